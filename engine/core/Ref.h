@@ -1,0 +1,49 @@
+#pragma once
+
+namespace engine {
+
+// Intrusive reference count shared by every engine and game object.
+// Main thread only: counts are plain integers.
+class Ref {
+public:
+    Ref();
+    virtual ~Ref();
+
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+    void retain();
+    // Deletes the object when the last reference goes.
+    void release();
+    // Hands one reference to the current release pool; the count is unchanged.
+    Ref* autorelease();
+
+    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getObjectId() const { return _id; }
+
+protected:
+    unsigned int _referenceCount;
+    unsigned int _id;
+};
+
+// A Ref that can make an autoreleased copy of itself.
+class Clonable {
+public:
+    virtual ~Clonable() = default;
+    virtual Clonable* clone() const = 0;
+};
+
+// Allocates, runs init and autoreleases; null (and nothing leaked) when init fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args)
+{
+    T* object = new T();
+    if (object->init(static_cast<Args&&>(args)...)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#include "hostkit/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace hostkit {
+
+namespace {
+
+bool parseCount(const std::string& text, int& out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > 1000000000L) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+const char* CommandLine::usage()
+{
+    return "usage: savlen [--resources DIR] [--data-dir DIR] [--server URL] [--channel NAME]\n"
+           "              [--offline] [--headless] [--frames N] [--input FILE]\n"
+           "              [--screenshot N:FILE]\n";
+}
+
+bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                error = "option " + option + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            help = true;
+        } else if (option == "--offline") {
+            offline = true;
+        } else if (option == "--headless") {
+            headless = true;
+        } else if (option == "--resources") {
+            if (!value(resources)) return false;
+        } else if (option == "--data-dir") {
+            if (!value(dataDir)) return false;
+        } else if (option == "--server") {
+            if (!value(server)) return false;
+        } else if (option == "--channel") {
+            if (!value(channel)) return false;
+        } else if (option == "--input") {
+            if (!value(inputScript)) return false;
+        } else if (option == "--frames") {
+            if (!value(text)) return false;
+            if (!parseCount(text, frames)) {
+                error = "--frames needs a count, not '" + text + "'";
+                return false;
+            }
+        } else if (option == "--screenshot") {
+            if (!value(text)) return false;
+            const size_t colon = text.find(':');
+            if (colon == std::string::npos || colon + 1 >= text.size()
+                || !parseCount(text.substr(0, colon), screenshotFrame)) {
+                error = "--screenshot needs N:FILE, not '" + text + "'";
+                return false;
+            }
+            screenshotPath = text.substr(colon + 1);
+        } else {
+            error = "unknown option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace hostkit

@@ -1,0 +1,37 @@
+#include "hostkit/GLSurface.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+namespace hostkit {
+
+std::vector<uint8_t> GLSurface::readPixels() const
+{
+    const int w = width();
+    const int h = height();
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    if (pixels.empty()) {
+        return pixels;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+
+    // GL rows start at the bottom.
+    const size_t stride = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* top = pixels.data() + static_cast<size_t>(y) * stride;
+        uint8_t* bottom = pixels.data() + static_cast<size_t>(h - 1 - y) * stride;
+        std::memcpy(row.data(), top, stride);
+        std::memcpy(top, bottom, stride);
+        std::memcpy(bottom, row.data(), stride);
+    }
+    return pixels;
+}
+
+} // namespace hostkit

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostkit {
+
+// Pixel layout asked of every surface: RGBA8 colour, 24-bit depth, 8-bit stencil.
+struct GLSurfaceConfig {
+    int width = 850;
+    int height = 510;
+    std::string title = "savlen";
+};
+
+// A current OpenGL ES 2 context with something to draw into. One back end per
+// platform path: headless (EGL, no window) and windowed (SDL2).
+class GLSurface {
+public:
+    virtual ~GLSurface() = default;
+
+    virtual bool makeCurrent() = 0;
+    // Shows the frame (windowed) or finishes it (headless).
+    virtual void present() = 0;
+    // The framebuffer drawing goes to when the engine binds "the default" one.
+    virtual unsigned int framebuffer() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool isHeadless() const = 0;
+    // Handles pending window-system events; false once the window was closed.
+    virtual bool processEvents() { return true; }
+
+    // RGBA rows of the current drawing, top row first.
+    std::vector<uint8_t> readPixels() const;
+};
+
+// EGL surfaceless context with a frame buffer object; null (and a log line) on failure.
+std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config);
+// SDL2 window with a GLES2 context; null (and a log line) on failure.
+std::unique_ptr<GLSurface> createWindowSurface(const GLSurfaceConfig& config);
+
+} // namespace hostkit

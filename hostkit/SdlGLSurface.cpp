@@ -1,0 +1,113 @@
+#include "hostkit/SdlGLSurface.h"
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+namespace hostkit {
+
+std::unique_ptr<SdlGLSurface> SdlGLSurface::create(const GLSurfaceConfig& config)
+{
+    std::unique_ptr<SdlGLSurface> surface(new SdlGLSurface());
+    if (!surface->init(config)) {
+        return nullptr;
+    }
+    return surface;
+}
+
+bool SdlGLSurface::init(const GLSurfaceConfig& config)
+{
+    // Mesa's GLES2 under X11 needs EGL rather than GLX.
+    setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        engine::log("hostkit: SDL video failed: %s", SDL_GetError());
+        return false;
+    }
+    _videoStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        config.width, config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (_window == nullptr) {
+        engine::log("hostkit: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (_context == nullptr) {
+        engine::log("hostkit: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    return makeCurrent();
+}
+
+SdlGLSurface::~SdlGLSurface()
+{
+    if (_context != nullptr) {
+        SDL_GL_DeleteContext(_context);
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool SdlGLSurface::makeCurrent()
+{
+    if (SDL_GL_MakeCurrent(_window, _context) != 0) {
+        engine::log("hostkit: cannot make the window's context current: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlGLSurface::present()
+{
+    SDL_GL_SwapWindow(_window);
+}
+
+int SdlGLSurface::width() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return w;
+}
+
+int SdlGLSurface::height() const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return h;
+}
+
+bool SdlGLSurface::processEvents()
+{
+    SDL_Event event;
+    bool open = true;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            open = false;
+        }
+    }
+    return open;
+}
+
+std::unique_ptr<GLSurface> createWindowSurface(const GLSurfaceConfig& config)
+{
+    return SdlGLSurface::create(config);
+}
+
+} // namespace hostkit

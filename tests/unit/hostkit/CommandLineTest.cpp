@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "hostkit/CommandLine.h"
+
+namespace {
+
+TEST(CommandLineTest, ParsesEveryOption)
+{
+    hostkit::CommandLine options;
+    std::string error;
+    ASSERT_TRUE(options.parse({"--resources", "/r", "--data-dir", "/d", "--server", "http://127.0.0.1:1/",
+                                  "--offline", "--headless", "--frames", "30", "--input", "in.txt",
+                                  "--screenshot", "29:/tmp/a.png", "--channel", "chankit"},
+        error))
+        << error;
+    EXPECT_EQ(options.resources, "/r");
+    EXPECT_EQ(options.dataDir, "/d");
+    EXPECT_EQ(options.server, "http://127.0.0.1:1/");
+    EXPECT_TRUE(options.offline);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.inputScript, "in.txt");
+    EXPECT_EQ(options.screenshotFrame, 29);
+    EXPECT_EQ(options.screenshotPath, "/tmp/a.png");
+    EXPECT_EQ(options.channel, "chankit");
+}
+
+TEST(CommandLineTest, RefusesBadInput)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot", "5"},
+        {"--screenshot", "x:/a.png"}, {"--screenshot", "5:"}, {"--bogus"},
+    };
+    for (const auto& arguments : bad) {
+        hostkit::CommandLine options;
+        std::string error;
+        EXPECT_FALSE(options.parse(arguments, error)) << arguments[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
