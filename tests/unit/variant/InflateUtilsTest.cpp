@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -35,6 +36,34 @@ Bytes deflateWith(const Bytes& data, int windowBits)
     stream.avail_out = static_cast<uInt>(out.size());
     EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
     out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A zlib stream of count zero bytes, written without holding them all.
+Bytes zerosStream(size_t count)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
+    const Bytes zeros(1 << 20, 0);
+    Bytes out;
+    unsigned char chunk[1 << 16];
+    for (size_t left = count;;) {
+        const size_t take = std::min(left, zeros.size());
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(take);
+        left -= take;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = chunk;
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (left == 0) {
+            break;
+        }
+    }
     deflateEnd(&stream);
     return out;
 }
@@ -108,14 +137,13 @@ TEST(InflateUtilsTest, BadStreamsGiveZeroAndNullOutput)
 
 TEST(InflateUtilsTest, OutputOverTheCapIsRefused)
 {
-    const Bytes atCap(static_cast<size_t>(InflateUtils::kMaxOutputSize), 0);
+    const auto cap = static_cast<size_t>(InflateUtils::kMaxOutputSize);
     Inflated fits;
-    inflateInto(deflateWith(atCap, 15), fits);
+    inflateInto(zerosStream(cap), fits);
     EXPECT_EQ(fits.length, InflateUtils::kMaxOutputSize);
 
-    const Bytes overCap(static_cast<size_t>(InflateUtils::kMaxOutputSize) + 1, 0);
     Inflated refused;
-    inflateInto(deflateWith(overCap, 15), refused);
+    inflateInto(zerosStream(cap + 1), refused);
     EXPECT_EQ(refused.length, 0);
     EXPECT_EQ(refused.bytes, nullptr);
 }
