@@ -1,0 +1,13 @@
+#include "engine/core/Size.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace engine {
+
+bool Size::equals(const Size& other) const
+{
+    return std::fabs(width - other.width) < FLT_EPSILON && std::fabs(height - other.height) < FLT_EPSILON;
+}
+
+} // namespace engine
