@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "hostkit/Bundle.h"
 #include "hostkit/Folders.h"
 #include "tests/unit/files/TempDir.h"
@@ -55,8 +57,9 @@ TEST_F(HostFoldersTest, BundleRootComesFromOptionThenEnvironmentThenSourceTree)
         EXPECT_EQ(hostkit::Bundle::resourcePath(), other.path());
     }
     ScopedEnv env("SAVLEN_RESOURCES", nullptr);
-    // The test binary has no installed resources next to it: the source tree's folder.
-    EXPECT_EQ(hostkit::Bundle::resourcePath(), ENGINE_SOURCE_RESOURCES);
+    // Without resources installed next to the test program: the source tree's folder.
+    const std::string installed = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
+    EXPECT_EQ(hostkit::Bundle::resourcePath(), isDirectory(installed) ? installed : ENGINE_SOURCE_RESOURCES);
 }
 
 TEST_F(HostFoldersTest, RelativeRootIsFixedWhenSet)
