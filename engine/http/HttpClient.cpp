@@ -218,20 +218,22 @@ void HttpClient::queueFailure(uint64_t id, const char* error)
     postDispatch(_state);
 }
 
+// Delivers every response queued so far, oldest first. One function is posted per
+// response, so the later ones usually find nothing left; draining keeps delivery going
+// even when a post went to a Scheduler that no longer steps (the Director was replaced).
 void HttpClient::dispatchFromState(const std::shared_ptr<HttpWorkerState>& state)
 {
-    if (state->client != nullptr) {
-        state->client->dispatchResponseCallbacks();
+    while (state->client != nullptr && state->client->dispatchResponseCallbacks()) {
     }
 }
 
-void HttpClient::dispatchResponseCallbacks()
+bool HttpClient::dispatchResponseCallbacks()
 {
     HttpWorkerState::Result result;
     {
         std::lock_guard<std::mutex> lock(_state->responseMutex);
         if (_state->responses.empty()) {
-            return;
+            return false;
         }
         result = std::move(_state->responses.front());
         _state->responses.pop_front();
@@ -239,7 +241,7 @@ void HttpClient::dispatchResponseCallbacks()
     // Responses come back in sending order, so the answered request is the oldest.
     if (_pending.empty() || _pending.front().id != result.id) {
         engine::log("HttpClient: a response came back for no waiting request; it is dropped");
-        return;
+        return true;
     }
     HttpRequest* request = _pending.front().request;
     _pending.pop_front();
@@ -264,6 +266,7 @@ void HttpClient::dispatchResponseCallbacks()
     }
     response->release();
     request->release();
+    return true;
 }
 
 // ---- both threads ----

@@ -62,7 +62,8 @@ private:
     static void workerLoop(const std::shared_ptr<HttpWorkerState>& state);
     static void postDispatch(const std::shared_ptr<HttpWorkerState>& state);
     static void dispatchFromState(const std::shared_ptr<HttpWorkerState>& state);
-    void dispatchResponseCallbacks();
+    // Delivers the oldest queued response; false when none was queued.
+    bool dispatchResponseCallbacks();
 
     static HttpWorkerState::Result processResponse(const HttpWorkerState::Job& job, int connectTimeout,
         int readTimeout);

@@ -114,6 +114,28 @@ TEST_F(HttpTest, CallbackMayDestroyTheClient)
     EXPECT_EQ(calls, 1);
 }
 
+// A response posted to the Scheduler of a Director that was since replaced is still
+// delivered, in order, once the new Director's Scheduler steps.
+TEST_F(HttpTest, ResponsesFollowANewDirector)
+{
+    std::vector<int> order;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            ASSERT_TRUE(serverSaw(server, "/echo", 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            engine::Director::destroyInstance();
+        }
+        auto* request = new HttpRequest();
+        request->setRequestType(Type::GET);
+        request->setUrl(server.url("/echo"));
+        request->setResponseCallback([&order, i](HttpClient*, HttpResponse*) { order.push_back(i); });
+        HttpClient::getInstance()->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(pumpUntil([&order] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{ 0, 1 }));
+}
+
 class Listener : public engine::Ref {
 public:
     void onResponse(HttpClient* client, HttpResponse* response)
