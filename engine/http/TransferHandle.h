@@ -1,0 +1,32 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace network {
+
+// One libcurl transfer: the easy handle and the header list, released together
+// whatever the outcome.
+class TransferHandle {
+public:
+    explicit TransferHandle(const std::vector<std::string>& headers);
+    ~TransferHandle();
+    TransferHandle(const TransferHandle&) = delete;
+    TransferHandle& operator=(const TransferHandle&) = delete;
+
+    // False when libcurl could not make the handle or the header list.
+    bool isValid() const { return _curl != nullptr && _headersValid; }
+    CURL* curl() const { return _curl; }
+    curl_slist* headers() const { return _headers; }
+
+private:
+    CURL* _curl;
+    curl_slist* _headers = nullptr;
+    bool _headersValid = true;
+};
+
+} // namespace network
+} // namespace engine

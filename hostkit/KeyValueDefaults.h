@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace hostkit {
+
+// The per-user key-value defaults: keys to typed values (boolean, 32-bit integer,
+// string) in a SQLite database. Every set is its own committed transaction (WAL,
+// synchronous FULL), so a value is on disk when the set returns and a crash or a kill
+// loses nothing already written. The database file is created with mode 0600 and its
+// journal files inherit that mode. Values never reach the log. Safe from any thread.
+class KeyValueDefaults {
+public:
+    enum class Kind { Boolean = 0, Integer = 1, String = 2 };
+
+    // One stored value: number holds booleans (0 or 1) and integers, text holds strings.
+    struct Value {
+        Kind kind = Kind::String;
+        int64_t number = 0;
+        std::string text;
+    };
+
+    // File name of the standard database inside the documents (data) folder.
+    static constexpr const char* kFileName = "UserDefaults.sqlite";
+
+    // The standard defaults: <documents folder>/UserDefaults.sqlite, opened on first use.
+    static KeyValueDefaults* standardDefaults();
+    // Closes the standard defaults; the next standardDefaults opens them again (after
+    // the data folder changed, and in tests).
+    static void resetStandardDefaults();
+
+    // Opens or creates the database at path. A file that is not a readable database is
+    // renamed aside (".broken") with a log line and a fresh one is made; when no file can
+    // be used at all, the values live in memory only (logged once).
+    explicit KeyValueDefaults(const std::string& path);
+    ~KeyValueDefaults();
+    KeyValueDefaults(const KeyValueDefaults&) = delete;
+    KeyValueDefaults& operator=(const KeyValueDefaults&) = delete;
+
+    const std::string& path() const { return _path; }
+    // False when the values are kept in memory only.
+    bool isPersistent() const { return _persistent; }
+
+    std::optional<Value> objectForKey(const std::string& key) const;
+    // Reads with conversion between kinds: a string is true when it starts with
+    // "y", "t" (any case) or a non-zero number, its integer is its leading decimal
+    // number (clamped), and numbers read as strings are their decimal text.
+    bool boolForKey(const std::string& key, bool fallback) const;
+    int32_t integerForKey(const std::string& key, int32_t fallback) const;
+    std::string stringForKey(const std::string& key, const std::string& fallback) const;
+
+    // Each returns once the value is committed; false (and a log line naming the key)
+    // when it could not be stored.
+    bool setBool(const std::string& key, bool value);
+    bool setInteger(const std::string& key, int32_t value);
+    bool setString(const std::string& key, const std::string& value);
+    bool removeObjectForKey(const std::string& key);
+
+    // Writes the journal back into the database file. Values are already durable
+    // without it.
+    void synchronize();
+
+private:
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+    bool openFile();
+    bool prepareSchema();
+    void openInMemory();
+    bool store(const std::string& key, Kind kind, int64_t number, const std::string* text);
+    void logFailure(const char* what, const std::string& key) const;
+
+    std::string _path;
+    Database _db;
+    bool _persistent = false;
+    mutable std::mutex _mutex;
+};
+
+} // namespace hostkit
