@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
+#include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/GLSurface.h"
@@ -26,6 +28,19 @@ void saveScreenshot(const hostkit::GLSurface& surface, const std::string& path)
         std::fflush(stdout);
     }
 }
+
+// Runs the frames of the loop below; the application starts it once it has launched.
+class LoopFrameDriver : public engine::FrameDriver {
+public:
+    void startMainLoop() override { _running = true; }
+    // Frames are paced by the surface: the display's refresh, or one step per frame
+    // when headless.
+    void setAnimationInterval(double) override {}
+    bool isRunning() const { return _running; }
+
+private:
+    bool _running = false;
+};
 
 } // namespace
 
@@ -51,7 +66,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    LoopFrameDriver driver;
+    engine::Application* application = engine::Application::getInstance();
+    if (application == nullptr) {
+        driver.startMainLoop(); // nothing to launch: frames run at once
+    } else {
+        application->setFrameDriver(&driver);
+        if (application->run() != 0) {
+            engine::log("savlen: the application did not launch");
+            application->setFrameDriver(nullptr);
+            return 1;
+        }
+    }
+
+    for (int frame = 0; driver.isRunning() && (options.frames < 0 || frame < options.frames); ++frame) {
         if (!surface->processEvents()) {
             break;
         }
