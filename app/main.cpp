@@ -8,7 +8,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
+#include "hostkit/Folders.h"
 #include "hostkit/GLSurface.h"
 #include "hostkit/PngWriter.h"
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         std::printf("%s", hostkit::CommandLine::usage());
         return 0;
     }
+    hostkit::Bundle::setResourceRoot(options.resources);
+    hostkit::Folders::setDataDir(options.dataDir);
 
     hostkit::GLSurfaceConfig config;
     const bool headless = options.headless || !hasDisplay();
