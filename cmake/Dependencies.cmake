@@ -3,6 +3,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
@@ -16,7 +17,7 @@ pkg_check_modules(EXT REQUIRED IMPORTED_TARGET
 add_library(engine_deps INTERFACE)
 target_include_directories(engine_deps INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(engine_deps INTERFACE
-  PkgConfig::EXT ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF CURL::libcurl
+  PkgConfig::EXT ZLIB::ZLIB OpenSSL::Crypto PNG::PNG JPEG::JPEG TIFF::TIFF CURL::libcurl
   SQLite::SQLite3 Freetype::Freetype Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(engine_deps INTERFACE GL_GLEXT_PROTOTYPES
   ENGINE_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
