@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/core/Director.h"
 #include "engine/core/Mat4.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GroupCommandManager.h"
@@ -28,8 +29,8 @@ protected:
         s_renderer = _renderer.get();
         RenderContext::Hooks hooks;
         hooks.renderer = [] { return s_renderer; };
-        hooks.winSize = [] { return Size(850.0f, 510.0f); };
         RenderContext::setHooks(hooks);
+        engine::Director::getInstance()->setWinSize(Size(850.0f, 510.0f));
     }
 
     void TearDown() override
@@ -37,6 +38,7 @@ protected:
         _renderer.reset();
         s_renderer = nullptr;
         RenderContext::setHooks(RenderContext::Hooks());
+        engine::Director::destroyInstance();
     }
 
     void dropRenderer()
