@@ -9,6 +9,9 @@ namespace engine {
 
 Repeat* Repeat::create(FiniteTimeAction* inner, unsigned int times)
 {
+    if (!inner) {
+        return nullptr;
+    }
     auto* action = new Repeat();
     action->initWithAction(inner, times);
     action->autorelease();

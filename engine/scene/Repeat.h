@@ -8,7 +8,7 @@ namespace engine {
 // the cycles, so a step that spans a cycle end carries its rest into the next cycle.
 class Repeat : public ActionInterval {
 public:
-    // The inner action must be non-null.
+    // Null for a null inner action.
     static Repeat* create(FiniteTimeAction* inner, unsigned int times);
 
     ~Repeat() override;
@@ -17,6 +17,7 @@ public:
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
 
     Repeat* clone() const override;
+    // Null when the inner action has no reverse.
     Repeat* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;

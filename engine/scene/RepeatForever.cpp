@@ -6,6 +6,9 @@ namespace engine {
 
 RepeatForever* RepeatForever::create(ActionInterval* inner)
 {
+    if (!inner) {
+        return nullptr;
+    }
     auto* action = new RepeatForever();
     action->initWithAction(inner);
     action->autorelease();

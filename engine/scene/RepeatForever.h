@@ -8,7 +8,7 @@ namespace engine {
 // ends carries into the next one.
 class RepeatForever : public ActionInterval {
 public:
-    // The inner action must be non-null.
+    // Null for a null inner action.
     static RepeatForever* create(ActionInterval* inner);
 
     ~RepeatForever() override;
@@ -17,6 +17,7 @@ public:
     ActionInterval* getInnerAction() const { return _innerAction; }
 
     RepeatForever* clone() const override;
+    // Null when the inner action has no reverse.
     RepeatForever* reverse() const override;
     bool isDone() const override;
     void startWithTarget(Node* target) override;

@@ -45,6 +45,9 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 {
+    if (!one || !two) {
+        return nullptr;
+    }
     auto* sequence = new Sequence();
     sequence->initWithTwoActions(one, two);
     sequence->autorelease();
@@ -82,6 +85,7 @@ Sequence* Sequence::clone() const
 
 Sequence* Sequence::reverse() const
 {
+    // Null when either child has no reverse.
     return createWithTwoActions(_actions[1]->reverse(), _actions[0]->reverse());
 }
 

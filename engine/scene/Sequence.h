@@ -19,7 +19,7 @@ public:
         return createFromList({first, rest...});
     }
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
-    // Both actions must be non-null.
+    // Null when either action is null.
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     ~Sequence() override;
@@ -27,6 +27,7 @@ public:
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     Sequence* clone() const override;
+    // Null when either child has no reverse.
     Sequence* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;

@@ -47,6 +47,9 @@ Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions)
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 {
+    if (!one || !two) {
+        return nullptr;
+    }
     auto* spawn = new Spawn();
     spawn->initWithTwoActions(one, two);
     spawn->autorelease();

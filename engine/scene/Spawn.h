@@ -19,7 +19,7 @@ public:
         return createFromList({first, rest...});
     }
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
-    // Both actions must be non-null.
+    // Null when either action is null.
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     ~Spawn() override;
@@ -27,6 +27,7 @@ public:
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
     Spawn* clone() const override;
+    // Null when either child has no reverse.
     Spawn* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
