@@ -1,0 +1,43 @@
+#include "engine/core/EventListenerAcceleration.h"
+
+#include "engine/core/EventAcceleration.h"
+
+namespace engine {
+
+const EventListener::ListenerID EventListenerAcceleration::LISTENER_ID = "__eng_acceleration";
+
+EventListenerAcceleration::EventListenerAcceleration() = default;
+
+EventListenerAcceleration::~EventListenerAcceleration() = default;
+
+EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
+{
+    return createAutoreleased<EventListenerAcceleration>(callback);
+}
+
+bool EventListenerAcceleration::init(const AccelerationCallback& callback)
+{
+    onAccelerationEvent = callback;
+    return EventListener::init(Type::ACCELERATION, LISTENER_ID, [this](Event* event) { onEvent(event); });
+}
+
+void EventListenerAcceleration::onEvent(Event* event) const
+{
+    if (!onAccelerationEvent || event == nullptr || event->getType() != Event::Type::ACCELERATION) {
+        return;
+    }
+    auto* accelerationEvent = static_cast<EventAcceleration*>(event);
+    onAccelerationEvent(accelerationEvent->getAccelerationPointer(), event);
+}
+
+bool EventListenerAcceleration::checkAvailable()
+{
+    return true;
+}
+
+EventListenerAcceleration* EventListenerAcceleration::clone()
+{
+    return create(onAccelerationEvent);
+}
+
+} // namespace engine

@@ -1,0 +1,40 @@
+#include "engine/core/EventListenerTouchAllAtOnce.h"
+
+namespace engine {
+
+const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID = "__eng_touch_all_at_once";
+
+EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;
+
+EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
+{
+    return createAutoreleased<EventListenerTouchAllAtOnce>();
+}
+
+bool EventListenerTouchAllAtOnce::init()
+{
+    // The dispatcher calls the phase callbacks directly: no generic callback.
+    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
+}
+
+bool EventListenerTouchAllAtOnce::checkAvailable()
+{
+    return onTouchesBegan || onTouchesMoved || onTouchesEnded || onTouchesCancelled;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone()
+{
+    EventListenerTouchAllAtOnce* copy = create();
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->onTouchesBegan = onTouchesBegan;
+    copy->onTouchesMoved = onTouchesMoved;
+    copy->onTouchesEnded = onTouchesEnded;
+    copy->onTouchesCancelled = onTouchesCancelled;
+    return copy;
+}
+
+} // namespace engine

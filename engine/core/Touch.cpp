@@ -1,0 +1,21 @@
+#include "engine/core/Touch.h"
+
+namespace engine {
+
+Touch::Touch() = default;
+
+Touch::~Touch() = default;
+
+void Touch::setTouchPoint(int id, float x, float y)
+{
+    _id = id;
+    _prevPoint = _point;
+    _point.x = x;
+    _point.y = y;
+    if (!_startPointCaptured) {
+        _startPoint = _point;
+        _startPointCaptured = true;
+    }
+}
+
+} // namespace engine
