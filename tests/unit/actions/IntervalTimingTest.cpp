@@ -211,6 +211,16 @@ TEST_F(IntervalTimingTest, RepeatForeverReducesASurplusLongerThanACycle)
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(IntervalTimingTest, StoppingRepeatForeverLeavesItsInnerActionAndRestartRestartsIt)
+{
+    auto* forever = RepeatForever::create(RecordingAction::create(1.0f, &log, "a"));
+    run(forever, {0.0f, 0.5f});
+    forever->stop();
+    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5"}));
+    run(forever, {0.0f});
+    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5", "a start", "a 0"}));
+}
+
 TEST_F(IntervalTimingTest, RepeatPlaysEachCycleToItsEnd)
 {
     auto* repeat = Repeat::create(RecordingAction::create(1.0f, &log, "a"), 3);
