@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/EventCustom.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Vec4.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -50,6 +52,10 @@ void Director::destroyInstance()
     if (director->_scheduler != nullptr) {
         director->_scheduler->unscheduleAll();
     }
+    // Nodes with running actions and the manager hold each other; let go of the nodes.
+    if (director->_actionManager != nullptr) {
+        director->_actionManager->removeAllActions();
+    }
     if (director->_eventDispatcher != nullptr) {
         director->_eventDispatcher->setEnabled(false);
     }
@@ -65,6 +71,13 @@ Director::~Director()
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
+    }
+    if (_actionManager != nullptr) {
+        if (_scheduler != nullptr) {
+            _scheduler->unscheduleUpdate(_actionManager);
+        }
+        _actionManager->release();
+        _actionManager = nullptr;
     }
     if (_scheduler != nullptr) {
         _scheduler->release();
@@ -89,8 +102,9 @@ bool Director::init()
     _contentScaleFactor = 1.0f;
 
     _scheduler = new Scheduler();
-    // The action subsystem creates its manager here and schedules its update at the
-    // lowest priority (INT_MIN), not paused.
+    // Actions run before every other per-frame update.
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
     _eventDispatcher = new EventDispatcher();
     createEvents();
     initMatrixStack();

@@ -15,6 +15,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Timer.h"
+#include "engine/scene/ActionManager.h"
 
 namespace engine {
 
@@ -103,8 +104,10 @@ Node::Node()
     if (_scheduler != nullptr) {
         _scheduler->retain();
     }
-    // Retained once the action manager exists (see setActionManager).
     _actionManager = director->getActionManager();
+    if (_actionManager != nullptr) {
+        _actionManager->retain();
+    }
     _eventDispatcher = director->getEventDispatcher();
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->retain();
@@ -121,6 +124,10 @@ Node::~Node()
         child->_parent = nullptr;
     }
     removeAllActions();
+    if (_actionManager != nullptr) {
+        _actionManager->release();
+        _actionManager = nullptr;
+    }
     if (_scheduler != nullptr) {
         // A node released without cleanup must not stay behind as a scheduler target.
         _scheduler->unscheduleAllForTarget(this);
@@ -1267,9 +1274,7 @@ void Node::disableCascadeColor()
     }
 }
 
-// Actions. Until the action subsystem exists the Director hands out no action manager,
-// so a node has none and these have nothing to act on; that subsystem replaces the
-// bodies below with calls into its manager (and retains it in setActionManager).
+// Actions, through the node's action manager.
 
 void Node::setActionManager(ActionManager* actionManager)
 {
@@ -1277,19 +1282,33 @@ void Node::setActionManager(ActionManager* actionManager)
         return;
     }
     removeAllActions();
+    if (actionManager != nullptr) {
+        actionManager->retain();
+    }
+    if (_actionManager != nullptr) {
+        _actionManager->release();
+    }
     _actionManager = actionManager;
 }
 
 Action* Node::runAction(Action* action)
 {
-    if (action != nullptr && _actionManager == nullptr) {
-        log("Node::runAction: no action manager; the action does not run");
+    if (action == nullptr) {
+        return nullptr;
     }
+    if (_actionManager == nullptr) {
+        log("Node::runAction: no action manager; the action does not run");
+        return action;
+    }
+    _actionManager->addAction(action, this, !_running);
     return action;
 }
 
-void Node::stopAction(Action* /*action*/)
+void Node::stopAction(Action* action)
 {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAction(action);
+    }
 }
 
 void Node::stopAllActions()
@@ -1297,30 +1316,42 @@ void Node::stopAllActions()
     removeAllActions();
 }
 
-void Node::stopActionByTag(int /*tag*/)
+void Node::stopActionByTag(int tag)
 {
+    if (_actionManager != nullptr) {
+        _actionManager->removeActionByTag(tag, this);
+    }
 }
 
-Action* Node::getActionByTag(int /*tag*/)
+Action* Node::getActionByTag(int tag)
 {
-    return nullptr;
+    return _actionManager != nullptr ? _actionManager->getActionByTag(tag, this) : nullptr;
 }
 
 size_t Node::getNumberOfRunningActions() const
 {
-    return 0;
+    return _actionManager != nullptr ? static_cast<size_t>(_actionManager->getNumberOfRunningActionsInTarget(this)) : 0;
 }
 
 void Node::pauseActions()
 {
+    if (_actionManager != nullptr) {
+        _actionManager->pauseTarget(this);
+    }
 }
 
 void Node::resumeActions()
 {
+    if (_actionManager != nullptr) {
+        _actionManager->resumeTarget(this);
+    }
 }
 
 void Node::removeAllActions()
 {
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
 }
 
 } // namespace engine

@@ -44,7 +44,7 @@ TEST_F(DirectorTest, OneInstanceUntilDestroyed)
     EXPECT_EQ(Director::getInstance(), director);
     ASSERT_NE(director->getScheduler(), nullptr);
     ASSERT_NE(director->getEventDispatcher(), nullptr);
-    EXPECT_EQ(director->getActionManager(), nullptr);
+    EXPECT_NE(director->getActionManager(), nullptr);
     EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(director->getContentScaleFactor(), 1.0f);

@@ -1,0 +1,34 @@
+#include "engine/scene/EaseBackIn.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseBackOut.h"
+
+namespace engine {
+
+EaseBackIn* EaseBackIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseBackIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseBackIn* EaseBackIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseBackIn::reverse() const
+{
+    return EaseBackOut::create(_inner->reverse());
+}
+
+void EaseBackIn::update(float time)
+{
+    _inner->update(EasingCurves::backEaseIn(time));
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/scene/EaseBackOut.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseBackIn.h"
+
+namespace engine {
+
+EaseBackOut* EaseBackOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseBackOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseBackOut* EaseBackOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseBackOut::reverse() const
+{
+    return EaseBackIn::create(_inner->reverse());
+}
+
+void EaseBackOut::update(float time)
+{
+    _inner->update(EasingCurves::backEaseOut(time));
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/scene/EaseBounceIn.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseBounceOut.h"
+
+namespace engine {
+
+EaseBounceIn* EaseBounceIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseBounceIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseBounceIn* EaseBounceIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseBounceIn::reverse() const
+{
+    return EaseBounceOut::create(_inner->reverse());
+}
+
+void EaseBounceIn::update(float time)
+{
+    _inner->update(EasingCurves::bounceEaseIn(time));
+}
+
+} // namespace engine

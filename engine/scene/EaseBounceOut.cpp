@@ -1,0 +1,34 @@
+#include "engine/scene/EaseBounceOut.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseBounceIn.h"
+
+namespace engine {
+
+EaseBounceOut* EaseBounceOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseBounceOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseBounceOut* EaseBounceOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseBounceOut::reverse() const
+{
+    return EaseBounceIn::create(_inner->reverse());
+}
+
+void EaseBounceOut::update(float time)
+{
+    _inner->update(EasingCurves::bounceEaseOut(time));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/scene/EaseCircleActionIn.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseCircleActionIn* EaseCircleActionIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseCircleActionIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseCircleActionIn* EaseCircleActionIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseCircleActionIn::reverse() const
+{
+    return EaseCircleActionIn::create(_inner->reverse());
+}
+
+void EaseCircleActionIn::update(float time)
+{
+    _inner->update(EasingCurves::circEaseIn(time));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/scene/EaseCircleActionInOut.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseCircleActionInOut* EaseCircleActionInOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseCircleActionInOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseCircleActionInOut* EaseCircleActionInOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseCircleActionInOut::reverse() const
+{
+    return EaseCircleActionInOut::create(_inner->reverse());
+}
+
+void EaseCircleActionInOut::update(float time)
+{
+    _inner->update(EasingCurves::circEaseInOut(time));
+}
+
+} // namespace engine

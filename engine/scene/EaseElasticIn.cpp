@@ -1,0 +1,35 @@
+#include "engine/scene/EaseElasticIn.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseElasticOut.h"
+
+namespace engine {
+
+EaseElasticIn* EaseElasticIn::create(ActionInterval* inner, float period)
+{
+    auto* action = new EaseElasticIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->_period = period;
+    action->autorelease();
+    return action;
+}
+
+EaseElasticIn* EaseElasticIn::clone() const
+{
+    return create(_inner->clone(), _period);
+}
+
+ActionEase* EaseElasticIn::reverse() const
+{
+    return EaseElasticOut::create(_inner->reverse(), _period);
+}
+
+void EaseElasticIn::update(float time)
+{
+    _inner->update(EasingCurves::elasticEaseIn(time, _period));
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/scene/EaseExponentialIn.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseExponentialOut.h"
+
+namespace engine {
+
+EaseExponentialIn* EaseExponentialIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseExponentialIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseExponentialIn* EaseExponentialIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseExponentialIn::reverse() const
+{
+    return EaseExponentialOut::create(_inner->reverse());
+}
+
+void EaseExponentialIn::update(float time)
+{
+    _inner->update(EasingCurves::expoEaseIn(time));
+}
+
+} // namespace engine

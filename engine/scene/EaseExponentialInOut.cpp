@@ -1,0 +1,33 @@
+#include "engine/scene/EaseExponentialInOut.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseExponentialInOut* EaseExponentialInOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseExponentialInOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseExponentialInOut* EaseExponentialInOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseExponentialInOut::reverse() const
+{
+    return EaseExponentialInOut::create(_inner->reverse());
+}
+
+void EaseExponentialInOut::update(float time)
+{
+    _inner->update(EasingCurves::expoEaseInOut(time));
+}
+
+} // namespace engine

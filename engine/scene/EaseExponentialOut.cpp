@@ -1,0 +1,34 @@
+#include "engine/scene/EaseExponentialOut.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseExponentialIn.h"
+
+namespace engine {
+
+EaseExponentialOut* EaseExponentialOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseExponentialOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseExponentialOut* EaseExponentialOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseExponentialOut::reverse() const
+{
+    return EaseExponentialIn::create(_inner->reverse());
+}
+
+void EaseExponentialOut::update(float time)
+{
+    _inner->update(EasingCurves::expoEaseOut(time));
+}
+
+} // namespace engine

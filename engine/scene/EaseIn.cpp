@@ -1,0 +1,34 @@
+#include "engine/scene/EaseIn.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseIn* EaseIn::create(ActionInterval* inner, float rate)
+{
+    auto* action = new EaseIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->_rate = rate;
+    action->autorelease();
+    return action;
+}
+
+EaseIn* EaseIn::clone() const
+{
+    return create(_inner->clone(), _rate);
+}
+
+ActionEase* EaseIn::reverse() const
+{
+    return EaseIn::create(_inner->reverse(), 1.0f / _rate);
+}
+
+void EaseIn::update(float time)
+{
+    _inner->update(EasingCurves::easeIn(time, _rate));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/scene/EaseQuarticActionIn.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseQuarticActionIn* EaseQuarticActionIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseQuarticActionIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseQuarticActionIn* EaseQuarticActionIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseQuarticActionIn::reverse() const
+{
+    return EaseQuarticActionIn::create(_inner->reverse());
+}
+
+void EaseQuarticActionIn::update(float time)
+{
+    _inner->update(EasingCurves::quartEaseIn(time));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/scene/EaseQuarticActionInOut.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseQuarticActionInOut* EaseQuarticActionInOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseQuarticActionInOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseQuarticActionInOut* EaseQuarticActionInOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseQuarticActionInOut::reverse() const
+{
+    return EaseQuarticActionInOut::create(_inner->reverse());
+}
+
+void EaseQuarticActionInOut::update(float time)
+{
+    _inner->update(EasingCurves::quartEaseInOut(time));
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/scene/EaseQuinticActionInOut.h"
+
+#include "engine/scene/EasingCurves.h"
+
+namespace engine {
+
+EaseQuinticActionInOut* EaseQuinticActionInOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseQuinticActionInOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseQuinticActionInOut* EaseQuinticActionInOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseQuinticActionInOut::reverse() const
+{
+    return EaseQuinticActionInOut::create(_inner->reverse());
+}
+
+void EaseQuinticActionInOut::update(float time)
+{
+    _inner->update(EasingCurves::quintEaseInOut(time));
+}
+
+} // namespace engine

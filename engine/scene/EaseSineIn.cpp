@@ -1,0 +1,34 @@
+#include "engine/scene/EaseSineIn.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseSineOut.h"
+
+namespace engine {
+
+EaseSineIn* EaseSineIn::create(ActionInterval* inner)
+{
+    auto* action = new EaseSineIn();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseSineIn* EaseSineIn::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseSineIn::reverse() const
+{
+    return EaseSineOut::create(_inner->reverse());
+}
+
+void EaseSineIn::update(float time)
+{
+    _inner->update(EasingCurves::sineEaseIn(time));
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#include "engine/scene/EaseSineOut.h"
+
+#include "engine/scene/EasingCurves.h"
+#include "engine/scene/EaseSineIn.h"
+
+namespace engine {
+
+EaseSineOut* EaseSineOut::create(ActionInterval* inner)
+{
+    auto* action = new EaseSineOut();
+    if (!action->initWithAction(inner)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+EaseSineOut* EaseSineOut::clone() const
+{
+    return create(_inner->clone());
+}
+
+ActionEase* EaseSineOut::reverse() const
+{
+    return EaseSineIn::create(_inner->reverse());
+}
+
+void EaseSineOut::update(float time)
+{
+    _inner->update(EasingCurves::sineEaseOut(time));
+}
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/scene/FadeTo.h"
+
+namespace engine {
+
+// Fades the target out
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float duration);
+
+    ~FadeOut() override;
+
+    // Retains the link, so the reverse can start after the original is gone.
+    void setReverseAction(FadeTo* action);
+
+    FadeOut* clone() const override;
+    // A FadeIn linked to this action: it fades back to this action's starting opacity.
+    FadeTo* reverse() const override;
+    void startWithTarget(Node* target) override;
+
+protected:
+    FadeOut() = default;
+
+    FadeTo* _reverseAction = nullptr;
+};
+
+} // namespace engine
