@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "engine/core/Ref.h"
+#include "engine/render/TexturePixelFormat.h"
+
+namespace engine {
+
+struct TGAImage;
+struct DecodedPixels;
+
+// A decoded image: pixels (or compressed levels) ready for a texture upload.
+// Rows are top row first for every format.
+class Image : public Ref {
+public:
+    enum class Format {
+        JPG = 0,
+        PNG = 1,
+        TIFF = 2,
+        WEBP = 3,
+        PVR = 4,
+        ETC = 5,
+        S3TC = 6,
+        ATITC = 7,
+        TGA = 8,
+        RAW_DATA = 9,
+        UNKNOWN = 10,
+    };
+
+    // What the GPU takes directly. Compressed levels are kept for the GPU when it
+    // supports them, and decoded in software (or refused) when it does not.
+    struct GPUSupport {
+        bool npot = false;
+        bool pvrtc = false;
+        bool s3tc = false;
+        bool atitc = false;
+        bool bgra8888 = false;
+    };
+
+    static constexpr int kMaxMipmaps = 16;
+    // Larger images are refused: their pixels could not be allocated or uploaded.
+    static constexpr int kMaxDimension = 16384;
+
+    Image();
+    ~Image() override;
+
+    // Image file by name (resolved through the file utilities).
+    bool initWithImageFile(const std::string& path);
+    // Image file by full path, without the lookup; safe on a loader thread.
+    bool initWithImageFileThreadSafe(const std::string& fullpath);
+    // A whole file's bytes; gzip and TXZ containers are unpacked first. The decoding
+    // choices follow the GPU facts of the engine configuration.
+    bool initWithImageData(const unsigned char* data, ssize_t dataLen);
+    // The same with the decoding choices given by the caller (tools, tests).
+    bool initWithImageData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    // Copies width x height RGBA8888 pixels; dataLen must cover them.
+    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
+        int bitsPerComponent, bool preMulti = false);
+
+    static Format detectFormat(const unsigned char* data, ssize_t dataLen);
+    // The engine configuration's view of the GPU.
+    static GPUSupport currentGPUSupport();
+
+    unsigned char* getData() const { return _data; }
+    ssize_t getDataLen() const { return _dataLen; }
+    Format getFileType() const { return _fileType; }
+    TexturePixelFormat getRenderFormat() const { return _renderFormat; }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    int getNumberOfMipmaps() const { return _numberOfMipmaps; }
+    const MipmapInfo* getMipmaps() const { return _mipmaps; }
+    bool hasPremultipliedAlphaInfo() const { return _hasPremultipliedAlphaInfo; }
+    bool isPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    const std::string& getFilePath() const { return _filePath; }
+    bool isCompressed() const;
+
+protected:
+    bool decode(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+
+    bool initWithPngData(const unsigned char* data, ssize_t dataLen);
+    bool initWithJpgData(const unsigned char* data, ssize_t dataLen);
+    bool initWithTiffData(const unsigned char* data, ssize_t dataLen);
+    bool initWithWebpData(const unsigned char* data, ssize_t dataLen);
+    bool initWithPVRData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    bool initWithPVRv2Data(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    bool initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    bool initWithETCData(const unsigned char* data, ssize_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    bool initWithATITCData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
+    bool initWithTGAData(TGAImage* tgaData);
+
+    // Multiplies red, green and blue of RGBA8888 data by alpha.
+    void premultiplyAlpha();
+
+private:
+    using LibraryDecoder = bool (*)(const unsigned char*, int64_t, int, DecodedPixels&, char*);
+
+    bool initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* data, ssize_t dataLen);
+    void reset();
+    // Logs why the image at hand cannot be decoded, releases its data and gives false.
+    bool fail(const char* why);
+    // Allocates data of the given size; false (with a log line) when that is not possible.
+    bool allocateData(int64_t size);
+    bool copyData(const unsigned char* bytes, int64_t size);
+    bool setDimensions(int64_t width, int64_t height);
+    // Appends a level of the given length at offset into data; false past the array.
+    bool addMipmap(int64_t offset, int64_t length);
+    // Levels of the PVR data at hand: levelLimit levels, or (untilDataEnds) as many as
+    // the data length holds, at most levelLimit.
+    bool pvrLevels(int levelLimit, int64_t dataLength, int bpp, bool untilDataEnds);
+
+    struct BlockLevel {
+        const unsigned char* blocks;
+        int64_t length;
+        int width;
+        int height;
+    };
+    using BlockDecoder = void (*)(const unsigned char* blocks, uint32_t* out, int width, int height, int kind);
+    // Keeps the levels' blocks for the GPU, or decodes each to RGBA8888.
+    bool initWithBlockLevels(const BlockLevel* levels, int count, bool keepCompressed,
+        TexturePixelFormat compressedFormat, BlockDecoder decoder, int kind);
+
+    unsigned char* _data = nullptr;
+    ssize_t _dataLen = 0;
+    int _width = 0;
+    int _height = 0;
+    Format _fileType = Format::UNKNOWN;
+    TexturePixelFormat _renderFormat = TexturePixelFormat::NONE;
+    bool _hasPremultipliedAlpha = false;
+    MipmapInfo _mipmaps[kMaxMipmaps];
+    int _numberOfMipmaps = 0;
+    bool _hasPremultipliedAlphaInfo = true;
+    std::string _filePath;
+};
+
+} // namespace engine

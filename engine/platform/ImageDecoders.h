@@ -1,0 +1,39 @@
+#pragma once
+
+// The result of a library image decoder, handed to engine::Image.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/render/TexturePixelFormat.h"
+
+namespace engine {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+// A block from malloc, as every byte block that crosses module borders.
+using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+struct DecodedPixels {
+    MallocBuffer data;
+    int64_t length = 0;
+    int width = 0;
+    int height = 0;
+    TexturePixelFormat format = TexturePixelFormat::NONE;
+    bool premultiplied = false;
+};
+
+// Longest decoder message kept for the log line.
+constexpr int kDecoderMessageLength = 200;
+
+// Library decoders from memory. Each returns false with a reason in message (a
+// kDecoderMessageLength buffer) when the data cannot be decoded; sides are limited
+// to maxDimension pixels.
+bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
+bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
+bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
+bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
+
+} // namespace engine

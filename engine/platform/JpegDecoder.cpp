@@ -1,0 +1,124 @@
+#include "engine/platform/ImageDecoders.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg reports fatal errors through error_exit, which jumps back here. Only C frames
+// and the plain callbacks below lie between, and this function holds its resources in
+// plain (volatile) pointers, so no destructor is ever skipped.
+
+namespace engine {
+
+namespace {
+
+// Working memory libjpeg may take for one image (progressive files keep all coefficients).
+constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+
+struct JpegErrorContext {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char* message;
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr info)
+{
+    auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    std::snprintf(context->message, kDecoderMessageLength, "libjpeg: %.180s", text);
+    std::longjmp(context->jump, 1);
+}
+
+// Warnings are not printed; the end of the data before the end of the image is an
+// error, since libjpeg would fill the missing rows with grey.
+void jpegEmitMessage(j_common_ptr info, int level)
+{
+    if (level >= 0) {
+        return;
+    }
+    auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+    info->err->num_warnings++;
+    if (info->err->msg_code == JWRN_JPEG_EOF) {
+        context->truncated = true;
+    }
+}
+
+} // namespace
+
+bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message)
+{
+    if (data == nullptr || length <= 0) {
+        std::snprintf(message, kDecoderMessageLength, "empty JPEG stream");
+        return false;
+    }
+    jpeg_decompress_struct info;
+    JpegErrorContext errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    errors.manager.emit_message = jpegEmitMessage;
+    errors.message = message;
+    errors.truncated = false;
+    unsigned char* volatile pixels = nullptr;
+
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(pixels);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width > static_cast<JDIMENSION>(maxDimension)
+        || info.image_height > static_cast<JDIMENSION>(maxDimension)) {
+        std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is too large", info.image_width,
+            info.image_height);
+        longjmp(errors.jump, 1);
+    }
+    info.mem->max_memory_to_use = kMaxLibraryMemory;
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&info);
+
+    const JDIMENSION width = info.output_width;
+    const JDIMENSION height = info.output_height;
+    const int components = info.output_components;
+    if (width == 0 || height == 0 || width > static_cast<JDIMENSION>(maxDimension)
+        || height > static_cast<JDIMENSION>(maxDimension)) {
+        std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is too large", width, height);
+        longjmp(errors.jump, 1);
+    }
+    if (components != 1 && components != 3) {
+        std::snprintf(message, kDecoderMessageLength, "JPEG with %d components", components);
+        longjmp(errors.jump, 1);
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    pixels = static_cast<unsigned char*>(std::malloc(rowBytes * height));
+    if (pixels == nullptr) {
+        std::snprintf(message, kDecoderMessageLength, "out of memory");
+        longjmp(errors.jump, 1);
+    }
+    while (info.output_scanline < height && !errors.truncated) {
+        JSAMPROW row = pixels + info.output_scanline * rowBytes;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (errors.truncated) {
+        std::snprintf(message, kDecoderMessageLength, "libjpeg: the data ends before the image");
+        longjmp(errors.jump, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+
+    out.data.reset(pixels);
+    out.length = static_cast<int64_t>(rowBytes * height);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.format = components == 1 ? TexturePixelFormat::I8 : TexturePixelFormat::RGB888;
+    out.premultiplied = false;
+    return true;
+}
+
+} // namespace engine

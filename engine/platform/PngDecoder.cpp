@@ -1,0 +1,151 @@
+#include "engine/platform/ImageDecoders.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+// libpng reports errors by longjmp. Everything between the setjmp below and the
+// library's longjmp is C code or plain callbacks, and this function keeps its own
+// resources in plain (volatile) pointers, so no destructor is ever skipped.
+
+namespace engine {
+
+namespace {
+
+struct PngSource {
+    const unsigned char* data;
+    size_t size;
+    size_t offset;
+    char* message;
+};
+
+void pngRead(png_structp png, png_bytep out, size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->offset) {
+        png_error(png, "pngReaderCallback failed");
+    }
+    std::memcpy(out, source->data + source->offset, length);
+    source->offset += length;
+}
+
+void pngError(png_structp png, png_const_charp text)
+{
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, kDecoderMessageLength, "libpng: %.180s", text);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp)
+{
+}
+
+TexturePixelFormat formatOfColourType(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        return TexturePixelFormat::I8;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return TexturePixelFormat::AI88;
+    case PNG_COLOR_TYPE_RGB:
+        return TexturePixelFormat::RGB888;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return TexturePixelFormat::RGBA8888;
+    default:
+        return TexturePixelFormat::NONE;
+    }
+}
+
+int bytesPerPixel(TexturePixelFormat format)
+{
+    const TexturePixelFormatInfo* info = findTexturePixelFormatInfo(format);
+    return info != nullptr ? info->bpp / 8 : 0;
+}
+
+void setTransforms(png_structp png, png_infop info)
+{
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(png);
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) {
+        png_set_expand_gray_1_2_4_to_8(png);
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+    }
+    if (bitDepth == 16) {
+        png_set_strip_16(png);
+    }
+    if (bitDepth < 8) {
+        png_set_packing(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+} // namespace
+
+bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message)
+{
+    if (data == nullptr || length < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        std::snprintf(message, kDecoderMessageLength, "not a PNG stream");
+        return false;
+    }
+    PngSource source{data, static_cast<size_t>(length), 0, message};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, pngError, pngWarning);
+    if (png == nullptr) {
+        std::snprintf(message, kDecoderMessageLength, "libpng: cannot create a reader");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    unsigned char* volatile pixels = nullptr;
+    png_bytep* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        std::free(pixels);
+        std::free(rows);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (info == nullptr) {
+        png_error(png, "cannot create the image information");
+    }
+    png_set_user_limits(png, maxDimension, maxDimension);
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    setTransforms(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const TexturePixelFormat format = formatOfColourType(png_get_color_type(png, info));
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (format == TexturePixelFormat::NONE || rowBytes != static_cast<size_t>(width) * bytesPerPixel(format)) {
+        png_error(png, "unexpected pixel layout after expansion");
+    }
+    const size_t dataLength = rowBytes * height;
+    pixels = static_cast<unsigned char*>(std::malloc(dataLength));
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (pixels == nullptr || rows == nullptr) {
+        png_error(png, "out of memory");
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows[y] = pixels + y * rowBytes;
+    }
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+
+    std::free(rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.data.reset(pixels);
+    out.length = static_cast<int64_t>(dataLength);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.format = format;
+    out.premultiplied = false;
+    return true;
+}
+
+} // namespace engine

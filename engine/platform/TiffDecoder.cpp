@@ -1,0 +1,158 @@
+#include "engine/platform/ImageDecoders.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <tiffio.h>
+
+namespace engine {
+
+namespace {
+
+// Largest single allocation libtiff may make for one image.
+constexpr tmsize_t kMaxLibraryAllocation = 256 * 1024 * 1024;
+
+struct TiffSource {
+    const unsigned char* data;
+    uint64_t size;
+    uint64_t offset;
+    char* message;
+};
+
+// Reads nothing when fewer bytes remain than asked for.
+tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* source = static_cast<TiffSource*>(handle);
+    if (size < 0 || static_cast<uint64_t>(size) > source->size - source->offset) {
+        return 0;
+    }
+    std::memcpy(buffer, source->data + source->offset, static_cast<size_t>(size));
+    source->offset += static_cast<uint64_t>(size);
+    return size;
+}
+
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+// Positions at or beyond the end of the data are refused. From the end, the offset
+// counts back as lseek's negative offsets do.
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* source = static_cast<TiffSource*>(handle);
+    uint64_t position = 0;
+    switch (whence) {
+    case SEEK_SET:
+        position = offset;
+        break;
+    case SEEK_CUR:
+        position = source->offset + offset;
+        break;
+    case SEEK_END:
+        position = source->size + offset;
+        break;
+    default:
+        return static_cast<toff_t>(-1);
+    }
+    if (position >= source->size) {
+        return static_cast<toff_t>(-1);
+    }
+    source->offset = position;
+    return position;
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle)
+{
+    return static_cast<TiffSource*>(handle)->size;
+}
+
+int tiffMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void tiffUnmap(thandle_t, void*, toff_t)
+{
+}
+
+int tiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
+{
+    auto* source = static_cast<TiffSource*>(userData);
+    char text[kDecoderMessageLength];
+    std::vsnprintf(text, sizeof(text), format, args);
+    std::snprintf(source->message, kDecoderMessageLength, "libtiff: %.40s: %.140s", module != nullptr ? module : "", text);
+    return 1;
+}
+
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+struct TiffOptionsFree {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+} // namespace
+
+bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message)
+{
+    if (data == nullptr || length <= 0) {
+        std::snprintf(message, kDecoderMessageLength, "empty TIFF stream");
+        return false;
+    }
+    std::snprintf(message, kDecoderMessageLength, "libtiff cannot read it");
+    TiffSource source{data, static_cast<uint64_t>(length), 0, message};
+    std::unique_ptr<TIFFOpenOptions, TiffOptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        return false;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &source);
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite,
+        tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
+    if (!tiff) {
+        return false;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxDimension)
+        || height > static_cast<uint32_t>(maxDimension)) {
+        std::snprintf(message, kDecoderMessageLength, "TIFF of %ux%u pixels is out of range", width, height);
+        return false;
+    }
+    const size_t dataLength = static_cast<size_t>(width) * height * 4;
+    MallocBuffer pixels(static_cast<unsigned char*>(std::malloc(dataLength)));
+    if (!pixels) {
+        std::snprintf(message, kDecoderMessageLength, "out of memory");
+        return false;
+    }
+    // The raster holds one ABGR word per pixel: red, green, blue, alpha in memory.
+    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t*>(pixels.get()),
+            ORIENTATION_TOPLEFT, 0)) {
+        return false;
+    }
+    out.data = std::move(pixels);
+    out.length = static_cast<int64_t>(dataLength);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.format = TexturePixelFormat::RGBA8888;
+    out.premultiplied = true;
+    return true;
+}
+
+} // namespace engine
