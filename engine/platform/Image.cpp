@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/ByteBuffer.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/ATITCDecoder.h"
 #include "engine/platform/ETC1Decoder.h"
 #include "engine/platform/ImageDecoders.h"
@@ -281,11 +285,70 @@ bool Image::isCompressed() const
 
 // ---- entry points ---------------------------------------------------------------
 
+Image::GPUSupport Image::currentGPUSupport()
+{
+    const Configuration* configuration = Configuration::getInstance();
+    GPUSupport support;
+    support.npot = configuration->supportsNPOT();
+    support.pvrtc = configuration->supportsPVRTC();
+    support.s3tc = configuration->supportsS3TC();
+    support.atitc = configuration->supportsATITC();
+    support.bgra8888 = configuration->supportsBGRA8888();
+    return support;
+}
+
+bool Image::initWithImageFile(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    _filePath = files->fullPathForFilename(path);
+    return initWithFileBytes(files->getDataFromFile(_filePath));
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
+{
+    _filePath = fullpath;
+    return initWithFileBytes(FileUtils::getInstance()->getDataFromFile(fullpath));
+}
+
+bool Image::initWithFileBytes(const ByteBuffer& bytes)
+{
+    if (bytes.isNull()) {
+        reset();
+        return fail("the file is empty or cannot be read");
+    }
+    return initWithImageData(bytes.getBytes(), static_cast<ssize_t>(bytes.getSize()));
+}
+
+bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
+{
+    return initWithImageData(data, dataLen, currentGPUSupport());
+}
+
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support)
 {
     reset();
     if (data == nullptr || dataLen <= 0) {
         return fail("no data");
+    }
+    // Containers are unpacked into a block of their own; the caller's bytes are never kept.
+    unsigned char* unpacked = nullptr;
+    int64_t unpackedLength = 0;
+    if (InflateUtils::isTXZBuffer(data, dataLen)) {
+        unpackedLength = InflateUtils::inflateTXZBuffer(data, dataLen, &unpacked);
+        if (unpackedLength <= 0 || unpacked == nullptr) {
+            std::free(unpacked);
+            return fail("the TXZ container cannot be unpacked");
+        }
+    } else if (InflateUtils::isGZipBuffer(data, dataLen)) {
+        unpackedLength = InflateUtils::inflateMemory(data, dataLen, &unpacked);
+        if (unpackedLength <= 0 || unpacked == nullptr) {
+            std::free(unpacked);
+            return fail("the gzip stream cannot be unpacked");
+        }
+    }
+    const MallocBuffer unpackedOwner(unpacked);
+    if (unpacked != nullptr) {
+        return decode(unpacked, static_cast<ssize_t>(unpackedLength), support);
     }
     return decode(data, dataLen, support);
 }

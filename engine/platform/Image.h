@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class ByteBuffer;
 struct TGAImage;
 struct DecodedPixels;
 
@@ -98,6 +99,7 @@ protected:
 private:
     using LibraryDecoder = bool (*)(const unsigned char*, int64_t, int, DecodedPixels&, char*);
 
+    bool initWithFileBytes(const ByteBuffer& bytes);
     bool initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* data, ssize_t dataLen);
     void reset();
     // Logs why the image at hand cannot be decoded, releases its data and gives false.

@@ -81,6 +81,21 @@ void loadRunLengthImageData(const uint8_t* buffer, int64_t bufSize, int64_t offs
     }
 }
 
+// Whether the bytes after the header can describe the image: plain data must be all
+// there; a run-length stream, whose rest may be missing, cannot describe more than 128
+// pixels per byte. Checked before the pixels are allocated, so a short file cannot ask
+// for gigabytes.
+bool canHoldPixels(const TGAImage* info, int64_t available)
+{
+    if (available < 0) {
+        return false;
+    }
+    if (info->type == 10) {
+        return static_cast<int64_t>(info->width) * info->height <= available * 128;
+    }
+    return available >= imageByteCount(info);
+}
+
 void freeImageData(TGAImage* info)
 {
     std::free(info->imageData);
@@ -168,12 +183,16 @@ std::unique_ptr<TGAImage> loadTGABuffer(const uint8_t* buffer, int64_t size)
         info->status = TGAImage::ERROR_MEMORY;
         return info;
     }
+    const int64_t offset = pixelDataOffset(buffer);
+    if (!canHoldPixels(info.get(), size - offset)) {
+        info->status = TGAImage::ERROR_READING_FILE;
+        return info;
+    }
     info->imageData = static_cast<uint8_t*>(std::calloc(1, byteCount));
     if (info->imageData == nullptr) {
         info->status = TGAImage::ERROR_MEMORY;
         return info;
     }
-    const int64_t offset = pixelDataOffset(buffer);
     if (info->type == 10) {
         loadRunLengthImageData(buffer, size, offset, info.get());
     } else if (!loadTGAImageData(buffer, size, offset, info.get())) {

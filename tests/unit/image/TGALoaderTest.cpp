@@ -74,6 +74,8 @@ TEST(TGALoaderTest, FailuresReportTheirStatusWithoutPixels)
         {imagefiles::tga(2, 0, 2, 24, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},
         {imagefiles::tga(2, 0xFFFF, 2, 24, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},  // width -1
         {imagefiles::tga(2, 2, 2, 0, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},
+        // 10 bytes of run-length packets cannot describe a million pixels.
+        {imagefiles::tga(10, 1000, 1000, 32, false, Bytes(10, 0xFF)), engine::TGAImage::ERROR_READING_FILE},
     };
     for (const Case& c : cases) {
         auto image = load(c.file);
