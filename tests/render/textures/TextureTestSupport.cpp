@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
@@ -63,6 +65,20 @@ Bytes pvr2(int width, int height, uint8_t format, const Bytes& data)
     putLE32(file, 20, static_cast<uint32_t>(data.size()));
     std::memcpy(file.data() + 44, "PVR!", 4);
     file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+Bytes txz(const Bytes& payload)
+{
+    uLongf size = compressBound(payload.size());
+    Bytes compressed(size);
+    compress(compressed.data(), &size, payload.data(), payload.size());
+    compressed.resize(size);
+    Bytes file = {'T', 'X', 'Z', '!', 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        file.push_back(static_cast<uint8_t>(payload.size() >> shift));
+    }
+    file.insert(file.end(), compressed.begin(), compressed.end());
     return file;
 }
 

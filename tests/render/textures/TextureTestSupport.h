@@ -29,6 +29,9 @@ Bytes pvr3(int width, int height, uint64_t pixelFormat, uint32_t mipmapCount, ui
 // A PVR v2 file (format code 0x12 is RGBA8888), which states no premultiplied flag.
 Bytes pvr2(int width, int height, uint8_t format, const Bytes& data);
 
+// A TXZ container ("TXZ!", version 0) around the bytes.
+Bytes txz(const Bytes& payload);
+
 // Decodes the bytes with no compressed-texture support; null when that fails.
 RefPtr<engine::Image> decodeImage(const Bytes& file);
 
