@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/render/GLProgram.h"
@@ -74,12 +75,6 @@ GLint minFilter(bool antialias, bool mipmapped)
         return antialias ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     }
     return antialias ? GL_LINEAR : GL_NEAREST;
-}
-
-// Content scale factor of the display the textures are drawn on.
-float contentScaleFactor()
-{
-    return 1.0f;
 }
 
 } // namespace
@@ -328,7 +323,7 @@ void Texture2D::setAntiAliasTexParameters()
 
 Size Texture2D::getContentSize() const
 {
-    return _contentSizeInPixels / contentScaleFactor();
+    return _contentSizeInPixels / Director::getInstance()->getContentScaleFactor();
 }
 
 void Texture2D::setGLProgram(GLProgram* program)

@@ -156,6 +156,9 @@ TEST_F(Texture2DTest, SuccessfulUploadRecordsSizesAndDrawingProgram)
     // The content size argument does not count.
     EXPECT_EQ(texture.getContentSizeInPixels().width, 3.0f);
     EXPECT_EQ(texture.getContentSizeInPixels().height, 5.0f);
+    // Points at the Director's content scale factor (1 on this platform).
+    EXPECT_EQ(texture.getContentSize().width, 3.0f);
+    EXPECT_EQ(texture.getContentSize().height, 5.0f);
     EXPECT_EQ(texture.getMaxS(), 1.0f);
     EXPECT_EQ(texture.getMaxT(), 1.0f);
     EXPECT_NE(texture.getName(), 0u);
