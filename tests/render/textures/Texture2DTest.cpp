@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/Configuration.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Texture2D.h"
@@ -322,6 +323,41 @@ TEST_F(Texture2DTest, BitsPerPixelByFormat)
     EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::PVRTC2A), 2u);
     Texture2D texture;
     EXPECT_EQ(texture.getBitsPerPixelForFormat(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class Texture2DCompressedTest : public texturetest::TextureTest {
+protected:
+    void TearDown() override
+    {
+        engine::Configuration::getInstance()->recordExtensions(nullptr);
+        TextureTest::TearDown();
+    }
+};
+
+TEST_F(Texture2DCompressedTest, CompressedLevelsUploadOnlyWhereTheGPUReportsTheFormat)
+{
+    // One DXT1 block: colour 0 pure red (RGB565 0xF800), every texel index 0.
+    const Bytes block{0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    Texture2D refused;
+    engine::Configuration::getInstance()->recordExtensions("");
+    EXPECT_FALSE(refused.initWithData(block.data(), 8, PF::S3TC_DXT1, 4, 4, engine::Size::ZERO));
+    EXPECT_EQ(refused.getName(), 0u);
+
+    engine::Configuration::getInstance()->recordExtensions(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    if (!engine::Configuration::getInstance()->supportsS3TC()) {
+        GTEST_SKIP() << "the GL offers no S3TC";
+    }
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(block.data(), 8, PF::S3TC_DXT1, 4, 4, engine::Size::ZERO));
+    EXPECT_EQ(texture.getPixelFormat(), PF::S3TC_DXT1);
+    EXPECT_EQ(drawAndRead(&texture, 1, 1), (Bytes{255, 0, 0, 255}));
+    // A length that does not match the size is the GL's error, and a failure.
+    Texture2D wrong;
+    EXPECT_FALSE(wrong.initWithData(block.data(), 4, PF::S3TC_DXT1, 4, 4, engine::Size::ZERO));
 }
 
 } // namespace
