@@ -1,0 +1,354 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/StringUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/TexturePixelConversion.h"
+
+namespace engine {
+
+namespace {
+
+using PixelFormat = Texture2D::PixelFormat;
+
+PixelFormat s_defaultAlphaPixelFormat = PixelFormat::AUTO;
+bool s_PVRHaveAlphaPremultiplied = false;
+
+const char* const kPlainTextureProgram = "ShaderPositionTexture";
+
+// Errors left by earlier calls must not be taken for this upload's.
+void drainGLErrors()
+{
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// The widest alignment that divides a row, so rows are read without padding.
+GLint unpackAlignmentFor(int bpp, int pixelsWide)
+{
+    const int64_t bytesPerRow = static_cast<int64_t>(bpp) * pixelsWide / 8;
+    if (bytesPerRow % 8 == 0) {
+        return 8;
+    }
+    if (bytesPerRow % 4 == 0) {
+        return 4;
+    }
+    if (bytesPerRow % 2 == 0) {
+        return 2;
+    }
+    return 1;
+}
+
+bool gpuSupportsCompressed(PixelFormat format)
+{
+    const Configuration* config = Configuration::getInstance();
+    switch (format) {
+    case PixelFormat::PVRTC2:
+    case PixelFormat::PVRTC2A:
+    case PixelFormat::PVRTC4:
+    case PixelFormat::PVRTC4A:
+        return config->supportsPVRTC();
+    case PixelFormat::S3TC_DXT1:
+    case PixelFormat::S3TC_DXT3:
+    case PixelFormat::S3TC_DXT5:
+        return config->supportsS3TC();
+    case PixelFormat::ATC_RGB:
+    case PixelFormat::ATC_EXPLICIT_ALPHA:
+    case PixelFormat::ATC_INTERPOLATED_ALPHA:
+        return config->supportsATITC();
+    default:
+        return false;
+    }
+}
+
+GLint minFilter(bool antialias, bool mipmapped)
+{
+    if (mipmapped) {
+        return antialias ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    }
+    return antialias ? GL_LINEAR : GL_NEAREST;
+}
+
+} // namespace
+
+const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
+{
+    static const PixelFormatInfoMap map = [] {
+        PixelFormatInfoMap rows;
+        for (const TexturePixelFormatRow& row : kTexturePixelFormatTable) {
+            rows.emplace(row.format, row.info);
+        }
+        return rows;
+    }();
+    return map;
+}
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format)
+{
+    s_defaultAlphaPixelFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat()
+{
+    return s_defaultAlphaPixelFormat;
+}
+
+void Texture2D::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
+{
+    s_PVRHaveAlphaPremultiplied = haveAlphaPremultiplied;
+}
+
+Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen,
+    PixelFormat originFormat, PixelFormat format, unsigned char** outData, ssize_t* outDataLen)
+{
+    return convertTexturePixels(data, dataLen, originFormat, format, outData, outDataLen);
+}
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D()
+{
+    if (_shaderProgram != nullptr) {
+        _shaderProgram->release();
+    }
+    deleteName();
+}
+
+void Texture2D::deleteName()
+{
+    if (_name != 0) {
+        GL::deleteTexture(_name);
+        _name = 0;
+    }
+}
+
+std::string Texture2D::getDescription() const
+{
+    return formatString("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+        static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
+}
+
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
+    int pixelsHigh, const Size& /*contentSize*/)
+{
+    MipmapInfo level;
+    level.address = static_cast<unsigned char*>(const_cast<void*>(data));
+    level.len = static_cast<int>(std::clamp<ssize_t>(dataLen, 0, INT32_MAX));
+    return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
+}
+
+bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide,
+    int pixelsHigh)
+{
+    const auto row = getPixelFormatInfoMap().find(pixelFormat);
+    if (mipmaps == nullptr || count < 1 || row == getPixelFormatInfoMap().end() || pixelsWide < 1 || pixelsHigh < 1) {
+        return false;
+    }
+    const PixelFormatInfo& info = row->second;
+    if (info.compressed && !gpuSupportsCompressed(pixelFormat)) {
+        return false;
+    }
+    if (!uploadLevels(mipmaps, count, info, pixelsWide, pixelsHigh)) {
+        return false;
+    }
+    _contentSizeInPixels = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _pixelFormat = pixelFormat;
+    _maxS = 1.0f;
+    _maxT = 1.0f;
+    _hasPremultipliedAlpha = false;
+    _hasMipmaps = count > 1;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(kPlainTextureProgram));
+    return true;
+}
+
+bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
+    int pixelsHigh)
+{
+    // An uncompressed level shorter than its size would be read past its end.
+    if (!info.compressed) {
+        int64_t width = pixelsWide;
+        int64_t height = pixelsHigh;
+        for (int i = 0; i < count; ++i) {
+            if (mipmaps[i].address != nullptr && mipmaps[i].len < width * height * info.bpp / 8) {
+                return false;
+            }
+            width = std::max<int64_t>(width >> 1, 1);
+            height = std::max<int64_t>(height >> 1, 1);
+        }
+    }
+
+    drainGLErrors();
+    const bool tightRows = count == 1 && !info.compressed;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, tightRows ? unpackAlignmentFor(info.bpp, pixelsWide) : 1);
+
+    // A new name, so a failed upload leaves the previous contents in place.
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    GL::bindTexture2D(name);
+
+    const bool mipmapped = count > 1;
+    applyFilter(mipmapped);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    int width = pixelsWide;
+    int height = pixelsHigh;
+    for (int i = 0; i < count; ++i) {
+        if (info.compressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, mipmaps[i].len,
+                mipmaps[i].address);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, info.format, info.type,
+                mipmaps[i].address);
+        }
+        if (glGetError() != GL_NO_ERROR) {
+            GL::deleteTexture(name);
+            return false;
+        }
+        width = std::max(width >> 1, 1);
+        height = std::max(height >> 1, 1);
+    }
+    deleteName();
+    _name = name;
+    return true;
+}
+
+void Texture2D::applyFilter(bool mipmapped) const
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(_antialiasEnabled, mipmapped));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+}
+
+bool Texture2D::initWithImage(Image* image)
+{
+    return initWithImage(image, s_defaultAlphaPixelFormat);
+}
+
+bool Texture2D::initWithImage(Image* image, PixelFormat format)
+{
+    if (image == nullptr) {
+        return false;
+    }
+    // 0 until the GPU facts are gathered: then only the image's own limit applies.
+    const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
+    if (maxTextureSize > 0 && (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize)) {
+        return false;
+    }
+    const PixelFormat imageFormat = image->getRenderFormat();
+    if (format == PixelFormat::NONE || format == PixelFormat::AUTO) {
+        format = imageFormat;
+    }
+
+    bool uploaded = false;
+    if (image->getNumberOfMipmaps() > 1) {
+        uploaded = initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
+            image->getHeight());
+    } else if (isCompressedTexturePixelFormat(imageFormat)) {
+        uploaded = initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(),
+            image->getHeight(), Size::ZERO);
+    } else {
+        unsigned char* converted = nullptr;
+        ssize_t convertedLen = 0;
+        const PixelFormat uploadFormat =
+            convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, format, &converted, &convertedLen);
+        uploaded = initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size::ZERO);
+        if (converted != image->getData()) {
+            std::free(converted);
+        }
+    }
+    if (!uploaded) {
+        return false;
+    }
+    if (image->hasPremultipliedAlphaInfo()) {
+        _hasPremultipliedAlpha = image->isPremultipliedAlpha();
+    } else {
+        _hasPremultipliedAlpha = image->getFileType() == Image::Format::PVR && s_PVRHaveAlphaPremultiplied;
+    }
+    return true;
+}
+
+bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
+{
+    if (_name == 0) {
+        return false;
+    }
+    const auto row = getPixelFormatInfoMap().find(_pixelFormat);
+    if (row == getPixelFormatInfoMap().end() || row->second.compressed) {
+        return false;
+    }
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX ||
+        height > _pixelsHigh - offsetY) {
+        return false;
+    }
+    GL::bindTexture2D(_name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, row->second.format, row->second.type, data);
+    return true;
+}
+
+void Texture2D::setAliasTexParameters()
+{
+    if (!_antialiasEnabled) {
+        return;
+    }
+    _antialiasEnabled = false;
+    if (_name == 0) {
+        return;
+    }
+    GL::bindTexture2D(_name);
+    applyFilter(_hasMipmaps);
+}
+
+void Texture2D::setAntiAliasTexParameters()
+{
+    if (_antialiasEnabled) {
+        return;
+    }
+    _antialiasEnabled = true;
+    if (_name == 0) {
+        return;
+    }
+    GL::bindTexture2D(_name);
+    applyFilter(_hasMipmaps);
+}
+
+Size Texture2D::getContentSize() const
+{
+    return _contentSizeInPixels / Director::getInstance()->getContentScaleFactor();
+}
+
+void Texture2D::setGLProgram(GLProgram* program)
+{
+    if (program == _shaderProgram) {
+        return;
+    }
+    if (program != nullptr) {
+        program->retain();
+    }
+    if (_shaderProgram != nullptr) {
+        _shaderProgram->release();
+    }
+    _shaderProgram = program;
+}
+
+unsigned int Texture2D::getBitsPerPixelForFormat() const
+{
+    return getBitsPerPixelForFormat(_pixelFormat);
+}
+
+unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format)
+{
+    const auto row = getPixelFormatInfoMap().find(format);
+    return row != getPixelFormatInfoMap().end() ? static_cast<unsigned int>(row->second.bpp) : 0;
+}
+
+} // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+#include "engine/render/TexturePixelFormat.h"
+
+namespace engine {
+
+class GLProgram;
+class Image;
+
+// One GL_TEXTURE_2D name with what was uploaded into it: pixel format, pixel size,
+// premultiplied-alpha and mipmap flags, filtering, and the program that draws it plainly.
+// Main thread (GL context owner) only.
+class Texture2D : public Ref {
+public:
+    using PixelFormat = TexturePixelFormat;
+    using PixelFormatInfo = TexturePixelFormatInfo;
+    using PixelFormatInfoMap = std::map<PixelFormat, PixelFormatInfo>;
+
+    // Every format that can be uploaded; built once, read-only afterwards.
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    // Format that initWithImage converts uncompressed images to (AUTO: keep theirs).
+    static void setDefaultAlphaPixelFormat(PixelFormat format);
+    static PixelFormat getDefaultAlphaPixelFormat();
+    // Premultiplied flag of PVR images that do not state their own.
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+
+    // See convertTexturePixels: the format of *outData, which is data itself when
+    // nothing was converted and a malloc'ed buffer for the caller to free otherwise.
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat,
+        PixelFormat format, unsigned char** outData, ssize_t* outDataLen);
+
+    Texture2D();
+    ~Texture2D() override;
+
+    virtual std::string getDescription() const;
+
+    // Uploads count levels, level 0 at pixelsWide x pixelsHigh. False (and no field
+    // changed) for a format that cannot be uploaded, a compressed format the GPU lacks,
+    // a level too short for its size, or a GL error.
+    bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide,
+        int pixelsHigh);
+    // One level. The content size is always the pixel size; the argument is ignored.
+    bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+        const Size& contentSize);
+    // In the default alpha pixel format.
+    bool initWithImage(Image* image);
+    // NONE or AUTO keep the image's own format; images with levels or compressed data
+    // are always uploaded in their own format.
+    bool initWithImage(Image* image, PixelFormat format);
+
+    // Replaces a rectangle of level 0 (same format as the texture). False without a GL
+    // name, for compressed textures, or for a rectangle outside the texture.
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    // Nearest filtering (mipmapped: GL_NEAREST_MIPMAP_NEAREST).
+    void setAliasTexParameters();
+    // Linear filtering (mipmapped: GL_LINEAR_MIPMAP_NEAREST).
+    void setAntiAliasTexParameters();
+    bool isAntialiased() const { return _antialiasEnabled; }
+
+    PixelFormat getPixelFormat() const { return _pixelFormat; }
+    int getPixelsWide() const { return _pixelsWide; }
+    int getPixelsHigh() const { return _pixelsHigh; }
+    GLuint getName() const { return _name; }
+    GLfloat getMaxS() const { return _maxS; }
+    GLfloat getMaxT() const { return _maxT; }
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    bool hasMipmaps() const { return _hasMipmaps; }
+    const Size& getContentSizeInPixels() const { return _contentSizeInPixels; }
+    // The pixel size in points (divided by the Director's content scale factor).
+    Size getContentSize() const;
+
+    GLProgram* getGLProgram() const { return _shaderProgram; }
+    void setGLProgram(GLProgram* program);
+
+    // 0 for NONE or a format that cannot be uploaded.
+    unsigned int getBitsPerPixelForFormat() const;
+    static unsigned int getBitsPerPixelForFormat(PixelFormat format);
+
+private:
+    bool uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
+        int pixelsHigh);
+    void applyFilter(bool mipmapped) const;
+    void deleteName();
+
+    PixelFormat _pixelFormat = PixelFormat::AUTO;
+    int _pixelsWide = 0;
+    int _pixelsHigh = 0;
+    GLuint _name = 0;
+    GLfloat _maxS = 0.0f;
+    GLfloat _maxT = 0.0f;
+    Size _contentSizeInPixels;
+    bool _hasPremultipliedAlpha = false;
+    bool _hasMipmaps = false;
+    GLProgram* _shaderProgram = nullptr;
+    bool _antialiasEnabled = true;
+};
+
+} // namespace engine

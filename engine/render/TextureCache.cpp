@@ -1,0 +1,375 @@
+#include "engine/render/TextureCache.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/StringUtils.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+TextureCache* s_sharedTextureCache = nullptr;
+
+// Compressed stand-ins ship as "name.pvr.txz" in place of "name.png" or "name.jpg".
+std::string compressedStandIn(const std::string& path)
+{
+    for (const char* suffix : {".png", ".jpg", ".PNG"}) {
+        const size_t at = path.find(suffix);
+        if (at != std::string::npos) {
+            std::string changed = path;
+            changed.replace(at, 4, ".pvr.txz");
+            return changed;
+        }
+    }
+    return path;
+}
+
+SEL_SCHEDULE collectorSelector()
+{
+    return scheduleSelector(&TextureCache::addImageAsyncCallBack);
+}
+
+} // namespace
+
+TextureCache::AsyncStruct::AsyncStruct(const std::string& path, const Callback& callbackFunction)
+    : filename(path)
+    , callback(callbackFunction)
+{
+}
+
+TextureCache::AsyncStruct::~AsyncStruct()
+{
+    if (image != nullptr) {
+        image->release();
+    }
+}
+
+TextureCache* TextureCache::getInstance()
+{
+    if (s_sharedTextureCache == nullptr) {
+        s_sharedTextureCache = new TextureCache();
+    }
+    return s_sharedTextureCache;
+}
+
+void TextureCache::destroyInstance()
+{
+    if (s_sharedTextureCache != nullptr) {
+        s_sharedTextureCache->waitForQuit();
+        s_sharedTextureCache->release();
+        s_sharedTextureCache = nullptr;
+    }
+}
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache()
+{
+    // The owner should have ended the loader; never leave a running thread behind.
+    if (_loadingThread.joinable()) {
+        waitForQuit();
+    }
+    if (_scheduler != nullptr && _asyncRefCount > 0) {
+        _scheduler->unschedule(collectorSelector(), this);
+    }
+    removeAllTextures();
+}
+
+std::string TextureCache::description() const
+{
+    return formatString("<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
+}
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string name = files->isFileExist(path) ? path : compressedStandIn(path);
+    const std::string fullPath = files->fullPathForFilename(name);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    const auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) {
+        return cached->second;
+    }
+
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageFile(fullPath)) {
+        texture = new Texture2D();
+        if (texture->initWithImage(image)) {
+            // The map keeps the reference creation gave.
+            _textures.emplace(fullPath, texture);
+        } else {
+            log("TextureCache: %s could not be uploaded", fullPath.c_str());
+            texture->release();
+            texture = nullptr;
+        }
+    }
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key)
+{
+    const auto cached = _textures.find(key);
+    if (cached != _textures.end()) {
+        return cached->second;
+    }
+    if (image == nullptr) {
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        log("TextureCache: the image for key %s could not be uploaded", key.c_str());
+        texture->release();
+        return nullptr;
+    }
+    _textures.emplace(key, texture);
+    // Survives this frame even if the entry is removed before the caller keeps it.
+    texture->retain();
+    texture->autorelease();
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, const Callback& callback)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    const auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) {
+        if (callback) {
+            callback(cached->second);
+        }
+        return;
+    }
+    if (_quitDone || _scheduler == nullptr) {
+        log("TextureCache: asynchronous load of %s refused: %s", path.c_str(),
+            _quitDone ? "the loader has ended" : "no scheduler runs the collector");
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+
+    if (!_loadingThread.joinable()) {
+        _needQuit = false;
+        _loadingThread = std::thread(&TextureCache::loadImage, this);
+    }
+    if (_asyncRefCount == 0) {
+        _scheduler->schedule(collectorSelector(), this, 0.0f, false);
+    }
+    ++_asyncRefCount;
+
+    auto request = std::make_unique<AsyncStruct>(fullPath, callback);
+    // Only the first of several outstanding requests for a file decodes it; the later
+    // ones find its texture cached when the collector reaches them. A name that did not
+    // resolve to a file is not looked up on the loader thread.
+    const bool firstForPath = _pendingPaths[fullPath]++ == 0;
+    if (firstForPath && FileUtils::getInstance()->isAbsolutePath(fullPath)) {
+        request->image = new Image();
+    }
+    {
+        std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+        _asyncStructQueue.push_back(std::move(request));
+    }
+    _sleepCondition.notify_one();
+}
+
+void TextureCache::loadImage()
+{
+    for (;;) {
+        std::unique_ptr<AsyncStruct> request;
+        {
+            std::unique_lock<std::mutex> lock(_asyncStructQueueMutex);
+            _sleepCondition.wait(lock, [this] { return _needQuit || !_asyncStructQueue.empty(); });
+            if (_asyncStructQueue.empty()) {
+                return;
+            }
+            request = std::move(_asyncStructQueue.front());
+            _asyncStructQueue.pop_front();
+        }
+        auto info = std::make_unique<ImageInfo>();
+        info->decoded = request->image != nullptr && request->image->initWithImageFileThreadSafe(request->filename);
+        info->asyncStruct = std::move(request);
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        _imageInfoQueue.push_back(std::move(info));
+    }
+}
+
+void TextureCache::addImageAsyncCallBack(float /*dt*/)
+{
+    std::unique_ptr<ImageInfo> info;
+    {
+        std::lock_guard<std::mutex> lock(_imageInfoMutex);
+        if (_imageInfoQueue.empty()) {
+            return;
+        }
+        info = std::move(_imageInfoQueue.front());
+        _imageInfoQueue.pop_front();
+    }
+    const AsyncStruct& request = *info->asyncStruct;
+
+    Texture2D* texture = nullptr;
+    const auto cached = _textures.find(request.filename);
+    if (cached != _textures.end()) {
+        texture = cached->second;
+    } else if (info->decoded) {
+        texture = new Texture2D();
+        if (texture->initWithImage(request.image)) {
+            _textures.emplace(request.filename, texture);
+            // Alive through the callback even if the callback empties the cache.
+            texture->retain();
+            texture->autorelease();
+        } else {
+            log("TextureCache: %s could not be uploaded", request.filename.c_str());
+            texture->release();
+            texture = nullptr;
+        }
+    }
+
+    const Callback callback = request.callback;
+    const std::string path = request.filename;
+    info.reset();
+    const auto pending = _pendingPaths.find(path);
+    if (pending != _pendingPaths.end() && --pending->second == 0) {
+        _pendingPaths.erase(pending);
+    }
+    if (callback) {
+        callback(texture);
+    }
+    finishRequest();
+}
+
+void TextureCache::finishRequest()
+{
+    --_asyncRefCount;
+    if (_asyncRefCount == 0 && _scheduler != nullptr) {
+        _scheduler->unschedule(collectorSelector(), this);
+    }
+}
+
+void TextureCache::unbindImageAsync(const std::string& filename)
+{
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    if (_imageInfoQueue.empty()) {
+        return;
+    }
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    for (const std::unique_ptr<ImageInfo>& info : _imageInfoQueue) {
+        if (info->asyncStruct->filename == fullPath) {
+            info->asyncStruct->callback = nullptr;
+            return;
+        }
+    }
+}
+
+void TextureCache::unbindAllImageAsync()
+{
+    std::lock_guard<std::mutex> lock(_imageInfoMutex);
+    for (const std::unique_ptr<ImageInfo>& info : _imageInfoQueue) {
+        info->asyncStruct->callback = nullptr;
+    }
+}
+
+std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findEntry(const std::string& key) const
+{
+    const auto found = _textures.find(key);
+    if (found != _textures.end()) {
+        return found;
+    }
+    return _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const
+{
+    const auto found = findEntry(key);
+    return found != _textures.end() ? found->second : nullptr;
+}
+
+void TextureCache::removeTexture(Texture2D* texture)
+{
+    if (texture == nullptr) {
+        return;
+    }
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            it->second->release();
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    const auto found = findEntry(key);
+    if (found != _textures.end()) {
+        found->second->release();
+        _textures.erase(found);
+    }
+}
+
+void TextureCache::removeAllTextures()
+{
+    for (auto& entry : _textures) {
+        entry.second->release();
+    }
+    _textures.clear();
+}
+
+void TextureCache::removeUnusedTextures()
+{
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::waitForQuit()
+{
+    {
+        std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
+        _needQuit = true;
+    }
+    _sleepCondition.notify_one();
+    if (_loadingThread.joinable()) {
+        _loadingThread.join();
+    }
+    _quitDone = true;
+}
+
+std::string TextureCache::getCachedTextureInfo() const
+{
+    std::string report;
+    char line[4096];
+    uint64_t totalBytes = 0;
+    for (const auto& entry : _textures) {
+        const Texture2D* texture = entry.second;
+        const unsigned int bpp = texture->getBitsPerPixelForFormat();
+        // 64-bit: a 16384 x 16384 RGBA texture has more bits than 32 bits count.
+        const uint64_t bits = static_cast<uint64_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * bpp;
+        totalBytes += bits / 8;
+        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+            static_cast<unsigned long>(texture->getReferenceCount()), static_cast<unsigned long>(texture->getName()),
+            static_cast<unsigned long>(texture->getPixelsWide()), static_cast<unsigned long>(texture->getPixelsHigh()),
+            static_cast<long>(bpp), static_cast<unsigned long>(bits / 8192));
+        report += line;
+    }
+    std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+        static_cast<long>(_textures.size()), static_cast<unsigned long>(totalBytes / 1024),
+        static_cast<double>(totalBytes) / 1048576.0);
+    report += line;
+    return report;
+}
+
+} // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Image;
+class Scheduler;
+class Texture2D;
+
+// One texture per image file (keyed by full path) or per caller's key, shared by
+// everything that draws it. Files load synchronously with addImage, or asynchronously:
+// a loader thread decodes and a collector on the main thread makes one texture per
+// frame and calls the caller back. Every public operation belongs to the main thread.
+class TextureCache : public Ref {
+public:
+    using Callback = std::function<void(Texture2D*)>;
+
+    // One asynchronous request. The image is made on the main thread (object ids are
+    // not thread-safe) for the loader to fill; null when no decoding is needed.
+    struct AsyncStruct {
+        AsyncStruct(const std::string& path, const Callback& callbackFunction);
+        ~AsyncStruct();
+        AsyncStruct(const AsyncStruct&) = delete;
+        AsyncStruct& operator=(const AsyncStruct&) = delete;
+
+        std::string filename;
+        Callback callback;
+        Image* image = nullptr;
+    };
+
+    // A request the loader has finished; decoded tells whether the image holds pixels.
+    struct ImageInfo {
+        std::unique_ptr<AsyncStruct> asyncStruct;
+        bool decoded = false;
+    };
+
+    // Process-wide cache until the Director owns one; destroyInstance ends its loader.
+    static TextureCache* getInstance();
+    static void destroyInstance();
+
+    TextureCache();
+    ~TextureCache() override;
+
+    virtual std::string description() const;
+
+    // The texture of the file, loaded once. A missing "x.png", "x.jpg" or "x.PNG" is
+    // looked for as "x.pvr.txz". Null when the file cannot be found, decoded or uploaded.
+    Texture2D* addImage(const std::string& path);
+    // The texture cached under the key, else one made from the image and cached under
+    // the key itself (autoreleased once more for the caller's frame). Null when the
+    // upload fails.
+    Texture2D* addImage(Image* image, const std::string& key);
+
+    // Loads on the loader thread and calls back on the main thread with the texture
+    // (null when the file cannot be decoded). A cached file is called back at once.
+    virtual void addImageAsync(const std::string& path, const Callback& callback);
+    // Drops the callback of the first finished request for the file.
+    virtual void unbindImageAsync(const std::string& filename);
+    // Drops the callbacks of every finished request.
+    virtual void unbindAllImageAsync();
+
+    // Under the key itself, else under its full path; null when neither.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    // Drops the textures nothing but the cache holds.
+    void removeUnusedTextures();
+
+    // Ends the loader thread once it has taken every request; later asynchronous
+    // requests are refused.
+    void waitForQuit();
+
+    // One line per texture and a total, for the debug console.
+    std::string getCachedTextureInfo() const;
+
+    // The Scheduler that runs the collector; asynchronous loads need one.
+    void setScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
+    Scheduler* getScheduler() const { return _scheduler; }
+
+    // The collector: turns one finished request into a texture and calls it back.
+    void addImageAsyncCallBack(float dt);
+
+private:
+    void loadImage();
+    void finishRequest();
+    std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
+
+    std::thread _loadingThread;
+    std::deque<std::unique_ptr<AsyncStruct>> _asyncStructQueue;
+    std::deque<std::unique_ptr<ImageInfo>> _imageInfoQueue;
+    // Guards the request queue and the quit flag; the loader sleeps on it.
+    std::mutex _asyncStructQueueMutex;
+    std::mutex _imageInfoMutex;
+    std::condition_variable _sleepCondition;
+    bool _needQuit = false;
+    // Main thread: no more asynchronous requests once the loader has ended.
+    bool _quitDone = false;
+    int _asyncRefCount = 0;
+    // Main thread: outstanding requests per full path, so one decode serves them all.
+    std::unordered_map<std::string, int> _pendingPaths;
+    std::unordered_map<std::string, Texture2D*> _textures;
+    Scheduler* _scheduler = nullptr;
+};
+
+} // namespace engine
