@@ -15,6 +15,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Timer.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/scene/ComponentContainer.h"
 
 namespace engine {
 
@@ -101,8 +103,17 @@ Node::~Node()
         _userObject->release();
         _userObject = nullptr;
     }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
     for (Node* child : _children) {
         child->_parent = nullptr;
+    }
+    if (_componentContainer != nullptr) {
+        removeAllComponents();
+        delete _componentContainer;
+        _componentContainer = nullptr;
     }
     if (_scheduler != nullptr) {
         _scheduler->release();
@@ -790,8 +801,11 @@ void Node::setScheduler(Scheduler* scheduler)
     _scheduler = scheduler;
 }
 
-void Node::update(float /*delta*/)
+void Node::update(float delta)
 {
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) {
+        _componentContainer->visit(delta);
+    }
 }
 
 void Node::updateTransform()
@@ -1294,6 +1308,62 @@ void Node::resumeActions()
 
 void Node::removeAllActions()
 {
+}
+
+// Program state
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState) {
+        return;
+    }
+    if (glProgramState != nullptr) {
+        glProgramState->retain();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+    }
+    _glProgramState = glProgramState;
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (_glProgramState != nullptr && _glProgramState->getGLProgram() == glProgram) {
+        return;
+    }
+    setGLProgramState(glProgram != nullptr ? GLProgramState::getOrCreateWithGLProgram(glProgram) : nullptr);
+}
+
+// Components
+
+Component* Node::getComponent(const std::string& name)
+{
+    return _componentContainer != nullptr ? _componentContainer->get(name) : nullptr;
+}
+
+bool Node::addComponent(Component* component)
+{
+    if (_componentContainer == nullptr) {
+        _componentContainer = new ComponentContainer(this);
+    }
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return _componentContainer != nullptr && _componentContainer->remove(name);
+}
+
+void Node::removeAllComponents()
+{
+    if (_componentContainer != nullptr) {
+        _componentContainer->removeAll();
+    }
 }
 
 } // namespace engine
