@@ -63,13 +63,12 @@ bool ComponentContainer::remove(const std::string& name)
     if (component == nullptr) {
         return false;
     }
-    // Alive through onExit even if the callback removes it again.
+    // Out of the map before onExit, so a callback that removes it again finds nothing;
+    // the local reference keeps it alive until the end.
     component->retain();
+    _components->erase(name);
     component->onExit();
     component->setOwner(nullptr);
-    if (_components != nullptr && _components->at(name) == component) {
-        _components->erase(name);
-    }
     component->release();
     return true;
 }
@@ -79,12 +78,13 @@ void ComponentContainer::removeAll()
     if (_components == nullptr) {
         return;
     }
-    for (Component* component : snapshot(*_components)) {
+    // Detached first, so callbacks see an empty container.
+    Map<std::string, Component*>* components = _components;
+    _components = nullptr;
+    for (Component* component : snapshot(*components)) {
         component->onExit();
         component->setOwner(nullptr);
     }
-    Map<std::string, Component*>* components = _components;
-    _components = nullptr;
     delete components;
     _owner->unscheduleUpdate();
 }
