@@ -69,14 +69,14 @@ void main()
 
 const char* const PositionLengthTextureColorVert = R"(
 attribute vec4 a_position;
-attribute vec2 a_texCoord;
+attribute vec2 a_texcoord;
 attribute vec4 a_color;
 varying vec4 v_color;
 varying vec2 v_texcoord;
 void main()
 {
     v_color = vec4(a_color.rgb * a_color.a, a_color.a);
-    v_texcoord = a_texCoord;
+    v_texcoord = a_texcoord;
     gl_Position = ENG_MVPMatrix * a_position;
 }
 )";
