@@ -15,7 +15,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Timer.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/ComponentContainer.h"
 
 namespace engine {
 
@@ -120,6 +122,10 @@ Node::~Node()
         _userObject->release();
         _userObject = nullptr;
     }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
@@ -127,6 +133,11 @@ Node::~Node()
     if (_actionManager != nullptr) {
         _actionManager->release();
         _actionManager = nullptr;
+    }
+    if (_componentContainer != nullptr) {
+        removeAllComponents();
+        delete _componentContainer;
+        _componentContainer = nullptr;
     }
     if (_scheduler != nullptr) {
         // A node released without cleanup must not stay behind as a scheduler target.
@@ -824,8 +835,11 @@ void Node::setScheduler(Scheduler* scheduler)
     _scheduler = scheduler;
 }
 
-void Node::update(float /*delta*/)
+void Node::update(float delta)
 {
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) {
+        _componentContainer->visit(delta);
+    }
 }
 
 void Node::updateTransform()
@@ -1351,6 +1365,62 @@ void Node::removeAllActions()
 {
     if (_actionManager != nullptr) {
         _actionManager->removeAllActionsFromTarget(this);
+    }
+}
+
+// Program state
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState) {
+        return;
+    }
+    if (glProgramState != nullptr) {
+        glProgramState->retain();
+    }
+    if (_glProgramState != nullptr) {
+        _glProgramState->release();
+    }
+    _glProgramState = glProgramState;
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (_glProgramState != nullptr && _glProgramState->getGLProgram() == glProgram) {
+        return;
+    }
+    setGLProgramState(glProgram != nullptr ? GLProgramState::getOrCreateWithGLProgram(glProgram) : nullptr);
+}
+
+// Components
+
+Component* Node::getComponent(const std::string& name)
+{
+    return _componentContainer != nullptr ? _componentContainer->get(name) : nullptr;
+}
+
+bool Node::addComponent(Component* component)
+{
+    if (_componentContainer == nullptr) {
+        _componentContainer = new ComponentContainer(this);
+    }
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return _componentContainer != nullptr && _componentContainer->remove(name);
+}
+
+void Node::removeAllComponents()
+{
+    if (_componentContainer != nullptr) {
+        _componentContainer->removeAll();
     }
 }
 

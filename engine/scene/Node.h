@@ -20,7 +20,11 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -285,6 +289,19 @@ public:
 
     bool isTransitionFinished() const { return _isTransitionFinished; }
 
+    // Shader program of drawing nodes; the state is shared per program and retained.
+    virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    // Null without a program state.
+    virtual GLProgram* getGLProgram() const;
+    virtual void setGLProgram(GLProgram* glProgram);
+
+    // Named components; the container is made by the first addComponent.
+    virtual Component* getComponent(const std::string& name);
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual void removeAllComponents();
+
 protected:
     // Folds the node's own changes into the parent's flags and refreshes the model-view
     // transform when anything above or here moved.
@@ -366,6 +383,9 @@ protected:
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+
+    GLProgramState* _glProgramState = nullptr;
+    ComponentContainer* _componentContainer = nullptr;
 
 private:
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
