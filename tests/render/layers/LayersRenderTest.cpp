@@ -18,11 +18,8 @@ engine::Renderer* s_renderer = nullptr;
 
 engine::RenderContext::Hooks directorHooks()
 {
-    using Stack = engine::Director::MatrixStackType;
+    // Matrices and window size come from the Director itself; only the renderer is the test's.
     engine::RenderContext::Hooks hooks;
-    hooks.projectionMatrix = [] { return engine::Director::getInstance()->getMatrix(Stack::MATRIX_STACK_PROJECTION); };
-    hooks.modelViewMatrix = [] { return engine::Director::getInstance()->getMatrix(Stack::MATRIX_STACK_MODELVIEW); };
-    hooks.winSize = [] { return engine::Director::getInstance()->getWinSize(); };
     hooks.renderer = [] { return s_renderer; };
     return hooks;
 }
@@ -35,7 +32,6 @@ void LayersRenderTest::SetUp()
     engine::Director::destroyInstance();
     director = engine::Director::getInstance();
     director->setWinSize(engine::Size(850.0f, 510.0f));
-    director->setProjection(engine::Director::Projection::_2D);
     engine::RenderContext::setHooks(directorHooks());
     makeRenderer(true);
 }
@@ -63,6 +59,8 @@ void LayersRenderTest::makeRenderer(bool useVAO)
     renderer = std::make_unique<engine::Renderer>();
     renderer->initGLView();
     s_renderer = renderer.get();
+    // Invalidating the state cache resets the matrix stacks: project afterwards.
+    engine::Director::getInstance()->setProjection(engine::Director::Projection::_2D);
 }
 
 void LayersRenderTest::clear(uint8_t r, uint8_t g, uint8_t b)
