@@ -15,7 +15,6 @@ namespace engine {
 template <class T>
 class Vector {
     static_assert(std::is_pointer<T>::value, "engine::Vector holds pointers");
-    static_assert(std::is_convertible<T, const Ref*>::value, "engine::Vector holds Ref pointers");
 
 public:
     using iterator = typename std::vector<T>::iterator;
@@ -40,7 +39,13 @@ public:
         : _data(std::move(other._data))
     {
     }
-    ~Vector() { clear(); }
+    ~Vector()
+    {
+        // Checked here, not at class scope: a class may hold a Vector of itself
+        // (a node's children) while it is still incomplete.
+        static_assert(std::is_convertible<T, const Ref*>::value, "engine::Vector holds Ref pointers");
+        clear();
+    }
 
     Vector& operator=(const Vector& other)
     {

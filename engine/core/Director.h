@@ -1,0 +1,170 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Mat4.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+#include "engine/core/Vector.h"
+
+namespace engine {
+
+class ActionManager;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+// The engine's central singleton: owns the Scheduler and the event dispatcher, holds the
+// running scene and the scene stack, and keeps the matrix stacks and the projection that
+// nodes and GL programs read while a frame is drawn.
+//
+// The frame loop (delta time, drawScene, mainLoop, pause/resume, statistics) and the
+// objects made by other subsystems (renderer, texture cache, GL view, action manager)
+// are added by those subsystems; their slots are here and stay null until then.
+class Director : public Ref {
+public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    enum class MatrixStackType {
+        MATRIX_STACK_MODELVIEW = 0,
+        MATRIX_STACK_PROJECTION = 1,
+        MATRIX_STACK_TEXTURE = 2,
+    };
+
+    static const char* const EVENT_PROJECTION_CHANGED;
+    static const char* const EVENT_AFTER_DRAW;
+    static const char* const EVENT_AFTER_VISIT;
+    static const char* const EVENT_AFTER_UPDATE;
+
+    // Created and initialised on first use.
+    static Director* getInstance();
+    // Ends the running scene, releases the scenes and the owned objects and forgets the
+    // singleton; the next getInstance builds a fresh Director. Tests start clean with it.
+    static void destroyInstance();
+
+    ~Director() override;
+
+    virtual bool init();
+
+    // Owned objects.
+    Scheduler* getScheduler() const { return _scheduler; }
+    // Null until the action subsystem creates its manager here.
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    GLView* getOpenGLView() const { return _openGLView; }
+
+    // Scenes. A scene given here becomes the running scene at setNextScene (the frame
+    // loop calls it at the start of a drawn frame).
+    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getNextScene() const { return _nextScene; }
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    // Back to the scene below; popping the last scene ends the Director.
+    void popScene();
+    void replaceScene(Scene* scene);
+    // Exits (and, for a replaced or popped scene, cleans up) the running scene and enters
+    // the next one.
+    void setNextScene();
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    size_t getSceneStackSize() const { return _scenesStack.size(); }
+    // Requests the purge at the next main-loop call.
+    void end() { _purgeDirectorInNextLoop = true; }
+    bool isPurgeRequested() const { return _purgeDirectorInNextLoop; }
+
+    // Animation controls; the frame loop makes them drive the display link.
+    double getAnimationInterval() const { return _animationInterval; }
+    virtual void setAnimationInterval(double interval);
+    virtual void startAnimation();
+    virtual void stopAnimation();
+    bool isAnimationStopped() const { return _invalid; }
+
+    // Window size in design units (points). The GL view sets it whenever the design
+    // resolution changes.
+    const Size& getWinSize() const { return _winSize; }
+    void setWinSize(const Size& size) { _winSize = size; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
+    // Matrix stacks. An unknown type does nothing (getMatrix reads the model-view stack).
+    // A stack never goes below one matrix: an unpaired pop is refused and logged.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    void multiplyMatrix(MatrixStackType type, const Mat4& matrix);
+    Mat4 getMatrix(MatrixStackType type) const;
+    size_t getMatrixStackDepth(MatrixStackType type) const;
+    // Each stack back to one identity matrix.
+    void initMatrixStack();
+    void resetMatrixStack();
+
+    // Projection over the window size; dispatches EVENT_PROJECTION_CHANGED.
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+    float getZEye() const;
+    Mat4 getProjectionModelViewMatrix() const;
+
+    // A point in view coordinates (design units, origin top-left, y down) in GL
+    // coordinates (origin bottom-left, y up), through the inverse projection.
+    Vec2 convertToGL(const Vec2& point) const;
+
+protected:
+    Director();
+
+private:
+    std::vector<Mat4>* stackFor(MatrixStackType type);
+    const std::vector<Mat4>* stackFor(MatrixStackType type) const;
+    void createEvents();
+    void releaseEvents();
+    void releaseScenes();
+
+    static Director* s_sharedDirector;
+
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+
+    bool _purgeDirectorInNextLoop = false;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+    Renderer* _renderer = nullptr;
+
+    double _animationInterval = 1.0 / 60.0;
+    bool _invalid = false;
+
+    // Both retained: a next scene popped off the stack before the frame that switches
+    // to it must stay alive until then.
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    Projection _projection = Projection::DEFAULT;
+    Size _winSize;
+    float _contentScaleFactor = 1.0f;
+};
+
+} // namespace engine
