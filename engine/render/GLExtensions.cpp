@@ -1,0 +1,87 @@
+#include "engine/render/GLExtensions.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2ext.h>
+
+namespace engine {
+
+namespace {
+
+struct EntryPoints {
+    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays = nullptr;
+    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray = nullptr;
+    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
+    PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
+    PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
+};
+
+template <class Function>
+Function lookUp(const char* name)
+{
+    return reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+const EntryPoints& entryPoints()
+{
+    static const EntryPoints points = [] {
+        EntryPoints found;
+        found.genVertexArrays = lookUp<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES");
+        found.bindVertexArray = lookUp<PFNGLBINDVERTEXARRAYOESPROC>("glBindVertexArrayOES");
+        found.deleteVertexArrays = lookUp<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES");
+        found.mapBuffer = lookUp<PFNGLMAPBUFFEROESPROC>("glMapBufferOES");
+        found.unmapBuffer = lookUp<PFNGLUNMAPBUFFEROESPROC>("glUnmapBufferOES");
+        return found;
+    }();
+    return points;
+}
+
+} // namespace
+
+bool GLExtensions::hasVertexArrayObjects()
+{
+    const EntryPoints& points = entryPoints();
+    return points.genVertexArrays != nullptr && points.bindVertexArray != nullptr
+        && points.deleteVertexArrays != nullptr;
+}
+
+bool GLExtensions::hasMapBuffer()
+{
+    return entryPoints().mapBuffer != nullptr && entryPoints().unmapBuffer != nullptr;
+}
+
+void GLExtensions::genVertexArrays(GLsizei count, GLuint* arrays)
+{
+    if (entryPoints().genVertexArrays != nullptr) {
+        entryPoints().genVertexArrays(count, arrays);
+    } else {
+        for (GLsizei i = 0; i < count; ++i) {
+            arrays[i] = 0;
+        }
+    }
+}
+
+void GLExtensions::bindVertexArray(GLuint array)
+{
+    if (entryPoints().bindVertexArray != nullptr) {
+        entryPoints().bindVertexArray(array);
+    }
+}
+
+void GLExtensions::deleteVertexArrays(GLsizei count, const GLuint* arrays)
+{
+    if (entryPoints().deleteVertexArrays != nullptr) {
+        entryPoints().deleteVertexArrays(count, arrays);
+    }
+}
+
+void* GLExtensions::mapBuffer(GLenum target, GLenum access)
+{
+    return entryPoints().mapBuffer != nullptr ? entryPoints().mapBuffer(target, access) : nullptr;
+}
+
+GLboolean GLExtensions::unmapBuffer(GLenum target)
+{
+    return entryPoints().unmapBuffer != nullptr ? entryPoints().unmapBuffer(target) : GL_FALSE;
+}
+
+} // namespace engine

@@ -1,0 +1,377 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Configuration.h"
+#include "engine/render/BatchCommand.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GLExtensions.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/GroupCommandManager.h"
+#include "engine/render/MeshCommand.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/RenderContext.h"
+
+namespace engine {
+
+namespace {
+
+constexpr GLsizeiptr kQuadBytes = sizeof(TexturedQuad);
+constexpr GLsizei kVertexStride = sizeof(TexturedVertex);
+
+const GLvoid* byteOffset(size_t offset)
+{
+    return reinterpret_cast<const GLvoid*>(offset);
+}
+
+} // namespace
+
+Renderer::Renderer()
+    : _quads(VBO_SIZE), _indices(INDEX_VBO_SIZE), _groupCommandManager(new GroupCommandManager(this))
+{
+    _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
+    _renderGroups.emplace_back();
+    _visiting.push_back(false);
+    _batchedQuadCommands.reserve(BATCH_QUADCOMMAND_RESERVE_SIZE);
+}
+
+Renderer::~Renderer()
+{
+    _renderGroups.clear();
+    // Group commands may outlive the renderer: they keep the manager, not the renderer.
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+    if (!_glViewAssigned) {
+        return;
+    }
+    glDeleteBuffers(2, _buffersVBO);
+    if (_useVAO) {
+        GLExtensions::deleteVertexArrays(1, &_quadVAO);
+        GL::bindVAO(0);
+    }
+}
+
+void Renderer::initGLView()
+{
+    if (_glViewAssigned) {
+        return;
+    }
+    setupIndices();
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupIndices()
+{
+    for (int q = 0; q < VBO_SIZE; ++q) {
+        const auto first = static_cast<GLushort>(q * 4);
+        GLushort* index = &_indices[static_cast<size_t>(q) * 6];
+        index[0] = first;
+        index[1] = static_cast<GLushort>(first + 1);
+        index[2] = static_cast<GLushort>(first + 2);
+        index[3] = static_cast<GLushort>(first + 3);
+        index[4] = static_cast<GLushort>(first + 2);
+        index[5] = static_cast<GLushort>(first + 1);
+    }
+}
+
+void Renderer::setupBuffer()
+{
+    _useVAO = Configuration::getInstance()->supportsShareableVAO() && GLExtensions::hasVertexArrayObjects();
+    if (_useVAO) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+        setupVBO();
+    }
+}
+
+void Renderer::setupVertexAttribPointers()
+{
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, byteOffset(offsetof(TexturedVertex, vertices)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride, byteOffset(offsetof(TexturedVertex, colors)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride, byteOffset(offsetof(TexturedVertex, texCoords)));
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    GLExtensions::genVertexArrays(1, &_quadVAO);
+    GL::bindVAO(_quadVAO);
+    glGenBuffers(2, _buffersVBO);
+
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.data(), GL_DYNAMIC_DRAW);
+    for (GLuint attribute = 0; attribute < 3; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+    }
+    setupVertexAttribPointers();
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.data(), GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO()
+{
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    const int queue = _commandGroupStack.back();
+    // A group without a queue (no renderer gave it an id) draws nothing.
+    if (command == nullptr || queue < 0 || static_cast<size_t>(queue) >= _renderGroups.size()) {
+        return;
+    }
+    _renderGroups[static_cast<size_t>(queue)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    _commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    // The default queue stays at the bottom whatever an unbalanced caller does.
+    if (_commandGroupStack.size() > 1) {
+        _commandGroupStack.pop_back();
+    }
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.emplace_back();
+    _visiting.push_back(false);
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render()
+{
+    if (_glViewAssigned) {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+        for (RenderQueue& queue : _renderGroups) {
+            queue.sort();
+        }
+        visitRenderQueue(DEFAULT_RENDER_QUEUE);
+        flush();
+    }
+    clean();
+}
+
+void Renderer::visitRenderQueue(int renderQueueID)
+{
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size()
+        || _visiting[static_cast<size_t>(renderQueueID)]) {
+        return;
+    }
+    const auto id = static_cast<size_t>(renderQueueID);
+    _visiting[id] = true;
+    // Indexed afresh each step: a command may have made the queue list grow.
+    for (size_t index = 0; index < _renderGroups[id].size(); ++index) {
+        RenderCommand* command = _renderGroups[id][index];
+        switch (command->getType()) {
+        case RenderCommand::Type::QUAD_COMMAND:
+            queueQuads(static_cast<QuadCommand*>(command));
+            break;
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP_COMMAND:
+            flush();
+            visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+            break;
+        case RenderCommand::Type::MESH_COMMAND:
+            visitMesh(static_cast<MeshCommand*>(command));
+            break;
+        default:
+            break;
+        }
+    }
+    _visiting[id] = false;
+}
+
+void Renderer::queueQuads(QuadCommand* command)
+{
+    endMeshBatch();
+    ptrdiff_t remaining = command->getQuadCount();
+    const TexturedQuad* source = command->getQuads();
+    if (remaining <= 0 || source == nullptr || command->getGLProgramState() == nullptr) {
+        return;
+    }
+    if (_numQuads + remaining > VBO_SIZE) {
+        drawBatchedQuads();
+    }
+    // A command larger than the buffer goes in buffer-sized chunks.
+    while (remaining > 0) {
+        if (_numQuads == VBO_SIZE) {
+            drawBatchedQuads();
+        }
+        const int chunk = static_cast<int>(std::min<ptrdiff_t>(remaining, VBO_SIZE - _numQuads));
+        _batchedQuadCommands.push_back(BatchedQuads{command, chunk});
+        TexturedQuad* destination = &_quads[static_cast<size_t>(_numQuads)];
+        std::memcpy(destination, source, static_cast<size_t>(chunk) * sizeof(TexturedQuad));
+        convertToWorldCoordinates(destination, chunk, command->getModelView());
+        _numQuads += chunk;
+        source += chunk;
+        remaining -= chunk;
+    }
+}
+
+void Renderer::visitMesh(MeshCommand* command)
+{
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    if (_lastBatchedMeshCommand != nullptr && _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID()) {
+        command->batchDraw();
+        return;
+    }
+    endMeshBatch();
+    command->preBatchDraw();
+    command->batchDraw();
+    _lastBatchedMeshCommand = command;
+}
+
+void Renderer::endMeshBatch()
+{
+    if (_lastBatchedMeshCommand != nullptr) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& modelView)
+{
+    for (ptrdiff_t i = 0; i < quadCount; ++i) {
+        TexturedQuad& quad = quads[i];
+        modelView.transformPoint(&quad.tl.vertices);
+        modelView.transformPoint(&quad.bl.vertices);
+        modelView.transformPoint(&quad.tr.vertices);
+        modelView.transformPoint(&quad.br.vertices);
+    }
+}
+
+void Renderer::uploadQuads()
+{
+    const GLsizeiptr bytes = kQuadBytes * _numQuads;
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_useVAO) {
+        // Respecified first so the driver need not wait for the last frame's use of it.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr) {
+            std::memcpy(mapped, _quads.data(), static_cast<size_t>(bytes));
+            GLExtensions::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.data());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::bindVAO(_quadVAO);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setupVertexAttribPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    }
+}
+
+void Renderer::drawBatchedQuads()
+{
+    if (_numQuads <= 0 || _batchedQuadCommands.empty()) {
+        return;
+    }
+    uploadQuads();
+
+    int quadsToDraw = 0;
+    int startQuad = 0;
+    const auto draw = [&] {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadsToDraw * 6), GL_UNSIGNED_SHORT,
+                       byteOffset(static_cast<size_t>(startQuad) * 6 * sizeof(GLushort)));
+        _drawnBatches += 1;
+        _drawnVertices += static_cast<uint64_t>(quadsToDraw) * 6;
+        startQuad += quadsToDraw;
+        quadsToDraw = 0;
+    };
+    for (const BatchedQuads& batched : _batchedQuadCommands) {
+        const uint32_t materialID = batched.command->getMaterialID();
+        if (materialID != _lastMaterialID || materialID == 0) {
+            if (quadsToDraw > 0) {
+                draw();
+            }
+            batched.command->useMaterial();
+            _lastMaterialID = materialID;
+        }
+        quadsToDraw += batched.quadCount;
+    }
+    if (quadsToDraw > 0) {
+        draw();
+    }
+
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+}
+
+void Renderer::flush()
+{
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    endMeshBatch();
+}
+
+void Renderer::clean()
+{
+    for (RenderQueue& queue : _renderGroups) {
+        queue.clear();
+    }
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+    _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const
+{
+    const Size winSize = RenderContext::winSize();
+    const float halfWidth = winSize.width * 0.5f;
+    const float halfHeight = winSize.height * 0.5f;
+    const float hx = size.width * 0.5f;
+    const float hy = size.height * 0.5f;
+
+    Vec4 world;
+    transform.transformVector(Vec4(hx, hy, 0.0f, 1.0f), &world);
+    world.x -= halfWidth;
+    world.y -= halfHeight;
+
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    return std::fabs(world.x) - extentX < halfWidth && std::fabs(world.y) - extentY < halfHeight;
+}
+
+} // namespace engine
