@@ -38,13 +38,42 @@ void RunLoop::remove(DisplayLink* link)
     _links.erase(std::remove(_links.begin(), _links.end(), link), _links.end());
 }
 
+void RunLoop::setEventPump(const void* owner, std::function<bool()> pump)
+{
+    _pumpOwner = owner;
+    _pump = std::move(pump);
+    _quitRequested = false;
+}
+
+void RunLoop::clearEventPump(const void* owner)
+{
+    if (_pumpOwner == owner) {
+        _pumpOwner = nullptr;
+        _pump = nullptr;
+    }
+}
+
 bool RunLoop::runOnce()
 {
-    if (_links.empty()) {
+    if (_links.empty() || _quitRequested) {
         return false;
     }
-    DisplayLink* next = *std::min_element(_links.begin(), _links.end(),
-        [](const DisplayLink* a, const DisplayLink* b) { return a->nextFireMicros() < b->nextFireMicros(); });
+    const auto earliest = [](const DisplayLink* a, const DisplayLink* b) {
+        return a->nextFireMicros() < b->nextFireMicros();
+    };
+    _clock->waitUntil((*std::min_element(_links.begin(), _links.end(), earliest))->nextFireMicros());
+    if (_pump) {
+        std::function<bool()> pump = _pump; // the pump may clear itself
+        if (!pump()) {
+            _quitRequested = true;
+            return false;
+        }
+        if (_links.empty()) {
+            return false;
+        }
+    }
+    // Events may have changed the links: pick again.
+    DisplayLink* next = *std::min_element(_links.begin(), _links.end(), earliest);
     _clock->waitUntil(next->nextFireMicros());
     next->fire(_clock->nowMicros());
     return true;

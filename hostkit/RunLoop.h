@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "hostkit/Clock.h"
@@ -28,9 +29,16 @@ public:
     void setClock(Clock* clock);
 
     bool hasDisplayLinks() const { return !_links.empty(); }
-    // Waits for the earliest due display link and calls it once. False when none is
-    // on the loop.
+    // Waits for the earliest due display link, handles pending window events, then
+    // calls the link once. False when no link is on the loop or the events asked to
+    // quit.
     bool runOnce();
+
+    // The window-event handler run before every call (one at a time); it returns false
+    // to quit. Cleared only by the owner that set it.
+    void setEventPump(const void* owner, std::function<bool()> pump);
+    void clearEventPump(const void* owner);
+    bool isQuitRequested() const { return _quitRequested; }
 
 private:
     friend class DisplayLink;
@@ -40,6 +48,9 @@ private:
     SteadyClock _steady;
     Clock* _clock;
     std::vector<DisplayLink*> _links;
+    const void* _pumpOwner = nullptr;
+    std::function<bool()> _pump;
+    bool _quitRequested = false;
 };
 
 } // namespace hostkit
