@@ -542,7 +542,8 @@ void EventDispatcher::numberVisitedNodes()
 
 bool EventDispatcher::isDeliverable(EventListener* listener) const
 {
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered()
+    // Disabling from a callback (the Director going away) stops the rest of the walk.
+    return _isEnabled && listener->isEnabled() && !listener->isPaused() && listener->isRegistered()
         && (_toRemovedListeners.empty() || _toRemovedListeners.count(listener) == 0);
 }
 

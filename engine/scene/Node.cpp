@@ -41,10 +41,16 @@ Mat4 collapseToUnreachable()
     return matrix;
 }
 
+bool isFinite(const Mat4& matrix)
+{
+    return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float value) { return std::isfinite(value); });
+}
+
+// A (nearly) singular matrix, whose inverse does not exist or overflows, collapses.
 Mat4 guardedInverse(const Mat4& matrix)
 {
     Mat4 inverse = matrix;
-    if (!inverse.inverse()) {
+    if (!inverse.inverse() || !isFinite(inverse)) {
         return collapseToUnreachable();
     }
     return inverse;
@@ -52,11 +58,21 @@ Mat4 guardedInverse(const Mat4& matrix)
 
 AffineTransform guardedAffineInverse(const AffineTransform& t)
 {
-    const double determinant = static_cast<double>(t.a) * t.d - static_cast<double>(t.b) * t.c;
-    if (!(std::fabs(determinant) > 1e-12)) {
-        return AffineTransform(0.0f, 0.0f, 0.0f, 0.0f, Node::UNREACHABLE_POINT.x, Node::UNREACHABLE_POINT.y);
+    const float determinant = t.a * t.d - t.b * t.c;
+    if (std::isfinite(determinant) && std::fabs(determinant) > 2e-37f) {
+        const AffineTransform inverse = invertAffineTransform(t);
+        if (std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c)
+            && std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty)) {
+            return inverse;
+        }
     }
-    return invertAffineTransform(t);
+    return AffineTransform(0.0f, 0.0f, 0.0f, 0.0f, Node::UNREACHABLE_POINT.x, Node::UNREACHABLE_POINT.y);
+}
+
+// Far-out points through huge (but finite) inverse entries can still overflow.
+Vec2 finiteOrUnreachable(const Vec2& point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y) ? point : Node::UNREACHABLE_POINT;
 }
 
 } // namespace
@@ -104,7 +120,10 @@ Node::~Node()
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
+    removeAllActions();
     if (_scheduler != nullptr) {
+        // A node released without cleanup must not stay behind as a scheduler target.
+        _scheduler->unscheduleAllForTarget(this);
         _scheduler->release();
         _scheduler = nullptr;
     }
@@ -586,7 +605,8 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
 {
     // The exit callbacks may change the list; hold the child and find it again after.
     child->retain();
-    if (_running) {
+    // Also a running child of a node in the middle of its own exit.
+    if (_running || child->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -611,7 +631,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         if (child->_parent != this) {
             continue;
         }
-        if (_running) {
+        if (_running || child->isRunning()) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
@@ -686,6 +706,13 @@ void Node::onEnter()
     const Vector<Node*> children = snapshotChildren();
     for (Node* child : children) {
         if (child->_parent == this) {
+            child->onEnter();
+        }
+    }
+    // Children added by those callbacks came while this node was not running yet.
+    const Vector<Node*> latecomers = snapshotChildren();
+    for (Node* child : latecomers) {
+        if (child->_parent == this && !child->isRunning()) {
             child->onEnter();
         }
     }
@@ -1045,7 +1072,7 @@ Mat4 Node::transform(const Mat4& parentTransform) const
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
 {
-    return applyMatrixToPoint(worldPoint, getWorldToNodeTransform());
+    return finiteOrUnreachable(applyMatrixToPoint(worldPoint, getWorldToNodeTransform()));
 }
 
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const

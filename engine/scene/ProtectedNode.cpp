@@ -93,7 +93,8 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 void ProtectedNode::detachProtectedChild(Node* child, bool doCleanup)
 {
     child->retain();
-    if (_running) {
+    // Also a running child of a node in the middle of its own exit.
+    if (_running || child->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -120,7 +121,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
         if (child->getParent() != this) {
             continue;
         }
-        if (_running) {
+        if (_running || child->isRunning()) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
