@@ -4,6 +4,7 @@
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/VertexAttrib.h"
 
 namespace engine {
 
@@ -68,6 +69,15 @@ void GLProgramState::refreshRecords()
         }
     }
     _uniformAttributeValueDirty = false;
+}
+
+void GLProgramState::markEnabled(const VertexAttribValue& value)
+{
+    // Known at once, so a mesh can record its attributes before its first draw.
+    const VertexAttrib* attribute = value.getVertexAttrib();
+    if (attribute != nullptr && attribute->index < 32) {
+        _vertexAttribsFlags |= 1u << attribute->index;
+    }
 }
 
 void GLProgramState::apply(const Mat4& modelView)
@@ -172,7 +182,7 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size,
 {
     if (VertexAttribValue* attribute = getVertexAttribValue(name)) {
         attribute->setPointer(size, type, normalized, stride, pointer);
-        _uniformAttributeValueDirty = true;
+        markEnabled(*attribute);
     }
 }
 
@@ -180,7 +190,7 @@ void GLProgramState::setVertexAttribCallback(const std::string& name, const Vert
 {
     if (VertexAttribValue* attribute = getVertexAttribValue(name)) {
         attribute->setCallback(callback);
-        _uniformAttributeValueDirty = true;
+        markEnabled(*attribute);
     }
 }
 

@@ -59,6 +59,7 @@ public:
 
 private:
     void refreshRecords();
+    void markEnabled(const VertexAttribValue& value);
 
     bool _uniformAttributeValueDirty = true;
     std::unordered_map<std::string, GLint> _uniformsByName;

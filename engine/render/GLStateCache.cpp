@@ -54,6 +54,8 @@ void invalidateStateCache()
     cached.attributeFlags = 0;
     cached.currentProgram = UNKNOWN;
     cached.forgetTextures();
+    // The active unit too: whoever invalidates may have switched it with a direct call.
+    cached.activeTexture = UNKNOWN;
     cached.blendingSource = UNKNOWN;
     cached.blendingDest = UNKNOWN;
     cached.vao = 0;

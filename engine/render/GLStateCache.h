@@ -24,7 +24,7 @@ constexpr uint32_t VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
 // call whose effect is already in place. Code that changes that state with direct GL
 // calls must call invalidateStateCache afterwards. Main thread only.
 
-// Forgets everything but the active texture unit; resets the matrix stacks first.
+// Forgets every cached value; resets the matrix stacks first.
 void invalidateStateCache();
 
 void useProgram(GLuint program);

@@ -1,5 +1,7 @@
 #include "engine/render/RenderContext.h"
 
+#include "engine/core/Director.h"
+
 namespace engine {
 
 namespace {
@@ -24,22 +26,22 @@ const RenderContext::Hooks& RenderContext::getHooks()
 
 Mat4 RenderContext::projectionMatrix()
 {
-    const Hooks& hooks = installedHooks();
-    return hooks.projectionMatrix != nullptr ? hooks.projectionMatrix() : Mat4::IDENTITY;
+    return Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
 }
 
 Mat4 RenderContext::modelViewMatrix()
 {
-    const Hooks& hooks = installedHooks();
-    return hooks.modelViewMatrix != nullptr ? hooks.modelViewMatrix() : Mat4::IDENTITY;
+    return Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void RenderContext::resetMatrixStacks()
 {
-    const Hooks& hooks = installedHooks();
-    if (hooks.resetMatrixStacks != nullptr) {
-        hooks.resetMatrixStacks();
-    }
+    Director::getInstance()->resetMatrixStack();
+}
+
+Size RenderContext::winSize()
+{
+    return Director::getInstance()->getWinSize();
 }
 
 float RenderContext::elapsedTime()
@@ -48,16 +50,10 @@ float RenderContext::elapsedTime()
     return hooks.elapsedTime != nullptr ? hooks.elapsedTime() : 0.0f;
 }
 
-Size RenderContext::winSize()
-{
-    const Hooks& hooks = installedHooks();
-    return hooks.winSize != nullptr ? hooks.winSize() : Size::ZERO;
-}
-
 Renderer* RenderContext::renderer()
 {
     const Hooks& hooks = installedHooks();
-    return hooks.renderer != nullptr ? hooks.renderer() : nullptr;
+    return hooks.renderer != nullptr ? hooks.renderer() : Director::getInstance()->getRenderer();
 }
 
 } // namespace engine

@@ -7,19 +7,14 @@ namespace engine {
 
 class Renderer;
 
-// What drawing code needs from the owner of the frame loop: the top matrices of its
-// stacks, its clock, its window size and its renderer. The owner installs hooks;
-// until it does, each query answers a neutral value (identity, 0, no renderer).
+// What drawing code reads from the Director: the tops of its matrix stacks, its window
+// size, its clock and its renderer. The clock and the renderer can be supplied through
+// hooks by whoever runs frames before the Director's own frame loop provides them.
 class RenderContext {
 public:
     struct Hooks {
-        Mat4 (*projectionMatrix)() = nullptr;
-        Mat4 (*modelViewMatrix)() = nullptr;
-        void (*resetMatrixStacks)() = nullptr;
         // Total frames drawn times the animation interval, in seconds.
         float (*elapsedTime)() = nullptr;
-        // Window size in design units.
-        Size (*winSize)() = nullptr;
         Renderer* (*renderer)() = nullptr;
     };
 
@@ -29,9 +24,11 @@ public:
     static Mat4 projectionMatrix();
     static Mat4 modelViewMatrix();
     static void resetMatrixStacks();
-    static float elapsedTime();
+    // Window size in design units.
     static Size winSize();
-    // The renderer of the frame loop, or null.
+    // 0 without a clock hook.
+    static float elapsedTime();
+    // The hook's renderer, else the Director's (null while it has none).
     static Renderer* renderer();
 };
 

@@ -47,9 +47,10 @@ private:
     Uniform* _uniform = nullptr;
     GLProgram* _glprogram = nullptr;
     bool _useCallback = false;
+    // The largest member first, so the empty initialiser zeroes all of it.
     union Value {
-        int intValue;
         float floats[16];
+        int intValue;
         struct {
             GLuint textureId;
             GLuint textureUnit;

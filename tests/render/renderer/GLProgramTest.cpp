@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -172,10 +173,19 @@ TEST_F(GLProgramTest, AProgramThatAsksForRandomAndTimeGetsThem)
     std::rand();
     std::rand();
     const int fifth = std::rand();
+    engine::RenderContext::Hooks hooks = engine::RenderContext::getHooks();
+    hooks.elapsedTime = [] { return 2.0f; };
+    engine::RenderContext::setHooks(hooks);
     std::srand(99);
     program->use();
     program->setUniformsForBuiltins();
     EXPECT_EQ(std::rand(), fifth);
+
+    GLfloat sinTime[4] = {};
+    glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(GLProgram::UNIFORM_SIN_TIME), sinTime);
+    EXPECT_FLOAT_EQ(sinTime[0], 0.25f);
+    EXPECT_FLOAT_EQ(sinTime[2], 1.0f);
+    EXPECT_FLOAT_EQ(sinTime[3], std::sin(2.0f));
     program->release();
 }
 

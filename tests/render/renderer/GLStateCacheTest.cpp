@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -44,6 +45,20 @@ TEST_F(GLStateCacheTest, RepeatedProgramIsNotMadeCurrentAgainUntilTheCacheIsInva
     GL::invalidateStateCache();
     GL::useProgram(program);
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+}
+
+TEST_F(GLStateCacheTest, InvalidatingResetsTheDirectorsMatrixStacks)
+{
+    using Stack = engine::Director::MatrixStackType;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Mat4 moved;
+    moved.translate(5.0f, 6.0f, 7.0f);
+    director->pushMatrix(Stack::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(Stack::MATRIX_STACK_MODELVIEW, moved);
+    GL::invalidateStateCache();
+    EXPECT_EQ(director->getMatrixStackDepth(Stack::MATRIX_STACK_MODELVIEW), 1u);
+    EXPECT_EQ(director->getMatrix(Stack::MATRIX_STACK_MODELVIEW), engine::Mat4::IDENTITY);
+    EXPECT_EQ(director->getMatrix(Stack::MATRIX_STACK_PROJECTION), engine::Mat4::IDENTITY);
 }
 
 TEST_F(GLStateCacheTest, BlendingOffIsOneZeroAndIsSetOnce)

@@ -1,6 +1,7 @@
 #include "tests/render/renderer/RenderTestSupport.h"
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/RenderContext.h"
 
@@ -8,28 +9,15 @@ namespace rendertest {
 
 namespace {
 
-engine::Mat4 s_projection;
-engine::Mat4 s_modelView;
 engine::Renderer* s_renderer = nullptr;
-
-engine::Mat4 orthographicWindow()
-{
-    engine::Mat4 projection;
-    engine::Mat4::createOrthographic(0.0f, 850.0f, 0.0f, 510.0f, -1024.0f, 1024.0f, &projection);
-    return projection;
-}
 
 } // namespace
 
 void RendererTest::SetUp()
 {
     GLTest::SetUp();
-    s_projection = orthographicWindow();
-    s_modelView = engine::Mat4::IDENTITY;
+    engine::Director::getInstance()->setWinSize(engine::Size(850.0f, 510.0f));
     engine::RenderContext::Hooks hooks;
-    hooks.projectionMatrix = [] { return s_projection; };
-    hooks.modelViewMatrix = [] { return s_modelView; };
-    hooks.winSize = [] { return engine::Size(850.0f, 510.0f); };
     hooks.renderer = [] { return s_renderer; };
     engine::RenderContext::setHooks(hooks);
     engine::GL::invalidateStateCache();
@@ -42,6 +30,7 @@ void RendererTest::TearDown()
     s_renderer = nullptr;
     engine::RenderContext::setHooks(engine::RenderContext::Hooks());
     engine::GL::invalidateStateCache();
+    engine::Director::destroyInstance();
 }
 
 void RendererTest::makeRenderer(bool useVAO)
@@ -52,7 +41,9 @@ void RendererTest::makeRenderer(bool useVAO)
     if (!useVAO) {
         configuration->recordExtensions("");
     }
+    // Invalidating resets the matrix stacks: the projection comes after.
     engine::GL::invalidateStateCache();
+    engine::Director::getInstance()->setProjection(engine::Director::Projection::_2D);
     _renderer = std::make_unique<engine::Renderer>();
     _renderer->initGLView();
     s_renderer = _renderer.get();
@@ -60,12 +51,7 @@ void RendererTest::makeRenderer(bool useVAO)
 
 void RendererTest::setModelView(const engine::Mat4& modelView)
 {
-    s_modelView = modelView;
-}
-
-void RendererTest::setProjection(const engine::Mat4& projection)
-{
-    s_projection = projection;
+    engine::Director::getInstance()->loadMatrix(engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelView);
 }
 
 void RendererTest::clear(float r, float g, float b)
@@ -86,15 +72,13 @@ SolidTexture::SolidTexture(int width, int height, std::array<uint8_t, 4> rgba)
         texels.insert(texels.end(), rgba.begin(), rgba.end());
     }
     glGenTextures(1, &_name);
-    glBindTexture(GL_TEXTURE_2D, _name);
+    engine::GL::bindTexture2D(_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Bound behind the state cache's back.
-    engine::GL::invalidateStateCache();
 }
 
 SolidTexture::~SolidTexture()

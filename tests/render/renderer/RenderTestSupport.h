@@ -14,8 +14,8 @@
 
 namespace rendertest {
 
-// Headless GL with a renderer that drawing code finds through the render context, a
-// 2D projection over the 850 x 510 window and an identity model-view.
+// Headless GL with a renderer that drawing code finds through the render context, and
+// the Director's 2D projection over an 850 x 510 window with an identity model-view.
 class RendererTest : public testsupport::GLTest {
 protected:
     void SetUp() override;
@@ -24,7 +24,6 @@ protected:
     // Makes a fresh renderer, with or without vertex array objects.
     void makeRenderer(bool useVAO);
     static void setModelView(const engine::Mat4& modelView);
-    static void setProjection(const engine::Mat4& projection);
     void clear(float r = 0.0f, float g = 0.0f, float b = 1.0f);
     // Pixel at GL window coordinates (origin bottom-left).
     std::array<uint8_t, 4> pixelAtGL(int x, int y) const;

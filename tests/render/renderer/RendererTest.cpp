@@ -11,6 +11,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/RenderContext.h"
 #include "tests/render/renderer/RenderTestSupport.h"
 
 namespace {
@@ -311,6 +312,24 @@ TEST_F(RenderOrderTest, AGroupThatNamesItsOwnQueueIsNotEnteredAgain)
     _renderer->addCommand(&group);
     _renderer->popGroup();
     _renderer->addCommand(&group);
+    _renderer->render();
+    EXPECT_EQ(_order, "A");
+}
+
+TEST_F(RenderOrderTest, AGroupWithoutAQueueDrawsNothingAndUnbalancedPopsKeepTheDefaultQueue)
+{
+    const engine::RenderContext::Hooks hooks = engine::RenderContext::getHooks();
+    engine::RenderContext::setHooks(engine::RenderContext::Hooks());
+    GroupCommand orphan;
+    engine::RenderContext::setHooks(hooks);
+    ASSERT_EQ(orphan.getRenderQueueID(), -1);
+
+    _renderer->addCommand(&orphan);
+    _renderer->pushGroup(orphan.getRenderQueueID());
+    _renderer->addCommand(&make("X", 0.0f));
+    _renderer->popGroup();
+    _renderer->popGroup();
+    _renderer->addCommand(&make("A", 0.0f));
     _renderer->render();
     EXPECT_EQ(_order, "A");
 }
