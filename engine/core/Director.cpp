@@ -21,7 +21,6 @@
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ImmediateDraw.h"
-#include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -39,38 +38,6 @@ bool isKnownStack(Director::MatrixStackType type)
 
 // The pause interval: four frames a second.
 constexpr double kPausedAnimationInterval = 0.25;
-
-// What drawing code reads of the Director while it exists.
-Mat4 hookProjectionMatrix()
-{
-    return Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-}
-
-Mat4 hookModelViewMatrix()
-{
-    return Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-}
-
-void hookResetMatrixStacks()
-{
-    Director::getInstance()->resetMatrixStack();
-}
-
-float hookElapsedTime()
-{
-    Director* director = Director::getInstance();
-    return static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
-}
-
-Size hookWinSize()
-{
-    return Director::getInstance()->getWinSize();
-}
-
-Renderer* hookRenderer()
-{
-    return Director::getInstance()->getRenderer();
-}
 
 } // namespace
 
@@ -110,9 +77,6 @@ Director::Director() = default;
 
 Director::~Director()
 {
-    if (s_sharedDirector == this) {
-        removeRenderHooks();
-    }
     releaseScenes();
     releaseEvents();
     if (_eventDispatcher != nullptr) {
@@ -162,7 +126,6 @@ bool Director::init()
     _renderer = new Renderer();
     _console = new Console();
     Console::setLogTarget(_console);
-    installRenderHooks();
     return true;
 }
 
@@ -186,25 +149,6 @@ void Director::readConfiguration()
         _projection = Projection::CUSTOM;
     }
     // The texture pixel-format keys take effect once textures exist.
-}
-
-void Director::installRenderHooks()
-{
-    RenderContext::Hooks hooks;
-    hooks.projectionMatrix = &hookProjectionMatrix;
-    hooks.modelViewMatrix = &hookModelViewMatrix;
-    hooks.resetMatrixStacks = &hookResetMatrixStacks;
-    hooks.elapsedTime = &hookElapsedTime;
-    hooks.winSize = &hookWinSize;
-    hooks.renderer = &hookRenderer;
-    RenderContext::setHooks(hooks);
-}
-
-void Director::removeRenderHooks()
-{
-    if (RenderContext::getHooks().renderer == &hookRenderer) {
-        RenderContext::setHooks(RenderContext::Hooks());
-    }
 }
 
 void Director::createEvents()

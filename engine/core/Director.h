@@ -175,8 +175,6 @@ private:
     void calculateMPF();
     void readConfiguration();
     void purgeCaches();
-    void installRenderHooks();
-    static void removeRenderHooks();
     bool readClock(TimeValue& out);
 
     std::vector<Mat4>* stackFor(MatrixStackType type);
