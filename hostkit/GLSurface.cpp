@@ -6,6 +6,14 @@
 
 namespace hostkit {
 
+void GLSurface::present()
+{
+    if (_presentObserver) {
+        _presentObserver(*this);
+    }
+    doPresent();
+}
+
 std::vector<uint8_t> GLSurface::readPixels() const
 {
     const int w = width();

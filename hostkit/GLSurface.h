@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace hostkit {
+
+class LifecycleHandler;
+class TouchHandler;
 
 // Pixel layout asked of every surface: RGBA8 colour, 24-bit depth, 8-bit stencil.
 struct GLSurfaceConfig {
@@ -21,8 +25,12 @@ public:
     virtual ~GLSurface() = default;
 
     virtual bool makeCurrent() = 0;
-    // Shows the frame (windowed) or finishes it (headless).
-    virtual void present() = 0;
+    // Shows the frame (windowed) or finishes it (headless), after the present
+    // observer saw it.
+    void present();
+    // Called with the finished frame just before it is shown, while its pixels can
+    // still be read (screenshots). Empty to remove.
+    void setPresentObserver(std::function<void(const GLSurface&)> observer) { _presentObserver = std::move(observer); }
     // The framebuffer drawing goes to when the engine binds "the default" one.
     virtual unsigned int framebuffer() const = 0;
     virtual int width() const = 0;
@@ -30,9 +38,21 @@ public:
     virtual bool isHeadless() const = 0;
     // Handles pending window-system events; false once the window was closed.
     virtual bool processEvents() { return true; }
+    // Where the window's touches and life-cycle changes go (not owned); a surface
+    // without a window has none.
+    virtual void setTouchHandler(TouchHandler*) {}
+    virtual void setLifecycleHandler(LifecycleHandler*) {}
+    // Drawable pixels per window point.
+    virtual float contentScale() const { return 1.0f; }
 
     // RGBA rows of the current drawing, top row first.
     std::vector<uint8_t> readPixels() const;
+
+protected:
+    virtual void doPresent() = 0;
+
+private:
+    std::function<void(const GLSurface&)> _presentObserver;
 };
 
 // EGL surfaceless context with a frame buffer object; null (and a log line) on failure.

@@ -159,7 +159,7 @@ bool HeadlessGLSurface::makeCurrent()
     return true;
 }
 
-void HeadlessGLSurface::present()
+void HeadlessGLSurface::doPresent()
 {
     glFinish();
 }

@@ -14,11 +14,14 @@ public:
     ~HeadlessGLSurface() override;
 
     bool makeCurrent() override;
-    void present() override;
+
     unsigned int framebuffer() const override { return _framebuffer; }
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool isHeadless() const override { return true; }
+
+protected:
+    void doPresent() override;
 
 private:
     HeadlessGLSurface() = default;

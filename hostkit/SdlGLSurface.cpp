@@ -46,7 +46,10 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
         engine::log("hostkit: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
         return false;
     }
-    SDL_GL_SetSwapInterval(1);
+    // The display link paces the frames; a blocking swap would halve the rate of a
+    // link that fires just after a refresh.
+    SDL_GL_SetSwapInterval(0);
+    updateInputSizes();
     return makeCurrent();
 }
 
@@ -72,7 +75,7 @@ bool SdlGLSurface::makeCurrent()
     return true;
 }
 
-void SdlGLSurface::present()
+void SdlGLSurface::doPresent()
 {
     SDL_GL_SwapWindow(_window);
 }
@@ -93,12 +96,28 @@ int SdlGLSurface::height() const
     return h;
 }
 
+float SdlGLSurface::contentScale() const
+{
+    int points = 0;
+    int unused = 0;
+    SDL_GetWindowSize(_window, &points, &unused);
+    return points > 0 ? static_cast<float>(width()) / points : 1.0f;
+}
+
+void SdlGLSurface::updateInputSizes()
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    _input.setSizes(w, h, width(), height());
+}
+
 bool SdlGLSurface::processEvents()
 {
     SDL_Event event;
     bool open = true;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) {
+        if (!_input.handle(event)) {
             open = false;
         }
     }

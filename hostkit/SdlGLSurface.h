@@ -3,32 +3,41 @@
 #include <SDL2/SDL.h>
 
 #include "hostkit/GLSurface.h"
+#include "hostkit/SdlInput.h"
 
 namespace hostkit {
 
-// An SDL2 window with an OpenGL ES 2 context.
+// An SDL2 window with an OpenGL ES 2 context. Fixed size: the game's design
+// resolution is computed once from it.
 class SdlGLSurface : public GLSurface {
 public:
     static std::unique_ptr<SdlGLSurface> create(const GLSurfaceConfig& config);
     ~SdlGLSurface() override;
 
     bool makeCurrent() override;
-    void present() override;
     unsigned int framebuffer() const override { return 0; }
     int width() const override;
     int height() const override;
     bool isHeadless() const override { return false; }
     bool processEvents() override;
+    void setTouchHandler(TouchHandler* handler) override { _input.setTouchHandler(handler); }
+    void setLifecycleHandler(LifecycleHandler* handler) override { _input.setLifecycleHandler(handler); }
+    float contentScale() const override;
 
     SDL_Window* window() const { return _window; }
+
+protected:
+    void doPresent() override;
 
 private:
     SdlGLSurface() = default;
     bool init(const GLSurfaceConfig& config);
+    void updateInputSizes();
 
     bool _videoStarted = false;
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
+    SdlInput _input;
 };
 
 } // namespace hostkit

@@ -1,14 +1,28 @@
 #include "engine/core/Director.h"
 
+#include <GLES2/gl2.h>
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
 
+#include "engine/core/Application.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Console.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReleasePool.h"
+#include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Vec4.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramStateCache.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/ImmediateDraw.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
@@ -23,6 +37,9 @@ bool isKnownStack(Director::MatrixStackType type)
     const int value = static_cast<int>(type);
     return value >= 0 && value <= 2;
 }
+
+// The pause interval: four frames a second.
+constexpr double kPausedAnimationInterval = 0.25;
 
 } // namespace
 
@@ -83,6 +100,17 @@ Director::~Director()
         _scheduler->release();
         _scheduler = nullptr;
     }
+    if (_openGLView != nullptr) {
+        _openGLView->release();
+        _openGLView = nullptr;
+    }
+    delete _renderer;
+    _renderer = nullptr;
+    if (_console != nullptr) {
+        _console->release();
+        _console = nullptr;
+    }
+    Configuration::destroyInstance();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -93,6 +121,7 @@ bool Director::init()
     // Configuration defaults: 60 frames a second, the 3D projection.
     _animationInterval = 1.0 / 60.0;
     _projection = Projection::DEFAULT;
+    readConfiguration();
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -108,7 +137,32 @@ bool Director::init()
     _eventDispatcher = new EventDispatcher();
     createEvents();
     initMatrixStack();
+    _renderer = new Renderer();
+    _console = new Console();
+    Console::setLogTarget(_console);
     return true;
+}
+
+void Director::readConfiguration()
+{
+    Configuration* configuration = Configuration::getInstance();
+    const int fps = configuration->getValue("engine.fps", Variant(60)).asInt();
+    if (fps > 0) {
+        _animationInterval = 1.0 / fps;
+    } else {
+        log("Director: engine.fps %d is not a frame rate; 60 is used", fps);
+    }
+    _oldAnimationInterval = _animationInterval;
+    _displayStats = configuration->getValue("engine.display_fps", Variant(false)).asBool();
+    const std::string projection = configuration->getValue("engine.gl.projection", Variant("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
+    // The texture pixel-format keys take effect once textures exist.
 }
 
 void Director::createEvents()
@@ -273,7 +327,14 @@ void Director::setAnimationInterval(double interval)
 
 void Director::startAnimation()
 {
+    if (!readClock(_lastUpdate)) {
+        log("Director: the clock cannot be read");
+    }
     _invalid = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
+    _nextDeltaTimeZero = true;
 }
 
 void Director::stopAnimation()
@@ -290,13 +351,12 @@ Size Director::getWinSizeInPixels() const
 
 Size Director::getVisibleSize() const
 {
-    // The GL view answers once it exists; without one nothing is visible.
-    return Size::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const
 {
-    return Vec2::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 // Matrix stacks
@@ -397,6 +457,9 @@ void Director::setProjection(Projection projection)
 {
     const float width = _winSize.width;
     const float height = _winSize.height;
+    if (_openGLView != nullptr) {
+        _openGLView->setViewPortInPoints(0.0f, 0.0f, width, height);
+    }
     switch (projection) {
     case Projection::_3D: {
         const float zeye = getZEye();
@@ -424,6 +487,7 @@ void Director::setProjection(Projection projection)
         break;
     }
     _projection = projection;
+    GL::setProjectionMatrixDirty();
     if (_eventDispatcher != nullptr && _eventProjectionChanged != nullptr) {
         _eventDispatcher->dispatchEvent(_eventProjectionChanged);
     }
@@ -459,6 +523,216 @@ Vec2 Director::convertToGL(const Vec2& point) const
         return flipped;
     }
     return Vec2(clip.x / clip.w, clip.y / clip.w);
+}
+
+// Frame loop
+
+bool Director::readClock(TimeValue& out)
+{
+    return _clock->now(out);
+}
+
+void Director::setClock(Clock* clock)
+{
+    _clock = clock != nullptr ? clock : &_systemClock;
+}
+
+void Director::mainLoop()
+{
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector(); // deletes this Director: nothing of it may be touched after
+        return;
+    }
+    if (_invalid) {
+        return;
+    }
+    drawScene();
+    ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::calculateDeltaTime()
+{
+    TimeValue now;
+    if (!readClock(now)) {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _nextDeltaTimeZero = false;
+        _deltaTime = 0.0f;
+    } else {
+        // Not clamped: a long stall gives one long step.
+        _deltaTime = static_cast<float>(now.seconds - _lastUpdate.seconds)
+            + static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
+        if (_deltaTime < 0.0f) {
+            _deltaTime = 0.0f;
+        }
+    }
+    _lastUpdate = now;
+}
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+    if (_deltaTime < FLT_EPSILON) {
+        return;
+    }
+    if (_openGLView != nullptr) {
+        _openGLView->pollEvents();
+    }
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (_nextScene != nullptr) {
+        setNextScene();
+    }
+    pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    if (_runningScene != nullptr) {
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    if (_displayStats) {
+        showStats();
+    }
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    ++_totalFrames;
+    if (_openGLView != nullptr) {
+        _openGLView->swapBuffers();
+    }
+    if (_displayStats) {
+        calculateMPF();
+    }
+}
+
+void Director::showStats()
+{
+    ++_frames;
+    _accumDt += _deltaTime;
+    // The labels that show these figures come with atlas labels; the figures are kept
+    // here meanwhile.
+    if (_accumDt > 0.1f) {
+        _frameRate = static_cast<float>(_frames) / _accumDt;
+        _frames = 0;
+        _accumDt = 0.0f;
+    }
+    // The counts of the previous render: this frame's render has not run yet.
+    _statsDrawCalls = _renderer->getDrawnBatches();
+    _statsVertices = _renderer->getDrawnVertices();
+}
+
+void Director::calculateMPF()
+{
+    TimeValue now;
+    if (!readClock(now)) {
+        return;
+    }
+    _secondsPerFrame = static_cast<float>(now.seconds - _lastUpdate.seconds)
+        + static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f;
+}
+
+void Director::pause()
+{
+    if (_paused) {
+        return;
+    }
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume()
+{
+    if (!_paused) {
+        return;
+    }
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+// GL view
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == _openGLView) {
+        return;
+    }
+    Configuration::getInstance()->gatherGPUInfo();
+    if (view != nullptr) {
+        view->retain();
+    }
+    if (_openGLView != nullptr) {
+        _openGLView->release();
+    }
+    _openGLView = view;
+    if (view == nullptr) {
+        return;
+    }
+    _winSize = view->getDesignResolutionSize();
+    setGLDefaultValues();
+    _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
+}
+
+void Director::setGLDefaultValues()
+{
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// Purge
+
+void Director::purgeCaches()
+{
+    ImmediateDraw::free();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    GL::invalidateStateCache();
+}
+
+void Director::purgeDirector()
+{
+    _scheduler->unscheduleAll();
+    _eventDispatcher->setEnabled(false);
+    if (_runningScene != nullptr) {
+        Scene* scene = _runningScene;
+        _runningScene = nullptr;
+        if (scene->isRunning()) {
+            scene->onExit();
+        }
+        scene->cleanup();
+        scene->release();
+    }
+    if (_nextScene != nullptr) {
+        _nextScene->release();
+        _nextScene = nullptr;
+    }
+    _scenesStack.clear();
+    // Nodes kept outside the scene with running actions would hold the manager.
+    if (_actionManager != nullptr) {
+        _actionManager->removeAllActions();
+    }
+    stopAnimation();
+    purgeCaches();
+    // The renderer's GL buffers go while their context still exists.
+    delete _renderer;
+    _renderer = nullptr;
+    if (_openGLView != nullptr) {
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        view->end();
+        view->release();
+    }
+    release();
 }
 
 } // namespace engine

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
+#include "engine/core/SystemClock.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -86,9 +90,49 @@ public:
     // Animation controls; the frame loop makes them drive the display link.
     double getAnimationInterval() const { return _animationInterval; }
     virtual void setAnimationInterval(double interval);
+    // Restarts the frames: the next frame is skipped (delta time 0) and the interval
+    // reaches the display link through the application.
     virtual void startAnimation();
+    // The main loop returns at once until startAnimation.
     virtual void stopAnimation();
     bool isAnimationStopped() const { return _invalid; }
+
+    // Frame loop. One call per display-link tick: purges when end() asked for it,
+    // does nothing while the animation is stopped, else draws a frame (or skips it
+    // when no time passed) and drains the release pool.
+    virtual void mainLoop();
+    // One frame: delta time, Scheduler step unless paused, scene switch, visit,
+    // render, buffer swap.
+    void drawScene();
+    // Slows the display link to four calls a second and stops the Scheduler steps;
+    // scenes are still drawn.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    float getDeltaTime() const { return _deltaTime; }
+    uint32_t getTotalFrames() const { return _totalFrames; }
+    // Where the time comes from (not owned); null restores the system clock.
+    void setClock(Clock* clock);
+    // Ends everything the Director owns and deletes it; the main loop calls it after
+    // end(). The next getInstance builds a fresh Director.
+    void purgeDirector();
+
+    // The GL view (retained). Setting one gathers the GPU facts, takes its design size
+    // as the window size, applies the GL defaults and enables the event dispatcher.
+    void setOpenGLView(GLView* view);
+    // Blending for premultiplied alpha, no depth test, the current projection, black
+    // clear colour.
+    void setGLDefaultValues();
+    Console* getConsole() const { return _console; }
+
+    // Statistics: frames per second, seconds per frame, and the renderer's draw calls
+    // and vertices. Counted while display statistics is on.
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool isDisplayStats() const { return _displayStats; }
+    float getFrameRate() const { return _frameRate; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    uint64_t getStatsDrawCalls() const { return _statsDrawCalls; }
+    uint64_t getStatsVertices() const { return _statsVertices; }
 
     // Window size in design units (points). The GL view sets it whenever the design
     // resolution changes.
@@ -126,6 +170,13 @@ protected:
     Director();
 
 private:
+    void calculateDeltaTime();
+    void showStats();
+    void calculateMPF();
+    void readConfiguration();
+    void purgeCaches();
+    bool readClock(TimeValue& out);
+
     std::vector<Mat4>* stackFor(MatrixStackType type);
     const std::vector<Mat4>* stackFor(MatrixStackType type) const;
     void createEvents();
@@ -165,6 +216,24 @@ private:
     Projection _projection = Projection::DEFAULT;
     Size _winSize;
     float _contentScaleFactor = 1.0f;
+
+    // Frame loop state.
+    float _deltaTime = 0.0f;
+    double _oldAnimationInterval = 1.0 / 60.0;
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    bool _paused = false;
+    uint32_t _totalFrames = 0;
+    uint32_t _frames = 0;
+    float _secondsPerFrame = 0.0f;
+    uint64_t _statsDrawCalls = 0;
+    uint64_t _statsVertices = 0;
+    TimeValue _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+    Console* _console = nullptr;
+    SystemClock _systemClock;
+    Clock* _clock = &_systemClock;
 };
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/Touch.h"
 
+#include "engine/core/Director.h"
+
 namespace engine {
 
 Touch::Touch() = default;
@@ -16,6 +18,21 @@ void Touch::setTouchPoint(int id, float x, float y)
         _startPoint = _point;
         _startPointCaptured = true;
     }
+}
+
+Vec2 Touch::getLocation() const
+{
+    return Director::getInstance()->convertToGL(_point);
+}
+
+Vec2 Touch::getPreviousLocation() const
+{
+    return Director::getInstance()->convertToGL(_prevPoint);
+}
+
+Vec2 Touch::getStartLocation() const
+{
+    return Director::getInstance()->convertToGL(_startPoint);
 }
 
 } // namespace engine

@@ -25,6 +25,12 @@ public:
     // The move since the previous point, in view coordinates.
     Vec2 getDeltaInView() const { return _point - _prevPoint; }
 
+    // The points in GL coordinates (origin bottom-left, y up), through the Director.
+    Vec2 getLocation() const;
+    Vec2 getPreviousLocation() const;
+    Vec2 getStartLocation() const;
+    Vec2 getDelta() const { return getLocation() - getPreviousLocation(); }
+
 private:
     int _id = 0;
     bool _startPointCaptured = false;

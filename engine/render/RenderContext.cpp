@@ -47,7 +47,11 @@ Size RenderContext::winSize()
 float RenderContext::elapsedTime()
 {
     const Hooks& hooks = installedHooks();
-    return hooks.elapsedTime != nullptr ? hooks.elapsedTime() : 0.0f;
+    if (hooks.elapsedTime != nullptr) {
+        return hooks.elapsedTime();
+    }
+    const Director* director = Director::getInstance();
+    return static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
 }
 
 Renderer* RenderContext::renderer()

@@ -26,7 +26,7 @@ public:
     static void resetMatrixStacks();
     // Window size in design units.
     static Size winSize();
-    // 0 without a clock hook.
+    // The hook's time, else the Director's frames drawn times its animation interval.
     static float elapsedTime();
     // The hook's renderer, else the Director's (null while it has none).
     static Renderer* renderer();

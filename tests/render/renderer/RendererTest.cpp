@@ -319,7 +319,10 @@ TEST_F(RenderOrderTest, AGroupThatNamesItsOwnQueueIsNotEnteredAgain)
 TEST_F(RenderOrderTest, AGroupWithoutAQueueDrawsNothingAndUnbalancedPopsKeepTheDefaultQueue)
 {
     const engine::RenderContext::Hooks hooks = engine::RenderContext::getHooks();
-    engine::RenderContext::setHooks(engine::RenderContext::Hooks());
+    // No renderer at all, not even the Director's.
+    engine::RenderContext::Hooks none;
+    none.renderer = []() -> engine::Renderer* { return nullptr; };
+    engine::RenderContext::setHooks(none);
     GroupCommand orphan;
     engine::RenderContext::setHooks(hooks);
     ASSERT_EQ(orphan.getRenderQueueID(), -1);

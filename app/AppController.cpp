@@ -1,0 +1,98 @@
+#include "app/AppController.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/ios/EngDirectorCaller.h"
+#include "engine/platform/ios/EngEAGLView.h"
+#include "hostkit/GLSurface.h"
+#include "hostkit/PngWriter.h"
+#include "hostkit/RunLoop.h"
+
+int AppController::run(engine::Application& application)
+{
+    if (!launch(application)) {
+        return 1;
+    }
+    hostkit::RunLoop& loop = hostkit::RunLoop::main();
+    while (_options.frames < 0 || _framesShown < _options.frames) {
+        if (!loop.runOnce()) {
+            break; // window closed, or the Director ended
+        }
+    }
+    // Still running: end the Director here, while its GL context exists.
+    if (loop.hasDisplayLinks()) {
+        engine::Director::getInstance()->purgeDirector();
+    }
+    return 0;
+}
+
+bool AppController::launch(engine::Application& application)
+{
+    hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
+    std::unique_ptr<hostkit::GLSurface> surface
+        = _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
+    if (!surface) {
+        engine::log("savlen: no OpenGL ES 2 surface, cannot start");
+        return false;
+    }
+    if (_options.headless) {
+        // Every frame one exact step of time: runs are reproducible.
+        hostkit::RunLoop::main().setClock(&_virtualClock);
+    }
+    surface->setLifecycleHandler(this);
+    surface->setPresentObserver([this](const hostkit::GLSurface& shown) { onFramePresented(shown); });
+
+    std::unique_ptr<engine::EngEAGLView> platformView = engine::EngEAGLView::viewWithSurface(std::move(surface),
+        engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, false, 0);
+    if (!platformView) {
+        return false;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    director->setClock(&_hostClock);
+    director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(platformView)));
+
+    _application = &application;
+    application.setFrameDriver(engine::EngDirectorCaller::sharedDirectorCaller());
+    if (application.run() != 0) {
+        engine::log("savlen: the application did not launch");
+        engine::Director::getInstance()->purgeDirector();
+        return false;
+    }
+    return true;
+}
+
+void AppController::onFramePresented(const hostkit::GLSurface& surface)
+{
+    if (_framesShown == _options.screenshotFrame) {
+        const std::string& path = _options.screenshotPath;
+        if (hostkit::writePng(path, surface.width(), surface.height(), surface.readPixels())) {
+            std::printf("screenshot: %s\n", path.c_str());
+            std::fflush(stdout);
+        } else {
+            engine::log("savlen: could not write the screenshot %s", path.c_str());
+        }
+    }
+    ++_framesShown;
+}
+
+void AppController::didEnterBackground()
+{
+    if (_application != nullptr) {
+        _application->applicationDidEnterBackground();
+    }
+}
+
+void AppController::willEnterForeground()
+{
+    if (_application != nullptr) {
+        _application->applicationWillEnterForeground();
+    }
+}
