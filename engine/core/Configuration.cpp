@@ -91,6 +91,11 @@ Variant Configuration::getValue(const std::string& key, const Variant& defaultVa
     return found != _valueDict.end() ? found->second : defaultValue;
 }
 
+void Configuration::setValue(const std::string& key, const Variant& value)
+{
+    _valueDict[key] = value;
+}
+
 std::string Configuration::getInfo() const
 {
     return Variant(_valueDict).getDescription();

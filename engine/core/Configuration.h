@@ -23,6 +23,8 @@ public:
 
     // The value under the key, or the default when the key is absent.
     Variant getValue(const std::string& key, const Variant& defaultValue = Variant::Null) const;
+    // Sets a key, e.g. an engine setting read by the Director at its start.
+    void setValue(const std::string& key, const Variant& value);
     // Every fact, rendered as a Variant description.
     std::string getInfo() const;
 

@@ -18,11 +18,14 @@
 #include "engine/core/Vec4.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/ImmediateDraw.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
 
@@ -96,6 +99,8 @@ Director::~Director()
         _actionManager->release();
         _actionManager = nullptr;
     }
+    // The cache's collector lives in this Director's Scheduler.
+    destroyTextureCache();
     if (_scheduler != nullptr) {
         _scheduler->release();
         _scheduler = nullptr;
@@ -137,6 +142,8 @@ bool Director::init()
     _eventDispatcher = new EventDispatcher();
     createEvents();
     initMatrixStack();
+    _textureCache = TextureCache::getInstance();
+    _textureCache->setScheduler(_scheduler);
     _renderer = new Renderer();
     _console = new Console();
     Console::setLogTarget(_console);
@@ -162,7 +169,24 @@ void Director::readConfiguration()
     } else if (projection == "custom") {
         _projection = Projection::CUSTOM;
     }
-    // The texture pixel-format keys take effect once textures exist.
+    readTextureConfiguration(*configuration);
+}
+
+void Director::readTextureConfiguration(Configuration& configuration)
+{
+    const std::string format
+        = configuration.getValue("engine.texture.pixel_format_for_png", Variant("rgba8888")).asString();
+    if (format == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (format == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (format == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    } else {
+        log("Director: engine.texture.pixel_format_for_png '%s' is not a known format; unchanged", format.c_str());
+    }
+    Texture2D::setPVRImagesHavePremultipliedAlpha(
+        configuration.getValue("engine.texture.pvrv2_has_alpha_premultiplied", Variant(false)).asBool());
 }
 
 void Director::createEvents()
@@ -696,7 +720,18 @@ void Director::purgeCaches()
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     GL::invalidateStateCache();
+    destroyTextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (_textureCache == nullptr) {
+        return;
+    }
+    _textureCache = nullptr;
+    TextureCache::destroyInstance(); // ends the loader first
 }
 
 void Director::purgeDirector()

@@ -22,6 +22,7 @@ class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
+class Configuration;
 
 // The engine's central singleton: owns the Scheduler and the event dispatcher, holds the
 // running scene and the scene stack, and keeps the matrix stacks and the projection that
@@ -174,6 +175,8 @@ private:
     void showStats();
     void calculateMPF();
     void readConfiguration();
+    void readTextureConfiguration(Configuration& configuration);
+    void destroyTextureCache();
     void purgeCaches();
     bool readClock(TimeValue& out);
 

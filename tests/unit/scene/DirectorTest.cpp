@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Configuration.h"
 #include "engine/core/EventCustom.h"
+#include "engine/core/ReleasePool.h"
+#include "engine/core/ReleasePoolStack.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "tests/support/SceneFixture.h"
 
 using engine::Director;
@@ -223,6 +228,41 @@ TEST_F(DirectorTest, SceneDroppedBeforeItsSwitchStaysValid)
     director->setNextScene();
     EXPECT_EQ(log, (std::vector<std::string>{"third.cleanup", "first.exitStart", "first.exit", "first.cleanup",
                        "fourth.enter", "fourth.finish"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DirectorServicesTest, OwnsTheTextureCacheOnItsSchedulerAndAppliesTextureSettings)
+{
+    engine::Director::destroyInstance();
+    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::AUTO);
+    engine::Configuration::getInstance()->setValue("engine.texture.pixel_format_for_png", engine::Variant("rgba4444"));
+    Director* director = Director::getInstance();
+    ASSERT_NE(director->getTextureCache(), nullptr);
+    EXPECT_EQ(director->getTextureCache(), engine::TextureCache::getInstance());
+    EXPECT_EQ(director->getTextureCache()->getScheduler(), director->getScheduler());
+    EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), engine::Texture2D::PixelFormat::RGBA4444);
+
+    // The cache goes with its Director: no collector left on a freed Scheduler.
+    Director::destroyInstance();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    engine::TextureCache* fresh = engine::TextureCache::getInstance();
+    EXPECT_EQ(fresh->getScheduler(), nullptr);
+    engine::TextureCache::destroyInstance();
+
+    // An unknown text leaves the format as it was; the default is RGBA8888.
+    engine::Configuration::getInstance()->setValue("engine.texture.pixel_format_for_png", engine::Variant("bgr"));
+    Director::getInstance();
+    EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), engine::Texture2D::PixelFormat::RGBA4444);
+    Director::destroyInstance();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    Director::getInstance();
+    EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), engine::Texture2D::PixelFormat::RGBA8888);
+    Director::destroyInstance();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::AUTO);
 }
 
 } // namespace
