@@ -18,11 +18,19 @@
 
 int AppController::run(engine::Application& application)
 {
+    if (!_options.inputScript.empty()) {
+        std::string error;
+        if (!_touchScript.load(_options.inputScript, error)) {
+            engine::log("savlen: %s", error.c_str());
+            return 2;
+        }
+    }
     if (!launch(application)) {
         return 1;
     }
     hostkit::RunLoop& loop = hostkit::RunLoop::main();
     while (_options.frames < 0 || _framesShown < _options.frames) {
+        deliverScriptedTouches();
         if (!loop.runOnce()) {
             break; // window closed, or the Director ended
         }
@@ -47,6 +55,7 @@ bool AppController::launch(engine::Application& application)
         // Every frame one exact step of time: runs are reproducible.
         hostkit::RunLoop::main().setClock(&_virtualClock);
     }
+    _surface = surface.get();
     surface->setLifecycleHandler(this);
     surface->setPresentObserver([this](const hostkit::GLSurface& shown) { onFramePresented(shown); });
 
@@ -81,6 +90,21 @@ void AppController::onFramePresented(const hostkit::GLSurface& surface)
         }
     }
     ++_framesShown;
+}
+
+void AppController::deliverScriptedTouches()
+{
+    // Once the Director has ended, its view (and the surface with it) is gone.
+    if (_touchScript.finished() || _surface == nullptr || !hostkit::RunLoop::main().hasDisplayLinks()) {
+        return;
+    }
+    hostkit::TouchHandler* handler = _surface->touchHandler();
+    if (handler == nullptr) {
+        engine::log("savlen: the window has no touch handler; the touch script is ignored");
+        _touchScript = hostkit::TouchScript();
+        return;
+    }
+    _touchScript.deliverDue(_framesShown, *handler);
 }
 
 void AppController::didEnterBackground()

@@ -4,6 +4,7 @@
 
 #include "engine/platform/ios/EngHostClock.h"
 #include "hostkit/LifecycleHandler.h"
+#include "hostkit/TouchScript.h"
 #include "hostkit/VirtualClock.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ public:
         int frames = -1;          // -1: until the window closes
         int screenshotFrame = -1; // frame (0-based) saved as PNG
         std::string screenshotPath;
+        std::string inputScript;  // timed touches, empty for none
     };
 
     explicit AppController(const Options& options) : _options(options) {}
@@ -40,10 +42,13 @@ public:
 private:
     bool launch(engine::Application& application);
     void onFramePresented(const hostkit::GLSurface& surface);
+    void deliverScriptedTouches();
 
     Options _options;
     hostkit::VirtualClock _virtualClock;
     engine::EngHostClock _hostClock;
     engine::Application* _application = nullptr;
+    hostkit::GLSurface* _surface = nullptr; // owned by the platform view
+    hostkit::TouchScript _touchScript;
     int _framesShown = 0;
 };

@@ -5,12 +5,39 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GLView.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Touch.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 
 namespace {
 
 constexpr float kDesignWidth = 850.0f;
 constexpr float kDesignHeight = 510.0f;
+constexpr float kMarkerSide = 12.0f;
+
+// A white square that follows the touch, so input can be seen working.
+void addTouchMarker(engine::Scene* scene)
+{
+    engine::LayerColor* marker = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), kMarkerSide, kMarkerSide);
+    if (marker == nullptr) {
+        return;
+    }
+    marker->setVisible(false);
+    scene->addChild(marker);
+    auto place = [marker](engine::Touch* touch) {
+        marker->setPosition(touch->getLocation() - engine::Vec2(kMarkerSide / 2, kMarkerSide / 2));
+        marker->setVisible(true);
+    };
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [place](engine::Touch* touch, engine::Event*) {
+        place(touch);
+        return true;
+    };
+    listener->onTouchMoved = [place](engine::Touch* touch, engine::Event*) { place(touch); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, marker);
+}
 
 } // namespace
 
@@ -32,6 +59,7 @@ bool EmptySceneApplication::applicationDidFinishLaunching()
     if (scene == nullptr) {
         return false;
     }
+    addTouchMarker(scene);
     director->runWithScene(scene);
     return true;
 }

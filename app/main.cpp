@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     shell.frames = options.frames;
     shell.screenshotFrame = options.screenshotFrame;
     shell.screenshotPath = options.screenshotPath;
+    shell.inputScript = options.inputScript;
     AppController controller(shell);
     return controller.run(*engine::Application::getInstance());
 }

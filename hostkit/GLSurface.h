@@ -38,9 +38,10 @@ public:
     virtual bool isHeadless() const = 0;
     // Handles pending window-system events; false once the window was closed.
     virtual bool processEvents() { return true; }
-    // Where the window's touches and life-cycle changes go (not owned); a surface
-    // without a window has none.
-    virtual void setTouchHandler(TouchHandler*) {}
+    // Where the window's touches go (not owned); scripted touches are handed to it too.
+    virtual void setTouchHandler(TouchHandler* handler) { _touchHandler = handler; }
+    TouchHandler* touchHandler() const { return _touchHandler; }
+    // Where life-cycle changes go (not owned); a surface without a window has none.
     virtual void setLifecycleHandler(LifecycleHandler*) {}
     // Drawable pixels per window point.
     virtual float contentScale() const { return 1.0f; }
@@ -53,6 +54,7 @@ protected:
 
 private:
     std::function<void(const GLSurface&)> _presentObserver;
+    TouchHandler* _touchHandler = nullptr;
 };
 
 // EGL surfaceless context with a frame buffer object; null (and a log line) on failure.

@@ -147,7 +147,9 @@ HeadlessGLSurface::~HeadlessGLSurface()
     if (_context != EGL_NO_CONTEXT) {
         eglDestroyContext(_display, _context);
     }
-    eglTerminate(_display);
+    // No eglTerminate: EGL hands every surface of the process the same display, and
+    // terminating it would pull it from under the others.
+    eglReleaseThread();
 }
 
 bool HeadlessGLSurface::makeCurrent()

@@ -20,7 +20,11 @@ public:
     int height() const override;
     bool isHeadless() const override { return false; }
     bool processEvents() override;
-    void setTouchHandler(TouchHandler* handler) override { _input.setTouchHandler(handler); }
+    void setTouchHandler(TouchHandler* handler) override
+    {
+        GLSurface::setTouchHandler(handler);
+        _input.setTouchHandler(handler);
+    }
     void setLifecycleHandler(LifecycleHandler* handler) override { _input.setLifecycleHandler(handler); }
     float contentScale() const override;
 
