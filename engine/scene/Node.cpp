@@ -659,13 +659,18 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     // Children added by the exit callbacks above stay.
+    keepChildrenOf(_children, this);
+}
+
+void Node::keepChildrenOf(Vector<Node*>& nodes, const Node* parent)
+{
     Vector<Node*> kept;
-    for (Node* child : _children) {
-        if (child->_parent == this) {
+    for (Node* child : nodes) {
+        if (child->_parent == parent) {
             kept.pushBack(child);
         }
     }
-    _children.swap(kept);
+    nodes.swap(kept);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -683,15 +688,20 @@ void Node::sortAllChildren()
     if (!_reorderChildDirty) {
         return;
     }
-    std::vector<Node*> order(_children.begin(), _children.end());
+    sortByDrawOrder(_children);
+    _reorderChildDirty = false;
+}
+
+void Node::sortByDrawOrder(Vector<Node*>& nodes)
+{
+    std::vector<Node*> order(nodes.begin(), nodes.end());
     // Stable: siblings whose keys tie (arrival numbers reset to 0) keep their order.
     std::stable_sort(order.begin(), order.end(), compareChildren);
     Vector<Node*> sorted(order.size());
     for (Node* child : order) {
         sorted.pushBack(child);
     }
-    _children.swap(sorted);
-    _reorderChildDirty = false;
+    nodes.swap(sorted);
 }
 
 // Identity

@@ -312,6 +312,10 @@ protected:
     void setTransformFlags();
     // The next number of the process-wide arrival counter.
     static int nextOrderOfArrival();
+    // Stable sort by local z, then arrival: siblings whose keys tie keep their order.
+    static void sortByDrawOrder(Vector<Node*>& nodes);
+    // Drops the entries whose parent is no longer the given node.
+    static void keepChildrenOf(Vector<Node*>& nodes, const Node* parent);
     // A retained copy of the child list, for walks whose callbacks may change it.
     Vector<Node*> snapshotChildren() const { return _children; }
 

@@ -130,13 +130,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
         }
         child->setParent(nullptr);
     }
-    Vector<Node*> kept;
-    for (Node* child : _protectedChildren) {
-        if (child->getParent() == this) {
-            kept.pushBack(child);
-        }
-    }
-    _protectedChildren.swap(kept);
+    keepChildrenOf(_protectedChildren, this);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
@@ -154,13 +148,7 @@ void ProtectedNode::sortAllProtectedChildren()
     if (!_reorderProtectedChildDirty) {
         return;
     }
-    std::vector<Node*> order(_protectedChildren.begin(), _protectedChildren.end());
-    std::stable_sort(order.begin(), order.end(), compareChildren);
-    Vector<Node*> sorted(order.size());
-    for (Node* child : order) {
-        sorted.pushBack(child);
-    }
-    _protectedChildren.swap(sorted);
+    sortByDrawOrder(_protectedChildren);
     _reorderProtectedChildDirty = false;
 }
 
