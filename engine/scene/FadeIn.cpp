@@ -12,27 +12,6 @@ FadeIn* FadeIn::create(float duration)
     return action;
 }
 
-FadeIn::~FadeIn()
-{
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-}
-
-void FadeIn::setReverseAction(FadeTo* action)
-{
-    if (action == _reverseAction) {
-        return;
-    }
-    if (action) {
-        action->retain();
-    }
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
-}
-
 FadeIn* FadeIn::clone() const
 {
     return create(_duration);

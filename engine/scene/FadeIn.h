@@ -9,11 +9,6 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
 
-    ~FadeIn() override;
-
-    // Retains the link, so the reverse can start after the original is gone.
-    void setReverseAction(FadeTo* action);
-
     FadeIn* clone() const override;
     // A FadeOut linked to this action: it fades back to this action's starting opacity.
     FadeTo* reverse() const override;
@@ -21,8 +16,6 @@ public:
 
 protected:
     FadeIn() = default;
-
-    FadeTo* _reverseAction = nullptr;
 };
 
 } // namespace engine

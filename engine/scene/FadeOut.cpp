@@ -12,27 +12,6 @@ FadeOut* FadeOut::create(float duration)
     return action;
 }
 
-FadeOut::~FadeOut()
-{
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-}
-
-void FadeOut::setReverseAction(FadeTo* action)
-{
-    if (action == _reverseAction) {
-        return;
-    }
-    if (action) {
-        action->retain();
-    }
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
-}
-
 FadeOut* FadeOut::clone() const
 {
     return create(_duration);

@@ -9,11 +9,6 @@ class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
 
-    ~FadeOut() override;
-
-    // Retains the link, so the reverse can start after the original is gone.
-    void setReverseAction(FadeTo* action);
-
     FadeOut* clone() const override;
     // A FadeIn linked to this action: it fades back to this action's starting opacity.
     FadeTo* reverse() const override;
@@ -21,8 +16,6 @@ public:
 
 protected:
     FadeOut() = default;
-
-    FadeTo* _reverseAction = nullptr;
 };
 
 } // namespace engine

@@ -5,6 +5,27 @@
 
 namespace engine {
 
+FadeTo::~FadeTo()
+{
+    if (_reverseAction != nullptr) {
+        _reverseAction->release();
+    }
+}
+
+void FadeTo::setReverseAction(FadeTo* action)
+{
+    if (action == _reverseAction) {
+        return;
+    }
+    if (action != nullptr) {
+        action->retain();
+    }
+    if (_reverseAction != nullptr) {
+        _reverseAction->release();
+    }
+    _reverseAction = action;
+}
+
 FadeTo* FadeTo::create(float duration, uint8_t opacity)
 {
     auto* action = new FadeTo();

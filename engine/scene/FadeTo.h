@@ -13,7 +13,11 @@ public:
 
     bool initWithDuration(float duration, uint8_t opacity);
 
+    ~FadeTo() override;
     uint8_t getFromOpacity() const { return _fromOpacity; }
+    // Links a fade to the one it reverses; retained, so the reverse can start after
+    // the original is gone.
+    void setReverseAction(FadeTo* action);
 
     FadeTo* clone() const override;
     // An absolute opacity has no way back.
@@ -26,6 +30,7 @@ protected:
 
     uint8_t _toOpacity = 0;
     uint8_t _fromOpacity = 0;
+    FadeTo* _reverseAction = nullptr;
 };
 
 } // namespace engine
