@@ -24,7 +24,9 @@
 #include "engine/render/ImmediateDraw.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -693,6 +695,8 @@ void Director::setGLDefaultValues()
 void Director::purgeCaches()
 {
     ImmediateDraw::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
