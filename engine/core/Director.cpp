@@ -346,6 +346,16 @@ void Director::stopAnimation()
 
 // Sizes
 
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (!(scaleFactor > 0.0f) || !std::isfinite(scaleFactor)) {
+        log("Director: content scale factor %f refused; it stays %f", static_cast<double>(scaleFactor),
+            static_cast<double>(_contentScaleFactor));
+        return;
+    }
+    _contentScaleFactor = scaleFactor;
+}
+
 Size Director::getWinSizeInPixels() const
 {
     return Size(_winSize.width * _contentScaleFactor, _winSize.height * _contentScaleFactor);
