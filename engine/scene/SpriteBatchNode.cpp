@@ -282,7 +282,9 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 
 void SpriteBatchNode::reorderChild(Node* child, int localZOrder)
 {
-    if (child == nullptr || child->getParent() != this || child->getLocalZOrder() == localZOrder) {
+    // No shortcut for an unchanged z: setLocalZOrder stores the new z before it calls
+    // here, and the batch must still re-sort.
+    if (child == nullptr || child->getParent() != this) {
         return;
     }
     Node::reorderChild(child, localZOrder);
