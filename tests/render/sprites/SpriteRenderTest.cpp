@@ -150,18 +150,43 @@ bool SpriteRenderTest::logged(const std::string& text)
     return ::testing::AssertionSuccess();
 }
 
-std::vector<uint8_t> quadrantImage()
+std::vector<uint8_t> quadrantImage(int width, int height)
 {
     const uint8_t colours[4][4] = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     std::vector<uint8_t> rgba;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            const uint8_t* c = colours[(y / 2) * 2 + x / 2];
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* c = colours[(y * 2 / height) * 2 + x * 2 / width];
             rgba.insert(rgba.end(), c, c + 4);
         }
     }
     return rgba;
+}
+
+std::vector<uint8_t> turnedClockwise(const std::vector<uint8_t>& rgba, int width, int height)
+{
+    // The turned image is height wide and width high; its row r, column c is the
+    // source's row (height - 1 - c), column r.
+    std::vector<uint8_t> turned(rgba.size());
+    for (int r = 0; r < width; ++r) {
+        for (int c = 0; c < height; ++c) {
+            const size_t from = (static_cast<size_t>(height - 1 - c) * width + r) * 4;
+            const size_t to = (static_cast<size_t>(r) * height + c) * 4;
+            std::copy(rgba.begin() + from, rgba.begin() + from + 4, turned.begin() + to);
+        }
+    }
+    return turned;
+}
+
+void blit(std::vector<uint8_t>& target, int targetWidth, const std::vector<uint8_t>& source, int width, int height,
+    int x, int y)
+{
+    for (int row = 0; row < height; ++row) {
+        const size_t from = static_cast<size_t>(row) * width * 4;
+        const size_t to = (static_cast<size_t>(y + row) * targetWidth + x) * 4;
+        std::copy(source.begin() + from, source.begin() + from + width * 4, target.begin() + to);
+    }
 }
 
 } // namespace spritetest

@@ -45,8 +45,13 @@ private:
 // Each channel within tolerance of the expected RGB.
 ::testing::AssertionResult rgbNear(const std::array<uint8_t, 4>& pixel, int r, int g, int b, int tolerance = 2);
 
-// A 4 x 4 image of four 2 x 2 quadrants, RGBA rows top first: red top-left, green
-// top-right, blue bottom-left, yellow bottom-right.
-std::vector<uint8_t> quadrantImage();
+// An image of four equal quadrants, RGBA rows top first: red top-left, green
+// top-right, blue bottom-left, yellow bottom-right. Width and height are even.
+std::vector<uint8_t> quadrantImage(int width = 4, int height = 4);
+// The image turned 90 degrees clockwise, as sheet packers store rotated frames.
+std::vector<uint8_t> turnedClockwise(const std::vector<uint8_t>& rgba, int width, int height);
+// Copies an image into a larger one at (x, y) (rows top first).
+void blit(std::vector<uint8_t>& target, int targetWidth, const std::vector<uint8_t>& source, int width, int height,
+    int x, int y);
 
 } // namespace spritetest
