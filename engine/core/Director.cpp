@@ -27,7 +27,9 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 namespace engine {
 
@@ -367,6 +369,16 @@ void Director::stopAnimation()
 }
 
 // Sizes
+
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (!(scaleFactor > 0.0f) || !std::isfinite(scaleFactor)) {
+        log("Director: content scale factor %f refused; it stays %f", static_cast<double>(scaleFactor),
+            static_cast<double>(_contentScaleFactor));
+        return;
+    }
+    _contentScaleFactor = scaleFactor;
+}
 
 Size Director::getWinSizeInPixels() const
 {
@@ -717,6 +729,8 @@ void Director::setGLDefaultValues()
 void Director::purgeCaches()
 {
     ImmediateDraw::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

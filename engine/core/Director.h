@@ -143,6 +143,8 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     float getContentScaleFactor() const { return _contentScaleFactor; }
+    // Pixels per point; anything but a positive number is refused (logged).
+    void setContentScaleFactor(float scaleFactor);
 
     // Matrix stacks. An unknown type does nothing (getMatrix reads the model-view stack).
     // A stack never goes below one matrix: an unpaired pop is refused and logged.

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "engine/core/Map.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Variant.h"
+#include "engine/scene/SpriteFrame.h"
+
+namespace engine {
+
+class Texture2D;
+
+// The process-wide registry of sprite frames by name. Sheets are property lists that
+// name the frames of one texture; each sheet name is read once, and the frame of a
+// name loaded first stays when a later sheet repeats the name.
+class SpriteFrameCache : public Ref {
+public:
+    static SpriteFrameCache* getInstance();
+    static void destroyInstance();
+
+    SpriteFrameCache();
+
+    // The texture is named by the sheet's metadata, next to the sheet, else it is the
+    // sheet's name with ".png" for its extension. Nothing is recorded when the sheet
+    // or its texture cannot be read, so a later call tries again.
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
+    void addSpriteFramesWithDictionary(const VariantMap& dictionary, Texture2D* texture);
+    // Stores the frame under the name, replacing a frame stored there.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+
+    void removeSpriteFrameByName(const std::string& name);
+    // The frames the sheet names; aliases stay.
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFramesFromDictionary(const VariantMap& dictionary);
+    void removeSpriteFrames();
+
+    // The frame of the name, else of the name an alias stands for; null when neither.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+
+private:
+    // False (and a log line naming the source) when the sheet holds no usable frames.
+    bool addFrames(const VariantMap& dictionary, Texture2D* texture, const std::string& source);
+    // A frame dictionary in the sheet's format; null for a value that is not a dictionary.
+    SpriteFrame* frameFromDictionary(const Variant& value, int format, Texture2D* texture, const std::string& name,
+        const std::string& source);
+    void addAliases(const VariantMap& frameDictionary, const std::string& frameName);
+    VariantMap readSheet(const std::string& plist) const;
+
+    Map<std::string, SpriteFrame*> _spriteFrames;
+    VariantMap _spriteFramesAliases;
+    std::set<std::string> _loadedFileNames;
+};
+
+} // namespace engine

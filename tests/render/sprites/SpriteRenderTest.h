@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include "tests/support/GLTest.h"
+
+namespace spritetest {
+
+// Headless GL, a fresh Director at 850 x 510 with the 2D projection, a renderer that
+// drawing code reaches through the render context, a resource folder of its own, and
+// fresh texture and sprite-frame caches. Log lines are collected.
+class SpriteRenderTest : public testsupport::GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes RGBA rows (top row first) as a PNG in the resource folder.
+    void writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const;
+    void writeText(const std::string& name, const std::string& text) const;
+    std::string resourceDir() const { return _dir; }
+
+    static void clear(uint8_t r, uint8_t g, uint8_t b);
+    // Visits the node as the root of a frame and renders the queue.
+    void renderFrame(engine::Node* root);
+    // Pixel at design coordinates (origin bottom-left, y up).
+    std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
+    static void drainPool();
+    static bool logged(const std::string& text);
+
+    engine::Director* director = nullptr;
+    std::unique_ptr<engine::Renderer> renderer;
+
+private:
+    std::string _dir;
+    int _previousFormat = 0;
+};
+
+// Each channel within tolerance of the expected RGB.
+::testing::AssertionResult rgbNear(const std::array<uint8_t, 4>& pixel, int r, int g, int b, int tolerance = 2);
+
+// An image of four equal quadrants, RGBA rows top first: red top-left, green
+// top-right, blue bottom-left, yellow bottom-right. Width and height are even.
+std::vector<uint8_t> quadrantImage(int width = 4, int height = 4);
+// The image turned 90 degrees clockwise, as sheet packers store rotated frames.
+std::vector<uint8_t> turnedClockwise(const std::vector<uint8_t>& rgba, int width, int height);
+// Copies an image into a larger one at (x, y) (rows top first).
+void blit(std::vector<uint8_t>& target, int targetWidth, const std::vector<uint8_t>& source, int width, int height,
+    int x, int y);
+
+} // namespace spritetest
