@@ -2,7 +2,8 @@
 // the engine's full frame (Scheduler step, visit, render) and, in the same run on the
 // same SDL window (offscreen video driver), by SDL2's own 2D renderer (GLES2 back end,
 // batching on). Every frame ends with glFinish in the program's context, so both pay
-// for their rasterisation. Prints milliseconds per frame, their ratio and the engine's
+// for their rasterisation; the two alternate in runs of ten frames so that the load of
+// a shared machine falls on both alike. Prints milliseconds per frame, their ratio and the engine's
 // draw calls per frame for each N.
 //
 //   bench_sprites [--frames F] [--warmup W] [--counts 1000,10000,50000]
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,17 +225,44 @@ private:
     std::vector<engine::Sprite*> _sprites; // held by the scene
 };
 
-double millisecondsSince(Clock::time_point start, int frames)
+// One program's frame: everything until its GL work has finished.
+using FrameFunction = std::function<void()>;
+
+double seconds(Clock::duration d)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    return std::chrono::duration<double>(d).count();
 }
 
-struct EngineResult {
-    double ms = 0.0;
-    double drawCalls = 0.0;
-};
+// Both programs after their warm-up, in alternating runs of a few frames so that a
+// change in the machine's load falls on both alike. Milliseconds per frame of each.
+std::pair<double, double> timeInterleaved(const FrameFunction& engineFrame, const FrameFunction& peerFrame,
+    const Options& options)
+{
+    for (int i = 0; i < options.warmup; ++i) {
+        engineFrame();
+        peerFrame();
+    }
+    constexpr int kRun = 10;
+    Clock::duration engineTime{};
+    Clock::duration peerTime{};
+    for (int done = 0; done < options.frames; done += kRun) {
+        const int run = std::min(kRun, options.frames - done);
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < run; ++i) {
+            engineFrame();
+        }
+        engineTime += Clock::now() - start;
+        start = Clock::now();
+        for (int i = 0; i < run; ++i) {
+            peerFrame();
+        }
+        peerTime += Clock::now() - start;
+    }
+    return {seconds(engineTime) * 1000.0 / options.frames, seconds(peerTime) * 1000.0 / options.frames};
+}
 
-EngineResult runEngine(hostkit::SdlGLSurface* surface, StepClock* clock, int count, const Options& options)
+// The engine's scene of count sprites, running in the Director; its frame function.
+FrameFunction engineProgram(hostkit::SdlGLSurface* surface, StepClock* clock, int count)
 {
     surface->makeCurrent();
     engine::Director* director = engine::Director::getInstance();
@@ -244,36 +273,25 @@ EngineResult runEngine(hostkit::SdlGLSurface* surface, StepClock* clock, int cou
     } else {
         director->replaceScene(scene);
     }
-    const auto frame = [&] {
+    return [surface, clock, director] {
+        surface->makeCurrent();
         clock->advance();
         director->mainLoop();
         glFinish();
     };
-    for (int i = 0; i < options.warmup + 1; ++i) {
-        frame();
-    }
-    uint64_t drawCalls = 0;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < options.frames; ++i) {
-        frame();
-        drawCalls += director->getRenderer()->getDrawnBatches();
-    }
-    EngineResult result;
-    result.ms = millisecondsSince(start, options.frames);
-    result.drawCalls = static_cast<double>(drawCalls) / options.frames;
-    return result;
 }
 
-double runPeer(SDL_Renderer* sdl, SDL_Texture* sheet, int count, const Options& options)
+// The same scene through SDL's renderer; its frame function.
+FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
 {
-    std::vector<Mover> movers = makeMovers(count);
-    const auto frame = [&] {
-        for (Mover& m : movers) {
+    auto movers = std::make_shared<std::vector<Mover>>(makeMovers(count));
+    return [sdl, sheet, movers] {
+        for (Mover& m : *movers) {
             step(m, kStep);
         }
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        for (const Mover& m : movers) {
+        for (const Mover& m : *movers) {
             const SDL_Rect source{(m.frame % kTilesPerRow) * kTile, (m.frame / kTilesPerRow) * kTile, kTile, kTile};
             // SDL's y grows downwards; the engine's upwards, from the sprite's centre.
             const SDL_FRect target{m.x - kTile / 2.0f, kHeight - m.y - kTile / 2.0f, kTile, kTile};
@@ -282,14 +300,6 @@ double runPeer(SDL_Renderer* sdl, SDL_Texture* sheet, int count, const Options& 
         SDL_RenderPresent(sdl);
         glFinish();
     };
-    for (int i = 0; i < options.warmup; ++i) {
-        frame();
-    }
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < options.frames; ++i) {
-        frame();
-    }
-    return millisecondsSince(start, options.frames);
 }
 
 // The sheet's files in a folder of their own, which becomes the resource folder.
@@ -376,11 +386,16 @@ int main(int argc, char** argv)
     std::printf("sprites: %dx%d, %d frames after %d of warm-up, engine vs SDL2 renderer \"%s\"\n", kWidth, kHeight,
         options.frames, options.warmup, info.name);
     for (const int count : options.counts) {
-        const EngineResult engineResult = runEngine(surface.get(), &clock, count, options);
-        const double peer = runPeer(sdl, sheet, count, options);
+        const FrameFunction engineFrame = engineProgram(surface.get(), &clock, count);
+        const FrameFunction peerFrame = peerProgram(sdl, sheet, count);
+        // The new scene starts at the Director's next frame, which steps no time.
+        engineFrame();
+        const std::pair<double, double> ms = timeInterleaved(engineFrame, peerFrame, options);
+        // Every frame draws the same: the last one's count stands for all.
+        const uint64_t callsPerFrame = director->getRenderer()->getDrawnBatches();
         std::printf("N=%-6d engine %8.3f ms/frame  sdl2 %8.3f ms/frame  ratio engine/sdl2 %.3f  "
-                    "engine draw calls/frame %.1f\n",
-            count, engineResult.ms, peer, engineResult.ms / peer, engineResult.drawCalls);
+                    "engine draw calls/frame %llu\n",
+            count, ms.first, ms.second, ms.first / ms.second, static_cast<unsigned long long>(callsPerFrame));
         std::fflush(stdout);
     }
 
