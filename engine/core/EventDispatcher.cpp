@@ -367,17 +367,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
     if (target == nullptr) {
         return;
     }
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : found->second) {
-            listener->setPaused(true);
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(true);
-        }
-    }
+    setTargetListenersPaused(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             pauseEventListenersForTarget(child, true);
@@ -390,21 +380,27 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
     if (target == nullptr) {
         return;
     }
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : found->second) {
-            listener->setPaused(false);
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(false);
-        }
-    }
+    setTargetListenersPaused(target, false);
     markNodeDirty(target);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             resumeEventListenersForTarget(child, true);
+        }
+    }
+}
+
+// Listeners still waiting to be added follow their node too.
+void EventDispatcher::setTargetListenersPaused(Node* target, bool paused)
+{
+    auto found = _nodeListenersMap.find(target);
+    if (found != _nodeListenersMap.end()) {
+        for (EventListener* listener : found->second) {
+            listener->setPaused(paused);
+        }
+    }
+    for (EventListener* listener : _toAddedListeners) {
+        if (listener->getAssociatedNode() == target) {
+            listener->setPaused(paused);
         }
     }
 }

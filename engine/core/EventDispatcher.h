@@ -67,6 +67,8 @@ public:
     bool isDispatching() const { return _inDispatch > 0; }
 
 private:
+    void setTargetListenersPaused(Node* target, bool paused);
+
     enum DirtyFlag : unsigned int {
         DIRTY_NONE = 0,
         DIRTY_FIXED = 1,

@@ -2,45 +2,19 @@
 
 #include <vector>
 
+#include "engine/scene/ActionChain.h"
 #include "engine/scene/ExtraAction.h"
 
 namespace engine {
 
-namespace {
-
-// Folds the non-null actions from the left into a chain of pairs.
-template <class Range>
-Sequence* foldActions(const Range& actions)
-{
-    std::vector<FiniteTimeAction*> present;
-    for (FiniteTimeAction* action : actions) {
-        if (action) {
-            present.push_back(action);
-        }
-    }
-    if (present.empty()) {
-        return nullptr;
-    }
-    if (present.size() == 1) {
-        return Sequence::createWithTwoActions(present[0], ExtraAction::create());
-    }
-    Sequence* chain = Sequence::createWithTwoActions(present[0], present[1]);
-    for (size_t i = 2; i < present.size(); ++i) {
-        chain = Sequence::createWithTwoActions(chain, present[i]);
-    }
-    return chain;
-}
-
-} // namespace
-
 Sequence* Sequence::createFromList(std::initializer_list<FiniteTimeAction*> actions)
 {
-    return foldActions(actions);
+    return chainActions<Sequence>(actions);
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
 {
-    return foldActions(actions);
+    return chainActions<Sequence>(actions);
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)

@@ -3,46 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/scene/ActionChain.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/ExtraAction.h"
 #include "engine/scene/Sequence.h"
 
 namespace engine {
 
-namespace {
-
-template <class Range>
-Spawn* foldActions(const Range& actions)
-{
-    std::vector<FiniteTimeAction*> present;
-    for (FiniteTimeAction* action : actions) {
-        if (action) {
-            present.push_back(action);
-        }
-    }
-    if (present.empty()) {
-        return nullptr;
-    }
-    if (present.size() == 1) {
-        return Spawn::createWithTwoActions(present[0], ExtraAction::create());
-    }
-    Spawn* chain = Spawn::createWithTwoActions(present[0], present[1]);
-    for (size_t i = 2; i < present.size(); ++i) {
-        chain = Spawn::createWithTwoActions(chain, present[i]);
-    }
-    return chain;
-}
-
-} // namespace
-
 Spawn* Spawn::createFromList(std::initializer_list<FiniteTimeAction*> actions)
 {
-    return foldActions(actions);
+    return chainActions<Spawn>(actions);
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions)
 {
-    return foldActions(actions);
+    return chainActions<Spawn>(actions);
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
