@@ -43,33 +43,33 @@ int samplesPerPixel(int colourType)
 } // namespace
 
 // Test encoders run on well-formed input; a libpng error aborts the test program.
-Bytes encodePng(const PngSpec& spec)
+Bytes encodePng(const PngRecipe& recipe)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colourType, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        std::vector<png_color> palette(spec.palette.size() / 3);
+    if (!recipe.palette.empty()) {
+        std::vector<png_color> palette(recipe.palette.size() / 3);
         for (size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = png_color{spec.palette[3 * i], spec.palette[3 * i + 1], spec.palette[3 * i + 2]};
+            palette[i] = png_color{recipe.palette[3 * i], recipe.palette[3 * i + 1], recipe.palette[3 * i + 2]};
         }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
-    if (!spec.trns.empty()) {
-        png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!recipe.trns.empty()) {
+        png_set_tRNS(png, info, recipe.trns.data(), static_cast<int>(recipe.trns.size()), nullptr);
     }
-    if (spec.greyTransparent >= 0) {
+    if (recipe.greyTransparent >= 0) {
         png_color_16 colour{};
-        colour.gray = static_cast<png_uint_16>(spec.greyTransparent);
+        colour.gray = static_cast<png_uint_16>(recipe.greyTransparent);
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
-    const size_t rowBytes = (static_cast<size_t>(spec.width) * samplesPerPixel(spec.colourType) * spec.bitDepth + 7) / 8;
-    for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, spec.samples.data() + y * rowBytes);
+    const size_t rowBytes = (static_cast<size_t>(recipe.width) * samplesPerPixel(recipe.colourType) * recipe.bitDepth + 7) / 8;
+    for (int y = 0; y < recipe.height; ++y) {
+        png_write_row(png, recipe.samples.data() + y * rowBytes);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -78,12 +78,12 @@ Bytes encodePng(const PngSpec& spec)
 
 Bytes rgbaPng(int width, int height, const Bytes& rgba)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.samples = rgba;
-    return encodePng(spec);
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    recipe.samples = rgba;
+    return encodePng(recipe);
 }
 
 Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)

@@ -13,7 +13,7 @@ using Bytes = std::vector<uint8_t>;
 
 // PNG of any colour type and depth; samples are given per row as the PNG stores them
 // (16-bit samples big-endian). Palette entries are RGB triples; trns as the tRNS chunk.
-struct PngSpec {
+struct PngRecipe {
     int width = 0;
     int height = 0;
     int colourType = 0;
@@ -23,7 +23,7 @@ struct PngSpec {
     Bytes trns;
     int greyTransparent = -1;
 };
-Bytes encodePng(const PngSpec& spec);
+Bytes encodePng(const PngRecipe& recipe);
 Bytes rgbaPng(int width, int height, const Bytes& rgba);
 
 // JPEG of 1 (grey) or 3 (RGB) components at quality 100.

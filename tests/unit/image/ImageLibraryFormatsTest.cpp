@@ -67,7 +67,7 @@ TEST(ImagePngTest, ColourTypesMapToPixelFormats)
 {
     struct Case {
         const char* name;
-        imagefiles::PngSpec spec;
+        imagefiles::PngRecipe recipe;
         TexturePixelFormat format;
         Bytes expected;
         bool premultiplied;
@@ -89,7 +89,7 @@ TEST(ImagePngTest, ColourTypesMapToPixelFormats)
             TexturePixelFormat::RGB888, {10, 20, 30, 200, 100, 50}, false},
     };
     for (const Case& c : cases) {
-        auto image = decode(imagefiles::encodePng(c.spec));
+        auto image = decode(imagefiles::encodePng(c.recipe));
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->getRenderFormat(), c.format) << c.name;
         EXPECT_EQ(pixels(*image), c.expected) << c.name;
