@@ -24,6 +24,19 @@ public:
 protected:
     ActionEase() = default;
 
+    // The factories' shared tail: initialises a new ease around the inner action and
+    // autoreleases it; deletes it and gives null when there is no inner action.
+    template <class Ease>
+    static Ease* adopt(Ease* action, ActionInterval* inner)
+    {
+        if (!action->initWithAction(inner)) {
+            delete action;
+            return nullptr;
+        }
+        action->autorelease();
+        return action;
+    }
+
     ActionInterval* _inner = nullptr;
 };
 

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseBackIn* EaseBackIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseBackIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBackIn(), inner);
 }
 
 EaseBackIn* EaseBackIn::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseBackInOut* EaseBackInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseBackInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBackInOut(), inner);
 }
 
 EaseBackInOut* EaseBackInOut::clone() const

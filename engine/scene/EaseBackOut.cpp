@@ -7,13 +7,7 @@ namespace engine {
 
 EaseBackOut* EaseBackOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseBackOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBackOut(), inner);
 }
 
 EaseBackOut* EaseBackOut::clone() const

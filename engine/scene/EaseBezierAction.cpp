@@ -6,13 +6,7 @@ namespace engine {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* inner)
 {
-    auto* action = new EaseBezierAction();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBezierAction(), inner);
 }
 
 void EaseBezierAction::setBezierParameters(float p0, float p1, float p2, float p3)

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseBounceIn* EaseBounceIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseBounceIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBounceIn(), inner);
 }
 
 EaseBounceIn* EaseBounceIn::clone() const

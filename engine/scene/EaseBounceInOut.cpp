@@ -6,13 +6,7 @@ namespace engine {
 
 EaseBounceInOut* EaseBounceInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseBounceInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBounceInOut(), inner);
 }
 
 EaseBounceInOut* EaseBounceInOut::clone() const

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseBounceOut* EaseBounceOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseBounceOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseBounceOut(), inner);
 }
 
 EaseBounceOut* EaseBounceOut::clone() const

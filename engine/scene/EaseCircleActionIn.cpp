@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCircleActionIn* EaseCircleActionIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseCircleActionIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCircleActionIn(), inner);
 }
 
 EaseCircleActionIn* EaseCircleActionIn::clone() const

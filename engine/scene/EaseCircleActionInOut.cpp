@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCircleActionInOut* EaseCircleActionInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseCircleActionInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCircleActionInOut(), inner);
 }
 
 EaseCircleActionInOut* EaseCircleActionInOut::clone() const

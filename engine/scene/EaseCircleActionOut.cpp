@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCircleActionOut* EaseCircleActionOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseCircleActionOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCircleActionOut(), inner);
 }
 
 EaseCircleActionOut* EaseCircleActionOut::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCubicActionIn* EaseCubicActionIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseCubicActionIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCubicActionIn(), inner);
 }
 
 EaseCubicActionIn* EaseCubicActionIn::clone() const

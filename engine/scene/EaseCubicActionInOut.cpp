@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCubicActionInOut* EaseCubicActionInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseCubicActionInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCubicActionInOut(), inner);
 }
 
 EaseCubicActionInOut* EaseCubicActionInOut::clone() const

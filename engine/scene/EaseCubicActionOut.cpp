@@ -6,13 +6,7 @@ namespace engine {
 
 EaseCubicActionOut* EaseCubicActionOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseCubicActionOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseCubicActionOut(), inner);
 }
 
 EaseCubicActionOut* EaseCubicActionOut::clone() const

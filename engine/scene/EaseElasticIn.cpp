@@ -7,13 +7,10 @@ namespace engine {
 
 EaseElasticIn* EaseElasticIn::create(ActionInterval* inner, float period)
 {
-    auto* action = new EaseElasticIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
+    EaseElasticIn* action = adopt(new EaseElasticIn(), inner);
+    if (action != nullptr) {
+        action->_period = period;
     }
-    action->_period = period;
-    action->autorelease();
     return action;
 }
 

@@ -6,13 +6,10 @@ namespace engine {
 
 EaseElasticInOut* EaseElasticInOut::create(ActionInterval* inner, float period)
 {
-    auto* action = new EaseElasticInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
+    EaseElasticInOut* action = adopt(new EaseElasticInOut(), inner);
+    if (action != nullptr) {
+        action->_period = period;
     }
-    action->_period = period;
-    action->autorelease();
     return action;
 }
 

@@ -7,13 +7,10 @@ namespace engine {
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* inner, float period)
 {
-    auto* action = new EaseElasticOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
+    EaseElasticOut* action = adopt(new EaseElasticOut(), inner);
+    if (action != nullptr) {
+        action->_period = period;
     }
-    action->_period = period;
-    action->autorelease();
     return action;
 }
 

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseExponentialIn* EaseExponentialIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseExponentialIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseExponentialIn(), inner);
 }
 
 EaseExponentialIn* EaseExponentialIn::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseExponentialInOut* EaseExponentialInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseExponentialInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseExponentialInOut(), inner);
 }
 
 EaseExponentialInOut* EaseExponentialInOut::clone() const

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseExponentialOut* EaseExponentialOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseExponentialOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseExponentialOut(), inner);
 }
 
 EaseExponentialOut* EaseExponentialOut::clone() const

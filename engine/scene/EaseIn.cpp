@@ -6,13 +6,10 @@ namespace engine {
 
 EaseIn* EaseIn::create(ActionInterval* inner, float rate)
 {
-    auto* action = new EaseIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
+    EaseIn* action = adopt(new EaseIn(), inner);
+    if (action != nullptr) {
+        action->_rate = rate;
     }
-    action->_rate = rate;
-    action->autorelease();
     return action;
 }
 

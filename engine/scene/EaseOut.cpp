@@ -6,13 +6,10 @@ namespace engine {
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate)
 {
-    auto* action = new EaseOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
+    EaseOut* action = adopt(new EaseOut(), inner);
+    if (action != nullptr) {
+        action->_rate = rate;
     }
-    action->_rate = rate;
-    action->autorelease();
     return action;
 }
 

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuadraticActionIn* EaseQuadraticActionIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuadraticActionIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuadraticActionIn(), inner);
 }
 
 EaseQuadraticActionIn* EaseQuadraticActionIn::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuadraticActionInOut* EaseQuadraticActionInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuadraticActionInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuadraticActionInOut(), inner);
 }
 
 EaseQuadraticActionInOut* EaseQuadraticActionInOut::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuadraticActionOut* EaseQuadraticActionOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuadraticActionOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuadraticActionOut(), inner);
 }
 
 EaseQuadraticActionOut* EaseQuadraticActionOut::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuarticActionIn* EaseQuarticActionIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuarticActionIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuarticActionIn(), inner);
 }
 
 EaseQuarticActionIn* EaseQuarticActionIn::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuarticActionInOut* EaseQuarticActionInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuarticActionInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuarticActionInOut(), inner);
 }
 
 EaseQuarticActionInOut* EaseQuarticActionInOut::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuinticActionIn* EaseQuinticActionIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuinticActionIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuinticActionIn(), inner);
 }
 
 EaseQuinticActionIn* EaseQuinticActionIn::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuinticActionInOut* EaseQuinticActionInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuinticActionInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuinticActionInOut(), inner);
 }
 
 EaseQuinticActionInOut* EaseQuinticActionInOut::clone() const

@@ -6,13 +6,7 @@ namespace engine {
 
 EaseQuinticActionOut* EaseQuinticActionOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseQuinticActionOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseQuinticActionOut(), inner);
 }
 
 EaseQuinticActionOut* EaseQuinticActionOut::clone() const

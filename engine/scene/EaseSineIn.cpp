@@ -7,13 +7,7 @@ namespace engine {
 
 EaseSineIn* EaseSineIn::create(ActionInterval* inner)
 {
-    auto* action = new EaseSineIn();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseSineIn(), inner);
 }
 
 EaseSineIn* EaseSineIn::clone() const

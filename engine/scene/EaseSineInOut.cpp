@@ -6,13 +6,7 @@ namespace engine {
 
 EaseSineInOut* EaseSineInOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseSineInOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseSineInOut(), inner);
 }
 
 EaseSineInOut* EaseSineInOut::clone() const

@@ -7,13 +7,7 @@ namespace engine {
 
 EaseSineOut* EaseSineOut::create(ActionInterval* inner)
 {
-    auto* action = new EaseSineOut();
-    if (!action->initWithAction(inner)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return adopt(new EaseSineOut(), inner);
 }
 
 EaseSineOut* EaseSineOut::clone() const

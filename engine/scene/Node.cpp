@@ -694,14 +694,9 @@ void Node::sortAllChildren()
 
 void Node::sortByDrawOrder(Vector<Node*>& nodes)
 {
-    std::vector<Node*> order(nodes.begin(), nodes.end());
-    // Stable: siblings whose keys tie (arrival numbers reset to 0) keep their order.
-    std::stable_sort(order.begin(), order.end(), compareChildren);
-    Vector<Node*> sorted(order.size());
-    for (Node* child : order) {
-        sorted.pushBack(child);
-    }
-    nodes.swap(sorted);
+    // In place: a permutation needs no retain or release. Stable: siblings whose keys
+    // tie (arrival numbers reset to 0) keep their order.
+    std::stable_sort(nodes.begin(), nodes.end(), compareChildren);
 }
 
 // Identity
