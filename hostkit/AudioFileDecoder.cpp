@@ -1,0 +1,59 @@
+#include "hostkit/AudioFileDecoder.h"
+
+#include <sndfile.h>
+
+#include "engine/core/Log.h"
+
+namespace hostkit {
+
+void AudioFileDecoder::Closer::operator()(sf_private_tag* file) const
+{
+    sf_close(file);
+}
+
+std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path)
+{
+    SF_INFO info {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        engine::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));
+        return nullptr;
+    }
+    std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder());
+    decoder->_file.reset(file);
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
+        engine::log("hostkit: sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
+            info.samplerate);
+        return nullptr;
+    }
+    decoder->_path = path;
+    decoder->_channels = info.channels;
+    decoder->_sampleRate = info.samplerate;
+    decoder->_frames = info.frames;
+    return decoder;
+}
+
+AudioFileDecoder::~AudioFileDecoder() = default;
+
+int64_t AudioFileDecoder::read(int16_t* out, int64_t frames)
+{
+    if (frames <= 0) {
+        return 0;
+    }
+    const sf_count_t count = sf_readf_short(_file.get(), out, frames);
+    if (count > 0) {
+        return count;
+    }
+    if (count < 0 || sf_error(_file.get()) != SF_ERR_NO_ERROR) {
+        engine::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
+        return -1;
+    }
+    return 0;
+}
+
+bool AudioFileDecoder::rewind()
+{
+    return sf_seek(_file.get(), 0, SEEK_SET) == 0;
+}
+
+} // namespace hostkit
