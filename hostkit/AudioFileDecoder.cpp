@@ -2,6 +2,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 
 namespace hostkit {
@@ -40,15 +43,23 @@ int64_t AudioFileDecoder::read(int16_t* out, int64_t frames)
     if (frames <= 0) {
         return 0;
     }
-    const sf_count_t count = sf_readf_short(_file.get(), out, frames);
-    if (count > 0) {
-        return count;
+    // Read as normalised floats, whatever the file holds: libsndfile would truncate
+    // floating-point files read as shorts, or scale them to their own peak.
+    _floats.resize(static_cast<size_t>(frames * _channels));
+    const sf_count_t count = sf_readf_float(_file.get(), _floats.data(), frames);
+    if (count <= 0) {
+        if (count < 0 || sf_error(_file.get()) != SF_ERR_NO_ERROR) {
+            engine::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
+            return -1;
+        }
+        return 0;
     }
-    if (count < 0 || sf_error(_file.get()) != SF_ERR_NO_ERROR) {
-        engine::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
-        return -1;
+    const size_t samples = static_cast<size_t>(count * _channels);
+    for (size_t i = 0; i < samples; ++i) {
+        const float scaled = std::nearbyint(_floats[i] * 32768.0f);
+        out[i] = static_cast<int16_t>(std::min(std::max(scaled, -32768.0f), 32767.0f));
     }
-    return 0;
+    return count;
 }
 
 bool AudioFileDecoder::rewind()

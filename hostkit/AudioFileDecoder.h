@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -45,6 +46,7 @@ private:
     int _channels = 0;
     int _sampleRate = 0;
     int64_t _frames = 0;
+    std::vector<float> _floats;
 };
 
 } // namespace hostkit

@@ -47,9 +47,10 @@ std::string SimpleAudioEngine::fullPath(const std::string& filePath)
     if (_missingFiles.count(filePath) != 0) {
         return std::string();
     }
+    // A relative name that resolves to nothing comes back relative.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(filePath);
-    if (path.empty() || !files->isAbsolutePath(path) || !files->isFileExist(path)) {
+    if (path.empty() || !files->isAbsolutePath(path)) {
         engine::log("audio: no sound file %s; it is not looked for again", filePath.c_str());
         _missingFiles.insert(filePath);
         return std::string();

@@ -199,7 +199,15 @@ void SndSoundEngine::_setUpSourceGroups(const std::vector<int>& sizes)
     }
 }
 
-bool SndSoundEngine::defineSourceGroups(const std::vector<int>& sizes)
+bool SndSoundEngine::defineSourceGroups(const int* sizes, int total)
+{
+    if (sizes == nullptr || total <= 0) {
+        return _redefineSourceGroups({});
+    }
+    return _redefineSourceGroups(std::vector<int>(sizes, sizes + total));
+}
+
+bool SndSoundEngine::_redefineSourceGroups(const std::vector<int>& sizes)
 {
     const bool allFilled = std::all_of(sizes.begin(), sizes.end(), [](int size) { return size >= 1; });
     const long total = std::accumulate(sizes.begin(), sizes.end(), 0L);
@@ -223,7 +231,7 @@ bool SndSoundEngine::defineSourceGroups(const engine::VariantVector& sizes)
             || type == engine::Variant::Type::FLOAT || type == engine::Variant::Type::DOUBLE;
         counts.push_back(number ? size.asInt() : 0);
     }
-    return defineSourceGroups(counts);
+    return _redefineSourceGroups(counts);
 }
 
 void SndSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible)
@@ -410,6 +418,12 @@ bool SndSoundEngine::unloadBufferLocked(int bufferId)
         return false;
     }
     return true;
+}
+
+int SndSoundEngine::bufferTotal() const
+{
+    const std::lock_guard<std::mutex> lock(_mutexBufferLoad);
+    return static_cast<int>(_buffers.size());
 }
 
 bool SndSoundEngine::isLoadedLocked(int bufferId) const

@@ -56,7 +56,7 @@ public:
     // Groups of consecutive sources, sized in order. Refused (false, logged, the groups
     // unchanged) unless every size is at least 1 and they name no more sources than
     // exist. Redefining stops every sound.
-    bool defineSourceGroups(const std::vector<int>& sizes);
+    bool defineSourceGroups(const int* sizes, int total);
     // The same from a list of numbers; an entry that is not a number counts 0.
     bool defineSourceGroups(const engine::VariantVector& sizes);
     void setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible);
@@ -66,6 +66,8 @@ public:
     bool sourceGroupEnabled(int sourceGroupId) const;
     int sourceGroupTotal() const { return static_cast<int>(_sourceGroups.size()); }
     int sourceTotal() const { return _sourceTotal; }
+    // Records in the buffer table.
+    int bufferTotal() const;
 
     // Decodes the file (a relative path is looked up in the bundle) into the buffer.
     bool loadBuffer(int bufferId, const std::string& filePath);
@@ -153,6 +155,7 @@ private:
     void _generateSources();
     void _testGetGain();
     void _setUpSourceGroups(const std::vector<int>& sizes);
+    bool _redefineSourceGroups(const std::vector<int>& sizes);
     uint32_t _getSourceIndexForSourceGroup(int sourceGroupId);
     bool _resizeBuffers(int increment);
     bool loadBufferLocked(int bufferId, const void* soundData, ALenum format, ALsizei size, ALsizei freq);

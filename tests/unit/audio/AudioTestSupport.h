@@ -46,7 +46,8 @@ inline std::string chunk(const char* id, const std::string& body)
 
 inline std::string wave(const WaveSpec& spec)
 {
-    const uint16_t align = spec.blockAlign != 0 ? spec.blockAlign : static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    const auto frameBytes = static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    const uint16_t align = spec.blockAlign != 0 ? spec.blockAlign : frameBytes;
     std::string format;
     putLE(format, spec.extensible ? 0xFFFE : spec.tag, 2);
     putLE(format, spec.channels, 2);
@@ -111,8 +112,12 @@ inline bool encodeTone(const std::string& path, int format, int frames, int chan
     if (file == nullptr) {
         return false;
     }
-    const std::vector<int16_t> samples = toneSamples(frames, channels, rate);
-    const sf_count_t written = sf_writef_short(file, samples.data(), frames);
+    // Normalised floats: every encoder scales them alike.
+    std::vector<float> samples;
+    for (const int16_t sample : toneSamples(frames, channels, rate)) {
+        samples.push_back(static_cast<float>(sample) / 32768.0f);
+    }
+    const sf_count_t written = sf_writef_float(file, samples.data(), frames);
     sf_close(file);
     return written == frames;
 }

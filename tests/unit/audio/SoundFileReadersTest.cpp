@@ -140,25 +140,43 @@ TEST(SoundFileReaders, TheExtensionChoosesTheReader)
     EXPECT_EQ(converted.frequency, 22050);
 }
 
-TEST(SoundFileReaders, CompressedStereoBecomesSixteenBitStereoAtItsOwnRate)
+TEST(SoundFileReaders, OtherFormatsBecomeSixteenBitPCMAtTheirOwnRate)
 {
     testfiles::TempDir dir;
-    const std::string path = dir.file("beijing.mp3");
-    ASSERT_TRUE(audiotest::encodeTone(path, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 2, 44100));
-    SndDecodedSound sound;
-    ASSERT_TRUE(audio::sndloadAudioData(path, sound));
-    EXPECT_EQ(sound.format, AL_FORMAT_STEREO16);
-    EXPECT_EQ(sound.frequency, 44100);
-    EXPECT_EQ(sound.data.size() % 4, 0u);
-    // The encoder may pad to whole frames of 1152 samples.
-    EXPECT_GE(sound.data.size(), 22050u * 4 - 1152 * 4);
-    EXPECT_LE(sound.data.size(), 22050u * 4 + 2 * 1152 * 4);
-    int peak = 0;
-    const auto* samples = reinterpret_cast<const int16_t*>(sound.data.data());
-    for (size_t i = 0; i < sound.data.size() / 2; ++i) {
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    const struct {
+        const char* file;
+        int format;
+        int channels;
+        int rate;
+        // Compressed formats may pad to whole frames of their own.
+        int slackFrames;
+    } cases[] = {
+        {"beijing.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 2 * 1152},
+        {"float.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, 22050, 0},
+        {"lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 32000, 0},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0},
+    };
+    for (const auto& item : cases) {
+        const int frames = item.rate / 2;
+        const std::string path = dir.file(item.file);
+        ASSERT_TRUE(audiotest::encodeTone(path, item.format, frames, item.channels, item.rate)) << item.file;
+        SndDecodedSound sound;
+        ASSERT_TRUE(audio::sndloadAudioData(path, sound)) << item.file;
+        EXPECT_EQ(sound.format, item.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16) << item.file;
+        EXPECT_EQ(sound.frequency, item.rate) << item.file;
+        const size_t frameBytes = 2u * static_cast<size_t>(item.channels);
+        EXPECT_EQ(sound.data.size() % frameBytes, 0u) << item.file;
+        const auto decodedFrames = static_cast<int>(sound.data.size() / frameBytes);
+        EXPECT_GE(decodedFrames, frames - item.slackFrames) << item.file;
+        EXPECT_LE(decodedFrames, frames + item.slackFrames) << item.file;
+        int peak = 0;
+        const auto* samples = reinterpret_cast<const int16_t*>(sound.data.data());
+        for (size_t i = 0; i < sound.data.size() / 2; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        }
+        EXPECT_GT(peak, 9000) << item.file;
+        EXPECT_LT(peak, 15000) << item.file;
     }
-    EXPECT_GT(peak, 6000);
 }
 
 TEST(SoundFileReaders, UnreadableFilesAreRefusedWithTheirName)
