@@ -62,9 +62,10 @@ int64_t AudioFileDecoder::read(int16_t* out, int64_t frames)
     return count;
 }
 
-bool AudioFileDecoder::rewind()
+bool AudioFileDecoder::seek(int64_t frame)
 {
-    return sf_seek(_file.get(), 0, SEEK_SET) == 0;
+    const int64_t target = std::min(std::max<int64_t>(frame, 0), _frames);
+    return sf_seek(_file.get(), target, SEEK_SET) == target;
 }
 
 } // namespace hostkit

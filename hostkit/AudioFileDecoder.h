@@ -31,8 +31,8 @@ public:
     // Reads up to `frames` frames into out (frames x channels samples); answers the
     // frames read, 0 at the end of the file, -1 on a read error (logged).
     int64_t read(int16_t* out, int64_t frames);
-    // Back to the first frame; false when the file cannot seek.
-    bool rewind();
+    // To a frame from the start (clamped to the file); false when the file cannot seek.
+    bool seek(int64_t frame);
 
 private:
     struct Closer {

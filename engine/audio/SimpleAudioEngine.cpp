@@ -58,6 +58,62 @@ std::string SimpleAudioEngine::fullPath(const std::string& filePath)
     return path;
 }
 
+std::string SimpleAudioEngine::musicPath(const std::string& filePath)
+{
+    return engine::FileUtils::getInstance()->fullPathForFilename(filePath);
+}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath)
+{
+    platform()->preloadBackgroundMusic(musicPath(filePath));
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop)
+{
+    platform()->playBackgroundMusic(musicPath(filePath), loop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData)
+{
+    (void)releaseData;
+    platform()->stopBackgroundMusic();
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic()
+{
+    platform()->pauseBackgroundMusic();
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic()
+{
+    platform()->resumeBackgroundMusic();
+}
+
+void SimpleAudioEngine::rewindBackgroundMusic()
+{
+    platform()->rewindBackgroundMusic();
+}
+
+bool SimpleAudioEngine::willPlayBackgroundMusic()
+{
+    return platform()->willPlayBackgroundMusic();
+}
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying()
+{
+    return platform()->isBackgroundMusicPlaying();
+}
+
+float SimpleAudioEngine::getBackgroundMusicVolume()
+{
+    return platform()->backgroundMusicVolume();
+}
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
+{
+    platform()->setBackgroundMusicVolume(clampVolume(volume));
+}
+
 float SimpleAudioEngine::getEffectsVolume()
 {
     return platform()->effectsVolume();

@@ -4,6 +4,7 @@
 
 #include "engine/audio/ios/SndAudioManager.h"
 #include "engine/audio/ios/SndBufferManager.h"
+#include "engine/audio/ios/SndLongAudioSource.h"
 #include "engine/audio/ios/SndSoundEngine.h"
 #include "engine/audio/ios/SndTypes.h"
 #include "engine/core/Log.h"
@@ -60,6 +61,61 @@ SimpleAudioEngine_objc::~SimpleAudioEngine_objc()
     _bufferManager.reset();
     _soundEngine->release();
     _audioManager->release();
+}
+
+void SimpleAudioEngine_objc::preloadBackgroundMusic(const std::string& filePath)
+{
+    _audioManager->preloadBackgroundMusic(filePath);
+}
+
+void SimpleAudioEngine_objc::playBackgroundMusic(const std::string& filePath)
+{
+    _audioManager->playBackgroundMusic(filePath, true);
+}
+
+void SimpleAudioEngine_objc::playBackgroundMusic(const std::string& filePath, bool loop)
+{
+    _audioManager->playBackgroundMusic(filePath, loop);
+}
+
+void SimpleAudioEngine_objc::stopBackgroundMusic()
+{
+    _audioManager->stopBackgroundMusic();
+}
+
+void SimpleAudioEngine_objc::pauseBackgroundMusic()
+{
+    _audioManager->pauseBackgroundMusic();
+}
+
+void SimpleAudioEngine_objc::resumeBackgroundMusic()
+{
+    _audioManager->resumeBackgroundMusic();
+}
+
+void SimpleAudioEngine_objc::rewindBackgroundMusic()
+{
+    _audioManager->rewindBackgroundMusic();
+}
+
+bool SimpleAudioEngine_objc::isBackgroundMusicPlaying() const
+{
+    return _audioManager->isBackgroundMusicPlaying();
+}
+
+bool SimpleAudioEngine_objc::willPlayBackgroundMusic() const
+{
+    return _audioManager->willPlayBackgroundMusic();
+}
+
+float SimpleAudioEngine_objc::backgroundMusicVolume() const
+{
+    return _audioManager->backgroundMusic()->volume();
+}
+
+void SimpleAudioEngine_objc::setBackgroundMusicVolume(float volume)
+{
+    _audioManager->backgroundMusic()->setVolume(volume);
 }
 
 float SimpleAudioEngine_objc::effectsVolume() const

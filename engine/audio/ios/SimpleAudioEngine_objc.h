@@ -15,8 +15,8 @@ class SndSoundEngine;
 class SndSoundSource;
 
 // The platform half of the simple audio engine: owns the audio stack (through the
-// shared audio manager) and plays effects by full path through the buffer manager on
-// source group 0. Main thread.
+// shared audio manager), plays music through the manager's background-music source and
+// effects by full path through the buffer manager on source group 0. Main thread.
 class SimpleAudioEngine_objc : public SndAudioInterruptProtocol {
 public:
     // Created on first use, which brings up the whole audio stack.
@@ -25,6 +25,20 @@ public:
     static void end();
 
     ~SimpleAudioEngine_objc() override;
+
+    // Music, through the audio manager's background-music source.
+    void preloadBackgroundMusic(const std::string& filePath);
+    // Loops without end.
+    void playBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath, bool loop);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    bool willPlayBackgroundMusic() const;
+    float backgroundMusicVolume() const;
+    void setBackgroundMusicVolume(float volume);
 
     float effectsVolume() const;
     void setEffectsVolume(float volume);

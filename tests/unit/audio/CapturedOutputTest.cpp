@@ -12,6 +12,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/ios/SndSoundEngine.h"
 #include "engine/audio/ios/SndTypes.h"
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "hostkit/AudioFileDecoder.h"
 #include "hostkit/Bundle.h"
@@ -130,6 +131,33 @@ TEST_P(CapturedOutputTest, AnEffectReachesTheOutputAsSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(ToneAndSilence, CapturedOutputTest, testing::Values(12000.0, 0.0));
+
+[[noreturn]] void playMusicAndExit(const std::string& folder, const std::string& music)
+{
+    hostkit::Bundle::setResourceRoot(folder);
+    audio::SimpleAudioEngine::getInstance()->playBackgroundMusic(music, true);
+    const bool playing = audio::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    audio::SimpleAudioEngine::destroyInstance();
+    engine::FileUtils::destroyInstance();
+    engine::Director::destroyInstance();
+    std::exit(playing ? 0 : 1);
+}
+
+TEST(CapturedMusic, StreamedMusicReachesTheOutputAsSamples)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CaptureFolder folder;
+    ASSERT_TRUE(audiotest::encodeTone(folder.file("beijing2.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050,
+        2, 44100));
+    folder.configureOpenAL("wave", "[wave]\nfile = " + folder.file("out.wav") + "\n");
+    EXPECT_EXIT(playMusicAndExit(folder.file(""), "beijing2.mp3"), testing::ExitedWithCode(0), "");
+    folder.restoreOpenAL();
+
+    int64_t frames = 0;
+    EXPECT_GT(peakOf(folder.file("out.wav"), frames), 3000);
+    EXPECT_GT(frames, 8000);
+}
 
 [[noreturn]] void countSourcesAndExit()
 {
