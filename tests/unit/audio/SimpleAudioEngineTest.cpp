@@ -6,6 +6,7 @@
 #include "engine/audio/ios/SndBufferManager.h"
 #include "engine/audio/ios/SndSoundSource.h"
 #include "engine/audio/ios/SndTypes.h"
+#include "hostkit/AudioDevice.h"
 #include "tests/unit/audio/AudioStackFixture.h"
 
 namespace {
@@ -156,6 +157,35 @@ TEST_F(AudioStackTest, TheBufferManagerHandsOutIdsInOrderAndReusesFreedOnes)
     EXPECT_EQ(manager.bufferForFile(resources.file("missing.wav"), true), -1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(manager.bufferForFile(paths[1], true), 3);
+}
+
+TEST_F(AudioStackTest, WithoutADeviceEverythingAnswersNoSound)
+{
+    const std::string effect = addResource("sounds/click.wav", audiotest::toneWave(800, 1, 8000));
+    audiotest::encodeTone(resources.file("music.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 4410, 1, 22050);
+    hostkit::AudioDevice::setDeviceName("no such output");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(soundEngine()->functioning());
+    EXPECT_EQ(facade()->playEffect(effect), audio::kSndSoundNotPlayed);
+    facade()->preloadEffect(effect);
+    facade()->stopEffect(0x21);
+    facade()->pauseAllEffects();
+    facade()->resumeAllEffects();
+    facade()->setEffectsVolume(0.4f);
+    EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), 0.4f);
+    facade()->playBackgroundMusic("music.mp3", true);
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(facade()->getBackgroundMusicVolume(), 0.5f);
+    facade()->pauseBackgroundMusic();
+    facade()->resumeBackgroundMusic();
+    facade()->stopBackgroundMusic();
+    const std::string log = testing::internal::GetCapturedStdout();
+    hostkit::AudioDevice::setDeviceName("");
+    EXPECT_NE(log.find("no audio device"), std::string::npos);
+    // The effect is not blamed for the missing device: it plays once there is one.
+    audio::SimpleAudioEngine::destroyInstance();
+    EXPECT_TRUE(isSoundId(facade()->playEffect(effect)));
 }
 
 } // namespace
