@@ -1,7 +1,5 @@
 #include "game/LevelManage.h"
 
-#include <charconv>
-
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -26,23 +24,6 @@ std::vector<std::string> splitPieces(const std::string& text)
         start = end + 1;
     }
     return pieces;
-}
-
-// Decimal text with a "." point, whatever the C locale says; the leading number of the
-// text, 0 when there is none.
-float readFloat(const std::string& text)
-{
-    size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) {
-        return 0.0f;
-    }
-    if (text[start] == '+') {
-        ++start;
-    }
-    float value = 0.0f;
-    const char* first = text.c_str() + start;
-    const std::from_chars_result result = std::from_chars(first, text.c_str() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0f;
 }
 
 int intCell(const engine::__Dictionary& row, const char* column)
@@ -159,7 +140,7 @@ std::vector<float> LevelManage::splitFloats(const std::string& text)
 {
     std::vector<float> values;
     for (const std::string& piece : splitPieces(text)) {
-        values.push_back(readFloat(piece));
+        values.push_back(SXml::cellToFloat(piece));
     }
     return values;
 }

@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -147,4 +147,18 @@ int SXml::cellToInt(const std::string& text)
         return INT_MIN;
     }
     return static_cast<int>(value);
+}
+
+float SXml::cellToFloat(const std::string& text)
+{
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) {
+        return 0.0f;
+    }
+    if (text[start] == '+') {
+        ++start;
+    }
+    float value = 0.0f;
+    const std::from_chars_result result = std::from_chars(text.c_str() + start, text.c_str() + text.size(), value);
+    return result.ec == std::errc() ? value : 0.0f;
 }

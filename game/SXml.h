@@ -45,6 +45,9 @@ public:
 
     // A cell text read as C's atoi does, clamped to the int range instead of overflowing.
     static int cellToInt(const std::string& text);
+    // A cell text read as a decimal number with a "." point whatever the C locale says;
+    // its leading number, 0 when there is none.
+    static float cellToFloat(const std::string& text);
 
 private:
     engine::__Dictionary* _rows = nullptr;
