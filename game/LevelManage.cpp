@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
-#include "engine/core/__String.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 
@@ -26,18 +25,6 @@ std::vector<std::string> splitPieces(const std::string& text)
     return pieces;
 }
 
-int intCell(const engine::__Dictionary& row, const char* column)
-{
-    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
-    return cell != nullptr ? SXml::cellToInt(cell->getString()) : 0;
-}
-
-std::string textCell(const engine::__Dictionary& row, const char* column)
-{
-    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
-    return cell != nullptr ? cell->getString() : std::string();
-}
-
 } // namespace
 
 bool LevelManage::init()
@@ -47,9 +34,8 @@ bool LevelManage::init()
     if (table == nullptr) {
         return false;
     }
-    for (const engine::__Dictionary::Element* element = table->getAllRecords()->elements; element != nullptr;
-         element = element->next()) {
-        _levels.push_back(readLevel(*static_cast<const engine::__Dictionary*>(element->getObject())));
+    for (const engine::__Dictionary* row : table->rows()) {
+        _levels.push_back(readLevel(*row));
     }
     return true;
 }
@@ -57,11 +43,11 @@ bool LevelManage::init()
 LevelData LevelManage::readLevel(const engine::__Dictionary& row)
 {
     LevelData level;
-    level.guanka_id = intCell(row, "guanka_id");
-    level.shijian = intCell(row, "shijian");
-    level.tiaojian_jinbi = intCell(row, "tiaojian_jinbi");
-    level.tiaojianhaoping = intCell(row, "tiaojianhaoping");
-    level.tiaojian_chaping = intCell(row, "tiaojian_chaping");
+    level.guanka_id = SXml::cellInt(row, "guanka_id");
+    level.shijian = SXml::cellInt(row, "shijian");
+    level.tiaojian_jinbi = SXml::cellInt(row, "tiaojian_jinbi");
+    level.tiaojianhaoping = SXml::cellInt(row, "tiaojianhaoping");
+    level.tiaojian_chaping = SXml::cellInt(row, "tiaojian_chaping");
     // The last goal column with a value wins; a row without one has no goal of its own.
     const int goals[] = { level.tiaojian_jinbi, level.tiaojianhaoping, level.tiaojian_chaping };
     for (int kind = 1; kind <= 3; ++kind) {
@@ -73,24 +59,24 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
     if (level.goalKind == 0) {
         engine::log("level %d has no goal", level.guanka_id);
     }
-    level.pingjia1 = intCell(row, "pingjia1");
-    level.pingjia2 = intCell(row, "pingjia2");
-    level.pingjia3 = intCell(row, "pingjia3");
-    level.huoguoleixing = textCell(row, "huoguoleixing");
+    level.pingjia1 = SXml::cellInt(row, "pingjia1");
+    level.pingjia2 = SXml::cellInt(row, "pingjia2");
+    level.pingjia3 = SXml::cellInt(row, "pingjia3");
+    level.huoguoleixing = SXml::cellText(row, "huoguoleixing");
     level.huoguoList = splitInts(level.huoguoleixing);
-    const std::string yiboguai = textCell(row, "yiboguai");
+    const std::string yiboguai = SXml::cellText(row, "yiboguai");
     level.hasYiboguai = !yiboguai.empty();
     const std::vector<int> wave = splitInts(yiboguai);
     level.yiboguai1 = wave.size() > 0 ? wave[0] : 0;
     level.yiboguai2 = wave.size() > 1 ? wave[1] : 0;
-    level.gukesudu = textCell(row, "gukesudu");
+    level.gukesudu = SXml::cellText(row, "gukesudu");
     level.gukesuduList = splitFloats(level.gukesudu);
-    level.NPCleixing = textCell(row, "NPCleixing");
+    level.NPCleixing = SXml::cellText(row, "NPCleixing");
     level.npcList = splitInts(level.NPCleixing);
-    level.fuhuojinbi = intCell(row, "fuhuojinbi");
-    level.kaiqileixing = intCell(row, "kaiqileixing");
-    level.daweiwang = intCell(row, "daweiwang");
-    level.guankaleixing = intCell(row, "guankaleixing");
+    level.fuhuojinbi = SXml::cellInt(row, "fuhuojinbi");
+    level.kaiqileixing = SXml::cellInt(row, "kaiqileixing");
+    level.daweiwang = SXml::cellInt(row, "daweiwang");
+    level.guankaleixing = SXml::cellInt(row, "guankaleixing");
     return level;
 }
 

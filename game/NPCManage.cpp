@@ -2,31 +2,22 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
-#include "engine/core/__String.h"
 #include "game/GameRandom.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/UserData.h"
 
-namespace {
-
-std::string textCell(const engine::__Dictionary* row, const char* column)
-{
-    const auto* cell = row != nullptr ? static_cast<const engine::__String*>(row->objectForKey(column)) : nullptr;
-    return cell != nullptr ? cell->getString() : std::string();
-}
-
-} // namespace
-
 NPCData NPCManage::readKind(const engine::__Dictionary* row, int id)
 {
     NPCData kind;
     kind.id = id;
-    kind.name = textCell(row, "name");
-    kind.image = textCell(row, "image");
-    kind.kaiqidengji = SXml::cellToInt(textCell(row, "kaiqidengji"));
-    kind.details = textCell(row, "details");
-    kind.leixing = SXml::cellToInt(textCell(row, "leixing"));
+    if (row != nullptr) {
+        kind.name = SXml::cellText(*row, "name");
+        kind.image = SXml::cellText(*row, "image");
+        kind.kaiqidengji = SXml::cellInt(*row, "kaiqidengji");
+        kind.details = SXml::cellText(*row, "details");
+        kind.leixing = SXml::cellInt(*row, "leixing");
+    }
     return kind;
 }
 
@@ -110,10 +101,8 @@ void NPCManage::loadNPC(int /*level*/, std::vector<NPCData>& out)
         return;
     }
     const int restaurantLevel = UserData::getInstance()->getDianpuDengji();
-    for (const engine::__Dictionary::Element* element = table->getAllRecords()->elements; element != nullptr;
-         element = element->next()) {
-        const auto* row = static_cast<const engine::__Dictionary*>(element->getObject());
-        NPCData kind = readKind(row, SXml::cellToInt(textCell(row, "id")));
+    for (const engine::__Dictionary* row : table->rows()) {
+        NPCData kind = readKind(row, SXml::cellInt(*row, "id"));
         _allKinds.push_back(kind);
         if (kind.kaiqidengji <= restaurantLevel) {
             out.push_back(kind);

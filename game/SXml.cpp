@@ -3,10 +3,9 @@
 #include <tinyxml2.h>
 
 #include <charconv>
-#include <climits>
-#include <cstdlib>
 
 #include "engine/core/ByteBuffer.h"
+#include "engine/core/Variant.h"
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -139,14 +138,28 @@ const char* SXml::getCString(int id, const std::string& column, const char* defa
 
 int SXml::cellToInt(const std::string& text)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
+    return engine::Variant(text).asInt();
+}
+
+std::string SXml::cellText(const engine::__Dictionary& row, const std::string& column)
+{
+    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
+    return cell != nullptr ? cell->getString() : std::string();
+}
+
+int SXml::cellInt(const engine::__Dictionary& row, const std::string& column)
+{
+    return cellToInt(cellText(row, column));
+}
+
+std::vector<const engine::__Dictionary*> SXml::rows() const
+{
+    std::vector<const engine::__Dictionary*> all;
+    for (const engine::__Dictionary::Element* e = _rows != nullptr ? _rows->elements : nullptr; e != nullptr;
+         e = e->next()) {
+        all.push_back(static_cast<const engine::__Dictionary*>(e->getObject()));
     }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
+    return all;
 }
 
 float SXml::cellToFloat(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
@@ -31,6 +32,8 @@ public:
     engine::__Dictionary* getRecord(int id) const;
     // Row key to row, each row a dictionary from column name to engine::__String.
     engine::__Dictionary* getAllRecords() const { return _rows; }
+    // The rows in file order.
+    std::vector<const engine::__Dictionary*> rows() const;
 
     // Null when the row or the column is missing.
     engine::__String* getString(const std::string& key, const std::string& column) const;
@@ -45,6 +48,9 @@ public:
 
     // A cell text read as C's atoi does, clamped to the int range instead of overflowing.
     static int cellToInt(const std::string& text);
+    // A row's cell, "" (or 0) when the row lacks the column.
+    static std::string cellText(const engine::__Dictionary& row, const std::string& column);
+    static int cellInt(const engine::__Dictionary& row, const std::string& column);
     // A cell text read as a decimal number with a "." point whatever the C locale says;
     // its leading number, 0 when there is none.
     static float cellToFloat(const std::string& text);

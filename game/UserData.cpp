@@ -11,7 +11,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
-#include "engine/core/__String.h"
 #include "engine/platform/UserDefault.h"
 #include "game/GameRandom.h"
 #include "game/SXml.h"
@@ -64,26 +63,13 @@ int tableInt(const char* path, int row, const std::string& column)
     return xml != nullptr ? xml->getInt(row, column, 0) : 0;
 }
 
-std::string cellText(const engine::__Dictionary* row, const char* column)
-{
-    const auto* cell = static_cast<const engine::__String*>(row->objectForKey(column));
-    return cell != nullptr ? cell->getString() : std::string();
-}
-
-int cellInt(const engine::__Dictionary* row, const char* column)
-{
-    return SXml::cellToInt(cellText(row, column));
-}
-
 template <class Visit>
 void forEachRow(const char* path, Visit visit)
 {
-    const SXml* xml = table(path);
-    if (xml == nullptr) {
-        return;
-    }
-    for (const engine::__Dictionary::Element* e = xml->getAllRecords()->elements; e != nullptr; e = e->next()) {
-        visit(static_cast<const engine::__Dictionary*>(e->getObject()));
+    if (const SXml* xml = table(path)) {
+        for (const engine::__Dictionary* row : xml->rows()) {
+            visit(*row);
+        }
     }
 }
 
@@ -199,14 +185,14 @@ void UserData::loadDailyGifts()
 {
     everydaypayList.clear();
     const SXml* gifts = table("xml/libaobiao.xml");
-    forEachRow("xml/richonglibao.xml", [&](const engine::__Dictionary* row) {
+    forEachRow("xml/richonglibao.xml", [&](const engine::__Dictionary& row) {
         everydaypayData gift;
-        gift.id = cellInt(row, "id");
-        gift.needpay = cellInt(row, "needpay");
-        gift.value = cellInt(row, "value");
-        gift.wuping = cellInt(row, "wuping");
+        gift.id = SXml::cellInt(row, "id");
+        gift.needpay = SXml::cellInt(row, "needpay");
+        gift.value = SXml::cellInt(row, "value");
+        gift.wuping = SXml::cellInt(row, "wuping");
         gift.content = gifts != nullptr ? gifts->getCString(gift.wuping, "content", "") : "";
-        gift.emailname = cellText(row, "emailname");
+        gift.emailname = SXml::cellText(row, "emailname");
         everydaypayList.push_back(gift);
     });
 }
@@ -228,11 +214,11 @@ void UserData::loadDecorations()
 void UserData::loadMapChests()
 {
     ditubaoxiangList.clear();
-    forEachRow("xml/ditubaoxiang.xml", [&](const engine::__Dictionary* row) {
+    forEachRow("xml/ditubaoxiang.xml", [&](const engine::__Dictionary& row) {
         ditubaoxiangData chest;
-        chest.id = cellInt(row, "id");
-        chest.needstars = cellInt(row, "needstars");
-        chest.zhuanshi = cellInt(row, "zhuanshi");
+        chest.id = SXml::cellInt(row, "id");
+        chest.needstars = SXml::cellInt(row, "needstars");
+        chest.zhuanshi = SXml::cellInt(row, "zhuanshi");
         chest.state = readInt(key("baoxiang_%dzt", chest.id), 0);
         ditubaoxiangList.push_back(chest);
     });
@@ -241,21 +227,21 @@ void UserData::loadMapChests()
 void UserData::loadVipRows()
 {
     vipList.clear();
-    forEachRow("xml/viplevel.xml", [&](const engine::__Dictionary* row) {
+    forEachRow("xml/viplevel.xml", [&](const engine::__Dictionary& row) {
         VIPData vip;
-        vip.id = cellInt(row, "id");
-        vip.viplevel = cellInt(row, "viplevel");
-        vip.viplibao = cellText(row, "viplibao");
-        vip.czzhuanshi = cellInt(row, "czzhuanshi");
-        vip.xstq = cellText(row, "xstq");
-        vip.viptq_1 = cellInt(row, "viptq_1");
-        vip.viptq_2 = SXml::cellToFloat(cellText(row, "viptq_2"));
+        vip.id = SXml::cellInt(row, "id");
+        vip.viplevel = SXml::cellInt(row, "viplevel");
+        vip.viplibao = SXml::cellText(row, "viplibao");
+        vip.czzhuanshi = SXml::cellInt(row, "czzhuanshi");
+        vip.xstq = SXml::cellText(row, "xstq");
+        vip.viptq_1 = SXml::cellInt(row, "viptq_1");
+        vip.viptq_2 = SXml::cellToFloat(SXml::cellText(row, "viptq_2"));
         int* const rest[] = { &vip.viptq_3, &vip.viptq_4, &vip.viptq_5, &vip.viptq_6, &vip.viptq_7, &vip.viptq_8,
             &vip.viptq_9, &vip.viptq_10, &vip.viptq_11 };
         for (int i = 0; i < 9; ++i) {
-            *rest[i] = cellInt(row, key("viptq_%d", i + 3).c_str());
+            *rest[i] = SXml::cellInt(row, key("viptq_%d", i + 3));
         }
-        vip.tqlbjg = cellInt(row, "tqlbjg");
+        vip.tqlbjg = SXml::cellInt(row, "tqlbjg");
         vipList.push_back(vip);
     });
 }

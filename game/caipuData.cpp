@@ -2,39 +2,23 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
-#include "engine/core/__String.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
-
-namespace {
-
-std::string textCell(const engine::__Dictionary& row, const char* column)
-{
-    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
-    return cell != nullptr ? cell->getString() : std::string();
-}
-
-int intCell(const engine::__Dictionary& row, const char* column)
-{
-    return SXml::cellToInt(textCell(row, column));
-}
-
-} // namespace
 
 caipuData caipuData::fromRow(const engine::__Dictionary& row, const SXml* ingredients)
 {
     caipuData dish;
-    dish.id = intCell(row, "id");
-    dish.name = textCell(row, "name");
-    dish.guodi = intCell(row, "guodi");
-    dish.peiliao1 = intCell(row, "peiliao1");
-    dish.peiliao2 = intCell(row, "peiliao2");
-    dish.peiliao3 = intCell(row, "peiliao3");
-    dish.peiliao4 = intCell(row, "peiliao4");
-    dish.kaiqicaipin = intCell(row, "kaiqicaipin");
-    dish.kaiqidengji = intCell(row, "kaiqidengji");
-    dish.goumaijiage = intCell(row, "goumaijiage");
-    dish.tupian = textCell(row, "tupian");
+    dish.id = SXml::cellInt(row, "id");
+    dish.name = SXml::cellText(row, "name");
+    dish.guodi = SXml::cellInt(row, "guodi");
+    dish.peiliao1 = SXml::cellInt(row, "peiliao1");
+    dish.peiliao2 = SXml::cellInt(row, "peiliao2");
+    dish.peiliao3 = SXml::cellInt(row, "peiliao3");
+    dish.peiliao4 = SXml::cellInt(row, "peiliao4");
+    dish.kaiqicaipin = SXml::cellInt(row, "kaiqicaipin");
+    dish.kaiqidengji = SXml::cellInt(row, "kaiqidengji");
+    dish.goumaijiage = SXml::cellInt(row, "goumaijiage");
+    dish.tupian = SXml::cellText(row, "tupian");
     for (const int side : { dish.peiliao1, dish.peiliao2, dish.peiliao3, dish.peiliao4 }) {
         if (side != 0) {
             dish.sideIngredients.push_back(side);
@@ -69,9 +53,8 @@ std::vector<caipuData> caipuData::loadAll()
         return all;
     }
     const SXml* ingredients = tables->getXml(kIngredientTable);
-    for (const engine::__Dictionary::Element* element = dishes->getAllRecords()->elements; element != nullptr;
-         element = element->next()) {
-        all.push_back(fromRow(*static_cast<const engine::__Dictionary*>(element->getObject()), ingredients));
+    for (const engine::__Dictionary* row : dishes->rows()) {
+        all.push_back(fromRow(*row, ingredients));
     }
     return all;
 }

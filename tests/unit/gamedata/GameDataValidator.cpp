@@ -98,22 +98,9 @@ private:
         _faults.push_back(table + (row.empty() ? "" : " row " + row) + ": " + what);
     }
 
-    static std::vector<Row> rows(const SXml& xml)
-    {
-        std::vector<Row> all;
-        for (const engine::__Dictionary::Element* e = xml.getAllRecords()->elements; e != nullptr; e = e->next()) {
-            all.push_back(static_cast<Row>(e->getObject()));
-        }
-        return all;
-    }
-
-    static std::string text(Row row, const char* column)
-    {
-        const auto* cell = static_cast<const engine::__String*>(row->objectForKey(column));
-        return cell != nullptr ? cell->getString() : std::string();
-    }
-
-    static int number(Row row, const char* column) { return SXml::cellToInt(text(row, column)); }
+    static std::vector<Row> rows(const SXml& xml) { return xml.rows(); }
+    static std::string text(Row row, const char* column) { return SXml::cellText(*row, column); }
+    static int number(Row row, const char* column) { return SXml::cellInt(*row, column); }
 
     static std::vector<int> list(const std::string& cell, char separator)
     {

@@ -10,18 +10,13 @@
 #include "game/SXml.h"
 #include "tests/unit/gamedata/GameDataValidator.h"
 #include "tests/unit/files/TempDir.h"
+#include "tests/unit/settings/SettingsTestSupport.h"
 
 namespace {
 
 const std::string kBundleTables = ENGINE_SOURCE_RESOURCES "/xml";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using settingstest::readFile;
 
 // The bundle's tables as texts, any of which a test may change before parsing.
 class Tables {
