@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "tests/unit/settings/SettingsTestSupport.h"
 
@@ -114,6 +116,36 @@ TEST(KeyValueDefaultsTest, WiderModeOfAnOldDatabaseIsNarrowed)
     struct stat info {};
     ASSERT_EQ(stat(folders.databasePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A process killed while the store was open leaves its journal behind, holding the
+// values; a wider mode on it (or on the shared-memory file) is narrowed as well.
+TEST(KeyValueDefaultsTest, WiderModeOfLeftoverJournalFilesIsNarrowed)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    FreshFolders::restart();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueDefaults* defaults = new KeyValueDefaults(path);
+        defaults->setString("password", "secret");
+        kill(getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::vector<std::string> journals = {path + "-wal", path + "-shm"};
+    for (const std::string& journal : journals) {
+        ASSERT_EQ(chmod(journal.c_str(), 0644), 0) << journal;
+    }
+    EXPECT_EQ(KeyValueDefaults::standardDefaults()->stringForKey("password", ""), "secret");
+    for (const std::string& journal : journals) {
+        SCOPED_TRACE(journal);
+        struct stat info {};
+        ASSERT_EQ(stat(journal.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
 }
 
 // A value is on disk when the set returns: a process killed right after it (no close,
