@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <unzip.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
