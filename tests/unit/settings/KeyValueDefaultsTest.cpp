@@ -17,6 +17,21 @@ using settingstest::fileExists;
 using settingstest::FreshFolders;
 using settingstest::LogCapture;
 
+// Runs the sets in a child process that is then killed: no close, no flush, no destructors.
+void setThenKill(const std::string& path, void (*sets)(KeyValueDefaults&))
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sets(*new KeyValueDefaults(path));
+        kill(getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
 TEST(KeyValueDefaultsTest, ValuesOfEveryKindSurviveReopening)
 {
     FreshFolders folders;
@@ -125,16 +140,9 @@ TEST(KeyValueDefaultsTest, WiderModeOfLeftoverJournalFilesIsNarrowed)
     FreshFolders folders;
     const std::string path = folders.databasePath();
     FreshFolders::restart();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        KeyValueDefaults* defaults = new KeyValueDefaults(path);
-        defaults->setString("password", "secret");
-        kill(getpid(), SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(setThenKill(path, [](KeyValueDefaults& defaults) {
+        defaults.setString("password", "secret");
+    }));
     const std::vector<std::string> journals = {path + "-wal", path + "-shm"};
     for (const std::string& journal : journals) {
         ASSERT_EQ(chmod(journal.c_str(), 0644), 0) << journal;
@@ -155,19 +163,11 @@ TEST(KeyValueDefaultsTest, SetIsDurableAcrossAKilledProcess)
     FreshFolders folders;
     const std::string path = folders.databasePath();
     FreshFolders::restart();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        KeyValueDefaults* defaults = new KeyValueDefaults(path);
-        defaults->setInteger("jinbi", 120);
-        defaults->setBool("music", false);
-        defaults->setString("username", "张三");
-        kill(getpid(), SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(setThenKill(path, [](KeyValueDefaults& defaults) {
+        defaults.setInteger("jinbi", 120);
+        defaults.setBool("music", false);
+        defaults.setString("username", "张三");
+    }));
     KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
     EXPECT_EQ(defaults->integerForKey("jinbi", 0), 120);
     EXPECT_FALSE(defaults->boolForKey("music", true));
