@@ -34,6 +34,7 @@ public:
     // Only read modes ("r", "rb", "rt") are accepted.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
     // One entry of a zip archive as a malloc block the caller frees, or null with size 0.
+    // Entries declaring more than InflateUtils::kMaxOutputSize bytes are refused unread.
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
         ssize_t* size);
     virtual std::string fullPathForFilename(const std::string& filename);
