@@ -124,6 +124,7 @@ void ConsoleDirectorCommands::commandProjection(int socket, const std::string& a
             = arguments == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
         Console::postToMainThread([projection] { Director::getInstance()->setProjection(projection); });
     } else {
+        log("Console: projection '%s' refused: only '2d' or '3d' is known", arguments.c_str());
         Console::sendFormatted(
             socket, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", arguments.c_str());
     }

@@ -15,6 +15,7 @@ namespace {
 
 void sendUnsupportedFlushArgument(int socket, const std::string& arguments)
 {
+    log("Console: argument '%s' refused: only 'flush' or nothing is known", arguments.c_str());
     Console::sendFormatted(socket, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
         arguments.c_str());
 }

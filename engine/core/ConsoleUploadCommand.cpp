@@ -12,6 +12,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/core/Console.h"
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -27,24 +28,6 @@ constexpr char kCannotWrite[] = "upload: can't write file!\n";
 // the name short.
 constexpr char kRefusedCharacters[] = ":/\\?%*<>\"|\r\n\t";
 constexpr int kGroupLength = 4;
-
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0) {
-            close(_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 struct FreeBlock {
     void operator()(unsigned char* block) const { std::free(block); }
@@ -157,8 +140,8 @@ void ConsoleUploadCommand::commandUpload(const Console& console, int socket)
         Console::sendBytes(socket, kInvalidName, sizeof(kInvalidName));
         return;
     }
-    const Descriptor folder(openUploadFolder(console.getWritablePath()));
-    const Descriptor file(folder.get() < 0 ? -1
+    const FileDescriptor folder(openUploadFolder(console.getWritablePath()));
+    const FileDescriptor file(folder.get() < 0 ? -1
                                            : openat(folder.get(), name.c_str(),
                                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ResourceScramble.h"
 #include "engine/platform/ios/FileUtilsApple.h"
@@ -46,26 +47,6 @@ std::string withTrailingSlash(const std::string& path)
 {
     return (path.empty() || path.back() == '/') ? path : path + "/";
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (_fd >= 0) {
-            close(_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 class ZipArchive {
 public:

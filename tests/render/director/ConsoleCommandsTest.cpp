@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "engine/core/Console.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/Touch.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/GLViewProtocol.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Scene.h"
 #include "tests/render/director/DirectorFixture.h"
 #include "tests/support/ConsoleClient.h"
 
@@ -19,31 +16,25 @@ namespace {
 using testsupport::ConsoleClient;
 using testsupport::consolePrompt;
 
-struct Seen {
-    char phase;
-    int id;
-    engine::Vec2 point;
-};
+// Frame points (origin top-left) as the listener sees them: GL points of the 850 x 510
+// design area, origin bottom-left.
+void expectPoints(const std::vector<engine::Vec2>& seen, const std::vector<engine::Vec2>& framePoints)
+{
+    ASSERT_EQ(seen.size(), framePoints.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_NEAR(seen[i].x, framePoints[i].x, 1e-3) << "point " << i;
+        EXPECT_NEAR(seen[i].y, 510.0f - framePoints[i].y, 1e-3) << "point " << i;
+    }
+}
 
 // The Director's console against a real GL view (850 x 510, exact fit) and a running
-// scene whose listener records every touch phase with its point in the view.
+// scene whose listener records the touches.
 class ConsoleCommandsTest : public directortest::DirectorTest {
 protected:
     void SetUp() override
     {
         directortest::DirectorTest::SetUp();
-        engine::Scene* scene = engine::Scene::create();
-        director()->runWithScene(scene);
-        tick();
-        tick();
-        auto* listener = engine::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-            record('b', touch);
-            return true;
-        };
-        listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { record('m', touch); };
-        listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { record('e', touch); };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+        runSceneWithListener();
     }
 
     void run(const std::string& name, const std::string& arguments = "")
@@ -51,24 +42,15 @@ protected:
         client.run(*director()->getConsole(), name, arguments);
     }
     void step() { director()->getScheduler()->update(0.0f); }
-    void record(char phase, engine::Touch* touch) { seen.push_back({phase, touch->getID(), touch->getLocationInView()}); }
-    std::string phases() const
+    size_t touchCalls() const { return began.size() + moved.size() + ended.size(); }
+    void forgetTouches()
     {
-        std::string text;
-        for (const Seen& s : seen) {
-            text += s.phase;
-        }
-        return text;
-    }
-    void expectPoint(size_t index, float x, float y) const
-    {
-        ASSERT_LT(index, seen.size());
-        EXPECT_NEAR(seen[index].point.x, x, 1e-3) << "touch " << index;
-        EXPECT_NEAR(seen[index].point.y, y, 1e-3) << "touch " << index;
+        began.clear();
+        moved.clear();
+        ended.clear();
     }
 
     ConsoleClient client;
-    std::vector<Seen> seen;
 };
 
 TEST_F(ConsoleCommandsTest, ResolutionReportsAndChangesTheWindow)
@@ -96,46 +78,51 @@ TEST_F(ConsoleCommandsTest, TapBeginsAndEndsOneTouchInTheNextStep)
 {
     run("touch", "tap 10 20");
     EXPECT_EQ(client.received(), "");
-    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(touchCalls(), 0u);
     tick();
-    EXPECT_EQ(phases(), "be");
-    expectPoint(0, 10.0f, 20.0f);
-    expectPoint(1, 10.0f, 20.0f);
+    expectPoints(began, {{10, 20}});
+    EXPECT_TRUE(moved.empty());
+    expectPoints(ended, {{10, 20}});
     EXPECT_EQ(engine::GLViewProtocol::getLiveTouchCount(), 0u);
 }
 
 TEST_F(ConsoleCommandsTest, SwipeMovesOneUnitAtATimeAllInOneStep)
 {
     run("touch", "swipe 0 0 10 0");
-    EXPECT_TRUE(seen.empty());
-    step();
-    ASSERT_EQ(phases(), "bmmmmmmmmme"); // eleven posted functions, one step
-    for (size_t i = 0; i < seen.size(); ++i) {
-        expectPoint(i, i == 10 ? 10.0f : static_cast<float>(i), 0.0f);
-        EXPECT_EQ(seen[i].id, seen[0].id);
-    }
+    EXPECT_EQ(touchCalls(), 0u);
+    step(); // all eleven posted functions run in this one step
+    expectPoints(began, {{0, 0}});
+    expectPoints(moved, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}});
+    expectPoints(ended, {{10, 0}});
+    EXPECT_EQ(engine::GLViewProtocol::getLiveTouchCount(), 0u);
 
-    seen.clear();
+    forgetTouches();
     run("touch", "swipe 5 5 5 5");
     step();
-    EXPECT_EQ(phases(), "be");
+    expectPoints(began, {{5, 5}});
+    EXPECT_TRUE(moved.empty());
+    expectPoints(ended, {{5, 5}});
 }
 
 TEST_F(ConsoleCommandsTest, ASlantedSwipeStaysOnTheLineBetweenItsEnds)
 {
     run("touch", "swipe 20 10 10 15");
     step();
-    ASSERT_EQ(phases(), "bmmmmmmmmme");
-    for (size_t i = 1; i < 10; ++i) {
-        expectPoint(i, 20.0f - static_cast<float>(i), 10.0f + 0.5f * static_cast<float>(i));
+    std::vector<engine::Vec2> line;
+    for (int i = 1; i < 10; ++i) {
+        line.emplace_back(20.0f - static_cast<float>(i), 10.0f + 0.5f * static_cast<float>(i));
     }
-    expectPoint(10, 10.0f, 15.0f);
+    expectPoints(moved, line);
+    expectPoints(ended, {{10, 15}});
 
-    seen.clear();
+    forgetTouches();
     run("touch", "swipe 0 0 2 6");
     step();
-    ASSERT_EQ(phases(), "bmmmmme");
-    expectPoint(5, 10.0f / 6.0f, 5.0f);
+    line.clear();
+    for (int i = 1; i < 6; ++i) {
+        line.emplace_back(static_cast<float>(i) / 3.0f, static_cast<float>(i));
+    }
+    expectPoints(moved, line);
 }
 
 TEST_F(ConsoleCommandsTest, TextureReportsAndFlushesTheDirectorsCache)

@@ -35,6 +35,15 @@ protected:
         step();
         return client.received();
     }
+    // The directive list of a command, which "help" and "-h" both send.
+    std::string directiveList(const std::string& name)
+    {
+        run(name, "help");
+        const std::string list = client.received();
+        run(name, "-h");
+        EXPECT_EQ(client.received(), list) << name;
+        return list;
+    }
 
     ConsoleClient client;
 };
@@ -107,12 +116,9 @@ TEST_F(ConsoleCommandsTest, VersionAndConfigurationReports)
 
 TEST_F(ConsoleCommandsTest, DirectorDirectivesRunOnTheMainThread)
 {
-    run("director", "help");
-    const std::string list = client.received();
+    const std::string list = directiveList("director");
     EXPECT_EQ(list.size(), 329u);
-    EXPECT_EQ(list.compare(0, 31, "available director directives:\n"), 0);
-    run("director", "-h");
-    EXPECT_EQ(client.received(), list);
+    EXPECT_EQ(list.rfind("available director directives:\n\tpause, ", 0), 0u) << list;
 
     struct Case {
         const char* directive;
@@ -222,12 +228,9 @@ TEST_F(ConsoleCommandsTest, ResolutionRefusesIncompleteOrImpossibleSizes)
 
 TEST_F(ConsoleCommandsTest, TouchAnswersHelpAndRefusesBadCoordinates)
 {
-    run("touch", "help");
-    const std::string list = client.received();
+    const std::string list = directiveList("touch");
     EXPECT_EQ(list.size(), 132u);
-    EXPECT_EQ(list.compare(0, 28, "available touch directives:\n"), 0);
-    run("touch", "-h");
-    EXPECT_EQ(client.received(), list);
+    EXPECT_EQ(list.rfind("available touch directives:\n\ttap x y: ", 0), 0u) << list;
 
     for (const char* arguments : {"tap 10", "tap 10 2x", "tap 10 20 30", "tap  10 20", "tap 10 20 ", "tap 1e9 0",
              "tap nan 0", "tap inf 0", "tap  10", "swipe 0 0 10", "swipe 0 0 10 -99999"}) {
