@@ -98,7 +98,8 @@ bool readCoordinates(const std::vector<std::string>& words, size_t wanted, std::
 
 void ConsoleTouchCommand::addTo(Console& console)
 {
-    console.addCommand({"touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
+    console.addCommand({"touch",
+        "simulate touch event via console, type -h or [touch help] to list supported directives",
         [&console](int socket, const std::string& arguments) { commandTouch(console, socket, arguments); }});
 }
 

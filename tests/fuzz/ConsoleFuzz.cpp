@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     close(fds[1]);
 
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(console->getWritablePath()) / engine::ConsoleUploadCommand::kUploadFolder, error);
+    const std::filesystem::path uploads(console->getWritablePath() + engine::ConsoleUploadCommand::kUploadFolder);
+    std::filesystem::remove_all(uploads, error);
     return 0;
 }
