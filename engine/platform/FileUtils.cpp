@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ResourceScramble.h"
@@ -49,26 +50,6 @@ std::string withTrailingSlash(const std::string& path)
 {
     return (path.empty() || path.back() == '/') ? path : path + "/";
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (_fd >= 0) {
-            close(_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 class ZipArchive {
 public:

@@ -46,6 +46,8 @@ public:
     virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    // Every name resolved so far, with its full path.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     // The writable folder, ending with "/".
     virtual std::string getWritablePath() const = 0;
     virtual bool isFileExist(const std::string& filename);
