@@ -607,49 +607,48 @@ void SndSoundEngine::_soundSourcePreRelease(SndSoundSource* soundSource)
     _lockSource(soundSource->sourceIndex(), false);
 }
 
-void SndSoundEngine::stopSound(uint32_t soundId)
+ALuint SndSoundEngine::liveSource(uint32_t soundId, const char* refused) const
 {
     if (!_functioning) {
-        return;
+        return 0;
     }
     const int sourceIndex = sourceIndexForSound(soundId);
     if (sourceIndex < 0) {
-        engine::log("audio: not stopped: sound id 0x%x no longer plays", soundId);
-        return;
+        engine::log("audio: not %s: sound id 0x%x no longer plays", refused, soundId);
+        return 0;
     }
-    alSourceStop(_sources[sourceIndex].name);
-    recordError();
+    return _sources[sourceIndex].name;
 }
 
-void SndSoundEngine::pauseSound(uint32_t soundId)
+void SndSoundEngine::resumeIfPaused(ALuint source)
 {
-    if (!_functioning) {
-        return;
-    }
-    const int sourceIndex = sourceIndexForSound(soundId);
-    if (sourceIndex < 0) {
-        engine::log("audio: not paused: sound id 0x%x no longer plays", soundId);
-        return;
-    }
-    alSourcePause(_sources[sourceIndex].name);
-    recordError();
-}
-
-void SndSoundEngine::resumeSound(uint32_t soundId)
-{
-    if (!_functioning) {
-        return;
-    }
-    const int sourceIndex = sourceIndexForSound(soundId);
-    if (sourceIndex < 0) {
-        engine::log("audio: not resumed: sound id 0x%x no longer plays", soundId);
-        return;
-    }
-    const ALuint source = _sources[sourceIndex].name;
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) {
         alSourcePlay(source);
+    }
+}
+
+void SndSoundEngine::stopSound(uint32_t soundId)
+{
+    if (const ALuint source = liveSource(soundId, "stopped")) {
+        alSourceStop(source);
+        recordError();
+    }
+}
+
+void SndSoundEngine::pauseSound(uint32_t soundId)
+{
+    if (const ALuint source = liveSource(soundId, "paused")) {
+        alSourcePause(source);
+        recordError();
+    }
+}
+
+void SndSoundEngine::resumeSound(uint32_t soundId)
+{
+    if (const ALuint source = liveSource(soundId, "resumed")) {
+        resumeIfPaused(source);
         recordError();
     }
 }
@@ -693,11 +692,7 @@ void SndSoundEngine::resumeAllSounds()
         return;
     }
     for (int i = 0; i < _sourceTotal; ++i) {
-        ALint state = AL_STOPPED;
-        alGetSourcei(_sources[i].name, AL_SOURCE_STATE, &state);
-        if (state == AL_PAUSED) {
-            alSourcePlay(_sources[i].name);
-        }
+        resumeIfPaused(_sources[i].name);
     }
     recordError();
 }

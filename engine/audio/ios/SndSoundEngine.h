@@ -164,6 +164,10 @@ private:
     // The index of the source the id still plays on, or -1.
     int sourceIndexForSound(uint32_t soundId) const;
     uint32_t nextSoundId(int sourceIndex);
+    // The OpenAL source the id still plays on; 0 when not functioning or stale (logged
+    // with what was refused).
+    ALuint liveSource(uint32_t soundId, const char* refused) const;
+    static void resumeIfPaused(ALuint source);
     bool isSourcePlaying(const SourceRecord& source) const;
     void recordError();
     void reportBadContextIfLost();
