@@ -4,7 +4,10 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventFocus.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/Log.h"
 #include "engine/core/Touch.h"
+#include "engine/scene/Sprite.h"
+#include "engine/widgets/Scale9Sprite.h"
 
 namespace engine {
 namespace ui {
@@ -504,6 +507,73 @@ void Widget::setHighlighted(bool highlighted)
         _brightStyle = BrightStyle::NORMAL;
         onPressStateChangedToNormal();
     }
+}
+
+// Renderers
+
+void Widget::loadRendererTexture(
+    Node* renderer, bool scale9, const std::string& name, TextureResType type, const Rect& capInsets)
+{
+    if (type != TextureResType::LOCAL_FILE && type != TextureResType::SPRITE_FRAME) {
+        log("Widget: texture type %d of %s is unknown; image unchanged", static_cast<int>(type), name.c_str());
+        return;
+    }
+    const bool fromFile = type == TextureResType::LOCAL_FILE;
+    if (scale9) {
+        auto* sprite = static_cast<extension::Scale9Sprite*>(renderer);
+        if (fromFile) {
+            sprite->initWithFile(name);
+        } else {
+            sprite->initWithSpriteFrameName(name);
+        }
+        sprite->setCapInsets(capInsets);
+        return;
+    }
+    auto* sprite = static_cast<Sprite*>(renderer);
+    if (fromFile) {
+        sprite->setTexture(name);
+    } else {
+        sprite->setSpriteFrame(name);
+    }
+}
+
+void Widget::flipRendererX(Node* renderer, bool scale9, bool flipped)
+{
+    if (scale9) {
+        renderer->setScaleX(flipped ? -1.0f : 1.0f);
+    } else {
+        static_cast<Sprite*>(renderer)->setFlippedX(flipped);
+    }
+}
+
+void Widget::flipRendererY(Node* renderer, bool scale9, bool flipped)
+{
+    if (scale9) {
+        renderer->setScaleY(flipped ? -1.0f : 1.0f);
+    } else {
+        static_cast<Sprite*>(renderer)->setFlippedY(flipped);
+    }
+}
+
+Vec2 Widget::fitRenderer(Node* renderer, bool scale9, const Size& textureSize)
+{
+    Vec2 scale(1.0f, 1.0f);
+    if (_ignoreSize) {
+        if (!scale9) {
+            renderer->setScale(1.0f);
+        }
+    } else if (scale9) {
+        static_cast<extension::Scale9Sprite*>(renderer)->setPreferredSize(_contentSize);
+    } else if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
+        renderer->setScale(1.0f);
+        return scale;
+    } else {
+        scale = Vec2(_contentSize.width / textureSize.width, _contentSize.height / textureSize.height);
+        renderer->setScaleX(scale.x);
+        renderer->setScaleY(scale.y);
+    }
+    renderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    return scale;
 }
 
 // Cloning

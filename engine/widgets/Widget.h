@@ -190,6 +190,20 @@ protected:
     void copyProperties(Widget* model);
     void fireTouchEvent(TouchEventType type);
 
+    // Shared by the widgets that show images. A renderer is a Sprite, or a Scale9Sprite
+    // while nine-slice is on.
+    // Loads the named image into the renderer; other texture types leave it as it was.
+    static void loadRendererTexture(
+        Node* renderer, bool scale9, const std::string& name, TextureResType type, const Rect& capInsets);
+    // Mirrors the renderer: a sprite flips, a nine-slice sprite takes scale -1.
+    static void flipRendererX(Node* renderer, bool scale9, bool flipped);
+    static void flipRendererY(Node* renderer, bool scale9, bool flipped);
+    // Fits the renderer to this widget's content size, or keeps its own size while the
+    // widget adapts to it, and centres it. A plain sprite is scaled from its texture
+    // size; one without a texture size stays at scale 1 where it is. Returns the scale
+    // a plain sprite was given.
+    Vec2 fitRenderer(Node* renderer, bool scale9, const Size& textureSize);
+
     bool _enabled = true;
     bool _bright = true;
     bool _touchEnabled = false;
