@@ -8,6 +8,10 @@ particles), written into one folder. Same input, same bytes.
 import argparse
 import os
 import sys
+import warnings
+
+# cairosvg asks the locale module in a way Python 3.11 deprecates; nothing to act on.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="cairosvg")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)

@@ -140,6 +140,8 @@ class Catalogue:
             if len(record.words) != 2 or record.attrs:
                 record.fail("expected 'sheet <name>' (the frames are indented under it)")
             sheet = record.words[1]
+            if not record.children:
+                record.fail(f"the sheet {sheet} holds no pictures")
             frames = []
             for child in record.children:
                 if child.children:
