@@ -16,7 +16,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="cairosvg"
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from bundlegen import catalogue  # noqa: E402
+from bundlegen import catalogue, sounds  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -39,6 +39,7 @@ def build(source, out, preview):
     bundle = Bundle(out)
     copy_sources(source, bundle)
     pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
+    sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
     bundle.finish()
     if preview:
         for path in pictures.contact_sheets(preview):
