@@ -16,7 +16,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="cairosvg"
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from bundlegen import catalogue, sounds  # noqa: E402
+from bundlegen import armatures, catalogue, layouts, particles, sounds  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -40,6 +40,9 @@ def build(source, out, preview):
     copy_sources(source, bundle)
     pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
     sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
+    layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
+    particles.build(os.path.join(HERE, "particles.txt"), bundle)
+    armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
         for path in pictures.contact_sheets(preview):

@@ -260,27 +260,34 @@ def pot(size, soup, items, where):
 
 
 def chest(size, state):
-    """A wooden treasure chest with gold bands, closed or open."""
+    """A wooden treasure chest with gold bands: closed, open (full of coins), or one
+    part of it for an armature: its body or its closed lid."""
     w, h = size
     wood, dark, gold = colour("wood"), colour("walnut"), colour("gold")
     canvas = Canvas(size)
     shape = canvas.layer()
     body = (w * 0.08, h * 0.42, w * 0.92, h * 0.94)
+    lid = (w * 0.06, h * 0.16, w * 0.94, h * 0.5)
+    if state == "lid":
+        body, lid = None, (w * 0.04, h * 0.08, w * 0.96, h * 0.92)
     if state == "open":
         canvas.rounded((w * 0.1, h * 0.06, w * 0.9, h * 0.36), 8, dark + (255,), darker(dark) + (255,), 2,
                        layer=shape)
         canvas.rounded((w * 0.14, h * 0.3, w * 0.86, h * 0.5), 4, (255, 214, 90, 255), layer=shape)
         for i, codes in enumerate(("1FA99", "1F48E", "1FA99")):
             canvas.paste(emoji(codes, (round(w * 0.26), round(w * 0.26)), "chest"), w * (0.16 + 0.24 * i), h * 0.24)
-    canvas.rounded(body, 8, wood + (255,), dark + (255,), 2.5, layer=shape)
-    if state != "open":
-        canvas.rounded((w * 0.06, h * 0.16, w * 0.94, h * 0.5), 14, lighter(wood, 0.12) + (255,), dark + (255,),
-                       2.5, layer=shape)
+    if body is not None:
+        canvas.rounded(body, 8, wood + (255,), dark + (255,), 2.5, layer=shape)
+    if state in ("closed", "lid"):
+        canvas.rounded(lid, 14, lighter(wood, 0.12) + (255,), dark + (255,), 2.5, layer=shape)
     for x in (0.22, 0.72):
-        canvas.rounded((w * x, h * (0.42 if state == "open" else 0.16), w * (x + 0.07), h * 0.94), 2, gold + (255,),
-                       darker(gold) + (255,), 1, layer=shape)
-    canvas.rounded((w * 0.42, h * 0.4, w * 0.58, h * 0.6), 4, gold + (255,), darker(gold) + (255,), 1.5, layer=shape)
-    canvas.ellipse((w * 0.475, h * 0.46, w * 0.525, h * 0.53), dark + (255,), layer=shape)
+        top = lid[1] if state in ("closed", "lid") else body[1]
+        bottom = lid[3] if state == "lid" else body[3]
+        canvas.rounded((w * x, top, w * (x + 0.07), bottom), 2, gold + (255,), darker(gold) + (255,), 1, layer=shape)
+    if state != "lid":
+        canvas.rounded((w * 0.42, h * 0.4, w * 0.58, h * 0.6), 4, gold + (255,), darker(gold) + (255,), 1.5,
+                       layer=shape)
+        canvas.ellipse((w * 0.475, h * 0.46, w * 0.525, h * 0.53), dark + (255,), layer=shape)
     canvas.put(shape)
     canvas.shadow(shape, 2.5, 2.5, 120)
     return canvas.finish()

@@ -5,13 +5,14 @@ and how it is made. A top-level line makes a picture file; the indented lines un
     sheet ui/savlenui
       ui/button_orange.png  button size=160,56 fill=orange
     touxiang/touxiang_1.png badge char=1F9D2 size=96,96 backdrop=sky
+    bmfont ui/score.fnt chars=0123456789+ size=30 fill=honey outline=cocoa
 """
 import glob
 import os
 
 from PIL import Image, ImageDraw, ImageFont
 
-from . import art, records, sheets
+from . import art, bmfont, records, sheets
 from .output import BundleError
 from .palette import colour
 
@@ -76,7 +77,7 @@ def _make_pot(r):
 
 
 def _make_chest(r):
-    return art.chest(_size(r), r.choice("state", ("closed", "open"), "closed"))
+    return art.chest(_size(r), r.choice("state", ("closed", "open", "body", "lid"), "closed"))
 
 
 def _make_digits(r):
@@ -121,6 +122,7 @@ class Catalogue:
 
     def __init__(self):
         self.index = {}
+        self.sizes = {}  # name -> (w, h) in pixels
         self.groups = []  # (title, [(name, image)]) for the contact sheets
 
     def add(self, name, where, place, record):
@@ -136,6 +138,21 @@ class Catalogue:
         return self
 
     def _top(self, record, bundle, title):
+        if record.words and record.words[0] == "bmfont":
+            if len(record.words) != 2 or record.children:
+                record.fail("expected 'bmfont <name>.fnt chars=... size=...'")
+            name = record.words[1]
+            text, page = bmfont.make(name, record.text("chars"), record.integer("size", 32),
+                                     colour(record.text("fill", "white"), record.where()),
+                                     colour(record.text("outline", "walnut"), record.where()), DIGIT_FONT)
+            record.check_used()
+            page_name = name[:-4] + ".png"
+            self.add(name, "file", None, record)
+            self.add(page_name, "file", None, record)
+            bundle.write(name, text.encode("utf-8"))
+            bundle.write_png(page_name, page)
+            self.groups.append((title, [(page_name, page)]))
+            return
         if record.words and record.words[0] == "sheet":
             if len(record.words) != 2 or record.attrs:
                 record.fail("expected 'sheet <name>' (the frames are indented under it)")
@@ -148,6 +165,7 @@ class Catalogue:
                     child.fail("a frame has nothing indented under it")
                 frame, image = _picture(child)
                 self.add(frame, "frame", sheet + ".plist", child)
+                self.sizes[frame] = image.size
                 frames.append((frame, image))
             image, plist = sheets.pack(sheet, frames)
             bundle.write_png(sheet + ".png", image)
@@ -158,6 +176,7 @@ class Catalogue:
             record.fail("only a sheet has lines indented under it")
         name, image = _picture(record)
         self.add(name, "file", None, record)
+        self.sizes[name] = image.size
         bundle.write_png(name, image)
         self.groups.append((title, [(name, image)]))
 
