@@ -93,10 +93,16 @@ bool isBlendFactor(int64_t factor)
     }
 }
 
+// A real blend factor as a whole number; -1 (no factor) when out of range.
+int64_t wholeFactor(float value)
+{
+    return value >= 0.0f && value <= 65535.0f ? std::llround(value) : -1;
+}
+
 // Some editors write the factors as reals: those files carry a "configName".
 BlendFunc readBlendFunc(const VariantMap& dictionary, bool realFactors)
 {
-    const int64_t source = realFactors ? std::llround(readFloat(dictionary, "blendFuncSource"))
+    const int64_t source = realFactors ? wholeFactor(readFloat(dictionary, "blendFuncSource"))
                                        : readInt(dictionary, "blendFuncSource");
     const int64_t destination = readInt(dictionary, "blendFuncDestination");
     if (!isBlendFactor(source) || !isBlendFactor(destination)) {
@@ -222,7 +228,7 @@ bool ParticleSystem::initWithDictionary(const VariantMap& dictionary, const std:
         _emissionRate = static_cast<float>(_totalParticles) / _life;
     } else {
         _emissionRate = 0.0f;
-        log("ParticleSystem: %s has a particle lifespan of %g; it emits nothing", _plistFile.c_str(), _life);
+        log("ParticleSystem: %s has a particle lifespan of %g; it emits nothing", sourceName(), _life);
     }
     _opacityModifyRGB = false;
     if (!loadTexture(dictionary, directory)) {
@@ -258,6 +264,11 @@ void ParticleSystem::readEmitter(const VariantMap& dictionary)
     _endSpinVar = readFloat(dictionary, "rotationEndVariance");
 }
 
+const char* ParticleSystem::sourceName() const
+{
+    return _plistFile.empty() ? "the particle configuration" : _plistFile.c_str();
+}
+
 bool ParticleSystem::readModes(const VariantMap& dictionary)
 {
     const int mode = readInt(dictionary, "emitterType");
@@ -271,7 +282,7 @@ bool ParticleSystem::readModes(const VariantMap& dictionary)
         readRadiusMode(dictionary);
         return true;
     }
-    log("ParticleSystem: %s has emitter type %d; only 0 (gravity) and 1 (radius) exist", _plistFile.c_str(), mode);
+    log("ParticleSystem: %s has emitter type %d; only 0 (gravity) and 1 (radius) exist", sourceName(), mode);
     return false;
 }
 
@@ -320,7 +331,7 @@ bool ParticleSystem::loadTexture(const VariantMap& dictionary, const std::string
     if (embedded.empty()) {
         if (!textureName.empty()) {
             log("ParticleSystem: texture %s of %s not found; particles are drawn untextured", textureName.c_str(),
-                _plistFile.c_str());
+                sourceName());
         }
         return true;
     }
@@ -335,7 +346,7 @@ bool ParticleSystem::loadEmbeddedTexture(const std::string& base64Text, const st
     const std::string key = _plistFile + "/" + textureName;
     Texture2D* texture = cache->addImage(nullptr, key);
     if (texture == nullptr) {
-        Image* image = decodeEmbeddedImage(base64Text, _plistFile);
+        Image* image = decodeEmbeddedImage(base64Text, sourceName());
         if (image == nullptr) {
             return false;
         }

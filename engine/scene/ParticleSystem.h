@@ -318,6 +318,8 @@ private:
     Vec2 currentPosition() const;
 
     void readEmitter(const VariantMap& dictionary);
+    // The list's path for log lines.
+    const char* sourceName() const;
     bool readModes(const VariantMap& dictionary);
     void readGravityMode(const VariantMap& dictionary);
     void readRadiusMode(const VariantMap& dictionary);
