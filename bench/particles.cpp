@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/BenchOptions.h"
 #include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
@@ -28,47 +29,6 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
-
-struct Options {
-    int frames = 1200;
-    int warmup = 120;
-    std::vector<int> counts{1000, 5000, 16383};
-};
-
-std::vector<int> parseCounts(const std::string& value)
-{
-    std::vector<int> counts;
-    size_t start = 0;
-    while (start <= value.size()) {
-        const size_t comma = value.find(',', start);
-        const int count = std::atoi(value.substr(start, comma - start).c_str());
-        if (count > 0) {
-            counts.push_back(count);
-        }
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return counts;
-}
-
-Options parseOptions(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--frames") {
-            options.frames = std::max(1, std::atoi(value.c_str()));
-        } else if (key == "--warmup") {
-            options.warmup = std::max(0, std::atoi(value.c_str()));
-        } else if (key == "--counts") {
-            options.counts = parseCounts(value);
-        }
-    }
-    return options;
-}
 
 // A pool that stays full: particles live 1 s, emitted at the rate that replaces them.
 engine::ParticleSystemQuad* makeSystem(int count, engine::ParticleSystem::Mode mode, bool shown)
@@ -114,7 +74,7 @@ double timedRun(engine::ParticleSystemQuad* system, int frames)
 // Microseconds per update of each system; the two alternate in runs of ten updates so
 // that the load of a shared machine falls on both alike.
 std::pair<double, double> microsecondsPerUpdate(engine::ParticleSystemQuad* hidden, engine::ParticleSystemQuad* shown,
-    const Options& options)
+    const BenchOptions& options)
 {
     timedRun(hidden, options.warmup);
     timedRun(shown, options.warmup);
@@ -132,7 +92,7 @@ std::pair<double, double> microsecondsPerUpdate(engine::ParticleSystemQuad* hidd
 
 int main(int argc, char** argv)
 {
-    const Options options = parseOptions(argc, argv);
+    const BenchOptions options = parseBenchOptions(argc, argv, BenchOptions{1200, 120, {1000, 5000, 16383}});
     const std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig());
     if (surface == nullptr || !surface->makeCurrent()) {
         std::fprintf(stderr, "no headless OpenGL ES 2 context (set EGL_PLATFORM=surfaceless)\n");

@@ -13,6 +13,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/QuadIndices.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
@@ -117,19 +118,9 @@ bool ParticleSystemQuad::allocMemory(int count, QuadArray& quads, IndexArray& in
     return true;
 }
 
-// Two triangles per quad sharing the edge from bottom-left to top-right.
 void ParticleSystemQuad::initIndices()
 {
-    for (int i = 0; i < _allocatedParticles; ++i) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* six = &_indices[static_cast<size_t>(i) * kIndicesPerQuad];
-        six[0] = first;
-        six[1] = static_cast<GLushort>(first + 1);
-        six[2] = static_cast<GLushort>(first + 2);
-        six[3] = static_cast<GLushort>(first + 3);
-        six[4] = static_cast<GLushort>(first + 2);
-        six[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_indices.get(), _allocatedParticles);
 }
 
 void ParticleSystemQuad::setTotalParticles(int totalParticles)

@@ -10,7 +10,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "tests/render/sprites/SpriteRenderTest.h"
-#include "tests/support/EmbeddedImageText.h"
+#include "tests/support/PackedBytes.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ protected:
             rgba.insert(rgba.end(), {r, g, b, 255});
         }
         writePng("solid.png", 4, 4, rgba);
-        const std::string text =
-            testsupport::embeddedImageText(testsupport::readFileBytes(resourceDir() + "/solid.png"));
+        const std::string text = testsupport::base64Text(
+            testsupport::deflated(testsupport::readFileBytes(resourceDir() + "/solid.png"), testsupport::GZIP_STREAM));
         writeText(name,
             "<plist version=\"1.0\"><dict><key>maxParticles</key><integer>40</integer>"
             "<key>particleLifespan</key><real>5</real><key>duration</key><real>-1</real>"

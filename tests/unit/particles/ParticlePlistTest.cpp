@@ -10,7 +10,7 @@
 #include "engine/platform/Image.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/PngWriter.h"
-#include "tests/support/EmbeddedImageText.h"
+#include "tests/support/PackedBytes.h"
 #include "tests/unit/particles/ParticleTestSupport.h"
 
 namespace {
@@ -22,9 +22,14 @@ using engine::Variant;
 using engine::VariantMap;
 using engine::Vec2;
 using particletest::RecordingSystem;
-using testsupport::Packing;
 
 const std::string kFixtures = TEST_FIXTURES_DIR "/particles";
+
+// The file as a list embeds it: gzip (or zlib) data as base64.
+std::string embedded(const std::vector<uint8_t>& file, int windowBits = testsupport::GZIP_STREAM)
+{
+    return testsupport::base64Text(testsupport::deflated(file, windowBits));
+}
 
 class ParticlePlistTest : public particletest::ParticleTest {
 protected:
@@ -236,9 +241,8 @@ TEST_F(ParticlePlistTest, TextureNamesAreTakenFromTheListsFolder)
 
 TEST_F(ParticlePlistTest, EmbeddedImagesArePackedImageFilesWithinLimits)
 {
-    for (const Packing packing : {Packing::GZIP, Packing::ZLIB}) {
-        engine::Image* image =
-            ParticleSystem::decodeEmbeddedImage(testsupport::embeddedImageText(sparkPng(), packing), "a.plist");
+    for (const int windowBits : {testsupport::GZIP_STREAM, testsupport::ZLIB_STREAM}) {
+        engine::Image* image = ParticleSystem::decodeEmbeddedImage(embedded(sparkPng(), windowBits), "a.plist");
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getWidth(), 32);
         EXPECT_EQ(image->getHeight(), 32);
@@ -257,10 +261,10 @@ TEST_F(ParticlePlistTest, EmbeddedImagesArePackedImageFilesWithinLimits)
     } cases[] = {
         {"", "not base64"},
         {"%%%%", "not base64"},
-        {testsupport::embeddedImageText(sparkPng(), Packing::NONE), "not gzip or zlib data"},
-        {testsupport::embeddedImageText({'h', 'e', 'l', 'l', 'o'}), "not an image"},
+        {testsupport::base64Text(sparkPng()), "not gzip or zlib data"},
+        {embedded({'h', 'e', 'l', 'l', 'o'}), "not an image"},
         {std::string(ParticleSystem::MAX_EMBEDDED_TEXT + 4, 'A'), "too long"},
-        {testsupport::embeddedImageText(widePng), "larger than the size limit"},
+        {embedded(widePng), "larger than the size limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

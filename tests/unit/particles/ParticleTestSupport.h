@@ -1,11 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/Variant.h"
 #include "engine/scene/ParticleSystem.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SceneFixture.h"
 
 namespace particletest {
@@ -44,32 +45,20 @@ public:
 // A Director per test and the log lines collected.
 class ParticleTest : public testsupport::SceneFixture {
 protected:
+    // Captured after the Director is made, whose set-up installs a sink of its own.
     void SetUp() override
     {
         SceneFixture::SetUp();
-        lines().clear();
-        engine::setLogSink([](const char* line) { lines().emplace_back(line); });
+        _logs.emplace();
     }
     void TearDown() override
     {
-        engine::setLogSink(nullptr);
+        _logs.reset();
         SceneFixture::TearDown();
     }
 
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> collected;
-        return collected;
-    }
-    static bool logged(const std::string& text)
-    {
-        for (const std::string& line : lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static std::vector<std::string>& lines() { return testsupport::LogCapture::lines(); }
+    bool logged(const std::string& text) const { return _logs->contains(text); }
 
     // A still, grey gravity emitter of the pool size and life, never ending.
     static engine::VariantMap gravityConfig(int maxParticles, float life)
@@ -87,6 +76,9 @@ protected:
         config["startColorAlpha"] = 1.0f;
         return config;
     }
+
+private:
+    std::optional<testsupport::LogCapture> _logs;
 };
 
 } // namespace particletest

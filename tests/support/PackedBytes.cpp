@@ -1,4 +1,4 @@
-#include "tests/support/EmbeddedImageText.h"
+#include "tests/support/PackedBytes.h"
 
 #include <zlib.h>
 
@@ -6,8 +6,6 @@
 #include <iterator>
 
 namespace testsupport {
-
-namespace {
 
 std::vector<uint8_t> deflated(const std::vector<uint8_t>& bytes, int windowBits)
 {
@@ -24,7 +22,7 @@ std::vector<uint8_t> deflated(const std::vector<uint8_t>& bytes, int windowBits)
     return out;
 }
 
-std::string base64(const std::vector<uint8_t>& bytes)
+std::string base64Text(const std::vector<uint8_t>& bytes)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
@@ -38,20 +36,6 @@ std::string base64(const std::vector<uint8_t>& bytes)
         text += left > 2 ? alphabet[group & 63] : '=';
     }
     return text;
-}
-
-} // namespace
-
-std::string embeddedImageText(const std::vector<uint8_t>& fileBytes, Packing packing)
-{
-    switch (packing) {
-    case Packing::GZIP:
-        return base64(deflated(fileBytes, 15 + 16));
-    case Packing::ZLIB:
-        return base64(deflated(fileBytes, 15));
-    default:
-        return base64(fileBytes);
-    }
 }
 
 std::vector<uint8_t> readFileBytes(const std::string& path)
