@@ -45,8 +45,8 @@ def build(source, out, preview):
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
-        for path in pictures.contact_sheets(preview):
-            print(f"bundle: contact sheet {path}")
+        sheets = pictures.contact_sheets(preview)
+        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} contact sheets in {preview}")
     return bundle
 
 

@@ -141,9 +141,11 @@ def _effect(record, tmp, bundle):
     name = record.words[1]
     if not name.endswith(".wav"):
         record.fail("effects are written as .wav")
+    raw = os.path.join(tmp, "raw.wav")
     out = os.path.join(tmp, "effect.wav")
-    _sox(out, EFFECT_RATE, record.text("sox").split() + ["gain", "-n", f"{record.number('level', -3):g}"],
-         record.where())
+    _sox(raw, EFFECT_RATE, record.text("sox").split(), record.where())
+    # A pass of its own: effects after a ':' would apply to the last part only.
+    _run([_tool("sox"), "-R", "-D", raw, out, "gain", "-n", f"{record.number('level', -3):g}"], record.where())
     with open(out, "rb") as f:
         bundle.write(name, f.read())
     record.check_used()
