@@ -48,6 +48,15 @@ const char* Font::glyphsAscii()
     return text.c_str();
 }
 
+std::unique_ptr<int[]> Font::newKerningArray(const std::u16string& text, int& count)
+{
+    count = static_cast<int>(text.size());
+    if (count == 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<int[]>(new int[text.size()]());
+}
+
 void Font::setGlyphCollection(GlyphCollection glyphs, const char* customGlyphs)
 {
     _customGlyphs.clear();

@@ -38,6 +38,9 @@ public:
     GlyphCollection getGlyphCollection() const { return _usedGlyphs; }
 
 protected:
+    // A zeroed kerning array for the text (count set to its length); null when empty.
+    static std::unique_ptr<int[]> newKerningArray(const std::u16string& text, int& count);
+
     GlyphCollection _usedGlyphs = GlyphCollection::ASCII;
     bool _hasCustomGlyphs = false;
     std::string _customGlyphs;

@@ -120,11 +120,7 @@ FontAtlas* FontCharMap::createFontAtlas()
 
 std::unique_ptr<int[]> FontCharMap::getHorizontalKerningForTextUTF16(const std::u16string& text, int& count) const
 {
-    count = static_cast<int>(text.size());
-    if (count == 0) {
-        return nullptr;
-    }
-    return std::unique_ptr<int[]>(new int[text.size()]());
+    return newKerningArray(text, count);
 }
 
 } // namespace engine

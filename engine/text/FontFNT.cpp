@@ -87,11 +87,7 @@ FontAtlas* FontFNT::createFontAtlas()
 
 std::unique_ptr<int[]> FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& count) const
 {
-    count = static_cast<int>(text.size());
-    if (count == 0) {
-        return nullptr;
-    }
-    std::unique_ptr<int[]> kerning(new int[text.size()]());
+    std::unique_ptr<int[]> kerning = newKerningArray(text, count);
     for (size_t i = 1; i < text.size(); ++i) {
         kerning[i] = getKerningForPair(text[i - 1], text[i]);
     }

@@ -258,12 +258,8 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     if (_fontRef == nullptr) {
         return nullptr;
     }
-    count = static_cast<int>(text.size());
-    if (count == 0) {
-        return nullptr;
-    }
-    std::unique_ptr<int[]> kerning(new int[static_cast<size_t>(count)]());
-    if (FT_HAS_KERNING(_fontRef)) {
+    std::unique_ptr<int[]> kerning = newKerningArray(text, count);
+    if (kerning != nullptr && FT_HAS_KERNING(_fontRef)) {
         for (int i = 1; i < count; ++i) {
             kerning[static_cast<size_t>(i)] = getKerningForPair(text[static_cast<size_t>(i) - 1], text[static_cast<size_t>(i)]);
         }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/platform/FileUtils.h"
@@ -13,6 +12,7 @@
 #include "engine/text/FreeTypeLibrary.h"
 #include "tests/support/GameFont.h"
 #include "tests/unit/files/TempDir.h"
+#include "tests/unit/text/TextLogCapture.h"
 
 namespace {
 
@@ -25,20 +25,13 @@ using testsupport::kGameFontFile;
 // The game font has no kerning table; this face of the same package set has one.
 constexpr const char* kKernedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<std::string>& logLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 // Fonts are released at the end of each test; nothing of FreeType may stay held.
 class FontFreeTypeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         engine::Director::destroyInstance();
-        logLines().clear();
-        engine::setLogSink([](const char* line) { logLines().emplace_back(line); });
+        _log = std::make_unique<texttest::TextLogCapture>();
     }
 
     void TearDown() override
@@ -46,7 +39,7 @@ protected:
         for (FontFreeType* font : _fonts) {
             font->release();
         }
-        engine::setLogSink(nullptr);
+        _log.reset();
         engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
         engine::Director::destroyInstance();
         EXPECT_EQ(engine::FreeTypeLibrary::getHolderCount(), 0);
@@ -61,18 +54,12 @@ protected:
         return made;
     }
 
-    static bool logged(const std::string& text)
-    {
-        for (const std::string& line : logLines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool logged(const std::string& text) { return texttest::TextLogCapture::logged(text); }
+    static void clearLog() { texttest::TextLogCapture::lines().clear(); }
 
 private:
     std::vector<FontFreeType*> _fonts;
+    std::unique_ptr<texttest::TextLogCapture> _log;
 };
 
 TEST_F(FontFreeTypeTest, GameFontOpensFaceZeroOfTheCollection)
@@ -125,7 +112,7 @@ TEST_F(FontFreeTypeTest, UnusableFilesAndSizesGiveNoFont)
         {kGameFontFile, -5, "font size -5"},
     };
     for (const auto& c : cases) {
-        logLines().clear();
+        clearLog();
         EXPECT_EQ(font(c.file, c.size), nullptr) << c.file << " " << c.size;
         EXPECT_TRUE(logged(c.logText)) << c.file << " " << c.size;
         EXPECT_EQ(FontFreeType::getFontDataUseCount(c.file), 0u) << c.file;
