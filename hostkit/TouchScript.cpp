@@ -1,7 +1,12 @@
 #include "hostkit/TouchScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "hostkit/TouchHandler.h"
@@ -26,24 +31,62 @@ bool phaseFromWord(const std::string& word, TouchScript::Phase& phase)
     return true;
 }
 
+bool readScriptFile(int fd, const std::string& path, std::string& text, std::string& error)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "the touch script " + path + " is not a regular file";
+        return false;
+    }
+    if (info.st_size > TouchScript::kMaxFileSize) {
+        error = "the touch script " + path + " is too large (" + std::to_string(info.st_size) + " bytes, at most "
+            + std::to_string(TouchScript::kMaxFileSize) + ")";
+        return false;
+    }
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, &text[done], text.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot read the touch script " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) {
+            break; // shrank while being read: parse what is there
+        }
+        done += static_cast<size_t>(got);
+    }
+    text.resize(done);
+    return true;
+}
+
 } // namespace
 
 bool TouchScript::load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot read the touch script " + path;
+    // Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot read the touch script " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse(text.str(), path, error);
+    std::string text;
+    const bool ok = readScriptFile(fd, path, text, error);
+    close(fd);
+    return ok && parse(text, path, error);
 }
 
 bool TouchScript::parse(const std::string& text, const std::string& name, std::string& error)
 {
     std::vector<Event> events;
-    std::istringstream lines(text);
+    // Editors on some systems start UTF-8 files with a byte-order mark.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
+            ? text.substr(kByteOrderMark.size())
+            : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         line = line.substr(0, line.find('#'));

@@ -23,6 +23,9 @@ public:
         float y = 0.0f;
     };
 
+    // Longest script file read, in bytes.
+    static constexpr long long kMaxFileSize = 64LL * 1024 * 1024;
+
     // False, with the file, line and reason in error, for a file that cannot be used.
     bool load(const std::string& path, std::string& error);
     bool parse(const std::string& text, const std::string& name, std::string& error);

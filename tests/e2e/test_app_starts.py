@@ -79,7 +79,7 @@ with tempfile.TemporaryDirectory() as tmp:
     bad_script = subprocess.run([savlen, "--headless", "--frames", "3", "--input", script],
                                 env=env, capture_output=True, text=True, timeout=120)
     assert bad_script.returncode == 2, bad_script.returncode
-    assert "touches.txt:1:" in bad_script.stdout, bad_script.stdout
+    assert "touches.txt:1:" in bad_script.stderr, bad_script.stderr
 
     bad = subprocess.run([savlen, "--frames", "many"], env=env, capture_output=True, text=True, timeout=60)
     assert bad.returncode != 0, "a bad option must fail"

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "hostkit/TouchHandler.h"
 #include "hostkit/TouchScript.h"
+#include "tests/unit/files/TempDir.h"
 
 namespace {
 
@@ -76,6 +79,51 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
     std::string error;
     EXPECT_FALSE(missing.load("/nonexistent/touches.txt", error));
     EXPECT_NE(error.find("/nonexistent/touches.txt"), std::string::npos);
+}
+
+TEST(TouchScriptTest, SkipsAByteOrderMarkAtTheStart)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "2 down 10 20\n", "s", error)) << error;
+    ASSERT_EQ(script.events().size(), 1u);
+    EXPECT_EQ(script.events()[0].frame, 2);
+    // Only at the start: elsewhere it is not a frame number.
+    EXPECT_FALSE(script.parse("2 down 10 20\n\xEF\xBB\xBF" "3 up 10 20\n", "s", error));
+    EXPECT_EQ(error.rfind("s:2:", 0), 0u) << error;
+}
+
+// Only a regular file of sane size is read: a FIFO would block the start for ever, a
+// device or a huge file would take all memory.
+TEST(TouchScriptTest, LoadsOnlyARegularFileOfSaneSize)
+{
+    const testfiles::TempDir dir;
+    std::string error;
+    hostkit::TouchScript good;
+    ASSERT_TRUE(good.load(dir.write("touches.txt", "\xEF\xBB\xBF" "1 down 5 6\n"), error)) << error;
+    EXPECT_EQ(good.events().size(), 1u);
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.write("huge.txt", "1 down 5 6\n");
+    ASSERT_EQ(truncate(huge.c_str(), hostkit::TouchScript::kMaxFileSize + 1), 0); // sparse: no disk used
+    struct Case {
+        std::string path;
+        const char* reason;
+    } const cases[] = {
+        {dir.path(), "not a regular file"},
+        {fifo, "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {huge, "too large"},
+    };
+    for (const Case& c : cases) {
+        hostkit::TouchScript script;
+        EXPECT_FALSE(script.load(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(script.events().empty());
+    }
 }
 
 } // namespace
