@@ -12,7 +12,16 @@ from bundlegen import catalogue, records  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 
-class LineFormat(unittest.TestCase):
+class Refusals(unittest.TestCase):
+    def assertRefused(self, make, cases):
+        """Each (source text, message): make(text) raises an error naming it and the file."""
+        for text, message in cases:
+            with self.subTest(text=text), self.assertRaises(BundleError) as caught:
+                make(text)
+            self.assertIn(message, str(caught.exception))
+
+
+class LineFormat(Refusals):
     def test_words_pairs_quotes_comments_and_nesting(self):
         top = records.parse('Panel root size=1,2 # a comment\n'
                             '  Button "b=c" text="a # b" colour=#ff0000\n'
@@ -31,10 +40,7 @@ class LineFormat(unittest.TestCase):
             ("a k=1 word\n", "s.txt:1: 'word' must come before"),
             ("a\n\tb\n", "s.txt:2: indent with spaces"),
         ]
-        for text, message in cases:
-            with self.subTest(text=text), self.assertRaises(BundleError) as caught:
-                records.parse(text, "s.txt")
-            self.assertIn(message, str(caught.exception))
+        self.assertRefused(lambda text: records.parse(text, "s.txt"), cases)
 
     def test_typed_values(self):
         record = records.parse("x size=3,4 n=2.5 flag=1 bad=q\n", "s.txt")[0]
@@ -52,7 +58,7 @@ class LineFormat(unittest.TestCase):
         self.assertIn("s.txt:1: unknown key wobble", str(caught.exception))
 
 
-class Catalogue(unittest.TestCase):
+class Catalogue(Refusals):
     def build(self, text):
         import tempfile
         with tempfile.TemporaryDirectory() as tmp:
@@ -82,11 +88,8 @@ class Catalogue(unittest.TestCase):
             ("p.png panel size=4,4\np.png panel size=4,4\n", "already made elsewhere"),
             ("sheet s\n", "holds no pictures"),
         ]
-        for text, message in cases:
-            with self.subTest(text=text), self.assertRaises(BundleError) as caught:
-                self.build(text)
-            self.assertIn(message, str(caught.exception))
-            self.assertIn("pics.txt:", str(caught.exception))
+        self.assertRefused(self.build, cases)
+        self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])
 
 
 if __name__ == "__main__":

@@ -63,9 +63,22 @@ def _set_colour(options, record, key, prefix, default=None):
     options[prefix + "R"], options[prefix + "G"], options[prefix + "B"] = r, g, b
 
 
-def _cap_insets(options, record):
+def _cap_insets(options, record, sized=False):
+    """Nine-slice scaling with the cap insets of scale9=; sized: at the widget's size."""
+    if not record.has("scale9"):
+        return
     x, y, w, h = record.numbers("scale9", 4)
     options.update(scale9Enable=True, capInsetsX=x, capInsetsY=y, capInsetsWidth=w, capInsetsHeight=h)
+    if sized:
+        options["scale9Width"], options["scale9Height"] = options["width"], options["height"]
+
+
+def _images(record, options, images, keys):
+    """Resource entries: (source key, option key) pairs, those given."""
+    for key, option in keys:
+        entry = images.entry(record, key)
+        if entry:
+            options[option] = entry
 
 
 def _common(cls, record, options, tags):
@@ -159,13 +172,9 @@ def _panel(record, options, images, cls):
 
 
 def _button(record, options, images, cls):
-    for key, option in (("normal", "normalData"), ("pressed", "pressedData"), ("disabled", "disabledData")):
-        entry = images.entry(record, key)
-        if entry:
-            options[option] = entry
-    if record.has("scale9"):
-        _cap_insets(options, record)
-        options["scale9Width"], options["scale9Height"] = options["width"], options["height"]
+    _images(record, options, images, (("normal", "normalData"), ("pressed", "pressedData"),
+                                       ("disabled", "disabledData")))
+    _cap_insets(options, record, sized=True)
     if record.has("text"):
         options["text"] = record.text("text")
     _set_colour(options, record, "textcolor", "textColor", "white")
@@ -175,21 +184,14 @@ def _button(record, options, images, cls):
 
 
 def _check_box(record, options, images, cls):
-    for key, option in (("box", "backGroundBoxData"), ("boxon", "backGroundBoxSelectedData"),
-                        ("cross", "frontCrossData"), ("boxoff", "backGroundBoxDisabledData"),
-                        ("crossoff", "frontCrossDisabledData")):
-        entry = images.entry(record, key)
-        if entry:
-            options[option] = entry
+    _images(record, options, images, (("box", "backGroundBoxData"), ("boxon", "backGroundBoxSelectedData"),
+                                       ("cross", "frontCrossData"), ("boxoff", "backGroundBoxDisabledData"),
+                                       ("crossoff", "frontCrossDisabledData")))
 
 
 def _image_view(record, options, images, cls):
-    entry = images.entry(record, "image")
-    if entry:
-        options["fileNameData"] = entry
-    if record.has("scale9"):
-        _cap_insets(options, record)
-        options["scale9Width"], options["scale9Height"] = options["width"], options["height"]
+    _images(record, options, images, (("image", "fileNameData"),))
+    _cap_insets(options, record, sized=True)
 
 
 def _label(record, options, images, cls):
@@ -222,21 +224,16 @@ def _label_bmfont(record, options, images, cls):
 
 
 def _loading_bar(record, options, images, cls):
-    entry = images.entry(record, "image")
-    if entry:
-        options["textureData"] = entry
-    if record.has("scale9"):
-        _cap_insets(options, record)
+    _images(record, options, images, (("image", "textureData"),))
+    _cap_insets(options, record)
     options["direction"] = record.choice("direction", BAR_DIRECTIONS, "left")
     options["percent"] = record.integer("percent", 100)
 
 
 def _slider(record, options, images, cls):
-    for key, option in (("bar", "barFileNameData"), ("ball", "ballNormalData"), ("balldown", "ballPressedData"),
-                        ("balloff", "ballDisabledData"), ("progress", "progressBarData")):
-        entry = images.entry(record, key)
-        if entry:
-            options[option] = entry
+    _images(record, options, images, (("bar", "barFileNameData"), ("ball", "ballNormalData"),
+                                       ("balldown", "ballPressedData"), ("balloff", "ballDisabledData"),
+                                       ("progress", "progressBarData")))
     if record.has("scale9"):
         options["scale9Enable"] = True
         options["length"] = options["width"]

@@ -92,12 +92,17 @@ def _voice_effects(notes, seconds_per_beat, sound):
     return effects
 
 
-def _music(record, tmp, bundle):
+def _output_name(record, form, extension):
     if len(record.words) != 2:
-        record.fail("expected 'music <file>.mp3 tempo=...' with its voices indented under it")
+        record.fail(f"expected '{form}'")
     name = record.words[1]
-    if not name.endswith(".mp3"):
-        record.fail("music is written as .mp3")
+    if not name.endswith(extension):
+        record.fail(f"{record.words[0]} is written as {extension}")
+    return name
+
+
+def _music(record, tmp, bundle):
+    name = _output_name(record, "music <file>.mp3 tempo=...", ".mp3")
     tempo = record.number("tempo")
     bitrate = record.integer("kbps", 96)
     reverb = record.number("reverb", 30)
@@ -136,11 +141,7 @@ def _music(record, tmp, bundle):
 
 
 def _effect(record, tmp, bundle):
-    if len(record.words) != 2:
-        record.fail("expected 'effect <file>.wav sox=\"...\"'")
-    name = record.words[1]
-    if not name.endswith(".wav"):
-        record.fail("effects are written as .wav")
+    name = _output_name(record, 'effect <file>.wav sox="..."', ".wav")
     raw = os.path.join(tmp, "raw.wav")
     out = os.path.join(tmp, "effect.wav")
     _sox(raw, EFFECT_RATE, record.text("sox").split(), record.where())

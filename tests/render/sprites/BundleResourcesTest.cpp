@@ -1,6 +1,6 @@
 // The generated bundle as the engine reads it: every sprite sheet loads through the
 // sprite frame cache, every frame lies inside its texture and draws the pixels of the
-// picture packed for it, and every picture file decodes.
+// picture packed for it, every picture file decodes, every particle effect runs.
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -62,7 +63,7 @@ bool opaqueInside(const engine::Image& image, int x0, int y0, int w, int h, int&
     return false;
 }
 
-class BundleSheetsTest : public spritetest::SpriteRenderTest {
+class BundleResourcesTest : public spritetest::SpriteRenderTest {
 protected:
     void SetUp() override
     {
@@ -72,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(BundleSheetsTest, EverySheetLoadsAndDrawsItsPictures)
+TEST_F(BundleResourcesTest, EverySheetLoadsAndDrawsItsPictures)
 {
     int sheets = 0;
     for (const std::string& plist : bundleFiles(".plist")) {
@@ -124,7 +125,7 @@ TEST_F(BundleSheetsTest, EverySheetLoadsAndDrawsItsPictures)
     EXPECT_GE(sheets, 1);
 }
 
-TEST_F(BundleSheetsTest, EveryPictureDecodes)
+TEST_F(BundleResourcesTest, EveryPictureDecodes)
 {
     int pictures = 0;
     for (const std::string& name : bundleFiles(".png")) {
@@ -135,6 +136,42 @@ TEST_F(BundleSheetsTest, EveryPictureDecodes)
         ++pictures;
     }
     EXPECT_GE(pictures, 1);
+}
+
+// Each particle plist configures a system with its texture (from a file beside it or
+// embedded), emits, and draws something where the emitter stands.
+TEST_F(BundleResourcesTest, EveryParticleEffectLoadsEmitsAndDraws)
+{
+    const fs::path folder = fs::path(ENGINE_BUNDLE_RESOURCES) / "animation" / "effect";
+    std::vector<std::string> plists;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".plist") {
+            plists.push_back("animation/effect/" + entry.path().filename().string());
+        }
+    }
+    ASSERT_GE(plists.size(), 4u);
+    for (const std::string& plist : plists) {
+        SCOPED_TRACE(plist);
+        engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(plist);
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(system->getTexture(), nullptr) << "no texture";
+        system->setPosition(engine::Vec2(425.0f, 255.0f));
+        for (int i = 0; i < 12; ++i) {
+            system->update(1.0f / 60.0f);
+        }
+        EXPECT_GT(system->getParticleCount(), 0);
+        clear(0, 0, 0);
+        renderFrame(system);
+        int lit = 0;
+        for (int y = 155; y < 355; y += 4) {
+            for (int x = 325; x < 525; x += 4) {
+                const auto pixel = pixelAtGL(x, y);
+                lit += pixel[0] + pixel[1] + pixel[2] > 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(lit, 0) << "nothing drawn around the emitter";
+        drainPool();
+    }
 }
 
 } // namespace
