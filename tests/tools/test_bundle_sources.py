@@ -70,6 +70,29 @@ class Catalogue(Refusals):
             pictures = catalogue.Catalogue().build(art, bundle)
             return pictures, sorted(bundle.written)
 
+    def dishes(self, dish):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            art = os.path.join(tmp, "art")
+            os.makedirs(art)
+            with open(os.path.join(art, "food.txt"), "w") as f:
+                f.write("sheet d\n  dsucai/xia.png emoji size=20,20 char=1F990\n  dishes size=40,36\n")
+            bundle = Bundle(os.path.join(tmp, "out"))
+            bundle.write("xml/cailiao.xml", b'<RECORDS><RECORD id="1" imagelie="lawei"/>'
+                                            b'<RECORD id="4" imagelie="xia"/><RECORD id="9" imagelie="qingcai"/>'
+                                            b'</RECORDS>')
+            bundle.write("xml/caipu.xml", b"<RECORDS>" + dish + b"</RECORDS>")
+            return catalogue.Catalogue().build(art, bundle)
+
+    def test_a_pot_per_dish_of_the_table(self):
+        pictures = self.dishes(b'<RECORD id="7" tupian="hg7" guodi="1" peiliao1="4" peiliao2="0"/>')
+        self.assertEqual(pictures.index["dhuoguo/hg7.png"], ("frame", "d.plist"))
+        self.assertEqual(pictures.sizes["dhuoguo/hg7.png"], (40, 36))
+        self.assertRefused(self.dishes, [
+            (b'<RECORD id="7" tupian="hg7" guodi="1" peiliao1="9"/>', "no picture dsucai/qingcai.png"),
+            (b'<RECORD id="7" tupian="hg7" guodi="4" peiliao1="4"/>', "soup base 4"),
+        ])
+
     def test_sheets_and_files(self):
         pictures, written = self.build("sheet ui/a\n  ui/p.png panel size=40,30\n  ui/s.png emoji size=20,20 char=2B50\n"
                                        "x/file.png button size=50,20 fill=leaf\n")
@@ -87,6 +110,7 @@ class Catalogue(Refusals):
             ("p.jpg panel size=4,4\n", "picture names end in .png"),
             ("p.png panel size=4,4\np.png panel size=4,4\n", "already made elsewhere"),
             ("sheet s\n", "holds no pictures"),
+            ("sheet s\n  dishes size=10,10 table=xml/none.xml\n", "no table xml/none.xml"),
         ]
         self.assertRefused(self.build, cases)
         self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])

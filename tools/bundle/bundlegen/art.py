@@ -228,7 +228,8 @@ def glow(size, rgb):
 
 
 def pot(size, soup, items, where):
-    """A hot pot seen from above: a metal rim, the soup, the side ingredients on it."""
+    """A hot pot seen from above: a metal rim, the soup, the side ingredients on it
+    (emoji code points, or pictures)."""
     w, h = size
     canvas = Canvas(size)
     shape = canvas.layer()
@@ -254,7 +255,7 @@ def pot(size, soup, items, where):
         raise BundleError(f"{where}: a pot holds at most four side ingredients")
     for (cx, cy, scale), codes in zip(spots.get(len(items), []), items):
         side = round(w * scale)
-        item = emoji(codes, (side, side), where)
+        item = emoji(codes, (side, side), where) if isinstance(codes, str) else fit(codes, (side, side))
         picture.alpha_composite(item, (round(cx * w - side / 2), round(cy * h - side / 2)))
     return picture
 

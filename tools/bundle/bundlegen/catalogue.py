@@ -6,9 +6,12 @@ and how it is made. A top-level line makes a picture file; the indented lines un
       ui/button_orange.png  button size=160,56 fill=orange
     touxiang/touxiang_1.png badge char=1F9D2 size=96,96 backdrop=sky
     bmfont ui/score.fnt chars=0123456789+ size=30 fill=honey outline=cocoa
+
+Inside a sheet, a 'dishes' line makes one pot picture per dish of the recipe table.
 """
 import glob
 import os
+import xml.etree.ElementTree as ElementTree
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -117,6 +120,48 @@ def _picture(record):
     return name, image
 
 
+SOUPS = {"lawei": "redoil", "qingtang": "broth"}
+
+
+def _table(bundle, name, record):
+    """Rows of a data table of the bundle (copied from resources/), by id."""
+    data = bundle.written.get(name)
+    if data is None:
+        record.fail(f"no table {name} in the bundle")
+    try:
+        rows = ElementTree.fromstring(data).findall("RECORD")
+    except ElementTree.ParseError as error:
+        record.fail(f"{name}: {error}")
+    return {row.get("id"): row.attrib for row in rows}
+
+
+def _dishes(record, bundle, frames):
+    """A pot per dish of the recipe table: its soup base's colour, its side ingredients'
+    pictures (the frames "<folder>/<imagelie>.png" made above in the same sheet)."""
+    dishes = _table(bundle, record.text("table", "xml/caipu.xml"), record)
+    materials = _table(bundle, record.text("materials", "xml/cailiao.xml"), record)
+    folder = record.text("ingredients", "dsucai")
+    size = _size(record)
+    made = dict(frames)
+    pictures = []
+    for dish in sorted(dishes.values(), key=lambda row: int(row.get("id", "0"))):
+        where = f"{record.where()}: dish {dish.get('id')}"
+        base = materials.get(dish.get("guodi"), {}).get("imagelie")
+        if base not in SOUPS:
+            raise BundleError(f"{where}: its soup base {dish.get('guodi')} is none of {', '.join(SOUPS)}")
+        items = []
+        for column in ("peiliao1", "peiliao2", "peiliao3", "peiliao4"):
+            if dish.get(column, "0") in ("", "0"):
+                continue
+            frame = f"{folder}/{materials.get(dish[column], {}).get('imagelie')}.png"
+            if frame not in made:
+                raise BundleError(f"{where}: no picture {frame} for its ingredient {dish[column]}")
+            items.append(made[frame])
+        pictures.append((f"dhuoguo/{dish['tupian']}.png", art.pot(size, colour(SOUPS[base]), items, where)))
+    record.check_used()
+    return pictures
+
+
 class Catalogue:
     """What the pictures are and where they went: name -> ("file", None) or ("frame", sheet plist)."""
 
@@ -163,10 +208,11 @@ class Catalogue:
             for child in record.children:
                 if child.children:
                     child.fail("a frame has nothing indented under it")
-                frame, image = _picture(child)
-                self.add(frame, "frame", sheet + ".plist", child)
-                self.sizes[frame] = image.size
-                frames.append((frame, image))
+                made = _dishes(child, bundle, frames) if child.words == ["dishes"] else [_picture(child)]
+                for frame, image in made:
+                    self.add(frame, "frame", sheet + ".plist", child)
+                    self.sizes[frame] = image.size
+                    frames.append((frame, image))
             image, plist = sheets.pack(sheet, frames)
             bundle.write_png(sheet + ".png", image)
             bundle.write_plist(sheet + ".plist", plist)
