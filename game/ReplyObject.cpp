@@ -61,62 +61,54 @@ bool ReplyObject::toInt(const rapidjson::Value& value, int& out)
     return true;
 }
 
-bool ReplyObject::getInt(const char* name, int& out) const
+template <class Convert>
+bool ReplyObject::read(const char* name, const char* expected, Convert convert) const
 {
     const rapidjson::Value* value = member(name);
     if (value == nullptr) {
         return false;
     }
-    if (!toInt(*value, out)) {
-        refuse(name, "an integer");
+    if (!convert(*value)) {
+        refuse(name, expected);
         return false;
     }
     return true;
+}
+
+bool ReplyObject::getInt(const char* name, int& out) const
+{
+    return read(name, "an integer", [&out](const rapidjson::Value& value) { return toInt(value, out); });
 }
 
 bool ReplyObject::getNumber(const char* name, double& out) const
 {
-    const rapidjson::Value* value = member(name);
-    if (value == nullptr) {
-        return false;
-    }
-    if (!toNumber(*value, out)) {
-        refuse(name, "a number");
-        return false;
-    }
-    return true;
+    return read(name, "a number", [&out](const rapidjson::Value& value) { return toNumber(value, out); });
 }
 
 bool ReplyObject::getBool(const char* name, bool& out) const
 {
-    const rapidjson::Value* value = member(name);
-    if (value == nullptr) {
-        return false;
-    }
-    int number = 0;
-    if (value->IsBool()) {
-        out = value->GetBool();
-    } else if (toInt(*value, number)) {
-        out = number != 0;
-    } else {
-        refuse(name, "true or false");
-        return false;
-    }
-    return true;
+    return read(name, "true or false", [&out](const rapidjson::Value& value) {
+        int number = 0;
+        if (value.IsBool()) {
+            out = value.GetBool();
+        } else if (toInt(value, number)) {
+            out = number != 0;
+        } else {
+            return false;
+        }
+        return true;
+    });
 }
 
 bool ReplyObject::getString(const char* name, std::string& out) const
 {
-    const rapidjson::Value* value = member(name);
-    if (value == nullptr) {
-        return false;
-    }
-    if (!value->IsString()) {
-        refuse(name, "a text");
-        return false;
-    }
-    out.assign(value->GetString(), value->GetStringLength());
-    return true;
+    return read(name, "a text", [&out](const rapidjson::Value& value) {
+        if (!value.IsString()) {
+            return false;
+        }
+        out.assign(value.GetString(), value.GetStringLength());
+        return true;
+    });
 }
 
 ReplyObject ReplyObject::getObject(const char* name) const

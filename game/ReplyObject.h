@@ -36,6 +36,10 @@ public:
 
 private:
     const rapidjson::Value* member(const char* name) const;
+    // The member through convert, which takes the JSON value and fills the result; a
+    // member that convert refuses is logged as not `expected`.
+    template <class Convert>
+    bool read(const char* name, const char* expected, Convert convert) const;
     void refuse(const char* name, const char* expected) const;
 
     const rapidjson::Value* _value = nullptr;

@@ -880,6 +880,18 @@ bool readClamped(const ReplyObject& group, const char* name, int low, int high, 
     return true;
 }
 
+// Members "1" to end - 1 of a group, each held to [low, high], handed to apply(n, value).
+template <class Apply>
+void forEachNumbered(const ReplyObject& group, size_t end, int low, int high, Apply apply)
+{
+    int value = 0;
+    for (int n = 1; static_cast<size_t>(n) < end && group.valid(); ++n) {
+        if (readClamped(group, key("%d", n).c_str(), low, high, value)) {
+            apply(n, value);
+        }
+    }
+}
+
 } // namespace
 
 void UserData::setRootHooks(RootHooks hooks)
@@ -1082,35 +1094,26 @@ void UserData::parseGamedata(const ReplyObject& group)
 
 void UserData::parseCailiao(const ReplyObject& group)
 {
-    int count = 0;
-    for (int id = 1; id < kIngredients && group.valid(); ++id) {
-        if (readClamped(group, key("%d", id).c_str(), 0, INT_MAX, count)) {
-            cailiaoList[static_cast<size_t>(id)].num = count;
-            addShicai(id, 0);
-        }
-    }
+    forEachNumbered(group, cailiaoList.size(), 0, INT_MAX, [this](int id, int count) {
+        cailiaoList[static_cast<size_t>(id)].num = count;
+        addShicai(id, 0);
+    });
 }
 
 void UserData::parseDaoju(const ReplyObject& group)
 {
-    int count = 0;
-    for (int id = 1; id < kProps && group.valid(); ++id) {
-        if (readClamped(group, key("%d", id).c_str(), 0, INT_MAX, count)) {
-            daojuList[static_cast<size_t>(id)].num = count;
-            addDaoju(id, 0);
-        }
-    }
+    forEachNumbered(group, daojuList.size(), 0, INT_MAX, [this](int id, int count) {
+        daojuList[static_cast<size_t>(id)].num = count;
+        addDaoju(id, 0);
+    });
 }
 
 void UserData::parseChuju(const ReplyObject& group)
 {
-    int level = 0;
-    for (int id = 1; id < kUtensils && group.valid(); ++id) {
-        if (readClamped(group, key("%d", id).c_str(), 0, INT_MAX, level)) {
-            chujuList[static_cast<size_t>(id)].level = level;
-            addChuju(id, 0);
-        }
-    }
+    forEachNumbered(group, chujuList.size(), 0, INT_MAX, [this](int id, int level) {
+        chujuList[static_cast<size_t>(id)].level = level;
+        addChuju(id, 0);
+    });
 }
 
 void UserData::parseZhuangshi(const ReplyObject& group)
@@ -1134,12 +1137,8 @@ void UserData::parseZhuangshi(const ReplyObject& group)
 
 void UserData::parseGuankaXing(const ReplyObject& group)
 {
-    int stars = 0;
-    for (int level = 1; level <= guankaTh && group.valid(); ++level) {
-        if (readClamped(group, key("%d", level).c_str(), 0, 3, stars)) {
-            setGuankaXing(level, stars);
-        }
-    }
+    forEachNumbered(group, static_cast<size_t>(guankaTh) + 1, 0, 3,
+        [this](int level, int stars) { setGuankaXing(level, stars); });
 }
 
 void UserData::parseZhuangyuan(const ReplyObject& group)
