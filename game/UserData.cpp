@@ -26,6 +26,12 @@
 
 bool isEmailFlag = false;
 
+// The snapshot holds one value per id the player state keeps.
+static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUtensils == UserData::kUtensils &&
+        UploadSnapshot::kIngredients == UserData::kIngredients &&
+        UploadSnapshot::kDecorations == UserData::kDecorations && UploadSnapshot::kLevels == UserData::kSavedLevels,
+    "the upload snapshot and the player state disagree on their ranges");
+
 namespace {
 
 const char* const kWords = "xml/words.xml";
