@@ -1,0 +1,633 @@
+#include "engine/widgets/Layout.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjectFactory.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
+#include "engine/scene/Sprite.h"
+#include "engine/widgets/LinearHorizontalLayoutManager.h"
+#include "engine/widgets/LinearLayoutParameter.h"
+#include "engine/widgets/LinearVerticalLayoutManager.h"
+#include "engine/widgets/RelativeLayoutManager.h"
+#include "engine/widgets/RelativeLayoutParameter.h"
+#include "engine/widgets/Scale9Sprite.h"
+
+namespace engine {
+namespace ui {
+
+namespace {
+
+const ObjectFactory::TypeEntry s_registration("Layout", &Layout::createInstance);
+
+constexpr int kColorLayerZ = -2;
+constexpr int kImageZ = -1;
+constexpr int kRendererTag = -1;
+
+bool knownLayoutType(Layout::Type type)
+{
+    return type >= Layout::Type::ABSOLUTE && type <= Layout::Type::RELATIVE;
+}
+
+// The part of a rectangle that lies inside another; empty sides are 0.
+Rect intersection(const Rect& rect, const Rect& within)
+{
+    const float x0 = std::max(rect.getMinX(), within.getMinX());
+    const float y0 = std::max(rect.getMinY(), within.getMinY());
+    const float x1 = std::min(rect.getMaxX(), within.getMaxX());
+    const float y1 = std::min(rect.getMaxY(), within.getMaxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+} // namespace
+
+Layout* Layout::create()
+{
+    return createAutoreleased<Layout>();
+}
+
+Layout::Layout() = default;
+
+Layout::~Layout()
+{
+    releaseStencil();
+}
+
+bool Layout::init()
+{
+    if (!Widget::init()) {
+        return false;
+    }
+    ignoreContentAdaptWithSize(false);
+    setContentSize(Size::ZERO);
+    setAnchorPoint(Vec2::ZERO);
+    return true;
+}
+
+// Children
+
+void Layout::addChild(Node* child, int localZOrder, int tag)
+{
+    Widget::addChild(child, localZOrder, tag);
+    if (child != nullptr && child->getParent() == this) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            supplyMissingLayoutParameter(widget);
+        }
+        _doLayoutDirty = true;
+    }
+}
+
+void Layout::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    Widget::addChild(child, localZOrder, name);
+    if (child != nullptr && child->getParent() == this) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            supplyMissingLayoutParameter(widget);
+        }
+        _doLayoutDirty = true;
+    }
+}
+
+void Layout::removeChild(Node* child, bool cleanup)
+{
+    Widget::removeChild(child, cleanup);
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildren()
+{
+    Widget::removeAllChildren();
+    _doLayoutDirty = true;
+}
+
+void Layout::removeAllChildrenWithCleanup(bool cleanup)
+{
+    Widget::removeAllChildrenWithCleanup(cleanup);
+    _doLayoutDirty = true;
+}
+
+void Layout::supplyMissingLayoutParameter(Widget* widget)
+{
+    const LayoutParameter* current = widget->getLayoutParameter();
+    const LayoutParameter::Type kind = current != nullptr ? current->getLayoutType() : LayoutParameter::Type::NONE;
+    switch (_layoutType) {
+    case Type::RELATIVE:
+        if (kind != LayoutParameter::Type::RELATIVE) {
+            widget->setLayoutParameter(RelativeLayoutParameter::create());
+        }
+        break;
+    case Type::VERTICAL:
+    case Type::HORIZONTAL:
+        if (kind != LayoutParameter::Type::LINEAR) {
+            widget->setLayoutParameter(LinearLayoutParameter::create());
+        }
+        break;
+    case Type::ABSOLUTE:
+        break;
+    }
+}
+
+// Life cycle
+
+void Layout::onEnter()
+{
+    Widget::onEnter();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onEnter();
+    }
+    _doLayoutDirty = true;
+    _clippingRectDirty = true;
+}
+
+void Layout::onExit()
+{
+    Widget::onExit();
+    if (_clippingStencil != nullptr) {
+        _clippingStencil->onExit();
+    }
+}
+
+void Layout::onSizeChanged()
+{
+    Widget::onSizeChanged();
+    updateStencilShape();
+    _doLayoutDirty = true;
+    _clippingRectDirty = true;
+    if (_backGroundImage != nullptr) {
+        _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+        if (_backGroundScale9Enabled) {
+            static_cast<extension::Scale9Sprite*>(_backGroundImage)->setPreferredSize(_contentSize);
+        }
+    }
+    if (_colorRender != nullptr) {
+        _colorRender->setContentSize(_contentSize);
+    }
+    if (_gradientRender != nullptr) {
+        _gradientRender->setContentSize(_contentSize);
+    }
+}
+
+// Layout
+
+void Layout::setLayoutType(Type type)
+{
+    if (!knownLayoutType(type)) {
+        log("Layout %s: layout type %d is unknown; the type stays %d", getName().c_str(), static_cast<int>(type),
+            static_cast<int>(_layoutType));
+        return;
+    }
+    _layoutType = type;
+    for (Node* child : _children) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            supplyMissingLayoutParameter(widget);
+        }
+    }
+    _doLayoutDirty = true;
+}
+
+LayoutManager* Layout::createLayoutManager()
+{
+    switch (_layoutType) {
+    case Type::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case Type::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case Type::RELATIVE:
+        return RelativeLayoutManager::create();
+    case Type::ABSOLUTE:
+        break;
+    }
+    return nullptr;
+}
+
+void Layout::doLayout()
+{
+    if (!_doLayoutDirty) {
+        return;
+    }
+    LayoutManager* manager = createLayoutManager();
+    if (manager != nullptr) {
+        manager->doLayout(this);
+    }
+    _doLayoutDirty = false;
+}
+
+// Background colour
+
+void Layout::removeColorLayers()
+{
+    if (_colorRender != nullptr) {
+        removeProtectedChild(_colorRender, true);
+        _colorRender = nullptr;
+    }
+    if (_gradientRender != nullptr) {
+        removeProtectedChild(_gradientRender, true);
+        _gradientRender = nullptr;
+    }
+}
+
+void Layout::setBackGroundColorType(BackGroundColorType type)
+{
+    if (type == _colorType) {
+        return;
+    }
+    if (type < BackGroundColorType::NONE || type > BackGroundColorType::GRADIENT) {
+        log("Layout %s: background colour type %d is unknown; ignored", getName().c_str(), static_cast<int>(type));
+        return;
+    }
+    removeColorLayers();
+    _colorType = type;
+    if (type == BackGroundColorType::SOLID) {
+        _colorRender = LayerColor::create();
+        _colorRender->setContentSize(_contentSize);
+        _colorRender->setOpacity(_colorOpacity);
+        _colorRender->setColor(_color);
+        addProtectedChild(_colorRender, kColorLayerZ, kRendererTag);
+    } else if (type == BackGroundColorType::GRADIENT) {
+        _gradientRender = LayerGradient::create();
+        _gradientRender->setContentSize(_contentSize);
+        _gradientRender->setOpacity(_colorOpacity);
+        _gradientRender->setStartColor(_startColor);
+        _gradientRender->setEndColor(_endColor);
+        _gradientRender->setVector(_alongVector);
+        addProtectedChild(_gradientRender, kColorLayerZ, kRendererTag);
+    }
+}
+
+void Layout::setBackGroundColor(const Color3B& color)
+{
+    _color = color;
+    if (_colorRender != nullptr) {
+        _colorRender->setColor(color);
+    }
+}
+
+void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endColor)
+{
+    _startColor = startColor;
+    _endColor = endColor;
+    if (_gradientRender != nullptr) {
+        _gradientRender->setStartColor(startColor);
+        _gradientRender->setEndColor(endColor);
+    }
+}
+
+void Layout::setBackGroundColorOpacity(uint8_t opacity)
+{
+    _colorOpacity = opacity;
+    if (_colorType == BackGroundColorType::SOLID && _colorRender != nullptr) {
+        _colorRender->setOpacity(opacity);
+    } else if (_colorType == BackGroundColorType::GRADIENT && _gradientRender != nullptr) {
+        _gradientRender->setOpacity(opacity);
+    }
+}
+
+void Layout::setBackGroundColorVector(const Vec2& vector)
+{
+    _alongVector = vector;
+    if (_gradientRender != nullptr) {
+        _gradientRender->setVector(vector);
+    }
+}
+
+// Background image
+
+void Layout::addBackGroundImage()
+{
+    if (_backGroundScale9Enabled) {
+        auto* sprite = extension::Scale9Sprite::create();
+        sprite->setPreferredSize(_contentSize);
+        _backGroundImage = sprite;
+    } else {
+        _backGroundImage = Sprite::create();
+    }
+    addProtectedChild(_backGroundImage, kImageZ, kRendererTag);
+    _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+}
+
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType type)
+{
+    if (fileName.empty()) {
+        return;
+    }
+    if (_backGroundImage == nullptr) {
+        addBackGroundImage();
+    }
+    _backGroundImageFileName = fileName;
+    _bgImageTexType = type;
+    loadRendererTexture(_backGroundImage, _backGroundScale9Enabled, fileName, type, _backGroundImageCapInsets);
+    if (_backGroundScale9Enabled) {
+        static_cast<extension::Scale9Sprite*>(_backGroundImage)->setPreferredSize(_contentSize);
+    }
+    _backGroundImageTextureSize = _backGroundImage->getContentSize();
+    _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    updateBackGroundImageLook();
+}
+
+void Layout::removeBackGroundImage()
+{
+    if (_backGroundImage == nullptr) {
+        return;
+    }
+    removeProtectedChild(_backGroundImage, true);
+    _backGroundImage = nullptr;
+    _backGroundImageFileName.clear();
+    _backGroundImageTextureSize = Size::ZERO;
+}
+
+void Layout::setBackGroundImageScale9Enabled(bool enabled)
+{
+    if (_backGroundScale9Enabled == enabled) {
+        return;
+    }
+    if (_backGroundImage != nullptr) {
+        removeProtectedChild(_backGroundImage, true);
+        _backGroundImage = nullptr;
+    }
+    _backGroundScale9Enabled = enabled;
+    addBackGroundImage();
+    setBackGroundImage(_backGroundImageFileName, _bgImageTexType);
+    setBackGroundImageCapInsets(_backGroundImageCapInsets);
+}
+
+void Layout::setBackGroundImageCapInsets(const Rect& capInsets)
+{
+    _backGroundImageCapInsets = capInsets;
+    if (_backGroundScale9Enabled && _backGroundImage != nullptr) {
+        static_cast<extension::Scale9Sprite*>(_backGroundImage)->setCapInsets(capInsets);
+    }
+}
+
+void Layout::updateBackGroundImageLook()
+{
+    if (_backGroundImage != nullptr) {
+        _backGroundImage->setColor(_backGroundImageColor);
+        _backGroundImage->setOpacity(_backGroundImageOpacity);
+    }
+}
+
+void Layout::setBackGroundImageColor(const Color3B& color)
+{
+    _backGroundImageColor = color;
+    updateBackGroundImageLook();
+}
+
+void Layout::setBackGroundImageOpacity(uint8_t opacity)
+{
+    _backGroundImageOpacity = opacity;
+    updateBackGroundImageLook();
+}
+
+// Clipping
+
+void Layout::createStencil()
+{
+    _clippingStencil = DrawNode::create();
+    _clippingStencil->retain();
+    if (_running) {
+        _clippingStencil->onEnter();
+    }
+    updateStencilShape();
+}
+
+void Layout::releaseStencil()
+{
+    if (_clippingStencil == nullptr) {
+        return;
+    }
+    if (_clippingStencil->isRunning()) {
+        _clippingStencil->onExit();
+    }
+    _clippingStencil->release();
+    _clippingStencil = nullptr;
+}
+
+void Layout::updateStencilShape()
+{
+    if (_clippingStencil == nullptr) {
+        return;
+    }
+    _clippingStencil->clear();
+    const Vec2 corners[] = {
+        Vec2::ZERO, Vec2(_contentSize.width, 0.0f), Vec2(_contentSize.width, _contentSize.height),
+        Vec2(0.0f, _contentSize.height)};
+    const Color4F green(0.0f, 1.0f, 0.0f, 1.0f);
+    _clippingStencil->drawPolygon(corners, 4, green, 0.0f, green);
+}
+
+void Layout::setClippingEnabled(bool enabled)
+{
+    if (_clippingEnabled == enabled) {
+        return;
+    }
+    _clippingEnabled = enabled;
+    if (_clippingType != ClippingType::STENCIL) {
+        return;
+    }
+    if (enabled) {
+        createStencil();
+    } else {
+        releaseStencil();
+    }
+}
+
+void Layout::setClippingType(ClippingType type)
+{
+    if (type == _clippingType) {
+        return;
+    }
+    if (type != ClippingType::STENCIL && type != ClippingType::SCISSOR) {
+        log("Layout %s: clipping type %d is unknown; ignored", getName().c_str(), static_cast<int>(type));
+        return;
+    }
+    const bool clipping = _clippingEnabled;
+    setClippingEnabled(false);
+    _clippingType = type;
+    setClippingEnabled(clipping);
+}
+
+Layout* Layout::findClippingParent() const
+{
+    for (const Node* node = getParent(); node != nullptr; node = node->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(const_cast<Node*>(node));
+        if (layout == nullptr) {
+            return nullptr;
+        }
+        if (layout->isClippingEnabled()) {
+            return layout;
+        }
+    }
+    return nullptr;
+}
+
+const Rect& Layout::getClippingRect()
+{
+    // Found afresh each time: a layout above may stop clipping or go away.
+    Layout* clippingParent = findClippingParent();
+    Rect parentRect;
+    if (clippingParent != nullptr) {
+        parentRect = clippingParent->getClippingRect();
+    }
+    const bool parentChanged = (clippingParent != nullptr) != _hadClippingParent
+        || (clippingParent != nullptr && !parentRect.equals(_clippingParentRect));
+    if (!_clippingRectDirty && !parentChanged) {
+        return _clippingRect;
+    }
+    // Axis-aligned in world space: a turned panel clips to the box around it.
+    const Rect own = applyAffineTransformToRect(
+        Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height), getNodeToWorldAffineTransform());
+    _clippingRect = clippingParent != nullptr ? intersection(own, parentRect) : own;
+    _clippingParentRect = parentRect;
+    _hadClippingParent = clippingParent != nullptr;
+    _clippingRectDirty = false;
+    return _clippingRect;
+}
+
+// Drawing
+
+void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    adaptRenderers();
+    doLayout();
+    if (!_clippingEnabled || renderer == nullptr) {
+        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    // The panel or something above it moved: the scissor box follows it.
+    if ((parentFlags & FLAGS_TRANSFORM_DIRTY) != 0 || _transformUpdated) {
+        _clippingRectDirty = true;
+    }
+    if (_clippingType == ClippingType::SCISSOR) {
+        scissorClippingVisit(renderer, parentTransform, parentFlags);
+    } else {
+        stencilClippingVisit(renderer, parentTransform, parentFlags);
+    }
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    getClippingRect();
+    _beforeVisitCmdScissor.init(_globalZOrder);
+    _beforeVisitCmdScissor.func = [this] { applyScissor(); };
+    renderer->addCommand(&_beforeVisitCmdScissor);
+
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitCmdScissor.init(_globalZOrder);
+    _afterVisitCmdScissor.func = [this] { restoreScissor(); };
+    renderer->addCommand(&_afterVisitCmdScissor);
+}
+
+void Layout::applyScissor()
+{
+    _scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    glGetIntegerv(GL_SCISSOR_BOX, _savedScissorBox);
+
+    // Design points to frame pixels, each edge to the nearest pixel boundary.
+    float scaleX = Director::getInstance()->getContentScaleFactor();
+    float scaleY = scaleX;
+    Vec2 offset;
+    if (const GLView* view = Director::getInstance()->getOpenGLView()) {
+        scaleX = view->getScaleX();
+        scaleY = view->getScaleY();
+        offset = view->getViewPortRect().origin;
+    }
+    long x0 = std::lround(_clippingRect.getMinX() * scaleX + offset.x);
+    long y0 = std::lround(_clippingRect.getMinY() * scaleY + offset.y);
+    long x1 = std::lround(_clippingRect.getMaxX() * scaleX + offset.x);
+    long y1 = std::lround(_clippingRect.getMaxY() * scaleY + offset.y);
+    if (_scissorWasEnabled) {
+        // Inside another scissor box (of a layout or not): never draw outside it.
+        x0 = std::max<long>(x0, _savedScissorBox[0]);
+        y0 = std::max<long>(y0, _savedScissorBox[1]);
+        x1 = std::min<long>(x1, static_cast<long>(_savedScissorBox[0]) + _savedScissorBox[2]);
+        y1 = std::min<long>(y1, static_cast<long>(_savedScissorBox[1]) + _savedScissorBox[3]);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(std::max(0L, x1 - x0)),
+        static_cast<GLsizei>(std::max(0L, y1 - y0)));
+}
+
+void Layout::restoreScissor()
+{
+    // Put back what was there, so the rest of an enclosing scissor layout stays clipped.
+    glScissor(_savedScissorBox[0], _savedScissorBox[1], _savedScissorBox[2], _savedScissorBox[3]);
+    if (!_scissorWasEnabled) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Everything until the pop renders together, in order, at this node's place.
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _beforeVisitCmdStencil.init(_globalZOrder);
+    _beforeVisitCmdStencil.func = [this] { _stencilClipper.prepare(false); };
+    renderer->addCommand(&_beforeVisitCmdStencil);
+
+    // The shape covers the panel: drawn with the panel's own transform.
+    const Mat4 modelView = transform(parentTransform);
+    {
+        Director* director = Director::getInstance();
+        director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+        director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelView);
+        _clippingStencil->visit(renderer, modelView, FLAGS_TRANSFORM_DIRTY);
+        director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    }
+
+    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.func = [this] { _stencilClipper.use(); };
+    renderer->addCommand(&_afterDrawStencilCmd);
+
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitCmdStencil.init(_globalZOrder);
+    _afterVisitCmdStencil.func = [this] { _stencilClipper.restore(); };
+    renderer->addCommand(&_afterVisitCmdStencil);
+
+    renderer->popGroup();
+}
+
+// Cloning
+
+void Layout::copySpecialProperties(Widget* widget)
+{
+    auto* model = dynamic_cast<Layout*>(widget);
+    if (model == nullptr) {
+        return;
+    }
+    setBackGroundImageScale9Enabled(model->_backGroundScale9Enabled);
+    setBackGroundImage(model->_backGroundImageFileName, model->_bgImageTexType);
+    setBackGroundImageCapInsets(model->_backGroundImageCapInsets);
+    setBackGroundColorType(model->_colorType);
+    setBackGroundColor(model->_color);
+    setBackGroundColor(model->_startColor, model->_endColor);
+    setBackGroundColorOpacity(model->_colorOpacity);
+    setBackGroundColorVector(model->_alongVector);
+    setLayoutType(model->_layoutType);
+    setClippingEnabled(model->_clippingEnabled);
+    setClippingType(model->_clippingType);
+}
+
+Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    return Widget::findNextFocusedWidget(direction, current);
+}
+
+} // namespace ui
+} // namespace engine
