@@ -145,7 +145,6 @@ void Layout::onEnter()
         _clippingStencil->onEnter();
     }
     _doLayoutDirty = true;
-    _clippingRectDirty = true;
 }
 
 void Layout::onExit()
@@ -161,7 +160,6 @@ void Layout::onSizeChanged()
     Widget::onSizeChanged();
     updateStencilShape();
     _doLayoutDirty = true;
-    _clippingRectDirty = true;
     if (_backGroundImage != nullptr) {
         _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
         if (_backGroundScale9Enabled) {
@@ -471,24 +469,14 @@ Layout* Layout::findClippingParent() const
 
 const Rect& Layout::getClippingRect()
 {
-    // Found afresh each time: a layout above may stop clipping or go away.
-    Layout* clippingParent = findClippingParent();
-    Rect parentRect;
-    if (clippingParent != nullptr) {
-        parentRect = clippingParent->getClippingRect();
-    }
-    const bool parentChanged = (clippingParent != nullptr) != _hadClippingParent
-        || (clippingParent != nullptr && !parentRect.equals(_clippingParentRect));
-    if (!_clippingRectDirty && !parentChanged) {
-        return _clippingRect;
-    }
-    // Axis-aligned in world space: a turned panel clips to the box around it.
+    // Worked out afresh each time, so it follows the panel and everything above it as
+    // they move, scale or resize; the clipping parent too is looked up afresh, as a
+    // layout above may stop clipping or go away.
     const Rect own = applyAffineTransformToRect(
         Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height), getNodeToWorldAffineTransform());
-    _clippingRect = clippingParent != nullptr ? intersection(own, parentRect) : own;
-    _clippingParentRect = parentRect;
-    _hadClippingParent = clippingParent != nullptr;
-    _clippingRectDirty = false;
+    Layout* clippingParent = findClippingParent();
+    // Axis-aligned in world space: a turned panel clips to the box around it.
+    _clippingRect = clippingParent != nullptr ? intersection(own, clippingParent->getClippingRect()) : own;
     return _clippingRect;
 }
 
@@ -504,10 +492,6 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!_clippingEnabled || renderer == nullptr) {
         ProtectedNode::visit(renderer, parentTransform, parentFlags);
         return;
-    }
-    // The panel or something above it moved: the scissor box follows it.
-    if ((parentFlags & FLAGS_TRANSFORM_DIRTY) != 0 || _transformUpdated) {
-        _clippingRectDirty = true;
     }
     if (_clippingType == ClippingType::SCISSOR) {
         scissorClippingVisit(renderer, parentTransform, parentFlags);

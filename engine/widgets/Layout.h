@@ -102,7 +102,7 @@ public:
     void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return _clippingType; }
     // The panel in world space, cut to the clipping layouts around it; what the scissor
-    // test keeps. Followed again when the panel or anything above it moves or resizes.
+    // test keeps. It follows the panel and everything above it as they move or resize.
     const Rect& getClippingRect();
 
     // Layout
@@ -162,11 +162,7 @@ private:
     ClippingType _clippingType = ClippingType::STENCIL;
     DrawNode* _clippingStencil = nullptr; // retained; exists while stencil clipping is on
     Rect _clippingRect;
-    // The rectangle of the clipping parent that _clippingRect was cut to.
-    Rect _clippingParentRect;
-    bool _hadClippingParent = false;
     bool _doLayoutDirty = true;
-    bool _clippingRectDirty = true;
     Color3B _backGroundImageColor = Color3B::WHITE;
     uint8_t _backGroundImageOpacity = 255;
 
