@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/AffineTransform.h"
 #include "engine/core/Director.h"
@@ -608,9 +609,294 @@ void Layout::copySpecialProperties(Widget* widget)
     setClippingType(model->_clippingType);
 }
 
+// Focus
+
+namespace {
+
+// How deep focus may pass between layouts before the search gives up: an empty child
+// layout would otherwise hand focus back and forth with its parent for ever.
+constexpr int kMaxFocusDepth = 64;
+int s_focusDepth = 0;
+
+class FocusDepth {
+public:
+    FocusDepth() { ++s_focusDepth; }
+    ~FocusDepth() { --s_focusDepth; }
+    FocusDepth(const FocusDepth&) = delete;
+    FocusDepth& operator=(const FocusDepth&) = delete;
+    bool exceeded() const { return s_focusDepth > kMaxFocusDepth; }
+};
+
+float distance(const Vec2& a, const Vec2& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+Vec2 Layout::worldCentreOf(const Widget* widget)
+{
+    const auto* layout = dynamic_cast<const Layout*>(widget);
+    const Size size = layout != nullptr ? layout->getLayoutAccumulatedSize() : widget->getContentSize();
+    return widget->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+Size Layout::getLayoutAccumulatedSize() const
+{
+    Size total;
+    int widgets = 0;
+    for (Node* node : _children) {
+        auto* widget = dynamic_cast<Widget*>(node);
+        if (widget == nullptr) {
+            continue;
+        }
+        ++widgets;
+        if (auto* layout = dynamic_cast<Layout*>(widget)) {
+            const Size size = layout->getLayoutAccumulatedSize();
+            total = Size(total.width + size.width, total.height + size.height);
+            continue;
+        }
+        Margin margin;
+        if (const LayoutParameter* parameter = widget->getLayoutParameter()) {
+            margin = parameter->getMargin();
+        }
+        const Size& size = widget->getContentSize();
+        total = Size(total.width + size.width + (margin.left + margin.right) * 0.5f,
+            total.height + size.height + (margin.top + margin.bottom) * 0.5f);
+    }
+    // Across its line a layout is as wide (or high) as its average child.
+    if (widgets > 0 && _layoutType == Type::VERTICAL) {
+        total.width /= static_cast<float>(widgets);
+    } else if (widgets > 0 && _layoutType == Type::HORIZONTAL) {
+        total.height /= static_cast<float>(widgets);
+    }
+    return total;
+}
+
+Widget* Layout::firstLeafWidget() const
+{
+    for (Node* node : _children) {
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            if (Widget* leaf = layout->firstLeafWidget()) {
+                return leaf;
+            }
+        } else if (auto* widget = dynamic_cast<Widget*>(node)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+float Layout::nearestLeafDistance(const Vec2& point) const
+{
+    float best = std::numeric_limits<float>::max();
+    for (Node* node : _children) {
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            best = std::min(best, layout->nearestLeafDistance(point));
+        } else if (auto* widget = dynamic_cast<Widget*>(node)) {
+            best = std::min(best, distance(worldCentreOf(widget), point));
+        }
+    }
+    return best;
+}
+
+float Layout::farthestLeafDistance(const Vec2& point) const
+{
+    float best = -1.0f;
+    for (Node* node : _children) {
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            best = std::max(best, layout->farthestLeafDistance(point));
+        } else if (auto* widget = dynamic_cast<Widget*>(node)) {
+            best = std::max(best, distance(worldCentreOf(widget), point));
+        }
+    }
+    return best;
+}
+
+int Layout::nearestChildIndex(const Vec2& focusedCentre) const
+{
+    int found = 0;
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < _children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(_children.at(i));
+        if (widget == nullptr) {
+            continue;
+        }
+        auto* layout = dynamic_cast<Layout*>(widget);
+        const float d = layout != nullptr ? std::trunc(layout->nearestLeafDistance(focusedCentre))
+                                          : distance(worldCentreOf(widget), focusedCentre);
+        if (d < best) {
+            best = d;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+int Layout::farthestChildIndex(const Vec2& focusedCentre) const
+{
+    int found = 0;
+    float best = -1.0f;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(_children.at(i));
+        if (widget == nullptr) {
+            continue;
+        }
+        auto* layout = dynamic_cast<Layout*>(widget);
+        const float d = layout != nullptr ? std::trunc(layout->farthestLeafDistance(focusedCentre))
+                                          : distance(worldCentreOf(widget), focusedCentre);
+        if (d > best) {
+            best = d;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+Widget* Layout::firstWidgetFrom(int index) const
+{
+    const int count = static_cast<int>(_children.size());
+    for (int step = 0; step < count; ++step) {
+        if (auto* widget = dynamic_cast<Widget*>(_children.at(static_cast<size_t>((index + step) % count)))) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+int Layout::indexOfChild(const Node* child) const
+{
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (_children.at(i) == child) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current)
+{
+    if (firstWidgetFrom(0) == nullptr) {
+        return this;
+    }
+    int index = 0;
+    Widget* focused = getFocusedWidget();
+    if (focused != nullptr && focused != this) {
+        const Vec2 f = worldCentreOf(focused);
+        const Widget* leaf = firstLeafWidget();
+        const Vec2 l = leaf != nullptr ? worldCentreOf(leaf) : f;
+        bool nearest = true;
+        switch (direction) {
+        case FocusDirection::LEFT:
+            nearest = f.x > l.x;
+            break;
+        case FocusDirection::RIGHT:
+            nearest = !(f.x > l.x);
+            break;
+        case FocusDirection::UP:
+            nearest = f.y < l.y;
+            break;
+        case FocusDirection::DOWN:
+            nearest = f.y > l.y;
+            break;
+        }
+        index = nearest ? nearestChildIndex(f) : farthestChildIndex(f);
+    }
+    return focusFound(direction, current, firstWidgetFrom(index));
+}
+
+Widget* Layout::focusFound(FocusDirection direction, Widget* current, Widget* found)
+{
+    if (auto* layout = dynamic_cast<Layout*>(found)) {
+        layout->_isFocusPassing = true;
+        return layout->findNextFocusedWidget(direction, layout);
+    }
+    dispatchFocusChange(current, found);
+    return found;
+}
+
+Widget* Layout::neighbourInLine(const Widget* current, bool forward) const
+{
+    const int index = indexOfChild(current);
+    if (forward) {
+        for (size_t i = static_cast<size_t>(index + 1); i < _children.size(); ++i) {
+            if (auto* widget = dynamic_cast<Widget*>(_children.at(i))) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+    // Not a child counts as the start.
+    if (index <= 0) {
+        return nullptr;
+    }
+    for (size_t i = static_cast<size_t>(index - 1); i < _children.size(); ++i) {
+        if (auto* widget = dynamic_cast<Widget*>(_children.at(i))) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+bool Layout::isLastInDirection(const Widget* widget, FocusDirection direction)
+{
+    auto* parent = dynamic_cast<const Layout*>(widget->getParent());
+    if (parent == nullptr) {
+        return true;
+    }
+    const bool horizontalMove = direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT;
+    const bool forward = direction == FocusDirection::RIGHT || direction == FocusDirection::DOWN;
+    switch (parent->_layoutType) {
+    case Type::HORIZONTAL:
+    case Type::VERTICAL: {
+        const bool alongLine = horizontalMove == (parent->_layoutType == Type::HORIZONTAL);
+        if (alongLine && parent->neighbourInLine(widget, forward) != nullptr) {
+            return false;
+        }
+        return isLastInDirection(parent, direction);
+    }
+    case Type::ABSOLUTE:
+    case Type::RELATIVE:
+        break;
+    }
+    return false;
+}
+
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
-    return Widget::findNextFocusedWidget(direction, current);
+    const FocusDepth depth;
+    if (depth.exceeded()) {
+        log("Layout %s: focus passes between layouts without end; it stays", getName().c_str());
+        return current;
+    }
+    if (_isFocusPassing || isFocused()) {
+        _isFocusPassing = false;
+        Widget* found = passFocusToChild(direction, current);
+        auto* parent = dynamic_cast<Layout*>(getParent());
+        if (dynamic_cast<Layout*>(found) != nullptr && parent != nullptr) {
+            parent->_isFocusPassing = true;
+            return parent->findNextFocusedWidget(direction, this);
+        }
+        return found;
+    }
+    if (current == nullptr || (!current->isFocused() && dynamic_cast<Layout*>(current) == nullptr)) {
+        return current;
+    }
+    const bool horizontalMove = direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT;
+    const bool alongLine = (_layoutType == Type::HORIZONTAL && horizontalMove)
+        || (_layoutType == Type::VERTICAL && !horizontalMove);
+    if (!alongLine) {
+        return isLastInDirection(this, direction) ? current : Widget::findNextFocusedWidget(direction, this);
+    }
+    const bool forward = direction == FocusDirection::RIGHT || direction == FocusDirection::DOWN;
+    Widget* found = neighbourInLine(current, forward);
+    if (found != nullptr) {
+        return focusFound(direction, current, found);
+    }
+    if (isLastInDirection(current, direction)) {
+        return dynamic_cast<Layout*>(current) != nullptr ? current : getFocusedWidget();
+    }
+    return Widget::findNextFocusedWidget(direction, this);
 }
 
 } // namespace ui

@@ -143,6 +143,28 @@ private:
     // The nearest layout above whose clipping is on, through layouts only.
     Layout* findClippingParent() const;
 
+    // Focus navigation: no input of this system drives it; it exists for containers.
+    // Passes focus into this layout: to the child nearest to (or farthest from) the
+    // focused widget, as the direction asks, or into a child layout.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    // Focuses what was found: a layout passes focus on to its children.
+    Widget* focusFound(FocusDirection direction, Widget* current, Widget* found);
+    // The widget child after (or before) the current one along this layout's line.
+    Widget* neighbourInLine(const Widget* current, bool forward) const;
+    int nearestChildIndex(const Vec2& focusedCentre) const;
+    int farthestChildIndex(const Vec2& focusedCentre) const;
+    // The distance from the point to this layout's nearest (farthest) leaf widget.
+    float nearestLeafDistance(const Vec2& point) const;
+    float farthestLeafDistance(const Vec2& point) const;
+    Widget* firstWidgetFrom(int index) const;
+    int indexOfChild(const Node* child) const;
+    Widget* firstLeafWidget() const;
+    Size getLayoutAccumulatedSize() const;
+    static Vec2 worldCentreOf(const Widget* widget);
+    // Whether the widget is the last one the direction reaches at every level of its
+    // parent layouts.
+    static bool isLastInDirection(const Widget* widget, FocusDirection direction);
+
     bool _clippingEnabled = false;
     bool _backGroundScale9Enabled = false;
     Node* _backGroundImage = nullptr; // a Sprite, or a Scale9Sprite while nine-slice is on

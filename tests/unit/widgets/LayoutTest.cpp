@@ -9,6 +9,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LinearLayoutParameter.h"
 #include "engine/widgets/RelativeLayoutParameter.h"
+#include "tests/support/LogCapture.h"
 #include "tests/unit/widgets/WidgetFixture.h"
 
 namespace {
@@ -251,6 +252,88 @@ TEST_F(LayoutTest, CloneCopiesBackgroundTypesClippingAndChildren)
     EXPECT_EQ(copiedChild->getName(), "row");
     EXPECT_NE(copiedChild->getLayoutParameter(), child->getLayoutParameter());
     EXPECT_EQ(copiedChild->getLayoutParameter()->getLayoutType(), LayoutParameter::Type::LINEAR);
+}
+
+} // namespace
+
+namespace {
+
+using Direction = Widget::FocusDirection;
+
+class LayoutFocusTest : public widgettest::WidgetFixture {
+protected:
+    Layout* line(engine::Node* parent, Layout::Type type, const std::vector<std::string>& names)
+    {
+        Layout* layout = Layout::create();
+        layout->setLayoutType(type);
+        layout->setContentSize(Size(300, 300));
+        for (const std::string& name : names) {
+            Widget* widget = Widget::create();
+            widget->ignoreContentAdaptWithSize(false);
+            widget->setContentSize(Size(20, 20));
+            widget->setName(name);
+            layout->addChild(widget);
+        }
+        parent->addChild(layout);
+        layout->doLayout();
+        return layout;
+    }
+
+    static Widget* child(Layout* layout, size_t index) { return static_cast<Widget*>(layout->getChildren().at(index)); }
+
+    static std::string focusedName()
+    {
+        return Widget::getFocusedWidget() != nullptr ? Widget::getFocusedWidget()->getName() : "-";
+    }
+};
+
+TEST_F(LayoutFocusTest, MovesAlongItsLineAndStaysAtTheEnds)
+{
+    Layout* column = line(scene, Layout::Type::VERTICAL, {"a", "b", "c"});
+    Widget* a = child(column, 0);
+    a->dispatchFocusChange(nullptr, a);
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, a)->getName(), "b");
+    EXPECT_EQ(focusedName(), "b");
+    EXPECT_FALSE(a->isFocused());
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, Widget::getFocusedWidget())->getName(), "c");
+    // The last one down, and across a column: focus stays.
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, Widget::getFocusedWidget())->getName(), "c");
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::LEFT, Widget::getFocusedWidget())->getName(), "c");
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::UP, Widget::getFocusedWidget())->getName(), "b");
+    // A widget that is neither focused nor a layout is handed back.
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, a), a);
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, nullptr), nullptr);
+}
+
+TEST_F(LayoutFocusTest, PassesIntoANestedLayoutAndOutAgain)
+{
+    Layout* column = line(scene, Layout::Type::VERTICAL, {"top"});
+    Layout* row = line(column, Layout::Type::HORIZONTAL, {"left", "right"});
+    row->setContentSize(Size(300, 20));
+    column->requestDoLayout();
+    column->doLayout();
+    row->doLayout();
+    Widget* top = child(column, 0);
+    top->dispatchFocusChange(nullptr, top);
+
+    // Down from the top: into the row, at the child nearest to the focused widget.
+    EXPECT_EQ(column->findNextFocusedWidget(Direction::DOWN, top)->getName(), "left");
+    EXPECT_EQ(row->findNextFocusedWidget(Direction::RIGHT, Widget::getFocusedWidget())->getName(), "right");
+    // Right of the last one in the row, which is the last one in the column: it stays.
+    EXPECT_EQ(row->findNextFocusedWidget(Direction::RIGHT, Widget::getFocusedWidget())->getName(), "right");
+    // Up, across the row: the column moves on to the widget above.
+    EXPECT_EQ(row->findNextFocusedWidget(Direction::UP, Widget::getFocusedWidget())->getName(), "top");
+}
+
+// An empty child layout would hand focus back to its parent for ever.
+TEST_F(LayoutFocusTest, AnEmptyChildLayoutEndsTheSearch)
+{
+    Layout* column = line(scene, Layout::Type::VERTICAL, {});
+    line(column, Layout::Type::VERTICAL, {});
+    column->setFocused(true);
+    const testsupport::LogCapture log;
+    EXPECT_NE(column->findNextFocusedWidget(Direction::DOWN, column), nullptr);
+    EXPECT_TRUE(log.contains("focus passes between layouts without end"));
 }
 
 } // namespace
