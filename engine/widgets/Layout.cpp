@@ -79,23 +79,25 @@ bool Layout::init()
 void Layout::addChild(Node* child, int localZOrder, int tag)
 {
     Widget::addChild(child, localZOrder, tag);
-    if (child != nullptr && child->getParent() == this) {
-        if (auto* widget = dynamic_cast<Widget*>(child)) {
-            supplyMissingLayoutParameter(widget);
-        }
-        _doLayoutDirty = true;
-    }
+    childAdded(child);
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name)
 {
     Widget::addChild(child, localZOrder, name);
-    if (child != nullptr && child->getParent() == this) {
-        if (auto* widget = dynamic_cast<Widget*>(child)) {
-            supplyMissingLayoutParameter(widget);
-        }
-        _doLayoutDirty = true;
+    childAdded(child);
+}
+
+void Layout::childAdded(Node* child)
+{
+    // A refused add leaves the child as it was.
+    if (child == nullptr || child->getParent() != this) {
+        return;
     }
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        supplyMissingLayoutParameter(widget);
+    }
+    _doLayoutDirty = true;
 }
 
 void Layout::removeChild(Node* child, bool cleanup)
@@ -687,65 +689,38 @@ Widget* Layout::firstLeafWidget() const
     return nullptr;
 }
 
-float Layout::nearestLeafDistance(const Vec2& point) const
+float Layout::leafDistance(const Vec2& point, bool farthest) const
 {
-    float best = std::numeric_limits<float>::max();
+    float best = farthest ? -1.0f : std::numeric_limits<float>::max();
     for (Node* node : _children) {
+        float d = 0.0f;
         if (auto* layout = dynamic_cast<Layout*>(node)) {
-            best = std::min(best, layout->nearestLeafDistance(point));
+            d = layout->leafDistance(point, farthest);
         } else if (auto* widget = dynamic_cast<Widget*>(node)) {
-            best = std::min(best, distance(worldCentreOf(widget), point));
+            d = distance(worldCentreOf(widget), point);
+        } else {
+            continue;
         }
+        best = farthest ? std::max(best, d) : std::min(best, d);
     }
     return best;
 }
 
-float Layout::farthestLeafDistance(const Vec2& point) const
-{
-    float best = -1.0f;
-    for (Node* node : _children) {
-        if (auto* layout = dynamic_cast<Layout*>(node)) {
-            best = std::max(best, layout->farthestLeafDistance(point));
-        } else if (auto* widget = dynamic_cast<Widget*>(node)) {
-            best = std::max(best, distance(worldCentreOf(widget), point));
-        }
-    }
-    return best;
-}
-
-int Layout::nearestChildIndex(const Vec2& focusedCentre) const
+int Layout::childIndexByDistance(const Vec2& focusedCentre, bool farthest) const
 {
     int found = 0;
-    float best = std::numeric_limits<float>::max();
+    float best = farthest ? -1.0f : std::numeric_limits<float>::max();
     for (size_t i = 0; i < _children.size(); ++i) {
         auto* widget = dynamic_cast<Widget*>(_children.at(i));
         if (widget == nullptr) {
             continue;
         }
+        // A child layout counts by its nearest (farthest) leaf, in whole points.
         auto* layout = dynamic_cast<Layout*>(widget);
-        const float d = layout != nullptr ? std::trunc(layout->nearestLeafDistance(focusedCentre))
+        const float d = layout != nullptr ? std::trunc(layout->leafDistance(focusedCentre, farthest))
                                           : distance(worldCentreOf(widget), focusedCentre);
-        if (d < best) {
-            best = d;
-            found = static_cast<int>(i);
-        }
-    }
-    return found;
-}
-
-int Layout::farthestChildIndex(const Vec2& focusedCentre) const
-{
-    int found = 0;
-    float best = -1.0f;
-    for (size_t i = 0; i < _children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(_children.at(i));
-        if (widget == nullptr) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float d = layout != nullptr ? std::trunc(layout->farthestLeafDistance(focusedCentre))
-                                          : distance(worldCentreOf(widget), focusedCentre);
-        if (d > best) {
+        // Ties keep the earlier child.
+        if (farthest ? d > best : d < best) {
             best = d;
             found = static_cast<int>(i);
         }
@@ -800,7 +775,7 @@ Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current)
             nearest = f.y > l.y;
             break;
         }
-        index = nearest ? nearestChildIndex(f) : farthestChildIndex(f);
+        index = childIndexByDistance(f, !nearest);
     }
     return focusFound(direction, current, firstWidgetFrom(index));
 }

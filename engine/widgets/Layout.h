@@ -130,6 +130,7 @@ protected:
     void supplyMissingLayoutParameter(Widget* widget);
 
 private:
+    void childAdded(Node* child);
     void addBackGroundImage();
     void updateBackGroundImageLook();
     void removeColorLayers();
@@ -151,11 +152,10 @@ private:
     Widget* focusFound(FocusDirection direction, Widget* current, Widget* found);
     // The widget child after (or before) the current one along this layout's line.
     Widget* neighbourInLine(const Widget* current, bool forward) const;
-    int nearestChildIndex(const Vec2& focusedCentre) const;
-    int farthestChildIndex(const Vec2& focusedCentre) const;
+    // The index of the widget child nearest to (farthest from) the focused widget.
+    int childIndexByDistance(const Vec2& focusedCentre, bool farthest) const;
     // The distance from the point to this layout's nearest (farthest) leaf widget.
-    float nearestLeafDistance(const Vec2& point) const;
-    float farthestLeafDistance(const Vec2& point) const;
+    float leafDistance(const Vec2& point, bool farthest) const;
     Widget* firstWidgetFrom(int index) const;
     int indexOfChild(const Node* child) const;
     Widget* firstLeafWidget() const;
