@@ -418,11 +418,15 @@ void Layout::updateStencilShape()
         return;
     }
     _clippingStencil->clear();
-    const Vec2 corners[] = {
-        Vec2::ZERO, Vec2(_contentSize.width, 0.0f), Vec2(_contentSize.width, _contentSize.height),
-        Vec2(0.0f, _contentSize.height)};
+    // Two plain triangles: a polygon's smoothed edge would let content show half a
+    // point outside the panel.
+    const Vec2 bottomLeft = Vec2::ZERO;
+    const Vec2 bottomRight(_contentSize.width, 0.0f);
+    const Vec2 topRight(_contentSize.width, _contentSize.height);
+    const Vec2 topLeft(0.0f, _contentSize.height);
     const Color4F green(0.0f, 1.0f, 0.0f, 1.0f);
-    _clippingStencil->drawPolygon(corners, 4, green, 0.0f, green);
+    _clippingStencil->drawTriangle(bottomLeft, bottomRight, topRight, green);
+    _clippingStencil->drawTriangle(bottomLeft, topRight, topLeft, green);
 }
 
 void Layout::setClippingEnabled(bool enabled)

@@ -197,6 +197,9 @@ TEST_F(LayoutPixelTest, NestedStencilLayoutsShowOnlyTheIntersection)
         {301, 150, 0, 0, 0}, {260, 190, 0, 0, 120},     // inner only; outer only
         {200, 150, 0, 0, 120}, {260, 110, 0, 0, 120},
         {120, 110, 255, 0, 0}, {90, 110, 0, 0, 0},       // the outer's later child, cut by the outer
+        // The edges, to the pixel.
+        {99, 150, 0, 0, 0}, {100, 150, 0, 0, 120}, {249, 150, 0, 0, 120}, {250, 150, 0, 255, 0},
+        {299, 150, 0, 255, 0}, {300, 150, 0, 0, 0}, {200, 99, 0, 0, 0}, {200, 199, 0, 0, 120}, {200, 200, 0, 0, 0},
     });
     EXPECT_TRUE(StencilState::read() == before);
     EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
@@ -243,8 +246,8 @@ TEST_F(LayoutPixelTest, ScissorLayoutsClipToTheOuterPanelAndRestoreTheBox)
     outer->addChild(overhang, 2);
     renderScene();
     expectPixels({
-        {101, 150, 0, 255, 0}, {298, 198, 0, 255, 0}, {99, 150, 0, 0, 0}, {301, 150, 0, 0, 0},
-        {150, 201, 0, 0, 0}, {120, 260, 0, 0, 0},
+        {100, 150, 0, 255, 0}, {299, 199, 0, 255, 0}, {99, 150, 0, 0, 0}, {300, 150, 0, 0, 0},
+        {150, 200, 0, 0, 0}, {150, 99, 0, 0, 0}, {120, 260, 0, 0, 0},
         // Drawn after the inner layout ended, still inside the outer box only.
         {200, 102, 0, 0, 255}, {200, 97, 0, 0, 0}, {90, 102, 0, 0, 0}, {320, 102, 0, 0, 0},
     });
