@@ -232,6 +232,29 @@ TEST_F(LayoutPixelTest, StencilLayoutsAndClippingNodesNestInEachOther)
     EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
 }
 
+// The stencil buffer has 8 bits: a ninth nested stencil layout does not clip, says so,
+// and leaves the clipping of the eight around it and the GL state as they were.
+TEST_F(LayoutPixelTest, StencilLayoutsNestedDeeperThanTheStencilBitsStillClipByTheOuterOnes)
+{
+    const StencilState before = StencilState::read();
+    Node* parent = scene;
+    Layout* layout = nullptr;
+    for (int depth = 0; depth < 9; ++depth) {
+        const float offset = depth == 0 ? 100.0f : 5.0f;
+        const float size = 100.0f - 10.0f * static_cast<float>(depth);
+        layout = clippingPanel(parent, offset, offset, size, size, Layout::ClippingType::STENCIL);
+        parent = layout;
+    }
+    flood(layout, Color4B(0, 255, 0, 255));
+    renderScene();
+    // The eighth spans 135-165, the ninth 140-160.
+    expectPixels({{150, 150, 0, 255, 0}, {137, 137, 0, 255, 0}, {163, 163, 0, 255, 0}, {133, 150, 0, 0, 0},
+        {167, 150, 0, 0, 0}});
+    EXPECT_TRUE(logged("nested 9 deep"));
+    EXPECT_TRUE(StencilState::read() == before);
+    EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
+}
+
 TEST_F(LayoutPixelTest, ScissorLayoutsClipToTheOuterPanelAndRestoreTheBox)
 {
     Layout* outer = clippingPanel(scene, 100, 100, 200, 100, Layout::ClippingType::SCISSOR);
