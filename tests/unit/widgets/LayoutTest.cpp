@@ -215,6 +215,23 @@ TEST_F(LayoutTest, TouchesOutsideAClippingLayoutMissItsChildren)
     EXPECT_EQ(events, (std::vector<std::string>{"child:BEGAN", "child:ENDED", "child:BEGAN", "child:ENDED"}));
 }
 
+// What the game puts over a screen to keep touches from it: a bare touch-enabled panel
+// the size of the window.
+TEST_F(LayoutTest, ATouchEnabledPanelKeepsTouchesFromWidgetsBehindIt)
+{
+    Widget* behind = addWidget(scene, 200, 200, 100, 100, "behind");
+    record(behind);
+    Layout* cover = panel(0, 0, 850, 510);
+    cover->setTouchEnabled(true);
+    cover->setName("cover");
+    scene->addChild(cover, 1);
+    record(cover);
+    tap(200, 200);
+    cover->removeFromParent();
+    tap(200, 200);
+    EXPECT_EQ(events, (std::vector<std::string>{"cover:BEGAN", "cover:ENDED", "behind:BEGAN", "behind:ENDED"}));
+}
+
 TEST_F(LayoutTest, CloneCopiesBackgroundTypesClippingAndChildren)
 {
     Layout* model = panel(5, 6, 120, 80);
