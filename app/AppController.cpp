@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/Application.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngDirectorCaller.h"

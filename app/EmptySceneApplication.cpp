@@ -2,12 +2,12 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GLView.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 

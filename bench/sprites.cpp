@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/platform/FileUtils.h"

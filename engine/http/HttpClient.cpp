@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/http/TransferHandle.h"

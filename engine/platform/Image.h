@@ -5,7 +5,7 @@
 #include <sys/types.h>
 
 #include "engine/core/Ref.h"
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/RenderContext.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 
 namespace engine {
 
@@ -42,6 +42,11 @@ void RenderContext::resetMatrixStacks()
 Size RenderContext::winSize()
 {
     return Director::getInstance()->getWinSize();
+}
+
+float RenderContext::contentScaleFactor()
+{
+    return Director::getInstance()->getContentScaleFactor();
 }
 
 float RenderContext::elapsedTime()

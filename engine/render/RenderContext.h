@@ -26,6 +26,8 @@ public:
     static void resetMatrixStacks();
     // Window size in design units.
     static Size winSize();
+    // Pixels per design unit.
+    static float contentScaleFactor();
     // The hook's time, else the Director's frames drawn times its animation interval.
     static float elapsedTime();
     // The hook's renderer, else the Director's (null while it has none).

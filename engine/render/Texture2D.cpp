@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/TexturePixelConversion.h"
 
 namespace engine {
@@ -323,7 +323,7 @@ void Texture2D::setAntiAliasTexParameters()
 
 Size Texture2D::getContentSize() const
 {
-    return _contentSizeInPixels / Director::getInstance()->getContentScaleFactor();
+    return _contentSizeInPixels / RenderContext::contentScaleFactor();
 }
 
 void Texture2D::setGLProgram(GLProgram* program)

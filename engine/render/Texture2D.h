@@ -8,7 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/scene/ClippingNode.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"

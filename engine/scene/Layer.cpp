@@ -1,7 +1,7 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"

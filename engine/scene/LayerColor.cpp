@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Vec4.h"
 #include "engine/render/GLProgram.h"

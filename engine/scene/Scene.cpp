@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/StringUtils.h"
 
 namespace engine {

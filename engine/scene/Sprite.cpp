@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Image.h"

@@ -1,6 +1,6 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 

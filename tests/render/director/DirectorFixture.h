@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/GLTest.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Renderer.h"

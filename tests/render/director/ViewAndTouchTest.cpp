@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/core/Vec4.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngEAGLView.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"

@@ -1,7 +1,7 @@
 #include "tests/render/renderer/RenderTestSupport.h"
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/RenderContext.h"
 

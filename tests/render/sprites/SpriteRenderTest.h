@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "tests/support/GLTest.h"

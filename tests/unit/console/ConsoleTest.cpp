@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
+#include "engine/director/Console.h"
 #include "engine/core/Log.h"
 
 namespace {

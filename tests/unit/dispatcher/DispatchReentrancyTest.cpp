@@ -7,7 +7,7 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "tests/support/SceneFixture.h"
 
 using engine::Event;

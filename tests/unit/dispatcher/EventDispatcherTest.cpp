@@ -8,7 +8,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "tests/support/SceneFixture.h"
 
 using engine::Event;

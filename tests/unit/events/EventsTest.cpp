@@ -6,7 +6,7 @@
 #include "engine/core/EventFocus.h"
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 
 using namespace engine;
 

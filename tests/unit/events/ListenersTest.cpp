@@ -13,7 +13,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/ReleasePoolStack.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 
 using namespace engine;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/platform/GLViewProtocol.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/http/HttpClient.h"
 #include "tests/unit/http/LoopbackServer.h"

@@ -9,7 +9,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"

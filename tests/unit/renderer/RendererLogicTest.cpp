@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/Mat4.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GroupCommandManager.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 
 #include <GLES2/gl2.h>
 
@@ -8,9 +8,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Configuration.h"
-#include "engine/core/Console.h"
+#include "engine/director/Console.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"

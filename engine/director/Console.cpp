@@ -1,4 +1,4 @@
-#include "engine/core/Console.h"
+#include "engine/director/Console.h"
 
 #include <sys/socket.h>
 

@@ -1,8 +1,8 @@
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"

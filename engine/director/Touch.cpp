@@ -1,6 +1,6 @@
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 
 namespace engine {
 
