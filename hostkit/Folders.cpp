@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/PathText.h"
 
 namespace hostkit {
@@ -71,10 +71,10 @@ std::string preparedFolder(const std::string& folder, const char* role)
     std::string path = PathText::withoutTrailingSlash(folder);
     if (path.empty()) {
         path = "/tmp/savlen-" + std::to_string(getuid()) + "/" + role;
-        engine::log("hostkit: neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
+        hostkit::log("neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
     }
     if (!makeFolders(path)) {
-        engine::log("hostkit: cannot create the %s folder %s", role, path.c_str());
+        hostkit::log("cannot create the %s folder %s", role, path.c_str());
     }
     return path == "/" ? path : path + "/";
 }

@@ -57,6 +57,11 @@ private:
     TouchHandler* _touchHandler = nullptr;
 };
 
+// A GL entry point the GLES2 library does not export (an extension's), from the EGL
+// driver; null when it has none. Some drivers answer only while a context is current.
+using GLProc = void (*)();
+GLProc glProcAddress(const char* name);
+
 // EGL surfaceless context with a frame buffer object; null (and a log line) on failure.
 std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config);
 // SDL2 window with a GLES2 context; null (and a log line) on failure.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -46,12 +46,12 @@ bool writeRows(FILE* file, int width, int height, png_bytep* rows)
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
 {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-        engine::log("hostkit: refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
+        hostkit::log("refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
         return false;
     }
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        engine::log("hostkit: cannot write %s", path.c_str());
+        hostkit::log("cannot write %s", path.c_str());
         return false;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
@@ -59,7 +59,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4);
     }
     if (!writeRows(file.get(), width, height, rows.data())) {
-        engine::log("hostkit: libpng failed writing %s", path.c_str());
+        hostkit::log("libpng failed writing %s", path.c_str());
         return false;
     }
     return true;

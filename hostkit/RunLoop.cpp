@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/DisplayLink.h"
 
 namespace hostkit {
@@ -20,7 +20,7 @@ RunLoop& RunLoop::main()
 void RunLoop::setClock(Clock* clock)
 {
     if (!_links.empty()) {
-        engine::log("hostkit: run loop clock not changed while display links are scheduled");
+        hostkit::log("run loop clock not changed while display links are scheduled");
         return;
     }
     _clock = clock != nullptr ? clock : &_steady;

@@ -1,6 +1,5 @@
 #include "engine/platform/ios/EngEAGLView.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -47,7 +46,7 @@ bool hasGLExtension(const char* name)
 PFNGLDISCARDFRAMEBUFFEREXTPROC discardFunction()
 {
     static PFNGLDISCARDFRAMEBUFFEREXTPROC function
-        = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+        = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(hostkit::glProcAddress("glDiscardFramebufferEXT"));
     return function;
 }
 
@@ -118,7 +117,7 @@ bool EngEAGLView::setupSurface(std::unique_ptr<hostkit::GLSurface> owned, hostki
     _renderer = owned ? EngES2Renderer::create(std::move(owned), _depthFormat, format, _multiSampling, _requestedSamples)
                       : EngES2Renderer::createBorrowing(borrowed, _depthFormat, format, _multiSampling, _requestedSamples);
     if (!_renderer) {
-        log("OpenGL ES 2.O is required. (engine/platform/ios/EngEAGLView)");
+        log("OpenGL ES 2.0 is required. (engine/platform/ios/EngEAGLView)");
         return false;
     }
     _multiSampling = _renderer->multiSampling();

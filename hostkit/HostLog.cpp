@@ -1,0 +1,38 @@
+#include "hostkit/HostLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace hostkit {
+
+namespace {
+
+constexpr char kPrefix[] = "hostkit: ";
+// Long enough for every message hostkit writes; longer ones are cut.
+constexpr int kMaxMessage = 4096;
+
+std::atomic<LogHook> g_hook{nullptr};
+
+} // namespace
+
+void setLogHook(LogHook hook)
+{
+    g_hook.store(hook);
+}
+
+void log(const char* format, ...)
+{
+    char message[sizeof(kPrefix) - 1 + kMaxMessage + 1] = "hostkit: ";
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message + sizeof(kPrefix) - 1, kMaxMessage + 1, format, args);
+    va_end(args);
+    if (LogHook hook = g_hook.load()) {
+        hook(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message);
+}
+
+} // namespace hostkit
