@@ -18,6 +18,7 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/ComponentContainer.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -1163,30 +1164,40 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const ModelViewScope modelView(_modelViewTransform);
+    visitChildrenAndDraw(renderer, flags);
+}
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
+{
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
-    } else {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        return;
     }
+    sortAllChildren();
+    const size_t rest = visitBelowZero(_children, renderer, flags);
+    draw(renderer, _modelViewTransform, flags);
+    visitFrom(_children, rest, renderer, flags);
+}
 
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+size_t Node::visitBelowZero(const Vector<Node*>& nodes, Renderer* renderer, uint32_t flags)
+{
+    size_t i = 0;
+    for (; i < nodes.size(); ++i) {
+        Node* node = nodes.at(i);
+        if (node->getLocalZOrder() >= 0) {
+            break;
+        }
+        node->visit(renderer, _modelViewTransform, flags);
+    }
+    return i;
+}
+
+void Node::visitFrom(const Vector<Node*>& nodes, size_t index, Renderer* renderer, uint32_t flags)
+{
+    for (size_t i = index; i < nodes.size(); ++i) {
+        nodes.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 void Node::visit()
