@@ -53,6 +53,23 @@ bool eraseOne(std::vector<EventListener*>& list, EventListener* listener)
     return true;
 }
 
+// The all-at-once listener's callback for the phase.
+const EventListenerTouchAllAtOnce::ccTouchesCallback* touchesCallback(
+    const EventListenerTouchAllAtOnce* listener, EventTouch::Phase phase)
+{
+    switch (phase) {
+    case EventTouch::Phase::BEGAN:
+        return &listener->onTouchesBegan;
+    case EventTouch::Phase::MOVED:
+        return &listener->onTouchesMoved;
+    case EventTouch::Phase::ENDED:
+        return &listener->onTouchesEnded;
+    case EventTouch::Phase::CANCELLED:
+        return &listener->onTouchesCancelled;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void EventDispatcher::ListenerVector::push_back(EventListener* listener)
@@ -635,106 +652,114 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
     sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
     ListenerVector* oneByOneListeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID);
     ListenerVector* allAtOnceListeners = findListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-    if (oneByOneListeners == nullptr && allAtOnceListeners == nullptr) {
+
+    // The all-at-once listeners get the touches no one-by-one listener swallowed.
+    std::vector<Touch*> unswallowed = event->getTouches();
+    if (oneByOneListeners != nullptr
+        && !dispatchTouchesOneByOne(oneByOneListeners, event, allAtOnceListeners != nullptr ? &unswallowed : nullptr)) {
         return;
     }
-
-    const std::vector<Touch*> originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches = originalTouches;
-    const bool isNeedsMutableSet = oneByOneListeners != nullptr && allAtOnceListeners != nullptr;
-
-    if (oneByOneListeners != nullptr) {
-        size_t cursor = 0;
-        for (Touch* touch : originalTouches) {
-            bool isSwallowed = false;
-            auto onTouchEvent = [&](EventListener* base) {
-                auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
-                if (!listener->isRegistered()) {
-                    return false;
-                }
-                event->setCurrentTarget(listener->getAssociatedNode());
-                bool isClaimed = false;
-                std::vector<Touch*>& claimed = listener->getClaimedTouches();
-                const EventTouch::Phase phase = event->getPhase();
-                if (phase == EventTouch::Phase::BEGAN) {
-                    if (listener->onTouchBegan) {
-                        isClaimed = listener->onTouchBegan(touch, event);
-                        if (isClaimed && listener->isRegistered()) {
-                            claimed.push_back(touch);
-                        }
-                    }
-                } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
-                    isClaimed = true;
-                    if (phase == EventTouch::Phase::MOVED) {
-                        if (listener->onTouchMoved) {
-                            listener->onTouchMoved(touch, event);
-                        }
-                    } else {
-                        const auto& callback =
-                            phase == EventTouch::Phase::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
-                        if (callback) {
-                            callback(touch, event);
-                        }
-                        // Dropped also when the listener went away meanwhile: no stale
-                        // touch pointer stays behind.
-                        std::vector<Touch*>& claimedNow = listener->getClaimedTouches();
-                        auto it = std::find(claimedNow.begin(), claimedNow.end(), touch);
-                        if (it != claimedNow.end()) {
-                            claimedNow.erase(it);
-                        }
-                    }
-                }
-                if (event->isStopped()) {
-                    return true;
-                }
-                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
-                    if (isNeedsMutableSet && cursor < mutableTouches.size()) {
-                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(cursor));
-                    }
-                    isSwallowed = true;
-                    return true;
-                }
-                return false;
-            };
-            dispatchEventToListeners(oneByOneListeners, onTouchEvent);
-            if (event->isStopped()) {
-                return;
-            }
-            if (!isSwallowed) {
-                ++cursor;
-            }
-        }
+    if (allAtOnceListeners != nullptr && !unswallowed.empty()) {
+        dispatchTouchesAllAtOnce(allAtOnceListeners, event, unswallowed);
     }
+}
 
-    if (allAtOnceListeners != nullptr && !mutableTouches.empty()) {
-        auto onTouchesEvent = [&](EventListener* base) {
-            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);
+bool EventDispatcher::dispatchTouchesOneByOne(
+    ListenerVector* listeners, EventTouch* event, std::vector<Touch*>* unswallowed)
+{
+    const std::vector<Touch*> touches = event->getTouches();
+    // Where the current touch stands in unswallowed.
+    size_t cursor = 0;
+    for (Touch* touch : touches) {
+        bool swallowed = false;
+        dispatchEventToListeners(listeners, [&](EventListener* base) {
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
             if (!listener->isRegistered()) {
                 return false;
             }
-            event->setCurrentTarget(listener->getAssociatedNode());
-            const EventListenerTouchAllAtOnce::ccTouchesCallback* callback = nullptr;
-            switch (event->getPhase()) {
-            case EventTouch::Phase::BEGAN:
-                callback = &listener->onTouchesBegan;
-                break;
-            case EventTouch::Phase::MOVED:
-                callback = &listener->onTouchesMoved;
-                break;
-            case EventTouch::Phase::ENDED:
-                callback = &listener->onTouchesEnded;
-                break;
-            case EventTouch::Phase::CANCELLED:
-                callback = &listener->onTouchesCancelled;
-                break;
+            const bool holds = deliverTouch(listener, touch, event);
+            if (event->isStopped()) {
+                return true;
             }
-            if (callback != nullptr && *callback) {
-                (*callback)(mutableTouches, event);
-            }
-            return event->isStopped();
-        };
-        dispatchEventToListeners(allAtOnceListeners, onTouchesEvent);
+            swallowed = holds && listener->isRegistered() && listener->isSwallowTouches();
+            return swallowed;
+        });
+        if (event->isStopped()) {
+            return false;
+        }
+        if (!swallowed) {
+            ++cursor;
+        } else if (unswallowed != nullptr && cursor < unswallowed->size()) {
+            unswallowed->erase(unswallowed->begin() + static_cast<std::ptrdiff_t>(cursor));
+        }
     }
+    return true;
+}
+
+bool EventDispatcher::deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event)
+{
+    event->setCurrentTarget(listener->getAssociatedNode());
+    const EventTouch::Phase phase = event->getPhase();
+    if (phase == EventTouch::Phase::BEGAN) {
+        return beginTouch(listener, touch, event);
+    }
+    const std::vector<Touch*>& claimed = listener->getClaimedTouches();
+    if (std::find(claimed.begin(), claimed.end(), touch) == claimed.end()) {
+        return false;
+    }
+    if (phase == EventTouch::Phase::MOVED) {
+        if (listener->onTouchMoved) {
+            listener->onTouchMoved(touch, event);
+        }
+    } else {
+        endTouch(listener, touch, event);
+    }
+    return true;
+}
+
+bool EventDispatcher::beginTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event)
+{
+    if (!listener->onTouchBegan) {
+        return false;
+    }
+    const bool claimed = listener->onTouchBegan(touch, event);
+    if (claimed && listener->isRegistered()) {
+        listener->getClaimedTouches().push_back(touch);
+    }
+    return claimed;
+}
+
+void EventDispatcher::endTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event)
+{
+    const auto& callback
+        = event->getPhase() == EventTouch::Phase::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
+    if (callback) {
+        callback(touch, event);
+    }
+    // Dropped also when the listener went away meanwhile: no stale touch pointer stays
+    // behind.
+    std::vector<Touch*>& claimed = listener->getClaimedTouches();
+    auto it = std::find(claimed.begin(), claimed.end(), touch);
+    if (it != claimed.end()) {
+        claimed.erase(it);
+    }
+}
+
+void EventDispatcher::dispatchTouchesAllAtOnce(
+    ListenerVector* listeners, EventTouch* event, const std::vector<Touch*>& touches)
+{
+    dispatchEventToListeners(listeners, [&](EventListener* base) {
+        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);
+        if (!listener->isRegistered()) {
+            return false;
+        }
+        event->setCurrentTarget(listener->getAssociatedNode());
+        const EventListenerTouchAllAtOnce::ccTouchesCallback* callback = touchesCallback(listener, event->getPhase());
+        if (callback != nullptr && *callback) {
+            (*callback)(touches, event);
+        }
+        return event->isStopped();
+    });
 }
 
 void EventDispatcher::updateListeners(Event* /*event*/)

@@ -16,8 +16,10 @@ namespace engine {
 class Event;
 class EventCustom;
 class EventListenerCustom;
+class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
+class Touch;
 
 // Keeps the registered listeners grouped by listener id and delivers each event to the
 // listeners of its kind: fixed priorities below 0, then scene-graph listeners front-most
@@ -112,7 +114,19 @@ private:
     void numberVisitedNodes();
 
     void dispatchEventToListeners(ListenerVector* listeners, const ListenerStep& onEvent);
+    // Touches go first to the one-by-one listeners, touch by touch, then what none of
+    // them swallowed to the all-at-once listeners.
     void dispatchTouchEvent(EventTouch* event);
+    // Each touch to the listeners in order until one swallows it; a swallowed touch
+    // leaves unswallowed (when given). False when a listener stopped the event.
+    bool dispatchTouchesOneByOne(ListenerVector* listeners, EventTouch* event, std::vector<Touch*>* unswallowed);
+    // One touch to one listener by the event's phase: a beginning touch is offered, a
+    // later one reaches only the listener that claimed it. Whether the listener holds it.
+    static bool deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
+    static bool beginTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
+    // Ended or cancelled: the callback, then the claim is dropped.
+    static void endTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
+    void dispatchTouchesAllAtOnce(ListenerVector* listeners, EventTouch* event, const std::vector<Touch*>& touches);
     void updateListeners(Event* event);
     void cleanUpRemovedListeners();
     bool isDeliverable(EventListener* listener) const;
