@@ -259,11 +259,7 @@ void Director::pushScene(Scene* scene)
     }
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
-    scene->retain();
-    if (_nextScene != nullptr) {
-        _nextScene->release();
-    }
-    _nextScene = scene;
+    assignRetained(_nextScene, scene);
 }
 
 void Director::popScene()
@@ -278,11 +274,7 @@ void Director::popScene()
     }
     _sendCleanupToScene = true;
     Scene* below = _scenesStack.back();
-    below->retain();
-    if (_nextScene != nullptr) {
-        _nextScene->release();
-    }
-    _nextScene = below;
+    assignRetained(_nextScene, below);
 }
 
 void Director::replaceScene(Scene* scene)
@@ -700,13 +692,7 @@ void Director::setOpenGLView(GLView* view)
         return;
     }
     Configuration::getInstance()->gatherGPUInfo();
-    if (view != nullptr) {
-        view->retain();
-    }
-    if (_openGLView != nullptr) {
-        _openGLView->release();
-    }
-    _openGLView = view;
+    assignRetained(_openGLView, view);
     if (view == nullptr) {
         return;
     }
@@ -752,20 +738,7 @@ void Director::purgeDirector()
 {
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
-    if (_runningScene != nullptr) {
-        Scene* scene = _runningScene;
-        _runningScene = nullptr;
-        if (scene->isRunning()) {
-            scene->onExit();
-        }
-        scene->cleanup();
-        scene->release();
-    }
-    if (_nextScene != nullptr) {
-        _nextScene->release();
-        _nextScene = nullptr;
-    }
-    _scenesStack.clear();
+    releaseScenes();
     // Nodes kept outside the scene with running actions would hold the manager.
     if (_actionManager != nullptr) {
         _actionManager->removeAllActions();

@@ -34,11 +34,7 @@ bool GLProgramState::init(GLProgram* glprogram)
     if (glprogram == nullptr) {
         return false;
     }
-    glprogram->retain();
-    if (_glprogram != nullptr) {
-        _glprogram->release();
-    }
-    _glprogram = glprogram;
+    assignRetained(_glprogram, glprogram);
     _uniforms.clear();
     _uniformsByName.clear();
     _attributes.clear();

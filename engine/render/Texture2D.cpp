@@ -331,13 +331,7 @@ void Texture2D::setGLProgram(GLProgram* program)
     if (program == _shaderProgram) {
         return;
     }
-    if (program != nullptr) {
-        program->retain();
-    }
-    if (_shaderProgram != nullptr) {
-        _shaderProgram->release();
-    }
-    _shaderProgram = program;
+    assignRetained(_shaderProgram, program);
 }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const

@@ -74,13 +74,7 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
     if (_textureAtlas == textureAtlas) {
         return;
     }
-    if (textureAtlas != nullptr) {
-        textureAtlas->retain();
-    }
-    if (_textureAtlas != nullptr) {
-        _textureAtlas->release();
-    }
-    _textureAtlas = textureAtlas;
+    assignRetained(_textureAtlas, textureAtlas);
 }
 
 void AtlasNode::calculateMaxItems()

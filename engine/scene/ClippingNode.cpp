@@ -61,13 +61,7 @@ bool ClippingNode::init()
 
 bool ClippingNode::init(Node* stencil)
 {
-    if (stencil != nullptr) {
-        stencil->retain();
-    }
-    if (_stencil != nullptr) {
-        _stencil->release();
-    }
-    _stencil = stencil;
+    assignRetained(_stencil, stencil);
     _alphaThreshold = 1.0f;
     _inverted = false;
     return true;

@@ -710,13 +710,10 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject != nullptr) {
-        userObject->retain();
+    if (userObject == _userObject) {
+        return;
     }
-    if (_userObject != nullptr) {
-        _userObject->release();
-    }
-    _userObject = userObject;
+    assignRetained(_userObject, userObject);
 }
 
 // Life cycle
@@ -815,13 +812,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->removeEventListenersForTarget(this);
     }
-    if (dispatcher != nullptr) {
-        dispatcher->retain();
-    }
-    if (_eventDispatcher != nullptr) {
-        _eventDispatcher->release();
-    }
-    _eventDispatcher = dispatcher;
+    assignRetained(_eventDispatcher, dispatcher);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -832,13 +823,7 @@ void Node::setScheduler(Scheduler* scheduler)
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
     }
-    if (scheduler != nullptr) {
-        scheduler->retain();
-    }
-    if (_scheduler != nullptr) {
-        _scheduler->release();
-    }
-    _scheduler = scheduler;
+    assignRetained(_scheduler, scheduler);
 }
 
 void Node::update(float delta)
@@ -1312,13 +1297,7 @@ void Node::setActionManager(ActionManager* actionManager)
         return;
     }
     removeAllActions();
-    if (actionManager != nullptr) {
-        actionManager->retain();
-    }
-    if (_actionManager != nullptr) {
-        _actionManager->release();
-    }
-    _actionManager = actionManager;
+    assignRetained(_actionManager, actionManager);
 }
 
 Action* Node::runAction(Action* action)
@@ -1391,13 +1370,7 @@ void Node::setGLProgramState(GLProgramState* glProgramState)
     if (glProgramState == _glProgramState) {
         return;
     }
-    if (glProgramState != nullptr) {
-        glProgramState->retain();
-    }
-    if (_glProgramState != nullptr) {
-        _glProgramState->release();
-    }
-    _glProgramState = glProgramState;
+    assignRetained(_glProgramState, glProgramState);
 }
 
 GLProgram* Node::getGLProgram() const

@@ -93,13 +93,7 @@ void SpriteFrame::setTexture(Texture2D* texture)
     if (_texture == texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 SpriteFrame* SpriteFrame::clone() const

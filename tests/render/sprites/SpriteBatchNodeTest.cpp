@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/Image.h"
@@ -220,6 +222,41 @@ TEST_F(SpriteBatchNodeTest, DirtyMarksSpreadOnceAndHiddenSpritesCollapse)
         EXPECT_FLOAT_EQ(quads[index].bl.vertices.x, 0.0f);
         EXPECT_FLOAT_EQ(quads[index].tr.vertices.x, 0.0f);
         EXPECT_FLOAT_EQ(quads[index].tr.vertices.y, 0.0f);
+    }
+}
+
+TEST_F(SpriteBatchNodeTest, TransformSettersMarkTheQuadOnlyWhenTheValueChanges)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(sheet, 10);
+    Sprite* sprite = marked(1);
+    batch->addChild(sprite);
+    // Each setter with the value the sprite has (false) or a new one (true).
+    using Setter = std::function<void(Sprite*, bool)>;
+    const std::vector<std::pair<const char*, Setter>> setters = {
+        // First: the same value on all three axes is what it has only while they agree.
+        {"scale", [](Sprite* s, bool change) { s->setScale(change ? 3.0f : s->getScaleX()); }},
+        {"scaleX", [](Sprite* s, bool change) { s->setScaleX(s->getScaleX() + (change ? 1.0f : 0.0f)); }},
+        {"scaleY", [](Sprite* s, bool change) { s->setScaleY(s->getScaleY() + (change ? 1.0f : 0.0f)); }},
+        {"scale x y", [](Sprite* s, bool change) { s->setScale(s->getScaleX() + (change ? 1.0f : 0.0f), s->getScaleY()); }},
+        {"position", [](Sprite* s, bool change) { s->setPosition(s->getPosition() + Vec2(change ? 1.0f : 0.0f, 0.0f)); }},
+        {"position x y", [](Sprite* s, bool change) { s->setPosition(s->getPosition().x, s->getPosition().y + (change ? 1.0f : 0.0f)); }},
+        {"positionZ", [](Sprite* s, bool change) { s->setPositionZ(s->getPositionZ() + (change ? 1.0f : 0.0f)); }},
+        {"skewX", [](Sprite* s, bool change) { s->setSkewX(s->getSkewX() + (change ? 5.0f : 0.0f)); }},
+        {"skewY", [](Sprite* s, bool change) { s->setSkewY(s->getSkewY() + (change ? 5.0f : 0.0f)); }},
+        {"anchor", [](Sprite* s, bool change) { s->setAnchorPoint(s->getAnchorPoint() + Vec2(0.0f, change ? 0.25f : 0.0f)); }},
+        {"rotation", [](Sprite* s, bool change) { s->setRotation(s->getRotation() + (change ? 10.0f : 0.0f)); }},
+        {"rotationSkewX", [](Sprite* s, bool change) { s->setRotationSkewX(s->getRotationSkewX() + (change ? 10.0f : 0.0f)); }},
+        {"rotationSkewY", [](Sprite* s, bool change) { s->setRotationSkewY(s->getRotationSkewY() + (change ? 10.0f : 0.0f)); }},
+        {"ignoreAnchor", [](Sprite* s, bool change) { s->setIgnoreAnchorPointForPosition(s->isIgnoreAnchorPointForPosition() != change); }},
+        {"visible", [](Sprite* s, bool change) { s->setVisible(s->isVisible() != change); }},
+    };
+    for (const auto& [name, set] : setters) {
+        batch->updateTransform();
+        ASSERT_FALSE(sprite->isDirty()) << name;
+        set(sprite, false);
+        EXPECT_FALSE(sprite->isDirty()) << name << " set to the value it has";
+        set(sprite, true);
+        EXPECT_TRUE(sprite->isDirty()) << name << " changed";
     }
 }
 
