@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/http/HttpTestSupport.h"
 
 namespace {
