@@ -39,6 +39,10 @@ int AppController::run(engine::Application& application)
     if (loop.hasDisplayLinks()) {
         engine::Director::getInstance()->purgeDirector();
     }
+    if (_options.headless) {
+        // The surface went with the Director: the driver's threads end before the process.
+        hostkit::endHeadlessGL();
+    }
     return 0;
 }
 

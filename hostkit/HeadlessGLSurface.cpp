@@ -1,6 +1,8 @@
 #include "hostkit/HeadlessGLSurface.h"
 
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -164,6 +166,22 @@ bool HeadlessGLSurface::makeCurrent()
 void HeadlessGLSurface::doPresent()
 {
     glFinish();
+}
+
+void endHeadlessGL()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                // Takes no new reference: only marks the library as never unloaded.
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+    eglMakeCurrent(openDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(openDisplay());
+    eglReleaseThread();
 }
 
 std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config)

@@ -4,26 +4,6 @@
 
 namespace engine {
 
-namespace {
-
-RenderContext::Hooks& installedHooks()
-{
-    static RenderContext::Hooks hooks;
-    return hooks;
-}
-
-} // namespace
-
-void RenderContext::setHooks(const Hooks& hooks)
-{
-    installedHooks() = hooks;
-}
-
-const RenderContext::Hooks& RenderContext::getHooks()
-{
-    return installedHooks();
-}
-
 Mat4 RenderContext::projectionMatrix()
 {
     return Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
@@ -51,18 +31,13 @@ float RenderContext::contentScaleFactor()
 
 float RenderContext::elapsedTime()
 {
-    const Hooks& hooks = installedHooks();
-    if (hooks.elapsedTime != nullptr) {
-        return hooks.elapsedTime();
-    }
     const Director* director = Director::getInstance();
     return static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
 }
 
 Renderer* RenderContext::renderer()
 {
-    const Hooks& hooks = installedHooks();
-    return hooks.renderer != nullptr ? hooks.renderer() : Director::getInstance()->getRenderer();
+    return Director::getInstance()->getRenderer();
 }
 
 } // namespace engine

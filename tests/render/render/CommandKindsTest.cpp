@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        makeRenderer(GetParam());
+        restartDirector(GetParam());
         const GLfloat positions[] = {100.0f, 100.0f, 300.0f, 100.0f, 100.0f, 300.0f,
                                      500.0f, 100.0f, 700.0f, 100.0f, 500.0f, 300.0f};
         const GLushort indices[] = {0, 1, 2, 3, 4, 5};
@@ -79,14 +79,14 @@ TEST_P(MeshCommandTest, ChainedMeshesDrawInTheirOwnColours)
     ASSERT_EQ(first.getMaterialID(), second.getMaterialID());
 
     clear();
-    _renderer->addCommand(&first);
-    _renderer->addCommand(&second);
-    _renderer->render();
+    renderer->addCommand(&first);
+    renderer->addCommand(&second);
+    renderer->render();
     EXPECT_EQ(pixelAtGL(150, 150), kRed);
     EXPECT_EQ(pixelAtGL(550, 150), kGreen);
     EXPECT_EQ(pixelAtGL(250, 250), rendertest::kBlue);
-    EXPECT_EQ(_renderer->getDrawnBatches(), 2u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 6u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6u);
     EXPECT_EQ(first.getVAO() != 0, GetParam());
     // The batch is ended: no array object or buffer is left bound.
     EXPECT_EQ(integer(GL_VERTEX_ARRAY_BINDING_OES), 0);
@@ -108,12 +108,12 @@ TEST_P(MeshCommandTest, AQuadAfterAMeshStillDraws)
                      BlendFunc::NO_BLEND, &quad, 1, Mat4::IDENTITY);
 
     clear();
-    _renderer->addCommand(&mesh);
-    _renderer->addCommand(&quadCommand);
-    _renderer->render();
+    renderer->addCommand(&mesh);
+    renderer->addCommand(&quadCommand);
+    renderer->render();
     EXPECT_EQ(pixelAtGL(150, 150), kRed);
     EXPECT_EQ(pixelAtGL(550, 150), rendertest::kWhite);
-    EXPECT_EQ(_renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutVAO, MeshCommandTest, ::testing::Values(true, false),
@@ -144,8 +144,8 @@ TEST_F(BatchCommandTest, SetsProgramTextureAndBlendBeforeTheAtlasDraws)
     command.init(2.0f, program, BlendFunc::ADDITIVE, &atlas, Mat4::IDENTITY);
     EXPECT_EQ(command.getTextureID(), texture.name());
 
-    _renderer->addCommand(&command);
-    _renderer->render();
+    renderer->addCommand(&command);
+    renderer->render();
     EXPECT_EQ(atlas.draws, 1);
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program->getProgram()));
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texture.name()));
@@ -154,8 +154,8 @@ TEST_F(BatchCommandTest, SetsProgramTextureAndBlendBeforeTheAtlasDraws)
     // Without an atlas there is nothing to draw.
     engine::BatchCommand empty;
     empty.init(0.0f, program, BlendFunc::ADDITIVE, static_cast<FakeAtlas*>(nullptr), Mat4::IDENTITY);
-    _renderer->addCommand(&empty);
-    _renderer->render();
+    renderer->addCommand(&empty);
+    renderer->render();
     EXPECT_EQ(atlas.draws, 1);
 }
 

@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
+#include "engine/core/Clock.h"
+#include "engine/director/Director.h"
 #include "engine/render/RenderContext.h"
 #include "tests/render/render/RenderTestSupport.h"
 
@@ -16,17 +18,6 @@ namespace {
 
 using engine::GLProgram;
 using engine::GLProgramCache;
-
-std::string& capturedLog()
-{
-    static std::string text;
-    return text;
-}
-
-void captureLine(const char* line)
-{
-    capturedLog() += line;
-}
 
 std::set<std::string> userUniformNames(GLProgram* program)
 {
@@ -43,6 +34,20 @@ GLfloat uniformFloat(GLProgram* program, GLint location)
     glGetUniformfv(program->getProgram(), location, &value);
     return value;
 }
+
+// Each reading a second after the one before.
+class SecondsClock : public engine::Clock {
+public:
+    bool now(engine::TimeValue& out) override
+    {
+        out.seconds = ++_seconds;
+        out.microseconds = 0;
+        return true;
+    }
+
+private:
+    int64_t _seconds = 0;
+};
 
 class GLProgramTest : public rendertest::RendererTest {};
 
@@ -173,9 +178,16 @@ TEST_F(GLProgramTest, AProgramThatAsksForRandomAndTimeGetsThem)
     std::rand();
     std::rand();
     const int fifth = std::rand();
-    engine::RenderContext::Hooks hooks = engine::RenderContext::getHooks();
-    hooks.elapsedTime = [] { return 2.0f; };
-    engine::RenderContext::setHooks(hooks);
+    // Two frames of a second each: the programs' time is 2 s.
+    SecondsClock clock;
+    director->setClock(&clock);
+    director->setAnimationInterval(1.0);
+    director->startAnimation();
+    for (int frame = 0; frame < 3; ++frame) {
+        director->drawScene(); // the first after a start is skipped
+    }
+    director->setClock(nullptr);
+    ASSERT_EQ(director->getTotalFrames(), 2u);
     std::srand(99);
     program->use();
     program->setUniformsForBuiltins();
@@ -191,27 +203,21 @@ TEST_F(GLProgramTest, AProgramThatAsksForRandomAndTimeGetsThem)
 
 TEST_F(GLProgramTest, CompileAndLinkFailuresAreLoggedWithTheProgramName)
 {
-    engine::setLogSink(captureLine);
-    capturedLog().clear();
-
     auto* broken = new GLProgram();
     broken->setName("BrokenOnPurpose");
     EXPECT_FALSE(broken->initWithByteArrays("void main() { gl_Position = vec4(0.0); }", "void main() { oops }"));
-    EXPECT_NE(capturedLog().find("BrokenOnPurpose"), std::string::npos) << capturedLog();
-    EXPECT_NE(capturedLog().find("fragment"), std::string::npos) << capturedLog();
+    EXPECT_TRUE(logged("BrokenOnPurpose"));
+    EXPECT_TRUE(logged("fragment"));
     broken->release();
 
-    capturedLog().clear();
     auto* unlinkable = new GLProgram();
     unlinkable->setName("UnlinkableOnPurpose");
     // The fragment shader reads a varying the vertex shader never declares.
     ASSERT_TRUE(unlinkable->initWithByteArrays("void main() { gl_Position = vec4(0.0); }",
                                                "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }"));
     EXPECT_FALSE(unlinkable->link());
-    EXPECT_NE(capturedLog().find("UnlinkableOnPurpose"), std::string::npos) << capturedLog();
+    EXPECT_TRUE(logged("UnlinkableOnPurpose"));
     unlinkable->release();
-
-    engine::setLogSink(nullptr);
 }
 
 TEST_F(GLProgramTest, DescriptionNamesTheGLObjects)

@@ -30,8 +30,8 @@ protected:
     {
         engine::CustomCommand command;
         command.func = draw;
-        _renderer->addCommand(&command);
-        _renderer->render();
+        renderer->addCommand(&command);
+        renderer->render();
     }
 };
 
@@ -43,8 +43,8 @@ TEST_F(ImmediateDrawTest, SolidRectFillsItsCornersAndCountsOneDraw)
     EXPECT_EQ(pixelAtGL(101, 51), kRed);
     EXPECT_EQ(pixelAtGL(299, 149), kRed);
     EXPECT_EQ(pixelAtGL(310, 100), rendertest::kBlue);
-    EXPECT_EQ(_renderer->getDrawnBatches(), 1u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 4u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 4u);
 }
 
 TEST_F(ImmediateDrawTest, ModelViewOfTheContextPlacesTheShape)
@@ -66,7 +66,7 @@ TEST_F(ImmediateDrawTest, OutlinesAreWhiteStripsOrLoops)
     renderWith([&corner] { ImmediateDraw::drawPoly(corner, 3, false); });
     EXPECT_EQ(pixelAtGL(200, 100), rendertest::kWhite);
     EXPECT_EQ(pixelAtGL(200, 200), rendertest::kBlue);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 3u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 3u);
 
     clear();
     renderWith([&corner] { ImmediateDraw::drawPoly(corner, 3, true); });
@@ -111,7 +111,7 @@ TEST_F(ImmediateDrawTest, NothingToDrawIsNotCounted)
         const Vec2 one[] = {Vec2()};
         ImmediateDraw::drawSolidPoly(one, 0, Color4F::RED);
     });
-    EXPECT_EQ(_renderer->getDrawnBatches(), 0u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
 }
 
 } // namespace

@@ -1,53 +1,9 @@
 #include "tests/render/render/RenderTestSupport.h"
 
-#include "engine/core/Configuration.h"
 #include "engine/director/Director.h"
 #include "engine/render/GLStateCache.h"
-#include "engine/render/RenderContext.h"
 
 namespace rendertest {
-
-namespace {
-
-engine::Renderer* s_renderer = nullptr;
-
-} // namespace
-
-void RendererTest::SetUp()
-{
-    GLTest::SetUp();
-    engine::Director::getInstance()->setWinSize(engine::Size(850.0f, 510.0f));
-    engine::RenderContext::Hooks hooks;
-    hooks.renderer = [] { return s_renderer; };
-    engine::RenderContext::setHooks(hooks);
-    engine::GL::invalidateStateCache();
-    makeRenderer(true);
-}
-
-void RendererTest::TearDown()
-{
-    _renderer.reset();
-    s_renderer = nullptr;
-    engine::RenderContext::setHooks(engine::RenderContext::Hooks());
-    engine::GL::invalidateStateCache();
-    engine::Director::destroyInstance();
-}
-
-void RendererTest::makeRenderer(bool useVAO)
-{
-    _renderer.reset();
-    engine::Configuration* configuration = engine::Configuration::getInstance();
-    configuration->gatherGPUInfo();
-    if (!useVAO) {
-        configuration->recordExtensions("");
-    }
-    // Invalidating resets the matrix stacks: the projection comes after.
-    engine::GL::invalidateStateCache();
-    engine::Director::getInstance()->setProjection(engine::Director::Projection::_2D);
-    _renderer = std::make_unique<engine::Renderer>();
-    _renderer->initGLView();
-    s_renderer = _renderer.get();
-}
 
 void RendererTest::setModelView(const engine::Mat4& modelView)
 {
@@ -58,11 +14,6 @@ void RendererTest::clear(float r, float g, float b)
 {
     glClearColor(r, g, b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-std::array<uint8_t, 4> RendererTest::pixelAtGL(int x, int y) const
-{
-    return pixelAt(x, surface()->height() - 1 - y);
 }
 
 SolidTexture::SolidTexture(int width, int height, std::array<uint8_t, 4> rgba)

@@ -4,31 +4,21 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/core/Mat4.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/TexturedQuad.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/RenderFixture.h"
 
 namespace rendertest {
 
-// Headless GL with a renderer that drawing code finds through the render context, and
-// the Director's 2D projection over an 850 x 510 window with an identity model-view.
-class RendererTest : public testsupport::GLTest {
+// The shared render fixture, with an identity model-view on the Director's stack and a
+// blue clear colour.
+class RendererTest : public testsupport::RenderFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Makes a fresh renderer, with or without vertex array objects.
-    void makeRenderer(bool useVAO);
     static void setModelView(const engine::Mat4& modelView);
-    void clear(float r = 0.0f, float g = 0.0f, float b = 1.0f);
-    // Pixel at GL window coordinates (origin bottom-left).
-    std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
-
-    std::unique_ptr<engine::Renderer> _renderer;
+    // Only the colour buffer.
+    static void clear(float r = 0.0f, float g = 0.0f, float b = 1.0f);
 };
 
 // A GL texture of the given size, every texel the given RGBA.

@@ -11,7 +11,6 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/QuadCommand.h"
-#include "engine/render/RenderContext.h"
 #include "tests/render/render/RenderTestSupport.h"
 
 namespace {
@@ -51,29 +50,29 @@ class RendererVAOTest : public RendererDrawTest, public ::testing::WithParamInte
 
 TEST_P(RendererVAOTest, DrawsATexturedQuadWhereItWasPut)
 {
-    makeRenderer(GetParam());
-    ASSERT_EQ(_renderer->usesVAO(), GetParam());
+    restartDirector(GetParam());
+    ASSERT_EQ(renderer->usesVAO(), GetParam());
     rendertest::SolidTexture texture(2, 2, kWhite);
     const TexturedQuad quad = makeQuad(100.0f, 100.0f, 200.0f, 200.0f);
 
     QuadCommand command;
     command.init(0.0f, texture.name(), noMVP(), BlendFunc::PREMULTIPLIED_ALPHA, &quad, 1, Mat4::IDENTITY);
     clear();
-    _renderer->addCommand(&command);
-    _renderer->render();
+    renderer->addCommand(&command);
+    renderer->render();
 
     EXPECT_EQ(pixelAtGL(150, 150), kWhite);
     EXPECT_EQ(pixelAtGL(50, 50), kBlue);
     EXPECT_EQ(pixelAtGL(199, 199), kWhite);
     EXPECT_EQ(pixelAtGL(201, 150), kBlue);
-    EXPECT_EQ(_renderer->getDrawnBatches(), 1u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 6u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_P(RendererVAOTest, ModelViewMovesTheCopiesButNotTheCallersQuads)
 {
-    makeRenderer(GetParam());
+    restartDirector(GetParam());
     rendertest::SolidTexture texture(2, 2, kWhite);
     const TexturedQuad quad = makeQuad(100.0f, 100.0f, 200.0f, 200.0f);
     Mat4 moved;
@@ -82,8 +81,8 @@ TEST_P(RendererVAOTest, ModelViewMovesTheCopiesButNotTheCallersQuads)
     QuadCommand command;
     command.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, &quad, 1, moved);
     clear();
-    _renderer->addCommand(&command);
-    _renderer->render();
+    renderer->addCommand(&command);
+    renderer->render();
 
     EXPECT_EQ(pixelAtGL(450, 200), kWhite);
     EXPECT_EQ(pixelAtGL(150, 120), kBlue);
@@ -93,7 +92,7 @@ TEST_P(RendererVAOTest, ModelViewMovesTheCopiesButNotTheCallersQuads)
 
 TEST_P(RendererVAOTest, BigCommandsAreDrawnInBufferSizedChunks)
 {
-    makeRenderer(GetParam());
+    restartDirector(GetParam());
     rendertest::SolidTexture texture(1, 1, kWhite);
     // The last quad sits alone in a corner, so it shows whether the last chunk was drawn.
     std::vector<TexturedQuad> quads = quadGrid(25000);
@@ -102,11 +101,11 @@ TEST_P(RendererVAOTest, BigCommandsAreDrawnInBufferSizedChunks)
     QuadCommand command;
     command.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, quads.data(), 25000, Mat4::IDENTITY);
     clear();
-    _renderer->addCommand(&command);
-    _renderer->render();
+    renderer->addCommand(&command);
+    renderer->render();
 
-    EXPECT_EQ(_renderer->getDrawnBatches(), 3u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 25000u * 6u);
+    EXPECT_EQ(renderer->getDrawnBatches(), 3u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 25000u * 6u);
     EXPECT_EQ(pixelAtGL(845, 505), kWhite);
     EXPECT_EQ(pixelAtGL(2, 2), kWhite);
 }
@@ -129,11 +128,11 @@ TEST_F(RendererDrawTest, NeighboursOfOneMaterialShareADrawCall)
     ASSERT_NE(a.getMaterialID(), 0u);
     ASSERT_EQ(a.getMaterialID(), b.getMaterialID());
 
-    _renderer->addCommand(&a);
-    _renderer->addCommand(&b);
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 1u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 48u);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 48u);
 }
 
 TEST_F(RendererDrawTest, ACustomCommandBetweenSplitsTheBatchAndTheMaterialIsAppliedAgain)
@@ -152,12 +151,12 @@ TEST_F(RendererDrawTest, ACustomCommandBetweenSplitsTheBatchAndTheMaterialIsAppl
     between.func = [&red] { engine::GL::bindTexture2D(red.name()); };
 
     clear();
-    _renderer->addCommand(&a);
-    _renderer->addCommand(&between);
-    _renderer->addCommand(&b);
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 2u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 12u);
+    renderer->addCommand(&a);
+    renderer->addCommand(&between);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12u);
     EXPECT_EQ(pixelAtGL(125, 125), kWhite);
     EXPECT_EQ(pixelAtGL(325, 125), kWhite);
 }
@@ -176,11 +175,11 @@ TEST_F(RendererDrawTest, BatchesBreakWhenTheBufferWouldOverflow)
         QuadCommand b;
         a.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, big.data(), 10000, Mat4::IDENTITY);
         b.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, small.data(), c.second, Mat4::IDENTITY);
-        _renderer->addCommand(&a);
-        _renderer->addCommand(&b);
-        _renderer->render();
-        EXPECT_EQ(_renderer->getDrawnBatches(), c.draws) << c.second;
-        EXPECT_EQ(_renderer->getDrawnVertices(), (10000u + c.second) * 6u) << c.second;
+        renderer->addCommand(&a);
+        renderer->addCommand(&b);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws) << c.second;
+        EXPECT_EQ(renderer->getDrawnVertices(), (10000u + c.second) * 6u) << c.second;
     }
 }
 
@@ -200,10 +199,10 @@ TEST_F(RendererDrawTest, StatesWithUniformValuesAreNeverMerged)
     EXPECT_EQ(a.getMaterialID(), 0u);
 
     clear();
-    _renderer->addCommand(&a);
-    _renderer->addCommand(&b);
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 2u);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
     EXPECT_EQ(pixelAtGL(325, 125), (std::array<uint8_t, 4>{0, 255, 0, 255}));
     uColor->setUniformVec4("u_color", engine::Vec4());
 }
@@ -214,12 +213,12 @@ TEST_F(RendererDrawTest, AFrameWithoutCommandsCountsNothing)
     const TexturedQuad quad = makeQuad(0.0f, 0.0f, 10.0f, 10.0f);
     QuadCommand command;
     command.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, &quad, 1, Mat4::IDENTITY);
-    _renderer->addCommand(&command);
-    _renderer->render();
-    ASSERT_EQ(_renderer->getDrawnBatches(), 1u);
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 0u);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 0u);
+    renderer->addCommand(&command);
+    renderer->render();
+    ASSERT_EQ(renderer->getDrawnBatches(), 1u);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 0u);
 }
 
 TEST_F(RendererDrawTest, CommandsQueuedBeforeTheViewAreDropped)
@@ -249,11 +248,11 @@ TEST_F(RendererDrawTest, QuadCommandsWithoutQuadsOrStateAreSkipped)
     noQuads.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, nullptr, 3, Mat4::IDENTITY);
     QuadCommand negative;
     negative.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, &quad, -2, Mat4::IDENTITY);
-    _renderer->addCommand(&noState);
-    _renderer->addCommand(&noQuads);
-    _renderer->addCommand(&negative);
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 0u);
+    renderer->addCommand(&noState);
+    renderer->addCommand(&noQuads);
+    renderer->addCommand(&negative);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
 }
 
 // Order of execution, recorded by custom commands.
@@ -274,11 +273,11 @@ protected:
 
 TEST_F(RenderOrderTest, SortsByGlobalOrderKeepingTheZeroPartAsQueued)
 {
-    _renderer->addCommand(&make("A", 0.0f));
-    _renderer->addCommand(&make("B", 1.0f));
-    _renderer->addCommand(&make("C", -1.0f));
-    _renderer->addCommand(&make("D", 0.0f));
-    _renderer->render();
+    renderer->addCommand(&make("A", 0.0f));
+    renderer->addCommand(&make("B", 1.0f));
+    renderer->addCommand(&make("C", -1.0f));
+    renderer->addCommand(&make("D", 0.0f));
+    renderer->render();
     EXPECT_EQ(_order, "CADB");
 }
 
@@ -286,20 +285,20 @@ TEST_F(RenderOrderTest, AGroupDrawsItsQueueInItsPlace)
 {
     GroupCommand group;
     group.init(0.0f);
-    _renderer->addCommand(&make("A", 0.0f));
-    _renderer->addCommand(&group);
-    _renderer->pushGroup(group.getRenderQueueID());
-    _renderer->addCommand(&make("E", 2.0f));
-    _renderer->addCommand(&make("F", -2.0f));
-    _renderer->popGroup();
-    _renderer->addCommand(&make("G", 0.0f));
-    _renderer->addCommand(&make("H", -5.0f));
-    _renderer->render();
+    renderer->addCommand(&make("A", 0.0f));
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&make("E", 2.0f));
+    renderer->addCommand(&make("F", -2.0f));
+    renderer->popGroup();
+    renderer->addCommand(&make("G", 0.0f));
+    renderer->addCommand(&make("H", -5.0f));
+    renderer->render();
     EXPECT_EQ(_order, "HAFEG");
 
     // Every queue is emptied after the frame.
     _order.clear();
-    _renderer->render();
+    renderer->render();
     EXPECT_EQ(_order, "");
 }
 
@@ -307,42 +306,39 @@ TEST_F(RenderOrderTest, AGroupThatNamesItsOwnQueueIsNotEnteredAgain)
 {
     GroupCommand group;
     group.init(0.0f);
-    _renderer->pushGroup(group.getRenderQueueID());
-    _renderer->addCommand(&make("A", 0.0f));
-    _renderer->addCommand(&group);
-    _renderer->popGroup();
-    _renderer->addCommand(&group);
-    _renderer->render();
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&make("A", 0.0f));
+    renderer->addCommand(&group);
+    renderer->popGroup();
+    renderer->addCommand(&group);
+    renderer->render();
     EXPECT_EQ(_order, "A");
 }
 
 TEST_F(RenderOrderTest, AGroupWithoutAQueueDrawsNothingAndUnbalancedPopsKeepTheDefaultQueue)
 {
-    const engine::RenderContext::Hooks hooks = engine::RenderContext::getHooks();
-    // No renderer at all, not even the Director's.
-    engine::RenderContext::Hooks none;
-    none.renderer = []() -> engine::Renderer* { return nullptr; };
-    engine::RenderContext::setHooks(none);
-    GroupCommand orphan;
-    engine::RenderContext::setHooks(hooks);
-    ASSERT_EQ(orphan.getRenderQueueID(), -1);
+    // A group made for the previous Director's renderer names a queue this one lacks.
+    GroupCommand stale;
+    stale.init(0.0f);
+    restartDirector(true);
+    ASSERT_GE(stale.getRenderQueueID(), static_cast<int>(renderer->getRenderQueueCount()));
 
-    _renderer->addCommand(&orphan);
-    _renderer->pushGroup(orphan.getRenderQueueID());
-    _renderer->addCommand(&make("X", 0.0f));
-    _renderer->popGroup();
-    _renderer->popGroup();
-    _renderer->addCommand(&make("A", 0.0f));
-    _renderer->render();
+    renderer->addCommand(&stale);
+    renderer->pushGroup(stale.getRenderQueueID());
+    renderer->addCommand(&make("X", 0.0f));
+    renderer->popGroup();
+    renderer->popGroup();
+    renderer->addCommand(&make("A", 0.0f));
+    renderer->render();
     EXPECT_EQ(_order, "A");
 }
 
 TEST_F(RenderOrderTest, NotANumberCountsAsZero)
 {
-    _renderer->addCommand(&make("A", 0.0f));
-    _renderer->addCommand(&make("N", std::numeric_limits<float>::quiet_NaN()));
-    _renderer->addCommand(&make("M", -0.5f));
-    _renderer->render();
+    renderer->addCommand(&make("A", 0.0f));
+    renderer->addCommand(&make("N", std::numeric_limits<float>::quiet_NaN()));
+    renderer->addCommand(&make("M", -0.5f));
+    renderer->render();
     EXPECT_EQ(_order, "MAN");
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
+#include "engine/director/Director.h"
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
-#include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
@@ -22,8 +22,6 @@ using engine::TexturedQuad;
 using engine::TextureAtlas;
 using texturetest::Bytes;
 using texturetest::RefPtr;
-
-engine::Renderer* s_renderer = nullptr;
 
 // A quad over the horizontal slice [x0, x1] of clip space, whole height, one colour.
 TexturedQuad quadOver(float x0, float x1, Color4B colour)
@@ -64,11 +62,9 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
-        _previousHooks = engine::RenderContext::getHooks();
-        engine::RenderContext::Hooks hooks;
-        hooks.renderer = [] { return s_renderer; };
-        engine::RenderContext::setHooks(hooks);
-        s_renderer = &_renderer;
+        // The atlas counts its draws in the Director's renderer.
+        engine::Director::destroyInstance();
+        _renderer = engine::Director::getInstance()->getRenderer();
 
         const bool wantVAO = GetParam();
         if (wantVAO && !engine::GLExtensions::hasVertexArrayObjects()) {
@@ -89,8 +85,8 @@ protected:
         _white.reset();
         engine::GL::bindVAO(0);
         engine::Configuration::getInstance()->recordExtensions(nullptr);
-        engine::RenderContext::setHooks(_previousHooks);
-        s_renderer = nullptr;
+        engine::Director::destroyInstance();
+        _renderer = nullptr;
         TextureTest::TearDown();
     }
 
@@ -125,9 +121,8 @@ protected:
         return bytes;
     }
 
-    engine::Renderer _renderer;
+    engine::Renderer* _renderer = nullptr;
     RefPtr<engine::Texture2D> _white;
-    engine::RenderContext::Hooks _previousHooks;
 };
 
 // Thirds of a 3-pixel row in clip space.
@@ -144,8 +139,8 @@ TEST_P(TextureAtlasTest, DrawsAllQuadsWithOneCallAndCountsIt)
         atlas.updateQuad(&quads[i], i);
     }
     EXPECT_EQ(drawAtlas(atlas), rgba({kRed, kGreen, kBlue}));
-    EXPECT_EQ(_renderer.getDrawnBatches(), 1u);
-    EXPECT_EQ(_renderer.getDrawnVertices(), 18u);
+    EXPECT_EQ(_renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 18u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -154,8 +149,8 @@ TEST_P(TextureAtlasTest, NoQuadsInUseDrawNothingAndCountNothing)
     TextureAtlas atlas;
     ASSERT_TRUE(atlas.initWithTexture(_white.get(), 2));
     EXPECT_EQ(drawAtlas(atlas), Bytes(12, 0));
-    EXPECT_EQ(_renderer.getDrawnBatches(), 0u);
-    EXPECT_EQ(_renderer.getDrawnVertices(), 0u);
+    EXPECT_EQ(_renderer->getDrawnBatches(), 0u);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 0u);
 }
 
 TEST_P(TextureAtlasTest, UploadsOnlyWhenChanged)
@@ -187,7 +182,7 @@ TEST_P(TextureAtlasTest, DrawingARangeKeepsTheOtherQuadsCurrent)
     atlas.updateQuad(&second, 1);
     EXPECT_EQ(drawAtlas(atlas, 1, 0), rgba({kRed, {}, {}}));
     EXPECT_EQ(drawAtlas(atlas, 1, 1), rgba({{}, kGreen, {}}));
-    EXPECT_EQ(_renderer.getDrawnVertices(), 12u);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 12u);
 }
 
 TEST_P(TextureAtlasTest, ResizedAtlasDrawsItsNewQuads)

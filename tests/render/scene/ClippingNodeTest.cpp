@@ -12,7 +12,7 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "tests/render/scene/LayersRenderTest.h"
+#include "tests/support/RenderFixture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using engine::DrawNode;
 using engine::LayerColor;
 using engine::Node;
 using engine::Vec2;
-using layerstest::rgbNear;
+using testsupport::rgbNear;
 
 // A rectangle stencil in green, so a stencil that reached the screen would show.
 DrawNode* rectStencil(float x0, float y0, float x1, float y1)
@@ -116,7 +116,7 @@ private:
     engine::QuadCommand _command;
 };
 
-class ClippingNodeTest : public layerstest::LayersRenderTest {};
+class ClippingNodeTest : public testsupport::RenderFixture {};
 
 TEST_F(ClippingNodeTest, InvertedClipperDarkensAllButTheHoleAndRestoresGLState)
 {

@@ -2,14 +2,14 @@
 #include <vector>
 
 #include "engine/scene/DrawNode.h"
-#include "tests/render/scene/LayersRenderTest.h"
+#include "tests/support/RenderFixture.h"
 
 namespace {
 
 using engine::Color4F;
 using engine::DrawNode;
 using engine::Vec2;
-using layerstest::rgbNear;
+using testsupport::rgbNear;
 
 const Color4F kGreen(0.0f, 1.0f, 0.0f, 1.0f);
 const Color4F kRed(1.0f, 0.0f, 0.0f, 1.0f);
@@ -20,7 +20,7 @@ std::vector<Vec2> square(float x, float y, float side)
     return {Vec2(x, y), Vec2(x + side, y), Vec2(x + side, y + side), Vec2(x, y + side)};
 }
 
-class DrawNodeTest : public layerstest::LayersRenderTest {};
+class DrawNodeTest : public testsupport::RenderFixture {};
 
 TEST_F(DrawNodeTest, RectanglesFillTheBufferWhichDoublesWhenFull)
 {
@@ -132,7 +132,7 @@ TEST_F(DrawNodeTest, ShapesDrawInOneCall)
 
 TEST_F(DrawNodeTest, DrawsWithoutVertexArrayObjectsAndAfterChanges)
 {
-    makeRenderer(false);
+    restartDirector(false);
     clear(0, 0, 0);
     DrawNode* node = DrawNode::create();
     const std::vector<Vec2> rect = square(100.0f, 100.0f, 50.0f);

@@ -1,7 +1,7 @@
 #include "engine/core/Color4B.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
-#include "tests/render/scene/LayersRenderTest.h"
+#include "tests/support/RenderFixture.h"
 
 namespace {
 
@@ -9,11 +9,11 @@ using engine::Color4B;
 using engine::Color4F;
 using engine::LayerColor;
 using engine::LayerGradient;
-using layerstest::rgbNear;
+using testsupport::rgbNear;
 
 enum Corner { LOWER_LEFT = 0, LOWER_RIGHT = 1, UPPER_LEFT = 2, UPPER_RIGHT = 3 };
 
-class LayerColorTest : public layerstest::LayersRenderTest {};
+class LayerColorTest : public testsupport::RenderFixture {};
 
 TEST_F(LayerColorTest, TranslucentBlackOverWhiteReads135)
 {

@@ -2,21 +2,16 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/director/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/RenderFixture.h"
 
 namespace spritetest {
 
-// Headless GL, a fresh Director at 850 x 510 with the 2D projection, a renderer that
-// drawing code reaches through the render context, a resource folder of its own, and
-// fresh texture and sprite-frame caches. Log lines are collected.
-class SpriteRenderTest : public testsupport::GLTest {
+// The shared render fixture, with a resource folder of its own and fresh texture and
+// sprite-frame caches; textures from PNG files keep RGBA8888.
+class SpriteRenderTest : public testsupport::RenderFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -25,17 +20,6 @@ protected:
     void writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const;
     void writeText(const std::string& name, const std::string& text) const;
     std::string resourceDir() const { return _dir; }
-
-    static void clear(uint8_t r, uint8_t g, uint8_t b);
-    // Visits the node as the root of a frame and renders the queue.
-    void renderFrame(engine::Node* root);
-    // Pixel at design coordinates (origin bottom-left, y up).
-    std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
-    static void drainPool();
-    static bool logged(const std::string& text);
-
-    engine::Director* director = nullptr;
-    std::unique_ptr<engine::Renderer> renderer;
 
 private:
     std::string _dir;

@@ -199,17 +199,17 @@ TEST_F(SpriteTest, SpriteOutsideTheWindowQueuesNothingUntilItsTransformChanges)
     engine::Mat4 inside;
     inside.translate(100.0f, 100.0f, 0.0f);
 
-    sprite->draw(renderer.get(), outside, engine::Node::FLAGS_TRANSFORM_DIRTY);
+    sprite->draw(renderer, outside, engine::Node::FLAGS_TRANSFORM_DIRTY);
     EXPECT_FALSE(sprite->isInsideBounds());
     renderer->render();
     EXPECT_EQ(renderer->getDrawnBatches(), 0u);
 
     // Unchanged transform: the last result stands, even for another matrix.
-    sprite->draw(renderer.get(), inside, 0);
+    sprite->draw(renderer, inside, 0);
     renderer->render();
     EXPECT_EQ(renderer->getDrawnBatches(), 0u);
 
-    sprite->draw(renderer.get(), inside, engine::Node::FLAGS_TRANSFORM_DIRTY);
+    sprite->draw(renderer, inside, engine::Node::FLAGS_TRANSFORM_DIRTY);
     EXPECT_TRUE(sprite->isInsideBounds());
     renderer->render();
     EXPECT_EQ(renderer->getDrawnBatches(), 1u);

@@ -7,7 +7,6 @@
 #include "engine/core/Mat4.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GroupCommandManager.h"
-#include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 
 // The renderer makes no GL call before initGLView, so its bookkeeping runs without GL.
@@ -15,39 +14,22 @@ namespace {
 
 using engine::GroupCommand;
 using engine::Mat4;
-using engine::RenderContext;
 using engine::Renderer;
 using engine::Size;
 
-Renderer* s_renderer = nullptr;
-
+// The Director's renderer, as drawing code finds it.
 class RendererLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _renderer = std::make_unique<Renderer>();
-        s_renderer = _renderer.get();
-        RenderContext::Hooks hooks;
-        hooks.renderer = [] { return s_renderer; };
-        RenderContext::setHooks(hooks);
-        engine::Director::getInstance()->setWinSize(Size(850.0f, 510.0f));
-    }
-
-    void TearDown() override
-    {
-        _renderer.reset();
-        s_renderer = nullptr;
-        RenderContext::setHooks(RenderContext::Hooks());
         engine::Director::destroyInstance();
+        engine::Director::getInstance()->setWinSize(Size(850.0f, 510.0f));
+        _renderer = engine::Director::getInstance()->getRenderer();
     }
 
-    void dropRenderer()
-    {
-        _renderer.reset();
-        s_renderer = nullptr;
-    }
+    void TearDown() override { engine::Director::destroyInstance(); }
 
-    std::unique_ptr<Renderer> _renderer;
+    Renderer* _renderer = nullptr;
 };
 
 TEST_F(RendererLogicTest, TheFirstGroupGetsQueueOne)
@@ -79,14 +61,10 @@ TEST_F(RendererLogicTest, GroupCommandsMayOutliveTheirRenderer)
     group->init(1.0f);
     engine::GroupCommandManager* manager = _renderer->getGroupCommandManager();
     EXPECT_EQ(manager->getReferenceCount(), 2u);
-    dropRenderer();
+    engine::Director::destroyInstance();
     EXPECT_EQ(manager->getRenderer(), nullptr);
-    group.reset(); // releases its id into the manager it kept alive
-
-    // Without a renderer a group has no queue and what it would hold goes nowhere.
-    GroupCommand orphan;
-    orphan.init(0.0f);
-    EXPECT_EQ(orphan.getRenderQueueID(), -1);
+    EXPECT_EQ(manager->getReferenceCount(), 1u);
+    group.reset(); // releases its id into the manager it kept alive, and the manager
 }
 
 TEST_F(RendererLogicTest, VisibilityComparesTheBoxWithTheWindow)

@@ -4,7 +4,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Node.h"
-#include "tests/unit/scene/LayersFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ private:
 };
 
 // The log outlives the scene, which leaves the running state in TearDown.
-class ClippingNodeLifeCycleTest : public layerstest::LayersFixture {
+class ClippingNodeLifeCycleTest : public testsupport::SceneFixture {
 protected:
     std::vector<std::string> log;
 };

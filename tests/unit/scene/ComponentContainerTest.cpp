@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentContainer.h"
 #include "engine/scene/Node.h"
-#include "tests/unit/scene/LayersFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ public:
     int updates = 0;
 };
 
-class ComponentContainerTest : public layerstest::LayersFixture {
+class ComponentContainerTest : public testsupport::SceneFixture {
 protected:
     std::vector<std::string> log;
     int destroyed = 0;

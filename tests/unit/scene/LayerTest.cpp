@@ -13,7 +13,7 @@
 #include "engine/platform/Device.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
-#include "tests/unit/scene/LayersFixture.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -70,11 +70,11 @@ private:
     std::vector<std::string>* _log = nullptr;
 };
 
-class LayerTest : public layerstest::LayersFixture {
+class LayerTest : public testsupport::SceneFixture {
 protected:
     void SetUp() override
     {
-        LayersFixture::SetUp();
+        SceneFixture::SetUp();
         engine::Device::setAccelerometerEnabled(false);
         scene = runScene();
     }
