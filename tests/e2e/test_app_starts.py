@@ -1,53 +1,17 @@
 """The executable runs headless for a fixed number of frames and saves a screenshot,
 and refuses bad options with a non-zero exit."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from pngfile import read_png
 
 savlen, root = sys.argv[1], sys.argv[2]
 
 
 def read_png_pixel(path, x, y):
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 6), "expected 8-bit RGBA"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 4
-    # Undo the row filters up to the wanted row.
-    prev = bytearray(stride)
-    for row in range(y + 1):
-        start = row * (stride + 1)
-        ftype, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if ftype == 1:
-                line[i] = (line[i] + a) & 255
-            elif ftype == 2:
-                line[i] = (line[i] + b) & 255
-            elif ftype == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif ftype == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        prev = line
-    return tuple(prev[x * 4:x * 4 + 4])
+    return read_png(path).pixel(x, y)
 
 
 env = dict(os.environ, EGL_PLATFORM="surfaceless", ALSOFT_DRIVERS="null")
