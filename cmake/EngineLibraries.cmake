@@ -42,13 +42,19 @@ function(engine_library name)
     endif()
   endforeach()
   if(guarded)
-    foreach(package IN LISTS ENGINE_GUARDED_PACKAGES)
-      if(NOT ENGINE_GUARD_${package}_TARGET IN_LIST ARG_LINKS)
-        target_include_directories(${name} BEFORE PRIVATE ${ENGINE_GUARD_${package}_DIR})
-      endif()
-    endforeach()
+    engine_guard_includes(${name} ${ARG_LINKS})
   endif()
   set(ENGINE_LIBRARIES ${ENGINE_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# engine_guard_includes(<target> <linked external>...): the target's sources cannot include
+# the headers of a guarded package (cmake/Dependencies.cmake) that is not among the links.
+function(engine_guard_includes target)
+  foreach(package IN LISTS ENGINE_GUARDED_PACKAGES)
+    if(NOT ENGINE_GUARD_${package}_TARGET IN_LIST ARGN)
+      target_include_directories(${target} BEFORE PRIVATE ${ENGINE_GUARD_${package}_DIR})
+    endif()
+  endforeach()
 endfunction()
 
 # engine_final_binary(<target>): a program links every library whole-archive, so classes

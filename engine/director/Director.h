@@ -24,13 +24,11 @@ class Scheduler;
 class TextureCache;
 class Configuration;
 
-// The engine's central singleton: owns the Scheduler and the event dispatcher, holds the
-// running scene and the scene stack, and keeps the matrix stacks and the projection that
-// nodes and GL programs read while a frame is drawn.
-//
-// The frame loop (delta time, drawScene, mainLoop, pause/resume, statistics) and the
-// objects made by other subsystems (renderer, texture cache, GL view, action manager)
-// are added by those subsystems; their slots are here and stay null until then.
+// The engine's central singleton and the top of its layers: owns the Scheduler, the
+// action manager, the event dispatcher, the renderer, the texture cache and the debug
+// console, holds the GL view, the running scene and the scene stack, runs the frame loop
+// and keeps the matrix stacks and the projection that nodes and GL programs read while a
+// frame is drawn. The layers below reach it only through getInstance().
 class Director : public Ref {
 public:
     enum class Projection {
@@ -63,9 +61,9 @@ public:
 
     // Owned objects.
     Scheduler* getScheduler() const { return _scheduler; }
-    // Null until the action subsystem creates its manager here.
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // Made with the Director, without GL; the GL view sets it up for drawing.
     Renderer* getRenderer() const { return _renderer; }
     TextureCache* getTextureCache() const { return _textureCache; }
     GLView* getOpenGLView() const { return _openGLView; }

@@ -28,12 +28,6 @@ std::vector<std::string>& collectedLines()
     return lines;
 }
 
-bool rewriteGoldens()
-{
-    const char* value = std::getenv("SAVLEN_REWRITE_GOLDENS");
-    return value != nullptr && *value != '\0' && std::string(value) != "0";
-}
-
 // "Suite.Test" of the running test, usable as a file name.
 std::string currentTestName()
 {
@@ -144,7 +138,7 @@ void RenderFixture::expectMatchesGolden(const std::string& name, int tolerance)
 {
     const RgbaImage frame = currentFrame(surface());
     const std::string goldenPath = std::string(TEST_GOLDEN_DIR) + "/" + name + ".png";
-    if (rewriteGoldens()) {
+    if (rewritingGoldens()) {
         EXPECT_TRUE(hostkit::writePng(goldenPath, frame.width, frame.height, frame.pixels)) << goldenPath;
         std::printf("golden image rewritten: %s\n", goldenPath.c_str());
         return;
@@ -216,6 +210,12 @@ ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& golden, 
         difference.largestChannelDifference = std::max(difference.largestChannelDifference, largest);
     }
     return difference;
+}
+
+bool rewritingGoldens()
+{
+    const char* value = std::getenv("SAVLEN_REWRITE_GOLDENS");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
 }
 
 bool readPng(const std::string& path, RgbaImage& image)

@@ -70,6 +70,8 @@ struct ImageDifference {
 };
 ImageDifference compareImages(const RgbaImage& actual, const RgbaImage& golden, int tolerance);
 
+// SAVLEN_REWRITE_GOLDENS is set (and not "0"): the frames become the goldens.
+bool rewritingGoldens();
 // A PNG file as RGBA rows; false (and nothing changed) when it cannot be read.
 bool readPng(const std::string& path, RgbaImage& image);
 // Where tests leave files for a person to look at: the build folder's test-output/.

@@ -1,7 +1,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,8 +45,6 @@ protected:
         scene->addChild(clipper);
         return scene;
     }
-
-    static bool rewriting() { return std::getenv("SAVLEN_REWRITE_GOLDENS") != nullptr; }
 };
 
 TEST_F(SceneGoldenTest, LayersDrawingAndClippingTogether)
@@ -59,7 +56,7 @@ TEST_F(SceneGoldenTest, LayersDrawingAndClippingTogether)
 
 TEST_F(SceneGoldenTest, AFrameUnlikeItsGoldenFailsAndLeavesPicturesOfBoth)
 {
-    if (rewriting()) {
+    if (testsupport::rewritingGoldens()) {
         GTEST_SKIP() << "the goldens are being rewritten";
     }
     const std::string difference = testsupport::testOutputPath(std::string(kGolden) + ".difference.png");
