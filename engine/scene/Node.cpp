@@ -704,6 +704,9 @@ void Node::sortByDrawOrder(Vector<Node*>& nodes)
 
 void Node::setName(const std::string& name)
 {
+    if (name == _name) {
+        return;
+    }
     _name = name;
     _hashOfName = hashName(name);
 }
