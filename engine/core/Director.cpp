@@ -81,6 +81,8 @@ void Director::destroyInstance()
     if (director->_eventDispatcher != nullptr) {
         director->_eventDispatcher->setEnabled(false);
     }
+    // Handed out no more, also while a running frame keeps it alive until it ends.
+    s_sharedDirector = nullptr;
     director->release();
 }
 
@@ -101,8 +103,14 @@ Director::~Director()
         _actionManager->release();
         _actionManager = nullptr;
     }
+    // A successor made while this Director's last frame ran shares these singletons.
+    const bool succeeded = s_sharedDirector != nullptr && s_sharedDirector != this;
     // The cache's collector lives in this Director's Scheduler.
-    destroyTextureCache();
+    if (succeeded) {
+        _textureCache = nullptr;
+    } else {
+        destroyTextureCache();
+    }
     if (_scheduler != nullptr) {
         _scheduler->release();
         _scheduler = nullptr;
@@ -117,7 +125,9 @@ Director::~Director()
         _console->release();
         _console = nullptr;
     }
-    Configuration::destroyInstance();
+    if (!succeeded) {
+        Configuration::destroyInstance();
+    }
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -610,6 +620,15 @@ void Director::calculateDeltaTime()
 
 void Director::drawScene()
 {
+    // Game code inside the frame may destroy this Director (destroyInstance): it goes when
+    // the frame ends, and the frame ends at the first check after that.
+    retain();
+    struct FrameRelease {
+        Ref* self;
+        ~FrameRelease() { self->release(); }
+    } frameRelease { this };
+    auto destroyed = [this] { return s_sharedDirector != this; };
+
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) {
         return;
@@ -617,9 +636,12 @@ void Director::drawScene()
     if (_openGLView != nullptr) {
         _openGLView->pollEvents();
     }
-    if (!_paused) {
+    if (!_paused && !destroyed()) {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+    if (destroyed()) {
+        return;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (_nextScene != nullptr) {
@@ -629,6 +651,10 @@ void Director::drawScene()
     if (_runningScene != nullptr) {
         _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
+        if (destroyed()) {
+            popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+            return;
+        }
     }
     if (_displayStats) {
         showStats();

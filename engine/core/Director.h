@@ -55,6 +55,7 @@ public:
     static Director* getInstance();
     // Ends the running scene, releases the scenes and the owned objects and forgets the
     // singleton; the next getInstance builds a fresh Director. Tests start clean with it.
+    // Called from inside a frame, the frame ends early and the Director goes after it.
     static void destroyInstance();
 
     ~Director() override;
