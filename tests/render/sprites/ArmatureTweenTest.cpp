@@ -96,6 +96,15 @@ TEST_F(ArmatureTweenTest, AStepOverSeveralKeyFramesRaisesTheirEventsInOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"body:a@2/6", "body:b@4/6", "body:c@6/6"}));
 }
 
+TEST_F(ArmatureTweenTest, ADelayedTrackStartsItsLoopThatFarBehind)
+{
+    Armature* armature = create(R"({"name": "sway", "dr": 11, "to": 0, "lp": true, "mov_bone_data": [
+        {"name": "body", "dl": 0.25, "frame_data": [{"fi": 0, "x": 0}, {"fi": 10, "x": 10}]}]})");
+    armature->getAnimation()->play("sway");
+    // Three quarters into the track: 0.75 of the 10 frames between its key frames.
+    EXPECT_FLOAT_EQ(body(armature)->getTweenData()->x, 7.5f);
+}
+
 TEST_F(ArmatureTweenTest, TracksAfterVersionPointThreeAreRelativeToTheRestPose)
 {
     const std::string walk = movement("walk", 11, 0, R"({"fi": 0, "x": 5, "cX": 1.5}, {"fi": 10, "x": 5, "cX": 1.5})");
