@@ -3,7 +3,7 @@
 // (Scheduler step: animations, tweens, bone transforms) and the draw (visit, render and
 // glFinish), and the draw calls per frame.
 //
-//   bench_armatures [--frames F] [--warmup W] [--count N]
+//   bench_armatures [--frames F] [--warmup W] [--count N] [--screenshot FILE]
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -53,6 +53,7 @@ struct Options {
     int frames = 300;
     int warmup = 30;
     int count = 200;
+    std::string screenshot; // the last frame as a PNG
 };
 
 Options parseOptions(int argc, char** argv)
@@ -61,7 +62,9 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (key == "--frames") {
+        if (key == "--screenshot") {
+            options.screenshot = argv[i + 1];
+        } else if (key == "--frames") {
             options.frames = std::max(1, value);
         } else if (key == "--warmup") {
             options.warmup = std::max(0, value);
@@ -239,6 +242,9 @@ int main(int argc, char** argv)
         }
     }
     const uint64_t callsPerFrame = director->getRenderer()->getDrawnBatches();
+    if (!options.screenshot.empty()) {
+        hostkit::writePng(options.screenshot, kWidth, kHeight, surface->readPixels());
+    }
     std::printf("armatures: %d of %d bones, %d frames after %d of warm-up at %dx%d\n", options.count,
         kLimbs * kBonesPerLimb, options.frames, options.warmup, kWidth, kHeight);
     std::printf("update %8.3f ms/frame  draw %8.3f ms/frame  draw calls/frame %llu\n",
