@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libsndfile1-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth python3 openssl
+  fonts-wqy-microhei fonts-dejavu-core xvfb xauth python3 openssl
 )
 
 missing=()
