@@ -8,6 +8,7 @@
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/ColliderDetector.h"
+#include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayManager.h"
 #include "engine/editor-data/Skin.h"
 #include "engine/render/GLProgramState.h"
@@ -50,6 +51,12 @@ Armature::~Armature()
 {
     for (auto& entry : _boneDic) {
         entry.second->setArmature(nullptr);
+        // Particle displays name this armature as their parent without being its children.
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            if (display->getDisplay() != nullptr && display->getDisplay()->getParent() == this) {
+                display->getDisplay()->setParent(nullptr);
+            }
+        }
     }
     _boneDic.clear();
     _topBoneList.clear();

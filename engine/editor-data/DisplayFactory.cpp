@@ -10,6 +10,8 @@
 #include "engine/editor-data/DisplayManager.h"
 #include "engine/editor-data/Skin.h"
 #include "engine/editor-data/SpriteDisplayData.h"
+#include "engine/editor-data/TransformHelp.h"
+#include "engine/scene/ParticleSystemQuad.h"
 
 namespace editor {
 
@@ -48,8 +50,11 @@ void DisplayFactory::createDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
     case DisplayType::ARMATURE:
         createArmatureDisplay(bone, decoDisplay);
         break;
+    case DisplayType::PARTICLE:
+        createParticleDisplay(bone, decoDisplay);
+        break;
     default:
-        // Particle systems and unknown kinds build no node.
+        // Unknown kinds build no node.
         break;
     }
 }
@@ -90,6 +95,19 @@ void DisplayFactory::initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDispla
     }
 }
 
+void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
+{
+    engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(decoDisplay->getDisplayData()->displayName);
+    if (system != nullptr) {
+        system->removeFromParent();
+        system->cleanup();
+        if (bone->getArmature() != nullptr) {
+            system->setParent(bone->getArmature());
+        }
+    }
+    decoDisplay->setDisplay(system);
+}
+
 void DisplayFactory::createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay)
 {
     const std::string& name = decoDisplay->getDisplayData()->displayName;
@@ -114,6 +132,16 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty)
         }
         static_cast<Skin*>(display)->updateArmatureTransform();
         break;
+    case DisplayType::PARTICLE: {
+        BaseData pose;
+        TransformHelp::matrixToNode(bone->getNodeToArmatureTransform(), pose);
+        auto* system = static_cast<engine::ParticleSystem*>(display);
+        system->setPosition(pose.x, pose.y);
+        system->setScaleX(pose.scaleX);
+        system->setScaleY(pose.scaleY);
+        system->update(dt);
+        break;
+    }
     case DisplayType::ARMATURE: {
         auto* armature = static_cast<Armature*>(display);
         armature->sortAllChildren();

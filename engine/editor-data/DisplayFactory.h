@@ -23,6 +23,9 @@ public:
     // Pivot and collision contours from the texture description of the name.
     static void initSpriteDisplay(Bone* bone, DecorativeDisplay* decoDisplay, const std::string& displayName,
         Skin* skin);
+    // A particle system from the display's property list; its parent is the armature
+    // (set, not added as a child), so it emits in the armature's space.
+    static void createParticleDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
     // Refused (with a log line) when the armature would contain itself.
     static void createArmatureDisplay(Bone* bone, DecorativeDisplay* decoDisplay);
 };

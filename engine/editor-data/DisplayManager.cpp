@@ -3,6 +3,7 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayFactory.h"
+#include "engine/scene/ParticleSystemQuad.h"
 
 namespace editor {
 
@@ -95,6 +96,8 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
     if (auto* armature = dynamic_cast<Armature*>(_displayRenderNode)) {
         _bone->setChildArmature(armature);
         armature->setParentBone(_bone);
+    } else if (auto* particles = dynamic_cast<engine::ParticleSystemQuad*>(_displayRenderNode)) {
+        particles->resetSystem();
     }
     _displayRenderNode->setColor(_bone->getDisplayedColor());
     _displayRenderNode->setOpacity(_bone->getDisplayedOpacity());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DisplayManager.h"
 #include "engine/editor-data/Skin.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/render/sprites/ArmatureRenderTest.h"
 
@@ -110,6 +113,35 @@ TEST_F(ArmatureDisplayTest, NestedArmaturesBecomeTheBonesChildWhileShown)
     displays->changeDisplayWithIndex(0, false);
     EXPECT_EQ(bone->getChildArmature(), inner);
     EXPECT_EQ(inner->getParentBone(), bone);
+}
+
+TEST_F(ArmatureDisplayTest, ParticleDisplaysFollowTheirBoneInTheArmaturesSpace)
+{
+    std::ifstream fire(TEST_FIXTURES_DIR "/particles/fire.plist");
+    std::stringstream text;
+    text << fire.rdbuf();
+    writeText("anim/fire.plist", text.str());
+    Armature* armature = create(R"({"name": "torch", "x": 25, "y": 35,
+        "display_data": [{"displayType": 2, "plist": "fire.plist"}, {"displayType": 2, "plist": "none.plist"}]})");
+    Bone* bone = armature->getBone("torch");
+    DisplayManager* displays = bone->getDisplayManager();
+    EXPECT_EQ(displays->getDecorativeDisplayByIndex(1)->getDisplay(), nullptr) << "a missing list builds nothing";
+
+    displays->changeDisplayWithIndex(0, false);
+    auto* particles = dynamic_cast<engine::ParticleSystemQuad*>(bone->getDisplayRenderNode());
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(displays->getDisplayRenderNodeType(), editor::DisplayType::PARTICLE);
+    EXPECT_EQ(particles->getParent(), armature);
+    EXPECT_EQ(armature->getChildrenCount(), 1u);
+    bone->setBoneTransformDirty(true);
+    step(armature, 30);
+    EXPECT_TRUE(particles->getPosition().equals(engine::Vec2(25.0f, 35.0f)));
+    EXPECT_GT(particles->getParticleCount(), 0);
+
+    const uint64_t before = renderer->getDrawnBatches();
+    clear(0, 0, 0);
+    renderFrame(armature);
+    EXPECT_EQ(renderer->getDrawnBatches() - before, 1u);
 }
 
 TEST_F(ArmatureDisplayTest, AnArmatureThatShowsItselfIsRefused)
