@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -76,21 +77,6 @@ Options parseOptions(int argc, char** argv)
     }
     return options;
 }
-
-// Exactly one animation interval per frame, as in a headless run.
-class StepClock : public engine::Clock {
-public:
-    bool now(engine::TimeValue& out) override
-    {
-        out.seconds = _micros / 1000000;
-        out.microseconds = _micros % 1000000;
-        return true;
-    }
-    void advance() { _micros += 16667; }
-
-private:
-    int64_t _micros = 1000LL * 1000000LL;
-};
 
 std::vector<uint8_t> sheetPixels()
 {
@@ -194,16 +180,8 @@ int main(int argc, char** argv)
 
     hostkit::Bundle::setResourceRoot(dir);
     engine::FileUtils::destroyInstance();
-    StepClock clock;
-    engine::Director* director = engine::Director::getInstance();
-    director->setClock(&clock);
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
-    director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
-    director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-    director->setProjection(engine::Director::Projection::_2D);
-    director->setDisplayStats(false);
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
+    bench::StepClock clock;
+    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parts.plist");
 
     editor::ArmatureFileContext context;

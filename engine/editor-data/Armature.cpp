@@ -10,6 +10,7 @@
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayManager.h"
+#include "engine/editor-data/RetainedPointer.h"
 #include "engine/editor-data/Skin.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/ImmediateDraw.h"
@@ -60,12 +61,8 @@ Armature::~Armature()
     }
     _boneDic.clear();
     _topBoneList.clear();
-    if (_animation != nullptr) {
-        _animation->release();
-    }
-    if (_armatureData != nullptr) {
-        _armatureData->release();
-    }
+    assignRetained<ArmatureAnimation>(_animation, nullptr);
+    assignRetained<ArmatureData>(_armatureData, nullptr);
 }
 
 bool Armature::init()
@@ -82,10 +79,9 @@ bool Armature::init(const std::string& name, Bone* parentBone)
 bool Armature::init(const std::string& name)
 {
     removeAllChildren();
-    if (_animation != nullptr) {
-        _animation->release();
-    }
-    _animation = new ArmatureAnimation();
+    auto* animation = new ArmatureAnimation();
+    assignRetained(_animation, animation);
+    animation->release();
     _animation->init(this);
     _boneDic.clear();
     _topBoneList.clear();
@@ -240,30 +236,12 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName)
 
 void Armature::setArmatureData(ArmatureData* armatureData)
 {
-    if (armatureData == _armatureData) {
-        return;
-    }
-    if (armatureData != nullptr) {
-        armatureData->retain();
-    }
-    if (_armatureData != nullptr) {
-        _armatureData->release();
-    }
-    _armatureData = armatureData;
+    assignRetained(_armatureData, armatureData);
 }
 
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
-    if (animation == _animation) {
-        return;
-    }
-    if (animation != nullptr) {
-        animation->retain();
-    }
-    if (_animation != nullptr) {
-        _animation->release();
-    }
-    _animation = animation;
+    assignRetained(_animation, animation);
 }
 
 void Armature::setParentBone(Bone* parentBone)

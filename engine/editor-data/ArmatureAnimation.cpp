@@ -6,6 +6,7 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
+#include "engine/editor-data/RetainedPointer.h"
 
 namespace editor {
 
@@ -16,12 +17,8 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
 
 ArmatureAnimation::~ArmatureAnimation()
 {
-    if (_animationData != nullptr) {
-        _animationData->release();
-    }
-    if (_userObject != nullptr) {
-        _userObject->release();
-    }
+    assignRetained<AnimationData>(_animationData, nullptr);
+    assignRetained<engine::Ref>(_userObject, nullptr);
 }
 
 bool ArmatureAnimation::init(Armature* armature)
@@ -74,27 +71,12 @@ void ArmatureAnimation::setSpeedScale(float speedScale)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    if (data == _animationData) {
-        return;
-    }
-    if (data != nullptr) {
-        data->retain();
-    }
-    if (_animationData != nullptr) {
-        _animationData->release();
-    }
-    _animationData = data;
+    assignRetained(_animationData, data);
 }
 
 void ArmatureAnimation::setUserObject(engine::Ref* userObject)
 {
-    if (userObject != nullptr) {
-        userObject->retain();
-    }
-    if (_userObject != nullptr) {
-        _userObject->release();
-    }
-    _userObject = userObject;
+    assignRetained(_userObject, userObject);
 }
 
 size_t ArmatureAnimation::getMovementCount() const

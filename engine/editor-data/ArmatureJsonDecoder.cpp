@@ -14,44 +14,24 @@
 
 namespace editor {
 
-namespace {
-
-bool isBlendFactor(int value)
-{
-    switch (value) {
-    case GL_ZERO:
-    case GL_ONE:
-    case GL_SRC_COLOR:
-    case GL_ONE_MINUS_SRC_COLOR:
-    case GL_SRC_ALPHA:
-    case GL_ONE_MINUS_SRC_ALPHA:
-    case GL_DST_ALPHA:
-    case GL_ONE_MINUS_DST_ALPHA:
-    case GL_DST_COLOR:
-    case GL_ONE_MINUS_DST_COLOR:
-    case GL_SRC_ALPHA_SATURATE:
-    case GL_CONSTANT_COLOR:
-    case GL_ONE_MINUS_CONSTANT_COLOR:
-    case GL_CONSTANT_ALPHA:
-    case GL_ONE_MINUS_CONSTANT_ALPHA:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 ArmatureJsonDecoder::ArmatureJsonDecoder(ArmatureFileContext& context)
     : _context(context)
     , _dic(DictionaryHelper::getInstance())
 {
 }
 
+bool ArmatureJsonDecoder::expectObject(const rapidjson::Value& json, const char* what) const
+{
+    if (json.IsObject()) {
+        return true;
+    }
+    engine::log("DataReaderHelper: %s: %s that is not an object is skipped", _context.fileName.c_str(), what);
+    return false;
+}
+
 ArmatureData* ArmatureJsonDecoder::decodeArmature(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: an armature that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "an armature")) {
         return nullptr;
     }
     auto* armatureData = new ArmatureData();
@@ -77,8 +57,7 @@ ArmatureData* ArmatureJsonDecoder::decodeArmature(const rapidjson::Value& json)
 
 BoneData* ArmatureJsonDecoder::decodeBone(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a bone that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a bone")) {
         return nullptr;
     }
     auto* boneData = new BoneData();
@@ -99,8 +78,7 @@ BoneData* ArmatureJsonDecoder::decodeBone(const rapidjson::Value& json)
 
 DisplayData* ArmatureJsonDecoder::decodeBoneDisplay(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a display that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a display")) {
         return nullptr;
     }
     const int displayType = _dic->getIntValue(json, "displayType", static_cast<int>(DisplayType::SPRITE));
@@ -144,8 +122,7 @@ DisplayData* ArmatureJsonDecoder::decodeBoneDisplay(const rapidjson::Value& json
 
 AnimationData* ArmatureJsonDecoder::decodeAnimation(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: an animation that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "an animation")) {
         return nullptr;
     }
     auto* animationData = new AnimationData();
@@ -164,8 +141,7 @@ AnimationData* ArmatureJsonDecoder::decodeAnimation(const rapidjson::Value& json
 
 MovementData* ArmatureJsonDecoder::decodeMovement(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a movement that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a movement")) {
         return nullptr;
     }
     auto* movementData = new MovementData();
@@ -192,8 +168,7 @@ MovementData* ArmatureJsonDecoder::decodeMovement(const rapidjson::Value& json)
 
 MovementBoneData* ArmatureJsonDecoder::decodeMovementBone(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a bone track that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a bone track")) {
         return nullptr;
     }
     auto* track = new MovementBoneData();
@@ -236,8 +211,7 @@ void ArmatureJsonDecoder::addFrame(MovementBoneData* track, FrameData* frame)
 
 FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a key frame that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a key frame")) {
         return nullptr;
     }
     auto* frameData = new FrameData();
@@ -252,7 +226,7 @@ FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
 
     const int source = _dic->getIntValue(json, "bd_src", GL_SRC_ALPHA);
     const int destination = _dic->getIntValue(json, "bd_dst", GL_ONE_MINUS_SRC_ALPHA);
-    if (isBlendFactor(source) && isBlendFactor(destination)) {
+    if (engine::isBlendFactor(source) && engine::isBlendFactor(destination)) {
         frameData->blendFunc = {static_cast<GLenum>(source), static_cast<GLenum>(destination)};
     } else {
         engine::log("DataReaderHelper: %s: blend factors (%d, %d) are not GL blend factors; straight alpha is used",
@@ -279,8 +253,7 @@ FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
 
 TextureData* ArmatureJsonDecoder::decodeTexture(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a texture that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a texture")) {
         return nullptr;
     }
     auto* textureData = new TextureData();
@@ -303,17 +276,14 @@ TextureData* ArmatureJsonDecoder::decodeTexture(const rapidjson::Value& json)
 
 ContourData* ArmatureJsonDecoder::decodeContour(const rapidjson::Value& json)
 {
-    if (!json.IsObject()) {
-        engine::log("DataReaderHelper: %s: a contour that is not an object is skipped", _context.fileName.c_str());
+    if (!expectObject(json, "a contour")) {
         return nullptr;
     }
     auto* contourData = new ContourData();
     // The editor writes the vertices in the opposite winding.
     for (int i = _dic->getArrayCount(json, "vertex", 0) - 1; i >= 0; --i) {
         const rapidjson::Value& vertex = _dic->getDictionaryFromArray(json, "vertex", i);
-        if (!vertex.IsObject()) {
-            engine::log("DataReaderHelper: %s: a contour vertex that is not an object is skipped",
-                _context.fileName.c_str());
+        if (!expectObject(vertex, "a contour vertex")) {
             continue;
         }
         contourData->addVertex(engine::Vec2(_dic->getFloatValue(vertex, "x", 0.0f), _dic->getFloatValue(vertex, "y", 0.0f)));

@@ -38,6 +38,8 @@ private:
     MovementBoneData* decodeMovementBone(const rapidjson::Value& json);
     FrameData* decodeFrame(const rapidjson::Value& json);
     ContourData* decodeContour(const rapidjson::Value& json);
+    // False, with a log line naming what was skipped, for a value that is not an object.
+    bool expectObject(const rapidjson::Value& json, const char* what) const;
     // The pose keys shared by bones and key frames.
     void decodeNode(BaseData* node, const rapidjson::Value& json);
     void decodeColor(BaseData* node, const rapidjson::Value& color);

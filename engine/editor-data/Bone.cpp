@@ -9,6 +9,7 @@
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayFactory.h"
 #include "engine/editor-data/DisplayManager.h"
+#include "engine/editor-data/RetainedPointer.h"
 #include "engine/editor-data/TransformHelp.h"
 #include "engine/editor-data/Tween.h"
 
@@ -26,6 +27,13 @@ uint8_t scaledChannel(int displayed, int tween)
     return static_cast<uint8_t>(std::clamp(displayed * tween / 255, 0, 255));
 }
 
+template <class T>
+void replaceOwned(T*& field, T* created)
+{
+    assignRetained(field, created);
+    created->release();
+}
+
 } // namespace
 
 Bone* Bone::create()
@@ -41,21 +49,11 @@ Bone* Bone::create(const std::string& name)
 Bone::~Bone()
 {
     setChildArmature(nullptr);
-    if (_displayManager != nullptr) {
-        _displayManager->release();
-    }
-    if (_tween != nullptr) {
-        _tween->release();
-    }
-    if (_tweenData != nullptr) {
-        _tweenData->release();
-    }
-    if (_worldInfo != nullptr) {
-        _worldInfo->release();
-    }
-    if (_boneData != nullptr) {
-        _boneData->release();
-    }
+    assignRetained<DisplayManager>(_displayManager, nullptr);
+    assignRetained<Tween>(_tween, nullptr);
+    assignRetained<FrameData>(_tweenData, nullptr);
+    assignRetained<BaseData>(_worldInfo, nullptr);
+    assignRetained<BoneData>(_boneData, nullptr);
     for (Bone* child : _childBones) {
         child->setParentBone(nullptr);
     }
@@ -69,28 +67,14 @@ bool Bone::init()
 bool Bone::init(const std::string& name)
 {
     setName(name);
-    if (_tweenData != nullptr) {
-        _tweenData->release();
-    }
-    _tweenData = new FrameData();
-    if (_tween != nullptr) {
-        _tween->release();
-    }
-    _tween = new Tween();
+    // Each owned record is replaced; the new one's creation reference is handed over.
+    replaceOwned(_tweenData, new FrameData());
+    replaceOwned(_tween, new Tween());
     _tween->init(this);
-    if (_displayManager != nullptr) {
-        _displayManager->release();
-    }
-    _displayManager = new DisplayManager();
+    replaceOwned(_displayManager, new DisplayManager());
     _displayManager->init(this);
-    if (_worldInfo != nullptr) {
-        _worldInfo->release();
-    }
-    _worldInfo = new BaseData();
-    if (_boneData != nullptr) {
-        _boneData->release();
-    }
-    _boneData = new BoneData();
+    replaceOwned(_worldInfo, new BaseData());
+    replaceOwned(_boneData, new BoneData());
     return true;
 }
 
@@ -99,11 +83,7 @@ void Bone::setBoneData(BoneData* boneData)
     if (boneData == nullptr || boneData == _boneData) {
         return;
     }
-    boneData->retain();
-    if (_boneData != nullptr) {
-        _boneData->release();
-    }
-    _boneData = boneData;
+    assignRetained(_boneData, boneData);
     setName(_boneData->name);
     storeLocalZOrder(_boneData->zOrder);
     _displayManager->initDisplayList(boneData);
@@ -130,13 +110,7 @@ void Bone::setChildArmature(Armature* childArmature)
     if (childArmature == nullptr && _childArmature != nullptr) {
         _childArmature->setParentBone(nullptr);
     }
-    if (childArmature != nullptr) {
-        childArmature->retain();
-    }
-    if (_childArmature != nullptr) {
-        _childArmature->release();
-    }
-    _childArmature = childArmature;
+    assignRetained(_childArmature, childArmature);
 }
 
 void Bone::addChildBone(Bone* child)

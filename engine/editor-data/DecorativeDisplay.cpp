@@ -1,25 +1,8 @@
 #include "engine/editor-data/DecorativeDisplay.h"
 
+#include "engine/editor-data/RetainedPointer.h"
+
 namespace editor {
-
-namespace {
-
-template <class T>
-void replaceRetained(T*& field, T* value)
-{
-    if (field == value) {
-        return;
-    }
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (field != nullptr) {
-        field->release();
-    }
-    field = value;
-}
-
-} // namespace
 
 DecorativeDisplay* DecorativeDisplay::create()
 {
@@ -28,24 +11,24 @@ DecorativeDisplay* DecorativeDisplay::create()
 
 DecorativeDisplay::~DecorativeDisplay()
 {
-    replaceRetained<engine::Node>(_display, nullptr);
-    replaceRetained<DisplayData>(_displayData, nullptr);
-    replaceRetained<ColliderDetector>(_colliderDetector, nullptr);
+    assignRetained<engine::Node>(_display, nullptr);
+    assignRetained<DisplayData>(_displayData, nullptr);
+    assignRetained<ColliderDetector>(_colliderDetector, nullptr);
 }
 
 void DecorativeDisplay::setDisplay(engine::Node* display)
 {
-    replaceRetained(_display, display);
+    assignRetained(_display, display);
 }
 
 void DecorativeDisplay::setDisplayData(DisplayData* data)
 {
-    replaceRetained(_displayData, data);
+    assignRetained(_displayData, data);
 }
 
 void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 {
-    replaceRetained(_colliderDetector, detector);
+    assignRetained(_colliderDetector, detector);
 }
 
 } // namespace editor

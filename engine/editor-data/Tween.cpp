@@ -6,6 +6,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
+#include "engine/editor-data/RetainedPointer.h"
 #include "engine/scene/EasingCurves.h"
 
 namespace editor {
@@ -20,12 +21,8 @@ constexpr int kLinear = 0;
 
 Tween::~Tween()
 {
-    if (_from != nullptr) {
-        _from->release();
-    }
-    if (_between != nullptr) {
-        _between->release();
-    }
+    assignRetained<FrameData>(_from, nullptr);
+    assignRetained<FrameData>(_between, nullptr);
 }
 
 bool Tween::init(Bone* bone)

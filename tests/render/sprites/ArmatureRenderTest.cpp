@@ -59,6 +59,11 @@ void ArmatureRenderTest::TearDown()
     SpriteRenderTest::TearDown();
 }
 
+const char* ArmatureRenderTest::sheetPlist()
+{
+    return kSheet;
+}
+
 void ArmatureRenderTest::load(const std::string& json)
 {
     editor::ArmatureFileContext context;

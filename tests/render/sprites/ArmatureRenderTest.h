@@ -22,6 +22,8 @@ protected:
     static void step(editor::Armature* armature, int frames = 1);
 
     static editor::ArmatureDataManager* manager() { return editor::ArmatureDataManager::getInstance(); }
+    // The property list of the sheet, for writing it under other names.
+    static const char* sheetPlist();
 };
 
 // A JSON armature file of data version 1.1 holding one armature and its animation.
