@@ -3,8 +3,14 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -12,6 +18,7 @@
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngEAGLView.h"
 #include "engine/render/Texture2D.h"
+#include "hostkit/PngWriter.h"
 #include "hostkit/SdlGLSurface.h"
 
 namespace bench {
@@ -46,6 +53,24 @@ inline engine::Director* startDirector(hostkit::SdlGLSurface* surface, StepClock
     director->setDisplayStats(false);
     engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
     return director;
+}
+
+// A new temporary folder holding "<name>.png" (square RGBA rows, top first) and
+// "<name>.plist"; empty when it cannot be written.
+inline std::string writeSheet(const std::string& name, int side, const std::vector<uint8_t>& pixels,
+    const std::string& plist)
+{
+    std::string dir = (std::filesystem::temp_directory_path() / ("bench-" + name + "-XXXXXX")).string();
+    if (mkdtemp(dir.data()) == nullptr || !hostkit::writePng(dir + "/" + name + ".png", side, side, pixels)) {
+        return std::string();
+    }
+    std::FILE* out = std::fopen((dir + "/" + name + ".plist").c_str(), "wb");
+    if (out == nullptr) {
+        return std::string();
+    }
+    std::fwrite(plist.data(), 1, plist.size(), out);
+    std::fclose(out);
+    return dir;
 }
 
 } // namespace bench

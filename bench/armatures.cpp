@@ -140,22 +140,6 @@ std::string armatureJson()
         "to": 0, "mov_bone_data": [)" + tracks + "]}]}]}";
 }
 
-std::string writeSheet()
-{
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-armatures-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr || !hostkit::writePng(dir + "/parts.png", kSheetSide, kSheetSide, sheetPixels())) {
-        return std::string();
-    }
-    std::FILE* out = std::fopen((dir + "/parts.plist").c_str(), "wb");
-    if (out == nullptr) {
-        return std::string();
-    }
-    const std::string text = sheetPlist();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return dir;
-}
-
 double milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -172,7 +156,7 @@ int main(int argc, char** argv)
     config.height = kHeight;
     config.title = "bench_armatures";
     std::unique_ptr<hostkit::SdlGLSurface> surface = hostkit::SdlGLSurface::create(config);
-    const std::string dir = surface ? writeSheet() : std::string();
+    const std::string dir = surface ? bench::writeSheet("parts", kSheetSide, sheetPixels(), sheetPlist()) : std::string();
     if (dir.empty()) {
         std::fprintf(stderr, "no GLES2 surface or no sheet\n");
         return 1;

@@ -259,26 +259,6 @@ FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
     };
 }
 
-// The sheet's files in a folder of their own, which becomes the resource folder.
-std::string writeSheet(const std::vector<uint8_t>& pixels)
-{
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-sprites-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        return std::string();
-    }
-    if (!hostkit::writePng(dir + "/discs.png", kSheetSide, kSheetSide, pixels)) {
-        return std::string();
-    }
-    std::FILE* out = std::fopen((dir + "/discs.plist").c_str(), "wb");
-    if (out == nullptr) {
-        return std::string();
-    }
-    const std::string text = sheetPlist();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return dir;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -300,7 +280,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<uint8_t> pixels = sheetPixels();
-    const std::string dir = writeSheet(pixels);
+    const std::string dir = bench::writeSheet("discs", kSheetSide, pixels, sheetPlist());
     if (dir.empty()) {
         std::fprintf(stderr, "cannot write the sprite sheet\n");
         return 1;
