@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOptions.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
@@ -55,41 +56,11 @@ constexpr float kStep = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
-    int frames = 300;
-    int warmup = 30;
-    std::vector<int> counts{1000, 10000, 50000};
-};
+using Options = BenchOptions;
 
 Options parseOptions(int argc, char** argv)
 {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--frames") {
-            options.frames = std::max(1, std::atoi(value.c_str()));
-        } else if (key == "--warmup") {
-            options.warmup = std::max(0, std::atoi(value.c_str()));
-        } else if (key == "--counts") {
-            options.counts.clear();
-            size_t start = 0;
-            while (start <= value.size()) {
-                const size_t comma = value.find(',', start);
-                const int count = std::atoi(value.substr(start, comma - start).c_str());
-                if (count > 0) {
-                    options.counts.push_back(count);
-                }
-                if (comma == std::string::npos) {
-                    break;
-                }
-                start = comma + 1;
-            }
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", key.c_str());
-        }
-    }
-    return options;
+    return parseBenchOptions(argc, argv, BenchOptions{300, 30, {1000, 10000, 50000}});
 }
 
 // The sheet: 16 soft discs of different colours, straight alpha, RGBA rows top first.
