@@ -44,7 +44,7 @@ struct TextBitmap {
 };
 
 // The largest bitmap side drawText makes; larger requests are refused.
-constexpr int kMaxTextBitmapSide = 8192;
+constexpr int kMaxTextBitmapSide = 4096;
 
 // The size the text takes, word-wrapped within the bounds (0: unbounded) and cut to them,
 // in whole pixels rounded up; (0, 0) when no font can draw it or the size is not above 0.

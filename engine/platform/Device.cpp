@@ -21,6 +21,17 @@ std::string fontFamilyName(const std::string& fontName)
     return name;
 }
 
+// Dimensions are whole pixels; no size, a negative one or NaN is unbounded, and one past
+// any bitmap is kept past it (drawing then refuses it) without overflowing an int.
+int wholePixels(float dimension)
+{
+    constexpr float kPastAnyBitmap = 1.0e6f;
+    if (!(dimension > 0.0f)) {
+        return 0;
+    }
+    return static_cast<int>(dimension < kPastAnyBitmap ? dimension : kPastAnyBitmap);
+}
+
 hostkit::TextColor hostColor(const Color3B& color)
 {
     return hostkit::TextColor{color.r, color.g, color.b};
@@ -32,30 +43,17 @@ hostkit::TextStyle textStyle(const FontDefinition& definition, Device::TextAlign
     hostkit::TextStyle style;
     style.fontName = fontFamilyName(definition.fontName);
     style.fontSize = definition.fontSize;
-    style.boundsWidth = static_cast<int>(definition.dimensions.width);
-    style.boundsHeight = static_cast<int>(definition.dimensions.height);
-    switch (code & 0x0F) {
-    case 2:
-        style.hAlign = hostkit::TextHAlign::Right;
-        break;
-    case 3:
-        style.hAlign = hostkit::TextHAlign::Center;
-        break;
-    default:
-        style.hAlign = hostkit::TextHAlign::Left;
-        break;
-    }
-    switch (code >> 4) {
-    case 2:
-        style.vAlign = hostkit::TextVAlign::Bottom;
-        break;
-    case 3:
-        style.vAlign = hostkit::TextVAlign::Center;
-        break;
-    default:
-        style.vAlign = hostkit::TextVAlign::Top;
-        break;
-    }
+    style.boundsWidth = wholePixels(definition.dimensions.width);
+    style.boundsHeight = wholePixels(definition.dimensions.height);
+    // Nibble values 1 to 3; anything else takes the first (top, left).
+    static const hostkit::TextHAlign horizontal[] = {hostkit::TextHAlign::Left, hostkit::TextHAlign::Left,
+        hostkit::TextHAlign::Right, hostkit::TextHAlign::Center};
+    static const hostkit::TextVAlign vertical[] = {hostkit::TextVAlign::Top, hostkit::TextVAlign::Top,
+        hostkit::TextVAlign::Bottom, hostkit::TextVAlign::Center};
+    const int column = code & 0x0F;
+    const int row = (code >> 4) & 0x0F;
+    style.hAlign = horizontal[column <= 3 ? column : 0];
+    style.vAlign = vertical[row <= 3 ? row : 0];
     style.fill = hostColor(definition.fontFillColor);
     style.strokeEnabled = definition.stroke.strokeEnabled;
     style.strokeColor = hostColor(definition.stroke.strokeColor);

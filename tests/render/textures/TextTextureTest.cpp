@@ -34,6 +34,12 @@ Expected fromDevice(const char* text, const FontDefinition& definition, Device::
 
 class TextTextureTest : public texturetest::TextureTest {
 protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        // Made first: the Director sets the default alpha format when it starts.
+        engine::Director::getInstance();
+    }
     void TearDown() override
     {
         engine::Director::getInstance()->setContentScaleFactor(1.0f);
