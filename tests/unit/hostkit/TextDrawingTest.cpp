@@ -212,6 +212,16 @@ TEST(TextDrawingTest, TallerBoundsCutNothingAndShorterOnesCutTheText)
     textStyle.boundsHeight = line.height / 2;
     EXPECT_EQ(hostkit::measureText(U"one\ntwo", textStyle).height, line.height / 2);
     EXPECT_EQ(draw(U"one\ntwo", textStyle).height, line.height / 2);
+
+    // A glyph wider than the box, centred: cut at both edges.
+    TextStyle narrow = style("Helvetica", 40);
+    narrow.boundsWidth = 10;
+    narrow.hAlign = hostkit::TextHAlign::Center;
+    const TextBitmap cut = draw(U"W", narrow);
+    EXPECT_EQ(cut.width, 10);
+    const Ink ink = inkOf(cut);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.right, 9);
 }
 
 TEST(TextDrawingTest, RefusedRequestsAreLoggedAndGiveNoBitmap)
