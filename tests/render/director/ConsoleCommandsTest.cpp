@@ -139,8 +139,10 @@ TEST_F(ConsoleCommandsTest, TextureReportsAndFlushesTheDirectorsCache)
     step();
     const std::string report = client.received();
     EXPECT_NE(report.find("\"console-test\" rc="), std::string::npos) << report;
-    EXPECT_NE(report.find(" 2 x 2 @ 32 bpp => 0 KB\nTextureCache dumpDebugInfo: 1 textures"), std::string::npos)
-        << report;
+    EXPECT_NE(report.find(" 2 x 2 @ 32 bpp => 0 KB\n"), std::string::npos) << report;
+    // The Director's statistics strip is cached beside it.
+    EXPECT_NE(report.find("\"/eng_fps_images\" rc="), std::string::npos) << report;
+    EXPECT_NE(report.find("TextureCache dumpDebugInfo: 2 textures"), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - consolePrompt().size()), consolePrompt());
 
     run("texture", "flush");
