@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "app/SceneTouchTargets.h"
 #include "engine/core/Application.h"
 #include "engine/director/Director.h"
 #include "engine/core/Log.h"
@@ -16,12 +18,23 @@
 #include "hostkit/PngWriter.h"
 #include "hostkit/RunLoop.h"
 
+namespace {
+
+// Errors that end the run go where command-line errors go; log lines stay on stdout.
+void reportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "savlen: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 int AppController::run(engine::Application& application)
 {
     if (!_options.inputScript.empty()) {
         std::string error;
         if (!_touchScript.load(_options.inputScript, error)) {
-            engine::log("savlen: %s", error.c_str());
+            reportFailure(error);
             return 2;
         }
     }
@@ -29,8 +42,11 @@ int AppController::run(engine::Application& application)
         return 1;
     }
     hostkit::RunLoop& loop = hostkit::RunLoop::main();
-    while (_options.frames < 0 || _framesShown < _options.frames) {
+    while (!_screenshotFailed && !_touchFailed && (_options.frames < 0 || _framesShown < _options.frames)) {
         deliverScriptedTouches();
+        if (_touchFailed) {
+            break;
+        }
         if (!loop.runOnce()) {
             break; // window closed, or the Director ended
         }
@@ -43,7 +59,23 @@ int AppController::run(engine::Application& application)
         // The surface went with the Director: the driver's threads end before the process.
         hostkit::endHeadlessGL();
     }
-    return 0;
+    return !_touchFailed && screenshotDelivered() ? 0 : 1;
+}
+
+bool AppController::screenshotDelivered() const
+{
+    if (_options.screenshotPath.empty()) {
+        return true;
+    }
+    if (_screenshotFailed) {
+        return false; // already said why
+    }
+    if (_framesShown > _options.screenshotFrame) {
+        return true;
+    }
+    reportFailure("the screenshot " + _options.screenshotPath + " of frame " + std::to_string(_options.screenshotFrame)
+        + " was never taken: the run ended after " + std::to_string(_framesShown) + " frames");
+    return false;
 }
 
 bool AppController::launch(engine::Application& application)
@@ -52,7 +84,7 @@ bool AppController::launch(engine::Application& application)
     std::unique_ptr<hostkit::GLSurface> surface
         = _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
     if (!surface) {
-        engine::log("savlen: no OpenGL ES 2 surface, cannot start");
+        reportFailure("no OpenGL ES 2 surface, cannot start");
         return false;
     }
     if (_options.headless) {
@@ -75,7 +107,7 @@ bool AppController::launch(engine::Application& application)
     _application = &application;
     application.setFrameDriver(engine::EngDirectorCaller::sharedDirectorCaller());
     if (application.run() != 0) {
-        engine::log("savlen: the application did not launch");
+        reportFailure("the application did not launch");
         engine::Director::getInstance()->purgeDirector();
         return false;
     }
@@ -90,7 +122,8 @@ void AppController::onFramePresented(const hostkit::GLSurface& surface)
             std::printf("screenshot: %s\n", path.c_str());
             std::fflush(stdout);
         } else {
-            engine::log("savlen: could not write the screenshot %s", path.c_str());
+            reportFailure("could not write the screenshot " + path);
+            _screenshotFailed = true;
         }
     }
     ++_framesShown;
@@ -108,7 +141,11 @@ void AppController::deliverScriptedTouches()
         _touchScript = hostkit::TouchScript();
         return;
     }
-    _touchScript.deliverDue(_framesShown, *handler);
+    std::string error;
+    if (!_touchScript.deliverDue(_framesShown, *handler, SceneTouchTargets::placement(), error)) {
+        reportFailure(error);
+        _touchFailed = true;
+    }
 }
 
 void AppController::didEnterBackground()

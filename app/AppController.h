@@ -31,7 +31,9 @@ public:
 
     explicit AppController(const Options& options) : _options(options) {}
 
-    // The exit status of the process.
+    // The exit status of the process: 2 for an unusable touch script, 1 when the
+    // application could not start, a scripted touch could not be placed (a tap on a
+    // name the running scene lacks) or a requested screenshot was not written.
     int run(engine::Application& application);
 
     void didEnterBackground() override;
@@ -43,6 +45,8 @@ private:
     bool launch(engine::Application& application);
     void onFramePresented(const hostkit::GLSurface& surface);
     void deliverScriptedTouches();
+    // False, after saying why on stderr, when a requested screenshot was not written.
+    bool screenshotDelivered() const;
 
     Options _options;
     hostkit::VirtualClock _virtualClock;
@@ -51,4 +55,6 @@ private:
     hostkit::GLSurface* _surface = nullptr; // owned by the platform view
     hostkit::TouchScript _touchScript;
     int _framesShown = 0;
+    bool _screenshotFailed = false;
+    bool _touchFailed = false;
 };

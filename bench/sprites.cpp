@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchOptions.h"
+#include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/core/ReleasePool.h"
@@ -55,41 +57,11 @@ constexpr float kStep = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
-    int frames = 300;
-    int warmup = 30;
-    std::vector<int> counts{1000, 10000, 50000};
-};
+using Options = BenchOptions;
 
 Options parseOptions(int argc, char** argv)
 {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--frames") {
-            options.frames = std::max(1, std::atoi(value.c_str()));
-        } else if (key == "--warmup") {
-            options.warmup = std::max(0, std::atoi(value.c_str()));
-        } else if (key == "--counts") {
-            options.counts.clear();
-            size_t start = 0;
-            while (start <= value.size()) {
-                const size_t comma = value.find(',', start);
-                const int count = std::atoi(value.substr(start, comma - start).c_str());
-                if (count > 0) {
-                    options.counts.push_back(count);
-                }
-                if (comma == std::string::npos) {
-                    break;
-                }
-                start = comma + 1;
-            }
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", key.c_str());
-        }
-    }
-    return options;
+    return parseBenchOptions(argc, argv, BenchOptions{300, 30, {1000, 10000, 50000}});
 }
 
 // The sheet: 16 soft discs of different colours, straight alpha, RGBA rows top first.
@@ -173,21 +145,6 @@ void step(Mover& m, float dt)
     }
 }
 
-// Exactly one animation interval per frame, as in a headless run.
-class StepClock : public engine::Clock {
-public:
-    bool now(engine::TimeValue& out) override
-    {
-        out.seconds = _micros / 1000000;
-        out.microseconds = _micros % 1000000;
-        return true;
-    }
-    void advance() { _micros += 16667; }
-
-private:
-    int64_t _micros = 1000LL * 1000000LL;
-};
-
 // The engine's scene: the sprites are children of the scene; this node moves them in
 // its scheduled per-frame update.
 class MoverNode : public engine::Node {
@@ -262,7 +219,7 @@ std::pair<double, double> timeInterleaved(const FrameFunction& engineFrame, cons
 }
 
 // The engine's scene of count sprites, running in the Director; its frame function.
-FrameFunction engineProgram(hostkit::SdlGLSurface* surface, StepClock* clock, int count)
+FrameFunction engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
 {
     surface->makeCurrent();
     engine::Director* director = engine::Director::getInstance();
@@ -302,26 +259,6 @@ FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
     };
 }
 
-// The sheet's files in a folder of their own, which becomes the resource folder.
-std::string writeSheet(const std::vector<uint8_t>& pixels)
-{
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-sprites-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        return std::string();
-    }
-    if (!hostkit::writePng(dir + "/discs.png", kSheetSide, kSheetSide, pixels)) {
-        return std::string();
-    }
-    std::FILE* out = std::fopen((dir + "/discs.plist").c_str(), "wb");
-    if (out == nullptr) {
-        return std::string();
-    }
-    const std::string text = sheetPlist();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return dir;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -343,7 +280,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<uint8_t> pixels = sheetPixels();
-    const std::string dir = writeSheet(pixels);
+    const std::string dir = bench::writeSheet("discs", kSheetSide, pixels, sheetPlist());
     if (dir.empty()) {
         std::fprintf(stderr, "cannot write the sprite sheet\n");
         return 1;
@@ -352,16 +289,8 @@ int main(int argc, char** argv)
     // The engine, drawing into the window's context.
     hostkit::Bundle::setResourceRoot(dir);
     engine::FileUtils::destroyInstance();
-    StepClock clock;
-    engine::Director* director = engine::Director::getInstance();
-    director->setClock(&clock);
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
-    director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
-    director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-    director->setProjection(engine::Director::Projection::_2D);
-    director->setDisplayStats(false);
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
+    bench::StepClock clock;
+    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("discs.plist");
     engine::Texture2D* engineSheet = engine::TextureCache::getInstance()->getTextureForKey("discs.png");
     if (engineSheet == nullptr) {

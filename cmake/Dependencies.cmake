@@ -20,13 +20,15 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(LIBUNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
 
 # What every project library and program compiles with: includes from the source root,
-# GL extension prototypes, the source tree's resource folder.
+# GL extension prototypes, the source tree's resource folder and the build's bundle.
 add_library(engine_base INTERFACE)
 target_include_directories(engine_base INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(engine_base INTERFACE GL_GLEXT_PROTOTYPES
-  ENGINE_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+  ENGINE_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+  ENGINE_BUNDLE_RESOURCES="${CMAKE_BINARY_DIR}/resources")
 
 # Headers only the library that links their package may include. Under engine/, a library
 # that does not LINK the package gets a folder of same-named headers that stop the compile

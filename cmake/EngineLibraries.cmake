@@ -1,4 +1,5 @@
-# engine_library(<name> DIRS <folder>... [DEPENDS <library>...] [LINKS <external>...])
+# engine_library(<name> DIRS <folder>... [DEPENDS <library>...] [LINKS <external>...]
+#                [PUBLIC_LINKS <external>...])
 #
 # A static library of the .cpp and .c files in the folders; nothing is made while they
 # hold none, so a library can be declared before its folder has code.
@@ -7,6 +8,8 @@
 #            sources yet) are skipped.
 #   LINKS    the external libraries (imported targets, cmake/Dependencies.cmake) it uses
 #            itself. PRIVATE: their headers reach no other library.
+#   PUBLIC_LINKS  external libraries whose headers the library's own headers include:
+#            whatever uses the library gets them too. Keep the list short.
 #
 # A library under engine/ that does not LINK SDL2, EGL, SQLite, curl or tinyxml2 cannot
 # include their headers: the compile stops with an #error naming the header.
@@ -21,7 +24,7 @@
 set(ENGINE_LIBRARIES "" CACHE INTERNAL "")
 
 function(engine_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DIRS;DEPENDS;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "DIRS;DEPENDS;LINKS;PUBLIC_LINKS")
   set(sources "")
   set(guarded FALSE)
   foreach(dir IN LISTS ARG_DIRS)
@@ -35,14 +38,14 @@ function(engine_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC engine_base PRIVATE ${ARG_LINKS})
+  target_link_libraries(${name} PUBLIC engine_base ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
   foreach(dependency IN LISTS ARG_DEPENDS)
     if(TARGET ${dependency})
       target_link_libraries(${name} PUBLIC ${dependency})
     endif()
   endforeach()
   if(guarded)
-    engine_guard_includes(${name} ${ARG_LINKS})
+    engine_guard_includes(${name} ${ARG_LINKS} ${ARG_PUBLIC_LINKS})
   endif()
   set(ENGINE_LIBRARIES ${ENGINE_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()

@@ -60,6 +60,10 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
             if (!value(channel)) return false;
         } else if (option == "--input") {
             if (!value(inputScript)) return false;
+            if (inputScript.empty()) {
+                error = "--input needs a file name";
+                return false;
+            }
         } else if (option == "--frames") {
             if (!value(text)) return false;
             if (!parseCount(text, frames)) {
@@ -79,6 +83,11 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
             error = "unknown option '" + option + "'";
             return false;
         }
+    }
+    if (!screenshotPath.empty() && frames >= 0 && screenshotFrame >= frames) {
+        error = "--screenshot frame " + std::to_string(screenshotFrame) + " lies beyond --frames "
+            + std::to_string(frames) + " (frames count from 0): it would never be taken";
+        return false;
     }
     return true;
 }

@@ -49,7 +49,24 @@ bool bindKey(sqlite3_stmt* statement, const std::string& key)
     return sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// Creates the file with owner-only access, or narrows an existing one to it.
+// Narrows an open settings file to its owner; false when it is not a regular file.
+bool restrictToOwner(int fd, const std::string& path)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        hostkit::log("the settings file %s is not a regular file", path.c_str());
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
+        hostkit::log("cannot restrict the settings file %s to its owner: %s", path.c_str(),
+            std::strerror(errno));
+    }
+    return true;
+}
+
+// Creates the database file with owner-only access, or narrows an existing one and the
+// journal files beside it. SQLite gives journals it creates the database's mode, but
+// one left behind by an earlier run keeps its own, and holds values.
 bool prepareFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -57,17 +74,24 @@ bool prepareFile(const std::string& path)
         hostkit::log("cannot open the settings database %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok && (info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
-        hostkit::log("cannot restrict the settings database %s to its owner: %s", path.c_str(),
-            std::strerror(errno));
-    }
-    if (!ok) {
-        hostkit::log("the settings database %s is not a regular file", path.c_str());
-    }
+    const bool ok = restrictToOwner(fd, path);
     close(fd);
-    return ok;
+    if (!ok) {
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string journal = path + suffix;
+        const int journalFd = open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (journalFd < 0) {
+            if (errno != ENOENT) {
+                hostkit::log("cannot check the settings file %s: %s", journal.c_str(), std::strerror(errno));
+            }
+            continue;
+        }
+        restrictToOwner(journalFd, journal);
+        close(journalFd);
+    }
+    return true;
 }
 
 bool isBrokenDatabase(int code)

@@ -13,8 +13,9 @@ namespace hostkit {
 // The per-user key-value defaults: keys to typed values (boolean, 32-bit integer,
 // string) in a SQLite database. Every set is its own committed transaction (WAL,
 // synchronous FULL), so a value is on disk when the set returns and a crash or a kill
-// loses nothing already written. The database file is created with mode 0600 and its
-// journal files inherit that mode. Values never reach the log. Safe from any thread.
+// loses nothing already written. The database file is created with mode 0600, its
+// journal files inherit that mode, and a wider mode on any of them left by an earlier
+// run is narrowed on opening. Values never reach the log. Safe from any thread.
 class KeyValueDefaults {
 public:
     enum class Kind { Boolean = 0, Integer = 1, String = 2 };

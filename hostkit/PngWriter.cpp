@@ -1,8 +1,11 @@
 #include "hostkit/PngWriter.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "hostkit/HostLog.h"
@@ -15,10 +18,18 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// Keeps libpng's error path (longjmp) out of frames that own C++ objects.
-bool writeRows(FILE* file, int width, int height, png_bytep* rows)
+// libpng's message goes to the caller's log line instead of standard error.
+void onPngError(png_structp png, png_const_charp message)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* reason = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(reason, 128, "libpng: %s", message);
+    png_longjmp(png, 1);
+}
+
+// Keeps libpng's error path (longjmp) out of frames that own C++ objects.
+bool writeRows(FILE* file, int width, int height, png_bytep* rows, char* reason)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, onPngError, nullptr);
     if (png == nullptr) {
         return false;
     }
@@ -41,6 +52,22 @@ bool writeRows(FILE* file, int width, int height, png_bytep* rows)
     return true;
 }
 
+// Writes everything still buffered and closes the file; a full disk often shows only here.
+bool finishFile(std::unique_ptr<FILE, FileCloser> file, char* reason, size_t reasonSize)
+{
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    int error = errno;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (flushed && !closed) {
+        error = errno;
+    }
+    if (!flushed || !closed) {
+        std::snprintf(reason, reasonSize, "%s", std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
@@ -51,18 +78,28 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     }
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        hostkit::log("cannot write %s", path.c_str());
+        hostkit::log("cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    // Only a regular file is removed when the write fails: never a device such as /dev/full.
+    struct stat target {};
+    const bool regular = fstat(fileno(file.get()), &target) == 0 && S_ISREG(target.st_mode);
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * width * 4);
     }
-    if (!writeRows(file.get(), width, height, rows.data())) {
-        hostkit::log("libpng failed writing %s", path.c_str());
-        return false;
+    char reason[128] = "libpng failed";
+    const bool written = writeRows(file.get(), width, height, rows.data(), reason)
+        && finishFile(std::move(file), reason, sizeof(reason));
+    if (!written) {
+        file.reset();
+        if (regular) {
+            std::remove(path.c_str());
+        }
+        hostkit::log("cannot write %s: %s%s", path.c_str(), reason,
+            regular ? "; the partial file was removed" : "");
     }
-    return true;
+    return written;
 }
 
 } // namespace hostkit

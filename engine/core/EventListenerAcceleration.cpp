@@ -17,17 +17,17 @@ EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationC
 
 bool EventListenerAcceleration::init(const AccelerationCallback& callback)
 {
-    onAccelerationEvent = callback;
+    onAcceleration = callback;
     return EventListener::init(Type::ACCELERATION, LISTENER_ID, [this](Event* event) { onEvent(event); });
 }
 
 void EventListenerAcceleration::onEvent(Event* event) const
 {
-    if (!onAccelerationEvent || event == nullptr || event->getType() != Event::Type::ACCELERATION) {
+    if (!onAcceleration || event == nullptr || event->getType() != Event::Type::ACCELERATION) {
         return;
     }
     auto* accelerationEvent = static_cast<EventAcceleration*>(event);
-    onAccelerationEvent(accelerationEvent->getAccelerationPointer(), event);
+    onAcceleration(accelerationEvent->getAccelerationPointer(), event);
 }
 
 bool EventListenerAcceleration::checkAvailable()
@@ -37,7 +37,7 @@ bool EventListenerAcceleration::checkAvailable()
 
 EventListenerAcceleration* EventListenerAcceleration::clone()
 {
-    return create(onAccelerationEvent);
+    return create(onAcceleration);
 }
 
 } // namespace engine

@@ -25,7 +25,7 @@ public:
     bool checkAvailable() override;
     EventListenerAcceleration* clone() override;
 
-    AccelerationCallback onAccelerationEvent;
+    AccelerationCallback onAcceleration;
 
 private:
     void onEvent(Event* event) const;

@@ -431,6 +431,10 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& functio
 
 void Scheduler::update(float dt)
 {
+    // A callback may drop the last other reference to this Scheduler (the Director going
+    // away). The step then calls nothing more, and the Scheduler goes when it returns,
+    // as it would have between two steps.
+    retain();
     _updateHashLocked = true;
     if (_timeScale != 1.0f) {
         dt *= _timeScale;
@@ -443,7 +447,15 @@ void Scheduler::update(float dt)
     _updateHashLocked = false;
     _currentTarget = nullptr;
 
-    runQueuedFunctions();
+    if (!isOrphaned()) {
+        runQueuedFunctions();
+    }
+    release();
+}
+
+bool Scheduler::isOrphaned() const
+{
+    return getReferenceCount() == 1; // only the running step's own
 }
 
 void Scheduler::runUpdateLists(float dt)
@@ -455,6 +467,9 @@ void Scheduler::runUpdateLists(float dt)
         for (UpdateEntry* entry = *list; entry != nullptr; entry = entry->next) {
             if (!entry->paused && !entry->markedForDeletion) {
                 entry->callback(dt);
+                if (isOrphaned()) {
+                    return;
+                }
             }
         }
     }
@@ -475,6 +490,9 @@ void Scheduler::runTimers(float dt)
                     element->currentTimer->release();
                 }
                 element->currentTimer = nullptr;
+                if (isOrphaned()) {
+                    return; // the destructor removes what is left
+                }
             }
         }
 

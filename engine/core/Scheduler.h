@@ -21,7 +21,8 @@ using engSchedulerFunc = std::function<void(float)>;
 // (in order of scheduling), of positive priority (ascending); then the timers of each
 // target in the order targets first got a timer; then the queued functions.
 // An update registered during a step runs in that step when it lands after the update
-// now running, and from the next step otherwise.
+// now running, and from the next step otherwise. A step keeps the Scheduler alive: when
+// its owner lets go from a callback, the step ends there and the Scheduler goes after it.
 class Scheduler : public Ref {
 public:
     Scheduler();
@@ -82,6 +83,7 @@ private:
     void removeTimerElement(TimerElement* element);
     void removeUpdateRecord(UpdateRecord* record);
     void addPerFrameEntry(const engSchedulerFunc& callback, void* target, int priority, bool paused);
+    bool isOrphaned() const;
     void runUpdateLists(float dt);
     void runTimers(float dt);
     void removeMarkedEntries();

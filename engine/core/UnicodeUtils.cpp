@@ -280,15 +280,16 @@ ConversionResult convertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sour
             if (isLowSurrogate(low)) {
                 ch = ((ch - kHighSurrogateStart) << kHalfShift) + (low - kLowSurrogateStart) + kHalfBase;
                 ++source;
-            } else if (flags == STRICT_CONVERSION) {
+            }
+        }
+        if (isSurrogate(ch)) {
+            // Unpaired: encoding it would give ill-formed UTF-8.
+            if (flags == STRICT_CONVERSION) {
                 source = characterStart;
                 result = SOURCE_ILLEGAL;
                 break;
             }
-        } else if (isLowSurrogate(ch) && flags == STRICT_CONVERSION) {
-            source = characterStart;
-            result = SOURCE_ILLEGAL;
-            break;
+            ch = kReplacementCharacter;
         }
         const int length = utf8LengthOf(ch);
         if (targetEnd - target < length) {

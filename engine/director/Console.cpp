@@ -1,13 +1,22 @@
 #include "engine/director/Console.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/director/ConsoleDirectorCommands.h"
+#include "engine/director/ConsoleReportCommands.h"
+#include "engine/director/ConsoleSessionCommands.h"
+#include "engine/director/ConsoleTouchCommand.h"
+#include "engine/director/ConsoleUploadCommand.h"
+#include "engine/director/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -33,6 +42,11 @@ Console::Console()
     if (FileUtils* files = FileUtils::getInstance()) {
         _writablePath = files->getWritablePath();
     }
+    ConsoleSessionCommands::addTo(*this);
+    ConsoleReportCommands::addTo(*this);
+    ConsoleDirectorCommands::addTo(*this);
+    ConsoleTouchCommand::addTo(*this);
+    ConsoleUploadCommand::addTo(*this);
 }
 
 Console::~Console()
@@ -60,6 +74,32 @@ void Console::log(const char* text)
 void Console::addCommand(const CommandEntry& entry)
 {
     _commands[entry.name] = entry;
+}
+
+void Console::addClient(int socket)
+{
+    if (socket < 0 || socket >= FD_SETSIZE) {
+        engine::log("Console: client socket %d refused: select() watches 0 to %d only", socket, FD_SETSIZE - 1);
+        return;
+    }
+    FD_SET(socket, &_readSet);
+    _clientSockets.push_back(socket);
+}
+
+void Console::removeClient(int socket)
+{
+    if (socket >= 0 && socket < FD_SETSIZE) {
+        FD_CLR(socket, &_readSet);
+    }
+    _clientSockets.erase(std::remove(_clientSockets.begin(), _clientSockets.end(), socket), _clientSockets.end());
+    if (close(socket) != 0) {
+        engine::log("Console: closing client socket %d failed: %s", socket, std::strerror(errno));
+    }
+}
+
+bool Console::isWatching(int socket) const
+{
+    return socket >= 0 && socket < FD_SETSIZE && FD_ISSET(socket, &_readSet);
 }
 
 std::vector<std::string> Console::getDebugMessages() const
@@ -90,8 +130,23 @@ void Console::sendFormatted(int socket, const char* format, ...)
     va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
+    sendBytes(socket, buffer, std::strlen(buffer));
+}
+
+void Console::sendBytes(int socket, const void* bytes, size_t size)
+{
     // A failed send is nobody's business: the client went away.
-    (void)send(socket, buffer, std::strlen(buffer), MSG_NOSIGNAL);
+    (void)send(socket, bytes, size, MSG_NOSIGNAL);
+}
+
+void Console::sendPrompt(int socket)
+{
+    sendBytes(socket, kPrompt, sizeof(kPrompt));
+}
+
+void Console::postToMainThread(const std::function<void()>& work)
+{
+    Director::getInstance()->getScheduler()->performFunctionInMainThread(work);
 }
 
 int Console::readLine(int socket, char* buffer, int maximum, bool& more)

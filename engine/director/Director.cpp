@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Application.h"
 #include "engine/core/Configuration.h"
@@ -15,9 +16,11 @@
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StatsImage.h"
 #include "engine/core/Vec4.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramStateCache.h"
@@ -30,6 +33,9 @@
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/text/FontFNT.h"
+#include "engine/text/FontFreeType.h"
+#include "engine/text/LabelAtlas.h"
 
 namespace engine {
 
@@ -45,6 +51,14 @@ bool isKnownStack(Director::MatrixStackType type)
 
 // The pause interval: four frames a second.
 constexpr double kPausedAnimationInterval = 0.25;
+
+// The statistics digit strip: cells of 12 x 32 pixels from "." on.
+const char* const kStatsImageKey = "/eng_fps_images";
+constexpr int kStatsCellWidth = 12;
+constexpr int kStatsCellHeight = 32;
+constexpr char kStatsFirstChar = '.';
+// Points between the stacked labels at content scale factor 1.
+constexpr float kStatsLineSpacing = 22.0f;
 
 } // namespace
 
@@ -81,6 +95,8 @@ void Director::destroyInstance()
     if (director->_eventDispatcher != nullptr) {
         director->_eventDispatcher->setEnabled(false);
     }
+    // Handed out no more, also while a running frame keeps it alive until it ends.
+    s_sharedDirector = nullptr;
     director->release();
 }
 
@@ -88,6 +104,7 @@ Director::Director() = default;
 
 Director::~Director()
 {
+    releaseStatsLabels();
     releaseScenes();
     releaseEvents();
     if (_eventDispatcher != nullptr) {
@@ -101,8 +118,14 @@ Director::~Director()
         _actionManager->release();
         _actionManager = nullptr;
     }
+    // A successor made while this Director's last frame ran shares these singletons.
+    const bool succeeded = s_sharedDirector != nullptr && s_sharedDirector != this;
     // The cache's collector lives in this Director's Scheduler.
-    destroyTextureCache();
+    if (succeeded) {
+        _textureCache = nullptr;
+    } else {
+        destroyTextureCache();
+    }
     if (_scheduler != nullptr) {
         _scheduler->release();
         _scheduler = nullptr;
@@ -117,7 +140,9 @@ Director::~Director()
         _console->release();
         _console = nullptr;
     }
-    Configuration::destroyInstance();
+    if (!succeeded) {
+        Configuration::destroyInstance();
+    }
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
     }
@@ -602,6 +627,15 @@ void Director::calculateDeltaTime()
 
 void Director::drawScene()
 {
+    // Game code inside the frame may destroy this Director (destroyInstance): it goes when
+    // the frame ends, and the frame ends at the first check after that.
+    retain();
+    struct FrameRelease {
+        Ref* self;
+        ~FrameRelease() { self->release(); }
+    } frameRelease { this };
+    auto destroyed = [this] { return s_sharedDirector != this; };
+
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON) {
         return;
@@ -609,9 +643,12 @@ void Director::drawScene()
     if (_openGLView != nullptr) {
         _openGLView->pollEvents();
     }
-    if (!_paused) {
+    if (!_paused && !destroyed()) {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+    if (destroyed()) {
+        return;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (_nextScene != nullptr) {
@@ -621,6 +658,10 @@ void Director::drawScene()
     if (_runningScene != nullptr) {
         _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
+        if (destroyed()) {
+            popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+            return;
+        }
     }
     if (_displayStats) {
         showStats();
@@ -637,20 +678,92 @@ void Director::drawScene()
     }
 }
 
+void Director::createStatsLabel()
+{
+    if (_textureCache == nullptr) {
+        return;
+    }
+    if (_FPSLabel != nullptr) {
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsImageKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    // The strip's pixels are in 16 bits, as every label of it shows.
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new Image();
+    const bool decoded = image->initWithImageData(kStatsImagePng, static_cast<ssize_t>(kStatsImagePngSize));
+    Texture2D* texture = decoded ? _textureCache->addImage(image, kStatsImageKey) : nullptr;
+    image->release();
+    if (texture == nullptr) {
+        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        log("Director: the statistics digit strip cannot be %s; no statistics shown",
+            decoded ? "uploaded" : "decoded");
+        return;
+    }
+    const float scale = 1.0f / _contentScaleFactor;
+    const auto makeLabel = [texture, scale](const char* text) {
+        LabelAtlas* label = LabelAtlas::create();
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(text, texture, kStatsCellWidth, kStatsCellHeight, kStatsFirstChar);
+        label->setScale(scale);
+        return label;
+    };
+    _FPSLabel = makeLabel("00.0");
+    _drawnBatchesLabel = makeLabel("000");
+    _drawnVerticesLabel = makeLabel("00000");
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+
+    const float spacing = static_cast<float>(static_cast<int>(kStatsLineSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(Vec2(0.0f, spacing * 2.0f) + origin);
+    _drawnBatchesLabel->setPosition(Vec2(0.0f, spacing) + origin);
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::releaseStatsLabels()
+{
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        if (*label != nullptr) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
+}
+
 void Director::showStats()
 {
     ++_frames;
     _accumDt += _deltaTime;
-    // The labels that show these figures come with atlas labels; the figures are kept
-    // here meanwhile.
+    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr) {
+        return;
+    }
+    char text[64];
     if (_accumDt > 0.1f) {
         _frameRate = static_cast<float>(_frames) / _accumDt;
         _frames = 0;
         _accumDt = 0.0f;
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", static_cast<double>(_frameRate),
+            static_cast<double>(_secondsPerFrame));
+        _FPSLabel->setString(text);
     }
     // The counts of the previous render: this frame's render has not run yet.
-    _statsDrawCalls = _renderer->getDrawnBatches();
-    _statsVertices = _renderer->getDrawnVertices();
+    const uint64_t drawCalls = _renderer->getDrawnBatches();
+    if (drawCalls != _statsDrawCalls) {
+        _statsDrawCalls = drawCalls;
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(drawCalls));
+        _drawnBatchesLabel->setString(text);
+    }
+    const uint64_t vertices = _renderer->getDrawnVertices();
+    if (vertices != _statsVertices) {
+        _statsVertices = vertices;
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        _drawnVerticesLabel->setString(text);
+    }
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateMPF()
@@ -697,6 +810,7 @@ void Director::setOpenGLView(GLView* view)
         return;
     }
     _winSize = view->getDesignResolutionSize();
+    createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
@@ -714,6 +828,8 @@ void Director::setGLDefaultValues()
 
 void Director::purgeCaches()
 {
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     ImmediateDraw::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -744,6 +860,7 @@ void Director::purgeDirector()
         _actionManager->removeAllActions();
     }
     stopAnimation();
+    releaseStatsLabels();
     purgeCaches();
     // The renderer's GL buffers go while their context still exists.
     delete _renderer;

@@ -18,6 +18,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -53,6 +54,7 @@ public:
     static Director* getInstance();
     // Ends the running scene, releases the scenes and the owned objects and forgets the
     // singleton; the next getInstance builds a fresh Director. Tests start clean with it.
+    // Called from inside a frame, the frame ends early and the Director goes after it.
     static void destroyInstance();
 
     ~Director() override;
@@ -124,14 +126,22 @@ public:
     void setGLDefaultValues();
     Console* getConsole() const { return _console; }
 
-    // Statistics: frames per second, seconds per frame, and the renderer's draw calls
-    // and vertices. Counted while display statistics is on.
+    // Statistics: three labels in the lower-left corner of the visible area with the
+    // frames per second and seconds per frame, and the renderer's draw calls and
+    // vertices of the previous frame. Counted and drawn while display statistics is on.
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     bool isDisplayStats() const { return _displayStats; }
     float getFrameRate() const { return _frameRate; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // The counts the labels show.
     uint64_t getStatsDrawCalls() const { return _statsDrawCalls; }
     uint64_t getStatsVertices() const { return _statsVertices; }
+    // (Re)builds the three labels from the built-in digit strip, cached as the texture
+    // "/eng_fps_images"; the GL view calls it when the design resolution changes.
+    void createStatsLabel();
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
 
     // Window size in design units (points). The GL view sets it whenever the design
     // resolution changes.
@@ -174,6 +184,7 @@ private:
     void calculateDeltaTime();
     void showStats();
     void calculateMPF();
+    void releaseStatsLabels();
     void readConfiguration();
     void readTextureConfiguration(Configuration& configuration);
     void destroyTextureCache();
@@ -232,6 +243,9 @@ private:
     float _secondsPerFrame = 0.0f;
     uint64_t _statsDrawCalls = 0;
     uint64_t _statsVertices = 0;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
     TimeValue _lastUpdate;
     bool _nextDeltaTimeZero = false;
     Console* _console = nullptr;

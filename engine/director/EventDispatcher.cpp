@@ -265,11 +265,18 @@ void EventDispatcher::removeEventListener(EventListener* listener)
             }
         } else {
             markForRemoval(listener);
+            // Removed, added again and removed again in one dispatch: the copy waiting to
+            // be added goes too.
+            removeQueuedListener(listener);
         }
         setDirty(entry.first, inSceneGraph ? DIRTY_SCENE_GRAPH : DIRTY_FIXED);
         return;
     }
+    removeQueuedListener(listener);
+}
 
+void EventDispatcher::removeQueuedListener(EventListener* listener)
+{
     auto queued = std::find(_toAddedListeners.begin(), _toAddedListeners.end(), listener);
     if (queued != _toAddedListeners.end()) {
         _toAddedListeners.erase(queued);

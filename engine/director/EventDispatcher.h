@@ -131,6 +131,7 @@ private:
     void cleanUpRemovedListeners();
     bool isDeliverable(EventListener* listener) const;
     void markForRemoval(EventListener* listener);
+    void removeQueuedListener(EventListener* listener);
 
     static EventListener::ListenerID getListenerID(Event* event);
 

@@ -5,12 +5,13 @@
 #include <unistd.h>
 #include <unzip.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "engine/core/FileDescriptor.h"
+#include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ResourceScramble.h"
 #include "engine/platform/ios/FileUtilsApple.h"
@@ -24,7 +25,10 @@ namespace {
 
 // Entry names this long or longer are never found in an archive.
 constexpr size_t kMaxZipEntryName = 256;
-constexpr size_t kZipReadChunk = 64 * 1024;
+
+struct MallocFree {
+    void operator()(unsigned char* block) const { std::free(block); }
+};
 
 bool hasParentSegment(const std::string& name)
 {
@@ -46,26 +50,6 @@ std::string withTrailingSlash(const std::string& path)
 {
     return (path.empty() || path.back() == '/') ? path : path + "/";
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : _fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (_fd >= 0) {
-            close(_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 class ZipArchive {
 public:
@@ -242,35 +226,42 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     unz_file_info info {};
     char name[kMaxZipEntryName + 4];
     if (zip.get() == nullptr || unzLocateFile(zip.get(), filename.c_str(), 1) != UNZ_OK
-        || unzGetCurrentFileInfo(zip.get(), &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK
-        || unzOpenCurrentFile(zip.get()) != UNZ_OK) {
+        || unzGetCurrentFileInfo(zip.get(), &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
         return nullptr;
     }
-    // Read in chunks rather than trusting the declared size, and insist the entry
-    // holds exactly that many bytes with a matching CRC.
-    const size_t declared = info.uncompressed_size;
-    std::vector<unsigned char> data;
-    data.reserve(std::min(declared, static_cast<size_t>(64) * 1024 * 1024));
-    unsigned char chunk[kZipReadChunk];
-    int got = 0;
-    while (data.size() <= declared && (got = unzReadCurrentFile(zip.get(), chunk, sizeof(chunk))) > 0) {
-        data.insert(data.end(), chunk, chunk + got);
+    // The declared size sets the one block the entry is inflated into, within inflate's
+    // cap; the entry must then fill it exactly, with a matching CRC.
+    const uLong declared = info.uncompressed_size;
+    if (declared > static_cast<uLong>(InflateUtils::kMaxOutputSize)) {
+        log("FileUtils: entry %s of zip archive %s is too large (%lu bytes, at most %lld)", filename.c_str(),
+            archivePath.c_str(), declared, static_cast<long long>(InflateUtils::kMaxOutputSize));
+        return nullptr;
     }
+    if (declared == 0 || unzOpenCurrentFile(zip.get()) != UNZ_OK) {
+        return nullptr;
+    }
+    std::unique_ptr<unsigned char, MallocFree> bytes(static_cast<unsigned char*>(std::malloc(declared)));
+    if (!bytes) {
+        log("FileUtils: no memory to read entry %s of zip archive %s (%lu bytes)", filename.c_str(),
+            archivePath.c_str(), declared);
+        unzCloseCurrentFile(zip.get());
+        return nullptr;
+    }
+    uLong done = 0;
+    int got = 0;
+    while (done < declared
+        && (got = unzReadCurrentFile(zip.get(), bytes.get() + done, static_cast<unsigned>(declared - done))) > 0) {
+        done += static_cast<uLong>(got);
+    }
+    unsigned char beyond = 0;
+    const bool overlong = got >= 0 && unzReadCurrentFile(zip.get(), &beyond, 1) != 0;
     const int closed = unzCloseCurrentFile(zip.get());
-    if (got < 0 || closed != UNZ_OK || data.size() != declared) {
+    if (got < 0 || overlong || closed != UNZ_OK || done != declared) {
         log("FileUtils: entry %s of zip archive %s is corrupt", filename.c_str(), archivePath.c_str());
         return nullptr;
     }
-    if (data.empty()) {
-        return nullptr;
-    }
-    auto* bytes = static_cast<unsigned char*>(std::malloc(data.size()));
-    if (bytes == nullptr) {
-        return nullptr;
-    }
-    std::memcpy(bytes, data.data(), data.size());
-    count = static_cast<ssize_t>(data.size());
-    return unscrambleData(bytes, &count);
+    count = static_cast<ssize_t>(declared);
+    return unscrambleData(bytes.release(), &count);
 }
 
 unsigned char* FileUtils::unscrambleData(unsigned char* bytes, ssize_t* size)

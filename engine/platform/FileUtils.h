@@ -34,6 +34,7 @@ public:
     // Only read modes ("r", "rb", "rt") are accepted.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
     // One entry of a zip archive as a malloc block the caller frees, or null with size 0.
+    // Entries declaring more than InflateUtils::kMaxOutputSize bytes are refused unread.
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
         ssize_t* size);
     virtual std::string fullPathForFilename(const std::string& filename);
@@ -45,6 +46,8 @@ public:
     virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    // Every name resolved so far, with its full path.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
     // The writable folder, ending with "/".
     virtual std::string getWritablePath() const = 0;
     virtual bool isFileExist(const std::string& filename);

@@ -137,6 +137,7 @@ void GLViewProtocol::updateDesignResolutionSize()
         return;
     }
     director->setWinSize(_designResolutionSize);
+    director->createStatsLabel();
     director->setGLDefaultValues();
 }
 

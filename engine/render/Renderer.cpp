@@ -15,6 +15,7 @@
 #include "engine/render/GroupCommandManager.h"
 #include "engine/render/MeshCommand.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/QuadIndices.h"
 #include "engine/render/RenderContext.h"
 
 namespace engine {
@@ -68,16 +69,7 @@ void Renderer::initGLView()
 
 void Renderer::setupIndices()
 {
-    for (int q = 0; q < VBO_SIZE; ++q) {
-        const auto first = static_cast<GLushort>(q * 4);
-        GLushort* index = &_indices[static_cast<size_t>(q) * 6];
-        index[0] = first;
-        index[1] = static_cast<GLushort>(first + 1);
-        index[2] = static_cast<GLushort>(first + 2);
-        index[3] = static_cast<GLushort>(first + 3);
-        index[4] = static_cast<GLushort>(first + 2);
-        index[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_indices.data(), VBO_SIZE);
 }
 
 void Renderer::setupBuffer()

@@ -13,6 +13,7 @@
 #include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/QuadIndices.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -137,17 +138,7 @@ void TextureAtlas::setTexture(Texture2D* texture)
 
 void TextureAtlas::setupIndices()
 {
-    // Triangles (top-left, bottom-left, top-right) and (bottom-right, top-right, bottom-left).
-    for (ssize_t i = 0; i < _capacity; ++i) {
-        const GLushort first = static_cast<GLushort>(i * 4);
-        GLushort* six = _indices + i * kIndicesPerQuad;
-        six[0] = first;
-        six[1] = first + 1;
-        six[2] = first + 2;
-        six[3] = first + 3;
-        six[4] = first + 2;
-        six[5] = first + 1;
-    }
+    fillQuadIndices(_indices, _capacity);
 }
 
 void TextureAtlas::setupVBOAndVAO()

@@ -7,16 +7,17 @@
 
 namespace engine {
 
-// Folds the non-null actions from the left into a chain of pairs (Sequence or Spawn);
-// a lone action is paired with an empty one. Null when nothing is left.
+// Folds the actions up to the first null from the left into a chain of pairs (Sequence
+// or Spawn); a lone action is paired with an empty one. Null when the first is null.
 template <class Pair, class Range>
 Pair* chainActions(const Range& actions)
 {
     std::vector<FiniteTimeAction*> present;
     for (FiniteTimeAction* action : actions) {
-        if (action) {
-            present.push_back(action);
+        if (!action) {
+            break; // the list's end mark
         }
+        present.push_back(action);
     }
     if (present.empty()) {
         return nullptr;

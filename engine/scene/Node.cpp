@@ -551,8 +551,11 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
         return false;
     }
 
-    for (Node* child : _children) {
-        if (!std::regex_match(child->_name, matcher)) {
+    // A snapshot: the callback may remove the match or its siblings. Those removed before
+    // their turn are not reported.
+    const Vector<Node*> children = snapshotChildren();
+    for (Node* child : children) {
+        if (child->_parent != this || !std::regex_match(child->_name, matcher)) {
             continue;
         }
         if (needRecursive) {
@@ -572,8 +575,9 @@ bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
     if (node->doEnumerate(name, callback)) {
         return true;
     }
-    for (Node* child : node->_children) {
-        if (doEnumerateRecursive(child, name, callback)) {
+    const Vector<Node*> children = node->snapshotChildren();
+    for (Node* child : children) {
+        if (child->_parent == node && doEnumerateRecursive(child, name, callback)) {
             return true;
         }
     }

@@ -11,8 +11,8 @@ namespace engine {
 // The children are never stepped, only updated with times derived from the sequence's own.
 class Sequence : public ActionInterval {
 public:
-    // Null entries are skipped (a trailing nullptr is accepted); null when no action is left.
-    // A single action is paired with an ExtraAction.
+    // The list ends at the first null (the usual trailing nullptr); null when the first
+    // action is null. A single action is paired with an ExtraAction.
     template <class... Rest>
     static Sequence* create(FiniteTimeAction* first, Rest... rest)
     {

@@ -11,8 +11,8 @@ namespace engine {
 // children last as long as the spawn.
 class Spawn : public ActionInterval {
 public:
-    // Null entries are skipped (a trailing nullptr is accepted); null when no action is left.
-    // A single action is paired with an ExtraAction.
+    // The list ends at the first null (the usual trailing nullptr); null when the first
+    // action is null. A single action is paired with an ExtraAction.
     template <class... Rest>
     static Spawn* create(FiniteTimeAction* first, Rest... rest)
     {

@@ -70,6 +70,11 @@ Texture2D* whiteTexture()
 
 const char* const Sprite::WHITE_TEXTURE_KEY = "/eng_2x2_white_image";
 
+Texture2D* Sprite::getWhiteTexture()
+{
+    return whiteTexture();
+}
+
 // Factories
 
 Sprite* Sprite::create()

@@ -30,6 +30,9 @@ public:
     static constexpr ssize_t INDEX_NOT_INITIALIZED = -1;
     // Cache key of the texture of sprites made without one.
     static const char* const WHITE_TEXTURE_KEY;
+    // The shared 2 x 2 white texture under that key, made on first use; null when it
+    // cannot be uploaded.
+    static Texture2D* getWhiteTexture();
 
     // The white texture with a zero rectangle.
     static Sprite* create();

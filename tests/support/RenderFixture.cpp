@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Log.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/director/Director.h"
@@ -21,12 +20,6 @@
 namespace testsupport {
 
 namespace {
-
-std::vector<std::string>& collectedLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
 
 // "Suite.Test" of the running test, usable as a file name.
 std::string currentTestName()
@@ -57,7 +50,6 @@ void RenderFixture::SetUp()
     if (HasFatalFailure()) {
         return;
     }
-    collectedLines().clear();
     restartDirector(true);
 }
 
@@ -66,7 +58,7 @@ void RenderFixture::TearDown()
     if (HasFailure() && surface() != nullptr) {
         std::printf("the last frame: %s\n", saveImage(currentTestName() + ".png", currentFrame(surface())).c_str());
     }
-    engine::setLogSink(nullptr);
+    _log.reset();
     drainPool();
     engine::Director::destroyInstance();
     drainPool();
@@ -93,7 +85,8 @@ void RenderFixture::restartDirector(bool useVAO)
     // Invalidating the state cache resets the matrix stacks: project afterwards.
     director->setProjection(engine::Director::Projection::_2D);
     // After the Director: its console takes the log when it starts.
-    engine::setLogSink([](const char* line) { collectedLines().emplace_back(line); });
+    _log.reset();
+    _log = std::make_unique<LogCapture>();
 }
 
 void RenderFixture::clear(uint8_t r, uint8_t g, uint8_t b)
@@ -120,18 +113,6 @@ std::array<uint8_t, 4> RenderFixture::pixelAtGL(int x, int y) const
 void RenderFixture::drainPool()
 {
     engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-}
-
-bool RenderFixture::logged(const std::string& text)
-{
-    const std::vector<std::string>& lines = collectedLines();
-    return std::any_of(
-        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-const std::vector<std::string>& RenderFixture::logLines()
-{
-    return collectedLines();
 }
 
 void RenderFixture::expectMatchesGolden(const std::string& name, int tolerance)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,14 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace testsupport {
 
 // Frames drawn the way the Director draws them, into the shared headless surface: a
 // fresh Director at 850 x 510 with the 2D projection and its own renderer, set up for
-// GL. Log lines are collected. When a test fails, the last frame is saved as a PNG in
-// the build folder's test-output/ and its path printed.
+// GL. Log lines are collected (afresh with every Director). When a test fails, the last
+// frame is saved as a PNG in the build folder's test-output/ and its path printed.
 class RenderFixture : public GLTest {
 protected:
     void SetUp() override;
@@ -33,9 +35,10 @@ protected:
     std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
     static void drainPool();
 
-    // Whether a line logged since the test began holds the text.
-    static bool logged(const std::string& text);
-    static const std::vector<std::string>& logLines();
+    // Whether a line logged since the Director started holds the text.
+    bool logged(const std::string& text) const { return _log->contains(text); }
+    static const std::vector<std::string>& logLines() { return LogCapture::lines(); }
+    static void clearLog() { LogCapture::lines().clear(); }
 
     // The whole frame against tests/render/golden/<name>.png, each channel within the
     // tolerance. With SAVLEN_REWRITE_GOLDENS=1 in the environment the frame becomes the
@@ -46,6 +49,9 @@ protected:
     engine::Director* director = nullptr;
     // The Director's.
     engine::Renderer* renderer = nullptr;
+
+private:
+    std::unique_ptr<LogCapture> _log;
 };
 
 // Each channel within tolerance of the expected RGB.

@@ -11,6 +11,7 @@
 #include "engine/platform/UserDefault.h"
 #include "hostkit/Folders.h"
 #include "hostkit/KeyValueDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace settingstest {
@@ -69,35 +70,6 @@ inline void writeFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines().clear();
-        engine::setLogSink(&LogCapture::sink);
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> collected;
-        return collected;
-    }
-    bool contains(const std::string& text) const
-    {
-        for (const std::string& line : lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static void sink(const char* line) { lines().emplace_back(line); }
-};
+using testsupport::LogCapture;
 
 } // namespace settingstest

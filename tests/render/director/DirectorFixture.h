@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Vec2.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/GLTest.h"
@@ -36,6 +38,9 @@ protected:
 
     engine::Director* director() const { return engine::Director::getInstance(); }
     engine::GLView* view() const { return director()->getOpenGLView(); }
+    // A running scene whose one-by-one listener records GL locations per phase.
+    void runSceneWithListener();
+
     // One display-link tick after `step` microseconds.
     void tick(int64_t step = 16667)
     {
@@ -44,6 +49,9 @@ protected:
     }
 
     FakeClock clock;
+    std::vector<engine::Vec2> began, moved, ended;
+    std::vector<int> ids;
+    int cancelled = 0;
 };
 
 } // namespace directortest

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "tests/render/director/DirectorFixture.h"
 
@@ -221,5 +223,73 @@ TEST_F(FrameLoopTest, StatisticsCountFramesPerSecondAndSecondsPerFrame)
     EXPECT_NEAR(director()->getSecondsPerFrame(), 0.004f, 1e-5);
     EXPECT_EQ(director()->getStatsDrawCalls(), director()->getRenderer()->getDrawnBatches());
 }
+
+// Game code that destroys the Director from inside a frame: the rest of the frame touches
+// nothing of it, and it goes when the frame ends. A successor made in the same callback
+// keeps the shared caches.
+enum class DestroyFrom { Update, Timer, AfterVisit };
+
+struct DestroyCase {
+    DestroyFrom from;
+    bool restart;
+};
+
+class DestroyInsideAFrameTest : public DirectorTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+class Quitter : public engine::Ref {
+public:
+    void quit(float /*dt*/) { onQuit(); }
+    std::function<void()> onQuit;
+};
+
+TEST_P(DestroyInsideAFrameTest, TheFrameEndsSafelyAndTheDirectorGoesAfterIt)
+{
+    const DestroyCase& c = GetParam();
+    engine::Director* dying = director();
+    engine::Scene* scene = engine::Scene::create();
+    bool exited = false;
+    scene->setOnExitCallback([&] { exited = true; });
+    dying->runWithScene(scene);
+    tick();
+    tick();
+    ASSERT_TRUE(scene->isRunning());
+
+    bool destroyed = false;
+    engine::Director* successor = nullptr;
+    Quitter quitter;
+    quitter.onQuit = [&] {
+        destroyed = true;
+        engine::Director::destroyInstance();
+        if (c.restart) {
+            successor = engine::Director::getInstance();
+        }
+    };
+    switch (c.from) {
+    case DestroyFrom::Update:
+        dying->getScheduler()->schedulePerFrame([&](float dt) { quitter.quit(dt); }, &quitter, 0, false);
+        break;
+    case DestroyFrom::Timer:
+        dying->getScheduler()->schedule(engine::scheduleSelector(&Quitter::quit), &quitter, 0.0f, false);
+        break;
+    case DestroyFrom::AfterVisit:
+        dying->getEventDispatcher()->addCustomEventListener(
+            engine::Director::EVENT_AFTER_VISIT, [&](engine::EventCustom*) { quitter.quit(0.0f); });
+        break;
+    }
+    for (int frame = 0; frame < 2 && !destroyed; ++frame) {
+        clock.advance(16667);
+        dying->mainLoop();
+    }
+    ASSERT_TRUE(destroyed);
+    EXPECT_TRUE(exited);
+    if (c.restart) {
+        EXPECT_EQ(engine::Director::getInstance(), successor);
+        EXPECT_EQ(successor->getTextureCache(), engine::TextureCache::getInstance());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DestroyInsideAFrameTest,
+    ::testing::Values(DestroyCase {DestroyFrom::Update, false}, DestroyCase {DestroyFrom::Timer, false},
+        DestroyCase {DestroyFrom::AfterVisit, false}, DestroyCase {DestroyFrom::Update, true}));
 
 } // namespace

@@ -34,25 +34,6 @@ void expectPoint(const engine::Vec2& actual, float x, float y)
 
 class ViewAndTouchTest : public DirectorTest {
 protected:
-    // A running scene whose one-by-one listener records GL locations per phase.
-    void runSceneWithListener()
-    {
-        engine::Scene* scene = engine::Scene::create();
-        director()->runWithScene(scene);
-        tick();
-        tick();
-        auto* listener = engine::EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-            began.push_back(touch->getLocation());
-            ids.push_back(touch->getID());
-            return true;
-        };
-        listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { moved.push_back(touch->getLocation()); };
-        listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { ended.push_back(touch->getLocation()); };
-        listener->onTouchCancelled = [this](engine::Touch*, engine::Event*) { ++cancelled; };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
-    }
-
     SDL_Event mouse(Uint32 type, int x, int y)
     {
         SDL_Event event{};
@@ -67,10 +48,6 @@ protected:
         }
         return event;
     }
-
-    std::vector<engine::Vec2> began, moved, ended;
-    std::vector<int> ids;
-    int cancelled = 0;
 };
 
 TEST_F(ViewAndTouchTest, MousePressReachesTheListenerInDesignCoordinates)

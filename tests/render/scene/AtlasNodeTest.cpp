@@ -6,7 +6,7 @@
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/AtlasNode.h"
-#include "tests/render/scene/SpriteRenderTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace {
 

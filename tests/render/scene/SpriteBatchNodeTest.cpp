@@ -10,7 +10,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
-#include "tests/render/scene/SpriteRenderTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "tests/render/scene/SpriteRenderTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace {
 

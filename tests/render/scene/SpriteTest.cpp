@@ -7,7 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "tests/render/scene/SpriteRenderTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace {
 

@@ -125,6 +125,12 @@ TEST_F(Listeners, AccelerationListenerPassesTheSampleAndIgnoresAnEmptyCallback)
 
     auto* empty = EventListenerAcceleration::create(nullptr);
     EXPECT_NO_THROW(empty->handleEvent(&event));
+
+    // A callback set after creation is the one called.
+    seen = nullptr;
+    empty->onAcceleration = [&](Acceleration* sample, Event*) { seen = sample; };
+    empty->handleEvent(&event);
+    EXPECT_EQ(seen, &event.getAcceleration());
 }
 
 TEST_F(Listeners, TouchListenersHaveNoGenericCallback)

@@ -247,4 +247,44 @@ TEST(SchedulerLifetime, DestroyingTheSchedulerDropsQueuedFunctionsAndRegistratio
     EXPECT_EQ(*token, 0);
 }
 
+// The owner lets go from inside the step (the Director going away): the step ends without
+// calling anything more and the Scheduler goes when it returns. AddressSanitizer reports
+// any entry, timer or element touched after that; LeakSanitizer any left behind.
+TEST(SchedulerLifetime, LastReleaseInsideItsOwnStep)
+{
+    enum class From { Update, Timer };
+    for (From from : {From::Update, From::Timer}) {
+        SCOPED_TRACE(from == From::Update ? "update" : "timer");
+        auto* scheduler = new Scheduler();
+        Log log;
+        Probe owner("owner", &log);
+        Probe laterUpdate("laterUpdate", &log);
+        Probe timed("timed", &log);
+        Probe laterTimer("laterTimer", &log);
+        auto letGo = [&](float) { scheduler->release(); };
+        if (from == From::Update) {
+            owner.onUpdate = letGo;
+            scheduler->scheduleUpdate(&owner, 0, false);
+        } else {
+            owner.onTick = letGo;
+            scheduler->schedule(scheduleSelector(&Probe::tick), &owner, 0.0f, false);
+        }
+        scheduler->scheduleUpdate(&laterUpdate, 1, false);
+        scheduler->schedule(scheduleSelector(&Probe::tock), &owner, 0.0f, false);
+        scheduler->schedule(scheduleSelector(&Probe::tick), &laterTimer, 0.0f, false);
+        if (from == From::Timer) {
+            scheduler->update(0.1f); // arms the timers
+            log.clear();
+        }
+        auto token = std::make_shared<int>(0);
+        scheduler->performFunctionInMainThread([token] { ++*token; });
+
+        scheduler->update(0.1f);
+        // Updates run before timers, so only the releasing call itself ends the step.
+        EXPECT_EQ(log, (from == From::Update ? Log { "owner" } : Log { "laterUpdate", "owner" }));
+        EXPECT_EQ(*token, 0);
+        EXPECT_EQ(token.use_count(), 1);
+    }
+}
+
 } // namespace

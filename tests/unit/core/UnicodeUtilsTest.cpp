@@ -144,15 +144,11 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
         EXPECT_EQ(target, buffer);
     }
 
-    // UTF-16 to UTF-8: a lone low surrogate is encoded on its own in lenient mode.
+    // UTF-16 to UTF-8: strict mode stops at a lone low surrogate.
     const char16_t lone[] = {0x0041, 0xDC00};
     const char16_t* units = lone;
     unsigned char out[8] = {};
     unsigned char* outCursor = out;
-    EXPECT_EQ(UnicodeUtils::convertUTF16toUTF8(&units, lone + 2, &outCursor, out + 8, UnicodeUtils::LENIENT_CONVERSION),
-              UnicodeUtils::CONVERSION_OK);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), outCursor - out), bytes({0x41, 0xED, 0xB0, 0x80}));
-    units = lone;
     outCursor = out;
     EXPECT_EQ(UnicodeUtils::convertUTF16toUTF8(&units, lone + 2, &outCursor, out + 8, UnicodeUtils::STRICT_CONVERSION),
               UnicodeUtils::SOURCE_ILLEGAL);
@@ -167,6 +163,37 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
               UnicodeUtils::TARGET_EXHAUSTED);
     EXPECT_EQ(units, han);
     EXPECT_EQ(outCursor, out);
+}
+
+// Lenient mode never writes an encoded surrogate (ED A0 80 and the like): each unpaired
+// one becomes U+FFFD and the unit after it is still converted.
+TEST(UnicodeUtilsTest, LenientUTF16ToUTF8ReplacesUnpairedSurrogates)
+{
+    const std::string replacement = bytes({0xEF, 0xBF, 0xBD});
+    struct Case {
+        std::u16string units;
+        std::string text;
+    } const cases[] = {
+        {{0x0041, 0xDC00}, "A" + replacement},
+        {{0xDFFF, 0x0041}, replacement + "A"},
+        {{0xD800, 0x0041}, replacement + "A"},
+        {{0xDBFF, 0xDBFF, 0xDC00}, replacement + bytes({0xF4, 0x8F, 0xB0, 0x80})},
+        {{0xDC00, 0xD800}, replacement},  // a high surrogate at the very end waits for more input
+        {{0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
+    };
+    for (const Case& c : cases) {
+        const char16_t* units = c.units.data();
+        unsigned char out[16] = {};
+        unsigned char* cursor = out;
+        const ConversionResult result = UnicodeUtils::convertUTF16toUTF8(
+            &units, c.units.data() + c.units.size(), &cursor, out + sizeof(out), UnicodeUtils::LENIENT_CONVERSION);
+        const std::string text(reinterpret_cast<char*>(out), static_cast<size_t>(cursor - out));
+        EXPECT_EQ(text, c.text) << c.units.size();
+        const UnicodeUtils::UTF8* check = out;
+        EXPECT_TRUE(UnicodeUtils::isLegalUTF8String(&check, cursor));
+        const bool waits = c.units.back() >= 0xD800 && c.units.back() <= 0xDBFF;
+        EXPECT_EQ(result, waits ? UnicodeUtils::SOURCE_EXHAUSTED : UnicodeUtils::CONVERSION_OK);
+    }
 }
 
 TEST(UnicodeUtilsTest, ConvertUTF8toWideWidths)

@@ -7,28 +7,11 @@
 
 #include "engine/director/Console.h"
 #include "engine/core/Log.h"
+#include "tests/support/ConsoleClient.h"
 
 namespace {
 
-// Both ends of a local stream socket, closed at the end of the test.
-struct SocketPair {
-    SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
-    ~SocketPair()
-    {
-        for (int fd : fds) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-    void write(const std::string& text) const { ASSERT_EQ(::write(fds[1], text.data(), text.size()), ssize_t(text.size())); }
-    void closeWriter()
-    {
-        close(fds[1]);
-        fds[1] = -1;
-    }
-    int fds[2] = {-1, -1};
-};
+using testsupport::ConsoleClient;
 
 TEST(ConsoleTest, LogLinesAreQueuedOnlyWhileForwardingIsOn)
 {
@@ -48,20 +31,39 @@ TEST(ConsoleTest, LogLinesAreQueuedOnlyWhileForwardingIsOn)
     engine::log("after the console");
 }
 
-TEST(ConsoleTest, CommandsAreKeptByNameInOrder)
+TEST(ConsoleTest, AnAddedCommandReplacesTheOneOfItsName)
 {
     engine::Console* console = new engine::Console();
     EXPECT_FALSE(console->isRunning());
+    const size_t builtIn = console->getCommands().size();
     int called = 0;
-    console->addCommand({"version", "print version string ", [&](int, const std::string&) { ++called; }});
-    console->addCommand({"config", "Print the Configuration object", nullptr});
     console->addCommand({"version", "replaced", [&](int, const std::string&) { called += 10; }});
+    console->addCommand({"aaa", "first by name", [&](int, const std::string&) { ++called; }});
     const auto& commands = console->getCommands();
-    ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands.begin()->first, "config");
+    EXPECT_EQ(commands.size(), builtIn + 1);
+    EXPECT_EQ(commands.begin()->first, "aaa");
     EXPECT_EQ(commands.at("version").help, "replaced");
     commands.at("version").callback(0, "");
     EXPECT_EQ(called, 10);
+    console->release();
+}
+
+TEST(ConsoleTest, ExitForgetsAndClosesTheClient)
+{
+    ConsoleClient client;
+    engine::Console* console = new engine::Console();
+    console->addClient(client.consoleEnd());
+    console->addClient(FD_SETSIZE); // select() could not watch it
+    EXPECT_EQ(console->getClientSockets(), std::vector<int>{client.consoleEnd()});
+    EXPECT_TRUE(console->isWatching(client.consoleEnd()));
+
+    const int socket = client.consoleEnd();
+    client.run(*console, "exit", "ignored");
+    client.forgetConsoleEnd();
+    EXPECT_TRUE(console->getClientSockets().empty());
+    EXPECT_FALSE(console->isWatching(socket));
+    char byte = 0;
+    EXPECT_EQ(recv(client.clientEnd(), &byte, 1, 0), 0); // the peer sees the end of the stream
     console->release();
 }
 
@@ -70,23 +72,23 @@ TEST(ConsoleTest, ReadLineStopsAtTheNewlineOrTheMaximum)
     char buffer[8] = {};
     bool more = true;
     {
-        SocketPair pair;
+        ConsoleClient pair;
         pair.write("AB\nCD");
-        EXPECT_EQ(engine::Console::readLine(pair.fds[0], buffer, 4, more), 2);
+        EXPECT_EQ(engine::Console::readLine(pair.consoleEnd(), buffer, 4, more), 2);
         EXPECT_FALSE(more);
         EXPECT_EQ(std::string(buffer, 2), "AB");
     }
     {
-        SocketPair pair;
+        ConsoleClient pair;
         pair.write("ABCDEF");
-        EXPECT_EQ(engine::Console::readLine(pair.fds[0], buffer, 4, more), 4);
+        EXPECT_EQ(engine::Console::readLine(pair.consoleEnd(), buffer, 4, more), 4);
         EXPECT_TRUE(more);
         EXPECT_EQ(std::string(buffer, 4), "ABCD");
     }
     {
-        SocketPair pair;
-        pair.closeWriter();
-        EXPECT_EQ(engine::Console::readLine(pair.fds[0], buffer, 4, more), 0);
+        ConsoleClient pair;
+        pair.closeClientEnd();
+        EXPECT_EQ(engine::Console::readLine(pair.consoleEnd(), buffer, 4, more), 0);
         EXPECT_FALSE(more);
     }
     EXPECT_EQ(engine::Console::readLine(-1, buffer, 4, more), -1);
@@ -94,22 +96,16 @@ TEST(ConsoleTest, ReadLineStopsAtTheNewlineOrTheMaximum)
 
 TEST(ConsoleTest, SendFormattedCutsLongOutputAndSurvivesAClosedPeer)
 {
-    SocketPair pair;
+    ConsoleClient pair;
     int size = 1 << 20;
-    setsockopt(pair.fds[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
-    setsockopt(pair.fds[1], SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    setsockopt(pair.consoleEnd(), SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    setsockopt(pair.clientEnd(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     const std::string big(20000, 'x');
-    engine::Console::sendFormatted(pair.fds[0], "%s", big.c_str());
-    std::string received;
-    char chunk[4096];
-    ssize_t n = 0;
-    while ((n = recv(pair.fds[1], chunk, sizeof(chunk), MSG_DONTWAIT)) > 0) {
-        received.append(chunk, static_cast<size_t>(n));
-    }
-    EXPECT_EQ(received.size(), static_cast<size_t>(engine::Console::kMaxSendLength));
+    engine::Console::sendFormatted(pair.consoleEnd(), "%s", big.c_str());
+    EXPECT_EQ(pair.received().size(), static_cast<size_t>(engine::Console::kMaxSendLength));
 
-    pair.closeWriter();
-    engine::Console::sendFormatted(pair.fds[0], "%s", "nobody listens"); // no SIGPIPE
+    pair.closeClientEnd();
+    engine::Console::sendFormatted(pair.consoleEnd(), "%s", "nobody listens"); // no SIGPIPE
 }
 
 } // namespace

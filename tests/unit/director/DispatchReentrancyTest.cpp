@@ -84,30 +84,50 @@ TEST_F(DispatchReentrancyTest, ListenerRemovingItselfInANestedDispatch)
     EXPECT_EQ(log, (std::vector<std::string>{"other"}));
 }
 
-TEST_F(DispatchReentrancyTest, ListenerRemovedAndAddedAgainInOneDispatch)
+// The last call decides, however often a callback toggles the registration, in every
+// dispatch that reaches it: the listener ends unregistered, or registered once (one call
+// per touch, one reference).
+TEST_F(DispatchReentrancyTest, ListenerRemovedAndAddedAgainInOneDispatchEndsWithTheLastCall)
 {
-    Node* node = Node::create();
-    runScene()->addChild(node);
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        log.push_back("began");
-        dispatcher()->removeEventListener(listener);
-        dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-        return false;
+    struct Case {
+        int toggles; // remove, add, remove, add, ... starting with a remove
+        bool registered;
     };
-    dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-    drainPool();
+    engine::Scene* scene = runScene();
+    for (const Case& c : {Case {2, true}, Case {3, false}, Case {4, true}}) {
+        SCOPED_TRACE(c.toggles);
+        log.clear();
+        Node* node = Node::create();
+        scene->addChild(node);
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->retain(); // the test's own reference, so the count can be read after
+        listener->onTouchBegan = [&](Touch*, Event*) {
+            log.push_back("began");
+            for (int i = 0; i < c.toggles; ++i) {
+                if (i % 2 == 0) {
+                    dispatcher()->removeEventListener(listener);
+                } else {
+                    dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+                }
+            }
+            return false;
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        drainPool();
 
-    auto* touch = new Touch();
-    EventTouch event;
-    event.setTouches({touch});
-    dispatcher()->dispatchEvent(&event);
-    EXPECT_EQ(log.size(), 1u);
-    // Registered once: one call per dispatch, and one reference held.
-    dispatcher()->dispatchEvent(&event);
-    EXPECT_EQ(log.size(), 2u);
-    EXPECT_EQ(listener->getReferenceCount(), 1u);
-    touch->release();
+        auto* touch = new Touch();
+        EventTouch event;
+        event.setTouches({touch});
+        dispatcher()->dispatchEvent(&event);
+        dispatcher()->dispatchEvent(&event);
+        EXPECT_EQ(log.size(), c.registered ? 2u : 1u);
+        EXPECT_EQ(listener->isRegistered(), c.registered);
+        EXPECT_EQ(listener->getAssociatedNode(), c.registered ? node : nullptr);
+        EXPECT_EQ(listener->getReferenceCount(), c.registered ? 2u : 1u);
+        touch->release();
+        node->removeFromParent();
+        listener->release();
+    }
 }
 
 TEST_F(DispatchReentrancyTest, NodeDestroyedByItsOwnTouchCallback)

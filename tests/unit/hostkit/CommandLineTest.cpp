@@ -29,12 +29,17 @@ TEST(CommandLineTest, RefusesBadInput)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot", "5"},
-        {"--screenshot", "x:/a.png"}, {"--screenshot", "5:"}, {"--bogus"},
+        {"--screenshot", "x:/a.png"}, {"--screenshot", "5:"}, {"--bogus"}, {"--input", ""},
+        {"--frames", "3", "--screenshot", "3:/a.png"}, {"--screenshot", "9:/a.png", "--frames", "5"},
     };
     for (const auto& arguments : bad) {
         hostkit::CommandLine options;
         std::string error;
-        EXPECT_FALSE(options.parse(arguments, error)) << arguments[0];
+        std::string joined;
+        for (const std::string& argument : arguments) {
+            joined += argument + " ";
+        }
+        EXPECT_FALSE(options.parse(arguments, error)) << joined;
         EXPECT_FALSE(error.empty());
     }
 }

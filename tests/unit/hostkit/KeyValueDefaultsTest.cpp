@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "tests/support/SettingsTestSupport.h"
 
@@ -14,6 +16,21 @@ using hostkit::KeyValueDefaults;
 using settingstest::fileExists;
 using settingstest::FreshFolders;
 using settingstest::LogCapture;
+
+// Runs the sets in a child process that is then killed: no close, no flush, no destructors.
+void setThenKill(const std::string& path, void (*sets)(KeyValueDefaults&))
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sets(*new KeyValueDefaults(path));
+        kill(getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
 
 TEST(KeyValueDefaultsTest, ValuesOfEveryKindSurviveReopening)
 {
@@ -116,6 +133,29 @@ TEST(KeyValueDefaultsTest, WiderModeOfAnOldDatabaseIsNarrowed)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// A process killed while the store was open leaves its journal behind, holding the
+// values; a wider mode on it (or on the shared-memory file) is narrowed as well.
+TEST(KeyValueDefaultsTest, WiderModeOfLeftoverJournalFilesIsNarrowed)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    FreshFolders::restart();
+    ASSERT_NO_FATAL_FAILURE(setThenKill(path, [](KeyValueDefaults& defaults) {
+        defaults.setString("password", "secret");
+    }));
+    const std::vector<std::string> journals = {path + "-wal", path + "-shm"};
+    for (const std::string& journal : journals) {
+        ASSERT_EQ(chmod(journal.c_str(), 0644), 0) << journal;
+    }
+    EXPECT_EQ(KeyValueDefaults::standardDefaults()->stringForKey("password", ""), "secret");
+    for (const std::string& journal : journals) {
+        SCOPED_TRACE(journal);
+        struct stat info {};
+        ASSERT_EQ(stat(journal.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
 // A value is on disk when the set returns: a process killed right after it (no close,
 // no flush, no destructors) loses nothing.
 TEST(KeyValueDefaultsTest, SetIsDurableAcrossAKilledProcess)
@@ -123,19 +163,11 @@ TEST(KeyValueDefaultsTest, SetIsDurableAcrossAKilledProcess)
     FreshFolders folders;
     const std::string path = folders.databasePath();
     FreshFolders::restart();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        KeyValueDefaults* defaults = new KeyValueDefaults(path);
-        defaults->setInteger("jinbi", 120);
-        defaults->setBool("music", false);
-        defaults->setString("username", "张三");
-        kill(getpid(), SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(setThenKill(path, [](KeyValueDefaults& defaults) {
+        defaults.setInteger("jinbi", 120);
+        defaults.setBool("music", false);
+        defaults.setString("username", "张三");
+    }));
     KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
     EXPECT_EQ(defaults->integerForKey("jinbi", 0), 120);
     EXPECT_FALSE(defaults->boolForKey("music", true));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/InflateUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/ResourceScramble.h"
 #include "hostkit/Bundle.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -14,6 +18,7 @@ namespace {
 using engine::ByteBuffer;
 using engine::FileUtils;
 using testfiles::ScopedWorkingDir;
+using testsupport::LogCapture;
 using testfiles::TempDir;
 
 const std::string kRoot = TEST_FIXTURES_DIR "/files";
@@ -280,6 +285,22 @@ protected:
         return text;
     }
 
+    static std::string readAll(const std::string& path)
+    {
+        std::string bytes;
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) {
+            return bytes;
+        }
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), in)) > 0) {
+            bytes.append(chunk, got);
+        }
+        std::fclose(in);
+        return bytes;
+    }
+
     TempDir dir;
 };
 
@@ -307,22 +328,123 @@ TEST_F(ZipFileTest, ReadsEntriesByExactName)
 TEST_F(ZipFileTest, CorruptEntryGivesNull)
 {
     const std::string archive = makeZip("pack.zip", {{"a.txt", std::string(5000, 'a')}});
-    std::string bytes;
-    {
-        std::FILE* in = std::fopen(archive.c_str(), "rb");
-        ASSERT_NE(in, nullptr);
-        char chunk[4096];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof(chunk), in)) > 0) {
-            bytes.append(chunk, got);
-        }
-        std::fclose(in);
-    }
+    std::string bytes = readAll(archive);
+    ASSERT_FALSE(bytes.empty());
     // Flip a byte inside the compressed data (after the 30-byte local header and name).
     bytes[30 + 5 + 4] ^= 0x5a;
     const std::string broken = dir.write("broken.zip", bytes);
     EXPECT_EQ(entry(broken, "a.txt"), "<null>");
     EXPECT_EQ(entry(dir.write("junk.zip", "PK\x03\x04 not really"), "a.txt"), "<null>");
 }
+
+// Entries get inflate's output cap, checked against the size the archive declares
+// before anything is read or allocated.
+TEST_F(ZipFileTest, EntryAboveTheOutputCapIsRefused)
+{
+    const size_t cap = static_cast<size_t>(engine::InflateUtils::kMaxOutputSize);
+    const std::string archive = makeZip("big.zip", {{"over.bin", std::string(cap + 1, '\0')}, {"small.txt", "ok"}});
+    LogCapture log;
+    EXPECT_TRUE(entry(archive, "over.bin") == "<null>"); // (no 64 MiB of text when it fails)
+    EXPECT_TRUE(log.contains("over.bin"));
+    EXPECT_TRUE(log.contains("too large"));
+    EXPECT_EQ(entry(archive, "small.txt"), "ok");
+
+    // A small entry that claims a gigabyte is refused on its claim alone.
+    std::string bytes = readAll(makeZip("liar.zip", {{"a.txt", "tiny"}}));
+    const auto setDeclaredSize = [&bytes](const char* signature, size_t field) {
+        const size_t header = bytes.find(signature);
+        ASSERT_NE(header, std::string::npos);
+        const uint32_t size = 1u << 30;
+        for (size_t i = 0; i < 4; ++i) {
+            bytes[header + field + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+        }
+    };
+    setDeclaredSize("PK\x03\x04", 22); // local header
+    setDeclaredSize("PK\x01\x02", 24); // central directory
+    const std::string liar = dir.write("liar.zip", bytes);
+    LogCapture claim;
+    EXPECT_EQ(entry(liar, "a.txt"), "<null>");
+    EXPECT_TRUE(claim.contains("too large"));
+    EXPECT_TRUE(claim.contains("1073741824"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator's hooks, exported by AddressSanitizer's run-time.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+    void (*onFree)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+
+// Highest number of bytes allocated at once, beyond what was allocated when tracking
+// started, while a PeakAllocation lives. The hooks stay installed for the process (they
+// cannot be removed) and only count while tracking is on.
+class PeakAllocation {
+public:
+    PeakAllocation()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
+        EXPECT_TRUE(installed);
+        current() = 0;
+        peak() = 0;
+        tracking() = true;
+    }
+    ~PeakAllocation() { tracking() = false; }
+    PeakAllocation(const PeakAllocation&) = delete;
+    PeakAllocation& operator=(const PeakAllocation&) = delete;
+
+    int64_t bytes() const { return peak(); }
+
+private:
+    static std::atomic<bool>& tracking()
+    {
+        static std::atomic<bool> on{false};
+        return on;
+    }
+    static std::atomic<int64_t>& current()
+    {
+        static std::atomic<int64_t> value{0};
+        return value;
+    }
+    static std::atomic<int64_t>& peak()
+    {
+        static std::atomic<int64_t> value{0};
+        return value;
+    }
+    static void onMalloc(const volatile void*, size_t size)
+    {
+        if (!tracking()) {
+            return;
+        }
+        const int64_t now = current() += static_cast<int64_t>(size);
+        int64_t highest = peak();
+        while (now > highest && !peak().compare_exchange_weak(highest, now)) {
+        }
+    }
+    static void onFree(const volatile void* pointer)
+    {
+        if (tracking()) {
+            current() -= static_cast<int64_t>(__sanitizer_get_allocated_size(pointer));
+        }
+    }
+};
+
+// The entry is inflated straight into the block handed back: no second full copy.
+TEST_F(ZipFileTest, EntryIsReadWithoutASecondCopy)
+{
+    const size_t size = 8u << 20;
+    const std::string archive = makeZip("pack.zip", {{"level.bin", std::string(size, 'x')}});
+    ssize_t got = 0;
+    unsigned char* bytes = nullptr;
+    int64_t peak = 0;
+    {
+        const PeakAllocation measure;
+        bytes = files->getFileDataFromZip(archive, "level.bin", &got);
+        peak = measure.bytes();
+    }
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(static_cast<size_t>(got), size);
+    std::free(bytes);
+    EXPECT_LT(peak, static_cast<int64_t>(size + size / 4));
+}
+#endif
 
 } // namespace

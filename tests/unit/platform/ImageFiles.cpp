@@ -12,6 +12,8 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include "tests/support/PackedBytes.h"
+
 namespace imagefiles {
 
 namespace {
@@ -277,17 +279,7 @@ Bytes txz(const Bytes& payload)
 
 Bytes gzip(const Bytes& payload)
 {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&stream, payload.size()) + 32);
-    stream.next_in = const_cast<uint8_t*>(payload.data());
-    stream.avail_in = static_cast<uInt>(payload.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    return testsupport::deflated(payload, testsupport::GZIP_STREAM);
 }
 
 Bytes pattern(size_t size, uint8_t seed)

@@ -131,6 +131,23 @@ TEST_F(IntervalTimingTest, SequenceListAndVectorForms)
     EXPECT_TRUE(chain->isDone());
 }
 
+TEST_F(IntervalTimingTest, ListFormsEndAtTheFirstNull)
+{
+    auto* one = DelayTime::create(1.0f);
+    auto* two = DelayTime::create(2.0f);
+    // Null first: no action at all, whatever follows.
+    EXPECT_EQ(Sequence::create(nullptr, one, two), nullptr);
+    EXPECT_EQ(Spawn::create(nullptr, one, two), nullptr);
+
+    // Whatever follows the first null is not part of the list.
+    auto* sequence = Sequence::create(one, nullptr, two);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_FLOAT_EQ(sequence->getDuration(), 1.0f);
+    auto* spawn = Spawn::create(two, nullptr, DelayTime::create(5.0f));
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_FLOAT_EQ(spawn->getDuration(), 2.0f);
+}
+
 TEST_F(IntervalTimingTest, LargeStepFinishesTheFirstChildBeforeTheSecondStarts)
 {
     auto* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));

@@ -133,20 +133,26 @@ protected:
     void SetUp() override
     {
         NodeTreeTest::SetUp();
-        // root
-        //   panel1 -> item, label
-        //   panel2 -> item -> item
-        //   item
-        //   p1
-        root = Node::create();
-        root->setName("item");
-        Node* panel1 = add(root, "panel1");
+        root = buildTree();
+    }
+
+    // root
+    //   panel1 -> item, label
+    //   panel2 -> item -> item
+    //   item
+    //   p1
+    Node* buildTree()
+    {
+        Node* top = Node::create();
+        top->setName("item");
+        Node* panel1 = add(top, "panel1");
         add(panel1, "item");
         add(panel1, "label");
-        Node* panel2 = add(root, "panel2");
+        Node* panel2 = add(top, "panel2");
         add(add(panel2, "item"), "item");
-        add(root, "item");
-        add(root, "p1");
+        add(top, "item");
+        add(top, "p1");
+        return top;
     }
 
     Node* add(Node* parent, const std::string& name)
@@ -208,6 +214,50 @@ TEST_F(EnumerateChildrenTest, BadPatternOrNoCallbackMatchesNothing)
 {
     EXPECT_EQ(find("panel(1"), std::vector<std::string>{});
     EXPECT_FALSE(root->enumerateChildren("item", nullptr));
+}
+
+// The tree holds the only references, so a node freed while the search still walks it is
+// reported by AddressSanitizer.
+TEST_F(EnumerateChildrenTest, CallbackMayRemoveTheMatchItsSiblingsOrItsParent)
+{
+    enum class Removes { Match, Siblings, Parent };
+    struct Case {
+        const char* pattern;
+        Removes removes;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        // A removed match is not searched below; the matches after it are still found.
+        {"//item", Removes::Match, {"item>item", "panel1>item", "panel2>item"}},
+        // Siblings removed before their turn are not reported.
+        {"item", Removes::Siblings, {"item>item"}},
+        {"panel1/.*", Removes::Siblings, {"panel1>item"}},
+        {"//label", Removes::Parent, {"panel1>label"}},
+    };
+    for (const Case& c : cases) {
+        Node* tree = buildTree();
+        tree->retain();
+        drainPool();
+        std::vector<std::string> found;
+        tree->enumerateChildren(c.pattern, [&](Node* node) {
+            Node* parent = node->getParent();
+            found.push_back(parent->getName() + ">" + node->getName());
+            switch (c.removes) {
+            case Removes::Match:
+                node->removeFromParent();
+                break;
+            case Removes::Siblings:
+                parent->removeAllChildren();
+                break;
+            case Removes::Parent:
+                parent->removeFromParent();
+                break;
+            }
+            return false;
+        });
+        EXPECT_EQ(found, c.expected) << c.pattern;
+        tree->release();
+    }
 }
 
 TEST_F(NodeTreeTest, AddingToARunningNodeEntersTheChildAtOnce)

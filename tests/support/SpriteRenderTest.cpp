@@ -1,4 +1,4 @@
-#include "tests/render/scene/SpriteRenderTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 #include <unistd.h>
 

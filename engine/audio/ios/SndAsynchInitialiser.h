@@ -1,0 +1,11 @@
+#pragma once
+
+namespace audio {
+
+// Brings up the shared audio manager on the thread that runs main.
+class SndAsynchInitialiser {
+public:
+    void main();
+};
+
+} // namespace audio

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class __Dictionary;
+class __String;
+} // namespace engine
+
+// One data table: an XML document whose root "RECORDS" holds one element per row
+// (the first "RECORD" and every element after it). A row's attributes are its
+// cells; the first attribute's value is the row key. Rows are walked in file order;
+// a later row with a key seen before replaces the earlier one and stands last.
+class SXml : public engine::Ref {
+public:
+    SXml();
+    ~SXml() override;
+
+    // Null when the file cannot be read or is not a table.
+    static SXml* create(const std::string& path);
+
+    bool initWithFile(const std::string& path);
+    // True when the bytes are a table (an empty one too). The rows dictionary exists
+    // afterwards in every case.
+    bool parse(const unsigned char* bytes, size_t size);
+
+    engine::__Dictionary* getRecord(const std::string& key) const;
+    engine::__Dictionary* getRecord(int id) const;
+    // Row key to row, each row a dictionary from column name to engine::__String.
+    engine::__Dictionary* getAllRecords() const { return _rows; }
+    // The rows in file order.
+    std::vector<const engine::__Dictionary*> rows() const;
+
+    // Null when the row or the column is missing.
+    engine::__String* getString(const std::string& key, const std::string& column) const;
+    engine::__String* getString(int id, const std::string& column) const;
+    // The cell's leading decimal digits (an empty cell is 0); the default when the row
+    // or the column is missing.
+    int getInt(const std::string& key, const std::string& column, int defaultValue) const;
+    int getInt(int id, const std::string& column, int defaultValue) const;
+    // The cell's text, valid while the table lives; the default when missing.
+    const char* getCString(const std::string& key, const std::string& column, const char* defaultValue) const;
+    const char* getCString(int id, const std::string& column, const char* defaultValue) const;
+
+    // A cell text read as C's atoi does, clamped to the int range instead of overflowing.
+    static int cellToInt(const std::string& text);
+    // A row's cell, "" (or 0) when the row lacks the column.
+    static std::string cellText(const engine::__Dictionary& row, const std::string& column);
+    static int cellInt(const engine::__Dictionary& row, const std::string& column);
+    // A cell text read as a decimal number with a "." point whatever the C locale says;
+    // its leading number, 0 when there is none.
+    static float cellToFloat(const std::string& text);
+
+private:
+    engine::__Dictionary* _rows = nullptr;
+    std::string _path;
+};

@@ -1,0 +1,76 @@
+#include "hostkit/AudioDevice.h"
+
+#include <mutex>
+
+#include "hostkit/HostLog.h"
+
+namespace hostkit {
+
+namespace {
+
+struct SharedDevice {
+    std::mutex mutex;
+    std::weak_ptr<ALCdevice> device;
+    std::string name;
+};
+
+SharedDevice& shared()
+{
+    static SharedDevice state;
+    return state;
+}
+
+void closeDevice(ALCdevice* device)
+{
+    if (alcCloseDevice(device) == ALC_FALSE) {
+        hostkit::log("the audio device was closed while a context was still on it");
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ALCdevice> AudioDevice::acquire()
+{
+    SharedDevice& state = shared();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<ALCdevice> device = state.device.lock();
+    if (device) {
+        return device;
+    }
+    ALCdevice* opened = alcOpenDevice(state.name.empty() ? nullptr : state.name.c_str());
+    if (opened == nullptr) {
+        hostkit::log("no audio device %s; sound is off", state.name.empty() ? "(default)" : state.name.c_str());
+        return nullptr;
+    }
+    device.reset(opened, closeDevice);
+    state.device = device;
+    return device;
+}
+
+void AudioDevice::setDeviceName(const std::string& name)
+{
+    SharedDevice& state = shared();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.name = name;
+}
+
+std::string AudioDevice::deviceName()
+{
+    SharedDevice& state = shared();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    return state.name;
+}
+
+std::string AudioDevice::outputName()
+{
+    SharedDevice& state = shared();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    const std::shared_ptr<ALCdevice> device = state.device.lock();
+    if (!device) {
+        return std::string();
+    }
+    const ALCchar* name = alcGetString(device.get(), ALC_DEVICE_SPECIFIER);
+    return name != nullptr ? name : "";
+}
+
+} // namespace hostkit

@@ -1,0 +1,40 @@
+"""A run that cannot give what was asked for says so on stderr and exits non-zero:
+a screenshot that could not be written or would never be taken, and a touch script
+that is not a readable regular text file."""
+import os
+
+from savlen_e2e import Savlen
+
+
+def refused(run, status, *words):
+    run.failed(status, *words)
+    assert "screenshot: " not in run.stdout, "a screenshot was reported: " + run.describe()
+
+
+game = Savlen.from_argv()
+with game.session() as s:
+    # A full disk: the screenshot is not reported as written, and the run ends there.
+    refused(s.run(30, args=["--screenshot", "2:/dev/full"]), 1, "screenshot", "/dev/full")
+    assert os.path.exists("/dev/full")
+
+    # Frames count from 0: with --frames 3 there is no frame 3.
+    never = os.path.join(s.folder, "never.png")
+    refused(s.run(3, args=["--screenshot", "3:" + never]), 2, "--frames")
+    assert not os.path.exists(never)
+
+    # Touch scripts: errors that end the run go to stderr, not among the log lines.
+    bad = s.run(3, script=["3 poke 1 2"])
+    refused(bad, 2, ".txt:1:")
+    assert ".txt:1:" not in bad.stdout, bad.stdout
+
+    fifo = os.path.join(s.folder, "fifo")
+    os.mkfifo(fifo)
+    for path in (s.folder, fifo, "/dev/zero"):
+        refused(s.run(3, args=["--input", path]), 2, path, "not a regular file")
+    refused(s.run(3, args=["--input", ""]), 2, "--input")
+
+    # A byte-order mark from an editor is no error.
+    good = s.run(3, script="\ufeff1 down 10 10\n2 up 10 10\n", shots={2: "shot"}).ok()
+    assert "screenshot: " + good.shots["shot"] in good.stdout, good.describe()
+    assert os.path.getsize(good.shots["shot"]) > 0
+print("ok")

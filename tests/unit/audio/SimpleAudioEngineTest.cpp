@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/audio/ios/SndAudioManager.h"
+#include "engine/audio/ios/SndBufferManager.h"
+#include "engine/audio/ios/SndSoundSource.h"
+#include "engine/audio/ios/SndTypes.h"
+#include "hostkit/AudioDevice.h"
+#include "tests/unit/audio/AudioStackFixture.h"
+
+namespace {
+
+using audio::kSndSoundNotPlayed;
+using audiotest::AudioStackTest;
+
+bool isSoundId(uint32_t id)
+{
+    return id != kSndSoundNotPlayed && id != audio::kSndNoSourceAvailable;
+}
+
+TEST_F(AudioStackTest, EffectsVolumeIsClampedToZeroToOne)
+{
+    const struct {
+        float set;
+        float stored;
+    } cases[] = {{-0.2f, 0.0f}, {0.4f, 0.4f}, {1.5f, 1.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}};
+    for (const auto& item : cases) {
+        facade()->setEffectsVolume(item.set);
+        EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), item.stored) << item.set;
+    }
+}
+
+TEST_F(AudioStackTest, AnEffectByNameIsDecodedOnceAndPlayedOnGroupZero)
+{
+    const std::string name = addResource("sounds/click.wav", audiotest::toneWave(22050, 1, 22050));
+    const uint32_t first = facade()->playEffect(name);
+    ASSERT_TRUE(isSoundId(first));
+    EXPECT_TRUE(isPlaying(first));
+    // The buffer stays: the file is not read again.
+    std::remove(resources.file(name).c_str());
+    const uint32_t second = facade()->playEffect(name, true, 1.0f, 0.0f, 0.5f);
+    ASSERT_TRUE(isSoundId(second));
+    EXPECT_TRUE(isPlaying(second));
+
+    facade()->pauseEffect(second);
+    EXPECT_FALSE(isPlaying(second));
+    EXPECT_TRUE(isPlaying(first));
+    facade()->resumeEffect(second);
+    EXPECT_TRUE(isPlaying(second));
+    facade()->stopEffect(first);
+    EXPECT_FALSE(isPlaying(first));
+    facade()->pauseAllEffects();
+    EXPECT_FALSE(isPlaying(second));
+    facade()->resumeAllEffects();
+    EXPECT_TRUE(isPlaying(second));
+    facade()->stopAllEffects();
+    EXPECT_FALSE(isPlaying(second));
+}
+
+TEST_F(AudioStackTest, AMissingEffectIsLoggedOnceAndNotLookedForAgain)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(facade()->playEffect("sounds/later.wav"), kSndSoundNotPlayed);
+    const std::string firstLog = testing::internal::GetCapturedStdout();
+    EXPECT_NE(firstLog.find("no sound file sounds/later.wav"), std::string::npos) << firstLog;
+
+    addResource("sounds/later.wav", audiotest::toneWave(100, 1, 8000));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(facade()->playEffect("sounds/later.wav"), kSndSoundNotPlayed);
+    facade()->preloadEffect("sounds/later.wav");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(AudioStackTest, ACorruptEffectIsRefusedWithItsReasonOnce)
+{
+    const std::string name = addResource("sounds/broken.wav", audiotest::toneWave(100, 1, 8000).substr(0, 60));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(facade()->playEffect(name), kSndSoundNotPlayed);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("broken.wav: truncated"), std::string::npos) << log;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(facade()->playEffect(name), kSndSoundNotPlayed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(AudioStackTest, PreloadKeepsTheEffectAndUnloadLetsItGo)
+{
+    const std::string name = addResource("sounds/coin.wav", audiotest::toneWave(4000, 2, 8000));
+    facade()->preloadEffect(name);
+    std::remove(resources.file(name).c_str());
+    const uint32_t playing = facade()->playEffect(name, true);
+    ASSERT_TRUE(isSoundId(playing));
+    EXPECT_TRUE(isPlaying(playing));
+
+    facade()->unloadEffect(name);
+    EXPECT_FALSE(isPlaying(playing));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(facade()->playEffect(name), kSndSoundNotPlayed);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(AudioStackTest, MuteAndEnableReachTheSoundEngine)
+{
+    const std::string name = addResource("sounds/pot.wav", audiotest::toneWave(8000, 1, 8000));
+    audio::SimpleAudioEngine_objc* platform = audio::SimpleAudioEngine_objc::sharedEngine();
+    facade()->setEffectsVolume(0.7f);
+    platform->setMute(true);
+    EXPECT_TRUE(soundEngine()->mute());
+    EXPECT_TRUE(platform->audioManager()->mute());
+    EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), 0.7f);
+    platform->setMute(false);
+    EXPECT_FALSE(soundEngine()->mute());
+
+    const uint32_t looping = facade()->playEffect(name, true);
+    platform->setEnabled(false);
+    EXPECT_FALSE(soundEngine()->enabled());
+    EXPECT_FALSE(isPlaying(looping));
+    EXPECT_EQ(facade()->playEffect(name), kSndSoundNotPlayed);
+    platform->setEnabled(true);
+    EXPECT_TRUE(isSoundId(facade()->playEffect(name)));
+}
+
+TEST_F(AudioStackTest, ASoundSourceForAFileIsAttachedToItsBuffer)
+{
+    const std::string name = addResource("sounds/bell.wav", audiotest::toneWave(8000, 1, 8000));
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(name);
+    audio::SndSoundSource* source = audio::SimpleAudioEngine_objc::sharedEngine()->soundSourceForFile(path);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FLOAT_EQ(source->durationInSeconds(), 1.0f);
+    EXPECT_TRUE(source->play());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(audio::SimpleAudioEngine_objc::sharedEngine()->soundSourceForFile(resources.file("x.wav")), nullptr);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(AudioStackTest, TheBufferManagerHandsOutIdsInOrderAndReusesFreedOnes)
+{
+    audio::SndBufferManager manager(soundEngine());
+    std::vector<std::string> paths;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        paths.push_back(resources.write(name, audiotest::toneWave(200, 1, 8000)));
+    }
+    EXPECT_EQ(manager.bufferForFile(paths[0], false), -1);
+    EXPECT_EQ(manager.bufferForFile(paths[0], true), 0);
+    EXPECT_EQ(manager.bufferForFile(paths[1], true), 1);
+    EXPECT_EQ(manager.bufferForFile(paths[2], true), 2);
+    EXPECT_EQ(manager.bufferForFile(paths[1], false), 1);
+
+    manager.releaseBufferForFile(paths[1]);
+    EXPECT_FALSE(soundEngine()->validateBufferId(1));
+    EXPECT_EQ(manager.bufferForFile(paths[1], false), -1);
+    EXPECT_EQ(manager.bufferForFile(paths[3], true), 1);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(manager.bufferForFile(resources.file("missing.wav"), true), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(manager.bufferForFile(paths[1], true), 3);
+}
+
+TEST_F(AudioStackTest, WithoutADeviceEverythingAnswersNoSound)
+{
+    const std::string effect = addResource("sounds/click.wav", audiotest::toneWave(800, 1, 8000));
+    audiotest::encodeTone(resources.file("music.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 4410, 1, 22050);
+    hostkit::AudioDevice::setDeviceName("no such output");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(soundEngine()->functioning());
+    EXPECT_EQ(facade()->playEffect(effect), audio::kSndSoundNotPlayed);
+    facade()->preloadEffect(effect);
+    facade()->stopEffect(0x21);
+    facade()->pauseAllEffects();
+    facade()->resumeAllEffects();
+    facade()->setEffectsVolume(0.4f);
+    EXPECT_FLOAT_EQ(facade()->getEffectsVolume(), 0.4f);
+    facade()->playBackgroundMusic("music.mp3", true);
+    EXPECT_FALSE(facade()->isBackgroundMusicPlaying());
+    facade()->setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(facade()->getBackgroundMusicVolume(), 0.5f);
+    facade()->pauseBackgroundMusic();
+    facade()->resumeBackgroundMusic();
+    facade()->stopBackgroundMusic();
+    const std::string log = testing::internal::GetCapturedStdout();
+    hostkit::AudioDevice::setDeviceName("");
+    EXPECT_NE(log.find("no audio device"), std::string::npos);
+    // The effect is not blamed for the missing device: it plays once there is one.
+    audio::SimpleAudioEngine::destroyInstance();
+    EXPECT_TRUE(isSoundId(facade()->playEffect(effect)));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <filesystem>
+
+#include "engine/audio/ios/SndAudioFileReaders.h"
+#include "tests/unit/audio/AudioTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using audio::SndDecodedSound;
+using audiotest::WaveSpec;
+
+struct WaveCase {
+    const char* name;
+    WaveSpec spec;
+    // 0: refused, with `why` in the log line.
+    ALenum format;
+    size_t size;
+    const char* why;
+};
+
+WaveSpec spec(uint16_t channels, uint16_t bits, size_t bytes)
+{
+    WaveSpec result;
+    result.channels = channels;
+    result.bits = bits;
+    result.samples.assign(bytes, '\x40');
+    return result;
+}
+
+template <class Change>
+WaveSpec changed(WaveSpec base, Change change)
+{
+    change(base);
+    return base;
+}
+
+std::vector<WaveCase> waveCases()
+{
+    const WaveSpec mono16 = spec(1, 16, 8);
+    return {
+        {"8-bit mono", spec(1, 8, 5), AL_FORMAT_MONO8, 5, nullptr},
+        {"8-bit stereo", spec(2, 8, 6), AL_FORMAT_STEREO8, 6, nullptr},
+        {"16-bit mono", mono16, AL_FORMAT_MONO16, 8, nullptr},
+        {"16-bit stereo", spec(2, 16, 12), AL_FORMAT_STEREO16, 12, nullptr},
+        {"extensible 16-bit stereo", changed(spec(2, 16, 8), [](WaveSpec& s) { s.extensible = true; }),
+            AL_FORMAT_STEREO16, 8, nullptr},
+        {"odd-sized chunk before the format",
+            changed(mono16, [](WaveSpec& s) { s.before = audiotest::chunk("LIST", "abc"); }), AL_FORMAT_MONO16, 8,
+            nullptr},
+        {"partial last frame dropped", spec(2, 16, 6), AL_FORMAT_STEREO16, 4, nullptr},
+        {"24-bit", spec(1, 24, 9), 0, 0, "8-bit and 16-bit"},
+        {"three channels", spec(3, 16, 12), 0, 0, "mono and stereo"},
+        {"float samples", changed(spec(1, 32, 8), [](WaveSpec& s) { s.tag = 3; }), 0, 0, "not linear PCM"},
+        {"big-endian RIFX", changed(mono16, [](WaveSpec& s) { s.riff = "RIFX"; }), 0, 0, "big-endian"},
+        {"not RIFF", changed(mono16, [](WaveSpec& s) { s.riff = "OggS"; }), 0, 0, "not a RIFF WAVE"},
+        {"truncated data", changed(mono16, [](WaveSpec& s) { s.missingBytes = 100; }), 0, 0, "truncated"},
+        {"frame size contradicts the channels", changed(mono16, [](WaveSpec& s) { s.blockAlign = 4; }), 0, 0,
+            "frame size"},
+        {"zero sample rate", changed(mono16, [](WaveSpec& s) { s.rate = 0; }), 0, 0, "sample rate"},
+        {"no samples", spec(1, 16, 0), 0, 0, "no samples"},
+        {"only a frame fragment", spec(2, 16, 3), 0, 0, "no samples"},
+    };
+}
+
+TEST(SoundFileReaders, WaveLayoutsGiveOpenALFormatsOrAreRefusedWithAReason)
+{
+    for (const WaveCase& item : waveCases()) {
+        const std::string bytes = audiotest::wave(item.spec);
+        SndDecodedSound sound;
+        testing::internal::CaptureStdout();
+        const bool loaded = audio::sndloadPCMData(reinterpret_cast<const unsigned char*>(bytes.data()),
+            bytes.size(), item.name, sound);
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (item.format == 0) {
+            EXPECT_FALSE(loaded) << item.name;
+            EXPECT_TRUE(sound.data.empty()) << item.name;
+            EXPECT_NE(log.find(item.name), std::string::npos) << item.name << ": " << log;
+            EXPECT_NE(log.find(item.why), std::string::npos) << item.name << ": " << log;
+            continue;
+        }
+        ASSERT_TRUE(loaded) << item.name << ": " << log;
+        EXPECT_EQ(sound.format, item.format) << item.name;
+        EXPECT_EQ(sound.data.size(), item.size) << item.name;
+        EXPECT_EQ(sound.frequency, 22050) << item.name;
+        EXPECT_EQ(sound.data.front(), '\x40') << item.name;
+    }
+}
+
+TEST(SoundFileReaders, EveryCutOfAValidFileIsRefused)
+{
+    const std::string bytes = audiotest::toneWave(40, 2, 8000);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        // Exactly the cut, so a read past it is caught.
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        SndDecodedSound sound;
+        testing::internal::CaptureStdout();
+        const bool loaded = audio::sndloadPCMData(cut.data(), cut.size(), "cut", sound);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(loaded) << "cut at " << length;
+    }
+}
+
+TEST(SoundFileReaders, TheExtensionChoosesTheReader)
+{
+    testfiles::TempDir dir;
+    WaveSpec deep = spec(2, 24, 6 * 50);
+    const std::string wave24 = audiotest::wave(deep);
+    const std::string wave16 = audiotest::toneWave(100, 1, 11025);
+    struct Case {
+        const char* file;
+        const std::string& bytes;
+        bool loads;
+        ALenum format;
+    };
+    // The direct reader refuses 24-bit samples; the converting reader turns them into
+    // 16-bit ones.
+    const Case cases[] = {
+        {"upper.WAV", wave16, true, AL_FORMAT_MONO16},
+        {"upper24.WAV", wave24, false, 0},
+        {"noextension", wave24, false, 0},
+        {"deep.caf", wave24, true, AL_FORMAT_STEREO16},
+        {"dotted.dir/noextension", wave16, true, AL_FORMAT_MONO16},
+    };
+    std::filesystem::create_directory(dir.file("dotted.dir"));
+    for (const Case& item : cases) {
+        SndDecodedSound sound;
+        testing::internal::CaptureStdout();
+        const bool loaded = audio::sndloadAudioData(dir.write(item.file, item.bytes), sound);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, item.loads) << item.file;
+        EXPECT_EQ(sound.format, item.format) << item.file;
+    }
+    SndDecodedSound converted;
+    ASSERT_TRUE(audio::sndloadAudioData(dir.file("deep.caf"), converted));
+    EXPECT_EQ(converted.data.size(), 50u * 4);
+    EXPECT_EQ(converted.frequency, 22050);
+}
+
+TEST(SoundFileReaders, OtherFormatsBecomeSixteenBitPCMAtTheirOwnRate)
+{
+    testfiles::TempDir dir;
+    const struct {
+        const char* file;
+        int format;
+        int channels;
+        int rate;
+        // Compressed formats may pad to whole frames of their own.
+        int slackFrames;
+    } cases[] = {
+        {"beijing.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 2 * 1152},
+        {"float.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1, 22050, 0},
+        {"lossless.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 32000, 0},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 0},
+    };
+    for (const auto& item : cases) {
+        const int frames = item.rate / 2;
+        const std::string path = dir.file(item.file);
+        ASSERT_TRUE(audiotest::encodeTone(path, item.format, frames, item.channels, item.rate)) << item.file;
+        SndDecodedSound sound;
+        ASSERT_TRUE(audio::sndloadAudioData(path, sound)) << item.file;
+        EXPECT_EQ(sound.format, item.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16) << item.file;
+        EXPECT_EQ(sound.frequency, item.rate) << item.file;
+        const size_t frameBytes = 2u * static_cast<size_t>(item.channels);
+        EXPECT_EQ(sound.data.size() % frameBytes, 0u) << item.file;
+        const auto decodedFrames = static_cast<int>(sound.data.size() / frameBytes);
+        EXPECT_GE(decodedFrames, frames - item.slackFrames) << item.file;
+        EXPECT_LE(decodedFrames, frames + item.slackFrames) << item.file;
+        int peak = 0;
+        const auto* samples = reinterpret_cast<const int16_t*>(sound.data.data());
+        for (size_t i = 0; i < sound.data.size() / 2; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        }
+        EXPECT_GT(peak, 9000) << item.file;
+        EXPECT_LT(peak, 15000) << item.file;
+    }
+}
+
+TEST(SoundFileReaders, UnreadableFilesAreRefusedWithTheirName)
+{
+    testfiles::TempDir dir;
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {dir.file("missing.wav"), "cannot be opened"},
+        {dir.path(), "cannot be opened"},
+        {dir.write("garbage.mp3", std::string(4000, '\x17')), "decoder cannot read"},
+        {dir.file("missing.ogg"), "decoder cannot read"},
+    };
+    for (const auto& item : cases) {
+        SndDecodedSound sound;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(audio::sndloadAudioData(item.path, sound)) << item.path;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(item.path), std::string::npos) << log;
+        EXPECT_NE(log.find(item.why), std::string::npos) << log;
+    }
+}
+
+} // namespace
