@@ -6,7 +6,7 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
+#include "engine/core/Ref.h"
 
 namespace editor {
 
@@ -17,8 +17,8 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
 
 ArmatureAnimation::~ArmatureAnimation()
 {
-    assignRetained<AnimationData>(_animationData, nullptr);
-    assignRetained<engine::Ref>(_userObject, nullptr);
+    engine::assignRetained(_animationData, nullptr);
+    engine::assignRetained<engine::Ref>(_userObject, nullptr);
 }
 
 bool ArmatureAnimation::init(Armature* armature)
@@ -71,12 +71,12 @@ void ArmatureAnimation::setSpeedScale(float speedScale)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    assignRetained(_animationData, data);
+    engine::assignRetained(_animationData, data);
 }
 
 void ArmatureAnimation::setUserObject(engine::Ref* userObject)
 {
-    assignRetained(_userObject, userObject);
+    engine::assignRetained(_userObject, userObject);
 }
 
 size_t ArmatureAnimation::getMovementCount() const

@@ -6,7 +6,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/EasingCurves.h"
 
 namespace editor {
@@ -21,8 +21,8 @@ constexpr int kLinear = 0;
 
 Tween::~Tween()
 {
-    assignRetained<FrameData>(_from, nullptr);
-    assignRetained<FrameData>(_between, nullptr);
+    engine::assignRetained(_from, nullptr);
+    engine::assignRetained(_between, nullptr);
 }
 
 bool Tween::init(Bone* bone)

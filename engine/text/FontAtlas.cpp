@@ -76,13 +76,12 @@ void FontAtlas::addTexture(Texture2D* texture, int64_t slot)
         log("FontAtlas: no texture given for page %lld", static_cast<long long>(slot));
         return;
     }
-    texture->retain();
     auto found = _atlasTextures.find(slot);
     if (found != _atlasTextures.end()) {
-        found->second->release();
-        found->second = texture;
+        assignRetained(found->second, texture);
         return;
     }
+    texture->retain();
     _atlasTextures.emplace(slot, texture);
 }
 

@@ -73,7 +73,7 @@ TEST_F(RefTest, AssignRetainedTakesTheNewBeforeItLetsGoOfTheOld)
     EXPECT_EQ(second->getReferenceCount(), 2u);
 
     second->release();
-    engine::assignRetained(slot, static_cast<Tracked*>(nullptr));
+    engine::assignRetained(slot, nullptr);
     EXPECT_TRUE(secondDeleted);
     EXPECT_EQ(slot, nullptr);
 }
