@@ -1,10 +1,5 @@
 #include "tests/support/SpriteRenderTest.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -29,10 +24,8 @@ void resetCaches()
 
 void SpriteRenderTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sprites-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _dir = pattern;
-    hostkit::Bundle::setResourceRoot(_dir);
+    ASSERT_FALSE(_folder.path().empty()) << "no temporary folder";
+    hostkit::Bundle::setResourceRoot(_folder.path());
     resetCaches();
     _previousFormat = static_cast<int>(engine::Texture2D::getDefaultAlphaPixelFormat());
     RenderFixture::SetUp();
@@ -46,23 +39,16 @@ void SpriteRenderTest::TearDown()
     RenderFixture::TearDown();
     engine::Texture2D::setDefaultAlphaPixelFormat(static_cast<engine::Texture2D::PixelFormat>(_previousFormat));
     hostkit::Bundle::setResourceRoot("");
-    std::error_code error;
-    std::filesystem::remove_all(_dir, error);
 }
 
 void SpriteRenderTest::writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    ASSERT_TRUE(hostkit::writePng(path.string(), width, height, rgba)) << name;
+    ASSERT_TRUE(hostkit::writePng(_folder.fileInNewFolders(name), width, height, rgba)) << name;
 }
 
 void SpriteRenderTest::writeText(const std::string& name, const std::string& text) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    _folder.write(name, text);
 }
 
 ::testing::AssertionResult rgbNear(const std::array<uint8_t, 4>& pixel, int r, int g, int b, int tolerance)

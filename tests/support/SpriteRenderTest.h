@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/RenderFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace spritetest {
 
@@ -19,10 +20,10 @@ protected:
     // Writes RGBA rows (top row first) as a PNG in the resource folder.
     void writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const;
     void writeText(const std::string& name, const std::string& text) const;
-    std::string resourceDir() const { return _dir; }
+    std::string resourceDir() const { return _folder.path(); }
 
 private:
-    std::string _dir;
+    testfiles::TempDir _folder;
     int _previousFormat = 0;
 };
 

@@ -30,10 +30,19 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-    // Writes the bytes to a file in the folder and returns its full path.
-    std::string write(const std::string& name, const std::string& bytes) const
+    // The full path of a file in the folder, its own folders made.
+    std::string fileInNewFolders(const std::string& name) const
     {
         const std::string full = file(name);
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
+        return full;
+    }
+
+    // Writes the bytes to a file in the folder (subfolders made) and returns its full path.
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string full = fileInNewFolders(name);
         std::FILE* out = std::fopen(full.c_str(), "wb");
         if (out != nullptr) {
             std::fwrite(bytes.data(), 1, bytes.size(), out);

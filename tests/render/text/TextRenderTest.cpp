@@ -1,10 +1,6 @@
 #include "tests/render/text/TextRenderTest.h"
 
 #include <GLES2/gl2.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -27,9 +23,7 @@ void resetCaches()
 
 void TextRenderTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "text-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _dir = pattern;
+    ASSERT_FALSE(_folder.path().empty()) << "no temporary folder";
     resetCaches();
     RenderFixture::SetUp();
 }
@@ -39,27 +33,20 @@ void TextRenderTest::TearDown()
     drainPool();
     resetCaches();
     RenderFixture::TearDown();
-    std::error_code error;
-    std::filesystem::remove_all(_dir, error);
     EXPECT_EQ(engine::FreeTypeLibrary::getHolderCount(), 0) << "a font outlived its test";
 }
 
 std::string TextRenderTest::writeFile(const std::string& name, const std::string& bytes) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return path.string();
+    return _folder.write(name, bytes);
 }
 
 std::string TextRenderTest::writePng(const std::string& name, int width, int height,
     const std::vector<uint8_t>& rgba) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    EXPECT_TRUE(hostkit::writePng(path.string(), width, height, rgba)) << name;
-    return path.string();
+    const std::string path = _folder.fileInNewFolders(name);
+    EXPECT_TRUE(hostkit::writePng(path, width, height, rgba)) << name;
+    return path;
 }
 
 void TextRenderTest::renderOnWhite(engine::Node* root)

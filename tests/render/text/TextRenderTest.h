@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/RenderFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 class FontAtlas;
@@ -37,7 +38,7 @@ protected:
     std::vector<uint8_t> readRegion(int x, int y, int width, int height) const;
 
 private:
-    std::string _dir;
+    testfiles::TempDir _folder;
 };
 
 } // namespace texttest
