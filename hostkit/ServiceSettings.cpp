@@ -40,7 +40,7 @@ const ServiceSettings& ServiceSettings::shared()
     std::unique_ptr<ServiceSettings>& settings = sharedSettings();
     if (settings == nullptr) {
         settings = std::make_unique<ServiceSettings>();
-        const std::string placeholders = Bundle::pathForResource(kBundleFile, "");
+        const std::string placeholders = Bundle::pathForResource(kFileName, kBundleFolder);
         if (!placeholders.empty()) {
             settings->mergeFile(placeholders);
         }

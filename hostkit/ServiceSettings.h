@@ -14,7 +14,7 @@ namespace hostkit {
 class ServiceSettings {
 public:
     static constexpr const char* kFileName = "services.json";
-    static constexpr const char* kBundleFile = "config/services.json";
+    static constexpr const char* kBundleFolder = "config/";
     // Larger files are refused: the settings are a few short texts.
     static constexpr long kMaxFileSize = 64 * 1024;
 
