@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <map>
 #include <string>
@@ -72,10 +74,13 @@ protected:
         channelPluginsLoaded = false;
     }
 
-    // The data folder's service settings, read afresh.
-    void writeServices(const std::string& json)
+    // The data folder's service settings (owner-only, as an installer leaves them),
+    // read afresh.
+    static void writeServices(const std::string& json)
     {
-        std::ofstream(hostkit::Folders::documentsPath() + hostkit::ServiceSettings::kFileName) << json;
+        const std::string path = hostkit::Folders::documentsPath() + hostkit::ServiceSettings::kFileName;
+        std::ofstream(path) << json;
+        chmod(path.c_str(), 0600);
         hostkit::ServiceSettings::reload();
     }
 
