@@ -45,22 +45,6 @@ std::string line(const std::string& service, const std::string& event, const Ana
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string AnalyticsSink::path()
@@ -77,7 +61,7 @@ bool AnalyticsSink::append(const std::string& service, const std::string& event,
     }
     const std::string file = path();
     const engine::FileDescriptor fd(open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0 || !writeAll(fd.get(), text)) {
+    if (fd.get() < 0 || !engine::FileDescriptor::writeAll(fd.get(), text.data(), text.size())) {
         engine::log("hostkit: cannot append to %s: %s", file.c_str(), std::strerror(errno));
         return false;
     }
