@@ -27,6 +27,16 @@ namespace UserResult = chankit::framework::UserResult;
 
 namespace {
 
+// The kit's OAuth login address: the configured server with the login path; "" when
+// no server is configured.
+std::string loginUrl(std::string server)
+{
+    while (!server.empty() && server.back() == '/') {
+        server.pop_back();
+    }
+    return server.empty() ? server : server + PluginChannel::kLoginPath;
+}
+
 ProtocolUser* userPlugin()
 {
     return AgentManager::getInstance()->getUserPlugin();
@@ -58,7 +68,7 @@ void PluginChannel::loadPlugins()
     const hostkit::ServiceSettings& settings = hostkit::ServiceSettings::shared();
     AgentManager* agent = AgentManager::getInstance();
     agent->init(settings.value("chankit.appKey"), settings.value("chankit.appSecret"),
-        settings.value("chankit.privateKey"), settings.value("chankit.loginServer") + kLoginPath);
+        settings.value("chankit.privateKey"), loginUrl(settings.value("chankit.loginServer")));
     agent->loadAllPlugins();
     if (ProtocolUser* user = userPlugin()) {
         user->setActionListener(this);

@@ -65,6 +65,14 @@ TEST_F(PluginChannelTest, LoadingStartsTheKitWithTheConfiguredKeysAndRegistersTh
 
     channel()->unloadPlugins();
     EXPECT_EQ(chankit::framework::AgentManager::getInstance()->getUserPlugin(), nullptr);
+    for (const auto& [server, url] : std::vector<std::pair<std::string, std::string>> {
+             { "http://kit.test/", "http://kit.test/api/OauthLoginDemo/Login.php" }, { "", "" } }) {
+        writeServices(R"({"chankit.loginServer": ")" + server + "\"}");
+        channelLoadPlugins();
+        EXPECT_EQ(kit.keys.loginServerUrl, url);
+    }
+    EXPECT_TRUE(log.contains("no login server is configured"));
+    channel()->unloadPlugins();
     EXPECT_FALSE(channelPluginsLoaded);
     EXPECT_TRUE(log.contains("Unload plugins invoked"));
     // The kept push plug-in went with the others.
