@@ -23,7 +23,7 @@ SharedDevice& shared()
 void closeDevice(ALCdevice* device)
 {
     if (alcCloseDevice(device) == ALC_FALSE) {
-        hostkit::log("the audio device was closed while a context was still on it");
+        hostkit::log("hostkit: the audio device was closed while a context was still on it");
     }
 }
 
@@ -39,7 +39,7 @@ std::shared_ptr<ALCdevice> AudioDevice::acquire()
     }
     ALCdevice* opened = alcOpenDevice(state.name.empty() ? nullptr : state.name.c_str());
     if (opened == nullptr) {
-        hostkit::log("no audio device %s; sound is off", state.name.empty() ? "(default)" : state.name.c_str());
+        hostkit::log("hostkit: no audio device %s; sound is off", state.name.empty() ? "(default)" : state.name.c_str());
         return nullptr;
     }
     device.reset(opened, closeDevice);

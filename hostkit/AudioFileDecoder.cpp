@@ -19,13 +19,13 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path
     SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
-        hostkit::log("cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));
+        hostkit::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));
         return nullptr;
     }
     std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder());
     decoder->_file.reset(file);
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        hostkit::log("sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
+        hostkit::log("hostkit: sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
             info.samplerate);
         return nullptr;
     }
@@ -49,7 +49,7 @@ int64_t AudioFileDecoder::read(int16_t* out, int64_t frames)
     const sf_count_t count = sf_readf_float(_file.get(), _floats.data(), frames);
     if (count <= 0) {
         if (count < 0 || sf_error(_file.get()) != SF_ERR_NO_ERROR) {
-            hostkit::log("reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
+            hostkit::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
             return -1;
         }
         return 0;

@@ -63,12 +63,12 @@ std::unique_ptr<AudioPlayer> AudioPlayer::open(const std::string& path)
         return nullptr;
     }
     if (decoder->channels() > 2) {
-        hostkit::log("refused music %s: %d channels (mono and stereo are played)", path.c_str(),
+        hostkit::log("hostkit: refused music %s: %d channels (mono and stereo are played)", path.c_str(),
             decoder->channels());
         return nullptr;
     }
     if (threadContextCalls().set == nullptr || threadContextCalls().get == nullptr) {
-        hostkit::log("the OpenAL library has no per-thread contexts; music is off");
+        hostkit::log("hostkit: the OpenAL library has no per-thread contexts; music is off");
         return nullptr;
     }
     std::unique_ptr<AudioPlayer> player(new AudioPlayer());
@@ -87,7 +87,7 @@ bool AudioPlayer::setUp(std::unique_ptr<AudioFileDecoder> decoder)
     }
     _context = alcCreateContext(_device.get(), nullptr);
     if (_context == nullptr) {
-        hostkit::log("no OpenAL context for music %s (error 0x%x)", _path.c_str(),
+        hostkit::log("hostkit: no OpenAL context for music %s (error 0x%x)", _path.c_str(),
             alcGetError(_device.get()));
         return false;
     }
@@ -102,7 +102,7 @@ bool AudioPlayer::setUp(std::unique_ptr<AudioFileDecoder> decoder)
         alGenSources(1, &_source);
         alGenBuffers(kBufferCount, _buffers);
         if (alGetError() != AL_NO_ERROR) {
-            hostkit::log("no OpenAL source for music %s", _path.c_str());
+            hostkit::log("hostkit: no OpenAL source for music %s", _path.c_str());
             return false;
         }
         alSourcef(_source, AL_GAIN, _volume);

@@ -15,7 +15,7 @@ bool AudioSession::setCategory(const std::string& category)
 {
     if (category != kCategoryAmbient && category != kCategorySoloAmbient && category != kCategoryPlayback
         && category != kCategoryPlayAndRecord) {
-        hostkit::log("refused unknown audio session category %s", category.c_str());
+        hostkit::log("hostkit: refused unknown audio session category %s", category.c_str());
         return false;
     }
     const std::lock_guard<std::mutex> lock(_mutex);

@@ -71,10 +71,10 @@ std::string preparedFolder(const std::string& folder, const char* role)
     std::string path = PathText::withoutTrailingSlash(folder);
     if (path.empty()) {
         path = "/tmp/savlen-" + std::to_string(getuid()) + "/" + role;
-        hostkit::log("neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
+        hostkit::log("hostkit: neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
     }
     if (!makeFolders(path)) {
-        hostkit::log("cannot create the %s folder %s", role, path.c_str());
+        hostkit::log("hostkit: cannot create the %s folder %s", role, path.c_str());
     }
     return path == "/" ? path : path + "/";
 }

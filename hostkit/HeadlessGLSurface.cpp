@@ -62,17 +62,17 @@ bool HeadlessGLSurface::init(const GLSurfaceConfig& config)
     _width = config.width;
     _height = config.height;
     if (_width <= 0 || _height <= 0) {
-        hostkit::log("refused headless surface of %dx%d pixels", _width, _height);
+        hostkit::log("hostkit: refused headless surface of %dx%d pixels", _width, _height);
         return false;
     }
     _display = openDisplay();
     if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr)) {
-        hostkit::log("no EGL display (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: no EGL display (error 0x%x)", eglGetError());
         _display = EGL_NO_DISPLAY;
         return false;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        hostkit::log("EGL cannot bind OpenGL ES (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: EGL cannot bind OpenGL ES (error 0x%x)", eglGetError());
         return false;
     }
     const bool surfaceless = hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
@@ -84,20 +84,20 @@ bool HeadlessGLSurface::init(const GLSurfaceConfig& config)
     EGLConfig eglConfig = nullptr;
     EGLint found = 0;
     if (!eglChooseConfig(_display, configAttributes, &eglConfig, 1, &found) || found < 1) {
-        hostkit::log("no EGL config for OpenGL ES 2 (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: no EGL config for OpenGL ES 2 (error 0x%x)", eglGetError());
         return false;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     _context = eglCreateContext(_display, eglConfig, EGL_NO_CONTEXT, contextAttributes);
     if (_context == EGL_NO_CONTEXT) {
-        hostkit::log("cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
         return false;
     }
     if (!surfaceless) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         _pbuffer = eglCreatePbufferSurface(_display, eglConfig, pbufferAttributes);
         if (_pbuffer == EGL_NO_SURFACE) {
-            hostkit::log("cannot create a pbuffer (error 0x%x)", eglGetError());
+            hostkit::log("hostkit: cannot create a pbuffer (error 0x%x)", eglGetError());
             return false;
         }
     }
@@ -125,7 +125,7 @@ bool HeadlessGLSurface::createFramebuffer()
 
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        hostkit::log("headless frame buffer incomplete (status 0x%x)", status);
+        hostkit::log("hostkit: headless frame buffer incomplete (status 0x%x)", status);
         return false;
     }
     glViewport(0, 0, _width, _height);
@@ -157,7 +157,7 @@ HeadlessGLSurface::~HeadlessGLSurface()
 bool HeadlessGLSurface::makeCurrent()
 {
     if (!eglMakeCurrent(_display, _pbuffer, _pbuffer, _context)) {
-        hostkit::log("cannot make the headless context current (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: cannot make the headless context current (error 0x%x)", eglGetError());
         return false;
     }
     return true;

@@ -8,7 +8,6 @@ namespace hostkit {
 
 namespace {
 
-constexpr char kPrefix[] = "hostkit: ";
 // Long enough for every message hostkit writes; longer ones are cut.
 constexpr int kMaxMessage = 4096;
 
@@ -23,10 +22,10 @@ void setLogHook(LogHook hook)
 
 void log(const char* format, ...)
 {
-    char message[sizeof(kPrefix) - 1 + kMaxMessage + 1] = "hostkit: ";
+    char message[kMaxMessage + 1];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message + sizeof(kPrefix) - 1, kMaxMessage + 1, format, args);
+    std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
     if (LogHook hook = g_hook.load()) {
         hook(message);

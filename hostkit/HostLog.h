@@ -8,7 +8,8 @@ namespace hostkit {
 using LogHook = void (*)(const char* message);
 void setLogHook(LogHook hook);
 
-// Formats one message, prefixed "hostkit: ", and hands it to the hook.
+// Formats one message and hands it to the hook. Messages name their sender first
+// ("hostkit: ...", "chankit: ...").
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace hostkit

@@ -73,12 +73,12 @@ bool finishFile(std::unique_ptr<FILE, FileCloser> file, char* reason, size_t rea
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
 {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-        hostkit::log("refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
+        hostkit::log("hostkit: refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
         return false;
     }
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        hostkit::log("cannot write %s: %s", path.c_str(), std::strerror(errno));
+        hostkit::log("hostkit: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // Only a regular file is removed when the write fails: never a device such as /dev/full.
@@ -96,7 +96,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         if (regular) {
             std::remove(path.c_str());
         }
-        hostkit::log("cannot write %s: %s%s", path.c_str(), reason,
+        hostkit::log("hostkit: cannot write %s: %s%s", path.c_str(), reason,
             regular ? "; the partial file was removed" : "");
     }
     return written;

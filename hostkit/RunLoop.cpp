@@ -20,7 +20,7 @@ RunLoop& RunLoop::main()
 void RunLoop::setClock(Clock* clock)
 {
     if (!_links.empty()) {
-        hostkit::log("run loop clock not changed while display links are scheduled");
+        hostkit::log("hostkit: run loop clock not changed while display links are scheduled");
         return;
     }
     _clock = clock != nullptr ? clock : &_steady;

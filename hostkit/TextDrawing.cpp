@@ -29,7 +29,7 @@ using StrokerPtr = std::unique_ptr<FT_StrokerRec_, StrokerDeleter>;
 bool layOut(const std::u32string& text, const TextStyle& style, TextLayout& layout)
 {
     if (style.fontSize <= 0) {
-        hostkit::log("refused text in \"%s\" at size %d: the size must be above 0", style.fontName.c_str(),
+        hostkit::log("hostkit: refused text in \"%s\" at size %d: the size must be above 0", style.fontName.c_str(),
             style.fontSize);
         return false;
     }
@@ -155,7 +155,7 @@ bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& ou
     const float width = static_cast<float>(boxWidth) + 2.0f * margin;
     const float height = static_cast<float>(boxHeight) + 2.0f * margin;
     if (!(width <= kMaxTextBitmapSide && height <= kMaxTextBitmapSide)) {
-        hostkit::log("refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
+        hostkit::log("hostkit: refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
             static_cast<double>(width), static_cast<double>(height), kMaxTextBitmapSide);
         return false;
     }

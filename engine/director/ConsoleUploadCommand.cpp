@@ -12,7 +12,7 @@
 
 #include "engine/core/Base64.h"
 #include "engine/director/Console.h"
-#include "engine/core/FileDescriptor.h"
+#include "hostkit/FileDescriptor.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -74,22 +74,6 @@ int openUploadFolder(const std::string& writablePath)
     return fd;
 }
 
-bool writeAll(int fd, const unsigned char* bytes, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 enum class DataResult { WRITTEN, INVALID, WRITE_FAILED };
 
 // Decodes 4-character groups until the line ends; an unfinished last group is dropped.
@@ -116,7 +100,7 @@ DataResult writeGroups(int socket, int fd, const std::string& name)
         if (size == 0) {
             log("Console: upload %s: '%.4s' is not base64", name.c_str(), group);
             result = DataResult::INVALID;
-        } else if (!writeAll(fd, decoded, size)) {
+        } else if (!hostkit::FileDescriptor::writeAll(fd, decoded, size)) {
             log("Console: upload %s cannot be written: %s", name.c_str(), std::strerror(errno));
             result = DataResult::WRITE_FAILED;
         }
@@ -140,8 +124,8 @@ void ConsoleUploadCommand::commandUpload(const Console& console, int socket)
         Console::sendBytes(socket, kInvalidName, sizeof(kInvalidName));
         return;
     }
-    const FileDescriptor folder(openUploadFolder(console.getWritablePath()));
-    const FileDescriptor file(folder.get() < 0 ? -1
+    const hostkit::FileDescriptor folder(openUploadFolder(console.getWritablePath()));
+    const hostkit::FileDescriptor file(folder.get() < 0 ? -1
                                            : openat(folder.get(), name.c_str(),
                                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/FileDescriptor.h"
+#include "hostkit/FileDescriptor.h"
 #include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ResourceScramble.h"
@@ -77,7 +77,7 @@ bool readRegularFile(const std::string& path, bool addZero, unsigned char*& byte
 {
     bytes = nullptr;
     count = 0;
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const hostkit::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         return false;
