@@ -9,8 +9,8 @@
 
 #include "app/SceneTouchTargets.h"
 #include "engine/core/Application.h"
-#include "engine/director/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
@@ -81,8 +81,8 @@ bool AppController::screenshotDelivered() const
 bool AppController::launch(engine::Application& application)
 {
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
-    std::unique_ptr<hostkit::GLSurface> surface
-        = _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface =
+        _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
     if (!surface) {
         reportFailure("no OpenGL ES 2 surface, cannot start");
         return false;

@@ -11,15 +11,15 @@
 #include <rapidjson/writer.h>
 
 #include "hostkit/FileDescriptor.h"
-#include "hostkit/HostLog.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-    rapidjson::CrtAllocator, rapidjson::kWriteValidateEncodingFlag>;
+using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+    rapidjson::kWriteValidateEncodingFlag>;
 
 bool writeText(Writer& writer, const std::string& text)
 {

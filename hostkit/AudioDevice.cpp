@@ -39,7 +39,8 @@ std::shared_ptr<ALCdevice> AudioDevice::acquire()
     }
     ALCdevice* opened = alcOpenDevice(state.name.empty() ? nullptr : state.name.c_str());
     if (opened == nullptr) {
-        hostkit::log("hostkit: no audio device %s; sound is off", state.name.empty() ? "(default)" : state.name.c_str());
+        hostkit::log("hostkit: no audio device %s; sound is off",
+            state.name.empty() ? "(default)" : state.name.c_str());
         return nullptr;
     }
     device.reset(opened, closeDevice);

@@ -16,7 +16,7 @@ void AudioFileDecoder::Closer::operator()(sf_private_tag* file) const
 
 std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path)
 {
-    SF_INFO info {};
+    SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
         hostkit::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));

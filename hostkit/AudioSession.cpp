@@ -1,7 +1,7 @@
 #include "hostkit/AudioSession.h"
 
-#include "hostkit/HostLog.h"
 #include "hostkit/AudioDevice.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hostkit/HostLog.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -20,14 +20,13 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 
-const char* const kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=FULL;"
-    "CREATE TABLE IF NOT EXISTS defaults ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind INTEGER NOT NULL,"
-    " value) WITHOUT ROWID;"
-    "SELECT count(*) FROM defaults;";
+const char* const kSchema = "PRAGMA journal_mode=WAL;"
+                            "PRAGMA synchronous=FULL;"
+                            "CREATE TABLE IF NOT EXISTS defaults ("
+                            " key TEXT PRIMARY KEY NOT NULL,"
+                            " kind INTEGER NOT NULL,"
+                            " value) WITHOUT ROWID;"
+                            "SELECT count(*) FROM defaults;";
 
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }

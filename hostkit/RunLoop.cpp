@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
-#include "hostkit/HostLog.h"
 #include "hostkit/DisplayLink.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
-RunLoop::RunLoop() : _clock(&_steady) {}
+RunLoop::RunLoop()
+    : _clock(&_steady)
+{
+}
 
-RunLoop::RunLoop(Clock* clock) : _clock(clock != nullptr ? clock : &_steady) {}
+RunLoop::RunLoop(Clock* clock)
+    : _clock(clock != nullptr ? clock : &_steady)
+{
+}
 
 RunLoop& RunLoop::main()
 {

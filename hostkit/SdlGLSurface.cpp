@@ -35,8 +35,8 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        config.width, config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+        config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (_window == nullptr) {
         hostkit::log("hostkit: cannot open a window: %s", SDL_GetError());
         return false;

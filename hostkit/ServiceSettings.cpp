@@ -11,9 +11,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "hostkit/HostLog.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <memory>
 
-#include "hostkit/HostLog.h"
 #include "hostkit/CoveragePlane.h"
 #include "hostkit/FontFaces.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/TextLayout.h"
 
 namespace hostkit {
@@ -51,7 +51,8 @@ TextSize clippedSize(const TextLayout& layout, const TextStyle& style)
 FT_Glyph loadGlyph(const PlacedGlyph& placed, int pixelSize)
 {
     FT_Glyph glyph = nullptr;
-    if (!FontFaces::setPixelSize(placed.face, pixelSize) || FT_Load_Glyph(placed.face, placed.index, kGlyphLoadFlags) != 0
+    if (!FontFaces::setPixelSize(placed.face, pixelSize)
+        || FT_Load_Glyph(placed.face, placed.index, kGlyphLoadFlags) != 0
         || placed.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(placed.face->glyph, &glyph) != 0) {
         return nullptr;
     }
@@ -60,9 +61,9 @@ FT_Glyph loadGlyph(const PlacedGlyph& placed, int pixelSize)
 
 // Where each line of the layout goes in the bitmap.
 struct Placement {
-    FT_Pos left = 0;    // 26.6: the box's left edge
+    FT_Pos left = 0; // 26.6: the box's left edge
     int boxWidth = 0;
-    int top = 0;        // the first line's top
+    int top = 0; // the first line's top
     TextHAlign align = TextHAlign::Left;
 
     FT_Pos lineStart(const TextLine& line) const
@@ -169,7 +170,10 @@ bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& ou
     placement.left = static_cast<FT_Pos>(pad) * 64;
     placement.boxWidth = boxWidth;
     placement.align = style.hAlign;
-    placement.top = pad + (style.vAlign == TextVAlign::Bottom ? spare : style.vAlign == TextVAlign::Center ? spare / 2 : 0);
+    placement.top = pad
+        + (style.vAlign == TextVAlign::Bottom        ? spare
+                : style.vAlign == TextVAlign::Center ? spare / 2
+                                                     : 0);
 
     CoveragePlane fill(out.width, out.height);
     std::unique_ptr<CoveragePlane> outline;

@@ -1,7 +1,7 @@
 #include "hostkit/UsageAnalytics.h"
 
-#include "hostkit/HostLog.h"
 #include "hostkit/AnalyticsSink.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/ServiceSettings.h"
 
 namespace hostkit {
@@ -19,7 +19,7 @@ State& state()
     return current;
 }
 
-const char* const kOnlineKeys[] = { "offers", "ischa", "isbanner" };
+const char* const kOnlineKeys[] = {"offers", "ischa", "isbanner"};
 
 } // namespace
 
@@ -79,22 +79,22 @@ std::string UsageAnalytics::getConfigParams(const std::string& key)
 
 void UsageAnalytics::event(const std::string& eventId, const std::string& label)
 {
-    report("event", { { "id", eventId }, { "label", label } });
+    report("event", {{"id", eventId}, {"label", label}});
 }
 
 void UsageAnalytics::startLevel(const std::string& level)
 {
-    report("startLevel", { { "level", level } });
+    report("startLevel", {{"level", level}});
 }
 
 void UsageAnalytics::finishLevel(const std::string& level)
 {
-    report("finishLevel", { { "level", level } });
+    report("finishLevel", {{"level", level}});
 }
 
 void UsageAnalytics::failLevel(const std::string& level)
 {
-    report("failLevel", { { "level", level } });
+    report("failLevel", {{"level", level}});
 }
 
 void UsageAnalytics::reset()

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/director/ConsoleDirectorCommands.h"
 #include "engine/director/ConsoleReportCommands.h"
 #include "engine/director/ConsoleSessionCommands.h"
 #include "engine/director/ConsoleTouchCommand.h"
 #include "engine/director/ConsoleUploadCommand.h"
 #include "engine/director/Director.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {

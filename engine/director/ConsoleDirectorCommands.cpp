@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/director/Console.h"
 #include "engine/director/Director.h"
-#include "engine/core/Log.h"
 #include "engine/platform/GLView.h"
 
 namespace engine {
@@ -56,8 +56,8 @@ bool readResolution(const std::string& arguments, int& width, int& height, int& 
     }
     if (width <= 0 || height <= 0 || policy < static_cast<int>(ResolutionPolicy::EXACT_FIT)
         || policy > static_cast<int>(ResolutionPolicy::FIXED_WIDTH)) {
-        log("Console: resolution %d x %d with policy %d refused: sides must be positive, the policy 0 to 4",
-            width, height, policy);
+        log("Console: resolution %d x %d with policy %d refused: sides must be positive, the policy 0 to 4", width,
+            height, policy);
         return false;
     }
     return true;
@@ -76,8 +76,8 @@ GLView* glViewOrLog(const char* command)
 
 void ConsoleDirectorCommands::addTo(Console& console)
 {
-    console.addCommand({"director", "director commands, type -h or [director help] to list supported directives",
-        &commandDirector});
+    console.addCommand(
+        {"director", "director commands, type -h or [director help] to list supported directives", &commandDirector});
     console.addCommand({"fps", "Turn on / off the FPS. Args: [on | off] ", &commandFps});
     console.addCommand({"projection", "Change or print the current projection. Args: [2d | 3d]", &commandProjection});
     console.addCommand({"resolution",
@@ -116,17 +116,17 @@ void ConsoleDirectorCommands::commandProjection(int socket, const std::string& a
 {
     if (arguments.empty()) {
         Console::postToMainThread([socket] {
-            Console::sendFormatted(
-                socket, "Current projection: %s\n", projectionName(Director::getInstance()->getProjection()));
+            Console::sendFormatted(socket, "Current projection: %s\n",
+                projectionName(Director::getInstance()->getProjection()));
         });
     } else if (arguments == "2d" || arguments == "3d") {
-        const Director::Projection projection
-            = arguments == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
+        const Director::Projection projection =
+            arguments == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
         Console::postToMainThread([projection] { Director::getInstance()->setProjection(projection); });
     } else {
         log("Console: projection '%s' refused: only '2d' or '3d' is known", arguments.c_str());
-        Console::sendFormatted(
-            socket, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", arguments.c_str());
+        Console::sendFormatted(socket, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n",
+            arguments.c_str());
     }
 }
 
@@ -145,8 +145,8 @@ void ConsoleDirectorCommands::commandResolution(int socket, const std::string& a
     }
     Console::postToMainThread([width, height, policy] {
         if (GLView* view = glViewOrLog("resolution")) {
-            view->setDesignResolutionSize(
-                static_cast<float>(width), static_cast<float>(height), static_cast<ResolutionPolicy>(policy));
+            view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                static_cast<ResolutionPolicy>(policy));
         }
     });
 }

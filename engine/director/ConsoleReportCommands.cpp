@@ -1,9 +1,9 @@
 #include "engine/director/ConsoleReportCommands.h"
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Log.h"
 #include "engine/director/Console.h"
 #include "engine/director/Director.h"
-#include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
@@ -32,11 +32,11 @@ void sendLines(int socket, const char* heading, const std::vector<std::string>& 
 
 void ConsoleReportCommands::addTo(Console& console)
 {
-    console.addCommand({"config", "Print the Configuration object",
-        [](int socket, const std::string&) { commandConfig(socket); }});
+    console.addCommand(
+        {"config", "Print the Configuration object", [](int socket, const std::string&) { commandConfig(socket); }});
     console.addCommand({"fileutils", "Flush or print the FileUtils info. Args: [flush | ] ", &commandFileUtils});
-    console.addCommand({"scenegraph", "Print the scene graph",
-        [](int socket, const std::string&) { commandSceneGraph(socket); }});
+    console.addCommand(
+        {"scenegraph", "Print the scene graph", [](int socket, const std::string&) { commandSceneGraph(socket); }});
     console.addCommand({"texture", "Flush or print the TextureCache info. Args: [flush | ] ", &commandTextures});
 }
 

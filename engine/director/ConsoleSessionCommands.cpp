@@ -21,10 +21,10 @@ void ConsoleSessionCommands::addTo(Console& console)
         [&console](int socket, const std::string& arguments) { commandDebugMessages(console, socket, arguments); }});
     console.addCommand({"exit", "Close connection to the console",
         [&console](int socket, const std::string&) { commandExit(console, socket); }});
-    console.addCommand({"help", "Print this message",
-        [&console](int socket, const std::string&) { commandHelp(console, socket); }});
-    console.addCommand({"version", "print version string ",
-        [](int socket, const std::string&) { commandVersion(socket); }});
+    console.addCommand(
+        {"help", "Print this message", [&console](int socket, const std::string&) { commandHelp(console, socket); }});
+    console.addCommand(
+        {"version", "print version string ", [](int socket, const std::string&) { commandVersion(socket); }});
 }
 
 void ConsoleSessionCommands::commandHelp(const Console& console, int socket)

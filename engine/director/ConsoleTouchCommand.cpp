@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <random>
 
-#include "engine/director/Console.h"
-#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberUtils.h"
 #include "engine/core/Vec2.h"
+#include "engine/director/Console.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 
 namespace engine {
@@ -98,9 +98,9 @@ bool readCoordinates(const std::vector<std::string>& words, size_t wanted, std::
 
 void ConsoleTouchCommand::addTo(Console& console)
 {
-    console.addCommand({"touch",
-        "simulate touch event via console, type -h or [touch help] to list supported directives",
-        [&console](int socket, const std::string& arguments) { commandTouch(console, socket, arguments); }});
+    console.addCommand(
+        {"touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
+            [&console](int socket, const std::string& arguments) { commandTouch(console, socket, arguments); }});
 }
 
 void ConsoleTouchCommand::commandTouch(Console& console, int socket, const std::string& arguments)
@@ -117,8 +117,8 @@ void ConsoleTouchCommand::commandTouch(Console& console, int socket, const std::
     const bool tap = words[0] == "tap";
     std::vector<float> numbers;
     if (!readCoordinates(words, tap ? kTapWords : kSwipeWords, numbers)) {
-        log("Console: touch '%s' refused: %s numbers within +-%.0f expected", arguments.c_str(),
-            tap ? "two" : "four", static_cast<double>(kMaxCoordinate));
+        log("Console: touch '%s' refused: %s numbers within +-%.0f expected", arguments.c_str(), tap ? "two" : "four",
+            static_cast<double>(kMaxCoordinate));
         Console::sendFormatted(socket, "%s", "touch: invalid arguments.\n");
         return;
     }

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "engine/core/Base64.h"
+#include "engine/core/Log.h"
 #include "engine/director/Console.h"
 #include "hostkit/FileDescriptor.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -125,9 +125,9 @@ void ConsoleUploadCommand::commandUpload(const Console& console, int socket)
         return;
     }
     const hostkit::FileDescriptor folder(openUploadFolder(console.getWritablePath()));
-    const hostkit::FileDescriptor file(folder.get() < 0 ? -1
-                                           : openat(folder.get(), name.c_str(),
-                                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const hostkit::FileDescriptor file(folder.get() < 0
+            ? -1
+            : openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
         log("Console: upload %s cannot be created in %s%s: %s", name.c_str(), console.getWritablePath().c_str(),
             kUploadFolder, std::strerror(errno));

@@ -9,15 +9,15 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Configuration.h"
-#include "engine/director/Console.h"
 #include "engine/core/EventCustom.h"
-#include "engine/director/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StatsImage.h"
 #include "engine/core/Vec4.h"
+#include "engine/director/Console.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/Image.h"
@@ -201,8 +201,8 @@ void Director::readConfiguration()
 
 void Director::readTextureConfiguration(Configuration& configuration)
 {
-    const std::string format
-        = configuration.getValue("engine.texture.pixel_format_for_png", Variant("rgba8888")).asString();
+    const std::string format =
+        configuration.getValue("engine.texture.pixel_format_for_png", Variant("rgba8888")).asString();
     if (format == "rgba8888") {
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
     } else if (format == "rgba4444") {
@@ -520,8 +520,8 @@ void Director::setProjection(Projection projection)
         Mat4::createPerspective(60.0f, height > 0.0f ? width / height : 1.0f, 10.0f, zeye + height / 2.0f,
             &perspective);
         Mat4 lookAt;
-        Mat4::createLookAt(
-            width / 2.0f, height / 2.0f, zeye, width / 2.0f, height / 2.0f, 0.0f, 0.0f, 1.0f, 0.0f, &lookAt);
+        Mat4::createLookAt(width / 2.0f, height / 2.0f, zeye, width / 2.0f, height / 2.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+            &lookAt);
         loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
         multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, perspective);
         multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, lookAt);
@@ -633,7 +633,7 @@ void Director::drawScene()
     struct FrameRelease {
         Ref* self;
         ~FrameRelease() { self->release(); }
-    } frameRelease { this };
+    } frameRelease{this};
     auto destroyed = [this] { return s_sharedDirector != this; };
 
     calculateDeltaTime();
@@ -697,8 +697,7 @@ void Director::createStatsLabel()
     image->release();
     if (texture == nullptr) {
         Texture2D::setDefaultAlphaPixelFormat(previousFormat);
-        log("Director: the statistics digit strip cannot be %s; no statistics shown",
-            decoded ? "uploaded" : "decoded");
+        log("Director: the statistics digit strip cannot be %s; no statistics shown", decoded ? "uploaded" : "decoded");
         return;
     }
     const float scale = 1.0f / _contentScaleFactor;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/director/Director.h"
 #include "engine/core/EventCustom.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -22,7 +22,11 @@ constexpr size_t kGroupListReserve = 100;
 // Keeps a listener alive across a call that may drop the dispatcher's reference.
 class ListenerHold {
 public:
-    explicit ListenerHold(EventListener* listener) : _listener(listener) { _listener->retain(); }
+    explicit ListenerHold(EventListener* listener)
+        : _listener(listener)
+    {
+        _listener->retain();
+    }
     ~ListenerHold() { _listener->release(); }
     ListenerHold(const ListenerHold&) = delete;
     ListenerHold& operator=(const ListenerHold&) = delete;
@@ -34,7 +38,11 @@ private:
 // Counts a dispatch for as long as it runs, whichever way it returns.
 class DispatchGuard {
 public:
-    explicit DispatchGuard(int& depth) : _depth(depth) { ++_depth; }
+    explicit DispatchGuard(int& depth)
+        : _depth(depth)
+    {
+        ++_depth;
+    }
     ~DispatchGuard() { --_depth; }
     DispatchGuard(const DispatchGuard&) = delete;
     DispatchGuard& operator=(const DispatchGuard&) = delete;
@@ -54,8 +62,8 @@ bool eraseOne(std::vector<EventListener*>& list, EventListener* listener)
 }
 
 // The all-at-once listener's callback for the phase.
-const EventListenerTouchAllAtOnce::ccTouchesCallback* touchesCallback(
-    const EventListenerTouchAllAtOnce* listener, EventTouch::Phase phase)
+const EventListenerTouchAllAtOnce::ccTouchesCallback* touchesCallback(const EventListenerTouchAllAtOnce* listener,
+    EventTouch::Phase phase)
 {
     switch (phase) {
     case EventTouch::Phase::BEGAN:
@@ -74,8 +82,7 @@ const EventListenerTouchAllAtOnce::ccTouchesCallback* touchesCallback(
 
 void EventDispatcher::ListenerVector::push_back(EventListener* listener)
 {
-    std::vector<EventListener*>& list =
-        listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
+    std::vector<EventListener*>& list = listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
     if (list.capacity() == 0) {
         list.reserve(kGroupListReserve);
     }
@@ -146,8 +153,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addEventListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(
-    const std::string& eventName, const std::function<void(EventCustom*)>& callback)
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
+    const std::function<void(EventCustom*)>& callback)
 {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     if (listener == nullptr) {
@@ -254,7 +261,8 @@ void EventDispatcher::removeEventListener(EventListener* listener)
             listener->setAssociatedNode(nullptr);
         }
         if (_inDispatch == 0) {
-            eraseOne(inSceneGraph ? listeners->getSceneGraphPriorityListeners() : listeners->getFixedPriorityListeners(),
+            eraseOne(inSceneGraph ? listeners->getSceneGraphPriorityListeners()
+                                  : listeners->getFixedPriorityListeners(),
                 listener);
             listener->release();
             if (listeners->empty()) {
@@ -624,7 +632,7 @@ void EventDispatcher::dispatchEvent(Event* event)
     struct SelfRelease {
         Ref* self;
         ~SelfRelease() { self->release(); }
-    } selfRelease { this };
+    } selfRelease{this};
     DispatchGuard guard(_inDispatch);
 
     if (event->getType() == Event::Type::TOUCH) {
@@ -671,8 +679,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
     }
 }
 
-bool EventDispatcher::dispatchTouchesOneByOne(
-    ListenerVector* listeners, EventTouch* event, std::vector<Touch*>* unswallowed)
+bool EventDispatcher::dispatchTouchesOneByOne(ListenerVector* listeners, EventTouch* event,
+    std::vector<Touch*>* unswallowed)
 {
     const std::vector<Touch*> touches = event->getTouches();
     // Where the current touch stands in unswallowed.
@@ -738,8 +746,8 @@ bool EventDispatcher::beginTouch(EventListenerTouchOneByOne* listener, Touch* to
 
 void EventDispatcher::endTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event)
 {
-    const auto& callback
-        = event->getPhase() == EventTouch::Phase::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
+    const auto& callback =
+        event->getPhase() == EventTouch::Phase::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
     if (callback) {
         callback(touch, event);
     }
@@ -752,8 +760,8 @@ void EventDispatcher::endTouch(EventListenerTouchOneByOne* listener, Touch* touc
     }
 }
 
-void EventDispatcher::dispatchTouchesAllAtOnce(
-    ListenerVector* listeners, EventTouch* event, const std::vector<Touch*>& touches)
+void EventDispatcher::dispatchTouchesAllAtOnce(ListenerVector* listeners, EventTouch* event,
+    const std::vector<Touch*>& touches)
 {
     dispatchEventToListeners(listeners, [&](EventListener* base) {
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(base);

@@ -45,8 +45,8 @@ public:
     // Lower priorities first; 0 is reserved for scene-graph listeners and refused.
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
     // A custom listener at fixed priority 1; returns it (owned by the dispatcher).
-    EventListenerCustom* addCustomEventListener(
-        const std::string& eventName, const std::function<void(EventCustom*)>& callback);
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+        const std::function<void(EventCustom*)>& callback);
 
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* target, bool recursive = false);

@@ -4,12 +4,12 @@
 
 #include "engine/core/AffineTransform.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/core/Ref.h"
 #include "engine/editor-data/Skin.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/ImmediateDraw.h"
@@ -104,8 +104,9 @@ bool Armature::init(const std::string& name)
         _animation->setAnimationData(animationData);
         setArmatureData(armatureData);
 
-        MovementData* firstMovement =
-            animationData->movementNames.empty() ? nullptr : animationData->getMovement(animationData->movementNames[0]);
+        MovementData* firstMovement = animationData->movementNames.empty()
+            ? nullptr
+            : animationData->getMovement(animationData->movementNames[0]);
         for (const auto& entry : armatureData->boneDataDic) {
             Bone* bone = createBone(entry.first);
             MovementBoneData* track = firstMovement != nullptr && bone != nullptr
@@ -215,8 +216,8 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName)
     }
     Bone* parent = parentName.empty() ? nullptr : _boneDic.at(parentName);
     if (parent != nullptr && bone->isSelfOrAncestorOf(parent)) {
-        engine::log("Armature: bone \"%s\" cannot become a child of its own descendant \"%s\"",
-            bone->getName().c_str(), parentName.c_str());
+        engine::log("Armature: bone \"%s\" cannot become a child of its own descendant \"%s\"", bone->getName().c_str(),
+            parentName.c_str());
         return;
     }
     if (bone->getParentBone() != nullptr) {
@@ -268,8 +269,8 @@ void Armature::setAnchorPoint(const engine::Vec2& point)
         return;
     }
     _anchorPoint = point;
-    _anchorPointInPoints = engine::Vec2(_contentSize.width * point.x - _offsetPoint.x,
-        _contentSize.height * point.y - _offsetPoint.y);
+    _anchorPointInPoints =
+        engine::Vec2(_contentSize.width * point.x - _offsetPoint.x, _contentSize.height * point.y - _offsetPoint.y);
     _realAnchorPointInPoints = engine::Vec2(_contentSize.width * point.x, _contentSize.height * point.y);
     _transformDirty = true;
     _inverseDirty = true;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Ref.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureFileContext.h"
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayFactory.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/core/Ref.h"
 #include "engine/editor-data/TransformHelp.h"
 #include "engine/editor-data/Tween.h"
 

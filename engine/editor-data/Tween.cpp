@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/Ref.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/core/Ref.h"
 #include "engine/scene/EasingCurves.h"
 
 namespace editor {
@@ -85,7 +85,8 @@ void Tween::gotoAndPlay(int frameIndex)
     _isPlaying = true;
     _isComplete = false;
     _isPause = false;
-    _currentPercent = _rawDuration > 1 ? static_cast<float>(_curFrameIndex) / static_cast<float>(_rawDuration - 1) : 0.0f;
+    _currentPercent =
+        _rawDuration > 1 ? static_cast<float>(_curFrameIndex) / static_cast<float>(_rawDuration - 1) : 0.0f;
     _currentFrame = static_cast<float>(_nextFrameIndex) * _currentPercent;
 }
 

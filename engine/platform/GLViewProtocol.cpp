@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/EventTouch.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
-#include "engine/core/EventTouch.h"
 #include "engine/director/Touch.h"
 #include "engine/platform/GLView.h"
 
@@ -226,8 +226,8 @@ void GLViewProtocol::handleTouchesCancel(int count, const intptr_t ids[], const 
     handleTouchesOfEndOrCancel(EventTouch::Phase::CANCELLED, count, ids, xs, ys);
 }
 
-void GLViewProtocol::handleTouchesOfEndOrCancel(
-    EventTouch::Phase phase, int count, const intptr_t ids[], const float xs[], const float ys[])
+void GLViewProtocol::handleTouchesOfEndOrCancel(EventTouch::Phase phase, int count, const intptr_t ids[],
+    const float xs[], const float ys[])
 {
     TouchTable& table = touchTable();
     std::vector<Touch*> finished;

@@ -37,8 +37,8 @@ enum class TexturePixelFormat : int32_t {
 
 struct TexturePixelFormatInfo {
     GLint internalFormat;
-    GLint format;  // -1 for compressed formats
-    GLint type;    // -1 for compressed formats
+    GLint format; // -1 for compressed formats
+    GLint type;   // -1 for compressed formats
     int bpp;
     bool compressed;
     bool alpha;

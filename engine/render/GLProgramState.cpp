@@ -174,7 +174,7 @@ void GLProgramState::setUniformCallback(const std::string& name, const UniformVa
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
-                                            GLsizei stride, const GLvoid* pointer)
+    GLsizei stride, const GLvoid* pointer)
 {
     if (VertexAttribValue* attribute = getVertexAttribValue(name)) {
         attribute->setPointer(size, type, normalized, stride, pointer);

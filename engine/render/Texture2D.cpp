@@ -138,8 +138,8 @@ std::string Texture2D::getDescription() const
         static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
 }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-    int pixelsHigh, const Size& /*contentSize*/)
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+    const Size& /*contentSize*/)
 {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -278,7 +278,8 @@ bool Texture2D::initWithConvertedData(const unsigned char* data, ssize_t dataLen
 {
     unsigned char* converted = nullptr;
     ssize_t convertedLen = 0;
-    const PixelFormat uploadFormat = convertDataToFormat(data, dataLen, originFormat, format, &converted, &convertedLen);
+    const PixelFormat uploadFormat =
+        convertDataToFormat(data, dataLen, originFormat, format, &converted, &convertedLen);
     const bool uploaded = initWithData(converted, convertedLen, uploadFormat, pixelsWide, pixelsHigh, Size::ZERO);
     if (converted != data) {
         std::free(converted);
@@ -328,8 +329,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     }
     const PixelFormat format =
         s_defaultAlphaPixelFormat == PixelFormat::AUTO ? PixelFormat::RGBA8888 : s_defaultAlphaPixelFormat;
-    if (!initWithConvertedData(pixels.getBytes(), static_cast<ssize_t>(pixels.getSize()), PixelFormat::RGBA8888,
-            format, width, height)) {
+    if (!initWithConvertedData(pixels.getBytes(), static_cast<ssize_t>(pixels.getSize()), PixelFormat::RGBA8888, format,
+            width, height)) {
         return false;
     }
     _hasPremultipliedAlpha = premultiplied;
@@ -345,8 +346,8 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (row == getPixelFormatInfoMap().end() || row->second.compressed) {
         return false;
     }
-    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX ||
-        height > _pixelsHigh - offsetY) {
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX
+        || height > _pixelsHigh - offsetY) {
         return false;
     }
     GL::bindTexture2D(_name);

@@ -1,11 +1,11 @@
 #include "engine/scene/ClippingNode.h"
 
-#include "engine/scene/MatrixStackScope.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/ImmediateDraw.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -244,8 +244,8 @@ void ClippingNode::prepareStencil()
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kAlphaTestProgram);
         if (program != nullptr) {
             program->use();
-            program->setUniformLocationWith1f(
-                program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE), _alphaThreshold);
+            program->setUniformLocationWith1f(program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                _alphaThreshold);
         }
     }
 }

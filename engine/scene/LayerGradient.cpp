@@ -120,8 +120,7 @@ void LayerGradient::updateColor()
     const float opacity = _displayedOpacity / 255.0f;
     const Color4F start(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
         _startOpacity * opacity / 255.0f);
-    const Color4F end(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f,
-        _endOpacity * opacity / 255.0f);
+    const Color4F end(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f, _endOpacity * opacity / 255.0f);
 
     const float twoC = 2.0f * kSqrt2;
     const float t[4] = {

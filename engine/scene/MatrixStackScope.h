@@ -10,7 +10,8 @@ namespace engine {
 class MatrixStackScope {
 public:
     MatrixStackScope(Director::MatrixStackType type, const Mat4& matrix)
-        : _director(Director::getInstance()), _type(type)
+        : _director(Director::getInstance())
+        , _type(type)
     {
         _director->pushMatrix(type);
         _director->loadMatrix(type, matrix);

@@ -9,12 +9,12 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
-#include "engine/director/Director.h"
-#include "engine/director/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Timer.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/ComponentContainer.h"
@@ -65,8 +65,8 @@ AffineTransform guardedAffineInverse(const AffineTransform& t)
     const float determinant = t.a * t.d - t.b * t.c;
     if (std::isfinite(determinant) && std::fabs(determinant) > 2e-37f) {
         const AffineTransform inverse = invertAffineTransform(t);
-        if (std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c)
-            && std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty)) {
+        if (std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c) && std::isfinite(inverse.d)
+            && std::isfinite(inverse.tx) && std::isfinite(inverse.ty)) {
             return inverse;
         }
     }
@@ -1141,9 +1141,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/)
-{
-}
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
 void Node::draw()
 {

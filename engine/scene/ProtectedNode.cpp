@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/scene/MatrixStackScope.h"
 #include "engine/core/Log.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Image.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -31,8 +31,7 @@ float contentScaleFactor()
 
 Rect scaled(const Rect& rect, float factor)
 {
-    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
-        rect.size.height * factor);
+    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor);
 }
 
 // Runs the initialiser on a new sprite; autoreleased on success, deleted on failure.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/scene/MatrixStackScope.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/render/GLProgramState.h"
@@ -11,6 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/MatrixStackScope.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {

@@ -96,7 +96,7 @@ void AgentManager::init(const std::string& appKey, const std::string& appSecret,
     if (loginServerUrl.empty()) {
         hostkit::log("chankit: no login server is configured");
     }
-    _keys = Keys { appKey, appSecret, privateKey, loginServerUrl };
+    _keys = Keys{appKey, appSecret, privateKey, loginServerUrl};
     _initialized = true;
 }
 

@@ -126,8 +126,7 @@ void RenderFixture::expectMatchesGolden(const std::string& name, int tolerance)
     }
     RgbaImage golden;
     if (!readPng(goldenPath, golden)) {
-        ADD_FAILURE() << "no golden image " << goldenPath << "; the frame is "
-                      << saveImage(name + ".actual.png", frame)
+        ADD_FAILURE() << "no golden image " << goldenPath << "; the frame is " << saveImage(name + ".actual.png", frame)
                       << " (SAVLEN_REWRITE_GOLDENS=1 makes the frames the goldens)";
         return;
     }
@@ -151,9 +150,9 @@ void RenderFixture::expectMatchesGolden(const std::string& name, int tolerance)
     const int expected[3] = {r, g, b};
     for (int i = 0; i < 3; ++i) {
         if (std::abs(pixel[i] - expected[i]) > tolerance) {
-            return ::testing::AssertionFailure() << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", "
-                                                 << int(pixel[2]) << ") is not within " << tolerance << " of (" << r
-                                                 << ", " << g << ", " << b << ")";
+            return ::testing::AssertionFailure()
+                << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", " << int(pixel[2]) << ") is not within "
+                << tolerance << " of (" << r << ", " << g << ", " << b << ")";
         }
     }
     return ::testing::AssertionSuccess();

@@ -40,7 +40,10 @@ public:
         hostkit::KeyValueDefaults::resetStandardDefaults();
     }
 
-    std::string databasePath() const { return hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName; }
+    std::string databasePath() const
+    {
+        return hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+    }
     std::string legacyPath() const { return hostkit::Folders::cachesPath() + "UserDefault.xml"; }
     const testfiles::TempDir& dir() const { return _dir; }
 

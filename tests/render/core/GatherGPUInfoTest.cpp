@@ -43,7 +43,7 @@ TEST_F(GatherGPUInfoTest, ReadsTheContextsFactsAndLeavesNoError)
     EXPECT_EQ(config->supportsShareableVAO(), extensions.find("vertex_array_object") != std::string::npos);
     EXPECT_EQ(config->supportsS3TC(), extensions.find("GL_EXT_texture_compression_s3tc") != std::string::npos);
     EXPECT_EQ(config->getValue("gl.supports_ETC1").asBool(),
-              extensions.find("GL_OES_compressed_ETC1_RGB8_texture") != std::string::npos);
+        extensions.find("GL_OES_compressed_ETC1_RGB8_texture") != std::string::npos);
     EXPECT_FALSE(config->supportsETC());
 
     // The build facts stay beside the GPU facts.

@@ -27,10 +27,14 @@ protected:
         const std::string frames = track(R"({"fi": 0}, {"fi": 29, "x": 29})");
         load(armaturetest::armatureFile("hero", armaturetest::spriteBone("body", {"red.png"}),
             R"({"name": "once", "dr": 30, "to": 5, "lp": false, "mov_bone_data": )" + frames + R"(},
-               {"name": "cycle", "dr": 10, "to": 2, "lp": true, "mov_bone_data": )" + frames + R"(},
-               {"name": "still", "dr": 0, "mov_bone_data": )" + track(R"({"fi": 0, "x": 7})") + R"(},
-               {"name": "half", "dr": 30, "sc": 0.5, "lp": false, "mov_bone_data": )" + frames + R"(},
-               {"name": "long", "dr": 21, "to": 0, "lp": false, "mov_bone_data": )" + frames + "}"));
+               {"name": "cycle", "dr": 10, "to": 2, "lp": true, "mov_bone_data": )"
+                + frames + R"(},
+               {"name": "still", "dr": 0, "mov_bone_data": )"
+                + track(R"({"fi": 0, "x": 7})") + R"(},
+               {"name": "half", "dr": 30, "sc": 0.5, "lp": false, "mov_bone_data": )"
+                + frames + R"(},
+               {"name": "long", "dr": 21, "to": 0, "lp": false, "mov_bone_data": )"
+                + frames + "}"));
         armature = Armature::create("hero");
         armature->retain();
         log.attach(armature);
@@ -79,8 +83,9 @@ TEST_F(ArmatureAnimationTest, WithoutBlendTheStartArrivesInsidePlay)
 TEST_F(ArmatureAnimationTest, ALoopingMovementReportsEveryPassAndNeverCompletes)
 {
     armature->getAnimation()->play("cycle");
-    EXPECT_EQ(eventsOver(32), (std::vector<std::string>{"2 START:cycle", "12 LOOP_COMPLETE:cycle",
-                                   "22 LOOP_COMPLETE:cycle", "32 LOOP_COMPLETE:cycle"}));
+    EXPECT_EQ(eventsOver(32),
+        (std::vector<std::string>{"2 START:cycle", "12 LOOP_COMPLETE:cycle", "22 LOOP_COMPLETE:cycle",
+            "32 LOOP_COMPLETE:cycle"}));
 }
 
 TEST_F(ArmatureAnimationTest, TheLoopArgumentOverridesTheMovement)
@@ -190,7 +195,10 @@ TEST_F(ArmatureAnimationTest, AListenerMayRemoveTheArmatureOrPlayAgain)
 }
 
 struct Receiver : public engine::Ref {
-    void onMovement(Armature*, editor::MovementEventType, const std::string& movement) { calls->push_back("target:" + movement); }
+    void onMovement(Armature*, editor::MovementEventType, const std::string& movement)
+    {
+        calls->push_back("target:" + movement);
+    }
     std::vector<std::string>* calls = nullptr;
 };
 
@@ -201,7 +209,9 @@ TEST_F(ArmatureAnimationTest, TheTargetListenerHearsBeforeTheFunctionListener)
     receiver.calls = &calls;
     armature->getAnimation()->setMovementEventCallFunc(&receiver, movementEvent_selector(Receiver::onMovement));
     armature->getAnimation()->setMovementEventCallFunc(
-        [&](Armature*, editor::MovementEventType, const std::string& movement) { calls.push_back("function:" + movement); });
+        [&](Armature*, editor::MovementEventType, const std::string& movement) {
+            calls.push_back("function:" + movement);
+        });
     armature->getAnimation()->play("once", 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"target:once", "function:once"}));
 }

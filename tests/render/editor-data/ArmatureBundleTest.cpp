@@ -72,9 +72,11 @@ TEST_F(ArmatureBundleTest, EveryArmatureLoadsPlaysAndDraws)
         for (const std::string& name : record->armatures) {
             Armature* armature = Armature::create(name);
             for (const auto& entry : armature->getBoneDic()) {
-                for (editor::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+                for (editor::DecorativeDisplay* display :
+                    entry.second->getDisplayManager()->getDecorativeDisplayList()) {
                     if (display->getDisplayData()->displayType == editor::DisplayType::SPRITE) {
-                        EXPECT_NE(display->getDisplay(), nullptr) << name << " " << display->getDisplayData()->displayName;
+                        EXPECT_NE(display->getDisplay(), nullptr)
+                            << name << " " << display->getDisplayData()->displayName;
                     }
                 }
             }

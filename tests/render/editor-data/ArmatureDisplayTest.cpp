@@ -182,9 +182,9 @@ TEST_F(ArmatureDisplayTest, TexturePivotsAnchorSkinsAndContoursFollowTheBone)
 
 TEST_F(ArmatureDisplayTest, RemovingABoneWithItsSubtreeHidesEveryDetachedBone)
 {
-    Armature* armature = create(spriteBone("root", {"red.png"}) + ", "
-        + spriteBone("arm", {"green.png"}, R"("parent": "root")") + ", "
-        + spriteBone("hand", {"blue.png"}, R"("parent": "arm")"));
+    Armature* armature =
+        create(spriteBone("root", {"red.png"}) + ", " + spriteBone("arm", {"green.png"}, R"("parent": "root")") + ", "
+            + spriteBone("hand", {"blue.png"}, R"("parent": "arm")"));
     Bone* root = armature->getBone("root");
     Bone* arm = armature->getBone("arm");
     Bone* hand = armature->getBone("hand");

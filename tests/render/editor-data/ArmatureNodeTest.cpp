@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/core/Scheduler.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/render/editor-data/ArmatureRenderTest.h"
@@ -22,8 +22,9 @@ TEST_F(ArmatureNodeTest, BonesAreBuiltParentsFirstAndPosedAtTheFirstKeyFrame)
 {
     // Children are listed before their parents.
     load(armatureFile("hero",
-        spriteBone("hand", {"blue.png"}, R"("parent": "arm")") + ", " + spriteBone("arm", {"green.png"}, R"("parent": "body")")
-            + ", " + spriteBone("body", {"red.png", "yellow.png"}) + ", " + spriteBone("tail", {"red.png"}),
+        spriteBone("hand", {"blue.png"}, R"("parent": "arm")") + ", "
+            + spriteBone("arm", {"green.png"}, R"("parent": "body")") + ", "
+            + spriteBone("body", {"red.png", "yellow.png"}) + ", " + spriteBone("tail", {"red.png"}),
         R"({"name": "idle", "dr": 10, "mov_bone_data": [
             {"name": "body", "frame_data": [{"fi": 0, "x": 12, "dI": 1}]},
             {"name": "arm", "frame_data": [{"fi": 0}]}, {"name": "hand", "frame_data": [{"fi": 0}]}]},
@@ -58,7 +59,8 @@ TEST_F(ArmatureNodeTest, NamelessAndUnknownArmaturesAreEmpty)
 TEST_F(ArmatureNodeTest, TheBoundingBoxSetsSizeAndAnchorOnTheBonesOrigin)
 {
     load(armatureFile("hero",
-        spriteBone("left", {"red.png"}, R"("x": -42, "y": 8)") + ", " + spriteBone("right", {"green.png"}, R"("x": 42, "y": 92)"),
+        spriteBone("left", {"red.png"}, R"("x": -42, "y": 8)") + ", "
+            + spriteBone("right", {"green.png"}, R"("x": 42, "y": 92)"),
         R"({"name": "idle", "dr": 10, "mov_bone_data": [
             {"name": "left", "frame_data": [{"fi": 0}]}, {"name": "right", "frame_data": [{"fi": 0}]}]})"));
     Armature* armature = Armature::create("hero");

@@ -30,8 +30,7 @@ protected:
 // bones and movements are JSON array bodies.
 std::string armatureFile(const std::string& name, const std::string& bones, const std::string& movements);
 // A sprite bone with the given displays (frame names) and extra members.
-std::string spriteBone(const std::string& name, const std::vector<std::string>& frames,
-    const std::string& extra = "");
+std::string spriteBone(const std::string& name, const std::vector<std::string>& frames, const std::string& extra = "");
 
 // Records every movement event as "<type>:<movement>".
 struct MovementLog {

@@ -39,7 +39,8 @@ protected:
 
 TEST_F(ArmatureTweenTest, LinearKeyFramesMeetHalfwayAtHalfThePass)
 {
-    Armature* armature = create(movement("walk", 11, 0, R"({"fi": 0, "x": 0}, {"fi": 10, "x": 10, "kX": 1, "kY": -1})"));
+    Armature* armature =
+        create(movement("walk", 11, 0, R"({"fi": 0, "x": 0}, {"fi": 10, "x": 10, "kX": 1, "kY": -1})"));
     armature->getAnimation()->play("walk");
     armature->update(5.5f / 60.0f);
     EXPECT_FLOAT_EQ(armature->getAnimation()->getCurrentPercent(), 0.5f);
@@ -59,10 +60,10 @@ TEST_F(ArmatureTweenTest, TheBlendInEasesOutFromThePoseAtPlay)
 
 TEST_F(ArmatureTweenTest, HeldSegmentsKeepThePoseButStillChangeTheDisplay)
 {
-    Armature* armature = create(movement("hold", 11, 0,
-        R"({"fi": 0, "x": 3, "twE": 10000, "dI": 1, "z": 4}, {"fi": 10, "x": 13})") + ", "
-        + movement("jump", 11, 0, R"({"fi": 0, "x": 3, "tweenFrame": false}, {"fi": 10, "x": 13})") + ", "
-        + movement("appear", 11, 0, R"({"fi": 0, "x": 3, "dI": -1}, {"fi": 10, "x": 13})"));
+    Armature* armature =
+        create(movement("hold", 11, 0, R"({"fi": 0, "x": 3, "twE": 10000, "dI": 1, "z": 4}, {"fi": 10, "x": 13})")
+            + ", " + movement("jump", 11, 0, R"({"fi": 0, "x": 3, "tweenFrame": false}, {"fi": 10, "x": 13})") + ", "
+            + movement("appear", 11, 0, R"({"fi": 0, "x": 3, "dI": -1}, {"fi": 10, "x": 13})"));
     Bone* bone = body(armature);
     armature->getAnimation()->play("hold");
     step(armature, 5);
@@ -86,10 +87,9 @@ TEST_F(ArmatureTweenTest, AStepOverSeveralKeyFramesRaisesTheirEventsInOrder)
     Armature* armature = create(movement("hop", 31, 0,
         R"({"fi": 0}, {"fi": 2, "evt": "a"}, {"fi": 4, "evt": "b"}, {"fi": 6, "evt": "c"}, {"fi": 30})"));
     std::vector<std::string> events;
-    armature->getAnimation()->setFrameEventCallFunc(
-        [&](Bone* bone, const std::string& name, int origin, int current) {
-            events.push_back(bone->getName() + ":" + name + "@" + std::to_string(origin) + "/" + std::to_string(current));
-        });
+    armature->getAnimation()->setFrameEventCallFunc([&](Bone* bone, const std::string& name, int origin, int current) {
+        events.push_back(bone->getName() + ":" + name + "@" + std::to_string(origin) + "/" + std::to_string(current));
+    });
     armature->getAnimation()->play("hop");
     armature->update(7.0f / 60.0f);
     // 7 of 31 frames: the played time is 30 * 7 / 31, about 6.8.

@@ -10,9 +10,9 @@
 #include "game/ActionManage.h"
 #include "game/Sound.h"
 #include "tests/render/game/GameRenderTest.h"
-#include "tests/unit/game/RecordingAudioEngine.h"
-#include "tests/unit/game/GameDataTestSupport.h"
 #include "tests/support/SettingsTestSupport.h"
+#include "tests/unit/game/GameDataTestSupport.h"
+#include "tests/unit/game/RecordingAudioEngine.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST_F(ActionManageTest, AnArmatureIsLentOnlyWhileItHasNoParent)
 TEST_F(ActionManageTest, SevenCoinsFlyToTheTargetAndLeaveWhenCollected)
 {
     // Every draw 0: burst 0.5 s, drop 0.2 s, flight 0.5 s but the shrink makes it 0.6 s.
-    ScriptedRandom random({ 0 });
+    ScriptedRandom random({0});
     effects->feijinbi(parent, engine::Vec2(100.0f, 100.0f), engine::Vec2(400.0f, 300.0f));
     EXPECT_EQ(audio.effectFiles(), std::vector<std::string>(7, "sounds/jinbi.wav"));
     ASSERT_EQ(coinsOnParent().size(), 7u);
@@ -156,7 +156,7 @@ TEST_F(ActionManageTest, SevenCoinsFlyToTheTargetAndLeaveWhenCollected)
 
 TEST_F(ActionManageTest, ACoinStillFlyingSitsOutTheNextFlight)
 {
-    ScriptedRandom random({ 0 });
+    ScriptedRandom random({0});
     effects->feijinbi(parent, engine::Vec2(100.0f, 100.0f), engine::Vec2(400.0f, 300.0f));
     advance(0.0f);
     advance(0.25f);
@@ -183,7 +183,7 @@ TEST_F(ActionManageTest, ACoinStillFlyingSitsOutTheNextFlight)
 
 TEST_F(ActionManageTest, TheFlightLooksLikeCoinsBurstingOut)
 {
-    ScriptedRandom random({ 37, 181, 1, 2, 3, 12, 140, 20, 2, 1, 0, 5, 90, 60, 0, 0, 1, 9 });
+    ScriptedRandom random({37, 181, 1, 2, 3, 12, 140, 20, 2, 1, 0, 5, 90, 60, 0, 0, 1, 9});
     effects->feijinbi(parent, engine::Vec2(425.0f, 200.0f), engine::Vec2(760.0f, 460.0f));
     advance(0.0f);
     advance(1.0f / 60.0f, 30);
@@ -192,8 +192,8 @@ TEST_F(ActionManageTest, TheFlightLooksLikeCoinsBurstingOut)
     // A coin is golden where it lies.
     int golden = 0;
     for (Armature* coin : coinsOnParent()) {
-        const std::array<uint8_t, 4> pixel = pixelAtGL(static_cast<int>(coin->getPositionX()),
-            static_cast<int>(coin->getPositionY()));
+        const std::array<uint8_t, 4> pixel =
+            pixelAtGL(static_cast<int>(coin->getPositionX()), static_cast<int>(coin->getPositionY()));
         golden += pixel[0] > 180 && pixel[1] > 120 && pixel[2] < 120 ? 1 : 0;
     }
     EXPECT_GE(golden, 5) << path;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/director/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/platform/FileUtils.h"
@@ -62,7 +62,7 @@ void GameRenderTest::touch(engine::EventTouch::Phase phase, float x, float y)
     _touch->setTouchPoint(0, x, director->getWinSize().height - y);
     engine::EventTouch event;
     event.setPhase(phase);
-    event.setTouches({ _touch });
+    event.setTouches({_touch});
     director->getEventDispatcher()->dispatchEvent(&event);
 }
 

@@ -113,8 +113,7 @@ protected:
         return out;
     }
 
-    void expectClose(const Bytes& ours, const Bytes& gpu, int colourTolerance, int alphaTolerance,
-        const char* what)
+    void expectClose(const Bytes& ours, const Bytes& gpu, int colourTolerance, int alphaTolerance, const char* what)
     {
         ASSERT_EQ(ours.size(), gpu.size());
         for (size_t i = 0; i < ours.size(); ++i) {

@@ -34,8 +34,8 @@ protected:
     {
         RendererTest::SetUp();
         restartDirector(GetParam());
-        const GLfloat positions[] = {100.0f, 100.0f, 300.0f, 100.0f, 100.0f, 300.0f,
-                                     500.0f, 100.0f, 700.0f, 100.0f, 500.0f, 300.0f};
+        const GLfloat positions[] = {100.0f, 100.0f, 300.0f, 100.0f, 100.0f, 300.0f, 500.0f, 100.0f, 700.0f, 100.0f,
+            500.0f, 300.0f};
         const GLushort indices[] = {0, 1, 2, 3, 4, 5};
         glGenBuffers(1, &_vertexBuffer);
         glGenBuffers(1, &_indexBuffer);
@@ -69,11 +69,11 @@ TEST_P(MeshCommandTest, ChainedMeshesDrawInTheirOwnColours)
     MeshCommand first;
     MeshCommand second;
     first.init(0.0f, 0, _state, BlendFunc::NO_BLEND, _vertexBuffer, _indexBuffer, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
-               Mat4::IDENTITY);
+        Mat4::IDENTITY);
     Mat4 moved;
     moved.translate(400.0f, 0.0f, 0.0f);
     second.init(0.0f, 0, _state, BlendFunc::NO_BLEND, _vertexBuffer, _indexBuffer, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
-                moved);
+        moved);
     first.setDisplayColor(engine::Vec4(1.0f, 0.0f, 0.0f, 1.0f));
     second.setDisplayColor(engine::Vec4(0.0f, 1.0f, 0.0f, 1.0f));
     ASSERT_EQ(first.getMaterialID(), second.getMaterialID());
@@ -99,13 +99,13 @@ TEST_P(MeshCommandTest, AQuadAfterAMeshStillDraws)
     rendertest::SolidTexture texture(1, 1, rendertest::kWhite);
     MeshCommand mesh;
     mesh.init(0.0f, 0, _state, BlendFunc::NO_BLEND, _vertexBuffer, _indexBuffer, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
-              Mat4::IDENTITY);
+        Mat4::IDENTITY);
     mesh.setDisplayColor(engine::Vec4(1.0f, 0.0f, 0.0f, 1.0f));
     const engine::TexturedQuad quad = rendertest::makeQuad(500.0f, 100.0f, 600.0f, 200.0f);
     engine::QuadCommand quadCommand;
     quadCommand.init(0.0f, texture.name(),
-                     engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"),
-                     BlendFunc::NO_BLEND, &quad, 1, Mat4::IDENTITY);
+        engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"), BlendFunc::NO_BLEND,
+        &quad, 1, Mat4::IDENTITY);
 
     clear();
     renderer->addCommand(&mesh);
@@ -117,7 +117,7 @@ TEST_P(MeshCommandTest, AQuadAfterAMeshStillDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutVAO, MeshCommandTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VAO" : "NoVAO"; });
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VAO" : "NoVAO"; });
 
 // Stand-ins with the calls a batch command makes of a texture atlas.
 struct FakeTexture {

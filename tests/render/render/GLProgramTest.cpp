@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
-#include "engine/core/Clock.h"
-#include "engine/director/Director.h"
 #include "engine/render/RenderContext.h"
 #include "tests/render/render/RenderTestSupport.h"
 
@@ -214,7 +214,7 @@ TEST_F(GLProgramTest, CompileAndLinkFailuresAreLoggedWithTheProgramName)
     unlinkable->setName("UnlinkableOnPurpose");
     // The fragment shader reads a varying the vertex shader never declares.
     ASSERT_TRUE(unlinkable->initWithByteArrays("void main() { gl_Position = vec4(0.0); }",
-                                               "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }"));
+        "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }"));
     EXPECT_FALSE(unlinkable->link());
     EXPECT_TRUE(logged("UnlinkableOnPurpose"));
     unlinkable->release();
@@ -225,8 +225,9 @@ TEST_F(GLProgramTest, DescriptionNamesTheGLObjects)
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor");
     const std::string text = program->getDescription();
     EXPECT_EQ(text.rfind("<GLProgram = ", 0), 0u) << text;
-    EXPECT_NE(text.find("| Program = " + std::to_string(program->getProgram()) + ", VertexShader = 0, FragmentShader = 0>"),
-              std::string::npos)
+    EXPECT_NE(text.find(
+                  "| Program = " + std::to_string(program->getProgram()) + ", VertexShader = 0, FragmentShader = 0>"),
+        std::string::npos)
         << text;
 }
 

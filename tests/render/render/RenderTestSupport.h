@@ -35,8 +35,7 @@ private:
 };
 
 // An axis-aligned quad over (x0, y0)-(x1, y1) in one colour, texture fully mapped.
-engine::TexturedQuad makeQuad(float x0, float y0, float x1, float y1,
-                              engine::Color4B color = engine::Color4B::WHITE);
+engine::TexturedQuad makeQuad(float x0, float y0, float x1, float y1, engine::Color4B color = engine::Color4B::WHITE);
 
 constexpr std::array<uint8_t, 4> kWhite{255, 255, 255, 255};
 constexpr std::array<uint8_t, 4> kBlue{0, 0, 255, 255};

@@ -111,7 +111,7 @@ TEST_P(RendererVAOTest, BigCommandsAreDrawnInBufferSizedChunks)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutVAO, RendererVAOTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VAO" : "NoVAO"; });
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "VAO" : "NoVAO"; });
 
 TEST_F(RendererDrawTest, NeighboursOfOneMaterialShareADrawCall)
 {

@@ -98,11 +98,11 @@ TEST_F(Texture2DTest, UnpackAlignmentFollowsTheRowLength)
         int width;
         int expected;
     } cases[] = {
-        {PF::RGB888, 3, 1},    // 9 bytes a row
-        {PF::RGB565, 2, 4},    // 4 bytes
-        {PF::RGBA8888, 2, 8},  // 8 bytes
-        {PF::AI88, 1, 2},      // 2 bytes
-        {PF::RGB888, 4, 4},    // 12 bytes
+        {PF::RGB888, 3, 1},   // 9 bytes a row
+        {PF::RGB565, 2, 4},   // 4 bytes
+        {PF::RGBA8888, 2, 8}, // 8 bytes
+        {PF::AI88, 1, 2},     // 2 bytes
+        {PF::RGB888, 4, 4},   // 12 bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width * 100 + static_cast<int>(c.format));
@@ -166,7 +166,8 @@ TEST_F(Texture2DTest, SuccessfulUploadRecordsSizesAndDrawingProgram)
     ASSERT_NE(texture.getGLProgram(), nullptr);
     EXPECT_EQ(texture.getGLProgram()->getName(), "ShaderPositionTexture");
     EXPECT_EQ(texture.getDescription(),
-        "<Texture2D | Name = " + std::to_string(texture.getName()) + " | Dimensions = 3 x 5 | Coordinates = (1.00, 1.00)>");
+        "<Texture2D | Name = " + std::to_string(texture.getName())
+            + " | Dimensions = 3 x 5 | Coordinates = (1.00, 1.00)>");
 }
 
 TEST_F(Texture2DTest, FailedUploadsReturnFalseAndKeepThePreviousContents)
@@ -184,21 +185,26 @@ TEST_F(Texture2DTest, FailedUploadsReturnFalseAndKeepThePreviousContents)
         const char* name;
         bool (*attempt)(Texture2D&, const Bytes&, const engine::MipmapInfo&, int);
     } failures[] = {
-        {"no level", [](Texture2D& t, const Bytes&, const engine::MipmapInfo& l, int) {
-             return t.initWithMipmaps(&l, 0, PF::RGBA8888, 1, 1);
-         }},
-        {"format without a row", [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
-             return t.initWithData(d.data(), 4, PF::AUTO, 1, 1, engine::Size::ZERO);
-         }},
-        {"compressed without GPU support", [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
-             return t.initWithData(d.data(), 4, PF::PVRTC4, 1, 1, engine::Size::ZERO);
-         }},
-        {"level shorter than its size", [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
-             return t.initWithData(d.data(), 4, PF::RGBA8888, 2, 1, engine::Size::ZERO);
-         }},
-        {"GL refuses the size", [](Texture2D& t, const Bytes&, const engine::MipmapInfo&, int max) {
-             return t.initWithData(nullptr, 0, PF::RGBA8888, max + 1, 1, engine::Size::ZERO);
-         }},
+        {"no level",
+            [](Texture2D& t, const Bytes&, const engine::MipmapInfo& l, int) {
+                return t.initWithMipmaps(&l, 0, PF::RGBA8888, 1, 1);
+            }},
+        {"format without a row",
+            [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
+                return t.initWithData(d.data(), 4, PF::AUTO, 1, 1, engine::Size::ZERO);
+            }},
+        {"compressed without GPU support",
+            [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
+                return t.initWithData(d.data(), 4, PF::PVRTC4, 1, 1, engine::Size::ZERO);
+            }},
+        {"level shorter than its size",
+            [](Texture2D& t, const Bytes& d, const engine::MipmapInfo&, int) {
+                return t.initWithData(d.data(), 4, PF::RGBA8888, 2, 1, engine::Size::ZERO);
+            }},
+        {"GL refuses the size",
+            [](Texture2D& t, const Bytes&, const engine::MipmapInfo&, int max) {
+                return t.initWithData(nullptr, 0, PF::RGBA8888, max + 1, 1, engine::Size::ZERO);
+            }},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.name);
@@ -213,7 +219,7 @@ TEST_F(Texture2DTest, FailedUploadsReturnFalseAndKeepThePreviousContents)
 
 TEST_F(Texture2DTest, AnErrorLeftByEarlierCallsDoesNotFailTheUpload)
 {
-    glBindTexture(0x1234, 0);  // leaves GL_INVALID_ENUM behind
+    glBindTexture(0x1234, 0); // leaves GL_INVALID_ENUM behind
     engine::GL::invalidateStateCache();
     Texture2D texture;
     const Bytes pixel{1, 2, 3, 4};

@@ -18,8 +18,8 @@
 namespace {
 
 using engine::Color4B;
-using engine::TexturedQuad;
 using engine::TextureAtlas;
+using engine::TexturedQuad;
 using texturetest::Bytes;
 using texturetest::RefPtr;
 
@@ -76,8 +76,8 @@ protected:
 
         const Bytes white{255, 255, 255, 255};
         _white.reset(new engine::Texture2D());
-        ASSERT_TRUE(_white->initWithData(white.data(), 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1,
-            engine::Size::ZERO));
+        ASSERT_TRUE(
+            _white->initWithData(white.data(), 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, engine::Size::ZERO));
     }
 
     void TearDown() override
@@ -238,7 +238,7 @@ TEST_F(TextureAtlasQuadsTest, UpdateExtendsTheQuadsInUse)
     const TexturedQuad a = marked(1), b = marked(2), c = marked(3), z = marked(9);
     atlas.updateQuad(&a, 0);
     atlas.updateQuad(&b, 1);
-    atlas.updateQuad(&c, 3);  // a quad beyond the two in use, written earlier
+    atlas.updateQuad(&c, 3); // a quad beyond the two in use, written earlier
     atlas.removeAllQuads();
     atlas.updateQuad(&a, 0);
     atlas.updateQuad(&b, 1);
@@ -260,10 +260,10 @@ TEST_F(TextureAtlasQuadsTest, InsertAndRemoveShiftTheTail)
     EXPECT_EQ(labels(atlas), (std::vector<float>{7, 1, 2}));
     atlas.removeQuadAtIndex(1);
     EXPECT_EQ(labels(atlas), (std::vector<float>{7, 2}));
-    atlas.removeQuadAtIndex(1);  // the last: nothing moves
+    atlas.removeQuadAtIndex(1); // the last: nothing moves
     EXPECT_EQ(labels(atlas), (std::vector<float>{7}));
     EXPECT_EQ(atlas.getQuads()[1].tl.vertices.x, 2.0f);
-    atlas.insertQuad(&b, 1);  // at the end
+    atlas.insertQuad(&b, 1); // at the end
     EXPECT_EQ(labels(atlas), (std::vector<float>{7, 2}));
 }
 
@@ -315,14 +315,14 @@ TEST_F(TextureAtlasQuadsTest, IndicesOutsideTheAtlasAreRefused)
     EXPECT_EQ(atlas.getTotalQuads(), 0);
     atlas.updateQuad(&a, 0);
     atlas.updateQuad(&b, 1);
-    atlas.insertQuad(&x, 0);  // full
+    atlas.insertQuad(&x, 0); // full
     EXPECT_EQ(labels(atlas), (std::vector<float>{1, 2}));
     atlas.increaseTotalQuadsWith(1);
     EXPECT_EQ(atlas.getTotalQuads(), 2);
     atlas.removeAllQuads();
     atlas.increaseTotalQuadsWith(2);
     EXPECT_EQ(atlas.getTotalQuads(), 2);
-    atlas.drawNumberOfQuads(2, 1);  // past the capacity: refused, nothing read
+    atlas.drawNumberOfQuads(2, 1); // past the capacity: refused, nothing read
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -47,8 +47,8 @@ protected:
         ASSERT_TRUE(hostkit::writePng(_dir + "/red.png", 2, 1, {255, 0, 0, 255, 0, 0, 255, 128}));
         ASSERT_TRUE(hostkit::writePng(_dir + "/green.png", 1, 1, {0, 255, 0, 255}));
         writeFile(_dir + "/icon.pvr.txz",
-            texturetest::txz(texturetest::pvr3(1, 1, texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0,
-                {1, 2, 3, 4})));
+            texturetest::txz(
+                texturetest::pvr3(1, 1, texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0, {1, 2, 3, 4})));
         writeFile(_dir + "/broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
         hostkit::Bundle::setResourceRoot(_dir);
         engine::FileUtils::destroyInstance();
@@ -125,8 +125,8 @@ TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
 
     // Only the first of ".png", ".jpg", ".PNG" is replaced, wherever it stands.
-    writeFile(full("b.pvr.txz.jpg"), texturetest::txz(texturetest::pvr3(1, 1,
-        texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0, {1, 2, 3, 4})));
+    writeFile(full("b.pvr.txz.jpg"),
+        texturetest::txz(texturetest::pvr3(1, 1, texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0, {1, 2, 3, 4})));
     Texture2D* twice = _cache->addImage("b.png.jpg");
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(_cache->getTextureForKey(full("b.pvr.txz.jpg")), twice);
@@ -174,14 +174,14 @@ TEST_F(TextureCacheTest, RemovalByKeyByTextureAndOfUnusedTextures)
     ASSERT_NE(green, nullptr);
     ASSERT_NE(icon, nullptr);
 
-    red->retain();  // a sprite still holds it
+    red->retain(); // a sprite still holds it
     _cache->removeUnusedTextures();
     EXPECT_EQ(_cache->getTextureForKey("red.png"), red);
     EXPECT_EQ(_cache->getTextureForKey("green.png"), nullptr);
     EXPECT_EQ(_cache->getTextureForKey("icon.pvr.txz"), nullptr);
     EXPECT_EQ(red->getReferenceCount(), 2u);
 
-    _cache->removeTextureForKey("red.png");  // relative name, stored under the full path
+    _cache->removeTextureForKey("red.png"); // relative name, stored under the full path
     EXPECT_EQ(_cache->getTextureForKey("red.png"), nullptr);
     EXPECT_EQ(red->getReferenceCount(), 1u);
     red->release();
@@ -207,9 +207,9 @@ TEST_F(TextureCacheTest, MemoryReportListsEachTextureAndTheTotal)
     Texture2D* texture = _cache->addImage(image.get(), "big");
     ASSERT_NE(texture, nullptr);
     engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-    const std::string expected = "\"big\" rc=1 id=" + std::to_string(texture->getName()) +
-        " 256 x 256 @ 32 bpp => 256 KB\n"
-        "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n";
+    const std::string expected = "\"big\" rc=1 id=" + std::to_string(texture->getName())
+        + " 256 x 256 @ 32 bpp => 256 KB\n"
+          "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n";
     EXPECT_EQ(_cache->getCachedTextureInfo(), expected);
 }
 

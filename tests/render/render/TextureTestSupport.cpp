@@ -35,8 +35,8 @@ uint64_t pvr3Channels(const char* letters, uint8_t b0, uint8_t b1, uint8_t b2, u
     for (int i = 0; i < 4 && letters[i] != '\0'; ++i) {
         code |= static_cast<uint64_t>(static_cast<uint8_t>(letters[i])) << (8 * i);
     }
-    return code | static_cast<uint64_t>(b0) << 32 | static_cast<uint64_t>(b1) << 40 |
-        static_cast<uint64_t>(b2) << 48 | static_cast<uint64_t>(b3) << 56;
+    return code | static_cast<uint64_t>(b0) << 32 | static_cast<uint64_t>(b1) << 40 | static_cast<uint64_t>(b2) << 48
+        | static_cast<uint64_t>(b3) << 56;
 }
 
 Bytes pvr3(int width, int height, uint64_t pixelFormat, uint32_t mipmapCount, uint32_t flags, const Bytes& data)
@@ -118,7 +118,8 @@ Bytes TextureTest::drawAndRead(engine::Texture2D* texture, int width, int height
     program->setUniformsForBuiltins();
     engine::GL::blendFunc(GL_ONE, GL_ZERO);
     engine::GL::bindTexture2D(texture->getName());
-    engine::GL::enableVertexAttribs(engine::GL::VERTEX_ATTRIB_FLAG_POSITION | engine::GL::VERTEX_ATTRIB_FLAG_TEX_COORDS);
+    engine::GL::enableVertexAttribs(
+        engine::GL::VERTEX_ATTRIB_FLAG_POSITION | engine::GL::VERTEX_ATTRIB_FLAG_TEX_COORDS);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions);
     glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoords);

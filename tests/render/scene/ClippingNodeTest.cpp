@@ -74,8 +74,8 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texels.size()), 1, 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texels.size()), 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            texels.data());
     }
     ~RowTexture() { glDeleteTextures(1, &_name); }
     RowTexture(const RowTexture&) = delete;
@@ -94,7 +94,8 @@ public:
         auto* node = engine::createAutoreleased<TexturedQuadNode>();
         node->_texture = texture;
         node->setContentSize(engine::Size(width, height));
-        node->setGLProgramState(engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
+        node->setGLProgramState(
+            engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
         const Color4B white(255, 255, 255, 255);
         node->_quad.bl = {engine::Vec3(0.0f, 0.0f, 0.0f), white, engine::Tex2F(0.0f, 1.0f)};
         node->_quad.br = {engine::Vec3(width, 0.0f, 0.0f), white, engine::Tex2F(1.0f, 1.0f)};

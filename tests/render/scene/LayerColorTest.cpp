@@ -1,5 +1,5 @@
-#include "engine/core/Color4B.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/core/Color4B.h"
 #include "engine/scene/LayerGradient.h"
 #include "tests/support/RenderFixture.h"
 
@@ -79,7 +79,8 @@ TEST_F(LayerColorTest, GradientRunsFromStartOnTopToEndAtTheBottom)
 TEST_F(LayerColorTest, GradientCornerRules)
 {
     // Compressed along (1, 0): opaque red on the left edge, transparent on the right.
-    LayerGradient* fade = LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(255, 0, 0, 0), engine::Vec2(1.0f, 0.0f));
+    LayerGradient* fade =
+        LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(255, 0, 0, 0), engine::Vec2(1.0f, 0.0f));
     const Color4F* corners = fade->getCornerColors();
     EXPECT_NEAR(corners[LOWER_LEFT].a, 1.0f, 1e-5);
     EXPECT_NEAR(corners[UPPER_LEFT].a, 1.0f, 1e-5);

@@ -9,8 +9,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystemQuad.h"
-#include "tests/support/SpriteRenderTest.h"
 #include "tests/support/PackedBytes.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace {
 
@@ -313,8 +313,9 @@ TEST_F(ParticleSystemQuadTest, EmbeddedTexturesAreKeptPerList)
     EXPECT_TRUE(rgbNear(pixelAtGL(200, 100), 0, 0, 255));
     EXPECT_EQ(renderer->getDrawnBatches(), 2u);
 
-    writeText("fx/broken.plist", "<plist version=\"1.0\"><dict><key>maxParticles</key><integer>4</integer>"
-                                 "<key>textureImageData</key><string>bm90IGd6aXA=</string></dict></plist>");
+    writeText("fx/broken.plist",
+        "<plist version=\"1.0\"><dict><key>maxParticles</key><integer>4</integer>"
+        "<key>textureImageData</key><string>bm90IGd6aXA=</string></dict></plist>");
     EXPECT_EQ(ParticleSystemQuad::create("fx/broken.plist"), nullptr);
     EXPECT_TRUE(logged("not gzip or zlib data"));
 }

@@ -237,17 +237,28 @@ TEST_F(SpriteBatchNodeTest, TransformSettersMarkTheQuadOnlyWhenTheValueChanges)
         {"scale", [](Sprite* s, bool change) { s->setScale(change ? 3.0f : s->getScaleX()); }},
         {"scaleX", [](Sprite* s, bool change) { s->setScaleX(s->getScaleX() + (change ? 1.0f : 0.0f)); }},
         {"scaleY", [](Sprite* s, bool change) { s->setScaleY(s->getScaleY() + (change ? 1.0f : 0.0f)); }},
-        {"scale x y", [](Sprite* s, bool change) { s->setScale(s->getScaleX() + (change ? 1.0f : 0.0f), s->getScaleY()); }},
-        {"position", [](Sprite* s, bool change) { s->setPosition(s->getPosition() + Vec2(change ? 1.0f : 0.0f, 0.0f)); }},
-        {"position x y", [](Sprite* s, bool change) { s->setPosition(s->getPosition().x, s->getPosition().y + (change ? 1.0f : 0.0f)); }},
+        {"scale x y",
+            [](Sprite* s, bool change) { s->setScale(s->getScaleX() + (change ? 1.0f : 0.0f), s->getScaleY()); }},
+        {"position",
+            [](Sprite* s, bool change) { s->setPosition(s->getPosition() + Vec2(change ? 1.0f : 0.0f, 0.0f)); }},
+        {"position x y",
+            [](Sprite* s, bool change) {
+                s->setPosition(s->getPosition().x, s->getPosition().y + (change ? 1.0f : 0.0f));
+            }},
         {"positionZ", [](Sprite* s, bool change) { s->setPositionZ(s->getPositionZ() + (change ? 1.0f : 0.0f)); }},
         {"skewX", [](Sprite* s, bool change) { s->setSkewX(s->getSkewX() + (change ? 5.0f : 0.0f)); }},
         {"skewY", [](Sprite* s, bool change) { s->setSkewY(s->getSkewY() + (change ? 5.0f : 0.0f)); }},
-        {"anchor", [](Sprite* s, bool change) { s->setAnchorPoint(s->getAnchorPoint() + Vec2(0.0f, change ? 0.25f : 0.0f)); }},
+        {"anchor",
+            [](Sprite* s, bool change) { s->setAnchorPoint(s->getAnchorPoint() + Vec2(0.0f, change ? 0.25f : 0.0f)); }},
         {"rotation", [](Sprite* s, bool change) { s->setRotation(s->getRotation() + (change ? 10.0f : 0.0f)); }},
-        {"rotationSkewX", [](Sprite* s, bool change) { s->setRotationSkewX(s->getRotationSkewX() + (change ? 10.0f : 0.0f)); }},
-        {"rotationSkewY", [](Sprite* s, bool change) { s->setRotationSkewY(s->getRotationSkewY() + (change ? 10.0f : 0.0f)); }},
-        {"ignoreAnchor", [](Sprite* s, bool change) { s->setIgnoreAnchorPointForPosition(s->isIgnoreAnchorPointForPosition() != change); }},
+        {"rotationSkewX",
+            [](Sprite* s, bool change) { s->setRotationSkewX(s->getRotationSkewX() + (change ? 10.0f : 0.0f)); }},
+        {"rotationSkewY",
+            [](Sprite* s, bool change) { s->setRotationSkewY(s->getRotationSkewY() + (change ? 10.0f : 0.0f)); }},
+        {"ignoreAnchor",
+            [](Sprite* s, bool change) {
+                s->setIgnoreAnchorPointForPosition(s->isIgnoreAnchorPointForPosition() != change);
+            }},
         {"visible", [](Sprite* s, bool change) { s->setVisible(s->isVisible() != change); }},
     };
     for (const auto& [name, set] : setters) {

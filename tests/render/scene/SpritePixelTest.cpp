@@ -109,7 +109,8 @@ TEST_F(SpritePixelTest, FramesShowTheirQuadrantsRotatedOrNotAndFlipped)
             SCOPED_TRACE(batched ? "batched" : "alone");
             Sprite* sprite = Sprite::createWithSpriteFrameName(c.frame);
             ASSERT_NE(sprite, nullptr);
-            EXPECT_TRUE(sprite->getContentSize().equals(engine::Size(static_cast<float>(c.w), static_cast<float>(c.h))));
+            EXPECT_TRUE(
+                sprite->getContentSize().equals(engine::Size(static_cast<float>(c.w), static_cast<float>(c.h))));
             sprite->setFlippedX(c.flipX);
             sprite->setFlippedY(c.flipY);
             sprite->setScale(20.0f);
@@ -140,8 +141,9 @@ TEST_F(SpritePixelTest, TwoHundredSpritesOfOneSheetTakeOneDrawCall)
         engine::Node* root = engine::Node::create();
         engine::Node* parent = root;
         if (batched) {
-            parent = SpriteBatchNode::createWithTexture(
-                engine::TextureCache::getInstance()->getTextureForKey("quads.png"), 0);
+            parent =
+                SpriteBatchNode::createWithTexture(engine::TextureCache::getInstance()->getTextureForKey("quads.png"),
+                    0);
             root->addChild(parent);
         }
         for (int i = 0; i < 200; ++i) {

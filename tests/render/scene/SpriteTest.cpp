@@ -106,7 +106,8 @@ TEST_F(SpriteTest, MissingImagesAndFramesGiveNullOrLeaveTheSpriteAlone)
 TEST_F(SpriteTest, TrimmedFrameIsPlacedInsideItsUntrimmedBox)
 {
     Texture2D* texture = texture64x32();
-    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 60, 40), false, Vec2(10, -5), Size(100, 100));
+    SpriteFrame* frame =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 60, 40), false, Vec2(10, -5), Size(100, 100));
     Sprite* sprite = Sprite::createWithSpriteFrame(frame);
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(sprite->getContentSize().equals(Size(100, 100)));

@@ -56,8 +56,8 @@ void TextRenderTest::renderOnWhite(engine::Node* root)
     renderFrame(root);
 }
 
-TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const engine::LetterDefinition& letter,
-    int x, int y)
+TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const engine::LetterDefinition& letter, int x,
+    int y)
 {
     Ink ink;
     engine::Texture2D* page = atlas.getTexture(letter.page);
@@ -65,8 +65,8 @@ TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const e
         ADD_FAILURE() << "no page " << letter.page;
         return ink;
     }
-    engine::Sprite* sprite
-        = engine::Sprite::createWithTexture(page, engine::Rect(letter.u, letter.v, letter.width, letter.height));
+    engine::Sprite* sprite =
+        engine::Sprite::createWithTexture(page, engine::Rect(letter.u, letter.v, letter.width, letter.height));
     sprite->setAnchorPoint(engine::Vec2::ZERO);
     sprite->setPosition(static_cast<float>(x), static_cast<float>(y));
     renderOnWhite(sprite);

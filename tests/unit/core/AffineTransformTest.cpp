@@ -57,7 +57,7 @@ TEST(AffineTransformTest, ConcatTranslateRotate)
     const AffineTransform moved = engine::translateAffineTransform(scaled, 10, 10);
     EXPECT_EQ(moved, AffineTransform(2, 0, 0, 3, 21, 31));
     expectPointNear(engine::applyAffineTransformToPoint(Vec2(0, 0), moved),
-                    engine::applyAffineTransformToPoint(Vec2(10, 10), scaled));
+        engine::applyAffineTransformToPoint(Vec2(10, 10), scaled));
 
     // rotateAffineTransform likewise rotates before the existing transform.
     const AffineTransform rotated = engine::rotateAffineTransform(scaled, kPi / 2);
@@ -68,12 +68,12 @@ TEST(AffineTransformTest, BoundingRectangles)
 {
     expectRectNear(engine::applyAffineTransformToRect(Rect(0, 0, 10, 20), rotation(kPi / 2)), Rect(-20, 0, 20, 10));
     expectRectNear(engine::applyAffineTransformToRect(Rect(1, 2, 3, 4), AffineTransform(-1, 0, 0, 2, 0, 1)),
-                   Rect(-4, 5, 3, 8));
+        Rect(-4, 5, 3, 8));
 
     Mat4 matrix;
     Mat4::createRotationX(0.0f, &matrix);
     matrix.m[0] = -1.0f;
-    matrix.translate(0, 0, 5);  // z plays no part in the 2D result
+    matrix.translate(0, 0, 5); // z plays no part in the 2D result
     matrix.m[13] = 7.0f;
     expectRectNear(engine::applyMatrixToRect(Rect(1, 2, 3, 4), matrix), Rect(-4, 9, 3, 4));
     expectPointNear(engine::applyMatrixToPoint(Vec2(1, 2), matrix), Vec2(-1, 9));

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/FrameDriver.h"

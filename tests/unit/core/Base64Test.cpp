@@ -30,11 +30,11 @@ TEST(Base64Test, DecodesGroupsAndClosedPartialGroups)
         {"TWE=", "Ma"},
         {"TQ==", "M"},
         {"TWFuTWE=", "ManMa"},
-        {"TWFu\nTW\r\nE=", "ManMa"},   // line breaks are skipped
-        {"T*W!F u", "Man"},            // so is anything outside the alphabet
-        {"TWFuTW", "Man"},             // an unclosed partial group is dropped
+        {"TWFu\nTW\r\nE=", "ManMa"}, // line breaks are skipped
+        {"T*W!F u", "Man"},          // so is anything outside the alphabet
+        {"TWFuTW", "Man"},           // an unclosed partial group is dropped
         {"TWFuTWE", "Man"},
-        {"TWFu=TWFu", "Man"},          // nothing after '=' is read
+        {"TWFu=TWFu", "Man"}, // nothing after '=' is read
         {"+/+/", "\xfb\xff\xbf"},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,7 @@ TEST(CrossThread, QueuedFunctionsRunOnTheSteppingThreadInOrder)
     std::vector<std::vector<int>> seen(kThreads);
     int calls = 0;
     int offThread = 0;
-    std::atomic<int> ready { 0 };
+    std::atomic<int> ready{0};
 
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t) {

@@ -52,11 +52,11 @@ TEST(Events, EachKindHasItsTypeAndStartsUnstoppedWithoutTarget)
         const Event* event;
         Event::Type type;
     } cases[] = {
-        { &touch, Event::Type::TOUCH },
-        { &custom, Event::Type::CUSTOM },
-        { &acceleration, Event::Type::ACCELERATION },
-        { &focus, Event::Type::FOCUS },
-        { &keyboard, Event::Type::KEYBOARD },
+        {&touch, Event::Type::TOUCH},
+        {&custom, Event::Type::CUSTOM},
+        {&acceleration, Event::Type::ACCELERATION},
+        {&focus, Event::Type::FOCUS},
+        {&keyboard, Event::Type::KEYBOARD},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.event->getType(), c.type);
@@ -74,7 +74,7 @@ TEST(Events, TouchEventStartsEmptyWithRoomForFiveTouches)
     EXPECT_GE(event.getTouches().capacity(), 5u);
     Touch a;
     Touch b;
-    event.setTouches({ &a, &b });
+    event.setTouches({&a, &b});
     event.setPhase(EventTouch::Phase::ENDED);
     EXPECT_EQ(event.getPhase(), EventTouch::Phase::ENDED);
     ASSERT_EQ(event.getTouches().size(), 2u);

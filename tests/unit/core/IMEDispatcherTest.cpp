@@ -101,7 +101,7 @@ TEST(IMEDispatcher, TextGoesToTheOwnerOnlyAndEmptyTextIsDropped)
     dispatcher()->dispatchInsertText("abc", 0);
     dispatcher()->dispatchInsertText(nullptr, 3);
     dispatcher()->dispatchDeleteBackward();
-    EXPECT_EQ(log, (Log { "A:insert hi", "A:delete" }));
+    EXPECT_EQ(log, (Log{"A:insert hi", "A:delete"}));
 }
 
 TEST(IMEDispatcher, AttachAsksTheOwnerFirstThenTheNewcomer)
@@ -110,15 +110,15 @@ TEST(IMEDispatcher, AttachAsksTheOwnerFirstThenTheNewcomer)
     FakeDelegate a("A", &log);
     FakeDelegate b("B", &log);
     ASSERT_TRUE(a.attachWithIME());
-    EXPECT_EQ(log, (Log { "A:canAttach", "A:didAttach" }));
+    EXPECT_EQ(log, (Log{"A:canAttach", "A:didAttach"}));
 
     log.clear();
     ASSERT_TRUE(b.attachWithIME());
-    EXPECT_EQ(log, (Log { "A:canDetach", "B:canAttach", "A:didDetach", "B:didAttach" }));
+    EXPECT_EQ(log, (Log{"A:canDetach", "B:canAttach", "A:didDetach", "B:didAttach"}));
 
     log.clear();
     ASSERT_TRUE(b.attachWithIME()); // the owner again: detached, then attached
-    EXPECT_EQ(log, (Log { "B:canDetach", "B:canAttach", "B:didDetach", "B:didAttach" }));
+    EXPECT_EQ(log, (Log{"B:canDetach", "B:canAttach", "B:didDetach", "B:didAttach"}));
 }
 
 TEST(IMEDispatcher, RefusalsChangeNothing)
@@ -135,11 +135,11 @@ TEST(IMEDispatcher, RefusalsChangeNothing)
     log.clear();
     EXPECT_FALSE(other.attachWithIME()); // owner will not let go: the newcomer is not asked
     EXPECT_FALSE(stubborn.detachWithIME());
-    EXPECT_EQ(log, (Log { "S:canDetach", "S:canDetach" }));
+    EXPECT_EQ(log, (Log{"S:canDetach", "S:canDetach"}));
 
     log.clear();
     dispatcher()->dispatchInsertText("k", 1);
-    EXPECT_EQ(log, (Log { "S:insert k" }));
+    EXPECT_EQ(log, (Log{"S:insert k"}));
 }
 
 TEST(IMEDispatcher, DetachOfANonOwnerReturnsFalseAndCallsNothing)
@@ -156,7 +156,7 @@ TEST(IMEDispatcher, DetachOfANonOwnerReturnsFalseAndCallsNothing)
     EXPECT_TRUE(log.empty());
 
     EXPECT_TRUE(a.detachWithIME());
-    EXPECT_EQ(log, (Log { "A:canDetach", "A:didDetach" }));
+    EXPECT_EQ(log, (Log{"A:canDetach", "A:didDetach"}));
     EXPECT_FALSE(dispatcher()->isAnyDelegateAttachedWithIME());
 }
 
@@ -174,7 +174,7 @@ TEST(IMEDispatcher, DestroyingTheOwnerLeavesNoOwnerAndNoDetachCall)
     dispatcher()->dispatchInsertText("x", 1);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(other.attachWithIME()); // nobody to ask
-    EXPECT_EQ(log, (Log { "B:canAttach", "B:didAttach" }));
+    EXPECT_EQ(log, (Log{"B:canAttach", "B:didAttach"}));
 }
 
 TEST(IMEDispatcher, NotificationsReachEveryDelegateNewestFirst)
@@ -190,7 +190,7 @@ TEST(IMEDispatcher, NotificationsReachEveryDelegateNewestFirst)
     dispatcher()->dispatchKeyboardWillShow(info);
     dispatcher()->dispatchKeyboardDidShow(info); // not overridden: nothing recorded
     dispatcher()->dispatchKeyboardDidHide(info);
-    EXPECT_EQ(log, (Log { "C:willShow", "B:willShow", "A:willShow", "C:didHide", "B:didHide", "A:didHide" }));
+    EXPECT_EQ(log, (Log{"C:willShow", "B:willShow", "A:willShow", "C:didHide", "B:didHide", "A:didHide"}));
 }
 
 TEST(IMEDispatcher, ADelegateDestroyedByAnotherDuringANotificationIsSkipped)
@@ -201,7 +201,7 @@ TEST(IMEDispatcher, ADelegateDestroyedByAnotherDuringANotificationIsSkipped)
     killer.onWillShow = [&](KeyboardNotificationInfo&) { doomed.reset(); };
     KeyboardNotificationInfo info;
     dispatcher()->dispatchKeyboardWillShow(info);
-    EXPECT_EQ(log, (Log { "B:willShow" }));
+    EXPECT_EQ(log, (Log{"B:willShow"}));
 }
 
 TEST(IMEDispatcher, NewcomerDestroyedByTheOldOwnersDetachIsRefused)

@@ -98,7 +98,7 @@ TEST(InflateUtilsTest, SmallFirstOutputSizeGrows)
     unsigned char* out = nullptr;
     int64_t length = -1;
     ASSERT_EQ(InflateUtils::inflateMemoryWithHint(stream.data(), static_cast<int64_t>(stream.size()), &out, &length, 1),
-              Z_OK);
+        Z_OK);
     EXPECT_EQ(length, 5000);
     EXPECT_EQ(std::memcmp(out, data.data(), data.size()), 0);
     std::free(out);
@@ -128,8 +128,8 @@ TEST(InflateUtilsTest, BadStreamsGiveZeroAndNullOutput)
     unsigned char* out = nullptr;
     int64_t length = 0;
     EXPECT_EQ(InflateUtils::inflateMemoryWithHint(firstHalf.data(), static_cast<int64_t>(firstHalf.size()), &out,
-                                                  &length, 1024),
-              Z_BUF_ERROR);
+                  &length, 1024),
+        Z_BUF_ERROR);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(InflateUtils::inflateMemory(nullptr, 10, &out), 0);
     EXPECT_EQ(InflateUtils::inflateMemory(whole.data(), 0, &out), 0);
@@ -219,7 +219,8 @@ TEST(InflateUtilsTest, TXZContainers)
     };
     for (const auto& c : refused) {
         unsigned char* out = reinterpret_cast<unsigned char*>(1);
-        EXPECT_EQ(InflateUtils::inflateTXZBuffer(c.container.data(), static_cast<int64_t>(c.container.size()), &out), -1)
+        EXPECT_EQ(InflateUtils::inflateTXZBuffer(c.container.data(), static_cast<int64_t>(c.container.size()), &out),
+            -1)
             << c.name;
         EXPECT_EQ(out, nullptr) << c.name;
     }

@@ -31,12 +31,12 @@ TEST_F(Listeners, KindsHaveTheirTypeIdAndStartUnregisteredPausedEnabled)
         EventListener::Type type;
         const char* id;
     } cases[] = {
-        { EventListenerTouchOneByOne::create(), EventListener::Type::TOUCH_ONE_BY_ONE, "__eng_touch_one_by_one" },
-        { EventListenerTouchAllAtOnce::create(), EventListener::Type::TOUCH_ALL_AT_ONCE, "__eng_touch_all_at_once" },
-        { EventListenerKeyboard::create(), EventListener::Type::KEYBOARD, "__eng_keyboard" },
-        { EventListenerAcceleration::create(nullptr), EventListener::Type::ACCELERATION, "__eng_acceleration" },
-        { EventListenerCustom::create("director_after_draw", nullptr), EventListener::Type::CUSTOM,
-            "director_after_draw" },
+        {EventListenerTouchOneByOne::create(), EventListener::Type::TOUCH_ONE_BY_ONE, "__eng_touch_one_by_one"},
+        {EventListenerTouchAllAtOnce::create(), EventListener::Type::TOUCH_ALL_AT_ONCE, "__eng_touch_all_at_once"},
+        {EventListenerKeyboard::create(), EventListener::Type::KEYBOARD, "__eng_keyboard"},
+        {EventListenerAcceleration::create(nullptr), EventListener::Type::ACCELERATION, "__eng_acceleration"},
+        {EventListenerCustom::create("director_after_draw", nullptr), EventListener::Type::CUSTOM,
+            "director_after_draw"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(c.listener, nullptr) << c.id;
@@ -94,7 +94,7 @@ TEST_F(Listeners, KeyboardListenerRoutesPressAndReleaseAndSkipsUnsetCallbacks)
     listener->handleEvent(&press); // no onKeyPressed: ignored
     listener->handleEvent(&release);
     listener->handleEvent(&stranger); // wrong kind: ignored
-    EXPECT_EQ(calls, (std::vector<std::string> { "released 6" }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"released 6"}));
 }
 
 TEST_F(Listeners, CustomListenerReceivesTheEventOfItsName)
@@ -218,7 +218,7 @@ TEST_F(Listeners, ClonesOfTheOtherKindsCallTheSameCallbacks)
     EventCustom event("game_event");
     customCopy->handleEvent(&event);
 
-    EXPECT_EQ(calls, (std::vector<std::string> { "moved", "pressed", "acc", "custom" }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"moved", "pressed", "acc", "custom"}));
 }
 
 TEST_F(Listeners, CloneOutlivesItsOriginal)

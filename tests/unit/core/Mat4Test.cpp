@@ -134,10 +134,10 @@ TEST(Mat4Test, InverseOfRandomMatricesGivesIdentity)
 TEST(Mat4Test, SingularMatrixIsLeftUnchanged)
 {
     const Mat4 cases[] = {
-        Mat4(1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 12),    // zero row
-        Mat4(1, 2, 3, 4, 2, 4, 6, 8, 5, 6, 7, 8, 9, 10, 11, 13),    // dependent rows
+        Mat4(1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 10, 11, 12), // zero row
+        Mat4(1, 2, 3, 4, 2, 4, 6, 8, 5, 6, 7, 8, 9, 10, 11, 13), // dependent rows
         Mat4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-        Mat4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1),       // a node scaled to 0
+        Mat4(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1), // a node scaled to 0
         Mat4(NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1),
     };
     for (const Mat4& singular : cases) {

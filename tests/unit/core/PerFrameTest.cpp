@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Scheduler.h"
 #include "Probe.h"
+#include "engine/core/Scheduler.h"
 
 using engine::Scheduler;
 using engine::scheduleSelector;
@@ -48,7 +48,7 @@ TEST_F(PerFrame, ActionManagerSlotThenNegativeZeroPositive)
     scheduler->scheduleUpdate(&y, -5, false);
     scheduler->scheduleUpdate(&b, 0, false);
 
-    const Log expected { "AM", "x", "y", "a", "b", "+3" };
+    const Log expected{"AM", "x", "y", "a", "b", "+3"};
     EXPECT_EQ(step(), expected);
     EXPECT_EQ(step(), expected);
 }
@@ -59,7 +59,7 @@ TEST_F(PerFrame, ActionManagerRegisteredLastStillRunsFirst)
     Probe actions("AM", &log);
     scheduler->scheduleUpdate(&low, -1000, false);
     scheduler->scheduleUpdate(&actions, INT_MIN, false);
-    EXPECT_EQ(step(), (Log { "AM", "-1000" }));
+    EXPECT_EQ(step(), (Log{"AM", "-1000"}));
 }
 
 TEST_F(PerFrame, UpdatesRunBeforeTimersAndReceiveTheScaledDelta)
@@ -70,9 +70,9 @@ TEST_F(PerFrame, UpdatesRunBeforeTimersAndReceiveTheScaledDelta)
     scheduler->scheduleUpdate(&updater, 0, false);
     scheduler->setTimeScale(2.0f);
     step(0.25f); // arms the timer
-    EXPECT_EQ(step(0.25f), (Log { "update", "timer" }));
-    EXPECT_EQ(updater.values, (std::vector<float> { 0.5f, 0.5f }));
-    EXPECT_EQ(ticker.values, (std::vector<float> { 0.5f }));
+    EXPECT_EQ(step(0.25f), (Log{"update", "timer"}));
+    EXPECT_EQ(updater.values, (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(ticker.values, (std::vector<float>{0.5f}));
 }
 
 TEST_F(PerFrame, UpdateUnschedulingItsOwnTargetIsNotCalledAgain)
@@ -82,9 +82,9 @@ TEST_F(PerFrame, UpdateUnschedulingItsOwnTargetIsNotCalledAgain)
     self.onUpdate = [&](float) { scheduler->unscheduleAllForTarget(&self); };
     scheduler->scheduleUpdate(&self, 0, false);
     scheduler->scheduleUpdate(&after, 0, false);
-    EXPECT_EQ(step(), (Log { "self", "after" }));
-    EXPECT_EQ(step(), (Log { "after" }));
-    EXPECT_EQ(step(), (Log { "after" }));
+    EXPECT_EQ(step(), (Log{"self", "after"}));
+    EXPECT_EQ(step(), (Log{"after"}));
+    EXPECT_EQ(step(), (Log{"after"}));
 }
 
 TEST_F(PerFrame, UnscheduledEarlierInAStepIsSkippedThenReRegisteringRevivesIt)
@@ -103,10 +103,10 @@ TEST_F(PerFrame, UnscheduledEarlierInAStepIsSkippedThenReRegisteringRevivesIt)
     scheduler->scheduleUpdate(&victim, 0, false);
     scheduler->scheduleUpdate(&reviver, 1, false);
 
-    EXPECT_EQ(step(), (Log { "remover", "reviver" }));
+    EXPECT_EQ(step(), (Log{"remover", "reviver"}));
     remover.onUpdate = nullptr;
     // Revived during the step: still registered, at its old priority 0.
-    EXPECT_EQ(step(), (Log { "remover", "victim", "reviver" }));
+    EXPECT_EQ(step(), (Log{"remover", "victim", "reviver"}));
 }
 
 TEST_F(PerFrame, PriorityChangeMovesOutsideAStepButNotInsideOne)
@@ -116,15 +116,15 @@ TEST_F(PerFrame, PriorityChangeMovesOutsideAStepButNotInsideOne)
     scheduler->scheduleUpdate(&a, 0, false);
     scheduler->scheduleUpdate(&b, 0, false);
     scheduler->scheduleUpdate(&a, 2, false);
-    EXPECT_EQ(step(), (Log { "b", "a" }));
+    EXPECT_EQ(step(), (Log{"b", "a"}));
 
     // Inside a step: priority kept, paused flag taken.
     b.onUpdate = [&](float) { scheduler->scheduleUpdate(&a, -2, true); };
-    EXPECT_EQ(step(), (Log { "b" }));
+    EXPECT_EQ(step(), (Log{"b"}));
     b.onUpdate = nullptr;
     EXPECT_TRUE(scheduler->isTargetPaused(&a));
     scheduler->resumeTarget(&a);
-    EXPECT_EQ(step(), (Log { "b", "a" }));
+    EXPECT_EQ(step(), (Log{"b", "a"}));
 }
 
 // An update registered during a step runs in that step when it lands after the running
@@ -142,9 +142,9 @@ TEST_F(PerFrame, RegisteredDuringAStepRunsThisStepOnlyWhenAfterTheRunningUpdate)
     };
     scheduler->scheduleUpdate(&host, 0, false);
 
-    EXPECT_EQ(step(), (Log { "host", "late", "later" }));
+    EXPECT_EQ(step(), (Log{"host", "late", "later"}));
     host.onUpdate = nullptr;
-    EXPECT_EQ(step(), (Log { "early", "host", "late", "later" }));
+    EXPECT_EQ(step(), (Log{"early", "host", "late", "later"}));
 }
 
 TEST_F(PerFrame, PauseWithoutRegistrationIsForgotten)
@@ -153,11 +153,11 @@ TEST_F(PerFrame, PauseWithoutRegistrationIsForgotten)
     scheduler->pauseTarget(&probe);
     EXPECT_FALSE(scheduler->isTargetPaused(&probe));
     scheduler->scheduleUpdate(&probe, 0, false);
-    EXPECT_EQ(step(), (Log { "p" }));
+    EXPECT_EQ(step(), (Log{"p"}));
     scheduler->pauseTarget(&probe);
-    EXPECT_EQ(step(), Log {});
+    EXPECT_EQ(step(), Log{});
     scheduler->resumeTarget(&probe);
-    EXPECT_EQ(step(), (Log { "p" }));
+    EXPECT_EQ(step(), (Log{"p"}));
 }
 
 TEST_F(PerFrame, PauseAllWithMinPriorityAndResume)
@@ -174,14 +174,14 @@ TEST_F(PerFrame, PauseAllWithMinPriorityAndResume)
 
     const std::vector<void*> paused = scheduler->pauseAllTargetsWithMinPriority(0);
     EXPECT_EQ(paused.size(), 3u);
-    EXPECT_EQ(step(), (Log { "neg" }));
+    EXPECT_EQ(step(), (Log{"neg"}));
 
     scheduler->resumeTargets(paused);
-    EXPECT_EQ(step(), (Log { "neg", "zero", "pos", "timed" }));
+    EXPECT_EQ(step(), (Log{"neg", "zero", "pos", "timed"}));
 
     const std::vector<void*> all = scheduler->pauseAllTargets();
     EXPECT_EQ(all.size(), 4u);
-    EXPECT_EQ(step(), Log {});
+    EXPECT_EQ(step(), Log{});
 }
 
 TEST_F(PerFrame, UnscheduleAllWithMinPriorityKeepsLowerUpdates)
@@ -197,11 +197,11 @@ TEST_F(PerFrame, UnscheduleAllWithMinPriorityKeepsLowerUpdates)
     step();
 
     scheduler->unscheduleAllWithMinPriority(1);
-    EXPECT_EQ(step(), (Log { "AM", "zero" }));
+    EXPECT_EQ(step(), (Log{"AM", "zero"}));
     EXPECT_FALSE(scheduler->isScheduled(scheduleSelector(&Probe::tick), &timed));
 
     scheduler->unscheduleAll();
-    EXPECT_EQ(step(), Log {});
+    EXPECT_EQ(step(), Log{});
 }
 
 TEST_F(PerFrame, UnscheduleAllInsideAStepTakesEffectAtOnceForLaterUpdates)
@@ -213,8 +213,8 @@ TEST_F(PerFrame, UnscheduleAllInsideAStepTakesEffectAtOnceForLaterUpdates)
     scheduler->scheduleUpdate(&first, 0, false);
     scheduler->scheduleUpdate(&second, 0, false);
     scheduler->schedule(scheduleSelector(&Probe::tick), &timed, 0.0f, false);
-    EXPECT_EQ(step(), (Log { "first" }));
-    EXPECT_EQ(step(), Log {});
+    EXPECT_EQ(step(), (Log{"first"}));
+    EXPECT_EQ(step(), Log{});
 }
 
 TEST_F(PerFrame, QueuedFunctionsRunLastAndThoseTheyQueueRunNextStep)
@@ -228,9 +228,9 @@ TEST_F(PerFrame, QueuedFunctionsRunLastAndThoseTheyQueueRunNextStep)
     scheduler->performFunctionInMainThread([&] { log.push_back("queued2"); });
     scheduler->performFunctionInMainThread(nullptr); // ignored
 
-    EXPECT_EQ(step(), (Log { "update", "queued1", "queued2" }));
-    EXPECT_EQ(step(), (Log { "update", "nested" }));
-    EXPECT_EQ(step(), (Log { "update" }));
+    EXPECT_EQ(step(), (Log{"update", "queued1", "queued2"}));
+    EXPECT_EQ(step(), (Log{"update", "nested"}));
+    EXPECT_EQ(step(), (Log{"update"}));
 }
 
 TEST(SchedulerLifetime, DestroyingTheSchedulerDropsQueuedFunctionsAndRegistrations)
@@ -281,7 +281,7 @@ TEST(SchedulerLifetime, LastReleaseInsideItsOwnStep)
 
         scheduler->update(0.1f);
         // Updates run before timers, so only the releasing call itself ends the step.
-        EXPECT_EQ(log, (from == From::Update ? Log { "owner" } : Log { "laterUpdate", "owner" }));
+        EXPECT_EQ(log, (from == From::Update ? Log{"owner"} : Log{"laterUpdate", "owner"}));
         EXPECT_EQ(*token, 0);
         EXPECT_EQ(token.use_count(), 1);
     }

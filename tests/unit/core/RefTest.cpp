@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Tracked.h"
 #include "engine/core/Ref.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
-#include "Tracked.h"
 
 using testsupport::Tracked;
 

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Scheduler.h"
 #include "Probe.h"
+#include "engine/core/Scheduler.h"
 
 using engine::ENG_REPEAT_FOREVER;
 using engine::Scheduler;
@@ -53,16 +53,15 @@ TEST_P(TimerTable, FiresOnTheExpectedStepsWithElapsed)
 INSTANTIATE_TEST_SUITE_P(Cases, TimerTable,
     ::testing::Values(
         // The first step arms; the fourth reaches 1.2 and fires; elapsed restarts from 0.
-        TimerCase { "interval", 1.0f, ENG_REPEAT_FOREVER, 0.0f, 0.4f, 8, { { 4, 1.2f }, { 7, 1.2f } }, true },
-        TimerCase { "interval_zero", 0.0f, ENG_REPEAT_FOREVER, 0.0f, 0.1f, 4,
-            { { 2, 0.1f }, { 3, 0.1f }, { 4, 0.1f } }, true },
+        TimerCase{"interval", 1.0f, ENG_REPEAT_FOREVER, 0.0f, 0.4f, 8, {{4, 1.2f}, {7, 1.2f}}, true},
+        TimerCase{"interval_zero", 0.0f, ENG_REPEAT_FOREVER, 0.0f, 0.1f, 4, {{2, 0.1f}, {3, 0.1f}, {4, 0.1f}}, true},
         // Repeat 2 fires three times, then the timer removes itself.
-        TimerCase { "repeat_two", 1.0f, 2, 0.0f, 1.0f, 8, { { 2, 1.0f }, { 3, 1.0f }, { 4, 1.0f } }, false },
-        TimerCase { "one_shot_delay", 0.0f, 0, 2.0f, 0.5f, 10, { { 5, 2.0f } }, false },
+        TimerCase{"repeat_two", 1.0f, 2, 0.0f, 1.0f, 8, {{2, 1.0f}, {3, 1.0f}, {4, 1.0f}}, false},
+        TimerCase{"one_shot_delay", 0.0f, 0, 2.0f, 0.5f, 10, {{5, 2.0f}}, false},
         // The delay's excess (0.2) is kept; later firings restart from 0.
-        TimerCase { "delay_then_forever", 0.5f, ENG_REPEAT_FOREVER, 1.0f, 0.4f, 9,
-            { { 4, 1.2f }, { 5, 0.6f }, { 7, 0.8f }, { 9, 0.8f } }, true },
-        TimerCase { "delay_then_one_repeat", 1.0f, 1, 0.5f, 0.5f, 8, { { 2, 0.5f }, { 4, 1.0f } }, false }),
+        TimerCase{"delay_then_forever", 0.5f, ENG_REPEAT_FOREVER, 1.0f, 0.4f, 9,
+            {{4, 1.2f}, {5, 0.6f}, {7, 0.8f}, {9, 0.8f}}, true},
+        TimerCase{"delay_then_one_repeat", 1.0f, 1, 0.5f, 0.5f, 8, {{2, 0.5f}, {4, 1.0f}}, false}),
     [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
 
 TEST(Timer, RescheduleChangesOnlyTheIntervalAndKeepsThePausedState)
@@ -117,7 +116,7 @@ TEST(Timer, SelectorUnschedulingItselfLetsTheNextTimerOfItsTargetRun)
     scheduler->update(0.1f); // arms both
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(log, (std::vector<std::string> { "p", "p.tock", "p.tock" }));
+    EXPECT_EQ(log, (std::vector<std::string>{"p", "p.tock", "p.tock"}));
     EXPECT_FALSE(scheduler->isScheduled(tick, probe));
     scheduler->release();
     probe->release();
@@ -137,7 +136,7 @@ TEST(Timer, SelectorRemovingAllTimersOfItsTargetEndsThatTargetsWalk)
     scheduler->update(0.1f);
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(log, (std::vector<std::string> { "a", "b", "b" }));
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "b"}));
     EXPECT_FALSE(scheduler->isScheduled(scheduleSelector(&Probe::tock), &first));
     scheduler->release();
 }
@@ -177,7 +176,7 @@ TEST(Timer, TimersRunPerTargetInFirstScheduleOrder)
     scheduler->schedule(scheduleSelector(&Probe::tick), &a, 0.0f, false);
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(log, (std::vector<std::string> { "b", "b.tock", "a.tock", "a" }));
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "b.tock", "a.tock", "a"}));
     scheduler->release();
 }
 

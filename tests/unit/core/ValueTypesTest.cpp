@@ -129,9 +129,15 @@ TEST(RectTest, ContainsPointIncludesAllEdges)
         Vec2 point;
         bool inside;
     } const cases[] = {
-        {Vec2(0.0f, 0.0f), true},       {Vec2(10.0f, 10.0f), true},  {Vec2(10.0f, 0.0f), true},
-        {Vec2(0.0f, 10.0f), true},      {Vec2(5.0f, 5.0f), true},    {Vec2(10.001f, 5.0f), false},
-        {Vec2(-0.001f, 5.0f), false},   {Vec2(5.0f, 10.001f), false}, {Vec2(5.0f, -0.001f), false},
+        {Vec2(0.0f, 0.0f), true},
+        {Vec2(10.0f, 10.0f), true},
+        {Vec2(10.0f, 0.0f), true},
+        {Vec2(0.0f, 10.0f), true},
+        {Vec2(5.0f, 5.0f), true},
+        {Vec2(10.001f, 5.0f), false},
+        {Vec2(-0.001f, 5.0f), false},
+        {Vec2(5.0f, 10.001f), false},
+        {Vec2(5.0f, -0.001f), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.containsPoint(c.point), c.inside) << c.point.x << ", " << c.point.y;

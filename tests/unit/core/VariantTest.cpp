@@ -188,7 +188,7 @@ TEST(VariantTest, DescriptionIndentsNestedContainers)
     EXPECT_EQ(Variant(3).getDescription(), "\n3\n");
     EXPECT_EQ(Variant(VariantMap{{"a", Variant(1)}}).getDescription(), "\n{\n\ta: 1\n}\n");
     EXPECT_EQ(Variant(VariantMap{{"k", Variant(VariantVector{Variant(5)})}}).getDescription(),
-              "\n{\n\tk: \n\t[\n\t\t0: 5\n\t]\n}\n");
+        "\n{\n\tk: \n\t[\n\t\t0: 5\n\t]\n}\n");
     EXPECT_EQ(Variant(VariantVector{Variant("a"), Variant(true)}).getDescription(), "\n[\n\t0: a\n\t1: true\n]\n");
     EXPECT_EQ(Variant(VariantIntKeyMap{{-4, Variant(2.5f)}}).getDescription(), "\n{\n\t-4: 2.5000000\n}\n");
 }

@@ -9,8 +9,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Configuration.h"
-#include "engine/director/Console.h"
 #include "engine/core/Log.h"
+#include "engine/director/Console.h"
 #include "engine/platform/FileUtils.h"
 #include "hostkit/Bundle.h"
 #include "tests/support/ConsoleClient.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/director/Console.h"
 #include "engine/core/Log.h"
+#include "engine/director/Console.h"
 #include "tests/support/ConsoleClient.h"
 
 namespace {

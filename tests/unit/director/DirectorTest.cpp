@@ -181,8 +181,8 @@ TEST_F(DirectorTest, ReplaceSceneExitsAndCleansUpTheOldOne)
     Scene* second = makeScene("second");
     director->replaceScene(second);
     director->setNextScene();
-    EXPECT_EQ(log, (std::vector<std::string>{"first.exitStart", "first.exit", "first.cleanup", "second.enter",
-                       "second.finish"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"first.exitStart", "first.exit", "first.cleanup", "second.enter", "second.finish"}));
     EXPECT_EQ(director->getRunningScene(), second);
     EXPECT_EQ(director->getSceneStackSize(), 1u);
 }
@@ -201,8 +201,8 @@ TEST_F(DirectorTest, PushAndPopKeepTheSceneBelow)
     director->popScene();
     director->setNextScene();
     EXPECT_EQ(director->getRunningScene(), first);
-    EXPECT_EQ(log, (std::vector<std::string>{"second.exitStart", "second.exit", "second.cleanup", "first.enter",
-                       "first.finish"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"second.exitStart", "second.exit", "second.cleanup", "first.enter", "first.finish"}));
 
     director->popScene();
     EXPECT_TRUE(director->isPurgeRequested());
@@ -226,8 +226,9 @@ TEST_F(DirectorTest, SceneDroppedBeforeItsSwitchStaysValid)
     director->replaceScene(makeScene("fourth"));
     drainPool();
     director->setNextScene();
-    EXPECT_EQ(log, (std::vector<std::string>{"third.cleanup", "first.exitStart", "first.exit", "first.cleanup",
-                       "fourth.enter", "fourth.finish"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"third.cleanup", "first.exitStart", "first.exit", "first.cleanup", "fourth.enter",
+            "fourth.finish"}));
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(DispatchReentrancyTest, ListenerRemovedAndAddedAgainInOneDispatchEndsWith
         bool registered;
     };
     engine::Scene* scene = runScene();
-    for (const Case& c : {Case {2, true}, Case {3, false}, Case {4, true}}) {
+    for (const Case& c : {Case{2, true}, Case{3, false}, Case{4, true}}) {
         SCOPED_TRACE(c.toggles);
         log.clear();
         Node* node = Node::create();

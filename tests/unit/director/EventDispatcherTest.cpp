@@ -147,8 +147,9 @@ TEST_F(EventDispatcherTest, ClaimWithoutSwallowLetsTheTouchPass)
     dispatcher()->addEventListenerWithSceneGraphPriority(all, scene);
 
     tap();
-    EXPECT_EQ(log, (std::vector<std::string>{"front:began", "back:began", "front:moved", "back:moved",
-                       "front:ended", "back:ended"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"front:began", "back:began", "front:moved", "back:moved", "front:ended",
+            "back:ended"}));
     EXPECT_EQ(allAtOnce, std::vector<size_t>{1});
 }
 

@@ -75,7 +75,11 @@ TEST_F(ArmatureDataManagerTest, OnlyJsonExtensionsAreReadAndTheirCaseMatters)
         const char* path;
         bool read;
     } cases[] = {
-        {"a.json", true}, {"b.ExportJson", true}, {"c.JSON", false}, {"walk.XML", false}, {"plain", false},
+        {"a.json", true},
+        {"b.ExportJson", true},
+        {"c.JSON", false},
+        {"walk.XML", false},
+        {"plain", false},
         {"d.exportjson", false},
     };
     for (const auto& c : cases) {

@@ -31,9 +31,11 @@ protected:
     // armature of the given version ("" for none).
     MovementBoneData* decodeTrack(const std::string& version, const std::string& frames)
     {
-        const std::string armature = version.empty() ? R"({"name": "a"})" : R"({"name": "a", "version": )" + version + "}";
+        const std::string armature =
+            version.empty() ? R"({"name": "a"})" : R"({"name": "a", "version": )" + version + "}";
         const bool ok = decode(R"({"armature_data": [)" + armature + R"(], "animation_data": [{"name": "a",
-            "mov_data": [{"name": "m", "dr": 10, "mov_bone_data": [{"name": "b", "frame_data": [)" + frames + "]}]}]}]}");
+            "mov_data": [{"name": "m", "dr": 10, "mov_bone_data": [{"name": "b", "frame_data": [)"
+            + frames + "]}]}]}]}");
         EXPECT_TRUE(ok);
         return track("a", "m", "b");
     }
@@ -284,10 +286,11 @@ TEST_F(ArmatureJsonReaderTest, ValuesNoFileMayHoldAreLoggedAndMadeSafe)
     EXPECT_EQ(movementBone->getFrameData(1)->displayIndex, -1);
     EXPECT_EQ(movementBone->getFrameData(1)->blendFunc, engine::BlendFunc::STRAIGHT_ALPHA);
 
-    for (const char* text : {"\"r\" 300 is outside 0..255", "\"dr\" -5 of movement \"m\" is outside 0..16777216; 0 is used",
-             "key frame 3 of track \"b\" comes before frame 5", "\"fi\" -2 of a key frame is outside",
-             "display index -4 is below -1", "(12345, 1) are not GL blend factors",
-             "a bone that is not an object is skipped", "a key frame that is not an object is skipped"}) {
+    for (const char* text :
+        {"\"r\" 300 is outside 0..255", "\"dr\" -5 of movement \"m\" is outside 0..16777216; 0 is used",
+            "key frame 3 of track \"b\" comes before frame 5", "\"fi\" -2 of a key frame is outside",
+            "display index -4 is below -1", "(12345, 1) are not GL blend factors",
+            "a bone that is not an object is skipped", "a key frame that is not an object is skipped"}) {
         EXPECT_TRUE(log.contains(text)) << text;
     }
 }

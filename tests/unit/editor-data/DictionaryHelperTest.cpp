@@ -33,7 +33,13 @@ TEST_F(DictionaryHelperTest, IntegersAreReadOnlyFromIntegerMembers)
         const char* key;
         int expected;
     } cases[] = {
-        {"int", 7}, {"negative", -3}, {"null", 99}, {"missing", 99}, {"float", 99}, {"huge", 99}, {"text", 99},
+        {"int", 7},
+        {"negative", -3},
+        {"null", 99},
+        {"missing", 99},
+        {"float", 99},
+        {"huge", 99},
+        {"text", 99},
         {"twice", 1},
     };
     for (const auto& c : cases) {
@@ -47,8 +53,15 @@ TEST_F(DictionaryHelperTest, FloatsComeFromEveryNumberWithinFloatRange)
         const char* key;
         float expected;
     } cases[] = {
-        {"float", 2.5f}, {"whole", 3.0f}, {"huge", 3e9f}, {"negative", -3.0f}, {"null", -1.0f},
-        {"missing", -1.0f}, {"text", -1.0f}, {"true", -1.0f}, {"big", -1.0f},
+        {"float", 2.5f},
+        {"whole", 3.0f},
+        {"huge", 3e9f},
+        {"negative", -3.0f},
+        {"null", -1.0f},
+        {"missing", -1.0f},
+        {"text", -1.0f},
+        {"true", -1.0f},
+        {"big", -1.0f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dic()->getFloatValue(doc, c.key, -1.0f), c.expected) << c.key;

@@ -29,10 +29,10 @@ TEST_F(AnalyticsBridgeTest, InitStartsTheServiceAndReadsTheOnlineSwitches)
         bool offers, ischa, isbanner;
     };
     const std::vector<Case> cases = {
-        { R"({"analytics.online.offers": "1", "analytics.online.ischa": "0", "analytics.online.isbanner": "1"})",
-            true, false, true },
-        { R"({"analytics.online.offers": "true", "analytics.online.ischa": "1", "analytics.online.isbanner": " 1"})",
-            false, true, false },
+        {R"({"analytics.online.offers": "1", "analytics.online.ischa": "0", "analytics.online.isbanner": "1"})", true,
+            false, true},
+        {R"({"analytics.online.offers": "true", "analytics.online.ischa": "1", "analytics.online.isbanner": " 1"})",
+            false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -76,10 +76,9 @@ TEST_F(AnalyticsBridgeTest, LevelsAndEventsReachTheServiceAsGiven)
 
     const std::vector<SinkLine> lines = sinkLines();
     ASSERT_EQ(lines.size(), 6u);
-    const std::vector<std::vector<std::string>> expected = {
-        { "startLevel", "level", "guan_3" }, { "finishLevel", "level", "guan_3" }, { "failLevel", "level", "guan_4" },
-        { "event", "label", "升级锅" }, { "event", "id", "" }
-    };
+    const std::vector<std::vector<std::string>> expected = {{"startLevel", "level", "guan_3"},
+        {"finishLevel", "level", "guan_3"}, {"failLevel", "level", "guan_4"}, {"event", "label", "升级锅"},
+        {"event", "id", ""}};
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lines[i + 1].at("service"), "usage");
@@ -104,7 +103,7 @@ TEST_F(AnalyticsBridgeTest, AnEventOncePerInstallIsReportedOnceEvenAfterARestart
             labels.push_back(line.at("label"));
         }
     }
-    EXPECT_EQ(labels, (std::vector<std::string> { "第1关进入人数", "第2关进入人数" }));
+    EXPECT_EQ(labels, (std::vector<std::string>{"第1关进入人数", "第2关进入人数"}));
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("guanka_fist_2", false));
 
     LogCapture log;

@@ -21,7 +21,7 @@ using engine::network::HttpResponse;
 class ChannelLoginRoundTripTest : public channeltest::ChannelTest {
 protected:
     ChannelLoginRoundTripTest()
-        : server({ TEST_FIXTURES_DIR "/../../tools/gameserver/gameserver.py", "--port", "0", "--channel-id", "linux01" })
+        : server({TEST_FIXTURES_DIR "/../../tools/gameserver/gameserver.py", "--port", "0", "--channel-id", "linux01"})
     {
     }
     void SetUp() override

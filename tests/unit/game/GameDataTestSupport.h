@@ -33,7 +33,7 @@ public:
     {
         resetGame();
         std::filesystem::create_directories(_dir.path() + "/xml");
-        engine::FileUtils::getInstance()->setSearchPaths({ _dir.path() + "/" });
+        engine::FileUtils::getInstance()->setSearchPaths({_dir.path() + "/"});
     }
     ~ScratchTables() { resetGame(); }
     ScratchTables(const ScratchTables&) = delete;

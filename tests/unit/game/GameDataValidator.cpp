@@ -18,42 +18,141 @@ using Row = const engine::__Dictionary*;
 
 // Texts the game shows, with the conversions its callers pass ("" for plain texts).
 const std::map<std::string, std::string> kWords = {
-    { "lianjiechaoshi", "" }, { "huoqushujushibai", "" }, { "yonghumingmimabuzhengqu", "" },
-    { "yonghumingyijingcunzai", "" }, { "zhucechenggong", "" }, { "zhanghaochangdu", "" }, { "mimachangdu", "" },
-    { "mimabuxiangdeng", "" }, { "yinwenhuoshuzi", "" }, { "yonghumorenmingzi", "" }, { "nichengxianzhi", "" },
-    { "feifazifu", "" }, { "duihuakong", "" }, { "youxihao", "" }, { "banbenhao", "s" },
-    { "lingquchenggong", "" }, { "lingqushibai", "" }, { "lingqucuowu", "" }, { "goumaichenggong", "" },
-    { "goumaicishudashangxian", "" }, { "jinrigoumaicishu", "d" }, { "zuanshibuzu", "" }, { "jinbibuzu", "" },
-    { "daojuyiman", "" }, { "tiliyiman", "" }, { "huode", "" }, { "huodetili", "d" }, { "jiangli", "sd" },
-    { "jinbishu", "d" }, { "zuanshishu", "d" }, { "zhuangshijiangli", "sd" }, { "zhuangshilingqu", "sd" },
-    { "chushoucg", "" }, { "shangdiandanweige", "" }, { "shangdiandanweitian", "" }, { "shoujia", "" },
-    { "yuanjia", "d" }, { "jiazhiduoshaoyuan", "d" }, { "jiazhiduoshaozuan", "d" }, { "jinrishengyucishu", "d" },
-    { "zaichongzhi", "d" }, { "vipfanbei", "d" }, { "ci", "d" }, { "dijitian", "d" }, { "xuyaovip3yishang", "" },
-    { "xuyaovip5yishang", "" }, { "shuaxin", "s" }, { "jingqingqidai", "" }, { "guankastr", "" },
-    { "dijiguan", "d" }, { "dijizhan", "d" }, { "dierguankaiqi", "" }, { "dishiguankaiqi", "" },
-    { "shicaiguoduo", "" }, { "huoguotihuan", "" }, { "guoguanxingbuzu", "" }, { "shibai_type_1", "" },
-    { "shibai_type_2", "" }, { "shibai_type_3", "" }, { "meiyounpc", "" }, { "meiyoushicai", "" },
-    { "meiyouzhuangshi", "" }, { "huifutili", "s" }, { "antianshujisuan", "dd" }, { "anxiaoshijisuan", "ddd" },
-    { "meiyoukeshouji", "" }, { "dengjiyiman", "" }, { "dengji", "d" }, { "zhongzibuzu", "" },
-    { "zhongzhichenggong", "" }, { "chongfucaozuo", "" }, { "shouhuochenggong", "" }, { "shijianweidao", "" },
-    { "mianfeishijianweidao", "" }, { "mianfeicishuyongjing", "" }, { "jinrimianfeicishuyongwan", "" },
-    { "jinrikemianfeikaiqicishu", "d" }, { "choujiangcishuyongwan", "" }, { "houmianfei", "" },
-    { "shicaimianfeichenggong", "" }, { "zhuangshimianfeichenggong", "" }, { "kaishijianzao", "" },
-    { "haoyoushangxian", "" }, { "zaixian", "" }, { "gangganglikai", "" }, { "yizhouyishang", "" },
-    { "renshu", "" }, { "viptq_1", "d" }, { "viptq_2", "f" }, { "viptq_3", "d" }, { "viptq_4", "d" },
-    { "viptq_5", "d" }, { "viptq_6", "d" }, { "viptq_7", "" }, { "viptq_8", "" }, { "viptq_9", "" },
-    { "viptq_10", "" }, { "viptq_11", "d" }, { "guankarenshu", "d" }, { "shengjicishu", "" },
-    { "daojugoumaicishu", "d" }, { "tongjiyinliaoshiyongcishu", "" }, { "tongjishishenbaodiandakaicishu", "" },
-    { "tongjilajixiangcishu", "" }, { "tongjicgbcsccishu", "" }, { "tongjibcsjcdtccishu", "" },
-    { "shengjiwenzi_1", "" }, { "shengjiwenzi_2", "" }, { "shengjiwenzi_3", "" }, { "shengjiwenzi_4", "" },
-    { "shengjiwenzi_5", "" }, { "shengjiwenzi_6", "" }, { "shengjiwenzi_7", "" }, { "shengjiwenzi_8", "" },
+    {"lianjiechaoshi", ""},
+    {"huoqushujushibai", ""},
+    {"yonghumingmimabuzhengqu", ""},
+    {"yonghumingyijingcunzai", ""},
+    {"zhucechenggong", ""},
+    {"zhanghaochangdu", ""},
+    {"mimachangdu", ""},
+    {"mimabuxiangdeng", ""},
+    {"yinwenhuoshuzi", ""},
+    {"yonghumorenmingzi", ""},
+    {"nichengxianzhi", ""},
+    {"feifazifu", ""},
+    {"duihuakong", ""},
+    {"youxihao", ""},
+    {"banbenhao", "s"},
+    {"lingquchenggong", ""},
+    {"lingqushibai", ""},
+    {"lingqucuowu", ""},
+    {"goumaichenggong", ""},
+    {"goumaicishudashangxian", ""},
+    {"jinrigoumaicishu", "d"},
+    {"zuanshibuzu", ""},
+    {"jinbibuzu", ""},
+    {"daojuyiman", ""},
+    {"tiliyiman", ""},
+    {"huode", ""},
+    {"huodetili", "d"},
+    {"jiangli", "sd"},
+    {"jinbishu", "d"},
+    {"zuanshishu", "d"},
+    {"zhuangshijiangli", "sd"},
+    {"zhuangshilingqu", "sd"},
+    {"chushoucg", ""},
+    {"shangdiandanweige", ""},
+    {"shangdiandanweitian", ""},
+    {"shoujia", ""},
+    {"yuanjia", "d"},
+    {"jiazhiduoshaoyuan", "d"},
+    {"jiazhiduoshaozuan", "d"},
+    {"jinrishengyucishu", "d"},
+    {"zaichongzhi", "d"},
+    {"vipfanbei", "d"},
+    {"ci", "d"},
+    {"dijitian", "d"},
+    {"xuyaovip3yishang", ""},
+    {"xuyaovip5yishang", ""},
+    {"shuaxin", "s"},
+    {"jingqingqidai", ""},
+    {"guankastr", ""},
+    {"dijiguan", "d"},
+    {"dijizhan", "d"},
+    {"dierguankaiqi", ""},
+    {"dishiguankaiqi", ""},
+    {"shicaiguoduo", ""},
+    {"huoguotihuan", ""},
+    {"guoguanxingbuzu", ""},
+    {"shibai_type_1", ""},
+    {"shibai_type_2", ""},
+    {"shibai_type_3", ""},
+    {"meiyounpc", ""},
+    {"meiyoushicai", ""},
+    {"meiyouzhuangshi", ""},
+    {"huifutili", "s"},
+    {"antianshujisuan", "dd"},
+    {"anxiaoshijisuan", "ddd"},
+    {"meiyoukeshouji", ""},
+    {"dengjiyiman", ""},
+    {"dengji", "d"},
+    {"zhongzibuzu", ""},
+    {"zhongzhichenggong", ""},
+    {"chongfucaozuo", ""},
+    {"shouhuochenggong", ""},
+    {"shijianweidao", ""},
+    {"mianfeishijianweidao", ""},
+    {"mianfeicishuyongjing", ""},
+    {"jinrimianfeicishuyongwan", ""},
+    {"jinrikemianfeikaiqicishu", "d"},
+    {"choujiangcishuyongwan", ""},
+    {"houmianfei", ""},
+    {"shicaimianfeichenggong", ""},
+    {"zhuangshimianfeichenggong", ""},
+    {"kaishijianzao", ""},
+    {"haoyoushangxian", ""},
+    {"zaixian", ""},
+    {"gangganglikai", ""},
+    {"yizhouyishang", ""},
+    {"renshu", ""},
+    {"viptq_1", "d"},
+    {"viptq_2", "f"},
+    {"viptq_3", "d"},
+    {"viptq_4", "d"},
+    {"viptq_5", "d"},
+    {"viptq_6", "d"},
+    {"viptq_7", ""},
+    {"viptq_8", ""},
+    {"viptq_9", ""},
+    {"viptq_10", ""},
+    {"viptq_11", "d"},
+    {"guankarenshu", "d"},
+    {"shengjicishu", ""},
+    {"daojugoumaicishu", "d"},
+    {"tongjiyinliaoshiyongcishu", ""},
+    {"tongjishishenbaodiandakaicishu", ""},
+    {"tongjilajixiangcishu", ""},
+    {"tongjicgbcsccishu", ""},
+    {"tongjibcsjcdtccishu", ""},
+    {"shengjiwenzi_1", ""},
+    {"shengjiwenzi_2", ""},
+    {"shengjiwenzi_3", ""},
+    {"shengjiwenzi_4", ""},
+    {"shengjiwenzi_5", ""},
+    {"shengjiwenzi_6", ""},
+    {"shengjiwenzi_7", ""},
+    {"shengjiwenzi_8", ""},
 };
 
 // Tutorial dialogue rows: guide id and its number of steps.
 const std::map<int, int> kGuideSteps = {
-    { 1, 6 }, { 2, 7 }, { 3, 11 }, { 5, 3 }, { 7, 4 }, { 1000, 1 }, { 1002, 2 }, { 1003, 3 }, { 1006, 3 },
-    { 10001, 5 }, { 10002, 10 }, { 10003, 13 }, { 10004, 8 }, { 10005, 8 }, { 10006, 7 }, { 10007, 8 },
-    { 10010, 14 },
+    {1, 6},
+    {2, 7},
+    {3, 11},
+    {5, 3},
+    {7, 4},
+    {1000, 1},
+    {1002, 2},
+    {1003, 3},
+    {1006, 3},
+    {10001, 5},
+    {10002, 10},
+    {10003, 13},
+    {10004, 8},
+    {10005, 8},
+    {10006, 7},
+    {10007, 8},
+    {10010, 14},
 };
 
 constexpr int kLevels = 100;
@@ -151,8 +250,9 @@ private:
             if (cell == nullptr || cell->length() == 0) {
                 fault("words", key, "the text is missing");
             } else if (formatConversions(cell->getString()) != conversions) {
-                fault("words", key, "takes \"" + formatConversions(cell->getString()) + "\" where callers pass \"" +
-                    conversions + "\"");
+                fault("words", key,
+                    "takes \"" + formatConversions(cell->getString()) + "\" where callers pass \"" + conversions
+                        + "\"");
             }
         }
     }
@@ -175,7 +275,7 @@ private:
             const std::string key = std::to_string(id);
             const int base = number(row, "guodi");
             std::vector<int> sides;
-            for (const char* column : { "peiliao1", "peiliao2", "peiliao3", "peiliao4" }) {
+            for (const char* column : {"peiliao1", "peiliao2", "peiliao3", "peiliao4"}) {
                 if (number(row, column) != 0) {
                     sides.push_back(number(row, column));
                 }
@@ -185,8 +285,8 @@ private:
             if (base != 1 && base != 2) {
                 fault("caipu", key, "the soup base is not 1 or 2");
             }
-            if (sides.empty() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end() ||
-                sorted.front() < 3 || sorted.back() > 12) {
+            if (sides.empty() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end() || sorted.front() < 3
+                || sorted.back() > 12) {
                 fault("caipu", key, "needs one to four different side ingredients from 3 to 12");
             }
             std::vector<int> recipe = sorted;
@@ -214,7 +314,7 @@ private:
         const engine::__Dictionary* twin = dishes.getRecord(id + 1);
         std::vector<int> twinSides;
         if (twin != nullptr) {
-            for (const char* column : { "peiliao1", "peiliao2", "peiliao3", "peiliao4" }) {
+            for (const char* column : {"peiliao1", "peiliao2", "peiliao3", "peiliao4"}) {
                 if (number(twin, column) != 0) {
                     twinSides.push_back(number(twin, column));
                 }
@@ -222,8 +322,8 @@ private:
             std::sort(twinSides.begin(), twinSides.end());
         }
         if (twin == nullptr || number(twin, "guodi") != 1 || twinSides != sides) {
-            fault("caipu", std::to_string(id), "has no twin " + std::to_string(id + 1) +
-                " with soup base 1 and the same sides");
+            fault("caipu", std::to_string(id),
+                "has no twin " + std::to_string(id + 1) + " with soup base 1 and the same sides");
         }
     }
 
@@ -252,8 +352,8 @@ private:
             if (level.goalKind == 0 || level.shijian <= 0) {
                 fault("guanka", key, "needs a time limit and a goal");
             }
-            if (level.gukesuduList.size() != 2 || level.gukesuduList[0] <= 0.0f ||
-                level.gukesuduList[0] > level.gukesuduList[1]) {
+            if (level.gukesuduList.size() != 2 || level.gukesuduList[0] <= 0.0f
+                || level.gukesuduList[0] > level.gukesuduList[1]) {
                 fault("guanka", key, "the arrival interval must be \"min;max\" with 0 < min <= max");
             }
             if (level.daweiwang < 0 || level.daweiwang > 100) {
@@ -265,7 +365,8 @@ private:
             if (level.kaiqileixing != 0) {
                 known.insert(level.kaiqileixing);
                 if (dishes != nullptr && dishes->getRecord(level.kaiqileixing) == nullptr) {
-                    fault("guanka", key, "unlocks dish " + std::to_string(level.kaiqileixing) + ", which does not exist");
+                    fault("guanka", key,
+                        "unlocks dish " + std::to_string(level.kaiqileixing) + ", which does not exist");
                 }
             }
             if (level.huoguoList.empty() || level.npcList.empty()) {
@@ -273,8 +374,8 @@ private:
             }
             for (const int dish : level.huoguoList) {
                 if (known.count(dish) == 0) {
-                    fault("guanka", key, "guests order dish " + std::to_string(dish) +
-                        ", which no level up to this one unlocks");
+                    fault("guanka", key,
+                        "guests order dish " + std::to_string(dish) + ", which no level up to this one unlocks");
                 }
             }
             for (const int guest : level.npcList) {
@@ -363,7 +464,7 @@ private:
                 }
             }
         }
-        for (const char* name : { "prize_zs", "zhufujiangli" }) {
+        for (const char* name : {"prize_zs", "zhufujiangli"}) {
             const SXml* draws = table(name);
             std::vector<int> keys;
             for (Row row : draws != nullptr ? rows(*draws) : std::vector<Row>()) {
@@ -388,7 +489,8 @@ private:
                 sum += o;
             }
             if (prizes.empty() || prizes.size() != odds.size() || sum > 100 || slot->getInt(k, "consume", 0) <= 0) {
-                fault("chouzuanshi", std::to_string(k), "needs a stake and as many odds as prizes, adding up to 100 at most");
+                fault("chouzuanshi", std::to_string(k),
+                    "needs a stake and as many odds as prizes, adding up to 100 at most");
             }
         }
     }
@@ -431,8 +533,8 @@ private:
             int previous = 0;
             for (Row row : rows(*chests)) {
                 const std::vector<int> prize = list(text(row, "prize"), ',');
-                if (number(row, "needstars") <= previous || prize.size() != 2 || number(row, "type") < 1 ||
-                    number(row, "type") > 3) {
+                if (number(row, "needstars") <= previous || prize.size() != 2 || number(row, "type") < 1
+                    || number(row, "type") > 3) {
                     fault("ditubaoxiang", text(row, "id"), "needs rising star counts, a kind 1 to 3 and \"id,count\"");
                 }
                 previous = number(row, "needstars");
@@ -455,7 +557,7 @@ private:
                 checkRange("saodang", std::to_string(level), sweeps->getCString(level, "shicaishuliang", ""));
             }
         }
-        for (const char* name : { "shoucaishu", "shoucaisudu" }) {
+        for (const char* name : {"shoucaishu", "shoucaisudu"}) {
             const SXml* garden = table(name);
             for (int level = 1; garden != nullptr && level <= 15; ++level) {
                 if (garden->getRecord(level) == nullptr) {

@@ -27,7 +27,7 @@ using engine::network::HttpResponse;
 int closedPort()
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -41,7 +41,7 @@ int closedPort()
 class GameServerRoundTripTest : public userdatatest::UserDataTest {
 protected:
     GameServerRoundTripTest()
-        : server({ TEST_FIXTURES_DIR "/../../tools/gameserver/gameserver.py", "--port", "0" })
+        : server({TEST_FIXTURES_DIR "/../../tools/gameserver/gameserver.py", "--port", "0"})
     {
     }
     void SetUp() override
@@ -80,9 +80,10 @@ protected:
     Reply request(const char* path, const std::string& body)
     {
         Reply reply;
-        NetManage::getInstance()->sendMessagefunc(path, body.c_str(),
+        NetManage::getInstance()->sendMessagefunc(
+            path, body.c_str(),
             [&reply](NetState state, engine::__String* text) {
-                reply = { true, state, text->getString() };
+                reply = {true, state, text->getString()};
             },
             true);
         EXPECT_TRUE(pumpUntil([&reply] { return reply.done; })) << path;
@@ -136,7 +137,8 @@ TEST_F(GameServerRoundTripTest, APlayersValuesReachTheServerAndComeBackOnTheNext
 {
     const std::string account = FormBody().add("username", "cook2024").add("password", "r1ce&soup").str();
     ASSERT_GT(accountLogin("user/register.lua", account + "&mail=a%40b"), 0);
-    const int userID = accountLogin("user/user_login.lua", FormBody().append(account).add("uuid", user->getUuid()).str());
+    const int userID =
+        accountLogin("user/user_login.lua", FormBody().append(account).add("uuid", user->getUuid()).str());
     ASSERT_GT(userID, 0);
     user->setUserID(userID);
     user->login(true);

@@ -52,7 +52,7 @@ TEST_F(LocalKitTest, LoginSucceedsAtOnceWithALocalAccountKeptAcrossRestarts)
     EXPECT_EQ(AgentManager::getInstance()->getChannelId(), "linux01");
     EXPECT_FALSE(user->isLogined());
     user->login();
-    ASSERT_EQ(answers.codes, std::vector<int> { chankit::framework::UserResult::LoginSucceeded });
+    ASSERT_EQ(answers.codes, std::vector<int>{chankit::framework::UserResult::LoginSucceeded});
     const std::string account = answers.userIds[0];
     EXPECT_EQ(account.size(), 18u);
     EXPECT_EQ(account.rfind("lk", 0), 0u);
@@ -107,13 +107,13 @@ TEST_F(LocalKitTest, NothingLoadsBeforeInitAndKeysOfTheWrongFormAreNamedNotShown
         bool appKey, secret, privateKey;
     };
     const std::vector<Case> cases = {
-        { "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", true, false, false },
-        { "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", false, false, false },
-        { "0A1B2C3D04E5F-6071-8293-A4B5C6D7E8F9", false, false, false },
-        { "0123456789abcdef0123456789abcdef", false, true, false },
-        { "0123456789ABCDEF0123456789ABCDEF", false, false, true },
-        { "0123456789ABCDEF0123456789ABCDE", false, false, false },
-        { "", false, false, false },
+        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", true, false, false},
+        {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", false, false, false},
+        {"0A1B2C3D04E5F-6071-8293-A4B5C6D7E8F9", false, false, false},
+        {"0123456789abcdef0123456789abcdef", false, true, false},
+        {"0123456789ABCDEF0123456789ABCDEF", false, false, true},
+        {"0123456789ABCDEF0123456789ABCDE", false, false, false},
+        {"", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,16 +129,15 @@ TEST_F(LocalKitTest, TheAnalyticsPluginWritesOneLinePerReport)
     chankit::framework::ProtocolAnalytics* analytics = AgentManager::getInstance()->getAnalyticsPlugin();
     analytics->setSessionContinueMillis(15000);
     analytics->logTimedEventBegin("Load");
-    const std::map<std::string, std::string> params { { "where", "menu" } };
+    const std::map<std::string, std::string> params{{"where", "menu"}};
     analytics->logEvent("login", &params);
     analytics->logError("login", "fail");
     analytics->logTimedEventEnd("Unload");
 
     const std::vector<channeltest::SinkLine> lines = channeltest::sinkLines();
     ASSERT_EQ(lines.size(), 4u);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        { "timedEventBegin", "Load" }, { "event", "login" }, { "error", "login" }, { "timedEventEnd", "Unload" }
-    };
+    const std::vector<std::pair<std::string, std::string>> expected = {{"timedEventBegin", "Load"}, {"event", "login"},
+        {"error", "login"}, {"timedEventEnd", "Unload"}};
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].at("service"), "chankit");
         EXPECT_EQ(lines[i].at("event"), expected[i].first);
@@ -153,8 +152,8 @@ TEST_F(LocalKitTest, TheSinkKeepsOddTextOnOneLineRefusesOtherEncodingsAndIsPriva
 {
     using hostkit::AnalyticsSink;
     LogCapture log;
-    EXPECT_TRUE(AnalyticsSink::append("usage", "event", { { "label", "a \"quoted\"\nline\t人数" } }));
-    EXPECT_FALSE(AnalyticsSink::append("usage", "event", { { "label", std::string("bad \xff\xfe byte") } }));
+    EXPECT_TRUE(AnalyticsSink::append("usage", "event", {{"label", "a \"quoted\"\nline\t人数"}}));
+    EXPECT_FALSE(AnalyticsSink::append("usage", "event", {{"label", std::string("bad \xff\xfe byte")}}));
     EXPECT_TRUE(log.contains("not UTF-8"));
     EXPECT_TRUE(AnalyticsSink::append("usage", "start", {}));
 
@@ -184,9 +183,9 @@ TEST_F(LocalKitTest, TheDataFoldersSettingsOverrideThePlaceholdersAndBadOnesAreR
         const char* logged;
     };
     const std::vector<Case> cases = {
-        { "not JSON", R"({"chankit.channelId": "x")", "are not JSON" },
-        { "not an object", R"(["chankit.channelId"])", "not a JSON object" },
-        { "too large", "{\"a\": \"" + std::string(70 * 1024, 'x') + "\"}", "at most" },
+        {"not JSON", R"({"chankit.channelId": "x")", "are not JSON"},
+        {"not an object", R"(["chankit.channelId"])", "not a JSON object"},
+        {"too large", "{\"a\": \"" + std::string(70 * 1024, 'x') + "\"}", "at most"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +207,7 @@ TEST_F(LocalKitTest, OnlyTheLocalStoreWrapperIsFoundByName)
 {
     const hostkit::StoreWrapper* wrapper = hostkit::StoreWrapper::classNamed(hostkit::StoreWrapper::kClassName);
     ASSERT_NE(wrapper, nullptr);
-    wrapper->applicationDidFinishLaunching({ { "application", this } });
+    wrapper->applicationDidFinishLaunching({{"application", this}});
     wrapper->handleOpenURL("savlen://open");
     wrapper->supportedInterfaceOrientations(this, nullptr);
     EXPECT_EQ(hostkit::StoreWrapper::classNamed("OtherSdkWrapper"), nullptr);

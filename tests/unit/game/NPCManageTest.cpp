@@ -6,8 +6,8 @@
 
 #include "game/NPCManage.h"
 #include "game/UserData.h"
-#include "tests/unit/game/GameDataTestSupport.h"
 #include "tests/support/SettingsTestSupport.h"
+#include "tests/unit/game/GameDataTestSupport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(NPCManageTest, ThePoolWeighsItsKindsEqually)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 1, 2, 4 });
+    NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
     const std::vector<NPCData>& pool = NPCManage::getInstance()->getLevelPool();
     ASSERT_EQ(pool.size(), 3u);
     for (const NPCData& kind : pool) {
@@ -62,9 +62,9 @@ TEST_F(NPCManageTest, ThePoolWeighsItsKindsEqually)
 
 TEST_F(NPCManageTest, AWantedKindInThePoolComesWhateverTheChances)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 1, 2, 4 });
+    NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
     UserData::getInstance()->setDaweiwangGailv(100);
-    ScriptedRandom random({ 0 });
+    ScriptedRandom random({0});
     EXPECT_EQ(NPCManage::getInstance()->getNPC(4, 4).id, 4);
     // A wanted kind the pool lacks falls through to the usual pick.
     EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 3).id, 11);
@@ -72,31 +72,31 @@ TEST_F(NPCManageTest, AWantedKindInThePoolComesWhateverTheChances)
 
 TEST_F(NPCManageTest, AChanceOfAHundredAlwaysBringsTheSpecialGuest)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 1, 2, 4 });
+    NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
     UserData::getInstance()->setDaweiwangGailv(100);
-    EXPECT_EQ(tally(0, 20), (std::map<int, int>{ { 11, 20 } }));
+    EXPECT_EQ(tally(0, 20), (std::map<int, int>{{11, 20}}));
     UserData::getInstance()->setDaweiwangGailv(0);
-    ScriptedRandom never({ 0, 0 });
+    ScriptedRandom never({0, 0});
     EXPECT_NE(NPCManage::getInstance()->getNPC(0, 0).id, 11);
 }
 
 TEST_F(NPCManageTest, TheExcludedKindSplitsItsShareAmongTheOthers)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 1, 2, 4 });
-    EXPECT_EQ(tally(1, 66), (std::map<int, int>{ { 2, 33 }, { 4, 33 } }));
-    EXPECT_EQ(tally(0, 99), (std::map<int, int>{ { 1, 33 }, { 2, 33 }, { 4, 33 } }));
+    NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
+    EXPECT_EQ(tally(1, 66), (std::map<int, int>{{2, 33}, {4, 33}}));
+    EXPECT_EQ(tally(0, 99), (std::map<int, int>{{1, 33}, {2, 33}, {4, 33}}));
 }
 
 TEST_F(NPCManageTest, AKindListedTwiceComesTwiceAsOften)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 1, 1, 2 });
-    EXPECT_EQ(tally(0, 99), (std::map<int, int>{ { 1, 66 }, { 2, 33 } }));
+    NPCManage::getInstance()->setGuankaNPC({1, 1, 2});
+    EXPECT_EQ(tally(0, 99), (std::map<int, int>{{1, 66}, {2, 33}}));
 }
 
 TEST_F(NPCManageTest, APoolOfOnlyTheExcludedKindBringsItAgain)
 {
-    NPCManage::getInstance()->setGuankaNPC({ 2 });
-    ScriptedRandom random({ 50, 12345 });
+    NPCManage::getInstance()->setGuankaNPC({2});
+    ScriptedRandom random({50, 12345});
     EXPECT_EQ(NPCManage::getInstance()->getNPC(2, 0).id, 2);
 }
 
@@ -104,20 +104,20 @@ TEST_F(NPCManageTest, AnEmptyPoolBringsTheSpecialGuestWithALogLine)
 {
     settingstest::LogCapture log;
     NPCManage::getInstance()->setGuankaNPC({});
-    ScriptedRandom random({ 99 });
+    ScriptedRandom random({99});
     EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 0).id, 11);
     EXPECT_TRUE(log.contains("no guest kinds in the level pool"));
 }
 
 TEST_F(NPCManageTest, TheBookListsTheKindsOpenAtTheRestaurantLevel)
 {
-    std::vector<NPCData> open = { NPCData() };
+    std::vector<NPCData> open = {NPCData()};
     NPCManage::getInstance()->loadNPC(1, open);
     std::vector<int> openIds;
     for (const NPCData& kind : open) {
         openIds.push_back(kind.id);
     }
-    EXPECT_EQ(openIds, (std::vector<int>{ 1, 2, 11 }));
+    EXPECT_EQ(openIds, (std::vector<int>{1, 2, 11}));
     EXPECT_EQ(NPCManage::getInstance()->getAllKinds().size(), 4u);
 }
 

@@ -62,16 +62,16 @@ TEST_F(NetManageTest, EachFormSendsItsMethodBodyAndOverlay)
     user->setUserID(0);
     const NetManage::ResponseHandler ignore = [](HttpClient*, HttpResponse*) {};
     const std::vector<Case> cases = {
-        { "user id and params", [] { return manager()->sendMessageID("user/qiandao.lua", "qiandao_id=1", nullptr); },
-            "user/qiandao.lua", HttpRequest::Type::POST, "userID=0&qiandao_id=1", true },
-        { "user id alone", [] { return manager()->sendMessageID("user/data.lua", nullptr); }, "user/data.lua",
-            HttpRequest::Type::POST, "userID=0", true },
-        { "no body is a GET", [] { return manager()->sendMessagefunc("ios/time.lua", nullptr, nullptr, false); },
-            "ios/time.lua", HttpRequest::Type::GET, "", false },
-        { "an empty body is a POST", [] { return manager()->sendMessagefunc("user/gonggao.lua", "", nullptr, false); },
-            "user/gonggao.lua", HttpRequest::Type::POST, "", false },
-        { "raw form", [&] { return manager()->sendMessage("user/user_login.lua", "username=a&uuid=3", ignore); },
-            "user/user_login.lua", HttpRequest::Type::POST, "username=a&uuid=3", true },
+        {"user id and params", [] { return manager()->sendMessageID("user/qiandao.lua", "qiandao_id=1", nullptr); },
+            "user/qiandao.lua", HttpRequest::Type::POST, "userID=0&qiandao_id=1", true},
+        {"user id alone", [] { return manager()->sendMessageID("user/data.lua", nullptr); }, "user/data.lua",
+            HttpRequest::Type::POST, "userID=0", true},
+        {"no body is a GET", [] { return manager()->sendMessagefunc("ios/time.lua", nullptr, nullptr, false); },
+            "ios/time.lua", HttpRequest::Type::GET, "", false},
+        {"an empty body is a POST", [] { return manager()->sendMessagefunc("user/gonggao.lua", "", nullptr, false); },
+            "user/gonggao.lua", HttpRequest::Type::POST, "", false},
+        {"raw form", [&] { return manager()->sendMessage("user/user_login.lua", "username=a&uuid=3", ignore); },
+            "user/user_login.lua", HttpRequest::Type::POST, "username=a&uuid=3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,11 +113,11 @@ TEST_F(NetManageTest, TheWrapperTellsHowTheRequestEnded)
     };
     const std::string body("{\"result\":[1]}\0tail", 18);
     const std::vector<Case> cases = {
-        { "success keeps the exact bytes", [&](size_t i) { net.answer(i, body); }, NetState::Success, body },
-        { "empty success", [&](size_t i) { net.answer(i, ""); }, NetState::Success, "" },
-        { "HTTP error status", [&](size_t i) { net.answer(i, "oops", 500); }, NetState::Failed, "" },
-        { "connection failed", [&](size_t i) { net.fail(i); }, NetState::Failed, "" },
-        { "no response", [&](size_t i) { net.lose(i); }, NetState::NoResponse, "" },
+        {"success keeps the exact bytes", [&](size_t i) { net.answer(i, body); }, NetState::Success, body},
+        {"empty success", [&](size_t i) { net.answer(i, ""); }, NetState::Success, ""},
+        {"HTTP error status", [&](size_t i) { net.answer(i, "oops", 500); }, NetState::Failed, ""},
+        {"connection failed", [&](size_t i) { net.fail(i); }, NetState::Failed, ""},
+        {"no response", [&](size_t i) { net.lose(i); }, NetState::NoResponse, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

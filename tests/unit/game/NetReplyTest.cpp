@@ -17,11 +17,11 @@ TEST(NetReplyTest, MalformedRepliesReadAsEmptyAndAreLogged)
         const char* logged;
     };
     const std::string deep(100000, '[');
-    for (const Case& c : { Case{ "", false, "is not JSON" }, Case{ "<html>502</html>", false, "is not JSON" },
-             Case{ "[1,2]", false, "not a JSON object" }, Case{ "{}", false, "no \"result\"" },
-             Case{ "{\"result\":{\"status\":1}}", false, "no \"result\"" },
-             Case{ "{\"result\":[{\"status\":1}]} trailing", false, "is not JSON" }, Case{ deep, false, "is not JSON" },
-             Case{ "{\"result\":[]}", true, nullptr }, Case{ "{\"result\":[7,\"x\"]}", true, nullptr } }) {
+    for (const Case& c : {Case{"", false, "is not JSON"}, Case{"<html>502</html>", false, "is not JSON"},
+             Case{"[1,2]", false, "not a JSON object"}, Case{"{}", false, "no \"result\""},
+             Case{"{\"result\":{\"status\":1}}", false, "no \"result\""},
+             Case{"{\"result\":[{\"status\":1}]} trailing", false, "is not JSON"}, Case{deep, false, "is not JSON"},
+             Case{"{\"result\":[]}", true, nullptr}, Case{"{\"result\":[7,\"x\"]}", true, nullptr}}) {
         SCOPED_TRACE(c.text.substr(0, 40));
         testsupport::LogCapture log;
         const NetReply reply("user/data.lua", c.text);
@@ -62,10 +62,10 @@ TEST(NetReplyTest, MembersAreReadOnlyAsTheirType)
         bool read;
         int value;
     };
-    for (const IntCase& c : { IntCase{ "int", true, 5 }, IntCase{ "whole", true, 5 }, IntCase{ "half", false, 0 },
-             IntCase{ "text", false, 0 }, IntCase{ "huge", false, 0 }, IntCase{ "below", false, 0 },
-             IntCase{ "top", true, INT_MAX }, IntCase{ "yes", false, 0 }, IntCase{ "nul", false, 0 },
-             IntCase{ "missing", false, 0 } }) {
+    for (const IntCase& c :
+        {IntCase{"int", true, 5}, IntCase{"whole", true, 5}, IntCase{"half", false, 0}, IntCase{"text", false, 0},
+            IntCase{"huge", false, 0}, IntCase{"below", false, 0}, IntCase{"top", true, INT_MAX},
+            IntCase{"yes", false, 0}, IntCase{"nul", false, 0}, IntCase{"missing", false, 0}}) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
         int value = 0;

@@ -23,7 +23,7 @@ protected:
     // what the loading itself did.
     void loadWith(RecordingChannelKit& kit)
     {
-        kit.supported = { "showToolBar", "hideToolBar", "submitLoginGameRole" };
+        kit.supported = {"showToolBar", "hideToolBar", "submitLoginGameRole"};
         PluginChannel::getInstance()->setRootHooks(recordingHooks());
         channelLoadPlugins();
         kit.userCalls.clear();
@@ -35,7 +35,7 @@ protected:
 TEST_F(PluginChannelTest, LoadingStartsTheKitWithTheConfiguredKeysAndRegistersTheListeners)
 {
     RecordingChannelKit kit("linux01");
-    kit.supported = { "hideToolBar" };
+    kit.supported = {"hideToolBar"};
     LogCapture log;
     EXPECT_FALSE(channelPluginsLoaded);
     channelLoadPlugins();
@@ -47,17 +47,17 @@ TEST_F(PluginChannelTest, LoadingStartsTheKitWithTheConfiguredKeysAndRegistersTh
     EXPECT_EQ(kit.keys.loginServerUrl, "http://kit.test/api/OauthLoginDemo/Login.php");
     EXPECT_EQ(kit.user->getActionListener(), channel());
     EXPECT_EQ(kit.push->getActionListener(), Push::getInstance());
-    EXPECT_EQ(kit.analyticsCalls, (Strings { "setCaptureUncaughtException true", "setSessionContinueMillis 15000",
-                                      "logTimedEventBegin Load" }));
-    EXPECT_EQ(kit.pushCalls, Strings { "startPush" });
-    EXPECT_EQ(kit.userCallNames(), Strings { "hideToolBar" });
+    EXPECT_EQ(kit.analyticsCalls,
+        (Strings{"setCaptureUncaughtException true", "setSessionContinueMillis 15000", "logTimedEventBegin Load"}));
+    EXPECT_EQ(kit.pushCalls, Strings{"startPush"});
+    EXPECT_EQ(kit.userCallNames(), Strings{"hideToolBar"});
     EXPECT_TRUE(channelPluginsLoaded);
 
     int announced = 0;
     for (const std::string& line : log.lines()) {
         announced += line.find("Load plugins invoked") != std::string::npos ? 1 : 0;
         // The keys are secrets: no log line carries one.
-        for (const char* secret : { "0A1B2C3D", "0123456789abcdef", "0123456789ABCDEF", "kit.test" }) {
+        for (const char* secret : {"0A1B2C3D", "0123456789abcdef", "0123456789ABCDEF", "kit.test"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
@@ -65,8 +65,10 @@ TEST_F(PluginChannelTest, LoadingStartsTheKitWithTheConfiguredKeysAndRegistersTh
 
     channel()->unloadPlugins();
     EXPECT_EQ(chankit::framework::AgentManager::getInstance()->getUserPlugin(), nullptr);
-    for (const auto& [server, url] : std::vector<std::pair<std::string, std::string>> {
-             { "http://kit.test/", "http://kit.test/api/OauthLoginDemo/Login.php" }, { "", "" } }) {
+    for (const auto& [server, url] :
+        std::vector<std::pair<std::string, std::string>>{{"http://kit.test/",
+                                                             "http://kit.test/api/OauthLoginDemo/Login.php"},
+            {"", ""}}) {
         writeServices(R"({"chankit.loginServer": ")" + server + "\"}");
         channelLoadPlugins();
         EXPECT_EQ(kit.keys.loginServerUrl, url);
@@ -85,22 +87,22 @@ TEST_F(PluginChannelTest, LoginWithTheChannelsIdSendsOneGameServerLoginThenShows
     RecordingChannelKit kit("linux01");
     loadWith(kit);
     channelLogin();
-    EXPECT_EQ(kit.userCallNames(), Strings { "login" });
-    EXPECT_EQ(kit.analyticsCalls, Strings { "logEvent login no params" });
+    EXPECT_EQ(kit.userCallNames(), Strings{"login"});
+    EXPECT_EQ(kit.analyticsCalls, Strings{"logEvent login no params"});
 
     kit.userId = "kit user&1";
     kit.user->answer(chankit::framework::UserResult::LoginSucceeded, "ok");
-    ASSERT_EQ(net.paths(), Strings { "user/user_login.lua" });
+    ASSERT_EQ(net.paths(), Strings{"user/user_login.lua"});
     EXPECT_EQ(net.body(0),
         FormBody().add("username", "kit user&1").add("password", "linux01").add("uuid", user->getUuid()).str());
     EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
     ASSERT_EQ(kit.userCalls.size(), 2u);
     EXPECT_EQ(kit.userCalls[1].name, "showToolBar");
-    EXPECT_EQ(kit.userCalls[1].arguments, Strings { "1" });
+    EXPECT_EQ(kit.userCalls[1].arguments, Strings{"1"});
 
     // The reply goes to the start screen's handler.
     net.answer(0, R"({"result":[{"status":1}]})");
-    EXPECT_EQ(hookCalls, Strings { "loginReply" });
+    EXPECT_EQ(hookCalls, Strings{"loginReply"});
 }
 
 TEST_F(PluginChannelTest, TheChannelDecidesRoleSubmissionAndTheServerLogin)
@@ -112,9 +114,9 @@ TEST_F(PluginChannelTest, TheChannelDecidesRoleSubmissionAndTheServerLogin)
         Strings hooks;
     };
     const std::vector<Case> cases = {
-        { "999999", { "showToolBar" }, 0, { "startLoad" } },
-        { "000255", { "submitLoginGameRole", "showToolBar" }, 1, {} },
-        { "linux01", { "showToolBar" }, 1, {} },
+        {"999999", {"showToolBar"}, 0, {"startLoad"}},
+        {"000255", {"submitLoginGameRole", "showToolBar"}, 1, {}},
+        {"linux01", {"showToolBar"}, 1, {}},
     };
     user->setUserID(731);
     user->setName("Mei");
@@ -131,8 +133,8 @@ TEST_F(PluginChannelTest, TheChannelDecidesRoleSubmissionAndTheServerLogin)
         EXPECT_EQ(hookCalls, c.hooks);
         if (std::string(c.channel) == "000255") {
             // The player's own role, not fixed test values.
-            const std::map<std::string, std::string> role { { "roleId", "731" }, { "roleName", "Mei" },
-                { "roleLevel", "12" }, { "zoneId", "1" }, { "zoneName", "1" }, { "dataType", "1" }, { "ext", "login" } };
+            const std::map<std::string, std::string> role{{"roleId", "731"}, {"roleName", "Mei"}, {"roleLevel", "12"},
+                {"zoneId", "1"}, {"zoneName", "1"}, {"dataType", "1"}, {"ext", "login"}};
             EXPECT_EQ(kit.userCalls[0].map, role);
         }
         PluginChannel::destroyInstance();
@@ -151,13 +153,13 @@ TEST_F(PluginChannelTest, EachResultCodeHasItsEffect)
         size_t requests;
     };
     const std::vector<Case> cases = {
-        { 2, false, { "backToBegin" }, {}, { "hideToolBar" }, 0 },
-        { 3, true, { "prompt 连接超时，请检查网络" }, { "logError login fail" }, {}, 0 },
-        { 5, true, {}, { "logError login fail" }, {}, 0 },
-        { 6, true, {}, { "logError login fail" }, {}, 0 },
-        { 7, true, { "backToBegin" }, {}, { "hideToolBar" }, 0 },
-        { 15, true, { "backToBegin" }, {}, { "hideToolBar" }, 0 },
-        { 12, true, { "exit" }, {}, {}, 0 },
+        {2, false, {"backToBegin"}, {}, {"hideToolBar"}, 0},
+        {3, true, {"prompt 连接超时，请检查网络"}, {"logError login fail"}, {}, 0},
+        {5, true, {}, {"logError login fail"}, {}, 0},
+        {6, true, {}, {"logError login fail"}, {}, 0},
+        {7, true, {"backToBegin"}, {}, {"hideToolBar"}, 0},
+        {15, true, {"backToBegin"}, {}, {"hideToolBar"}, 0},
+        {12, true, {"exit"}, {}, {}, 0},
     };
     RecordingChannelKit kit("linux01");
     loadWith(kit);
@@ -173,13 +175,13 @@ TEST_F(PluginChannelTest, EachResultCodeHasItsEffect)
         EXPECT_EQ(kit.userCallNames(), c.kitCalls);
         EXPECT_EQ(net.count(), c.requests);
     }
-    for (const int code : { 0, 1, 4, 8, 9, 10, 11, 13, 14, 16, -1, 99 }) {
+    for (const int code : {0, 1, 4, 8, 9, 10, 11, 13, 14, 16, -1, 99}) {
         SCOPED_TRACE(code);
         kit.user->answer(code, "whatever");
     }
     EXPECT_EQ(kit.userCalls.size(), 0u);
     EXPECT_EQ(net.count(), 0u);
-    EXPECT_EQ(hookCalls, Strings { "exit" });
+    EXPECT_EQ(hookCalls, Strings{"exit"});
 }
 
 TEST_F(PluginChannelTest, TheKitsMessageIsLoggedByCodeOnly)
@@ -196,7 +198,7 @@ TEST_F(PluginChannelTest, TheKitsMessageIsLoggedByCodeOnly)
 
 TEST_F(PluginChannelTest, WithoutPluginsEveryOperationDoesNothing)
 {
-    RecordingChannelKit kit("linux01", { false, false, false });
+    RecordingChannelKit kit("linux01", {false, false, false});
     loadWith(kit);
     EXPECT_TRUE(channelPluginsLoaded);
     channelLogin();

@@ -42,7 +42,7 @@ TEST(SXmlTest, RowsFollowTheFirstRecordInFileOrderWhateverTheirName)
           <ROW id="2" name="  kept  "/>
         </RECORDS>)");
     ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{ "3", "1", "2" }));
+    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{"3", "1", "2"}));
     EXPECT_STREQ(parsed.table->getCString(1, "name", ""), "a & <b> \xE4\xB8\xAD");
     EXPECT_STREQ(parsed.table->getCString("2", "name", ""), "  kept  ");
     // The key is also an ordinary column.
@@ -53,7 +53,7 @@ TEST(SXmlTest, ALaterRowWithTheSameKeyReplacesTheEarlierAndStandsLast)
 {
     const Parsed parsed(R"(<RECORDS><RECORD id="1" v="old"/><RECORD id="2" v="x"/><RECORD id="1" v="new"/></RECORDS>)");
     ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{ "2", "1" }));
+    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{"2", "1"}));
     EXPECT_STREQ(parsed.table->getCString(1, "v", ""), "new");
     EXPECT_EQ(parsed.table->getRecord(1)->count(), 2u);
 }
@@ -83,7 +83,7 @@ TEST(SXmlTest, RowsWithoutCellsAreSkipped)
 {
     const Parsed parsed(R"(<RECORDS><RECORD/><RECORD id="5" v="1"/></RECORDS>)");
     ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{ "5" }));
+    EXPECT_EQ(parsed.keys(), (std::vector<std::string>{"5"}));
 }
 
 TEST(SXmlTest, CellLookupsAndTheirDefaults)
@@ -101,14 +101,14 @@ TEST(SXmlTest, CellLookupsAndTheirDefaults)
         int expected;
     };
     const Case cases[] = {
-        { "7", "n", 12 },
-        { "7", "empty", 0 },
-        { "7", "neg", -3 },
-        { "7", "big", 2147483647 },
-        { "7", "text", 0 },
-        { "7", "missing", -1 },
-        { "8", "n", -1 },
-        { "word", "n", 42 },
+        {"7", "n", 12},
+        {"7", "empty", 0},
+        {"7", "neg", -3},
+        {"7", "big", 2147483647},
+        {"7", "text", 0},
+        {"7", "missing", -1},
+        {"8", "n", -1},
+        {"word", "n", 42},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.row) + "/" + c.column);

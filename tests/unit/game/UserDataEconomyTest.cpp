@@ -29,8 +29,8 @@ TEST_F(UserDataEconomyTest, StaminaAdds)
         int add;
         int expected;
     };
-    for (const Case& c : { Case{ 28, 5, 33 }, Case{ 30, 5, 30 }, Case{ 31, 1, 31 }, Case{ 30, -5, 25 },
-             Case{ 3, -10, 0 }, Case{ 10, 0, 10 } }) {
+    for (const Case& c :
+        {Case{28, 5, 33}, Case{30, 5, 30}, Case{31, 1, 31}, Case{30, -5, 25}, Case{3, -10, 0}, Case{10, 0, 10}}) {
         SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.add));
         store()->setIntegerForKey("tili", c.start);
         UserData* user = load();
@@ -71,8 +71,8 @@ TEST_F(UserDataEconomyTest, StaminaRegrowsOncePerPeriodOnTheDeviceClock)
         int away;
         int expected;
     };
-    for (const Case& c : { Case{ 25, 1900, 28 }, Case{ 29, 600, 30 }, Case{ 30, 6000, 30 }, Case{ 10, 599, 10 },
-             Case{ 5, 100000, 30 } }) {
+    for (const Case& c :
+        {Case{25, 1900, 28}, Case{29, 600, 30}, Case{30, 6000, 30}, Case{10, 599, 10}, Case{5, 100000, 30}}) {
         SCOPED_TRACE(std::to_string(c.stamina) + " after " + std::to_string(c.away));
         store()->setIntegerForKey("tili", c.stamina);
         store()->setIntegerForKey("tilibuzu", now - c.away);
@@ -128,8 +128,8 @@ TEST_F(UserDataEconomyTest, PropsUtensilsAndIngredients)
         int level;
         int stage;
     };
-    for (const Stage& s : { Stage{ -2, 0 }, Stage{ 0, 0 }, Stage{ 1, 1 }, Stage{ 4, 1 }, Stage{ 5, 2 }, Stage{ 9, 2 },
-             Stage{ 10, 3 }, Stage{ 14, 3 }, Stage{ 15, 4 }, Stage{ 40, 4 } }) {
+    for (const Stage& s : {Stage{-2, 0}, Stage{0, 0}, Stage{1, 1}, Stage{4, 1}, Stage{5, 2}, Stage{9, 2}, Stage{10, 3},
+             Stage{14, 3}, Stage{15, 4}, Stage{40, 4}}) {
         user->getChujuList()[7].level = s.level;
         EXPECT_EQ(user->getChujuJieduan(7), s.stage) << "level " << s.level;
     }
@@ -175,8 +175,8 @@ TEST_F(UserDataEconomyTest, OwnedDecorationsComeUnstartedFirstThenByStartThenExp
     UserData* user = load();
     user->serverTime = 1000000;
     // Started at different times, one never started, one expired, one not owned.
-    const std::vector<std::pair<int, int>> starts = { { 2003, 999000 }, { 2010, 2 }, { 2004, 1 }, { 2002, 998000 },
-        { 2020, 2 }, { 2005, 999500 } };
+    const std::vector<std::pair<int, int>> starts = {{2003, 999000}, {2010, 2}, {2004, 1}, {2002, 998000}, {2020, 2},
+        {2005, 999500}};
     for (const auto& [id, start] : starts) {
         user->getZhuangshi(id).start = start;
         user->getZhuangshi(id).secs = 100000;
@@ -186,7 +186,7 @@ TEST_F(UserDataEconomyTest, OwnedDecorationsComeUnstartedFirstThenByStartThenExp
     for (const zhuangshiData& d : user->getYongyouZhuangshi()) {
         order.push_back(d.id);
     }
-    EXPECT_EQ(order, (std::vector<int>{ 2004, 2002, 2003, 2005, 2010, 2020 }));
+    EXPECT_EQ(order, (std::vector<int>{2004, 2002, 2003, 2005, 2010, 2020}));
 }
 
 TEST_F(UserDataEconomyTest, ThePlacedDecorationGivesItsQualityAsBonus)
@@ -314,15 +314,15 @@ TEST_F(UserDataEconomyTest, GuestIntervalsStepByTenthsOfTheRange)
         float expected;
     };
     const Case cases[] = {
-        { { 0.3f, 0.5f }, 0, 0.3f },
-        { { 0.3f, 0.5f }, 1, 0.4f },
-        { { 0.3f, 0.5f }, 2, 0.3f },
-        { { 3.0f, 5.0f }, 19, 4.9f },
-        { { 3.0f, 5.0f }, 20, 3.0f },
-        { { 4.0f, 4.0f }, 7, 4.0f },
-        { { 6.0f, 4.0f }, 7, 6.0f },
-        { { 2.5f }, 7, 2.5f },
-        { {}, 7, 5.0f },
+        {{0.3f, 0.5f}, 0, 0.3f},
+        {{0.3f, 0.5f}, 1, 0.4f},
+        {{0.3f, 0.5f}, 2, 0.3f},
+        {{3.0f, 5.0f}, 19, 4.9f},
+        {{3.0f, 5.0f}, 20, 3.0f},
+        {{4.0f, 4.0f}, 7, 4.0f},
+        {{6.0f, 4.0f}, 7, 6.0f},
+        {{2.5f}, 7, 2.5f},
+        {{}, 7, 5.0f},
     };
     for (const Case& c : cases) {
         int draw = c.draw;
@@ -359,8 +359,10 @@ TEST_F(UserDataEconomyTest, TimeTexts)
 
 TEST_F(UserDataEconomyTest, GardenPricesFollowTheGardenLevels)
 {
-    tables.write("shoucaishu", R"(<RECORD id="1" shicai3="20" jinbi="600"/><RECORD id="2" shicai3="25" zuanshi="30"/>)");
-    tables.write("shoucaisudu", R"(<RECORD id="1" shicai3="600" jinbi="800"/><RECORD id="3" shicai3="500" jinbi="900"/>)");
+    tables.write("shoucaishu",
+        R"(<RECORD id="1" shicai3="20" jinbi="600"/><RECORD id="2" shicai3="25" zuanshi="30"/>)");
+    tables.write("shoucaisudu",
+        R"(<RECORD id="1" shicai3="600" jinbi="800"/><RECORD id="3" shicai3="500" jinbi="900"/>)");
     UserData* user = load();
     user->zhuangyuanNumLevel = 2;
     user->zhuangyuanSuduLevel = 3;

@@ -12,12 +12,11 @@ namespace {
 
 using gamedatatest::ScriptedRandom;
 
-class UserDataModelTest : public userdatatest::UserDataTest {
-};
+class UserDataModelTest : public userdatatest::UserDataTest {};
 
 TEST_F(UserDataModelTest, AFreshStoreGivesTheStartingValues)
 {
-    ScriptedRandom random({ 4 });
+    ScriptedRandom random({4});
     UserData* user = load();
     EXPECT_EQ(user->getTili(), 30);
     EXPECT_EQ(user->getJinbi(), 0);
@@ -26,7 +25,7 @@ TEST_F(UserDataModelTest, AFreshStoreGivesTheStartingValues)
     for (const daojuData& prop : user->getDaojuList()) {
         props.push_back(prop.num);
     }
-    EXPECT_EQ(props, (std::vector<int>{ 1, 1, 1, 0, 1, 1, 1, 1 }));
+    EXPECT_EQ(props, (std::vector<int>{1, 1, 1, 0, 1, 1, 1, 1}));
     EXPECT_EQ(user->getGuankaTh(), 1);
     EXPECT_EQ(user->getDangqianGuanka(), 1);
     EXPECT_EQ(user->getVipLevel(), 0);
@@ -53,8 +52,9 @@ TEST_F(UserDataModelTest, TheTablesFillIngredientsGardenGiftsChestsAndVipRows)
     ASSERT_EQ(user->getCailiaoList().size(), 13u);
     for (const cailiaoData& ingredient : user->getCailiaoList()) {
         SCOPED_TRACE(ingredient.id);
-        const int expected = ingredient.id == 1 || ingredient.id == 2 ? 100 :
-            capacity->getInt(1, "shicai" + std::to_string(ingredient.id), 0);
+        const int expected = ingredient.id == 1 || ingredient.id == 2
+            ? 100
+            : capacity->getInt(1, "shicai" + std::to_string(ingredient.id), 0);
         EXPECT_EQ(ingredient.num, expected);
         const zhuangyuanData& plot = user->zhuangyuanList[static_cast<size_t>(ingredient.id)];
         EXPECT_EQ(plot.capacity, capacity->getInt(1, "shicai" + std::to_string(ingredient.id), 0));

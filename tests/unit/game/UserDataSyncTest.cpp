@@ -24,8 +24,9 @@ std::string formField(const std::string& body, const std::string& name)
         if (part.compare(0, name.size() + 1, name + "=") == 0) {
             const std::string encoded = part.substr(name.size() + 1);
             int length = 0;
-            std::unique_ptr<char, decltype(&curl_free)> decoded(
-                curl_easy_unescape(nullptr, encoded.data(), static_cast<int>(encoded.size()), &length), &curl_free);
+            std::unique_ptr<char, decltype(&curl_free)> decoded(curl_easy_unescape(nullptr, encoded.data(),
+                                                                    static_cast<int>(encoded.size()), &length),
+                &curl_free);
             return std::string(decoded.get(), static_cast<size_t>(length));
         }
         start = end + 1;
@@ -79,12 +80,12 @@ TEST_F(UserDataSyncTest, TheServerTimeStartsTheGameClock)
         int time;
     };
     const std::vector<Case> cases = {
-        { "time and state", R"({"result":[1709300000.7,2]})", 2, 1709300000 },
-        { "failed request", "", 1, now },
-        { "no numbers", R"({"result":["1709300000",2]})", 1, now },
-        { "one number", R"({"result":[1709300000]})", 1, now },
-        { "beyond the clock", R"({"result":[1e12,2]})", 1, now },
-        { "not JSON", "busy", 1, now },
+        {"time and state", R"({"result":[1709300000.7,2]})", 2, 1709300000},
+        {"failed request", "", 1, now},
+        {"no numbers", R"({"result":["1709300000",2]})", 1, now},
+        {"one number", R"({"result":[1709300000]})", 1, now},
+        {"beyond the clock", R"({"result":[1e12,2]})", 1, now},
+        {"not JSON", "busy", 1, now},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +93,7 @@ TEST_F(UserDataSyncTest, TheServerTimeStartsTheGameClock)
         user = load();
         int clocks = 0;
         int announcements = 0;
-        user->setRootHooks({ [&] { ++clocks; }, [&] { ++announcements; }, nullptr });
+        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr});
         ASSERT_EQ(net.paths().back(), "ios/time.lua");
         EXPECT_EQ(net.last()->getRequestType(), engine::network::HttpRequest::Type::GET);
         EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
@@ -122,12 +123,12 @@ TEST_F(UserDataSyncTest, WithoutAServerTheGameStartsOnTheDeviceClock)
 
 TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
 {
-    for (const bool first : { false, true }) {
+    for (const bool first : {false, true}) {
         SCOPED_TRACE(first ? "first login" : "again");
         net.clear();
         user->login(first);
         EXPECT_EQ(net.paths(),
-            (std::vector<std::string>{ "user/gengxinjiangli.lua", first ? "user/newdata.lua" : "user/data.lua" }));
+            (std::vector<std::string>{"user/gengxinjiangli.lua", first ? "user/newdata.lua" : "user/data.lua"}));
         EXPECT_EQ(net.body(0), "userID=7&ver=" + getVersionName());
         EXPECT_EQ(net.body(1), "userID=7");
         EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
@@ -185,7 +186,7 @@ TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
     EXPECT_EQ(user->shenmiGoods[2][5].id, 16);
     // What the server sent counts as uploaded: the first tick, run at once, sends nothing.
     EXPECT_TRUE(user->isUploadScheduled());
-    EXPECT_EQ(net.paths(), (std::vector<std::string>{ "user/gengxinjiangli.lua", "user/data.lua" }));
+    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
 }
 
 TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
@@ -209,8 +210,8 @@ TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
         const char* name;
         std::string reply; // empty: the request fails
     };
-    for (const Case& c : { Case{ "refused", R"({"result":[{"status":0,"message":"no","gamedata":{"jinbi":9}}]})" },
-             Case{ "failed", "" } }) {
+    for (const Case& c :
+        {Case{"refused", R"({"result":[{"status":0,"message":"no","gamedata":{"jinbi":9}}]})"}, Case{"failed", ""}}) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
         user->login(false);
@@ -225,7 +226,8 @@ TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
         EXPECT_FALSE(user->isUploadScheduled());
         EXPECT_FALSE(stored("Version"));
         EXPECT_EQ(net.paths().back(), "user/data.lua");
-        EXPECT_TRUE(log.contains(c.reply.empty() ? "login data not received" : "login refused by the server (status 0): no"));
+        EXPECT_TRUE(
+            log.contains(c.reply.empty() ? "login data not received" : "login refused by the server (status 0): no"));
         user->addJinbi(-3);
     }
 }
@@ -240,7 +242,7 @@ TEST_F(UserDataSyncTest, LoginDataWithoutStatusStillStartsTheUpload)
 
 TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)
 {
-    for (const char* version : { "12", "0.9" }) {
+    for (const char* version : {"12", "0.9"}) {
         SCOPED_TRACE(version);
         store()->setStringForKey("Version", version);
         user = load();
@@ -255,8 +257,8 @@ TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)
         }
         ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
         const std::string document = uploaded(net.count() - 1);
-        for (const char* part : { R"("daoju":{"1":1,"2":1,"4":1,)", R"("cailiao":{"1":100,"2":100,)",
-                 R"("gamedata":{"tili":30,"level":1,)", R"("name":"Mei")", R"("zuanshi":10)" }) {
+        for (const char* part : {R"("daoju":{"1":1,"2":1,"4":1,)", R"("cailiao":{"1":100,"2":100,)",
+                 R"("gamedata":{"tili":30,"level":1,)", R"("name":"Mei")", R"("zuanshi":10)"}) {
             EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
         }
         EXPECT_EQ(document.find(R"("3":0)"), std::string::npos) << document;
@@ -291,9 +293,9 @@ TEST_F(UserDataSyncTest, AnUploadCarriesExactlyWhatChanged)
     user->addTili(-1);
     tick();
     ASSERT_EQ(net.count(), 2u);
-    EXPECT_EQ(uploaded(1), R"({"daoju":{"5":3},"chuju":{"1":1},"cailiao":{"4":)" +
-            std::to_string(user->getCailiaoList()[4].num) +
-            R"(},"zhuangshi":{"0":100,"sj0":1},"gamedata":{"tili":29,"name":"a&b=c","zuanshi":77}})");
+    EXPECT_EQ(uploaded(1),
+        R"({"daoju":{"5":3},"chuju":{"1":1},"cailiao":{"4":)" + std::to_string(user->getCailiaoList()[4].num)
+            + R"(},"zhuangshi":{"0":100,"sj0":1},"gamedata":{"tili":29,"name":"a&b=c","zuanshi":77}})");
 }
 
 TEST_F(UserDataSyncTest, StarsOfTheHighestLevelWaitForTheNextLevel)
@@ -339,12 +341,12 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
 {
     std::vector<std::string> messages;
-    user->setRootHooks({ nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); } });
+    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }});
     logInQuietly();
     user->addJinbi(10);
     tick();
     net.answer(0, R"({"result":[{"status":0,"message":"logged in elsewhere"}]})");
-    EXPECT_EQ(messages, (std::vector<std::string>{ "logged in elsewhere" }));
+    EXPECT_EQ(messages, (std::vector<std::string>{"logged in elsewhere"}));
     EXPECT_FALSE(user->isUploadScheduled());
     user->addJinbi(1);
     tick(3);

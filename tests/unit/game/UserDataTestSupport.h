@@ -8,8 +8,8 @@
 #include "game/UserData.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/RecordingTransport.h"
-#include "tests/unit/game/GameDataTestSupport.h"
 #include "tests/support/SettingsTestSupport.h"
+#include "tests/unit/game/GameDataTestSupport.h"
 
 namespace userdatatest {
 

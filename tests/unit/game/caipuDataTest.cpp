@@ -38,7 +38,7 @@ TEST_F(caipuDataTest, DishesKeepTableOrderWithTheirSidesAndPrices)
     EXPECT_TRUE(all[0].sideIngredients.empty());
     EXPECT_EQ(all[0].price, 8);
     // A zero between two sides is skipped; the order of the columns stays.
-    EXPECT_EQ(all[1].sideIngredients, (std::vector<int>{ 4, 3 }));
+    EXPECT_EQ(all[1].sideIngredients, (std::vector<int>{4, 3}));
     EXPECT_EQ(all[1].price, 10 + 12 + 9);
     EXPECT_EQ(all[1].tupian, "huoguo103");
     EXPECT_EQ(all[1].goumaijiage, 20);

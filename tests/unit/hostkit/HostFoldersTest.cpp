@@ -61,7 +61,8 @@ TEST_F(HostFoldersTest, BundleRootComesFromOptionThenEnvironmentThenBuildTree)
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     EXPECT_FALSE(isDirectory(folder / "resources"));
     EXPECT_EQ(hostkit::Bundle::resourcePath(), std::filesystem::canonical(ENGINE_BUNDLE_RESOURCES).string());
-    EXPECT_EQ(std::filesystem::canonical(folder / ".." / "resources"), std::filesystem::canonical(ENGINE_BUNDLE_RESOURCES));
+    EXPECT_EQ(std::filesystem::canonical(folder / ".." / "resources"),
+        std::filesystem::canonical(ENGINE_BUNDLE_RESOURCES));
 }
 
 TEST_F(HostFoldersTest, RelativeRootIsFixedWhenSet)

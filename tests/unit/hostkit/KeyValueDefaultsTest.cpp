@@ -84,15 +84,15 @@ TEST(KeyValueDefaultsTest, ReadsConvertBetweenKinds)
         int32_t integer;
     };
     const Case cases[] = {
-        { "42abc", true, 42 },
-        { "  -7", true, -7 },
-        { "0009", true, 9 },
-        { "YES", true, 0 },
-        { "true", true, 0 },
-        { "no", false, 0 },
-        { "", false, 0 },
-        { "99999999999", true, INT32_MAX },
-        { "-99999999999", true, INT32_MIN },
+        {"42abc", true, 42},
+        {"  -7", true, -7},
+        {"0009", true, 9},
+        {"YES", true, 0},
+        {"true", true, 0},
+        {"no", false, 0},
+        {"", false, 0},
+        {"99999999999", true, INT32_MAX},
+        {"-99999999999", true, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,7 +113,7 @@ TEST(KeyValueDefaultsTest, DatabaseAndJournalAreOwnerOnly)
     FreshFolders folders;
     KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
     ASSERT_TRUE(defaults->setString("password", "secret"));
-    for (const std::string& path : { folders.databasePath(), folders.databasePath() + "-wal" }) {
+    for (const std::string& path : {folders.databasePath(), folders.databasePath() + "-wal"}) {
         SCOPED_TRACE(path);
         struct stat info {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -140,9 +140,8 @@ TEST(KeyValueDefaultsTest, WiderModeOfLeftoverJournalFilesIsNarrowed)
     FreshFolders folders;
     const std::string path = folders.databasePath();
     FreshFolders::restart();
-    ASSERT_NO_FATAL_FAILURE(setThenKill(path, [](KeyValueDefaults& defaults) {
-        defaults.setString("password", "secret");
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        setThenKill(path, [](KeyValueDefaults& defaults) { defaults.setString("password", "secret"); }));
     const std::vector<std::string> journals = {path + "-wal", path + "-shm"};
     for (const std::string& journal : journals) {
         ASSERT_EQ(chmod(journal.c_str(), 0644), 0) << journal;

@@ -37,7 +37,7 @@ public:
     bool set() const { return _set; }
 
 private:
-    rlimit _old {};
+    rlimit _old{};
     void (*_oldHandler)(int) = SIG_DFL;
     bool _set = false;
 };

@@ -35,8 +35,8 @@ size_t countFiles(const std::string& dir)
 {
     std::error_code error;
     size_t count = 0;
-    for (auto it = std::filesystem::directory_iterator(dir, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
+    for (auto it = std::filesystem::directory_iterator(dir, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         ++count;
     }
     return count;
@@ -69,16 +69,21 @@ TEST(PropertyListTest, ReadsEveryKind)
 
 TEST(PropertyListTest, RefusesMalformedInput)
 {
-    for (const char* name : {"unclosed.plist", "bad-integer.plist", "key-without-value.plist",
-             "unknown-element.plist", "binary.plist"}) {
+    for (const char* name :
+        {"unclosed.plist", "bad-integer.plist", "key-without-value.plist", "unknown-element.plist", "binary.plist"}) {
         PlistValue out = PlistValue::string("untouched");
         EXPECT_FALSE(parseFile(name, out)) << name;
         EXPECT_EQ(out, PlistValue::string("untouched")) << name;
     }
     const std::vector<std::string> texts = {
-        "", "<plist/>", "<plist><true/><false/></plist>", "<plist><dict><integer>1</integer></dict></plist>",
-        "<plist><real>1.5x</real></plist>", "<plist><real></real></plist>",
-        "<plist><integer>99999999999999999999</integer></plist>", "<plist><integer>-</integer></plist>",
+        "",
+        "<plist/>",
+        "<plist><true/><false/></plist>",
+        "<plist><dict><integer>1</integer></dict></plist>",
+        "<plist><real>1.5x</real></plist>",
+        "<plist><real></real></plist>",
+        "<plist><integer>99999999999999999999</integer></plist>",
+        "<plist><integer>-</integer></plist>",
         std::string(300, '<'),
     };
     for (const std::string& text : texts) {
@@ -114,7 +119,7 @@ TEST(PropertyListTest, WrittenFileReadsBackTheSameValue)
     TempDir dir;
     const std::string path = dir.file("out.plist");
     ASSERT_TRUE(PropertyList::writeFile(root, path));
-    EXPECT_EQ(countFiles(dir.path()), 1u);  // no temporary file left behind
+    EXPECT_EQ(countFiles(dir.path()), 1u); // no temporary file left behind
     const std::string bytes = readFile(path);
     EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     PlistValue back;

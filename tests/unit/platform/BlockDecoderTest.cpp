@@ -92,10 +92,12 @@ TEST(S3TCDecoderTest, InterpolatedAlphaModes)
         uint8_t expected;
     };
     const Case cases[] = {
-        {200, 200, 0, 200}, {200, 200, 6, 0}, {200, 200, 7, 255},  // six values, then 0 and 255
-        {100, 200, 2, 120},                                         // (4*100 + 200) / 5
-        {255, 0, 2, 218},                                           // (6*255) / 7
-        {255, 0, 7, 36},                                            // (a0 + 6*a1) / 7, not entry 5
+        {200, 200, 0, 200},
+        {200, 200, 6, 0},
+        {200, 200, 7, 255}, // six values, then 0 and 255
+        {100, 200, 2, 120}, // (4*100 + 200) / 5
+        {255, 0, 2, 218},   // (6*255) / 7
+        {255, 0, 7, 36},    // (a0 + 6*a1) / 7, not entry 5
         {255, 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -123,8 +125,8 @@ TEST(S3TCDecoderTest, PixelIndicesFollowRowOrder)
 {
     // Pixel (x, y) uses bits 2 * (4y + x): give pixel 1 index 1 and pixel 4 index 2.
     Block block = colourBlock(0xF800, 0x001F, 0);
-    block[4] = 0x04;  // pixel 1 -> index 1
-    block[5] = 0x02;  // pixel 4 -> index 2
+    block[4] = 0x04; // pixel 1 -> index 1
+    block[5] = 0x02; // pixel 4 -> index 2
     uint32_t pixels[16];
     engine::decodeS3TCBlock(block.data(), pixels, engine::S3TCDecodeFlag::DXT1);
     EXPECT_EQ(bytesOf(pixels[0]), (Rgba{248, 0, 0, 255}));
@@ -239,15 +241,15 @@ Rgb etcPixel(const uint8_t* block, int x, int y)
 TEST(ETC1DecoderTest, IndividualModeWithAndWithoutFlip)
 {
     const Block side = individualBlock(false);
-    EXPECT_EQ(etcPixel(side.data(), 0, 0), (Rgb{138, 138, 138}));  // 136 + 2
+    EXPECT_EQ(etcPixel(side.data(), 0, 0), (Rgb{138, 138, 138})); // 136 + 2
     EXPECT_EQ(etcPixel(side.data(), 1, 3), (Rgb{138, 138, 138}));
-    EXPECT_EQ(etcPixel(side.data(), 2, 0), (Rgb{0, 0, 0}));        // 34 - 183, clamped
+    EXPECT_EQ(etcPixel(side.data(), 2, 0), (Rgb{0, 0, 0})); // 34 - 183, clamped
     EXPECT_EQ(etcPixel(side.data(), 3, 3), (Rgb{0, 0, 0}));
 
     const Block stacked = individualBlock(true);
     EXPECT_EQ(etcPixel(stacked.data(), 0, 1), (Rgb{138, 138, 138}));
-    EXPECT_EQ(etcPixel(stacked.data(), 3, 1), (Rgb{128, 128, 128}));  // 136 - 8
-    EXPECT_EQ(etcPixel(stacked.data(), 0, 2), (Rgb{81, 81, 81}));      // 34 + 47
+    EXPECT_EQ(etcPixel(stacked.data(), 3, 1), (Rgb{128, 128, 128})); // 136 - 8
+    EXPECT_EQ(etcPixel(stacked.data(), 0, 2), (Rgb{81, 81, 81}));    // 34 + 47
     EXPECT_EQ(etcPixel(stacked.data(), 3, 3), (Rgb{0, 0, 0}));
 }
 
@@ -258,7 +260,7 @@ TEST(ETC1DecoderTest, DifferentialModeAddsASignedDelta)
     EXPECT_EQ(etcPixel(block.data(), 0, 0), (Rgb{134, 134, 134}));
     EXPECT_EQ(etcPixel(block.data(), 3, 0), (Rgb{125, 125, 125}));
     const Block bright = {0xF8, 0xF8, 0xF8, static_cast<uint8_t>((7 << 5) | 0x02), 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(etcPixel(bright.data(), 0, 0), (Rgb{255, 255, 255}));  // 255 + 47, clamped
+    EXPECT_EQ(etcPixel(bright.data(), 0, 0), (Rgb{255, 255, 255})); // 255 + 47, clamped
 }
 
 TEST(ETC1DecoderTest, ImageIsClippedToItsSize)
@@ -306,8 +308,8 @@ TEST(ETC1DecoderTest, PKMHeaderValidity)
         {"PKM 10", 0, 4, 4, 1, 1, true},
         {"PKM 20", 0, 8, 8, 8, 8, false},
         {"PKM 10", 1, 8, 8, 8, 8, false},
-        {"PKM 10", 0, 4, 8, 5, 8, false},   // padded narrower than the image
-        {"PKM 10", 0, 12, 8, 8, 8, false},  // four or more pixels of padding
+        {"PKM 10", 0, 4, 8, 5, 8, false},  // padded narrower than the image
+        {"PKM 10", 0, 12, 8, 8, 8, false}, // four or more pixels of padding
         {"PKM 10", 0, 8, 12, 8, 8, false},
     };
     for (const Case& c : cases) {
@@ -318,7 +320,8 @@ TEST(ETC1DecoderTest, PKMHeaderValidity)
             header[6 + 2 * i] = static_cast<uint8_t>(fields[i] >> 8);
             header[7 + 2 * i] = static_cast<uint8_t>(fields[i]);
         }
-        EXPECT_EQ(engine::isValidPKMHeader(header), c.valid) << c.magic << " " << c.paddedWidth << "x" << c.paddedHeight;
+        EXPECT_EQ(engine::isValidPKMHeader(header), c.valid)
+            << c.magic << " " << c.paddedWidth << "x" << c.paddedHeight;
         if (c.valid) {
             EXPECT_EQ(engine::getPKMWidth(header), c.width);
             EXPECT_EQ(engine::getPKMHeight(header), c.height);

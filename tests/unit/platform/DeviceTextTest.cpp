@@ -22,7 +22,8 @@ struct Drawn {
 Drawn drawText(const char* text, const FontDefinition& definition, Device::TextAlign align)
 {
     Drawn drawn;
-    drawn.pixels = Device::getTextureDataForText(text, definition, align, drawn.width, drawn.height, drawn.premultiplied);
+    drawn.pixels =
+        Device::getTextureDataForText(text, definition, align, drawn.width, drawn.height, drawn.premultiplied);
     return drawn;
 }
 
@@ -112,7 +113,8 @@ TEST(DeviceTextTest, TheAlignmentCodePlacesTheTextInTheBox)
 
 TEST(DeviceTextTest, AFontFilePathNamesTheFontByItsBaseName)
 {
-    const Drawn byPath = drawText("iiiWWW", definition("fonts/WenQuanYi Micro Hei Mono.ttf", 20), Device::TextAlign::LEFT);
+    const Drawn byPath =
+        drawText("iiiWWW", definition("fonts/WenQuanYi Micro Hei Mono.ttf", 20), Device::TextAlign::LEFT);
     const Drawn byName = drawText("iiiWWW", definition("WenQuanYi Micro Hei Mono", 20), Device::TextAlign::LEFT);
     const Drawn other = drawText("iiiWWW", definition("WenQuanYi Micro Hei", 20), Device::TextAlign::LEFT);
     EXPECT_EQ(byPath.width, byName.width);

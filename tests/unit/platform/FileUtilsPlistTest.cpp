@@ -59,7 +59,7 @@ TEST_F(FileUtilsPlistTest, ConvertsPlistKindsToVariants)
     const VariantMap& frame = map["frames"].asValueMap().at("a.png").asValueMap();
     EXPECT_EQ(frame.at("frame").asString(), "{{0,0},{32,32}}");
     const VariantVector& list = map["list"].asValueVector();
-    ASSERT_EQ(list.size(), 3u);  // the date is dropped
+    ASSERT_EQ(list.size(), 3u); // the date is dropped
     EXPECT_EQ(list[0].asInt(), 1);
     EXPECT_EQ(list[1].asString(), "two");
     EXPECT_EQ(list[2].getType(), Variant::Type::VECTOR);
@@ -103,7 +103,7 @@ TEST_F(FileUtilsPlistTest, RoundTripKeepsEveryStorableValue)
     ASSERT_TRUE(files->writeToFile(map, path));
 
     VariantMap back = files->getValueMapFromFile(path);
-    EXPECT_EQ(back.size(), map.size() - 2);  // the byte and the empty value are not stored
+    EXPECT_EQ(back.size(), map.size() - 2); // the byte and the empty value are not stored
     EXPECT_EQ(back.count("byte"), 0u);
     EXPECT_EQ(back.count("none"), 0u);
     EXPECT_EQ(back["int"].asInt(), 2147483647);

@@ -18,8 +18,8 @@ namespace {
 using engine::ByteBuffer;
 using engine::FileUtils;
 using testfiles::ScopedWorkingDir;
-using testsupport::LogCapture;
 using testfiles::TempDir;
+using testsupport::LogCapture;
 
 const std::string kRoot = TEST_FIXTURES_DIR "/files";
 
@@ -207,7 +207,10 @@ TEST_F(FileUtilsTest, DescramblesHeaderedFiles)
 {
     TempDir root;
     hostkit::Bundle::setResourceRoot(root.path());
-    root.write("plain-mode.bin", std::string("\x78\x90\x00\x00" "abc", 7));
+    root.write("plain-mode.bin",
+        std::string("\x78\x90\x00\x00"
+                    "abc",
+            7));
     root.write("short.bin", std::string("\x78\x90\x00\x01", 4));
     const std::string body = "The quick brown fox jumps over the lazy dog, twice over.";
     root.write("interleaved.txt", scrambled(body, 1));
@@ -260,9 +263,9 @@ protected:
         zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
         EXPECT_NE(zip, nullptr);
         for (const auto& entry : entries) {
-            zip_fileinfo info {};
-            EXPECT_EQ(zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                          Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+            zip_fileinfo info{};
+            EXPECT_EQ(zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_DEFAULT_COMPRESSION),
                 ZIP_OK);
             EXPECT_EQ(zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size())),
                 ZIP_OK);

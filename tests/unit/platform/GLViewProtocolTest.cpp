@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/director/Director.h"
-#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventTouch.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
 #include "engine/platform/GLViewProtocol.h"
 

@@ -147,7 +147,7 @@ TEST(ImagePVRTest, Version3BadHeadersFail)
         {"unknown format", imagefiles::pvrV3(1, 1, pvr3Channels("rgba", {16, 16, 16, 16}), 1, 0, Bytes(32, 0)),
             fullSupport()},
         {"more levels than data", imagefiles::pvrV3(4, 4, rgba, 3, 0, Bytes(80, 0)), fullSupport()},
-        {"metadata past the end", imagefiles::pvrV3(1, 1, rgba, 1, 0, Bytes(16, 0), 0) , fullSupport()},
+        {"metadata past the end", imagefiles::pvrV3(1, 1, rgba, 1, 0, Bytes(16, 0), 0), fullSupport()},
     };
     for (const Case& c : cases) {
         Bytes file = c.file;
@@ -170,9 +170,9 @@ TEST(ImageS3TCTest, DXT1LevelsAreDecodedWithoutSupport)
     EXPECT_EQ(image->getDataLen(), 16384 + 4096 + 1024 + 256 + 64 + 16 + 4);
     const uint8_t* level0 = image->getMipmaps()[0].address;
     EXPECT_EQ(Bytes(level0, level0 + 4), (Bytes{248, 0, 0, 255}));
-    const uint8_t* level4 = image->getMipmaps()[4].address;  // 4 x 4: one whole block
+    const uint8_t* level4 = image->getMipmaps()[4].address; // 4 x 4: one whole block
     EXPECT_EQ(Bytes(level4 + 60, level4 + 64), (Bytes{248, 0, 0, 255}));
-    const uint8_t* level5 = image->getMipmaps()[5].address;  // 2 x 2: no whole block
+    const uint8_t* level5 = image->getMipmaps()[5].address; // 2 x 2: no whole block
     EXPECT_EQ(Bytes(level5, level5 + 16), Bytes(16, 0));
 }
 
@@ -207,7 +207,7 @@ TEST(ImageS3TCTest, BadFilesFail)
 {
     const Bytes good = imagefiles::dds(8, 8, "DXT1", 2, Bytes(40, 0));
     ASSERT_NE(decode(good), nullptr);
-    EXPECT_EQ(decode(Bytes(good.begin(), good.end() - 1)), nullptr);  // second level cut
+    EXPECT_EQ(decode(Bytes(good.begin(), good.end() - 1)), nullptr); // second level cut
     EXPECT_EQ(decode(Bytes(good.begin(), good.begin() + 127)), nullptr);
     EXPECT_EQ(decode(imagefiles::dds(8, 8, "ATI2", 1, Bytes(64, 0))), nullptr);
     EXPECT_EQ(decode(imagefiles::dds(0, 8, "DXT1", 1, Bytes(64, 0))), nullptr);
@@ -218,9 +218,9 @@ TEST(ImageATITCTest, LevelsAreDecodedOrKept)
 {
     // 8 x 8 interpolated alpha: 4 blocks of 16 bytes, then 1 block for 4 x 4.
     Bytes block(16, 0);
-    block[0] = 255;  // alpha a0, every alpha index 0
+    block[0] = 255; // alpha a0, every alpha index 0
     block[8] = 0x00;
-    block[9] = 0x7C;  // first colour pure red, every colour index 0
+    block[9] = 0x7C; // first colour pure red, every colour index 0
     Bytes level0;
     for (int i = 0; i < 4; ++i) {
         level0.insert(level0.end(), block.begin(), block.end());
@@ -248,7 +248,7 @@ TEST(ImageATITCTest, BadFilesFail)
 {
     const Bytes good = imagefiles::ktx(4, 4, kATCRGB, {Bytes(8, 0)}, 0);
     auto image = decode(good);
-    ASSERT_NE(image, nullptr);  // a level count of 0 holds one level
+    ASSERT_NE(image, nullptr); // a level count of 0 holds one level
     EXPECT_EQ(image->getNumberOfMipmaps(), 1);
     EXPECT_EQ(decode(Bytes(good.begin(), good.end() - 1)), nullptr);
     EXPECT_EQ(decode(Bytes(good.begin(), good.begin() + 63)), nullptr);
@@ -272,7 +272,7 @@ TEST(ImageETCTest, PKMIsDecodedToRGB)
     EXPECT_EQ(image->getDataLen(), 5 * 5 * 3);
     EXPECT_EQ(image->getData()[0], 138);
     EXPECT_EQ(image->getData()[3 * 2], 0);
-    EXPECT_EQ(image->getData()[3 * 24], 138);  // (4, 4): left half of its block
+    EXPECT_EQ(image->getData()[3 * 24], 138); // (4, 4): left half of its block
 
     EXPECT_EQ(decode(imagefiles::pkm(5, 5, Bytes(blocks.begin(), blocks.end() - 1))), nullptr);
     EXPECT_EQ(decode(imagefiles::pkm(0, 0, {})), nullptr);

@@ -24,9 +24,7 @@ void pngWrite(png_structp png, png_bytep data, size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void pngFlush(png_structp)
-{
-}
+void pngFlush(png_structp) {}
 
 int samplesPerPixel(int colourType)
 {
@@ -69,7 +67,8 @@ Bytes encodePng(const PngRecipe& recipe)
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
-    const size_t rowBytes = (static_cast<size_t>(recipe.width) * samplesPerPixel(recipe.colourType) * recipe.bitDepth + 7) / 8;
+    const size_t rowBytes =
+        (static_cast<size_t>(recipe.width) * samplesPerPixel(recipe.colourType) * recipe.bitDepth + 7) / 8;
     for (int y = 0; y < recipe.height; ++y) {
         png_write_row(png, recipe.samples.data() + y * rowBytes);
     }
@@ -117,8 +116,8 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
 
 Bytes encodeTiff(int width, int height, const Bytes& rgba)
 {
-    const std::string path = ::testing::TempDir() + "image_test_" + std::to_string(width) + "x"
-        + std::to_string(height) + ".tif";
+    const std::string path =
+        ::testing::TempDir() + "image_test_" + std::to_string(width) + "x" + std::to_string(height) + ".tif";
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
@@ -180,7 +179,8 @@ Bytes pvrV2(int width, int height, uint8_t format, const Bytes& data, int64_t de
     putLE32(header, 4, height);
     putLE32(header, 8, width);
     putLE32(header, 16, format);
-    putLE32(header, 20, declaredLength < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(declaredLength));
+    putLE32(header, 20,
+        declaredLength < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(declaredLength));
     std::memcpy(header.data() + 44, "PVR!", 4);
     putLE32(header, 48, 1);
     return concat(header, data);

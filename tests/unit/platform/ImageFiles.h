@@ -46,8 +46,8 @@ Bytes pvrV3(int width, int height, uint64_t pixelFormat, uint32_t mipmapCount, u
 // DDS with the given four-character code and mipmap count, followed by data.
 Bytes dds(int width, int height, const char* fourCC, uint32_t mipmapCount, const Bytes& data);
 // KTX with the given internal format; every level of levels gets its 4-byte size.
-Bytes ktx(int width, int height, uint32_t internalFormat, const std::vector<Bytes>& levels,
-    uint32_t declaredLevels, uint32_t keyValueLength = 0);
+Bytes ktx(int width, int height, uint32_t internalFormat, const std::vector<Bytes>& levels, uint32_t declaredLevels,
+    uint32_t keyValueLength = 0);
 // PKM header (padded sizes rounded up to 4) followed by blocks.
 Bytes pkm(int width, int height, const Bytes& blocks);
 // TGA header of 18 bytes (with an optional identification field) followed by data.

@@ -26,7 +26,7 @@ TEST(ImageDetectTest, MagicBytesInOrder)
     pvr3[3] = 3;
     const Case cases[] = {
         {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, Image::Format::PNG},
-        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Image::Format::UNKNOWN},  // 8 bytes only
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Image::Format::UNKNOWN}, // 8 bytes only
         {{0xFF, 0xD8, 0xFF, 0xE0, 0}, Image::Format::JPG},
         {{0xFF, 0xD8, 0xFF, 0xE0}, Image::Format::UNKNOWN},
         {{'I', 'I', 42, 0, 8}, Image::Format::TIFF},
@@ -75,12 +75,15 @@ TEST(ImagePngTest, ColourTypesMapToPixelFormats)
     const Case cases[] = {
         {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 250}, {}, {}, -1}, TexturePixelFormat::I8, {10, 250}, false},
         // 16-bit samples are stripped to their high byte.
-        {"grey 16", {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, -1}, TexturePixelFormat::I8, {0x12, 0xAB}, false},
+        {"grey 16", {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, -1}, TexturePixelFormat::I8,
+            {0x12, 0xAB}, false},
         // 1-bit grey expands to 0 and 255.
         {"grey 1", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}, {}, {}, -1}, TexturePixelFormat::I8, {255, 0, 255}, false},
-        {"grey alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 128}, {}, {}, -1}, TexturePixelFormat::AI88, {90, 128}, false},
+        {"grey alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 128}, {}, {}, -1}, TexturePixelFormat::AI88, {90, 128},
+            false},
         // A grey transparency chunk becomes an alpha channel.
-        {"grey tRNS", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6}, {}, {}, 5}, TexturePixelFormat::AI88, {5, 0, 6, 255}, false},
+        {"grey tRNS", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6}, {}, {}, 5}, TexturePixelFormat::AI88, {5, 0, 6, 255},
+            false},
         {"rgb", {1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}, -1}, TexturePixelFormat::RGB888, {1, 2, 3}, false},
         // A palette with transparency becomes premultiplied RGBA.
         {"palette tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {200, 100, 50, 10, 20, 30}, {128}, -1},
@@ -104,7 +107,7 @@ TEST(ImagePngTest, CorruptAndTruncatedFilesFail)
     EXPECT_EQ(decode(Bytes(file.begin(), file.begin() + file.size() / 2)), nullptr);
     EXPECT_EQ(decode(Bytes(file.begin(), file.begin() + 9)), nullptr);
     Bytes badCrc = file;
-    badCrc[29] ^= 0xFF;  // inside the header chunk's CRC
+    badCrc[29] ^= 0xFF; // inside the header chunk's CRC
     EXPECT_EQ(decode(badCrc), nullptr);
 }
 
@@ -166,7 +169,7 @@ TEST(ImageTiffTest, RgbaIsReadTopRowFirstAndPremultiplied)
     const Bytes out = pixels(*image);
     ASSERT_EQ(out.size(), 16u);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), (Bytes{255, 0, 0, 255}));
-    EXPECT_NEAR(out[5], 128, 1);  // green 255 at alpha 128
+    EXPECT_NEAR(out[5], 128, 1); // green 255 at alpha 128
     EXPECT_EQ(out[7], 128);
     EXPECT_EQ(Bytes(out.begin() + 8, out.begin() + 12), (Bytes{0, 0, 255, 255}));
     EXPECT_EQ(Bytes(out.begin() + 12, out.end()), (Bytes{0, 0, 0, 0}));

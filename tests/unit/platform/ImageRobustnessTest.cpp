@@ -29,7 +29,8 @@ std::vector<Sample> validFiles()
         {"dds dxt5", imagefiles::dds(8, 8, "DXT5", 4, imagefiles::pattern(112, 7))},
         {"ktx", imagefiles::ktx(8, 4, 0x8C93, {imagefiles::pattern(32, 8), imagefiles::pattern(16, 9)}, 2, 5)},
         {"pkm", imagefiles::pkm(6, 5, imagefiles::pattern(32, 10))},
-        {"tga rle", imagefiles::tga(10, 3, 2, 32, true, {0x82, 1, 2, 3, 4, 0x02, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+        {"tga rle",
+            imagefiles::tga(10, 3, 2, 32, true, {0x82, 1, 2, 3, 4, 0x02, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
         {"tga", imagefiles::tga(2, 3, 2, 24, false, imagefiles::pattern(18, 11))},
     };
 }
@@ -104,8 +105,8 @@ TEST(ImageRobustnessTest, CorruptedHeadersFailCleanly)
             for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
                 Bytes corrupt = sample.file;
                 corrupt[i] = value;
-                decodeAndCheck(corrupt, std::string(sample.name) + " byte " + std::to_string(i) + " = "
-                        + std::to_string(value));
+                decodeAndCheck(corrupt,
+                    std::string(sample.name) + " byte " + std::to_string(i) + " = " + std::to_string(value));
             }
         }
     }

@@ -37,10 +37,10 @@ TEST(ImageContainerTest, BadContainersAndTinyFilesFail)
     gz.resize(gz.size() / 2);
     EXPECT_EQ(decode(gz), nullptr);
     Bytes txz = imagefiles::txz(png);
-    txz[7] = 3;  // version 3
+    txz[7] = 3; // version 3
     EXPECT_EQ(decode(txz), nullptr);
     txz = imagefiles::txz(png);
-    txz[20] ^= 0xFF;  // inside the zlib stream
+    txz[20] ^= 0xFF; // inside the zlib stream
     EXPECT_EQ(decode(txz), nullptr);
 
     const Bytes tiny = {0x12, 0x34, 0x56, 0x78};

@@ -48,13 +48,13 @@ TEST(TGALoaderTest, RunLengthPackets)
     const Bytes data = {0x83, 10, 20, 30, 40, 0x01, 1, 2, 3, 4, 5, 6, 7, 8};
     auto image = load(imagefiles::tga(10, 6, 1, 32, false, data));
     ASSERT_EQ(image->status, engine::TGAImage::OK);
-    EXPECT_EQ(pixelsOf(*image), (Bytes{30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40,
-                                     3, 2, 1, 4, 7, 6, 5, 8}));
+    EXPECT_EQ(pixelsOf(*image),
+        (Bytes{30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40, 30, 20, 10, 40, 3, 2, 1, 4, 7, 6, 5, 8}));
 }
 
 TEST(TGALoaderTest, RunLengthStreamEndingEarlyLeavesZeros)
 {
-    const Bytes data = {0x81, 10, 20, 30, 0x05, 1, 2};  // the raw packet's pixel is cut
+    const Bytes data = {0x81, 10, 20, 30, 0x05, 1, 2}; // the raw packet's pixel is cut
     auto image = load(imagefiles::tga(10, 4, 1, 24, false, data));
     ASSERT_EQ(image->status, engine::TGAImage::OK);
     EXPECT_EQ(pixelsOf(*image), (Bytes{30, 20, 10, 30, 20, 10, 0, 0, 0, 0, 0, 0}));
@@ -72,7 +72,7 @@ TEST(TGALoaderTest, FailuresReportTheirStatusWithoutPixels)
         {imagefiles::tga(9, 2, 2, 8, false, Bytes(4, 0)), engine::TGAImage::ERROR_COMPRESSED_FILE},
         {imagefiles::tga(2, 2, 2, 24, false, Bytes(11, 0)), engine::TGAImage::ERROR_READING_FILE},
         {imagefiles::tga(2, 0, 2, 24, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},
-        {imagefiles::tga(2, 0xFFFF, 2, 24, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},  // width -1
+        {imagefiles::tga(2, 0xFFFF, 2, 24, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY}, // width -1
         {imagefiles::tga(2, 2, 2, 0, false, Bytes(12, 0)), engine::TGAImage::ERROR_MEMORY},
         // 10 bytes of run-length packets cannot describe a million pixels.
         {imagefiles::tga(10, 1000, 1000, 32, false, Bytes(10, 0xFF)), engine::TGAImage::ERROR_READING_FILE},

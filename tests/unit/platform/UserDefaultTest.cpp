@@ -89,13 +89,13 @@ TEST(UserDefaultTest, LegacyTextsConvertAsTheOldStoreWroteThem)
         int integer;
     };
     const Case cases[] = {
-        { "true", true, 0 },
-        { "TRUE", false, 0 },
-        { "1", false, 1 },
-        { " 42abc", false, 42 },
-        { "-8", false, -8 },
-        { "abc", false, 0 },
-        { "99999999999", false, INT32_MAX },
+        {"true", true, 0},
+        {"TRUE", false, 0},
+        {"1", false, 1},
+        {" 42abc", false, 42},
+        {"-8", false, -8},
+        {"abc", false, 0},
+        {"99999999999", false, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -158,7 +158,7 @@ TEST(UserDefaultTest, LegacyEntryWithoutValueIsDroppedAndTheStoreAnswers)
 
 TEST(UserDefaultTest, BrokenLegacyFileIsMovedAsideOnceAndNeverReparsed)
 {
-    const std::string broken[] = { "", "not xml at all <", "<?xml version=\"1.0\"?>\n<!-- no root -->\n" };
+    const std::string broken[] = {"", "not xml at all <", "<?xml version=\"1.0\"?>\n<!-- no root -->\n"};
     for (const std::string& bytes : broken) {
         SCOPED_TRACE(bytes);
         FreshFolders folders;

@@ -26,7 +26,7 @@ TEST(RenderQueueTest, IndexesNegativeThenZeroThenPositive)
     ASSERT_EQ(queue.size(), 7u);
     // Negative part sorted, zero part as queued (NaN included), positive part sorted.
     const CustomCommand* expected[] = {commands[4].get(), commands[2].get(), commands[0].get(), commands[3].get(),
-                                       commands[6].get(), commands[5].get(), commands[1].get()};
+        commands[6].get(), commands[5].get(), commands[1].get()};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(queue[i], expected[i]) << i;
     }

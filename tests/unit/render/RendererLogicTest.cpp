@@ -3,8 +3,8 @@
 #include <memory>
 #include <set>
 
-#include "engine/director/Director.h"
 #include "engine/core/Mat4.h"
+#include "engine/director/Director.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GroupCommandManager.h"
 #include "engine/render/Renderer.h"

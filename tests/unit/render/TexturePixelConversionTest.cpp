@@ -44,8 +44,8 @@ struct Converted {
 void convert(const std::vector<uint8_t>& input, PF origin, PF target, Converted& out)
 {
     out.input = input.data();
-    out.format = engine::convertTexturePixels(input.data(), static_cast<ssize_t>(input.size()), origin,
-        target, &out.data, &out.length);
+    out.format = engine::convertTexturePixels(input.data(), static_cast<ssize_t>(input.size()), origin, target,
+        &out.data, &out.length);
 }
 
 TEST(TexturePixelConversion, ConvertsEveryListedPair)
@@ -105,9 +105,9 @@ TEST(TexturePixelConversion, HandsBackPairsItDoesNotConvert)
     } unchanged[] = {
         {PF::RGBA8888, PF::RGBA8888},
         {PF::RGBA8888, PF::AUTO},
-        {PF::RGB888, PF::A8},  // no alpha to take
+        {PF::RGB888, PF::A8}, // no alpha to take
         {PF::I8, PF::A8},
-        {PF::RGB565, PF::RGBA8888},  // 16-bit origins are never converted
+        {PF::RGB565, PF::RGBA8888}, // 16-bit origins are never converted
         {PF::RGBA4444, PF::RGBA8888},
         {PF::RGBA8888, PF::BGRA8888},
         {PF::RGBA8888, PF::PVRTC4},
@@ -143,7 +143,7 @@ TEST(TexturePixelConversion, EmptyOrNullInputIsHandedBack)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(length, 0);
 
-    const unsigned char partial[2] = {1, 2};  // less than one RGB888 pixel
+    const unsigned char partial[2] = {1, 2}; // less than one RGB888 pixel
     EXPECT_EQ(engine::convertTexturePixels(partial, 2, PF::RGB888, PF::RGBA8888, &out, &length), PF::RGB888);
     EXPECT_EQ(out, partial);
 }

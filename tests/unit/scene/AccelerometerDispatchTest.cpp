@@ -17,10 +17,11 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        auto* listener = engine::EventListenerAcceleration::create([this](engine::Acceleration* acceleration, engine::Event*) {
-            received.setValues(*acceleration);
-            ++calls;
-        });
+        auto* listener =
+            engine::EventListenerAcceleration::create([this](engine::Acceleration* acceleration, engine::Event*) {
+                received.setValues(*acceleration);
+                ++calls;
+            });
         dispatcher()->addEventListenerWithFixedPriority(listener, 1);
     }
     void TearDown() override

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/director/Director.h"
+#include "RecordingAction.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/CallFuncN.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/Sequence.h"
-#include "RecordingAction.h"
 
 using namespace engine;
 using testsupport::RecordingAction;
@@ -76,7 +76,7 @@ TEST_F(ActionManagerTest, DirectorRunsActionsBeforeEveryOtherUpdate)
     scheduler->schedulePerFrame([&](float) { seen.push_back(node->getPositionX()); }, &owner, INT_MIN + 1, false);
     scheduler->update(0.5f);
     scheduler->update(0.5f);
-    EXPECT_EQ(seen, (std::vector<float> {0.0f, 50.0f}));
+    EXPECT_EQ(seen, (std::vector<float>{0.0f, 50.0f}));
     scheduler->unscheduleUpdate(&owner);
 }
 
@@ -135,7 +135,7 @@ TEST_F(ActionManagerTest, FinishedActionsAreStoppedAndTheNodeIsLetGo)
     EXPECT_EQ(node->getReferenceCount(), 3u); // ours, the pool's, the manager's
     manager()->update(0.1f);
     manager()->update(0.5f);
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 1", "a stop"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 1", "a stop"}));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(node->getReferenceCount(), 2u);
     EXPECT_EQ(action->getTarget(), nullptr);
@@ -178,7 +178,7 @@ TEST_F(ActionManagerTest, ActionRemovedDuringItsOwnStepIsNotStoppedAndTheNextOne
     manager()->update(1.0f);
     // The sequence finished its step but was never stopped; the action that moved into
     // its slot was stepped in the same pass.
-    EXPECT_EQ(log, (Log {"inner 1", "inner stop", "next 1", "next stop"}));
+    EXPECT_EQ(log, (Log{"inner 1", "inner stop", "next 1", "next stop"}));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ActionManagerTest, ActionsAddedDuringThePassRunByTableOrder)
     }));
     second->runAction(DelayTime::create(10.0f));
     manager()->update(0.1f);
-    EXPECT_EQ(log, (Log {"first again", "second later in the table", "fresh node"}));
+    EXPECT_EQ(log, (Log{"first again", "second later in the table", "fresh node"}));
 }
 
 TEST_F(ActionManagerTest, ActionAddedToAnAlreadyPassedNodeWaitsForTheNextFrame)
@@ -206,7 +206,7 @@ TEST_F(ActionManagerTest, ActionAddedToAnAlreadyPassedNodeWaitsForTheNextFrame)
     manager()->update(0.1f);
     EXPECT_TRUE(log.empty());
     manager()->update(0.1f);
-    EXPECT_EQ(log, (Log {"early"}));
+    EXPECT_EQ(log, (Log{"early"}));
 }
 
 TEST_F(ActionManagerTest, CallbackMayClearOtherNodesAndItsOwn)
@@ -228,11 +228,11 @@ TEST_F(ActionManagerTest, CallbackMayClearOtherNodesAndItsOwn)
     // b's record went at once (and b with it); a's own waited for the end of its pass.
     manager()->update(0.1f);
     EXPECT_TRUE(destroyedB);
-    EXPECT_EQ(log, (Log {"c"}));
+    EXPECT_EQ(log, (Log{"c"}));
     EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
     a->runAction(logCall("a again"));
     manager()->update(0.1f);
-    EXPECT_EQ(log, (Log {"c", "a again"}));
+    EXPECT_EQ(log, (Log{"c", "a again"}));
     a->release();
 }
 

@@ -97,7 +97,8 @@ TEST_F(ClippingNodeLifeCycleTest, StencilRunsWithTheClippingNode)
     log.clear();
     clipper->onExitTransitionDidStart();
     clipper->onExit();
-    EXPECT_EQ(log, (std::vector<std::string>{"stencil.exitStart", "content.exitStart", "stencil.exit", "content.exit"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"stencil.exitStart", "content.exitStart", "stencil.exit", "content.exit"}));
     director->getScheduler()->update(1.0f / 60.0f);
     EXPECT_EQ(stencil->updates, 1);
     clipper->onEnter();

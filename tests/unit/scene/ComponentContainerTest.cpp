@@ -139,7 +139,9 @@ TEST_F(ComponentContainerTest, DestroyedOwnerReleasesEveryComponentOnce)
     EXPECT_EQ(destroyed, 0);
     node->release();
     EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.find(".exit") != std::string::npos; }), 3);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                  [](const std::string& s) { return s.find(".exit") != std::string::npos; }),
+        3);
 }
 
 // A component that removes itself while being told it leaves.

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "RecordingAction.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/EaseBackIn.h"
@@ -45,7 +46,6 @@
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Spawn.h"
-#include "RecordingAction.h"
 
 using namespace engine;
 using testsupport::RecordingAction;
@@ -92,38 +92,59 @@ public:
     NoReverseAction* reverse() const override { return nullptr; }
 };
 
-float sineOutCurve(float t) { return EasingCurves::sineEaseOut(t); }
+float sineOutCurve(float t)
+{
+    return EasingCurves::sineEaseOut(t);
+}
 
 TEST_F(EaseActionsTest, EachEasePassesItsCurveAndReversesToTheListedClass)
 {
     using namespace EasingCurves;
     const EaseCase cases[] = {
-        {"ExpoIn", [](ActionInterval* a) { return EaseExponentialIn::create(a); }, expoEaseIn, typeid(EaseExponentialOut)},
-        {"ExpoOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); }, expoEaseOut, typeid(EaseExponentialIn)},
-        {"ExpoInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); }, expoEaseInOut, typeid(EaseExponentialInOut)},
+        {"ExpoIn", [](ActionInterval* a) { return EaseExponentialIn::create(a); }, expoEaseIn,
+            typeid(EaseExponentialOut)},
+        {"ExpoOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); }, expoEaseOut,
+            typeid(EaseExponentialIn)},
+        {"ExpoInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); }, expoEaseInOut,
+            typeid(EaseExponentialInOut)},
         {"SineIn", [](ActionInterval* a) { return EaseSineIn::create(a); }, sineEaseIn, typeid(EaseSineOut)},
         {"SineOut", [](ActionInterval* a) { return EaseSineOut::create(a); }, sineEaseOut, typeid(EaseSineIn)},
         {"SineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); }, sineEaseInOut, typeid(EaseSineInOut)},
         {"BounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); }, bounceEaseIn, typeid(EaseBounceOut)},
         {"BounceOut", [](ActionInterval* a) { return EaseBounceOut::create(a); }, bounceEaseOut, typeid(EaseBounceIn)},
-        {"BounceInOut", [](ActionInterval* a) { return EaseBounceInOut::create(a); }, bounceEaseInOut, typeid(EaseBounceInOut)},
+        {"BounceInOut", [](ActionInterval* a) { return EaseBounceInOut::create(a); }, bounceEaseInOut,
+            typeid(EaseBounceInOut)},
         {"BackIn", [](ActionInterval* a) { return EaseBackIn::create(a); }, backEaseIn, typeid(EaseBackOut)},
         {"BackOut", [](ActionInterval* a) { return EaseBackOut::create(a); }, backEaseOut, typeid(EaseBackIn)},
         {"BackInOut", [](ActionInterval* a) { return EaseBackInOut::create(a); }, backEaseInOut, typeid(EaseBackInOut)},
-        {"QuadIn", [](ActionInterval* a) { return EaseQuadraticActionIn::create(a); }, quadraticIn, typeid(EaseQuadraticActionIn)},
-        {"QuadOut", [](ActionInterval* a) { return EaseQuadraticActionOut::create(a); }, quadraticOut, typeid(EaseQuadraticActionOut)},
-        {"QuadInOut", [](ActionInterval* a) { return EaseQuadraticActionInOut::create(a); }, quadraticInOut, typeid(EaseQuadraticActionInOut)},
-        {"QuartIn", [](ActionInterval* a) { return EaseQuarticActionIn::create(a); }, quartEaseIn, typeid(EaseQuarticActionIn)},
-        {"QuartInOut", [](ActionInterval* a) { return EaseQuarticActionInOut::create(a); }, quartEaseInOut, typeid(EaseQuarticActionInOut)},
-        {"QuintIn", [](ActionInterval* a) { return EaseQuinticActionIn::create(a); }, quintEaseIn, typeid(EaseQuinticActionIn)},
-        {"QuintOut", [](ActionInterval* a) { return EaseQuinticActionOut::create(a); }, quintEaseOut, typeid(EaseQuinticActionOut)},
-        {"QuintInOut", [](ActionInterval* a) { return EaseQuinticActionInOut::create(a); }, quintEaseInOut, typeid(EaseQuinticActionInOut)},
-        {"CircIn", [](ActionInterval* a) { return EaseCircleActionIn::create(a); }, circEaseIn, typeid(EaseCircleActionIn)},
-        {"CircOut", [](ActionInterval* a) { return EaseCircleActionOut::create(a); }, circEaseOut, typeid(EaseCircleActionOut)},
-        {"CircInOut", [](ActionInterval* a) { return EaseCircleActionInOut::create(a); }, circEaseInOut, typeid(EaseCircleActionInOut)},
-        {"CubicIn", [](ActionInterval* a) { return EaseCubicActionIn::create(a); }, cubicEaseIn, typeid(EaseCubicActionIn)},
-        {"CubicOut", [](ActionInterval* a) { return EaseCubicActionOut::create(a); }, cubicEaseOut, typeid(EaseCubicActionOut)},
-        {"CubicInOut", [](ActionInterval* a) { return EaseCubicActionInOut::create(a); }, cubicEaseInOut, typeid(EaseCubicActionInOut)},
+        {"QuadIn", [](ActionInterval* a) { return EaseQuadraticActionIn::create(a); }, quadraticIn,
+            typeid(EaseQuadraticActionIn)},
+        {"QuadOut", [](ActionInterval* a) { return EaseQuadraticActionOut::create(a); }, quadraticOut,
+            typeid(EaseQuadraticActionOut)},
+        {"QuadInOut", [](ActionInterval* a) { return EaseQuadraticActionInOut::create(a); }, quadraticInOut,
+            typeid(EaseQuadraticActionInOut)},
+        {"QuartIn", [](ActionInterval* a) { return EaseQuarticActionIn::create(a); }, quartEaseIn,
+            typeid(EaseQuarticActionIn)},
+        {"QuartInOut", [](ActionInterval* a) { return EaseQuarticActionInOut::create(a); }, quartEaseInOut,
+            typeid(EaseQuarticActionInOut)},
+        {"QuintIn", [](ActionInterval* a) { return EaseQuinticActionIn::create(a); }, quintEaseIn,
+            typeid(EaseQuinticActionIn)},
+        {"QuintOut", [](ActionInterval* a) { return EaseQuinticActionOut::create(a); }, quintEaseOut,
+            typeid(EaseQuinticActionOut)},
+        {"QuintInOut", [](ActionInterval* a) { return EaseQuinticActionInOut::create(a); }, quintEaseInOut,
+            typeid(EaseQuinticActionInOut)},
+        {"CircIn", [](ActionInterval* a) { return EaseCircleActionIn::create(a); }, circEaseIn,
+            typeid(EaseCircleActionIn)},
+        {"CircOut", [](ActionInterval* a) { return EaseCircleActionOut::create(a); }, circEaseOut,
+            typeid(EaseCircleActionOut)},
+        {"CircInOut", [](ActionInterval* a) { return EaseCircleActionInOut::create(a); }, circEaseInOut,
+            typeid(EaseCircleActionInOut)},
+        {"CubicIn", [](ActionInterval* a) { return EaseCubicActionIn::create(a); }, cubicEaseIn,
+            typeid(EaseCubicActionIn)},
+        {"CubicOut", [](ActionInterval* a) { return EaseCubicActionOut::create(a); }, cubicEaseOut,
+            typeid(EaseCubicActionOut)},
+        {"CubicInOut", [](ActionInterval* a) { return EaseCubicActionInOut::create(a); }, cubicEaseInOut,
+            typeid(EaseCubicActionInOut)},
     };
     for (const EaseCase& c : cases) {
         ActionEase* ease = c.make(inner());
@@ -188,7 +209,7 @@ TEST_F(EaseActionsTest, EaseIsSteppedAndOnlyUpdatesItsInnerAction)
     ease->startWithTarget(nullptr);
     ease->step(0.1f);
     ease->step(0.5f);
-    EXPECT_EQ(log, (Log {"a start", "a 0", engine::formatString("a %g", sineOutCurve(0.5f))}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", engine::formatString("a %g", sineOutCurve(0.5f))}));
     ease->step(0.5f);
     EXPECT_TRUE(ease->isDone());
     EXPECT_FALSE(static_cast<ActionInterval*>(ease->getInnerAction())->isDone());

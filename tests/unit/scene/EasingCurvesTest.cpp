@@ -8,7 +8,10 @@ namespace {
 
 using namespace engine::EasingCurves;
 
-float tween(float t, int type) { return tweenTo(t, type, nullptr, 0); }
+float tween(float t, int type)
+{
+    return tweenTo(t, type, nullptr, 0);
+}
 
 struct CurveCase {
     int type;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingAction.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Spawn.h"
-#include "RecordingAction.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -51,7 +51,7 @@ TEST_F(IntervalTimingTest, FirstStepDeliversTimeZeroAndDropsItsDelta)
 {
     auto* action = RecordingAction::create(1.0f, &log, "a");
     run(action, {0.5f, 0.5f});
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 0.5"}));
     EXPECT_FALSE(action->isDone());
     action->step(0.5f);
     EXPECT_EQ(log.back(), "a 1");
@@ -79,9 +79,9 @@ TEST_F(IntervalTimingTest, SequenceRunsTheCallbackRightAfterTheMoveEnds)
     auto* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "move"), logCall(&log, "call"), nullptr);
     ASSERT_NE(sequence, nullptr);
     run(sequence, {0.0f, 0.5f});
-    EXPECT_EQ(log, (Log {"move start", "move 0", "move 0.5"}));
+    EXPECT_EQ(log, (Log{"move start", "move 0", "move 0.5"}));
     sequence->step(0.5f);
-    EXPECT_EQ(log, (Log {"move start", "move 0", "move 0.5", "move 1", "move stop", "call"}));
+    EXPECT_EQ(log, (Log{"move start", "move 0", "move 0.5", "move 1", "move stop", "call"}));
     EXPECT_TRUE(sequence->isDone());
 }
 
@@ -89,7 +89,7 @@ TEST_F(IntervalTimingTest, SequenceStartingWithACallbackRunsItInTheFirstStep)
 {
     auto* sequence = Sequence::create(logCall(&log, "call"), RecordingAction::create(1.0f, &log, "move"));
     run(sequence, {0.3f});
-    EXPECT_EQ(log, (Log {"call", "move start", "move 0"}));
+    EXPECT_EQ(log, (Log{"call", "move start", "move 0"}));
     sequence->step(1.0f);
     EXPECT_EQ(log.back(), "move 1");
     EXPECT_EQ(std::count(log.begin(), log.end(), "call"), 1);
@@ -100,10 +100,10 @@ TEST_F(IntervalTimingTest, SequenceOfTwoInstantsRunsBothInTheFirstStep)
     auto* sequence = Sequence::create(logCall(&log, "one"), logCall(&log, "two"));
     EXPECT_EQ(sequence->getDuration(), FLT_EPSILON);
     run(sequence, {0.016f});
-    EXPECT_EQ(log, (Log {"one", "two"}));
+    EXPECT_EQ(log, (Log{"one", "two"}));
     EXPECT_FALSE(sequence->isDone());
     sequence->step(0.016f);
-    EXPECT_EQ(log, (Log {"one", "two"}));
+    EXPECT_EQ(log, (Log{"one", "two"}));
     EXPECT_TRUE(sequence->isDone());
 }
 
@@ -117,17 +117,18 @@ TEST_F(IntervalTimingTest, SequenceListAndVectorForms)
     EXPECT_EQ(Sequence::create(engine::Vector<FiniteTimeAction*>()), nullptr);
     EXPECT_EQ(Spawn::create(engine::Vector<FiniteTimeAction*>()), nullptr);
 
-    engine::Vector<FiniteTimeAction*> three {DelayTime::create(1.0f), DelayTime::create(2.0f), DelayTime::create(3.0f)};
+    engine::Vector<FiniteTimeAction*> three{DelayTime::create(1.0f), DelayTime::create(2.0f), DelayTime::create(3.0f)};
     EXPECT_FLOAT_EQ(Sequence::create(three)->getDuration(), 6.0f);
     EXPECT_FLOAT_EQ(Spawn::create(three)->getDuration(), 3.0f);
     EXPECT_FLOAT_EQ(Spawn::create(DelayTime::create(4.0f), nullptr)->getDuration(), 4.0f);
 
     // A longer list is a left-leaning chain of pairs: an instant pair runs per step.
-    auto* chain = Sequence::create(logCall(&log, "1"), logCall(&log, "2"), logCall(&log, "3"), logCall(&log, "4"), nullptr);
+    auto* chain =
+        Sequence::create(logCall(&log, "1"), logCall(&log, "2"), logCall(&log, "3"), logCall(&log, "4"), nullptr);
     run(chain, {0.0f});
-    EXPECT_EQ(log, (Log {"1", "2"}));
+    EXPECT_EQ(log, (Log{"1", "2"}));
     chain->step(0.1f);
-    EXPECT_EQ(log, (Log {"1", "2", "3", "4"}));
+    EXPECT_EQ(log, (Log{"1", "2", "3", "4"}));
     EXPECT_TRUE(chain->isDone());
 }
 
@@ -150,9 +151,10 @@ TEST_F(IntervalTimingTest, ListFormsEndAtTheFirstNull)
 
 TEST_F(IntervalTimingTest, LargeStepFinishesTheFirstChildBeforeTheSecondStarts)
 {
-    auto* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
+    auto* sequence =
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
     run(sequence, {0.0f, 1.5f});
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 1", "a stop", "b start", "b 0.5"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 1", "a stop", "b start", "b 0.5"}));
     sequence->step(1.0f);
     sequence->stop();
     EXPECT_EQ(log.back(), "b stop");
@@ -160,40 +162,43 @@ TEST_F(IntervalTimingTest, LargeStepFinishesTheFirstChildBeforeTheSecondStarts)
 
 TEST_F(IntervalTimingTest, SequenceGoingBackResetsTheSecondChild)
 {
-    auto* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
+    auto* sequence =
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
     sequence->startWithTarget(nullptr);
     sequence->update(0.75f);
     log.clear();
     sequence->update(0.25f);
-    EXPECT_EQ(log, (Log {"b 0", "b stop", "a start", "a 0.5"}));
+    EXPECT_EQ(log, (Log{"b 0", "b stop", "a start", "a 0.5"}));
 }
 
 TEST_F(IntervalTimingTest, ReverseAndCloneOfComposites)
 {
-    auto* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
+    auto* sequence =
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"));
     run(sequence->reverse(), {0.0f, 2.0f});
-    EXPECT_EQ(log, (Log {"b' start", "b' 0", "b' 1", "b' stop", "a' start", "a' 1"}));
+    EXPECT_EQ(log, (Log{"b' start", "b' 0", "b' 1", "b' stop", "a' start", "a' 1"}));
 
     log.clear();
     auto* copy = sequence->clone();
     EXPECT_NE(copy, sequence);
     EXPECT_FLOAT_EQ(copy->getDuration(), 2.0f);
     run(copy, {0.0f});
-    EXPECT_EQ(log, (Log {"a start", "a 0"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0"}));
 }
 
 TEST_F(IntervalTimingTest, SpawnPadsTheShorterChildAndReversesThePadding)
 {
-    auto* spawn = Spawn::create(RecordingAction::create(2.0f, &log, "move"), RecordingAction::create(1.0f, &log, "fade"));
+    auto* spawn =
+        Spawn::create(RecordingAction::create(2.0f, &log, "move"), RecordingAction::create(1.0f, &log, "fade"));
     EXPECT_FLOAT_EQ(spawn->getDuration(), 2.0f);
     run(spawn, {0.0f, 1.0f});
     // The fade sits in a Sequence with its padding, so it starts at its first update.
-    EXPECT_EQ(log, (Log {"move start", "move 0", "fade start", "fade 0", "move 0.5", "fade 1", "fade stop"}));
+    EXPECT_EQ(log, (Log{"move start", "move 0", "fade start", "fade 0", "move 0.5", "fade 1", "fade stop"}));
 
     // In the reverse the fade plays in the second second.
     log.clear();
     run(spawn->reverse(), {0.0f, 0.5f});
-    EXPECT_EQ(log, (Log {"move' start", "move' 0", "move' 0.25"}));
+    EXPECT_EQ(log, (Log{"move' start", "move' 0", "move' 0.25"}));
     log.clear();
     run(spawn->reverse(), {0.0f, 1.5f});
     EXPECT_EQ(log.back(), "fade' 0.5");
@@ -203,7 +208,8 @@ TEST_F(IntervalTimingTest, RepeatForeverCarriesTheSurplusIntoTheNextCycle)
 {
     int calls = 0;
     std::vector<int> firedAt;
-    auto* forever = RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([&] { ++calls; })));
+    auto* forever =
+        RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([&] { ++calls; })));
     forever->startWithTarget(nullptr);
     for (int stepIndex = 0; stepIndex < 12; ++stepIndex) {
         const int before = calls;
@@ -212,14 +218,15 @@ TEST_F(IntervalTimingTest, RepeatForeverCarriesTheSurplusIntoTheNextCycle)
             firedAt.push_back(stepIndex);
         }
     }
-    EXPECT_EQ(firedAt, (std::vector<int> {3, 6, 8, 11}));
+    EXPECT_EQ(firedAt, (std::vector<int>{3, 6, 8, 11}));
     EXPECT_FALSE(forever->isDone());
 }
 
 TEST_F(IntervalTimingTest, RepeatForeverReducesASurplusLongerThanACycle)
 {
     int calls = 0;
-    auto* forever = RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([&] { ++calls; })));
+    auto* forever =
+        RepeatForever::create(Sequence::create(DelayTime::create(1.0f), CallFunc::create([&] { ++calls; })));
     run(forever, {0.0f, 3.5f});
     EXPECT_EQ(calls, 1);
     forever->step(0.4f);
@@ -233,9 +240,9 @@ TEST_F(IntervalTimingTest, StoppingRepeatForeverLeavesItsInnerActionAndRestartRe
     auto* forever = RepeatForever::create(RecordingAction::create(1.0f, &log, "a"));
     run(forever, {0.0f, 0.5f});
     forever->stop();
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 0.5"}));
     run(forever, {0.0f});
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5", "a start", "a 0"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 0.5", "a start", "a 0"}));
 }
 
 TEST_F(IntervalTimingTest, RepeatPlaysEachCycleToItsEnd)
@@ -243,7 +250,7 @@ TEST_F(IntervalTimingTest, RepeatPlaysEachCycleToItsEnd)
     auto* repeat = Repeat::create(RecordingAction::create(1.0f, &log, "a"), 3);
     EXPECT_FLOAT_EQ(repeat->getDuration(), 3.0f);
     run(repeat, {0.0f, 0.5f, 1.0f});
-    EXPECT_EQ(log, (Log {"a start", "a 0", "a 0.5", "a 1", "a stop", "a start", "a 0.5"}));
+    EXPECT_EQ(log, (Log{"a start", "a 0", "a 0.5", "a 1", "a stop", "a start", "a 0.5"}));
     repeat->step(2.5f);
     EXPECT_TRUE(repeat->isDone());
     EXPECT_EQ(std::count(log.begin(), log.end(), "a 1"), 3);

@@ -94,10 +94,7 @@ protected:
         touch(EventTouch::Phase::ENDED);
     }
 
-    bool hasOneByOne() const
-    {
-        return dispatcher()->hasEventListener(engine::EventListenerTouchOneByOne::LISTENER_ID);
-    }
+    bool hasOneByOne() const { return dispatcher()->hasEventListener(engine::EventListenerTouchOneByOne::LISTENER_ID); }
     bool hasAllAtOnce() const
     {
         return dispatcher()->hasEventListener(engine::EventListenerTouchAllAtOnce::LISTENER_ID);

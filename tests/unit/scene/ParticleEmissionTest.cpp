@@ -51,8 +51,8 @@ TEST_F(ParticleEmissionTest, RateIsPoolOverLifeAndEmitsWhatTheCounterHolds)
         {4, 0.02f, 1.0f, 1, 4, 0.98f},   // the pool fills and emission stops
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pool << " particles living " << c.life << ", " << c.updates << " x "
-                                        << c.dt);
+        SCOPED_TRACE(
+            testing::Message() << c.pool << " particles living " << c.life << ", " << c.updates << " x " << c.dt);
         RecordingSystem* system = RecordingSystem::create(0);
         ASSERT_TRUE(system->initWithDictionary(gravityConfig(c.pool, c.life * 1000.0f), ""));
         // Long-lived particles so none die; the rate is that of the life asked for.
@@ -312,8 +312,8 @@ TEST_F(ParticleEmissionTest, LifeOfZeroNeverYieldsNaN)
     system->setEndRadius(20.0f);
     system->addParticle();
     const ParticleSystem::Particle& p = first(system);
-    for (const float value : {p.deltaColor.r, p.deltaColor.g, p.deltaColor.a, p.deltaSize, p.deltaRotation,
-             p.modeB.deltaRadius}) {
+    for (const float value :
+        {p.deltaColor.r, p.deltaColor.g, p.deltaColor.a, p.deltaSize, p.deltaRotation, p.modeB.deltaRadius}) {
         EXPECT_TRUE(std::isfinite(value));
     }
     system->update(1.0f / 60.0f);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "engine/director/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "engine/director/Director.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/BezierBy.h"
 #include "engine/scene/BezierTo.h"
@@ -98,10 +98,9 @@ TEST_F(PropertyActionsTest, MoveToReverseUsesTheOffsetOfItsLastStart)
 
 TEST_F(PropertyActionsTest, BezierPaths)
 {
-    BezierConfig config {Vec2(100.0f, 0.0f), Vec2(50.0f, 100.0f), Vec2(50.0f, 100.0f)};
+    BezierConfig config{Vec2(100.0f, 0.0f), Vec2(50.0f, 100.0f), Vec2(50.0f, 100.0f)};
     node->setPosition(10.0f, 10.0f);
-    run(BezierTo::create(1.0f, BezierConfig {Vec2(110.0f, 10.0f), Vec2(60.0f, 110.0f), Vec2(60.0f, 110.0f)}),
-        {0.5f});
+    run(BezierTo::create(1.0f, BezierConfig{Vec2(110.0f, 10.0f), Vec2(60.0f, 110.0f), Vec2(60.0f, 110.0f)}), {0.5f});
     EXPECT_FLOAT_EQ(node->getPositionX(), 60.0f);
     EXPECT_FLOAT_EQ(node->getPositionY(), 85.0f);
     frame(0.5f);
@@ -123,8 +122,8 @@ TEST_F(PropertyActionsTest, RotateToTakesTheShortWayOnce)
         float to;
         float end;
     };
-    for (const Case& c : {Case {350.0f, 90.0f, 450.0f}, Case {-30.0f, 0.0f, 0.0f}, Case {0.0f, 720.0f, 360.0f},
-             Case {720.0f + 10.0f, 0.0f, 0.0f}}) {
+    for (const Case& c : {Case{350.0f, 90.0f, 450.0f}, Case{-30.0f, 0.0f, 0.0f}, Case{0.0f, 720.0f, 360.0f},
+             Case{720.0f + 10.0f, 0.0f, 0.0f}}) {
         node->setRotation(c.from);
         run(RotateTo::create(1.0f, c.to), {0.5f, 0.5f});
         EXPECT_FLOAT_EQ(node->getRotation(), c.end) << c.from << " -> " << c.to;
@@ -180,7 +179,8 @@ TEST_F(PropertyActionsTest, CardFlipThroughZeroScaleKeepsPointConversionFinite)
     for (int i = 0; i < 30; ++i) {
         frame(1.0f / 60.0f);
         const Vec2 local = node->convertToNodeSpace(Vec2(110.0f, 120.0f));
-        EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y)) << "frame " << i << " scale " << node->getScaleX();
+        EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y))
+            << "frame " << i << " scale " << node->getScaleX();
     }
     EXPECT_FLOAT_EQ(node->getScaleX(), 1.0f);
 }
@@ -290,7 +290,8 @@ TEST_F(PropertyActionsTest, ShowHideAndNodeCallbacks)
     run(Sequence::create(MoveTo::create(1.0f, Vec2(10.0f, 0.0f)), CallFuncN::create([&](Node* target) {
         ++calls;
         seen = target;
-    }), nullptr),
+    }),
+            nullptr),
         {0.5f});
     EXPECT_EQ(calls, 0);
     frame(0.5f);
