@@ -1,9 +1,9 @@
 #include "engine/scene/ClippingNode.h"
 
-#include "engine/core/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -41,13 +41,7 @@ bool ClippingNode::init()
 
 bool ClippingNode::init(Node* stencil)
 {
-    if (stencil != nullptr) {
-        stencil->retain();
-    }
-    if (_stencil != nullptr) {
-        _stencil->release();
-    }
-    _stencil = stencil;
+    assignRetained(_stencil, stencil);
     _alphaThreshold = 1.0f;
     _inverted = false;
     return true;
@@ -132,9 +126,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    const ModelViewScope modelView(_modelViewTransform);
 
     // Everything until the pop renders together, in order, at this node's place.
     _groupCommand.init(_globalZOrder);
@@ -157,35 +149,13 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _afterDrawStencilCmd.func = [this] { useStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    visitContent(renderer, flags);
+    visitChildrenAndDraw(renderer, flags);
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [this] { restoreStencil(); };
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-}
-
-void ClippingNode::visitContent(Renderer* renderer, uint32_t flags)
-{
-    if (_children.empty()) {
-        draw(renderer, _modelViewTransform, flags);
-        return;
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
 }
 
 // Render time
@@ -199,8 +169,8 @@ void ClippingNode::prepareStencil()
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kAlphaTestProgram);
         if (program != nullptr) {
             program->use();
-            program->setUniformLocationWith1f(
-                program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE), _alphaThreshold);
+            program->setUniformLocationWith1f(program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                _alphaThreshold);
         }
     }
 }

@@ -55,7 +55,6 @@ protected:
 
 private:
     static void setProgramRecursively(Node* node, GLProgram* program);
-    void visitContent(Renderer* renderer, uint32_t flags);
 
     Node* _stencil = nullptr;
     float _alphaThreshold = 0.0f;

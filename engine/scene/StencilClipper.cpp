@@ -1,8 +1,8 @@
 #include "engine/scene/StencilClipper.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImmediateDraw.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -47,14 +47,9 @@ void StencilClipper::save()
 
 void StencilClipper::drawFullScreenQuad()
 {
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    const MatrixStackScope projection(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4::IDENTITY);
+    const ModelViewScope modelView(Mat4::IDENTITY);
     ImmediateDraw::drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
 }
 
 void StencilClipper::prepare(bool inverted)

@@ -7,14 +7,15 @@
 #include <limits>
 
 #include "engine/core/AffineTransform.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
+#include "engine/scene/MatrixStackScope.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/LinearHorizontalLayoutManager.h"
 #include "engine/widgets/LinearLayoutParameter.h"
@@ -479,8 +480,8 @@ const Rect& Layout::getClippingRect()
     // Worked out afresh each time, so it follows the panel and everything above it as
     // they move, scale or resize; the clipping parent too is looked up afresh, as a
     // layout above may stop clipping or go away.
-    const Rect own = applyAffineTransformToRect(
-        Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height), getNodeToWorldAffineTransform());
+    const Rect own = applyAffineTransformToRect(Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height),
+        getNodeToWorldAffineTransform());
     Layout* clippingParent = findClippingParent();
     // Axis-aligned in world space: a turned panel clips to the box around it.
     _clippingRect = clippingParent != nullptr ? intersection(own, clippingParent->getClippingRect()) : own;
@@ -572,13 +573,10 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_beforeVisitCmdStencil);
 
     // The shape covers the panel: drawn with the panel's own transform.
-    const Mat4 modelView = transform(parentTransform);
     {
-        Director* director = Director::getInstance();
-        director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-        director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, modelView);
+        const Mat4 modelView = transform(parentTransform);
+        const ModelViewScope scope(modelView);
         _clippingStencil->visit(renderer, modelView, FLAGS_TRANSFORM_DIRTY);
-        director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
     }
 
     _afterDrawStencilCmd.init(_globalZOrder);
@@ -862,8 +860,8 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
         return current;
     }
     const bool horizontalMove = direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT;
-    const bool alongLine = (_layoutType == Type::HORIZONTAL && horizontalMove)
-        || (_layoutType == Type::VERTICAL && !horizontalMove);
+    const bool alongLine =
+        (_layoutType == Type::HORIZONTAL && horizontalMove) || (_layoutType == Type::VERTICAL && !horizontalMove);
     if (!alongLine) {
         return isLastInDirection(this, direction) ? current : Widget::findNextFocusedWidget(direction, this);
     }

@@ -19,10 +19,9 @@ constexpr uint8_t kLeft = 1;
 constexpr uint8_t kTop = 2;
 constexpr uint8_t kRight = 4;
 constexpr uint8_t kBottom = 8;
-constexpr std::array<uint8_t, 22> kMarginsOfAlign = {
-    kLeft | kTop, kLeft | kTop, kTop, kRight | kTop, kLeft, 0, kRight, kLeft | kBottom, kBottom, kRight | kBottom,
-    kLeft | kBottom, kBottom, kRight | kBottom, kRight | kTop, kRight, kRight | kBottom, kLeft | kTop, kLeft,
-    kLeft | kBottom, kLeft | kTop, kTop, kRight | kTop};
+constexpr std::array<uint8_t, 22> kMarginsOfAlign = {kLeft | kTop, kLeft | kTop, kTop, kRight | kTop, kLeft, 0, kRight,
+    kLeft | kBottom, kBottom, kRight | kBottom, kLeft | kBottom, kBottom, kRight | kBottom, kRight | kTop, kRight,
+    kRight | kBottom, kLeft | kTop, kLeft, kLeft | kBottom, kLeft | kTop, kTop, kRight | kTop};
 
 bool placedAgainstSibling(Align align)
 {
@@ -169,8 +168,8 @@ bool RelativeLayoutManager::calculateFinalPositionWithRelativeWidget(LayoutProto
     return true;
 }
 
-void RelativeLayoutManager::calculateFinalPositionWithRelativeAlign(
-    const RelativeLayoutParameter* parameter, Vec2* position)
+void RelativeLayoutManager::calculateFinalPositionWithRelativeAlign(const RelativeLayoutParameter* parameter,
+    Vec2* position)
 {
     const auto index = static_cast<size_t>(parameter->getAlign());
     if (index >= kMarginsOfAlign.size()) {

@@ -77,8 +77,8 @@ protected:
     {
         for (const Probe& p : probes) {
             const auto pixel = pixelAtGL(p.x, p.y);
-            EXPECT_TRUE(rgbNear(pixel, p.r, p.g, p.b)) << "at " << p.x << "," << p.y << ": " << int(pixel[0]) << " "
-                                                       << int(pixel[1]) << " " << int(pixel[2]);
+            EXPECT_TRUE(rgbNear(pixel, p.r, p.g, p.b))
+                << "at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
         }
     }
 };
@@ -101,12 +101,18 @@ TEST_F(LayoutPixelTest, SolidAndGradientBackgroundsFillThePanel)
     sideways->setBackGroundColorVector(Vec2(1, 0));
     renderScene();
     expectPixels({
-        {100, 100, 200, 40, 0}, {49, 100, 0, 0, 0}, {151, 100, 0, 0, 0}, {100, 151, 0, 0, 0},
+        {100, 100, 200, 40, 0},
+        {49, 100, 0, 0, 0},
+        {151, 100, 0, 0, 0},
+        {100, 151, 0, 0, 0},
         {250, 100, 0, 0, 100},
         // The start colour at the top, the end colour at the bottom.
-        {400, 149, 254, 0, 1}, {400, 50, 1, 0, 254}, {400, 100, 128, 0, 127},
+        {400, 149, 254, 0, 1},
+        {400, 50, 1, 0, 254},
+        {400, 100, 128, 0, 127},
         // Along +x: from the start on the left to the end on the right.
-        {500, 100, 0, 254, 0}, {599, 100, 0, 1, 0},
+        {500, 100, 0, 254, 0},
+        {599, 100, 0, 1, 0},
     });
 
     // The panel's size is followed.
@@ -134,9 +140,15 @@ TEST_F(LayoutPixelTest, BackgroundImageIsCentredOrStretchedByItsNineSlices)
     EXPECT_TRUE(plain->getBackGroundImageTextureSize().equals(Size(30, 30)));
     expectPixels({
         // At its own size in the middle of the panel.
-        {150, 100, 255, 255, 0}, {137, 100, 0, 0, 255}, {133, 100, 0, 0, 0}, {60, 60, 0, 0, 0},
+        {150, 100, 255, 255, 0},
+        {137, 100, 0, 0, 255},
+        {133, 100, 0, 0, 0},
+        {60, 60, 0, 0, 0},
         // Stretched: the border stays 10 wide, the centre fills the rest; tinted magenta.
-        {305, 55, 0, 0, 255}, {400, 100, 255, 0, 0}, {495, 145, 0, 0, 255}, {330, 100, 255, 0, 0},
+        {305, 55, 0, 0, 255},
+        {400, 100, 255, 0, 0},
+        {495, 145, 0, 0, 255},
+        {330, 100, 255, 0, 0},
     });
 
     // Switching nine-slice off keeps the image, now at its own size.
@@ -193,13 +205,24 @@ TEST_F(LayoutPixelTest, NestedStencilLayoutsShowOnlyTheIntersection)
     outer->addChild(after, 1);
     renderScene();
     expectPixels({
-        {260, 150, 0, 255, 0}, {299, 179, 0, 255, 0},   // inside both
-        {301, 150, 0, 0, 0}, {260, 190, 0, 0, 120},     // inner only; outer only
-        {200, 150, 0, 0, 120}, {260, 110, 0, 0, 120},
-        {120, 110, 255, 0, 0}, {90, 110, 0, 0, 0},       // the outer's later child, cut by the outer
+        {260, 150, 0, 255, 0},
+        {299, 179, 0, 255, 0}, // inside both
+        {301, 150, 0, 0, 0},
+        {260, 190, 0, 0, 120}, // inner only; outer only
+        {200, 150, 0, 0, 120},
+        {260, 110, 0, 0, 120},
+        {120, 110, 255, 0, 0},
+        {90, 110, 0, 0, 0}, // the outer's later child, cut by the outer
         // The edges, to the pixel.
-        {99, 150, 0, 0, 0}, {100, 150, 0, 0, 120}, {249, 150, 0, 0, 120}, {250, 150, 0, 255, 0},
-        {299, 150, 0, 255, 0}, {300, 150, 0, 0, 0}, {200, 99, 0, 0, 0}, {200, 199, 0, 0, 120}, {200, 200, 0, 0, 0},
+        {99, 150, 0, 0, 0},
+        {100, 150, 0, 0, 120},
+        {249, 150, 0, 0, 120},
+        {250, 150, 0, 255, 0},
+        {299, 150, 0, 255, 0},
+        {300, 150, 0, 0, 0},
+        {200, 99, 0, 0, 0},
+        {200, 199, 0, 0, 120},
+        {200, 200, 0, 0, 0},
     });
     EXPECT_TRUE(StencilState::read() == before);
     EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
@@ -226,8 +249,14 @@ TEST_F(LayoutPixelTest, StencilLayoutsAndClippingNodesNestInEachOther)
     flood(nested, Color4B(0, 0, 255, 255));
     renderScene();
     expectPixels({
-        {175, 175, 0, 255, 0}, {125, 125, 0, 0, 0}, {225, 175, 0, 0, 0}, {175, 225, 0, 0, 0},
-        {475, 175, 0, 0, 255}, {425, 125, 0, 0, 0}, {525, 175, 0, 0, 0}, {475, 225, 0, 0, 0},
+        {175, 175, 0, 255, 0},
+        {125, 125, 0, 0, 0},
+        {225, 175, 0, 0, 0},
+        {175, 225, 0, 0, 0},
+        {475, 175, 0, 0, 255},
+        {425, 125, 0, 0, 0},
+        {525, 175, 0, 0, 0},
+        {475, 225, 0, 0, 0},
     });
     EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
 }
@@ -269,10 +298,18 @@ TEST_F(LayoutPixelTest, ScissorLayoutsClipToTheOuterPanelAndRestoreTheBox)
     outer->addChild(overhang, 2);
     renderScene();
     expectPixels({
-        {100, 150, 0, 255, 0}, {299, 199, 0, 255, 0}, {99, 150, 0, 0, 0}, {300, 150, 0, 0, 0},
-        {150, 200, 0, 0, 0}, {150, 99, 0, 0, 0}, {120, 260, 0, 0, 0},
+        {100, 150, 0, 255, 0},
+        {299, 199, 0, 255, 0},
+        {99, 150, 0, 0, 0},
+        {300, 150, 0, 0, 0},
+        {150, 200, 0, 0, 0},
+        {150, 99, 0, 0, 0},
+        {120, 260, 0, 0, 0},
         // Drawn after the inner layout ended, still inside the outer box only.
-        {200, 102, 0, 0, 255}, {200, 97, 0, 0, 0}, {90, 102, 0, 0, 0}, {320, 102, 0, 0, 0},
+        {200, 102, 0, 0, 255},
+        {200, 97, 0, 0, 0},
+        {90, 102, 0, 0, 0},
+        {320, 102, 0, 0, 0},
     });
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
 }

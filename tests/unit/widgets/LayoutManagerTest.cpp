@@ -71,8 +71,13 @@ TEST_F(LayoutManagerTest, VerticalGravityAndMargins)
         float left; // expected left edge without margins
     };
     const Case cases[] = {
-        {Gravity::NONE, 0}, {Gravity::LEFT, 0}, {Gravity::TOP, 0}, {Gravity::RIGHT, 80},
-        {Gravity::BOTTOM, 0}, {Gravity::CENTER_VERTICAL, 0}, {Gravity::CENTER_HORIZONTAL, 40},
+        {Gravity::NONE, 0},
+        {Gravity::LEFT, 0},
+        {Gravity::TOP, 0},
+        {Gravity::RIGHT, 80},
+        {Gravity::BOTTOM, 0},
+        {Gravity::CENTER_VERTICAL, 0},
+        {Gravity::CENTER_HORIZONTAL, 40},
         {static_cast<Gravity>(42), 0},
     };
     for (const Case& c : cases) {
@@ -97,8 +102,13 @@ TEST_F(LayoutManagerTest, HorizontalGravityAndMargins)
         float bottom; // expected bottom edge without margins
     };
     const Case cases[] = {
-        {Gravity::NONE, 190}, {Gravity::LEFT, 190}, {Gravity::TOP, 190}, {Gravity::RIGHT, 190},
-        {Gravity::BOTTOM, 0}, {Gravity::CENTER_VERTICAL, 95}, {Gravity::CENTER_HORIZONTAL, 190},
+        {Gravity::NONE, 190},
+        {Gravity::LEFT, 190},
+        {Gravity::TOP, 190},
+        {Gravity::RIGHT, 190},
+        {Gravity::BOTTOM, 0},
+        {Gravity::CENTER_VERTICAL, 95},
+        {Gravity::CENTER_HORIZONTAL, 190},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.gravity));
@@ -143,16 +153,27 @@ TEST_F(LayoutManagerTest, RelativeAlignmentsAgainstParentAndSibling)
         float bottom;
     };
     const Case cases[] = {
-        {Align::NONE, 1, 188}, {Align::PARENT_TOP_LEFT, 1, 188}, {Align::PARENT_TOP_CENTER_HORIZONTAL, 140, 188},
-        {Align::PARENT_TOP_RIGHT, 277, 188}, {Align::PARENT_LEFT_CENTER_VERTICAL, 1, 95},
-        {Align::CENTER_IN_PARENT, 140, 95}, {Align::PARENT_RIGHT_CENTER_VERTICAL, 277, 95},
-        {Align::PARENT_LEFT_BOTTOM, 1, 4}, {Align::PARENT_BOTTOM_CENTER_HORIZONTAL, 140, 4},
-        {Align::PARENT_RIGHT_BOTTOM, 277, 4}, {Align::LOCATION_ABOVE_LEFTALIGN, 131, 119},
-        {Align::LOCATION_ABOVE_CENTER, 140, 119}, {Align::LOCATION_ABOVE_RIGHTALIGN, 147, 119},
-        {Align::LOCATION_LEFT_OF_TOPALIGN, 107, 103}, {Align::LOCATION_LEFT_OF_CENTER, 107, 95},
-        {Align::LOCATION_LEFT_OF_BOTTOMALIGN, 107, 89}, {Align::LOCATION_RIGHT_OF_TOPALIGN, 171, 103},
-        {Align::LOCATION_RIGHT_OF_CENTER, 171, 95}, {Align::LOCATION_RIGHT_OF_BOTTOMALIGN, 171, 89},
-        {Align::LOCATION_BELOW_LEFTALIGN, 131, 73}, {Align::LOCATION_BELOW_CENTER, 140, 73},
+        {Align::NONE, 1, 188},
+        {Align::PARENT_TOP_LEFT, 1, 188},
+        {Align::PARENT_TOP_CENTER_HORIZONTAL, 140, 188},
+        {Align::PARENT_TOP_RIGHT, 277, 188},
+        {Align::PARENT_LEFT_CENTER_VERTICAL, 1, 95},
+        {Align::CENTER_IN_PARENT, 140, 95},
+        {Align::PARENT_RIGHT_CENTER_VERTICAL, 277, 95},
+        {Align::PARENT_LEFT_BOTTOM, 1, 4},
+        {Align::PARENT_BOTTOM_CENTER_HORIZONTAL, 140, 4},
+        {Align::PARENT_RIGHT_BOTTOM, 277, 4},
+        {Align::LOCATION_ABOVE_LEFTALIGN, 131, 119},
+        {Align::LOCATION_ABOVE_CENTER, 140, 119},
+        {Align::LOCATION_ABOVE_RIGHTALIGN, 147, 119},
+        {Align::LOCATION_LEFT_OF_TOPALIGN, 107, 103},
+        {Align::LOCATION_LEFT_OF_CENTER, 107, 95},
+        {Align::LOCATION_LEFT_OF_BOTTOMALIGN, 107, 89},
+        {Align::LOCATION_RIGHT_OF_TOPALIGN, 171, 103},
+        {Align::LOCATION_RIGHT_OF_CENTER, 171, 95},
+        {Align::LOCATION_RIGHT_OF_BOTTOMALIGN, 171, 89},
+        {Align::LOCATION_BELOW_LEFTALIGN, 131, 73},
+        {Align::LOCATION_BELOW_CENTER, 140, 73},
         {Align::LOCATION_BELOW_RIGHTALIGN, 147, 73},
         // Outside the table: at the layout's origin, without margins.
         {static_cast<Align>(22), -5, -7.5f},
