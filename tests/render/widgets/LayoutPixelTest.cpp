@@ -12,6 +12,8 @@
 #include "engine/scene/StencilClipper.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LayoutManager.h"
+#include "engine/widgets/LinearLayoutParameter.h"
+#include "engine/widgets/RelativeLayoutParameter.h"
 #include "tests/render/widgets/WidgetRenderTest.h"
 #include "tests/support/StencilState.h"
 
@@ -155,6 +157,93 @@ TEST_F(LayoutPixelTest, BackgroundImageIsCentredOrStretchedByItsNineSlices)
     sliced->setBackGroundImageScale9Enabled(false);
     renderScene();
     expectPixels({{400, 100, 255, 0, 0}, {320, 100, 0, 0, 0}});
+}
+
+// A screen of panels as a player sees it: a column of rows on a gradient, blocks placed
+// around a centre block, a nine-slice panel clipping a turned block by stencil, and
+// nested scissor panels, scaled as a pop-up growing in.
+TEST_F(LayoutPixelTest, APanelScreenMatchesItsGolden)
+{
+    // A 30 x 30 panel image: a 6-pixel brown frame round a cream centre.
+    writePng("frame.png", 30, 30, widgetrender::makeImage(30, 30, [](int x, int y) {
+        const bool centre = x >= 6 && x < 24 && y >= 6 && y < 24;
+        return centre ? std::array<uint8_t, 4>{250, 235, 200, 255} : std::array<uint8_t, 4>{120, 70, 30, 255};
+    }));
+    const auto block = [](Node* parent, float width, float height, const Color3B& colour) {
+        Layout* layout = Layout::create();
+        layout->setContentSize(Size(width, height));
+        layout->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+        layout->setBackGroundColor(colour);
+        parent->addChild(layout);
+        return layout;
+    };
+
+    Layout* column = panel(scene, 30, 30, 260, 450);
+    column->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
+    column->setBackGroundColor(Color3B(250, 170, 60), Color3B(120, 60, 20));
+    column->setLayoutType(Layout::Type::VERTICAL);
+    const Color3B rows[] = {Color3B(230, 80, 60), Color3B(90, 170, 80), Color3B(70, 120, 200), Color3B(240, 220, 90)};
+    for (const Color3B& colour : rows) {
+        Layout* row = block(column, 200, 80, colour);
+        auto* parameter = static_cast<engine::ui::LinearLayoutParameter*>(row->getLayoutParameter());
+        parameter->setGravity(engine::ui::LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);
+        parameter->setMargin(engine::ui::Margin(0, 25, 0, 0));
+    }
+
+    using Align = engine::ui::RelativeLayoutParameter::RelativeAlign;
+    Layout* around = panel(scene, 320, 30, 250, 450);
+    around->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    around->setBackGroundColor(Color3B(40, 160, 160));
+    around->setBackGroundColorOpacity(128);
+    around->setLayoutType(Layout::Type::RELATIVE);
+    const struct {
+        Align align;
+        Color3B colour;
+        const char* name;
+    } blocks[] = {
+        {Align::LOCATION_ABOVE_CENTER, Color3B(240, 240, 240), ""},
+        {Align::CENTER_IN_PARENT, Color3B(200, 60, 120), "centre"},
+        {Align::LOCATION_BELOW_CENTER, Color3B(240, 240, 240), ""},
+        {Align::LOCATION_LEFT_OF_CENTER, Color3B(30, 30, 30), ""},
+        {Align::LOCATION_RIGHT_OF_CENTER, Color3B(30, 30, 30), ""},
+        {Align::PARENT_TOP_LEFT, Color3B(250, 200, 0), ""},
+        {Align::PARENT_RIGHT_BOTTOM, Color3B(250, 200, 0), ""},
+    };
+    for (const auto& b : blocks) {
+        const bool centre = std::string(b.name) == "centre";
+        Layout* item = block(around, centre ? 80 : 40, centre ? 80 : 40, b.colour);
+        auto* parameter = static_cast<engine::ui::RelativeLayoutParameter*>(item->getLayoutParameter());
+        parameter->setAlign(b.align);
+        parameter->setRelativeName(b.name);
+        parameter->setRelativeToWidgetName(centre ? "" : "centre");
+        parameter->setMargin(engine::ui::Margin(10, 10, 10, 10));
+    }
+
+    Layout* framed = clippingPanel(scene, 600, 270, 220, 210, Layout::ClippingType::STENCIL);
+    framed->setBackGroundImageScale9Enabled(true);
+    framed->setBackGroundImage("frame.png");
+    framed->setBackGroundImageCapInsets(Rect(6, 6, 18, 18));
+    LayerColor* turned = LayerColor::create(Color4B(60, 140, 220, 255), 260, 60);
+    turned->setPosition(Vec2(-20, 80));
+    turned->setRotation(-30);
+    framed->addChild(turned);
+
+    Layout* popup = clippingPanel(scene, 600, 30, 220, 200, Layout::ClippingType::SCISSOR);
+    popup->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
+    popup->setBackGroundColor(Color3B(90, 40, 140), Color3B(30, 10, 60));
+    popup->setBackGroundColorVector(Vec2(1, -1));
+    popup->setAnchorPoint(Vec2(0.5f, 0.5f));
+    popup->setPosition(Vec2(710, 130));
+    popup->setScale(0.9f);
+    Layout* inner = clippingPanel(popup, 40, 40, 140, 120, Layout::ClippingType::SCISSOR);
+    inner->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    inner->setBackGroundColor(Color3B(250, 250, 250));
+    LayerColor* stripe = LayerColor::create(Color4B(230, 60, 60, 255), 400, 30);
+    stripe->setPosition(Vec2(-100, 45));
+    inner->addChild(stripe);
+
+    renderScene(25, 25, 35);
+    expectMatchesGolden("widgets_layout_panels", 2);
 }
 
 TEST_F(LayoutPixelTest, AnyNumberOfChangesCauseOneLayoutPassAtTheNextVisit)
