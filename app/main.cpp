@@ -7,6 +7,7 @@
 #include "app/AppController.h"
 #include "app/EmptySceneApplication.h"
 #include "engine/core/Application.h"
+#include "game/NetManage.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/Folders.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     }
     hostkit::Bundle::setResourceRoot(options.resources);
     hostkit::Folders::setDataDir(options.dataDir);
+    // Offline, no server is asked: the time request fails and the game starts offline.
+    NetManage::getInstance()->setServerUrl(options.offline ? "" : options.server);
 
     // The game's delegate is a static object when it is linked in; until then an
     // empty scene runs.

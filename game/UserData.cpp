@@ -9,12 +9,28 @@
 #include <ctime>
 #include <random>
 
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
 #include "engine/platform/UserDefault.h"
+#include "game/FormBody.h"
 #include "game/GameRandom.h"
+#include "game/NetManage.h"
+#include "game/NetReply.h"
+#include "game/ReplyObject.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
+#include "game/VersionStrings.h"
+
+bool isEmailFlag = false;
+
+// The snapshot holds one value per id the player state keeps.
+static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUtensils == UserData::kUtensils &&
+        UploadSnapshot::kIngredients == UserData::kIngredients &&
+        UploadSnapshot::kDecorations == UserData::kDecorations && UploadSnapshot::kLevels == UserData::kSavedLevels,
+    "the upload snapshot and the player state disagree on their ranges");
 
 namespace {
 
@@ -84,11 +100,15 @@ int systemTime()
 
 UserData::UserData() = default;
 
-UserData::~UserData() = default;
+UserData::~UserData()
+{
+    stopUpload();
+}
 
 void UserData::afterCreate()
 {
     loadShopTables();
+    requestTime();
 }
 
 void UserData::setDeviceClock(DeviceClock clock)
@@ -178,7 +198,13 @@ void UserData::init()
     shenmiJiange = 10800;
     shenmiGoods[0].fill(marketSlot());
     loadVipRows();
+    snapshotUpload();
     everydayType = serverTime / kDaySeconds % 3;
+    _loaded = true;
+    if (_timeUnanswered) {
+        _timeUnanswered = false;
+        onTimeResponse(NetState::Failed, nullptr);
+    }
 }
 
 void UserData::loadDailyGifts()
@@ -696,6 +722,8 @@ void UserData::jileizuanshi(int points)
     if (reached > vipLevel) {
         setVipLevel(reached);
     }
+    const std::string params = FormBody().add("key", "vipjinyan").add("value", total).str();
+    NetManage::getInstance()->sendMessageID("user/tongbunetdata.lua", params.c_str(), nullptr);
 }
 
 void UserData::dailyReset()
@@ -835,4 +863,450 @@ std::string UserData::getTimeString(int seconds) const
 std::string UserData::getMingriShijianStr() const
 {
     return getTimeString(kDaySeconds - nowdaytime);
+}
+
+// --- the server copy -------------------------------------------------------------------------
+
+namespace {
+
+const char* const kTimePath = "ios/time.lua";
+const char* const kUploadPath = "user/updatedata.lua";
+
+// A member read as an int held to [low, high]; false when missing or unusable.
+bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
+{
+    int value = 0;
+    if (!group.getInt(name, value)) {
+        return false;
+    }
+    out = std::clamp(value, low, high);
+    if (out != value) {
+        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
+    }
+    return true;
+}
+
+// Members "1" to end - 1 of a group, each held to [low, high], handed to apply(n, value).
+template <class Apply>
+void forEachNumbered(const ReplyObject& group, size_t end, int low, int high, Apply apply)
+{
+    int value = 0;
+    for (int n = 1; static_cast<size_t>(n) < end && group.valid(); ++n) {
+        if (readClamped(group, key("%d", n).c_str(), low, high, value)) {
+            apply(n, value);
+        }
+    }
+}
+
+} // namespace
+
+void UserData::setRootHooks(RootHooks hooks)
+{
+    _hooks = std::move(hooks);
+}
+
+void UserData::requestTime()
+{
+    const bool sent = NetManage::getInstance()->sendMessagefunc(kTimePath, nullptr,
+        _liveness.guard([this](NetState state, engine::__String* text) { onTimeResponse(state, text); }), false);
+    // Unsent (offline, no server) counts as failed: the game starts on the device clock.
+    // At creation the failure waits for the load, whose VIP level the daily reset reads.
+    _timeUnanswered = !sent && !_loaded;
+    if (!sent && _loaded) {
+        onTimeResponse(NetState::Failed, nullptr);
+    }
+}
+
+bool UserData::readServerTime(engine::__String* text, int& time, int& state)
+{
+    const NetReply reply(kTimePath, text);
+    double seconds = 0.0;
+    if (reply.size() < 2 || !ReplyObject::toNumber(*reply.at(0), seconds) ||
+        !ReplyObject::toInt(*reply.at(1), state)) {
+        engine::log("reply of %s is not [time, state]", kTimePath);
+        return false;
+    }
+    seconds = std::trunc(seconds);
+    if (seconds < 0.0 || seconds > INT_MAX) {
+        engine::log("server time %.0f is outside the game clock's range", seconds);
+        return false;
+    }
+    time = static_cast<int>(seconds);
+    return true;
+}
+
+void UserData::onTimeResponse(NetState state, engine::__String* text)
+{
+    int time = 0;
+    int reported = 0;
+    if (state == NetState::Success && readServerTime(text, time, reported)) {
+        serverTime = time;
+        serverState = reported;
+        if (_hooks.startClock) {
+            _hooks.startClock();
+        }
+        if (_hooks.showAnnouncement) {
+            _hooks.showAnnouncement();
+        }
+    } else {
+        engine::log("no server time: the device clock is the game clock for this run");
+        serverState = 1;
+        serverTime = deviceTime();
+    }
+    dailyReset();
+}
+
+void UserData::login(bool firstLogin)
+{
+    newPlayerLogin = firstLogin;
+    NetManage* net = NetManage::getInstance();
+    const std::string news = FormBody().add("ver", getVersionName()).str();
+    net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
+    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua",
+        _liveness.guard([this](NetState state, engine::__String* text) { onLoginResponse(state, text); }));
+}
+
+void UserData::onLoginResponse(NetState state, engine::__String* text)
+{
+    if (state != NetState::Success) {
+        engine::log("login data not received: nothing changes and nothing is uploaded");
+        return;
+    }
+    const char* path = newPlayerLogin ? "user/newdata.lua" : "user/data.lua";
+    const NetReply reply(path, text);
+    const ReplyObject data = reply.first();
+    int status = 0;
+    if (data.getInt("status", status)) {
+        if (status != 1) {
+            std::string message;
+            data.getString("message", message);
+            engine::log("login refused by the server (status %d): %s", status, message.c_str());
+            return;
+        }
+        applyLoginGroups(data);
+    } else {
+        engine::log("login data without a status: the stored values stay and are uploaded from now on");
+    }
+    snapshotUpload();
+    migrateVersion();
+    startUpload();
+}
+
+void UserData::applyLoginGroups(const ReplyObject& data)
+{
+    parseNetdata(data.getObject("netdata"));
+    if (newPlayerLogin) {
+        initXinShou();
+    }
+    parseGamedata(data.getObject("gamedata"));
+    parseCailiao(data.getObject("cailiao"));
+    parseDaoju(data.getObject("daoju"));
+    parseChuju(data.getObject("chuju"));
+    parseZhuangshi(data.getObject("zhuangshi"));
+    parseGuankaXing(data.getObject("guanka_xing"));
+    parseZhuangyuan(data.getObject("zhuangyuan"));
+    parseShenmi(data.getObject("shenmi"));
+}
+
+void UserData::migrateVersion()
+{
+    const std::string stored = store()->getStringForKey("Version", "");
+    const std::string& current = getVersionCode();
+    if (stored == current) {
+        return;
+    }
+    // Players of version 12 kept values the server never saw: send them all once.
+    if (stored == "12") {
+        resetUpload();
+    }
+    store()->setStringForKey("Version", current);
+}
+
+void UserData::parseNetdata(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    group.getInt("zhufutime", zhufutime);
+    group.getBool("isemail", isEmailFlag);
+    int experience = 0;
+    if (readClamped(group, "vipjinyan", 0, INT_MAX, experience)) {
+        writeInt("jileivipzuanshi", experience);
+    }
+    readClamped(group, "zscjcs", 0, INT_MAX, zscjcs);
+    readClamped(group, "sccjcs", 0, INT_MAX, sccjcs);
+    group.getInt("sccjtime", sccjtime);
+    group.getInt("zscjtime", zscjtime);
+    readClamped(group, "nowdaytime", 0, kDaySeconds - 1, nowdaytime);
+    readClamped(group, "qitiandenglucishu", 0, INT_MAX, qitiandenglucishu);
+    double registered = 0.0;
+    if (group.getNumber("zhucetime", registered)) {
+        const double until = std::trunc(registered) + kNewPlayerSeconds;
+        newPlayerUntil = static_cast<int>(std::clamp(until, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+        isNewPlayerPeriod = deviceTime() < newPlayerUntil;
+    }
+    for (size_t row = 0; row < everydaypayList.size(); ++row) {
+        readClamped(group, key("paystate_%d", static_cast<int>(row) + 1).c_str(), 0, 2, everydaypayList[row].state);
+    }
+    group.getInt("everydayPay", everydayPay);
+    readClamped(group, "chouzuanshi_num", 0, INT_MAX, chouzuanshiNum);
+    group.getInt("CZ_shuangbei", czShuangbei);
+    group.getInt("guanggaotime", guanggaotime);
+    group.getInt("newuserdlsj", newuserdlsj);
+}
+
+void UserData::parseGamedata(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    int value = 0;
+    if (readClamped(group, "vip_level", 0, static_cast<int>(vipList.size()), value)) {
+        // Set before the raise, so no allowance changes: the key and the gift marks are written.
+        vipLevel = value;
+        loadedVipLevel = value;
+        setVipLevel(value);
+    }
+    if (readClamped(group, "tili", 0, INT_MAX, value)) {
+        tili = 0;
+        addTili(value);
+    }
+    if (group.getInt("level", value)) {
+        setGuankaTh(value);
+        dangqianGuanka = guankaTh;
+    }
+    if (readClamped(group, "jinbi", 0, INT_MAX, value)) {
+        jinbi = value;
+        writeInt("jinbi", value);
+    }
+    if (readClamped(group, "zuanshi", 0, INT_MAX, value)) {
+        zuanshi = value;
+        writeInt("zuanshi", value);
+    }
+    if (group.getInt("touxiang", value)) {
+        setTouXiang(value);
+    }
+    std::string name;
+    if (group.getString("name", name)) {
+        setName(name);
+    }
+    for (size_t n = 1; n <= ditubaoxiangList.size(); ++n) {
+        ditubaoxiangData& chest = ditubaoxiangList[n - 1];
+        if (readClamped(group, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, chest.state)) {
+            writeInt(key("baoxiang_%dzt", static_cast<int>(n)), chest.state);
+        }
+    }
+}
+
+void UserData::parseCailiao(const ReplyObject& group)
+{
+    forEachNumbered(group, cailiaoList.size(), 0, INT_MAX, [this](int id, int count) {
+        cailiaoList[static_cast<size_t>(id)].num = count;
+        addShicai(id, 0);
+    });
+}
+
+void UserData::parseDaoju(const ReplyObject& group)
+{
+    forEachNumbered(group, daojuList.size(), 0, INT_MAX, [this](int id, int count) {
+        daojuList[static_cast<size_t>(id)].num = count;
+        addDaoju(id, 0);
+    });
+}
+
+void UserData::parseChuju(const ReplyObject& group)
+{
+    forEachNumbered(group, chujuList.size(), 0, INT_MAX, [this](int id, int level) {
+        chujuList[static_cast<size_t>(id)].level = level;
+        addChuju(id, 0);
+    });
+}
+
+void UserData::parseZhuangshi(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    for (size_t i = 0; i < zhuangshiList.size(); ++i) {
+        zhuangshiData& decoration = zhuangshiList[i];
+        const int k = static_cast<int>(i) + 1;
+        if (!readClamped(group, key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, decoration.secs)) {
+            continue;
+        }
+        writeInt(key("zhuangshi%d", k), decoration.secs);
+        if (group.getInt(key("sj%d", static_cast<int>(i)).c_str(), decoration.start)) {
+            writeInt(key("hqzssj%d", k), decoration.start);
+        }
+    }
+    rebuildYongyouZhuangshi();
+}
+
+void UserData::parseGuankaXing(const ReplyObject& group)
+{
+    forEachNumbered(group, static_cast<size_t>(guankaTh) + 1, 0, 3,
+        [this](int level, int stars) { setGuankaXing(level, stars); });
+}
+
+void UserData::parseZhuangyuan(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    if (readClamped(group, "zhuanyuan_num_level", 1, INT_MAX, zhuangyuanNumLevel)) {
+        readClamped(group, "zhuanyuan_sudu_level", 1, INT_MAX, zhuangyuanSuduLevel);
+    }
+    for (int id = 1; id < kIngredients && static_cast<size_t>(id) < zhuangyuanList.size(); ++id) {
+        const ReplyObject plot = group.getObject(key("%d", id).c_str());
+        if (plot.valid()) {
+            readClamped(plot, "num", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].num);
+            readClamped(plot, "dtime", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].countdown);
+        }
+    }
+    updateZhuangyuanCost();
+}
+
+void UserData::parseShenmi(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    group.getInt("shenmiid", shenmiId);
+    readClamped(group, "shenmijiange", 0, INT_MAX, shenmiJiange);
+    if (!group.has("1")) {
+        return;
+    }
+    const char* const tiers[] = { "%d", "s%d", "ss%d" };
+    for (size_t tier = 0; tier < shenmiGoods.size(); ++tier) {
+        for (size_t slot = 0; slot < shenmiGoods[tier].size(); ++slot) {
+            const ReplyObject offer = group.getObject(key(tiers[tier], static_cast<int>(slot) + 1).c_str());
+            marketSlot& goods = shenmiGoods[tier][slot];
+            goods = marketSlot();
+            offer.getInt("id", goods.id);
+            offer.getInt("isbuy", goods.isbuy);
+        }
+    }
+}
+
+UploadSnapshot UserData::captureUpload()
+{
+    UploadSnapshot now;
+    for (int id = 0; id < UploadSnapshot::kProps; ++id) {
+        now.daoju[static_cast<size_t>(id)] = getDaoju(id);
+    }
+    for (int id = 0; id < UploadSnapshot::kUtensils; ++id) {
+        now.chuju[static_cast<size_t>(id)] = getChuju(id);
+    }
+    for (size_t id = 0; id < now.cailiao.size() && id < cailiaoList.size(); ++id) {
+        now.cailiao[id] = cailiaoList[id].num;
+    }
+    for (size_t level = 0; level < now.guankaXing.size(); ++level) {
+        now.guankaXing[level] = guankaXing[level];
+    }
+    for (size_t i = 0; i < now.zhuangshiSecs.size() && i < zhuangshiList.size(); ++i) {
+        now.zhuangshiSecs[i] = zhuangshiList[i].secs;
+        now.zhuangshiStart[i] = zhuangshiList[i].start;
+    }
+    for (const ditubaoxiangData& chest : ditubaoxiangList) {
+        now.baoxiang.push_back(chest.state);
+    }
+    now.vipLevel = vipLevel;
+    now.tili = tili;
+    now.guankaTh = guankaTh;
+    now.jinbi = getJinbi();
+    now.touxiang = touXiang;
+    now.name = userName;
+    now.allStars = getAllStars();
+    now.zuanshi = getZuanshi();
+    return now;
+}
+
+void UserData::snapshotUpload()
+{
+    _uploaded = captureUpload();
+    ++_uploadGeneration;
+}
+
+void UserData::resetUpload()
+{
+    _uploaded = UploadSnapshot();
+    _uploaded.baoxiang.assign(ditubaoxiangList.size(), 0);
+    ++_uploadGeneration;
+}
+
+void UserData::startUpload()
+{
+    updateData(0.0f);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (_uploadScheduler != scheduler) {
+        stopUpload();
+        scheduler->retain();
+        _uploadScheduler = scheduler;
+    }
+    // Scheduling again keeps the one timer.
+    scheduler->schedule(engine::scheduleSelector(&UserData::updateData), this, 1.0f, false);
+}
+
+void UserData::stopUpload()
+{
+    if (_uploadScheduler == nullptr) {
+        return;
+    }
+    _uploadScheduler->unschedule(engine::scheduleSelector(&UserData::updateData), this);
+    _uploadScheduler->release();
+    _uploadScheduler = nullptr;
+}
+
+void UserData::updateData(float)
+{
+    // One upload at a time: its reply decides what counts as uploaded.
+    if (_uploadInFlight || !isLianwang) {
+        return;
+    }
+    UploadSnapshot next = _uploaded;
+    const std::string document = next.takeChanges(captureUpload());
+    if (document.empty()) {
+        return;
+    }
+    _uploading = std::move(next);
+    const std::string body = FormBody().add("userID", userID).add("uuid", uuid).add("data", document).str();
+    const unsigned int generation = _uploadGeneration;
+    _uploadInFlight = true;
+    const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, body.c_str(),
+        _liveness.guard([this, generation](NetState state, engine::__String* text) {
+            onUploadResponse(state, text, generation);
+        }),
+        false);
+    if (!sent) {
+        _uploadInFlight = false;
+    }
+}
+
+void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned int generation)
+{
+    _uploadInFlight = false;
+    if (state != NetState::Success) {
+        engine::log("upload failed: the changed values go again on the next tick");
+        return;
+    }
+    const NetReply reply(kUploadPath, text);
+    const ReplyObject answer = reply.first();
+    int status = 0;
+    if (!answer.getInt("status", status)) {
+        engine::log("upload not confirmed: the changed values go again on the next tick");
+        return;
+    }
+    if (status == 0) {
+        std::string message;
+        answer.getString("message", message);
+        engine::log("upload refused by the server: %s", message.c_str());
+        stopUpload();
+        if (_hooks.uploadRejected) {
+            _hooks.uploadRejected(message);
+        }
+        return;
+    }
+    if (generation == _uploadGeneration) {
+        _uploaded = _uploading;
+    }
+    answer.getBool("isemail", isEmailFlag);
 }

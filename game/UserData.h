@@ -5,8 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "game/Liveness.h"
+#include "game/NetState.h"
 #include "game/Singleton.h"
+#include "game/UploadSnapshot.h"
 #include "game/UserDataRecords.h"
+
+namespace engine {
+class Scheduler;
+class __String;
+} // namespace engine
+
+class ReplyObject;
+
+// Set from the server's "isemail"; the main menu shows its mail badge while it is true.
+extern bool isEmailFlag;
 
 // The player's whole state. Each value lives in its own settings key and is written
 // through engine::UserDefault the moment it changes; coins and diamonds are read from
@@ -15,10 +28,26 @@
 // Stamina and the closing-time timer run on the device clock, days and rentals on
 // the game clock `serverTime`. Both the device clock and the random draws can be
 // replaced (tests); the device id comes from std::random_device.
+//
+// The server copy: creation asks the server time; a login applies the server's values
+// and then uploads, once a second, exactly the values that changed since the server
+// last confirmed them (a failed upload goes again on the next tick).
 class UserData : public Singleton<UserData> {
 public:
     using DeviceClock = std::function<int()>;
     using RandomSource = std::function<int()>;
+
+    // What the root layer does on the server's word; any may be left empty.
+    struct RootHooks {
+        // The server time arrived: the game clock starts ticking every 1.0 s.
+        std::function<void()> startClock;
+        // The server time arrived: the announcement is shown.
+        std::function<void()> showAnnouncement;
+        // The server refused an upload: back to the start screen, showing the message.
+        std::function<void(const std::string& message)> uploadRejected;
+    };
+
+    static constexpr int kNewPlayerSeconds = 950400;
 
     static constexpr int kMaxTili = 30;
     static constexpr int kTiliPeriod = 600;
@@ -150,6 +179,35 @@ public:
     void setGuankaTh(int level);
     int getAllStars();
 
+    // The server copy.
+    void setRootHooks(RootHooks hooks);
+    // Asks the server time (no waiting overlay).
+    void requestTime();
+    void onTimeResponse(NetState state, engine::__String* text);
+    // Sends the login news and asks the player's values ("user/newdata.lua" on a first
+    // login, else "user/data.lua").
+    void login(bool firstLogin);
+    void onLoginResponse(NetState state, engine::__String* text);
+    // One upload tick; the argument is ignored.
+    void updateData(float dt);
+    // The values now count as uploaded.
+    void snapshotUpload();
+    // Nothing counts as uploaded: the next tick sends every value that is not 0.
+    void resetUpload();
+    // Stops the upload timer (the return to the start screen).
+    void stopUpload();
+    bool isUploadScheduled() const { return _uploadScheduler != nullptr; }
+    // The login groups; the garden and the market apply theirs to their own replies.
+    void parseNetdata(const ReplyObject& group);
+    void parseGamedata(const ReplyObject& group);
+    void parseCailiao(const ReplyObject& group);
+    void parseDaoju(const ReplyObject& group);
+    void parseChuju(const ReplyObject& group);
+    void parseZhuangshi(const ReplyObject& group);
+    void parseGuankaXing(const ReplyObject& group);
+    void parseZhuangyuan(const ReplyObject& group);
+    void parseShenmi(const ReplyObject& group);
+
     // Play support.
     void setGukeJiange(const std::vector<float>& range);
     float getGukeJiange();
@@ -239,7 +297,25 @@ private:
     int vipBonus1(int level) const;
     int vipBonus5(int level) const;
     int decorationIndex(int id) const;
+    static bool readServerTime(engine::__String* text, int& time, int& state);
+    void applyLoginGroups(const ReplyObject& data);
+    void migrateVersion();
+    void startUpload();
+    UploadSnapshot captureUpload();
+    void onUploadResponse(NetState state, engine::__String* text, unsigned int generation);
 
     DeviceClock _deviceClock;
     RandomSource _random;
+    RootHooks _hooks;
+    bool _loaded = false;
+    bool _timeUnanswered = false;
+    // The values the server confirmed, and those of the upload on its way.
+    UploadSnapshot _uploaded;
+    UploadSnapshot _uploading;
+    bool _uploadInFlight = false;
+    // Advances whenever _uploaded is set anew, so an older upload's reply cannot
+    // overwrite it.
+    unsigned int _uploadGeneration = 0;
+    engine::Scheduler* _uploadScheduler = nullptr; // retained while the upload timer runs
+    Liveness _liveness;
 };

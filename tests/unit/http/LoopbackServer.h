@@ -1,86 +1,31 @@
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ScriptServer.h"
 
 namespace httptest {
 
 // The loopback test server (tests/fixtures/http/loopback_server.py), started for one
 // test and stopped with it. Listens on 127.0.0.1 on a free port.
-class LoopbackServer {
+class LoopbackServer : public testsupport::ScriptServer {
 public:
     // tls: certificate and key files for HTTPS; empty for plain HTTP.
     explicit LoopbackServer(const std::string& certificate = "", const std::string& key = "")
+        : ScriptServer(arguments(certificate, key))
     {
-        int toServer[2];
-        int fromServer[2];
-        if (pipe2(toServer, O_CLOEXEC) != 0 || pipe2(fromServer, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toServer[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromServer[1], 1);
-        std::vector<std::string> arguments = { "python3", TEST_FIXTURES_DIR "/http/loopback_server.py" };
-        if (!certificate.empty()) {
-            arguments.insert(arguments.end(), { "--tls", certificate, key });
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawnp(&_pid, "python3", &actions, nullptr, argv.data(), environ) != 0) {
-            _pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(toServer[0]);
-        close(fromServer[1]);
-        _stdin = toServer[1];
-        std::FILE* out = fdopen(fromServer[0], "r");
-        if (out != nullptr) {
-            if (std::fscanf(out, "PORT %d", &_port) != 1) {
-                _port = 0;
-            }
-            std::fclose(out);
-        } else {
-            close(fromServer[0]);
-        }
-    }
-    ~LoopbackServer()
-    {
-        if (_stdin >= 0) {
-            close(_stdin);
-        }
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            int status = 0;
-            waitpid(_pid, &status, 0);
-        }
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    int port() const { return _port; }
-    std::string url(const std::string& path, const char* scheme = "http") const
-    {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(_port) + path;
     }
 
 private:
-    pid_t _pid = -1;
-    int _stdin = -1;
-    int _port = 0;
+    static std::vector<std::string> arguments(const std::string& certificate, const std::string& key)
+    {
+        std::vector<std::string> list = { TEST_FIXTURES_DIR "/http/loopback_server.py" };
+        if (!certificate.empty()) {
+            list.insert(list.end(), { "--tls", certificate, key });
+        }
+        return list;
+    }
 };
 
 } // namespace httptest

@@ -3,16 +3,19 @@
 #include <ctime>
 #include <string>
 
+#include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "game/UserData.h"
 #include "hostkit/KeyValueDefaults.h"
+#include "tests/support/RecordingTransport.h"
 #include "tests/unit/gamedata/GameDataTestSupport.h"
 #include "tests/unit/settings/SettingsTestSupport.h"
 
 namespace userdatatest {
 
 // A fresh settings store, the bundle's tables (a test may write its own first), a
-// device clock the test moves and scripted draws.
+// device clock the test moves, scripted draws, and server requests kept for the test to
+// read and answer (the player is created, so the time request is the first).
 class UserDataTest : public ::testing::Test {
 protected:
     UserDataTest()
@@ -20,7 +23,12 @@ protected:
     {
         tzset();
     }
-    ~UserDataTest() override { tzset(); }
+    ~UserDataTest() override
+    {
+        UserData::destroyInstance();
+        engine::Director::destroyInstance();
+        tzset();
+    }
 
     // The player state as a fresh process loads it.
     UserData* load()
@@ -44,6 +52,7 @@ protected:
     int now = 1709294400;
     settingstest::FreshFolders folders;
     gamedatatest::ScratchTables tables;
+    testsupport::RecordingTransport net;
 
 private:
     testfiles::ScopedEnv _zone;

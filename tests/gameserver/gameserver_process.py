@@ -1,0 +1,49 @@
+"""Starts tools/gameserver on a free port of 127.0.0.1 for one test and talks to it."""
+import json
+import os
+import subprocess
+import sys
+import urllib.error
+import urllib.parse
+import urllib.request
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SERVER = os.path.join(ROOT, "tools", "gameserver", "gameserver.py")
+
+
+class GameServerProcess:
+    def __init__(self, *arguments):
+        self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("PORT "):
+            self.stop()
+            raise RuntimeError("the game server did not start: %r %s" % (line, self.process.stderr.read()))
+        self.port = int(line.split()[1])
+        self.base = "http://127.0.0.1:%d/zrelease/" % self.port
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+    def raw(self, path, body=None, base=None):
+        """(HTTP status, body bytes) of a POST of body (a GET when None)."""
+        data = body.encode() if isinstance(body, str) else body
+        request = urllib.request.Request((base or self.base) + path, data=data)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as response:
+                return response.status, response.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read()
+
+    def post(self, path, **fields):
+        """The reply's "result" of a form POST."""
+        status, body = self.raw(path, urllib.parse.urlencode(fields))
+        assert status == 200, (path, status, body)
+        return json.loads(body)["result"]
+
+    def first(self, path, **fields):
+        return self.post(path, **fields)[0]

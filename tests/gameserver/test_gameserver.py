@@ -1,0 +1,190 @@
+"""The test game server answers the client's paths with the forms the client reads."""
+import json
+import os
+import sqlite3
+import tempfile
+import time
+import unittest
+
+from gameserver_process import GameServerProcess
+
+
+class ServerTest(unittest.TestCase):
+    arguments = ()
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.db = os.path.join(self.folder.name, "server.sqlite")
+        self.server = GameServerProcess("--db", self.db, *self.arguments)
+
+    def tearDown(self):
+        self.server.stop()
+        self.folder.cleanup()
+
+    def register(self, name="chef2024", password="pot4rice1"):
+        return self.server.first("user/register.lua", username=name, password=password, mail="c@example.org")
+
+    def login(self, name="chef2024", password="pot4rice1", uuid=77):
+        return self.server.first("user/user_login.lua", username=name, password=password, uuid=uuid)
+
+
+class AccountsTest(ServerTest):
+    def test_time_reply_is_time_and_state(self):
+        before = int(time.time())
+        result = self.server.post("ios/time.lua")
+        self.assertEqual(len(result), 2)
+        self.assertTrue(before <= result[0] <= int(time.time()))
+        self.assertEqual(result[1], 2)
+        status, body = self.server.raw("ios/time.lua")
+        self.assertEqual((status, json.loads(body)["result"][1]), (200, 2))
+
+    def test_register_then_login(self):
+        registered = self.register()
+        self.assertEqual(registered["status"], 1)
+        self.assertEqual(registered["userData"]["username"], "chef2024")
+        self.assertEqual(self.register()["status"], 0)
+        self.assertEqual(self.login(password="wrong-one")["status"], 0)
+        self.assertEqual(self.login(name="nobody99")["status"], 0)
+        accepted = self.login()
+        self.assertEqual(accepted["status"], 1)
+        self.assertEqual(accepted["userData"]["userID"], registered["userData"]["userID"])
+        self.assertIs(accepted["newdata"], True)
+        self.server.first("user/newdata.lua", userID=accepted["userData"]["userID"])
+        self.assertIs(self.login()["newdata"], False)
+
+    def test_registration_rules(self):
+        for name, password in (("abc12", "secret1"), ("abc_123", "secret1"), ("toolongname123", "secret1"),
+                               ("goodname", "short"), ("goodname", "much-too-long-1")):
+            with self.subTest(name=name, password=password):
+                answer = self.register(name, password)
+                self.assertEqual(answer["status"], 0)
+                self.assertTrue(answer["message"])
+
+    def test_guest_gets_an_account_it_can_log_in_with(self):
+        guest = self.server.first("user/youkedenglu.lua", uuid=5)
+        self.assertEqual(guest["status"], 1)
+        self.assertIs(guest["newdata"], True)
+        data = guest["userData"]
+        again = self.login(data["username"], data["password"], uuid=5)
+        self.assertEqual((again["status"], again["userData"]["userID"]), (1, data["userID"]))
+        other = self.server.first("user/youkedenglu.lua", uuid=6)
+        self.assertNotEqual(other["userData"]["username"], data["username"])
+
+    def test_passwords_are_stored_only_as_salted_hashes(self):
+        self.register("first001", "same-secret")
+        self.register("second02", "same-secret")
+        guest = self.server.first("user/youkedenglu.lua", uuid=9)["userData"]
+        self.server.stop()
+        with open(self.db, "rb") as database:
+            stored = database.read()
+        for password in ("same-secret", guest["password"]):
+            self.assertNotIn(password.encode(), stored)
+        rows = sqlite3.connect(self.db).execute("SELECT password_salt, password_hash FROM accounts").fetchall()
+        self.assertEqual(len(rows), 3)
+        self.assertEqual(len({salt for salt, _ in rows}), 3)
+        self.assertEqual(len({digest for _, digest in rows}), 3)
+        self.server = GameServerProcess("--db", self.db)
+
+    def test_state_survives_a_restart(self):
+        user_id = self.register()["userData"]["userID"]
+        self.server.stop()
+        self.server = GameServerProcess("--db", self.db)
+        self.assertEqual(self.login()["userData"]["userID"], user_id)
+
+    def test_listens_on_loopback_only(self):
+        wanted = ":%04X" % self.server.port
+        with open("/proc/net/tcp") as table:
+            addresses = [line.split()[1] for line in table.readlines()[1:] if line.split()[1].endswith(wanted)]
+        self.assertEqual(addresses, ["0100007F" + wanted])
+
+    def test_unknown_paths_and_oversize_bodies(self):
+        self.assertEqual(self.server.raw("user/nothing.lua", "a=1")[0], 404)
+        self.assertEqual(self.server.raw("ios/time.lua", base="http://127.0.0.1:%d/" % self.server.port)[0], 404)
+        self.assertEqual(self.server.raw("user/data.lua", "x" * (1024 * 1024 + 1))[0], 413)
+        self.assertEqual(self.server.first("user/data.lua", userID="seven")["status"], 0)
+        self.assertEqual(self.server.first("user/data.lua", userID=404)["status"], 0)
+
+
+class ChannelTest(ServerTest):
+    arguments = ("--channel-id", "555")
+
+    def test_a_channel_player_logs_in_by_id(self):
+        first = self.login("kit-player-7", "555")
+        self.assertEqual(first["status"], 1)
+        self.assertEqual(self.login("kit-player-7", "555")["userData"]["userID"], first["userData"]["userID"])
+        self.assertEqual(self.login("kit-player-8", "556")["status"], 0)
+        self.assertEqual(self.login("", "555")["status"], 0)
+
+
+class PlayerDataTest(ServerTest):
+    def setUp(self):
+        super().setUp()
+        self.register()
+        self.user = self.login(uuid=77)["userData"]["userID"]
+
+    def upload(self, document, uuid=77):
+        return self.server.first("user/updatedata.lua", userID=self.user, uuid=uuid, data=json.dumps(document))
+
+    def test_new_data_is_the_first_run_record(self):
+        data = self.server.first("user/newdata.lua", userID=self.user)
+        self.assertEqual(data["status"], 1)
+        self.assertEqual(data["gamedata"]["tili"], 30)
+        self.assertEqual(data["gamedata"]["zuanshi"], 10)
+        self.assertEqual(data["daoju"]["3"], 0)
+        self.assertEqual(data["daoju"]["7"], 1)
+        self.assertEqual((data["cailiao"]["1"], data["cailiao"]["2"]), (100, 100))
+        self.assertIn("zhucetime", data["netdata"])
+        self.assertTrue(0 <= data["netdata"]["nowdaytime"] < 86400)
+        self.assertIn("shenmiid", data["shenmi"])
+
+    def test_uploads_are_kept_and_returned(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        name = "a&b=c'); DROP TABLE accounts;--"
+        self.assertEqual(self.upload({"gamedata": {"jinbi": 1234, "name": name, "level": 3},
+                                      "guanka_xing": {"1": 3, "2": 2}, "zhuangshi": {"0": 86400, "sj0": 1}})["status"], 1)
+        data = self.server.first("user/data.lua", userID=self.user)
+        self.assertEqual(data["gamedata"]["jinbi"], 1234)
+        self.assertEqual(data["gamedata"]["name"], name)
+        self.assertEqual(data["guanka_xing"], {"1": 3, "2": 2})
+        self.assertEqual((data["zhuangshi"]["0"], data["zhuangshi"]["sj0"]), (86400, 1))
+        self.assertEqual(self.login()["status"], 1)
+
+    def test_bad_members_are_refused_and_the_rest_kept(self):
+        answer = self.upload({"gamedata": {"jinbi": "lots", "tili": 12, "level": 500, "touxiang": True,
+                                           "name": "x" * 65, "secret": 1},
+                              "daoju": {"8": 1, "2": -1, "1": 4}, "other": {"1": 1}, "cailiao": [1]})
+        self.assertEqual(answer["status"], 1)
+        data = self.server.first("user/data.lua", userID=self.user)
+        self.assertEqual(data["gamedata"], {"tili": 12})
+        self.assertEqual(data["daoju"], {"1": 4})
+        self.assertNotIn("cailiao", data)
+
+    def test_an_upload_from_another_device_or_not_json_is_refused(self):
+        self.assertEqual(self.upload({"gamedata": {"jinbi": 5}}, uuid=78)["status"], 0)
+        for text in ("{broken", "[1,2]"):
+            with self.subTest(text=text):
+                answer = self.server.first("user/updatedata.lua", userID=self.user, uuid=77, data=text)
+                self.assertEqual(answer["status"], 0)
+        self.assertNotIn("gamedata", self.server.first("user/data.lua", userID=self.user))
+
+    def test_vip_experience_and_login_news(self):
+        self.assertEqual(self.server.first("user/tongbunetdata.lua", userID=self.user, key="vipjinyan",
+                                           value=250)["status"], 1)
+        self.assertEqual(self.server.first("user/tongbunetdata.lua", userID=self.user, key="jinbi",
+                                           value=9)["status"], 0)
+        self.assertEqual(self.server.first("user/gengxinjiangli.lua", userID=self.user, ver="1.0")["status"], 1)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["vipjinyan"], 250)
+
+    def test_signing_in_once_a_day(self):
+        asked = self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1)
+        self.assertEqual((asked["status"], asked["shifouqiandao"], asked["qiandaocishu"]), (1, 0, 0))
+        self.assertEqual(asked["time_data"]["month"], time.localtime().tm_mon)
+        signed = self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)
+        self.assertEqual((signed["status"], signed["shifouqiandao"], signed["qiandaocishu"]), (1, 1, 1))
+        self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)["status"], 0)
+        self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1)["shifouqiandao"], 1)
+        self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=3)["status"], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""A game server of the client's protocol, for the tests and for local play.
+
+Listens on 127.0.0.1 only and answers the paths under PREFIX ("/zrelease/"): form-encoded
+POST bodies (or a GET), JSON replies {"result": [...]}. Its state lives in SQLite
+(--db, in memory by default); passwords are kept only as salted scrypt hashes.
+
+Prints "PORT <n>" once it listens (--port 0 picks a free port), then serves until it is
+sent SIGTERM or SIGINT.
+
+    gameserver.py [--port N] [--db FILE] [--resources DIR] [--state N]
+                  [--channel-id ID ...] [--verbose]
+"""
+import argparse
+import json
+import os
+import signal
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from store import Refused, Store  # noqa: E402
+from tables import Tables  # noqa: E402
+
+HOST = "127.0.0.1"
+PREFIX = "/zrelease/"
+MAX_BODY = 1024 * 1024
+DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+
+
+class BadRequest(Exception):
+    """A request that is not of the protocol; answered with status 0."""
+
+
+def _int_field(form, name):
+    try:
+        return int(form.get(name, ""))
+    except ValueError:
+        raise BadRequest("%s is not a number" % name)
+
+
+def _text_field(form, name):
+    return form.get(name, "")
+
+
+class GameServer:
+    """The paths of the protocol, each a function of the form fields."""
+
+    def __init__(self, store, state):
+        self.store = store
+        self.state = state
+        self.routes = {
+            "ios/time.lua": self.time,
+            "user/register.lua": self.register,
+            "user/user_login.lua": self.login,
+            "user/youkedenglu.lua": self.guest,
+            "user/gengxinjiangli.lua": self.news,
+            "user/data.lua": self.data,
+            "user/newdata.lua": self.new_data,
+            "user/updatedata.lua": self.upload,
+            "user/tongbunetdata.lua": self.sync_net_value,
+            "user/qiandao.lua": self.signin,
+        }
+
+    def answer(self, path, form):
+        """The reply object of a known path; None for an unknown one."""
+        route = self.routes.get(path)
+        if route is None:
+            return None
+        try:
+            return route(form)
+        except (Refused, BadRequest) as refusal:
+            return {"result": [{"status": 0, "message": str(refusal)}]}
+
+    def time(self, form):
+        return {"result": [int(time.time()), self.state]}
+
+    def register(self, form):
+        username, password = _text_field(form, "username"), _text_field(form, "password")
+        user_id = self.store.register(username, password, _text_field(form, "mail"))
+        return {"result": [{"status": 1, "message": "",
+                            "userData": {"userID": user_id, "username": username, "password": password}}]}
+
+    def login(self, form):
+        username, password = _text_field(form, "username"), _text_field(form, "password")
+        user_id, has_data = self.store.login(username, password, _int_field(form, "uuid"))
+        return {"result": [{"status": 1, "message": "", "newdata": not has_data,
+                            "userData": {"userID": user_id, "username": username, "password": password}}]}
+
+    def guest(self, form):
+        user_id, username, password = self.store.guest(_int_field(form, "uuid"))
+        return {"result": [{"status": 1, "message": "", "newdata": True,
+                            "userData": {"userID": user_id, "username": username, "password": password}}]}
+
+    def news(self, form):
+        self.store.note_version(_int_field(form, "userID"), _text_field(form, "ver"))
+        return {"result": [{"status": 1, "message": ""}]}
+
+    def data(self, form):
+        return {"result": [self.store.data(_int_field(form, "userID"), int(time.time()))]}
+
+    def new_data(self, form):
+        return {"result": [self.store.new_data(_int_field(form, "userID"), int(time.time()))]}
+
+    def upload(self, form):
+        try:
+            document = json.loads(_text_field(form, "data"))
+        except ValueError:
+            raise BadRequest("data is not JSON")
+        if not isinstance(document, dict):
+            raise BadRequest("data is not a JSON object")
+        refused = self.store.upload(_int_field(form, "userID"), _int_field(form, "uuid"), document)
+        if refused:
+            print("gameserver: upload members refused: %s" % ", ".join(refused), file=sys.stderr, flush=True)
+        return {"result": [{"status": 1, "message": "", "isemail": False}]}
+
+    def sync_net_value(self, form):
+        self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))
+        return {"result": [{"status": 1, "message": ""}]}
+
+    def signin(self, form):
+        action = _int_field(form, "qiandao_id")
+        if action not in (1, 2):
+            raise BadRequest("qiandao_id is 1 (ask) or 2 (sign)")
+        return {"result": [self.store.signin(_int_field(form, "userID"), int(time.time()), action == 2)]}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "savlen-gameserver"
+
+    def log_message(self, format, *args):
+        # The request line only: bodies (which hold passwords) are never logged.
+        if self.server.verbose:
+            sys.stderr.write("gameserver: %s\n" % (format % args))
+
+    def do_GET(self):
+        url = urlsplit(self.path)
+        self.respond(url.path, url.query)
+
+    def do_POST(self):
+        try:
+            length = int(self.headers.get("Content-Length") or 0)
+        except ValueError:
+            length = -1
+        if length < 0 or length > MAX_BODY:
+            self.send_plain(413, b"body too large")
+            return
+        body = self.rfile.read(length)
+        self.respond(urlsplit(self.path).path, body.decode("utf-8", errors="replace"))
+
+    def respond(self, path, form_text):
+        if not path.startswith(PREFIX):
+            self.send_plain(404, b"unknown path")
+            return
+        fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=64)
+        form = {name: values[0] for name, values in fields.items()}
+        reply = self.server.game.answer(path[len(PREFIX):], form)
+        if reply is None:
+            self.send_plain(404, b"unknown path")
+            return
+        body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_plain(self, code, body):
+        self.send_response(code)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
+    parser.add_argument("--db", default=":memory:", help="SQLite file of the server's state")
+    parser.add_argument("--resources", default=DEFAULT_RESOURCES, help="the game's resource folder")
+    parser.add_argument("--state", type=int, default=2, help="server state of the time reply (2: online)")
+    parser.add_argument("--channel-id", action="append", default=[], help="a channel whose players log in by id")
+    parser.add_argument("--verbose", action="store_true", help="log each request line on stderr")
+    options = parser.parse_args(argv)
+
+    store = Store(options.db, Tables(options.resources), options.channel_id)
+    server = ThreadingHTTPServer((HOST, options.port), Handler)
+    server.daemon_threads = True
+    server.game = GameServer(store, options.state)
+    server.verbose = options.verbose
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except (KeyboardInterrupt, SystemExit):
+        pass
+    finally:
+        server.server_close()
+        store.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,277 @@
+"""The server's state in SQLite: accounts (with salted password hashes), each player's
+uploaded values, sign-ins. Every statement takes outside values as bound parameters."""
+import re
+import secrets
+import sqlite3
+import string
+import threading
+import time
+
+import passwords
+
+SCHEMA = """
+CREATE TABLE IF NOT EXISTS accounts (
+    user_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    username TEXT NOT NULL UNIQUE,
+    password_salt BLOB NOT NULL,
+    password_hash BLOB NOT NULL,
+    kind TEXT NOT NULL,
+    mail TEXT NOT NULL DEFAULT '',
+    device INTEGER,
+    registered INTEGER NOT NULL,
+    has_data INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS player_values (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    grp TEXT NOT NULL,
+    member TEXT NOT NULL,
+    value NOT NULL,
+    PRIMARY KEY (user_id, grp, member)
+);
+CREATE TABLE IF NOT EXISTS signins (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    day TEXT NOT NULL,
+    PRIMARY KEY (user_id, day)
+);
+"""
+
+INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
+NAME_PATTERN = re.compile(r"^[A-Za-z0-9]{6,12}$")
+PASSWORD_LENGTH = (6, 12)
+NICKNAME_LENGTH = 64
+MAX_LEVEL = 100
+DECORATIONS = 33
+
+# Upload groups: allowed members and the range of each value.
+COUNT = (0, INT_MAX)
+
+
+def _numbered(first, last, value_range, prefix=""):
+    return {"%s%d" % (prefix, n): value_range for n in range(first, last + 1)}
+
+
+UPLOAD_GROUPS = {
+    "daoju": _numbered(1, 7, COUNT),
+    "chuju": _numbered(1, 14, COUNT),
+    "cailiao": _numbered(1, 12, COUNT),
+    "guanka_xing": _numbered(1, MAX_LEVEL, (0, 3)),
+    "zhuangshi": {**_numbered(0, DECORATIONS - 1, COUNT), **_numbered(0, DECORATIONS - 1, (INT_MIN, INT_MAX), "sj")},
+    "gamedata": {
+        "vip_level": COUNT,
+        "tili": COUNT,
+        "level": (1, MAX_LEVEL),
+        "jinbi": COUNT,
+        "touxiang": (1, 12),
+        "name": str,
+        "allstars": COUNT,
+        "zuanshi": COUNT,
+    },
+}
+
+# Login data groups in reply order.
+REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "zhuangyuan", "shenmi")
+
+
+class Refused(Exception):
+    """A request the rules refuse; the message goes to the player."""
+
+
+def _valid_int(value, low, high):
+    return isinstance(value, int) and not isinstance(value, bool) and low <= value <= high
+
+
+class Store:
+    def __init__(self, path, tables, channel_ids=()):
+        self._lock = threading.Lock()
+        self._db = sqlite3.connect(path, check_same_thread=False)
+        self._db.execute("PRAGMA foreign_keys = ON")
+        self._db.executescript(SCHEMA)
+        self._tables = tables
+        self._channel_ids = set(channel_ids)
+        self.upload_groups = dict(UPLOAD_GROUPS)
+        self.upload_groups["gamedata"] = dict(UPLOAD_GROUPS["gamedata"], **_numbered(1, tables.chests, (0, 2), "baoxiang"))
+
+    def close(self):
+        with self._lock:
+            self._db.close()
+
+    # --- accounts ------------------------------------------------------------------
+
+    def register(self, username, password, mail):
+        if not NAME_PATTERN.match(username):
+            raise Refused("账号只能是6到12位英文或数字")
+        if not PASSWORD_LENGTH[0] <= len(password) <= PASSWORD_LENGTH[1]:
+            raise Refused("密码长度为6到12位")
+        with self._lock, self._db:
+            if self._find(username) is not None:
+                raise Refused("用户名已经存在")
+            return self._create(username, password, "account", mail[:128])
+
+    def login(self, username, password, device):
+        """Returns (user_id, has_data). A name first seen with a known channel id as its
+        password is that channel's player and gets an account."""
+        with self._lock, self._db:
+            account = self._find(username)
+            if account is None:
+                if password not in self._channel_ids or not username:
+                    passwords.burn(password)
+                    raise Refused("用户名或密码不正确")
+                user_id = self._create(username, password, "channel", "")
+                has_data = 0
+            else:
+                user_id, salt, digest, has_data = account
+                if not passwords.matches(password, salt, digest):
+                    raise Refused("用户名或密码不正确")
+            self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
+            return user_id, bool(has_data)
+
+    def guest(self, device):
+        """A new guest account; returns (user_id, username, password) - the only time
+        the password exists outside the device."""
+        alphabet = string.ascii_letters + string.digits
+        password = "".join(secrets.choice(alphabet) for _ in range(12))
+        with self._lock, self._db:
+            while True:
+                username = "yk%08d" % secrets.randbelow(10 ** 8)
+                if self._find(username) is None:
+                    break
+            user_id = self._create(username, password, "guest", "")
+            self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
+            return user_id, username, password
+
+    def _find(self, username):
+        return self._db.execute(
+            "SELECT user_id, password_salt, password_hash, has_data FROM accounts WHERE username = ?",
+            (username,)).fetchone()
+
+    def _create(self, username, password, kind, mail):
+        salt, digest = passwords.make(password)
+        cursor = self._db.execute(
+            "INSERT INTO accounts (username, password_salt, password_hash, kind, mail, registered) "
+            "VALUES (?, ?, ?, ?, ?, ?)", (username, salt, digest, kind, mail, int(time.time())))
+        return cursor.lastrowid
+
+    def _account(self, user_id):
+        row = self._db.execute("SELECT registered, device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+        if row is None:
+            raise Refused("用户不存在")
+        return row
+
+    # --- player values ---------------------------------------------------------------
+
+    def _set(self, user_id, group, member, value):
+        self._db.execute(
+            "INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
+            (user_id, group, member, value))
+
+    def _groups(self, user_id):
+        groups = {}
+        for group, member, value in self._db.execute(
+                "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user_id,)):
+            groups.setdefault(group, {})[member] = value
+        return groups
+
+    def note_version(self, user_id, version):
+        with self._lock, self._db:
+            self._account(user_id)
+            self._set(user_id, "client", "ver", version[:32])
+
+    def new_data(self, user_id, now):
+        """Starts the player over with the first-run values (nickname and avatar stay)."""
+        with self._lock, self._db:
+            self._account(user_id)
+            self._db.execute(
+                "DELETE FROM player_values WHERE user_id = ? AND grp NOT IN ('client', 'netdata') "
+                "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang'))", (user_id,))
+            first_run = {
+                "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1, "jinbi": 0, "zuanshi": 10},
+                                 **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
+                "daoju": {str(n): 0 if n == 3 else 1 for n in range(1, 8)},
+                "chuju": {str(n): 0 for n in range(1, 15)},
+                "cailiao": {str(n): stock for n, stock in self._tables.ingredients.items()},
+                "guanka_xing": {"1": 0},
+                "zhuangyuan": {"zhuanyuan_num_level": 1, "zhuanyuan_sudu_level": 1},
+                "shenmi": {"shenmiid": 0, "shenmijiange": 10800},
+            }
+            for group, members in first_run.items():
+                for member, value in members.items():
+                    self._set(user_id, group, member, value)
+            self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
+        return self.data(user_id, now)
+
+    def data(self, user_id, now):
+        with self._lock:
+            registered, _ = self._account(user_id)
+            groups = self._groups(user_id)
+        stored = groups.get("netdata", {})
+        local = time.localtime(now)
+        netdata = {
+            "zhucetime": registered,
+            "isemail": False,
+            "vipjinyan": stored.get("vipjinyan", 0),
+            "zhufutime": stored.get("zhufutime", -1),
+            "nowdaytime": local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec,
+        }
+        answer = {"status": 1, "message": "", "netdata": netdata}
+        for group in REPLY_GROUPS:
+            if group in groups:
+                answer[group] = groups[group]
+        return answer
+
+    def upload(self, user_id, device, document):
+        """Stores the members of an upload document; returns the refused ones."""
+        with self._lock, self._db:
+            _, known_device = self._account(user_id)
+            if known_device is not None and known_device != device:
+                raise Refused("账号已在其他设备登录")
+            refused = []
+            for group, members in document.items():
+                allowed = self.upload_groups.get(group)
+                if allowed is None or not isinstance(members, dict):
+                    refused.append(group)
+                    continue
+                for member, value in members.items():
+                    if self._uploadable(allowed.get(member), value):
+                        self._set(user_id, group, member, value)
+                    else:
+                        refused.append("%s.%s" % (group, member))
+            return refused
+
+    @staticmethod
+    def _uploadable(rule, value):
+        if rule is None:
+            return False
+        if rule is str:
+            return isinstance(value, str) and len(value) <= NICKNAME_LENGTH
+        return _valid_int(value, *rule)
+
+    def sync_net_value(self, user_id, key, value):
+        if key != "vipjinyan" or not _valid_int(value, 0, INT_MAX):
+            raise Refused("不能同步这个值")
+        with self._lock, self._db:
+            self._account(user_id)
+            self._set(user_id, "netdata", key, value)
+
+    # --- sign-in -----------------------------------------------------------------------
+
+    def signin(self, user_id, now, sign):
+        """The month's sign-in count and whether today is signed; sign signs today."""
+        local = time.localtime(now)
+        today = time.strftime("%Y-%m-%d", local)
+        month = time.strftime("%Y-%m-", local)
+        with self._lock, self._db:
+            self._account(user_id)
+            signed = self._db.execute(
+                "SELECT 1 FROM signins WHERE user_id = ? AND day = ?", (user_id, today)).fetchone() is not None
+            if sign:
+                if signed:
+                    raise Refused("今天已经签到过了")
+                self._db.execute("INSERT INTO signins (user_id, day) VALUES (?, ?)", (user_id, today))
+                signed = True
+            count = self._db.execute(
+                "SELECT COUNT(*) FROM signins WHERE user_id = ? AND substr(day, 1, 8) = ?",
+                (user_id, month)).fetchone()[0]
+        return {"status": 1, "message": "",
+                "time_data": {"year": local.tm_year, "month": local.tm_mon, "day": local.tm_mday},
+                "qiandaocishu": count, "shifouqiandao": 1 if signed else 0}

@@ -1,0 +1,33 @@
+"""The few values of the game's data tables the server needs for a new player."""
+import os
+import xml.etree.ElementTree as ET
+
+INGREDIENTS = 13
+
+
+def _rows(resources, name):
+    path = os.path.join(resources, "xml", name + ".xml")
+    try:
+        return ET.parse(path).getroot().findall("RECORD")
+    except (OSError, ET.ParseError) as error:
+        raise SystemExit("gameserver: cannot read %s: %s" % (path, error))
+
+
+def _int(text, default=0):
+    try:
+        return int(text)
+    except (TypeError, ValueError):
+        return default
+
+
+class Tables:
+    """Ingredient stocks of a new player (row 1 of the garden capacity table, the two
+    soup bases at 100) and the number of map chests."""
+
+    def __init__(self, resources):
+        first = next((row for row in _rows(resources, "shoucaishu") if row.get("id") == "1"), None)
+        self.ingredients = {}
+        for ingredient in range(1, INGREDIENTS):
+            stock = _int(first.get("shicai%d" % ingredient)) if first is not None else 0
+            self.ingredients[ingredient] = 100 if ingredient in (1, 2) else stock
+        self.chests = len(_rows(resources, "ditubaoxiang"))
