@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
+#include "bench/BenchTiming.h"
 #include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
@@ -49,7 +50,6 @@ constexpr int kColumns = 8;
 constexpr float kRowHeight = 20.0f;
 
 using Clock = std::chrono::steady_clock;
-using FrameFunction = std::function<void()>;
 
 // The HUD's text of label i in frame f: a caption and a seven-digit number.
 std::string hudText(int label, int frame)
@@ -107,7 +107,7 @@ std::string describe(const Phases& phases)
 }
 
 // N labels whose text changes every frame.
-FrameFunction hudLabels(engine::Scene* scene, int count, Phases& phases)
+BenchFrame hudLabels(engine::Scene* scene, int count, Phases& phases)
 {
     auto labels = std::make_shared<std::vector<engine::Label*>>();
     for (int i = 0; i < count; ++i) {
@@ -129,7 +129,7 @@ FrameFunction hudLabels(engine::Scene* scene, int count, Phases& phases)
 
 // The same letters as plain sprites cut from the labels' atlas page, one per letter,
 // their rectangles following the same numbers.
-FrameFunction hudSprites(engine::Scene* scene, const std::vector<engine::Label*>& models, int count, Phases& phases)
+BenchFrame hudSprites(engine::Scene* scene, const std::vector<engine::Label*>& models, int count, Phases& phases)
 {
     engine::FontAtlas* atlas = models.front()->getFontAtlas();
     engine::Texture2D* page = atlas->getTexture(0);
@@ -171,38 +171,7 @@ FrameFunction hudSprites(engine::Scene* scene, const std::vector<engine::Label*>
     };
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// Milliseconds per frame of each, after their warm-up, in alternating runs of ten.
-std::pair<double, double> timeInterleaved(const FrameFunction& first, const FrameFunction& second,
-    const BenchOptions& options)
-{
-    for (int i = 0; i < options.warmup; ++i) {
-        first();
-        second();
-    }
-    Clock::duration firstTime{};
-    Clock::duration secondTime{};
-    for (int done = 0; done < options.frames; done += 10) {
-        const int run = std::min(10, options.frames - done);
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < run; ++i) {
-            first();
-        }
-        firstTime += Clock::now() - start;
-        start = Clock::now();
-        for (int i = 0; i < run; ++i) {
-            second();
-        }
-        secondTime += Clock::now() - start;
-    }
-    return {seconds(firstTime) * 1000.0 / options.frames, seconds(secondTime) * 1000.0 / options.frames};
-}
-
-uint64_t drawCallsOf(const FrameFunction& frame)
+uint64_t drawCallsOf(const BenchFrame& frame)
 {
     frame();
     return engine::Director::getInstance()->getRenderer()->getDrawnBatches();
@@ -214,7 +183,7 @@ void benchHud(int count, const BenchOptions& options)
     Phases spritePhases;
     engine::Scene* labelScene = engine::Scene::create();
     labelScene->retain();
-    const FrameFunction labels = hudLabels(labelScene, count, labelPhases);
+    const BenchFrame labels = hudLabels(labelScene, count, labelPhases);
     labels();
     std::vector<engine::Label*> models;
     for (engine::Node* child : labelScene->getChildren()) {
@@ -222,7 +191,7 @@ void benchHud(int count, const BenchOptions& options)
     }
     engine::Scene* spriteScene = engine::Scene::create();
     spriteScene->retain();
-    const FrameFunction sprites = hudSprites(spriteScene, models, count, spritePhases);
+    const BenchFrame sprites = hudSprites(spriteScene, models, count, spritePhases);
     const size_t letters = spriteScene->getChildrenCount();
 
     // The first frame rasterised the letters into the atlas.
@@ -269,9 +238,9 @@ void benchParagraph(const BenchOptions& options)
     scene->addChild(label);
     Phases stillPhases;
     Phases relaidPhases;
-    const FrameFunction still = [scene, &stillPhases] { drawFrame(scene, stillPhases); };
+    const BenchFrame still = [scene, &stillPhases] { drawFrame(scene, stillPhases); };
     auto flip = std::make_shared<bool>(false);
-    const FrameFunction relaid = [scene, label, text, flip, &relaidPhases] {
+    const BenchFrame relaid = [scene, label, text, flip, &relaidPhases] {
         *flip = !*flip;
         label->setString(*flip ? text + "。" : text);
         drawFrame(scene, relaidPhases);

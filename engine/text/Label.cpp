@@ -794,13 +794,7 @@ void Label::updateColor()
     if (_textureAtlas == nullptr) {
         return;
     }
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        const float alpha = _displayedOpacity / 255.0f;
-        color.r = static_cast<uint8_t>(color.r * alpha);
-        color.g = static_cast<uint8_t>(color.g * alpha);
-        color.b = static_cast<uint8_t>(color.b * alpha);
-    }
+    const Color4B color = vertexColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     for (SpriteBatchNode* batch : _batchNodes) {
         TextureAtlas* atlas = batch->getTextureAtlas();
         const ssize_t count = atlas->getTotalQuads();
