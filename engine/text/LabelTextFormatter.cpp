@@ -1,6 +1,7 @@
 #include "engine/text/LabelTextFormatter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -167,7 +168,8 @@ bool LabelTextFormatter::multilineText(Label& label)
 {
     const std::u16string& text = label._utf16String;
     const int limit = std::min(label._limitShowCount, static_cast<int>(text.size()));
-    const float scaleX = label.getScaleX();
+    // A flipped label wraps as it would unflipped.
+    const float scaleX = std::fabs(label.getScaleX());
     const auto lineWidth = static_cast<float>(label._maxLineWidth);
 
     WrapState state;

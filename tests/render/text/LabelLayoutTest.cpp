@@ -104,6 +104,11 @@ TEST_F(LabelLayoutTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters)
         EXPECT_EQ(drawnText(*label), c.drawn) << c.text << " in " << c.width;
         EXPECT_EQ(label->getString(), c.text) << "the text as set stays";
     }
+    Label* flipped = bitmapLabel("hello world");
+    flipped->setScaleX(-1.0f);
+    flipped->setDimensions(100, 0);
+    EXPECT_EQ(flipped->getStringNumLines(), 2);
+    EXPECT_EQ(drawnText(*flipped), "hello\nworld") << "a flipped label wraps as it would unflipped";
 }
 
 TEST_F(LabelLayoutTest, WrappedLinesAreLaidOutAgainFromTheTop)
