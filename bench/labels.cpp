@@ -26,10 +26,10 @@
 
 #include "bench/BenchOptions.h"
 #include "bench/BenchTiming.h"
-#include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/UnicodeUtils.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewProtocol.h"
@@ -144,8 +144,8 @@ BenchFrame hudSprites(engine::Scene* scene, const std::vector<engine::Label*>& m
         const engine::Vec2 origin = hudPosition(i) - engine::Vec2(0.0f, model->getContentSize().height);
         for (int j = 0; j < model->getLimitShowCount(); ++j) {
             const engine::Label::LetterInfo& info = model->getLettersInfo()[static_cast<size_t>(j)];
-            engine::Sprite* sprite = engine::Sprite::createWithTexture(page, engine::Rect(info.def.u, info.def.v,
-                info.def.width, info.def.height));
+            engine::Sprite* sprite = engine::Sprite::createWithTexture(page,
+                engine::Rect(info.def.u, info.def.v, info.def.width, info.def.height));
             sprite->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
             sprite->setPosition(origin + info.position);
             scene->addChild(sprite);
@@ -203,8 +203,8 @@ void benchHud(int count, const BenchOptions& options)
                 "  labels  %7.3f ms/frame (%s), %llu draw calls\n"
                 "  sprites %7.3f ms/frame (%s), %llu draw calls\n"
                 "  ratio labels/sprites %.2f\n",
-        count, letters, labelMs, describe(labelPhases).c_str(), static_cast<unsigned long long>(labelCalls),
-        spriteMs, describe(spritePhases).c_str(), static_cast<unsigned long long>(spriteCalls), labelMs / spriteMs);
+        count, letters, labelMs, describe(labelPhases).c_str(), static_cast<unsigned long long>(labelCalls), spriteMs,
+        describe(spritePhases).c_str(), static_cast<unsigned long long>(spriteCalls), labelMs / spriteMs);
     labelScene->release();
     spriteScene->release();
 }
@@ -268,8 +268,8 @@ int main(int argc, char** argv)
         return 1;
     }
     engine::Director* director = engine::Director::getInstance();
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
+    auto view = engine::EngEAGLView::viewBorrowingSurface(surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8,
+        GL_DEPTH24_STENCIL8_OES);
     director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
     director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
     director->setProjection(engine::Director::Projection::_2D);

@@ -55,7 +55,6 @@ constexpr int kFrames = kTilesPerRow * kTilesPerRow;
 constexpr int kSheetSide = kTile * kTilesPerRow;
 constexpr float kStep = 1.0f / 60.0f;
 
-
 using Options = BenchOptions;
 
 Options parseOptions(int argc, char** argv)

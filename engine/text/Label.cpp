@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/UnicodeUtils.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/MatrixStackScope.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontAtlas.h"
@@ -610,7 +611,8 @@ Sprite* Label::getLetter(int letterIndex)
     if (auto* handedOut = dynamic_cast<Sprite*>(batch->getChildByTag(letterIndex))) {
         return handedOut;
     }
-    Sprite* sprite = Sprite::createWithTexture(_fontAtlas->getTexture(def.page), Rect(def.u, def.v, def.width, def.height));
+    Sprite* sprite =
+        Sprite::createWithTexture(_fontAtlas->getTexture(def.page), Rect(def.u, def.v, def.width, def.height));
     if (sprite == nullptr) {
         return nullptr;
     }
@@ -690,15 +692,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    const ModelViewScope modelView(_modelViewTransform);
     if (_textSprite != nullptr) {
         drawTextSprite(renderer, flags);
     } else {
         draw(renderer, _modelViewTransform, flags);
     }
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
@@ -729,11 +728,12 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
     program->use();
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     if (_currentLabelType == LabelType::TTF) {
-        program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b, _textColorF.a);
+        program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+            _textColorF.a);
     }
     if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) {
-        program->setUniformLocationWith4f(
-            _uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b, _effectColorF.a);
+        program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
+            _effectColorF.a);
     }
     program->setUniformsForBuiltins(transform);
     // Letters moved through getLetter rewrite their quads.

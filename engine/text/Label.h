@@ -177,9 +177,9 @@ protected:
     FontAtlas* _fontAtlas = nullptr;           // one reference from the atlas store
     std::vector<LetterInfo> _lettersInfo;
     TTFConfig _fontConfig;
-    Sprite* _textSprite = nullptr;             // a child
-    Sprite* _shadowNode = nullptr;             // a child
-    Sprite* _reusedLetter = nullptr;           // retained
+    Sprite* _textSprite = nullptr;   // a child
+    Sprite* _shadowNode = nullptr;   // a child
+    Sprite* _reusedLetter = nullptr; // retained
     int _limitShowCount = 0;
     float _commonLineHeight = 0.0f;
     std::unique_ptr<int[]> _horizontalKernings;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/UnicodeUtils.h"
+#include "engine/director/Director.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 
@@ -95,7 +95,8 @@ bool LabelTextFormatter::createStringSprites(Label& label)
         const float heightPx = scale * static_cast<float>(label._labelHeight);
         if (static_cast<float>(totalHeight) > heightPx && lineHeight > 0.0f) {
             // Only whole lines fit.
-            totalHeight = static_cast<unsigned>(lineHeight * static_cast<float>(static_cast<int>(heightPx / lineHeight)));
+            totalHeight =
+                static_cast<unsigned>(lineHeight * static_cast<float>(static_cast<int>(heightPx / lineHeight)));
         }
         switch (label._vAlignment) {
         case TextVAlignment::TOP:
@@ -158,8 +159,8 @@ bool LabelTextFormatter::createStringSprites(Label& label)
     if (endsInLetter && static_cast<float>(lastAdvance) < lastWidth) {
         width = static_cast<float>(longestLine - lastAdvance) + lastWidth;
     }
-    const float height = label._labelHeight > 0 ? scale * static_cast<float>(label._labelHeight)
-                                                : static_cast<float>(totalHeight);
+    const float height =
+        label._labelHeight > 0 ? scale * static_cast<float>(label._labelHeight) : static_cast<float>(totalHeight);
     label.Node::setContentSize(Size(width / scale, height / scale));
     return true;
 }

@@ -1,7 +1,5 @@
 #include "tests/render/text/LabelFixture.h"
 
-#include <GLES2/gl2.h>
-
 #include <gtest/gtest.h>
 
 #include "engine/core/UnicodeUtils.h"
@@ -13,9 +11,8 @@ namespace {
 
 std::string charLine(unsigned code, int width, int height, int advance)
 {
-    return "char id=" + std::to_string(code) + " x=0 y=0 width=" + std::to_string(width)
-        + " height=" + std::to_string(height) + " xoffset=0 yoffset=0 xadvance=" + std::to_string(advance)
-        + " page=0\n";
+    return "char id=" + std::to_string(code) + " x=0 y=0 width=" + std::to_string(width) + " height="
+        + std::to_string(height) + " xoffset=0 yoffset=0 xadvance=" + std::to_string(advance) + " page=0\n";
 }
 
 } // namespace
@@ -32,7 +29,8 @@ const std::string& LabelFixture::layoutFont()
         return _layoutFont;
     }
     writePng("layout.png", 32, 32, std::vector<uint8_t>(32 * 32 * 4, 255));
-    std::string description = "info face=\"Layout\" size=16\ncommon lineHeight=20 base=16\npage id=0 file=\"layout.png\"\n";
+    std::string description =
+        "info face=\"Layout\" size=16\ncommon lineHeight=20 base=16\npage id=0 file=\"layout.png\"\n";
     description += charLine(' ', 0, 0, 10);
     for (unsigned code = '!'; code < '~'; ++code) {
         if (code != '#') {
@@ -76,12 +74,10 @@ const engine::Label::LetterInfo& LabelFixture::letterAt(const engine::Label& lab
     return label.getLettersInfo().at(static_cast<size_t>(index));
 }
 
-void LabelFixture::renderOn(engine::Node* root, float r, float g, float b)
+void LabelFixture::renderOnBlack(engine::Node* root)
 {
-    glClearColor(r, g, b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    root->visit(renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
-    renderer->render();
+    clear(0, 0, 0);
+    renderFrame(root);
 }
 
 CountingLabel* CountingLabel::create()

@@ -29,8 +29,8 @@ protected:
     // The text as laid out (with the newlines a wrap inserted).
     static std::string drawnText(const engine::Label& label);
     static const engine::Label::LetterInfo& letterAt(const engine::Label& label, int index);
-    // Clears to the colour, visits the node as a frame's root and renders.
-    void renderOn(engine::Node* root, float r, float g, float b);
+    // Clears to black, visits the node as a frame's root and renders.
+    void renderOnBlack(engine::Node* root);
 
 private:
     std::string _layoutFont;

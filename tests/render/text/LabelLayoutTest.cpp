@@ -63,12 +63,9 @@ TEST_F(LabelLayoutTest, ContentWidthCoversTheLastLettersPicture)
         const char* text;
         float width;
     } cases[] = {
-        {"ab", 20.0f},
-        {"a~", 24.0f},   // the last letter is 14 wide on an advance of 10
-        {"~a", 20.0f},
-        {"a\n", 10.0f},  // a trailing newline adds nothing
-        {"ab\nc", 20.0f},
-        {"AV", 18.0f},   // kerned
+        {"ab", 20.0f}, {"a~", 24.0f},    // the last letter is 14 wide on an advance of 10
+        {"~a", 20.0f}, {"a\n", 10.0f},   // a trailing newline adds nothing
+        {"ab\nc", 20.0f}, {"AV", 18.0f}, // kerned
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bitmapLabel(c.text)->getContentSize().width, c.width) << c.text;
@@ -90,13 +87,13 @@ TEST_F(LabelLayoutTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters)
         unsigned width;
         const char* drawn;
     } cases[] = {
-        {"hello world", 100, "hello\nworld"},   // the space before the break goes
+        {"hello world", 100, "hello\nworld"}, // the space before the break goes
         {"hello world", 110, "hello world"},
         {"abcdefghijkl", 50, "abcdefghijkl"},   // one word is never broken
         {"ab cd\nef gh", 35, "ab\ncd\nef\ngh"}, // a newline of the text ends a line too
         {"中文中文中文", 45, "中文\n中文\n中文"},
-        {"中文abc", 60, "中文\nabc"},            // a Latin word after CJK moves whole
-        {"中文", 10, "中\n文"},                  // wider than the line: alone on its line
+        {"中文abc", 60, "中文\nabc"}, // a Latin word after CJK moves whole
+        {"中文", 10, "中\n文"},       // wider than the line: alone on its line
         {"a 中文字", 50, "a 中\n文字"},
     };
     for (const auto& c : cases) {
@@ -184,13 +181,13 @@ TEST_F(LabelLayoutTest, OneLayoutPerChange)
     label->setString("12");
     label->getContentSize();
     label->getBoundingBox();
-    renderOn(label, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(label);
     EXPECT_EQ(label->layouts, 1);
 
     label->setString("12");
     label->setDimensions(0, 0);
     label->setAlignment(TextHAlignment::LEFT, TextVAlignment::TOP);
-    renderOn(label, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(label);
     EXPECT_EQ(label->layouts, 1) << "nothing changed";
 
     label->setString("34");

@@ -5,10 +5,11 @@
 
 #include "engine/core/EventCustom.h"
 #include "engine/core/UnicodeUtils.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/FontAtlas.h"
@@ -42,8 +43,8 @@ protected:
                 if (pixel[0] < 24 && pixel[1] < 24 && pixel[2] < 24) {
                     continue;
                 }
-                const bool in = x >= box.getMinX() - 1 && x <= box.getMaxX() && y >= box.getMinY() - 1
-                    && y <= box.getMaxY();
+                const bool in =
+                    x >= box.getMinX() - 1 && x <= box.getMaxX() && y >= box.getMinY() - 1 && y <= box.getMaxY();
                 (in ? lit.inside : lit.outside) += 1;
                 lit.maxRed = std::max<int>(lit.maxRed, pixel[0]);
                 lit.maxGreen = std::max<int>(lit.maxGreen, pixel[1]);
@@ -133,7 +134,7 @@ TEST_F(LabelRenderTest, WhiteTextLightsPixelsOnlyInsideItsBox)
     Label* label = gameLabel("Hi");
     ASSERT_NE(label, nullptr);
     placeAt(label, 200.0f, 150.0f);
-    renderOn(label, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(label);
     const Lit lit = litPixels(*label);
     EXPECT_GT(lit.inside, 60);
     EXPECT_EQ(lit.outside, 0);
@@ -148,7 +149,7 @@ TEST_F(LabelRenderTest, TextColourAndNodeOpacityReachThePixels)
     ASSERT_NE(red, nullptr);
     placeAt(red, 100.0f, 100.0f);
     red->setTextColor(engine::Color4B::RED);
-    renderOn(red, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(red);
     Lit lit = litPixels(*red);
     EXPECT_GT(lit.maxRed, 200);
     EXPECT_LT(lit.maxGreen, 10);
@@ -163,7 +164,7 @@ TEST_F(LabelRenderTest, TextColourAndNodeOpacityReachThePixels)
         panel->addChild(label);
         panel->setOpacity(128);
         EXPECT_EQ(label->getDisplayedOpacity(), 128);
-        renderOn(panel, 0.0f, 0.0f, 0.0f);
+        renderOnBlack(panel);
         lit = litPixels(*label);
         EXPECT_NEAR(lit.maxRed, 128, 8) << (bitmap ? "bitmap font" : "TrueType");
         EXPECT_EQ(lit.outside, 0);
@@ -208,7 +209,7 @@ TEST_F(LabelRenderTest, OneCommandPerLabelAndOneDrawPerPage)
     engine::Node* root = engine::Node::create();
     root->addChild(big);
     root->addChild(small);
-    renderOn(root, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(root);
 
     const size_t pages = big->getFontAtlas()->getPageCount();
     ASSERT_GE(pages, 2u);
@@ -233,7 +234,7 @@ TEST_F(LabelRenderTest, InvisibleOrEmptyLabelsQueueNothing)
     engine::Node* root = engine::Node::create();
     root->addChild(hidden);
     root->addChild(empty);
-    renderOn(root, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(root);
     EXPECT_EQ(renderer->getDrawnBatches(), 0u);
     EXPECT_EQ(hidden->layouts, 0);
     EXPECT_EQ(empty->layouts, 0);
@@ -256,7 +257,7 @@ TEST_F(LabelRenderTest, LettersAreHandedOutAsSpritesOverTheirQuads)
     const int index = label->getLettersInfo()[1].atlasIndex;
     const float left = label->getTextureAtlas()->getQuads()[index].bl.vertices.x;
     b->setPosition(b->getPosition() + engine::Vec2(30.0f, 0.0f));
-    renderOn(label, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(label);
     EXPECT_FLOAT_EQ(label->getTextureAtlas()->getQuads()[index].bl.vertices.x, left + 30.0f);
 
     ASSERT_NE(label->getLetter(5), nullptr);
@@ -301,6 +302,37 @@ TEST_F(LabelRenderTest, AtlasPurgeLaysTheLettersOutAgain)
     EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 3);
 }
 
+TEST_F(LabelRenderTest, LatinAndChineseLabelsMatchTheirGolden)
+{
+    engine::Node* root = engine::LayerColor::create(engine::Color4B(250, 214, 160, 255));
+    const auto add = [root](Label* label, float x, float y, const engine::Color4B& colour) {
+        ASSERT_NE(label, nullptr);
+        placeAt(label, x, y);
+        label->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        label->setTextColor(colour);
+        root->addChild(label);
+    };
+    add(gameLabel("火锅小掌柜", 48.0f), 30.0f, 495.0f, engine::Color4B(150, 40, 20, 255));
+    add(gameLabel("Level 12   Coins: 3,450   AVAWAY", 24.0f), 30.0f, 430.0f, engine::Color4B(60, 30, 10, 255));
+    add(Label::createWithTTF("连接超时，请检查网络。获取数据失败，用户名或密码不正确，请稍后再试。", kGameFontFile,
+            22.0f, engine::Size(260.0f, 0.0f), engine::TextHAlignment::CENTER),
+        30.0f, 380.0f, engine::Color4B(40, 40, 120, 255));
+    add(Label::createWithTTF("The quick brown fox jumps over the lazy dog, then orders a hot pot.", kGameFontFile,
+            20.0f, engine::Size(300.0f, 0.0f), engine::TextHAlignment::RIGHT),
+        320.0f, 380.0f, engine::Color4B(20, 80, 20, 255));
+    Label* outlined = Label::create();
+    ASSERT_TRUE(
+        outlined->setTTFConfig(TTFConfig(kGameFontFile, 36, engine::GlyphCollection::DYNAMIC, nullptr, false, 2)));
+    outlined->setString("描边 Outline");
+    add(outlined, 420.0f, 230.0f, engine::Color4B::WHITE);
+    Label* faded = gameLabel("半透明 Faded", 28.0f);
+    add(faded, 30.0f, 230.0f, engine::Color4B::BLACK);
+    faded->setOpacity(128);
+    clear(0, 0, 0);
+    renderFrame(root);
+    expectMatchesGolden("text_labels_latin_chinese", 2);
+}
+
 TEST_F(LabelRenderTest, TheGamesChineseTextsRenderWithTheBundledFont)
 {
     const std::string table = engine::FileUtils::getInstance()->getStringFromFile("xml/words.xml");
@@ -322,7 +354,7 @@ TEST_F(LabelRenderTest, TheGamesChineseTextsRenderWithTheBundledFont)
 
     Label* shown = gameLabel("火锅小掌柜");
     placeAt(shown, 300.0f, 250.0f);
-    renderOn(shown, 0.0f, 0.0f, 0.0f);
+    renderOnBlack(shown);
     const Lit lit = litPixels(*shown);
     EXPECT_GT(lit.inside, 200);
     EXPECT_EQ(lit.outside, 0);
