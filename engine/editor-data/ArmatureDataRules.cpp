@@ -59,7 +59,7 @@ void ArmatureDataRules::addClosingFrame(MovementBoneData* track)
     closing->release();
 }
 
-bool ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)
+ArmatureData* ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)
 {
     for (auto& entry : armature->boneDataDic) {
         BoneData* bone = entry.second;
@@ -83,10 +83,11 @@ bool ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::stri
             engine::log("DataReaderHelper: %s: the bones of armature \"%s\" have a parent cycle through \"%s\"; "
                         "the armature is not loaded",
                 fileName.c_str(), armature->name.c_str(), entry.first.c_str());
-            return false;
+            armature->release();
+            return nullptr;
         }
     }
-    return true;
+    return armature;
 }
 
 int ArmatureDataRules::limitFrameCount(int value, const char* what, const char* owner, const std::string& fileName)

@@ -48,11 +48,7 @@ ArmatureData* ArmatureJsonDecoder::decodeArmature(const rapidjson::Value& json)
             boneData->release();
         }
     }
-    if (!ArmatureDataRules::checkBoneParents(armatureData, _context.fileName)) {
-        armatureData->release();
-        return nullptr;
-    }
-    return armatureData;
+    return ArmatureDataRules::checkBoneParents(armatureData, _context.fileName);
 }
 
 BoneData* ArmatureJsonDecoder::decodeBone(const rapidjson::Value& json)

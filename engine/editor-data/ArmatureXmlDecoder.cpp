@@ -114,11 +114,7 @@ ArmatureData* ArmatureXmlDecoder::decodeArmature(const XMLElement& xml)
         armatureData->addBoneData(boneData);
         boneData->release();
     }
-    if (!ArmatureDataRules::checkBoneParents(armatureData, _context.fileName)) {
-        armatureData->release();
-        return nullptr;
-    }
-    return armatureData;
+    return ArmatureDataRules::checkBoneParents(armatureData, _context.fileName);
 }
 
 BoneData* ArmatureXmlDecoder::decodeBone(const XMLElement& xml)
@@ -383,15 +379,24 @@ const char* ArmatureXmlDecoder::positionName(const char* plain, const char* engi
     return _context.toolVersion >= ArmatureFileContext::kToolVersionEngineNames ? engine : plain;
 }
 
-bool ArmatureXmlDecoder::readFloat(const XMLElement& xml, const char* name, float& value) const
+bool ArmatureXmlDecoder::readNumber(const XMLElement& xml, const char* name, double lowest, double highest,
+    const char* expected, double& number) const
 {
     const char* text = xml.Attribute(name);
     if (text == nullptr) {
         return false;
     }
+    if (!parseDecimal(text, number) || number < lowest || number > highest) {
+        logMalformed(xml, name, text, expected);
+        return false;
+    }
+    return true;
+}
+
+bool ArmatureXmlDecoder::readFloat(const XMLElement& xml, const char* name, float& value) const
+{
     double number = 0.0;
-    if (!parseDecimal(text, number) || std::fabs(number) > FLT_MAX) {
-        logMalformed(xml, name, text, "a number");
+    if (!readNumber(xml, name, -FLT_MAX, FLT_MAX, "a number", number)) {
         return false;
     }
     value = static_cast<float>(number);
@@ -400,14 +405,9 @@ bool ArmatureXmlDecoder::readFloat(const XMLElement& xml, const char* name, floa
 
 bool ArmatureXmlDecoder::readInt(const XMLElement& xml, const char* name, int& value) const
 {
-    const char* text = xml.Attribute(name);
-    if (text == nullptr) {
-        return false;
-    }
     // A fraction is cut off, as the editor's own reader does.
     double number = 0.0;
-    if (!parseDecimal(text, number) || number <= double{INT_MIN} - 1.0 || number >= double{INT_MAX} + 1.0) {
-        logMalformed(xml, name, text, "a whole number");
+    if (!readNumber(xml, name, INT_MIN, INT_MAX, "a whole number", number)) {
         return false;
     }
     value = static_cast<int>(number);
@@ -420,21 +420,14 @@ bool ArmatureXmlDecoder::readBool(const XMLElement& xml, const char* name, bool&
     if (text == nullptr) {
         return false;
     }
-    for (const char* word : {"true", "True", "TRUE"}) {
+    for (const char* word : {"true", "True", "TRUE", "false", "False", "FALSE"}) {
         if (std::strcmp(text, word) == 0) {
-            value = true;
-            return true;
-        }
-    }
-    for (const char* word : {"false", "False", "FALSE"}) {
-        if (std::strcmp(text, word) == 0) {
-            value = false;
+            value = text[0] == 't' || text[0] == 'T';
             return true;
         }
     }
     double number = 0.0;
-    if (!parseDecimal(text, number)) {
-        logMalformed(xml, name, text, "true, false or a number");
+    if (!readNumber(xml, name, -DBL_MAX, DBL_MAX, "true, false or a number", number)) {
         return false;
     }
     value = number != 0.0;

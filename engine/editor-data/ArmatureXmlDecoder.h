@@ -56,6 +56,10 @@ private:
     bool readFloat(const tinyxml2::XMLElement& xml, const char* name, float& value) const;
     bool readInt(const tinyxml2::XMLElement& xml, const char* name, int& value) const;
     bool readBool(const tinyxml2::XMLElement& xml, const char* name, bool& value) const;
+    // The attribute's number when it lies in [lowest, highest]; expected says what it
+    // should have been in the log line of a malformed one.
+    bool readNumber(const tinyxml2::XMLElement& xml, const char* name, double lowest, double highest,
+        const char* expected, double& number) const;
     // A frame count ("dr", "to", "drTW"): limited to 0..ArmatureDataRules::kMaxFrameIndex.
     void readFrameCount(const tinyxml2::XMLElement& xml, const char* name, int& value) const;
     static std::string readText(const tinyxml2::XMLElement& xml, const char* name);

@@ -1,24 +1,8 @@
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "tests/fuzz/ArmatureFuzzInput.h"
 
-#include "engine/core/ReleasePool.h"
-#include "engine/core/ReleasePoolStack.h"
-#include "engine/editor-data/ArmatureDataManager.h"
-#include "engine/editor-data/ArmatureFileContext.h"
-#include "engine/editor-data/DataReaderHelper.h"
-
-// Any bytes as the text of an XML armature file, decoded into records and registered
-// with a fresh manager (XML files name no sprite sheets, so no GL is needed).
+// Any bytes as the text of an XML armature file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    editor::ArmatureFileContext context;
-    context.fileName = "fuzz/armature.xml";
-    context.basePath = "fuzz/";
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    editor::DataReaderHelper::getInstance()->addDataFromCache(text, context);
-    editor::ArmatureDataManager::getInstance()->removeArmatureFileInfo(context.fileName);
-    editor::ArmatureDataManager::destroyInstance();
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    armaturefuzz::decodeArmatureText(data, size, "fuzz/armature.xml", &editor::DataReaderHelper::addDataFromCache);
     return 0;
 }

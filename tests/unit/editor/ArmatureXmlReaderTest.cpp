@@ -36,32 +36,14 @@ protected:
             <animations><animation name="hero">)" + movements + "</animation></animations></skeleton>");
     }
 
-    MovementBoneData* track(const std::string& movement, const std::string& bone)
-    {
-        editor::AnimationData* data = manager()->getAnimationData("hero");
-        if (data == nullptr || data->getMovement(movement) == nullptr) {
-            return nullptr;
-        }
-        return data->getMovement(movement)->getMovementBoneData(bone);
-    }
-
     // The first key frame of a movement "m" whose track of "body" has one frame.
     FrameData* decodeFrame(const std::string& frame, const std::string& trackAttributes = "",
         const std::string& rootAttributes = "")
     {
         EXPECT_TRUE(decodeHero(R"(<mov name="m"><b name="body" )" + trackAttributes + ">" + frame + "</b></mov>",
             rootAttributes));
-        MovementBoneData* body = track("m", "body");
+        MovementBoneData* body = track("hero", "m", "body");
         return body != nullptr && !body->frameList.empty() ? body->getFrameData(0) : nullptr;
-    }
-
-    static std::vector<int> frameIds(const MovementBoneData* movementBone)
-    {
-        std::vector<int> ids;
-        for (const FrameData* frame : movementBone->frameList) {
-            ids.push_back(frame->frameID);
-        }
-        return ids;
     }
 };
 
@@ -139,7 +121,7 @@ TEST_F(ArmatureXmlReaderTest, EasingsBlendsAndDelaysFollowTheEditorsConventions)
         const std::string twE = std::string("twE=\"") + c.twE + "\"";
         ASSERT_TRUE(decodeHero(R"(<mov name="m" )" + twE + R"(><b name="body"><f )" + twE + "/></b></mov>"));
         EXPECT_EQ(manager()->getAnimationData("hero")->getMovement("m")->tweenEasing, c.easing) << c.twE;
-        EXPECT_EQ(track("m", "body")->getFrameData(0)->tweenEasing, c.easing) << c.twE;
+        EXPECT_EQ(track("hero", "m", "body")->getFrameData(0)->tweenEasing, c.easing) << c.twE;
     }
 
     const struct {
@@ -166,8 +148,8 @@ TEST_F(ArmatureXmlReaderTest, EasingsBlendsAndDelaysFollowTheEditorsConventions)
     } delays[] = {{"0.25", -0.75f}, {"1.5", 0.5f}, {"0", 0.0f}, {"-0.5", -0.5f}};
     for (const auto& c : delays) {
         ASSERT_NE(decodeFrame("<f/>", std::string("sc=\"2\" dl=\"") + c.dl + "\""), nullptr) << c.dl;
-        EXPECT_FLOAT_EQ(track("m", "body")->delay, c.delay) << c.dl;
-        EXPECT_FLOAT_EQ(track("m", "body")->scale, 2.0f) << c.dl;
+        EXPECT_FLOAT_EQ(track("hero", "m", "body")->delay, c.delay) << c.dl;
+        EXPECT_FLOAT_EQ(track("hero", "m", "body")->scale, 2.0f) << c.dl;
     }
 }
 
@@ -217,7 +199,7 @@ TEST_F(ArmatureXmlReaderTest, TracksCountFramesFromDurationsUnwrapAndClose)
     EXPECT_FALSE(walk->loop);
     EXPECT_TRUE(animation->getMovement("idle")->loop);
 
-    MovementBoneData* body = track("walk", "body");
+    MovementBoneData* body = track("hero", "walk", "body");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(frameIds(body), (std::vector<int>{0, 2, 5, 10}));
     EXPECT_FLOAT_EQ(body->duration, 10.0f);
@@ -244,7 +226,7 @@ TEST_F(ArmatureXmlReaderTest, ParentTracksReexpressKeyFramesInTheParentFrameInFo
           <b name="arm"><f x="6" y="-8" kX="90" kY="90"/></b>
         </mov>)"));
 
-    MovementBoneData* arm = track("walk", "arm");
+    MovementBoneData* arm = track("hero", "walk", "arm");
     ASSERT_NE(arm, nullptr);
     EXPECT_EQ(frameIds(arm), (std::vector<int>{0, 1, 3, 7, 8}));
     // The frame at 7 starts after the body's last frame, which stays in force.
@@ -256,12 +238,12 @@ TEST_F(ArmatureXmlReaderTest, ParentTracksReexpressKeyFramesInTheParentFrameInFo
         EXPECT_NEAR(arm->getFrameData(static_cast<int>(i))->y, expected[i].y, 1e-4) << i;
     }
     // The parent's own track stays as the file has it.
-    EXPECT_FLOAT_EQ(track("walk", "body")->getFrameData(1)->x, 100.0f);
+    EXPECT_FLOAT_EQ(track("hero", "walk", "body")->getFrameData(1)->x, 100.0f);
     // Without a parent track the frames stay as they are.
-    EXPECT_FLOAT_EQ(track("alone", "arm")->getFrameData(0)->x, 15.0f);
+    EXPECT_FLOAT_EQ(track("hero", "alone", "arm")->getFrameData(0)->x, 15.0f);
 
     // Turned with its parent, the arm has no turn of its own and keeps its distance.
-    const FrameData* turned = track("turn", "arm")->getFrameData(0);
+    const FrameData* turned = track("hero", "turn", "arm")->getFrameData(0);
     EXPECT_NEAR(turned->skewX, 0.0f, 1e-5);
     EXPECT_NEAR(turned->skewY, 0.0f, 1e-5);
     EXPECT_NEAR(std::hypot(turned->x, turned->y), 10.0f, 1e-4);
@@ -323,7 +305,7 @@ TEST_F(ArmatureXmlReaderTest, NumbersReadTheSameUnderACommaDecimalLocale)
         frame = decodeFrame(R"(<f engine_x="2.5" engine_y="-0.5" kX="45.5" cX="1.25"/>)", R"(dl="0.75")",
             R"(version="2.5")");
         ASSERT_NE(frame, nullptr);
-        delay = track("m", "body")->delay;
+        delay = track("hero", "m", "body")->delay;
     }
     EXPECT_FLOAT_EQ(context.toolVersion, 2.5f);
     EXPECT_FLOAT_EQ(frame->x, 2.5f);
@@ -397,7 +379,7 @@ TEST_F(ArmatureXmlReaderTest, ValuesNoFileMayHoldAreLoggedAndMadeSafe)
     EXPECT_EQ(movement->durationTo, 0);
     EXPECT_TRUE(movement->loop);
     EXPECT_EQ(movement->movBoneDataDic.size(), 1u);
-    MovementBoneData* body = track("m", "body");
+    MovementBoneData* body = track("hero", "m", "body");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(frameIds(body), (std::vector<int>{0, 0, 2}));
     const FrameData* frame = body->getFrameData(0);
