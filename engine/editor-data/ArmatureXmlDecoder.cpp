@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/core/BlendFunc.h"
 #include "engine/core/Log.h"
@@ -80,17 +81,17 @@ engine::BlendFunc blendFuncOf(int mode)
     }
 }
 
-// The first child "b" of the movement whose "name" is the bone's.
-const XMLElement* trackElement(const XMLElement& movement, const std::string& boneName)
+// The movement's first track "b" of each bone name.
+std::unordered_map<std::string, const XMLElement*> trackElements(const XMLElement& movement)
 {
+    std::unordered_map<std::string, const XMLElement*> tracks;
     for (const XMLElement* track = movement.FirstChildElement("b"); track != nullptr;
          track = track->NextSiblingElement("b")) {
-        const char* name = track->Attribute("name");
-        if (name != nullptr && boneName == name) {
-            return track;
+        if (const char* name = track->Attribute("name")) {
+            tracks.emplace(name, track);
         }
     }
-    return nullptr;
+    return tracks;
 }
 
 } // namespace
@@ -179,6 +180,7 @@ MovementData* ArmatureXmlDecoder::decodeMovement(const XMLElement& xml, const Ar
     }
     decodeTweenEasing(movementData->tweenEasing, xml);
 
+    const std::unordered_map<std::string, const XMLElement*> tracks = trackElements(xml);
     for (const XMLElement* track = xml.FirstChildElement("b"); track != nullptr; track = track->NextSiblingElement("b")) {
         const char* name = track->Attribute("name");
         const BoneData* boneData = name != nullptr ? armature.getBoneData(name) : nullptr;
@@ -194,8 +196,8 @@ MovementData* ArmatureXmlDecoder::decodeMovement(const XMLElement& xml, const Ar
                 _context.fileName.c_str(), track->GetLineNum(), movementData->name.c_str(), name);
             continue;
         }
-        const XMLElement* parentXml =
-            boneData->parentName.empty() ? nullptr : trackElement(xml, boneData->parentName);
+        const auto parent = tracks.find(boneData->parentName);
+        const XMLElement* parentXml = parent != tracks.end() ? parent->second : nullptr;
         MovementBoneData* movementBoneData = decodeMovementBone(*track, parentXml);
         movementData->addMovementBoneData(movementBoneData);
         movementBoneData->release();
@@ -218,6 +220,8 @@ MovementBoneData* ArmatureXmlDecoder::decodeMovementBone(const XMLElement& xml, 
     // starts: [parentStart, parentStart + parentSpan) is that frame's span.
     const XMLElement* parentFrame = nullptr;
     const XMLElement* nextParentFrame = parentXml != nullptr ? parentXml->FirstChildElement("f") : nullptr;
+    const BaseData restPose;
+    BaseData parentPose;
     int64_t parentStart = 0;
     int64_t parentSpan = 0;
     int64_t start = 0;
@@ -229,10 +233,11 @@ MovementBoneData* ArmatureXmlDecoder::decodeMovementBone(const XMLElement& xml, 
             nextParentFrame = nextParentFrame->NextSiblingElement("f");
             parentStart += parentSpan;
             parentSpan = frameDuration(*parentFrame);
+            // Only its place and turn: the parent's scale does not carry over.
+            parentPose.copy(&restPose);
+            decodePose(parentPose, *parentFrame);
         }
         if (parentFrame != nullptr) {
-            BaseData parentPose;
-            decodePose(parentPose, *parentFrame);
             TransformHelp::transformFromParent(*frameData, parentPose);
         }
         start += frameData->duration;
