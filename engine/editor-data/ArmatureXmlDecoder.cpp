@@ -103,6 +103,7 @@ ArmatureXmlDecoder::ArmatureXmlDecoder(ArmatureFileContext& context)
 
 void ArmatureXmlDecoder::decodeToolVersion(const XMLElement& root)
 {
+    _context.toolVersion = 0.0f;
     readFloat(root, "version", _context.toolVersion);
 }
 

@@ -27,7 +27,7 @@ class ArmatureXmlDecoder {
 public:
     explicit ArmatureXmlDecoder(ArmatureFileContext& context);
 
-    // The root's "version" becomes the context's tool version.
+    // The root's "version" becomes the context's tool version (0 without one).
     void decodeToolVersion(const tinyxml2::XMLElement& root);
     ArmatureData* decodeArmature(const tinyxml2::XMLElement& xml);
     // The armature of the animation's name must be registered already: its bones say

@@ -267,6 +267,10 @@ TEST_F(ArmatureXmlReaderTest, ToolVersionTwoReadsTheEngineAttributes)
         EXPECT_FLOAT_EQ(manager()->getTextureData("t")->pivotX, c.pivotX) << c.version;
         EXPECT_FLOAT_EQ(manager()->getTextureData("t")->pivotY, 0.5f) << c.version;
     }
+    // A file without a version reads the plain attributes, whatever was read before.
+    const FrameData* frame = decodeFrame(R"(<f x="100" engine_x="7"/>)");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FLOAT_EQ(frame->x, 100.0f);
 }
 
 TEST_F(ArmatureXmlReaderTest, TexturesTakePivotsFromTheTopAndContoursFlipY)
