@@ -277,7 +277,8 @@ ContourData* ArmatureJsonDecoder::decodeContour(const rapidjson::Value& json)
         if (!expectObject(vertex, "a contour vertex")) {
             continue;
         }
-        contourData->addVertex(engine::Vec2(_dic->getFloatValue(vertex, "x", 0.0f), _dic->getFloatValue(vertex, "y", 0.0f)));
+        contourData->addVertex(
+            engine::Vec2(_dic->getFloatValue(vertex, "x", 0.0f), _dic->getFloatValue(vertex, "y", 0.0f)));
     }
     return contourData;
 }
@@ -307,8 +308,8 @@ void ArmatureJsonDecoder::decodeColor(BaseData* node, const rapidjson::Value& co
     int* const channels[] = {&node->a, &node->r, &node->g, &node->b};
     const char* const keys[] = {"a", "r", "g", "b"};
     for (int i = 0; i < 4; ++i) {
-        *channels[i] = ArmatureDataRules::limitColorChannel(_dic->getIntValue(color, keys[i], 255), keys[i],
-            _context.fileName);
+        *channels[i] =
+            ArmatureDataRules::limitColorChannel(_dic->getIntValue(color, keys[i], 255), keys[i], _context.fileName);
     }
     node->isUseColorInfo = true;
 }

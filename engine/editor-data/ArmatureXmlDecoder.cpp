@@ -182,7 +182,8 @@ MovementData* ArmatureXmlDecoder::decodeMovement(const XMLElement& xml, const Ar
     decodeTweenEasing(movementData->tweenEasing, xml);
 
     const std::unordered_map<std::string, const XMLElement*> tracks = trackElements(xml);
-    for (const XMLElement* track = xml.FirstChildElement("b"); track != nullptr; track = track->NextSiblingElement("b")) {
+    for (const XMLElement* track = xml.FirstChildElement("b"); track != nullptr;
+         track = track->NextSiblingElement("b")) {
         const char* name = track->Attribute("name");
         const BoneData* boneData = name != nullptr ? armature.getBoneData(name) : nullptr;
         if (boneData == nullptr) {
@@ -226,7 +227,8 @@ MovementBoneData* ArmatureXmlDecoder::decodeMovementBone(const XMLElement& xml, 
     int64_t parentStart = 0;
     int64_t parentSpan = 0;
     int64_t start = 0;
-    for (const XMLElement* frame = xml.FirstChildElement("f"); frame != nullptr; frame = frame->NextSiblingElement("f")) {
+    for (const XMLElement* frame = xml.FirstChildElement("f"); frame != nullptr;
+         frame = frame->NextSiblingElement("f")) {
         FrameData* frameData = decodeFrame(*frame);
         while (nextParentFrame != nullptr
             && (parentFrame == nullptr || start < parentStart || start >= parentStart + parentSpan)) {

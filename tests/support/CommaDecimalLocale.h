@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace testsupport {
 
