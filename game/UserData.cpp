@@ -1,7 +1,5 @@
 #include "game/UserData.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "engine/platform/UserDefault.h"
 #include "game/FormBody.h"
 #include "game/GameRandom.h"
+#include "game/GameTools.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
 #include "game/ReplyObject.h"
@@ -89,13 +88,6 @@ void forEachRow(const char* path, Visit visit)
     }
 }
 
-int systemTime()
-{
-    timeval now {};
-    gettimeofday(&now, nullptr);
-    return static_cast<int>(now.tv_sec);
-}
-
 } // namespace
 
 UserData::UserData() = default;
@@ -118,7 +110,7 @@ void UserData::setDeviceClock(DeviceClock clock)
 
 int UserData::deviceTime() const
 {
-    return _deviceClock ? _deviceClock() : systemTime();
+    return _deviceClock ? _deviceClock() : GameTools::getCurrentTime();
 }
 
 void UserData::setRandomSource(RandomSource random)
@@ -850,14 +842,7 @@ void UserData::updateZhuangyuanCost()
 
 std::string UserData::getTimeString(int seconds) const
 {
-    const int s = std::max(0, seconds);
-    char text[32];
-    if (s < 3600) {
-        std::snprintf(text, sizeof text, "%.2d:%.2d", s / 60, s % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d:%.2d:%.2d", s / 3600, s % 3600 / 60, s % 60);
-    }
-    return text;
+    return GameTools::getTimeString(seconds);
 }
 
 std::string UserData::getMingriShijianStr() const
