@@ -1,18 +1,19 @@
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppController.h"
-#include "app/EmptySceneApplication.h"
-#include "engine/core/Application.h"
+#include "game/AppDelegate.h"
 #include "game/NetManage.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/Folders.h"
 
 namespace {
+
+// The process's one application object, made during static initialisation.
+AppDelegate application;
 
 bool hasDisplay()
 {
@@ -40,12 +41,12 @@ int main(int argc, char** argv)
     // Offline, no server is asked: the time request fails and the game starts offline.
     NetManage::getInstance()->setServerUrl(options.offline ? "" : options.server);
 
-    // The game's delegate is a static object when it is linked in; until then an
-    // empty scene runs.
-    std::unique_ptr<EmptySceneApplication> placeholder;
-    if (engine::Application::getInstance() == nullptr) {
-        placeholder = std::make_unique<EmptySceneApplication>();
+    AppDelegate::LaunchOptions launch;
+    launch.channel = options.channel;
+    if (options.hasSeed) {
+        launch.seed = options.seed;
     }
+    application.setLaunchOptions(launch);
 
     AppController::Options shell;
     shell.headless = options.headless || !hasDisplay();
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     shell.screenshotFrame = options.screenshotFrame;
     shell.screenshotPath = options.screenshotPath;
     shell.inputScript = options.inputScript;
+    shell.showTouches = options.showTouches;
     AppController controller(shell);
-    return controller.run(*engine::Application::getInstance());
+    return controller.run(application);
 }

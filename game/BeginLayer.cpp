@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/__String.h"
 #include "engine/http/HttpResponse.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RemoveSelf.h"
@@ -51,13 +52,21 @@ bool BeginLayer::init()
 
 void BeginLayer::start()
 {
-    if (channelPluginsLoaded) {
+    UserData* player = UserData::getInstance();
+    const int state = player->getServerState();
+    if (state == 0) {
+        return; // the server has not told its state yet
+    }
+    const bool online = state == 2 || (state == 3 && isOnlineVersion());
+    if (online && channelPluginsLoaded) {
         record("channel login");
         channelLogin();
         return;
     }
+    // An unreachable server plays offline; so does a player without the channel kit
+    // until the account pop-up is built.
     record("offline start");
-    UserData::getInstance()->setIsLianwang(false);
+    player->setIsLianwang(false);
     startLoad();
 }
 

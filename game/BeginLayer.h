@@ -6,11 +6,11 @@
 
 class ReplyObject;
 
-// Stand-in for the start screen until it is built. Its start button logs in through
-// the channel kit when the kit's plug-ins are loaded and starts offline otherwise (the
-// stored-account login and the account pop-up come with the real screen); after a
-// login it drives the root layer's nine loading steps, one a frame, and hands over to
-// the main menu.
+// Stand-in for the start screen until it is built. Its start button waits for the
+// server's state, logs in through the channel kit when the server is online and the
+// kit's plug-ins are loaded, and starts offline otherwise (the stored-account login and
+// the account pop-up come with the real screen); then it drives the root layer's nine
+// loading steps, one a frame, and hands over to the main menu.
 class BeginLayer : public StandInScreen {
 public:
     static constexpr int kLoadSteps = 9;

@@ -7,6 +7,7 @@
 #include "engine/core/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "game/ChildScreen.h"
+#include "game/Liveness.h"
 #include "game/NetState.h"
 
 namespace engine {
@@ -213,20 +214,29 @@ public:
 
 private:
     void hookServices();
+    void keepNewMenu();
+    // Shows the pause menu on that panel; false before the pause menu exists.
+    bool openPausePanel(int panel);
+    // Shows the dialogue layer on that page at its place plus offset; false before it exists.
+    bool openYinDao(int page, const engine::Vec2& offset);
+    void addWaitOverlay();
+    void removeWaitOverlay();
     void promptReadyAgain(float dt);
     void removeZheZhao(float dt);
-    // The opener's pop-in start: the tapped node's world position, or the window centre
-    // for the screens that pop from there.
+    // The next pop-in starts at the tapped node, when one is given...
     static void savePopPosition(engine::Node* from);
-    void centrePopPosition();
-    // Adds a screen at z unless it is already a child (a second open changes nothing).
-    void addScreen(engine::Node* screen, int z);
-    // The node of that name under root, depth first; null when there is none.
+    // ...or, for the screens that pop from there, at the window's centre.
+    static void centrePopPosition(engine::Node* from);
+    // The first node of that name below root, depth first; null when there is none.
     static engine::Node* findNamed(engine::Node* root, const std::string& name);
     static void setText(engine::Node* root, const char* name, const std::string& text);
+    // The badge "Image_th01" inside the named node.
     static void setBadge(engine::Node* root, const char* holder, bool shown);
-    void growGarden();
-    void refreshBadges();
+    static std::string orEmpty(const char* text);
+    // One second of garden growth; true when some ingredient is open and all open ones
+    // are full.
+    bool growGarden();
+    void refreshBadges(bool gardenFull);
     void refreshActivityFlags();
 
     ShopScene* shop = nullptr; // kept
@@ -246,4 +256,5 @@ private:
     ChildScreen<ShenmiLayer> shenmi;
     engine::Vec2 dialoguePosition;
     std::array<bool, kActivityFlags> activityFlags {};
+    Liveness _liveness; // the sign-in reply is dropped once the root layer is gone
 };

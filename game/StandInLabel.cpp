@@ -42,7 +42,7 @@ void StandInLabel::redraw()
         return;
     }
     engine::FontDefinition font;
-    font.fontName = "sans-serif";
+    font.fontName = "WenQuanYi Micro Hei"; // the game's own face, Chinese included
     font.fontSize = _fontSize;
     font.fontFillColor = _colour;
     engine::Texture2D* texture = new engine::Texture2D();

@@ -14,6 +14,7 @@ const engine::Size kButtonSize(96.0f, 40.0f);
 const engine::Color4B kButtonColour(120, 60, 20, 255);
 const engine::Color3B kTitleColour(255, 250, 235);
 const int kTitleSize = 22;
+const int kCaptionSize = 11;
 const float kTitleMargin = 24.0f;
 
 } // namespace
@@ -24,10 +25,9 @@ const engine::Color4B StandInScreen::kPanelColour(176, 112, 64, 235);
 
 bool StandInScreen::initStandIn(const char* title, const engine::Size& panel, const engine::Color4B& colour)
 {
-    if (!engine::Layer::init()) {
+    if (!MenuLayer::init()) {
         return false;
     }
-    setName("gamemenu");
     _title = title != nullptr ? title : "";
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const engine::Size size = panel.width > 0.0f && panel.height > 0.0f ? panel : window;
@@ -45,12 +45,6 @@ bool StandInScreen::initStandIn(const char* title, const engine::Size& panel, co
     return true;
 }
 
-void StandInScreen::setSavedPosition(const engine::Vec2& position)
-{
-    _savedPosition = position;
-    setPosition(position);
-}
-
 void StandInScreen::record(const std::string& call)
 {
     engine::log("stand-in %s: %s", _title.c_str(), call.c_str());
@@ -60,9 +54,14 @@ void StandInScreen::record(const std::string& call)
 StandInButton* StandInScreen::addButton(const char* name, const engine::Vec2& at, StandInButton::Action action)
 {
     StandInButton* button = StandInButton::create(name, kButtonSize, kButtonColour, std::move(action));
-    if (button != nullptr) {
-        button->setPosition(at);
-        _panel->addChild(button);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setPosition(at);
+    _panel->addChild(button);
+    if (StandInLabel* caption = StandInLabel::create(name, kCaptionSize, kTitleColour)) {
+        caption->setPosition(engine::Vec2(kButtonSize.width / 2.0f, kButtonSize.height / 2.0f));
+        button->addChild(caption);
     }
     return button;
 }

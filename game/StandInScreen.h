@@ -6,14 +6,14 @@
 #include "engine/core/Color4B.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
-#include "engine/scene/Layer.h"
+#include "game/MenuLayer.h"
 #include "game/StandInButton.h"
 
 // The base of the screens that are not built yet. Each stand-in is a layer with the
 // screen's class name, its node name and its place in the root layer, drawn as a plain
 // panel with its title; it records (and logs) the calls the root layer makes on it, so
 // every opener works and can be tested. The real screens replace them one by one.
-class StandInScreen : public engine::Layer {
+class StandInScreen : public MenuLayer {
 public:
     // A pop-up's panel, and the whole window.
     static const engine::Size kPopupPanel;
@@ -22,10 +22,6 @@ public:
 
     // A centred panel of that size (the window's when empty), titled with the class name.
     bool initStandIn(const char* title, const engine::Size& panel, const engine::Color4B& colour);
-
-    // The home position the root layer gives its screens.
-    void setSavedPosition(const engine::Vec2& position);
-    const engine::Vec2& getSavedPosition() const { return _savedPosition; }
 
     // The calls this screen received, in order ("setPage 3").
     const std::vector<std::string>& calls() const { return _calls; }
@@ -45,6 +41,5 @@ protected:
 private:
     std::string _title;
     std::vector<std::string> _calls;
-    engine::Vec2 _savedPosition;
     engine::Node* _panel = nullptr; // a child
 };
