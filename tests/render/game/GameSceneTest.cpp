@@ -358,4 +358,26 @@ TEST_F(GameSceneTest, TheServersWordReachesTheRootLayer)
     EXPECT_EQ(announcement->getLocalZOrder(), 2);
 }
 
+TEST_F(GameSceneTest, ARefusedUploadReturnsToTheStartScreenWithTheServersMessage)
+{
+    runLoadingSteps();
+    UserData* player = UserData::getInstance();
+    player->setUserID(7);
+    player->login(false);
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":""}]})");
+    advance(0.0f);
+    net.clear();
+    player->addJinbi(10);
+    advance(1.0f);
+    ASSERT_EQ(net.paths(), std::vector<std::string> { "user/updatedata.lua" });
+    net.answer(0, R"({"result":[{"status":0,"message":"logged in elsewhere"}]})");
+
+    BeginLayer* start = only<BeginLayer>();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getLocalZOrder(), 15);
+    EXPECT_EQ(root->getGameMenu()->getParent(), nullptr);
+    EXPECT_FALSE(player->isUploadScheduled());
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 1);
+}
+
 } // namespace
