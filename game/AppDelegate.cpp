@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
@@ -11,6 +10,7 @@
 #include "game/GameLayer.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
+#include "game/Sound.h"
 #include "game/UserData.h"
 #include "game/VersionStrings.h"
 
@@ -78,7 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::applicationDidEnterBackground()
 {
     engine::Director::getInstance()->stopAnimation();
-    audio::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    pauseMusic();
     GameScene* root = GameScene::getInstance();
     GameLayer* level = root != nullptr ? root->getGameLayer() : nullptr;
     // A level in play stops behind the pause menu; a paused one or the menus stay as they are.
@@ -91,6 +91,6 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     engine::Director::getInstance()->startAnimation();
-    audio::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    resumeMusic();
     UserData::getInstance()->huifuTili();
 }
