@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/platform/UserDefault.h"
 #include "game/AppDelegate.h"
 #include "game/NetManage.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/Folders.h"
+#include "hostkit/KeyValueDefaults.h"
 
 namespace {
 
@@ -20,6 +23,17 @@ bool hasDisplay()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Whatever ended the run: the sound device closes before the process ends (the sound
+// library may not meet an open one at exit), and the settings store is closed with
+// everything written.
+void shutDown()
+{
+    audio::SimpleAudioEngine::destroyInstance();
+    engine::UserDefault::getInstance()->flush();
+    engine::UserDefault::destroyInstance();
+    hostkit::KeyValueDefaults::resetStandardDefaults();
 }
 
 } // namespace
@@ -56,5 +70,7 @@ int main(int argc, char** argv)
     shell.inputScript = options.inputScript;
     shell.showTouches = options.showTouches;
     AppController controller(shell);
-    return controller.run(application);
+    const int status = controller.run(application);
+    shutDown();
+    return status;
 }
