@@ -212,6 +212,9 @@ public:
     // The root layer inside a new scene, which the Director runs.
     static engine::Scene* createGameScene();
 
+    // The first node of that name below root, depth first; null when there is none.
+    static engine::Node* findNamed(engine::Node* root, const std::string& name);
+
 private:
     void hookServices();
     void keepNewMenu();
@@ -227,8 +230,6 @@ private:
     static void savePopPosition(engine::Node* from);
     // ...or, for the screens that pop from there, at the window's centre.
     static void centrePopPosition(engine::Node* from);
-    // The first node of that name below root, depth first; null when there is none.
-    static engine::Node* findNamed(engine::Node* root, const std::string& name);
     static void setText(engine::Node* root, const char* name, const std::string& text);
     // The badge "Image_th01" inside the named node.
     static void setBadge(engine::Node* root, const char* holder, bool shown);

@@ -68,6 +68,8 @@ StandInButton* StandInScreen::addButton(const char* name, const engine::Vec2& at
 
 void StandInScreen::addCloseButton()
 {
+    // A pop-up: nothing under it takes a touch while it is shown.
+    blockTouches();
     const engine::Size& size = _panel->getContentSize();
     const engine::Vec2 corner(size.width - kButtonSize.width - 8.0f, size.height - kButtonSize.height - 8.0f);
     // Removed after the touch's dispatch, never from inside it.

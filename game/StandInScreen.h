@@ -31,7 +31,8 @@ protected:
     void record(const std::string& call);
     // A button on the panel, at a point of the panel (origin bottom left).
     StandInButton* addButton(const char* name, const engine::Vec2& at, StandInButton::Action action);
-    // A close button in the panel's top right corner that removes the screen.
+    // Makes the screen a pop-up: it takes every touch while shown, and a close button in
+    // the panel's top right corner removes it.
     void addCloseButton();
     // Every touch is taken while the screen is shown (an overlay).
     void blockTouches();

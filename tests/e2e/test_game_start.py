@@ -41,17 +41,19 @@ with game.session() as s:
 server = GameServerProcess("--channel-id", "linux01")
 try:
     with game.session() as s:
-        # Channel "ios": the local kit logs in, the game server accepts its account and
-        # the main menu opens online.
-        online = s.run(frames=90, script=["30 tap @Button_Kaishi", "80 tap @Button_menu_6"],
-                       server=server.base).ok()
+        # Channel "ios": the server's time brings the announcement over the start screen;
+        # once it is closed, the local kit logs in, the game server accepts its account
+        # and the main menu opens online, with the promotion pop-up over it.
+        online = s.run(frames=90, script=["20 tap @Button_guanbi", "30 tap @Button_Kaishi",
+                                          "80 tap @Button_guanbi"], server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
         assert online.logged("stand-in BeginLayer: login accepted"), online.describe()
         assert online.logged("stand-in BeginLayer: toGame"), online.describe()
+        assert online.stdout.count("savlen: Button_guanbi ENDED") == 2, online.describe()
         assert int(s.settings().get("zhuce", 0)) == 1, s.settings()
 
         # Channel "chankit" loads no plug-ins: the start screen plays offline.
-        own = s.run(frames=60, script=["30 tap @Button_Kaishi"], server=server.base,
+        own = s.run(frames=60, script=["20 tap @Button_guanbi", "30 tap @Button_Kaishi"], server=server.base,
                     args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()
         assert own.logged("stand-in BeginLayer: offline start"), own.describe()

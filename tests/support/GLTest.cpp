@@ -2,7 +2,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <filesystem>
 #include <memory>
+
+#include "hostkit/PngWriter.h"
 
 namespace testsupport {
 
@@ -29,6 +32,13 @@ std::array<uint8_t, 4> GLTest::pixelAt(int x, int y) const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, surface()->height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+std::string GLTest::screenshot(const std::string& name) const
+{
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    hostkit::writePng(path, surface()->width(), surface()->height(), surface()->readPixels());
+    return path;
 }
 
 } // namespace testsupport

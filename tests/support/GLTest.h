@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "hostkit/GLSurface.h"
 
@@ -20,6 +21,9 @@ protected:
     hostkit::GLSurface* surface() const { return headlessSurface(); }
     // RGBA of one pixel, y counted from the top.
     std::array<uint8_t, 4> pixelAt(int x, int y) const;
+    // Writes what the surface shows as a PNG under the temporary folder, for looking at;
+    // the path.
+    std::string screenshot(const std::string& name) const;
 };
 
 } // namespace testsupport

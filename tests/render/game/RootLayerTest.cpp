@@ -28,7 +28,6 @@
 #include "game/Sound.h"
 #include "game/UserData.h"
 #include "hostkit/Bundle.h"
-#include "hostkit/PngWriter.h"
 
 namespace roottest {
 
@@ -137,18 +136,7 @@ int RootLayerTest::countTagged(int tag) const
 
 engine::Node* RootLayerTest::find(engine::Node* under, const std::string& name)
 {
-    if (under == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : under->getChildren()) {
-        if (child->getName() == name) {
-            return child;
-        }
-        if (engine::Node* found = find(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
+    return GameScene::findNamed(under, name);
 }
 
 std::string RootLayerTest::text(engine::Node* under, const std::string& name)
@@ -169,19 +157,7 @@ std::string RootLayerTest::screenshot(const std::string& name)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene->visit(_renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
     _renderer->render();
-    const int width = 850;
-    const int height = 510;
-    const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottomUp(row * height);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> rgba(bottomUp.size());
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(bottomUp.begin() + static_cast<long>(row * (height - 1 - y)), row,
-            rgba.begin() + static_cast<long>(row * y));
-    }
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    hostkit::writePng(path, width, height, rgba);
-    return path;
+    return GLTest::screenshot(name);
 }
 
 } // namespace roottest
