@@ -36,7 +36,8 @@ void GameLayer::addPropButton(int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "Button_daoju0%d", number);
-    StandInButton* button = addButton(name, engine::Vec2(200.0f + 110.0f * static_cast<float>(number), 20.0f), nullptr);
+    const engine::Vec2 at(200.0f + 110.0f * static_cast<float>(number), 20.0f);
+    StandInButton* button = addButton(name, at, nullptr);
     engine::LayerColor* holder = engine::LayerColor::create(engine::Color4B(60, 30, 10, 255), 30.0f, 24.0f);
     StandInLabel* count = StandInLabel::create("0", 16, kDigits);
     engine::LayerColor* mark = engine::LayerColor::create(engine::Color4B(230, 60, 40, 255), 12.0f, 12.0f);

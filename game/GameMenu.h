@@ -12,6 +12,7 @@ public:
     bool init() override;
 
 private:
+    engine::Node* button(const char* name) const;
     // A button that may carry a badge "Image_th01" (inside holder when one is named).
     void addMenuButton(const char* name, int index, StandInButton::Action action, const char* badgeHolder);
 };

@@ -2,8 +2,8 @@
 
 #include "game/StandInScreen.h"
 
-// Stand-in for the friends list until the screen is built: a titled panel with a close button
-// that records what the root layer asks of it.
+// Stand-in for the friends list until the screen is built: a titled panel with a close
+// button that records what the root layer asks of it.
 class HaoYouLayer : public StandInScreen {
 public:
     static HaoYouLayer* create();
