@@ -34,7 +34,10 @@ public:
         bool showTouches = false; // a marker follows the touch
     };
 
-    explicit AppController(const Options& options) : _options(options) {}
+    explicit AppController(const Options& options)
+        : _options(options)
+    {
+    }
 
     // The exit status of the process: 2 for an unusable touch script, 1 when the
     // application could not start, a scripted touch could not be placed (a tap on a

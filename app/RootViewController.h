@@ -19,7 +19,10 @@ public:
     static constexpr int kLandscapeMask = 24;
     static constexpr int kAllButUpsideDownMask = 30;
 
-    explicit RootViewController(engine::EngEAGLView* view) : _view(view) {}
+    explicit RootViewController(engine::EngEAGLView* view)
+        : _view(view)
+    {
+    }
 
     engine::EngEAGLView* view() const { return _view; }
 

@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 

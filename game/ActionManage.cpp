@@ -47,7 +47,7 @@ bool isEnd(editor::MovementEventType type)
 
 void ActionManage::initArmatures()
 {
-    for (Pool* pool : { &_jinbi, &_jinbi2, &_qita, &_baoxiang, &_renwu }) {
+    for (Pool* pool : {&_jinbi, &_jinbi2, &_qita, &_baoxiang, &_renwu}) {
         pool->clear();
     }
     append(_jinbi, kEffects, kCoins, kCoinFlying, kCoinName);
@@ -187,13 +187,13 @@ engine::Sequence* ActionManage::coinFlight(const engine::Vec2& from, const engin
     const int drop = gameRand() % 20;
 
     const engine::Vec2 burstPoint(from.x + static_cast<float>(dx), from.y + static_cast<float>(dy));
-    engine::FiniteTimeAction* burst = engine::EaseOut::create(engine::MoveTo::create(burstSeconds, burstPoint),
-        burstSeconds);
+    engine::FiniteTimeAction* burst =
+        engine::EaseOut::create(engine::MoveTo::create(burstSeconds, burstPoint), burstSeconds);
     engine::FiniteTimeAction* fall = engine::MoveBy::create(dropSeconds, engine::Vec2(0.0f, -static_cast<float>(drop)));
-    engine::FiniteTimeAction* flight = engine::Spawn::create(
-        engine::EaseIn::create(engine::MoveTo::create(flightSeconds, to), flightSeconds),
-        engine::Sequence::create(engine::DelayTime::create(kShrinkDelay),
-            engine::ScaleTo::create(kShrinkSeconds, kShrunkScale), nullptr),
-        nullptr);
+    engine::FiniteTimeAction* flight =
+        engine::Spawn::create(engine::EaseIn::create(engine::MoveTo::create(flightSeconds, to), flightSeconds),
+            engine::Sequence::create(engine::DelayTime::create(kShrinkDelay),
+                engine::ScaleTo::create(kShrinkSeconds, kShrunkScale), nullptr),
+            nullptr);
     return engine::Sequence::create(burst, fall, flight, arrived, nullptr);
 }

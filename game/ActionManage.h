@@ -60,8 +60,7 @@ private:
     static editor::Armature* lend(const Pool& pool, const char* poolName, int index);
     static editor::Armature* lendTo(const Pool& pool, const char* poolName, engine::Node* parent,
         const engine::Vec2& position, int index);
-    static void flyCoin(editor::Armature* coin, engine::Node* parent, const engine::Vec2& from,
-        const engine::Vec2& to);
+    static void flyCoin(editor::Armature* coin, engine::Node* parent, const engine::Vec2& from, const engine::Vec2& to);
 
     Pool _jinbi;
     Pool _jinbi2;

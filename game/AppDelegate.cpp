@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/ChannelFunctions.h"
 #include "game/GameLayer.h"
@@ -64,8 +64,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     const unsigned int seed = _options.seed ? *_options.seed : std::random_device()();
     seedGameRandom(seed);
-    engine::log("AppDelegate: channel %s, version %s, random seed %u", channelString.c_str(),
-        getVersionName().c_str(), seed);
+    engine::log("AppDelegate: channel %s, version %s, random seed %u", channelString.c_str(), getVersionName().c_str(),
+        seed);
 
     engine::Scene* scene = GameScene::createGameScene();
     if (scene == nullptr) {

@@ -38,20 +38,31 @@ bool GameMenu::init()
     if (!initStandIn("GameMenu", StandInScreen::kFullPanel, engine::Color4B(120, 170, 210, 255))) {
         return false;
     }
-    addMenuButton("Image_sc011", 0, [] { root()->showZhuangYuan(); }, nullptr);
-    addMenuButton("Image_js_011", 1, [] { root()->showShenmi(); }, nullptr);
-    addMenuButton("Button_menu_1", 2, [] { root()->createShengJi(); }, nullptr);
+    addMenuButton(
+        "Image_sc011", 0, [] { root()->showZhuangYuan(); }, nullptr);
+    addMenuButton(
+        "Image_js_011", 1, [] { root()->showShenmi(); }, nullptr);
+    addMenuButton(
+        "Button_menu_1", 2, [] { root()->createShengJi(); }, nullptr);
     addMenuButton("Button_cdbx01", 3, nullptr, nullptr);
-    addMenuButton("Button_menu_3", 4, [this] { root()->showHaoYou(button("Button_menu_3")); }, nullptr);
-    addMenuButton("Button_menu_6", 5, [this] { root()->showEmail(button("Button_menu_6")); }, nullptr);
-    addMenuButton("Button_menu_8", 6, [this] { root()->showShopScene(button("Button_menu_8")); }, nullptr);
-    addMenuButton("Button_menu_11", 7, [this] { root()->showShangDian(button("Button_menu_11"), false); }, nullptr);
-    addMenuButton("Button_hd01", 8, [this] { root()->showHuodong(button("Button_hd01")); }, "Image_hdtp01");
-    addMenuButton("Button_hd03", 9, [] { root()->showShouChongLiBao(2, false, 1); }, nullptr);
-    addMenuButton("Button_hd04", 10, [this] { root()->showMeiRiDengLu(button("Button_hd04")); }, nullptr);
-    addMenuButton("Image_tx01", 11, [] { root()->showPauseLayer(2); }, nullptr);
-    addMenuButton("Button_guanka", 12, [] { root()->showGuankaInfo(UserData::getInstance()->getGuankaTh()); },
-        nullptr);
+    addMenuButton(
+        "Button_menu_3", 4, [this] { root()->showHaoYou(button("Button_menu_3")); }, nullptr);
+    addMenuButton(
+        "Button_menu_6", 5, [this] { root()->showEmail(button("Button_menu_6")); }, nullptr);
+    addMenuButton(
+        "Button_menu_8", 6, [this] { root()->showShopScene(button("Button_menu_8")); }, nullptr);
+    addMenuButton(
+        "Button_menu_11", 7, [this] { root()->showShangDian(button("Button_menu_11"), false); }, nullptr);
+    addMenuButton(
+        "Button_hd01", 8, [this] { root()->showHuodong(button("Button_hd01")); }, "Image_hdtp01");
+    addMenuButton(
+        "Button_hd03", 9, [] { root()->showShouChongLiBao(2, false, 1); }, nullptr);
+    addMenuButton(
+        "Button_hd04", 10, [this] { root()->showMeiRiDengLu(button("Button_hd04")); }, nullptr);
+    addMenuButton(
+        "Image_tx01", 11, [] { root()->showPauseLayer(2); }, nullptr);
+    addMenuButton(
+        "Button_guanka", 12, [] { root()->showGuankaInfo(UserData::getInstance()->getGuankaTh()); }, nullptr);
 
     if (StandInLabel* stamina = StandInLabel::create("", 18, engine::Color3B(255, 255, 255))) {
         stamina->setName("Label_jiatili");

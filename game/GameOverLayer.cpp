@@ -19,8 +19,8 @@ bool GameOverLayer::init()
 void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen, int satisfied, int unsatisfied,
     int guankaId, int staminaReward, int failKind)
 {
-    const int values[] = { oldStars, won ? 1 : 0, stars, jinbiFen, satisfied, unsatisfied, guankaId, staminaReward,
-        failKind };
+    const int values[] = {oldStars, won ? 1 : 0, stars, jinbiFen, satisfied, unsatisfied, guankaId, staminaReward,
+        failKind};
     std::string call = "initLayer";
     for (const int value : values) {
         call += " " + std::to_string(value);

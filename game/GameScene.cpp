@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/http/HttpClient.h"
@@ -533,8 +533,7 @@ void GameScene::showYinDao(bool hint, const char* text, int page)
     }
 }
 
-void GameScene::showYinDao(bool hint, const char* a, const char* b, const char* c, int page,
-    const engine::Vec2& offset)
+void GameScene::showYinDao(bool hint, const char* a, const char* b, const char* c, int page, const engine::Vec2& offset)
 {
     if (openYinDao(page, offset)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(a), orEmpty(b), orEmpty(c));

@@ -256,6 +256,6 @@ private:
     ChildScreen<ZhuangYuanLayer> zhuangYuan;
     ChildScreen<ShenmiLayer> shenmi;
     engine::Vec2 dialoguePosition;
-    std::array<bool, kActivityFlags> activityFlags {};
+    std::array<bool, kActivityFlags> activityFlags{};
     Liveness _liveness; // the sign-in reply is dropped once the root layer is gone
 };

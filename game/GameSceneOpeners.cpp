@@ -1,7 +1,7 @@
 // The root layer's openers: every secondary screen and pop-up, at its z order and under
 // the name other screens look it up by.
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "game/ChaoZhiTaoCan.h"
 #include "game/ChouZuanShi.h"
 #include "game/EmailLayer.h"

@@ -74,14 +74,14 @@ engine::ActionInterval* sineOut(engine::ActionInterval* action)
 std::tm GameTools::getLocalTime()
 {
     const std::time_t clock = UserData::getInstance()->serverTime;
-    std::tm local {};
+    std::tm local{};
     localtime_r(&clock, &local);
     return local;
 }
 
 int GameTools::getCurrentTime()
 {
-    timeval now {};
+    timeval now{};
     gettimeofday(&now, nullptr);
     return static_cast<int>(now.tv_sec);
 }

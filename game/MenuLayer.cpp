@@ -1,6 +1,6 @@
 #include "game/MenuLayer.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/ScaleTo.h"
 

@@ -53,8 +53,8 @@ void PauseLayer::setGuanKaLayer(int chapter)
 
 void PauseLayer::setFuHuo(int a, int b, int c, int d, int e)
 {
-    record("setFuHuo " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " "
-        + std::to_string(d) + " " + std::to_string(e));
+    record("setFuHuo " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d)
+        + " " + std::to_string(e));
 }
 
 void PauseLayer::setBuChong(int shicai)

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Log.h"
-#include "engine/core/Touch.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 
 StandInButton* StandInButton::create(const char* name, const engine::Size& size, const engine::Color4B& colour,
     Action action)

@@ -1,9 +1,9 @@
 #include "game/StandInScreen.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RemoveSelf.h"
 #include "game/StandInLabel.h"

@@ -1,8 +1,8 @@
 #include "game/TouchBlocker.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 
 void TouchBlocker::set(engine::Node* parent, bool remove)
 {

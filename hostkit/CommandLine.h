@@ -7,17 +7,17 @@ namespace hostkit {
 
 // The options of the savlen executable.
 struct CommandLine {
-    std::string resources;  // empty: installed or source-tree resources
-    std::string dataDir;    // empty: the XDG data folder
-    std::string server;     // game server base URL
+    std::string resources; // empty: installed or source-tree resources
+    std::string dataDir;   // empty: the XDG data folder
+    std::string server;    // game server base URL
     std::string channel = "ios";
     std::string inputScript;
     bool offline = false;
     bool headless = false;
-    int frames = -1;        // -1: run until the window closes
+    int frames = -1; // -1: run until the window closes
     int screenshotFrame = -1;
     std::string screenshotPath;
-    bool hasSeed = false;   // --seed given: the game's draws repeat from run to run
+    bool hasSeed = false; // --seed given: the game's draws repeat from run to run
     unsigned int seed = 0;
     bool showTouches = false;
     bool help = false;

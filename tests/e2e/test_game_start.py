@@ -44,8 +44,10 @@ try:
         # Channel "ios": the server's time brings the announcement over the start screen;
         # once it is closed, the local kit logs in, the game server accepts its account
         # and the main menu opens online, with the promotion pop-up over it.
-        online = s.run(frames=90, script=["20 tap @Button_guanbi", "30 tap @Button_Kaishi",
-                                          "80 tap @Button_guanbi"], server=server.base).ok()
+        # Frames run as fast as the machine allows: the taps leave the server's replies
+        # time to arrive.
+        online = s.run(frames=450, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+                                           "420 tap @Button_guanbi"], server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
         assert online.logged("stand-in BeginLayer: login accepted"), online.describe()
         assert online.logged("stand-in BeginLayer: toGame"), online.describe()
@@ -53,7 +55,7 @@ try:
         assert int(s.settings().get("zhuce", 0)) == 1, s.settings()
 
         # Channel "chankit" loads no plug-ins: the start screen plays offline.
-        own = s.run(frames=60, script=["20 tap @Button_guanbi", "30 tap @Button_Kaishi"], server=server.base,
+        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi"], server=server.base,
                     args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()
         assert own.logged("stand-in BeginLayer: offline start"), own.describe()

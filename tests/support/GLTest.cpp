@@ -2,19 +2,49 @@
 
 #include <GLES2/gl2.h>
 
-#include <filesystem>
 #include <memory>
-
-#include "hostkit/PngWriter.h"
 
 namespace testsupport {
 
+namespace {
+
+std::unique_ptr<hostkit::GLSurface>& sharedSurface()
+{
+    static std::unique_ptr<hostkit::GLSurface> surface;
+    return surface;
+}
+
+// Ends GL after the last test, while the program still runs normally: the driver's
+// rasterizer threads are joined before exit, so the leak checker's scan at exit never
+// runs beside them.
+class HeadlessGLEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::unique_ptr<hostkit::GLSurface>& surface = sharedSurface();
+        if (surface == nullptr) {
+            return;
+        }
+        if (surface->makeCurrent()) {
+            glFinish();
+        }
+        surface.reset();
+        hostkit::endHeadlessGL();
+    }
+};
+
+// Registered while the program starts, before gtest_main runs the tests.
+::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new HeadlessGLEnvironment());
+
+} // namespace
+
 hostkit::GLSurface* headlessSurface()
 {
-    // Kept until the process ends: tearing EGL down at exit unloads the driver, and
-    // the leak checker could then no longer tell the driver's allocations apart.
-    static hostkit::GLSurface* surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig()).release();
-    return surface;
+    std::unique_ptr<hostkit::GLSurface>& surface = sharedSurface();
+    if (surface == nullptr) {
+        surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig());
+    }
+    return surface.get();
 }
 
 void GLTest::SetUp()
@@ -32,13 +62,6 @@ std::array<uint8_t, 4> GLTest::pixelAt(int x, int y) const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, surface()->height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
-}
-
-std::string GLTest::screenshot(const std::string& name) const
-{
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    hostkit::writePng(path, surface()->width(), surface()->height(), surface()->readPixels());
-    return path;
 }
 
 } // namespace testsupport

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "hostkit/GLSurface.h"
 
@@ -21,9 +20,6 @@ protected:
     hostkit::GLSurface* surface() const { return headlessSurface(); }
     // RGBA of one pixel, y counted from the top.
     std::array<uint8_t, 4> pixelAt(int x, int y) const;
-    // Writes what the surface shows as a PNG under the temporary folder, for looking at;
-    // the path.
-    std::string screenshot(const std::string& name) const;
 };
 
 } // namespace testsupport

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Size.h"
+#include "engine/director/Director.h"
 #include "game/AppDelegate.h"
 #include "game/GameLayer.h"
 #include "game/PauseLayer.h"
@@ -23,16 +23,17 @@ TEST(AppDelegatePolicyTest, FramesFromThreeByFourOnFillExactlyNarrowerOnesKeepTh
         engine::ResolutionPolicy policy;
     };
     const Case cases[] = {
-        { 480.0f, 320.0f, engine::ResolutionPolicy::EXACT_FIT },
-        { 1024.0f, 768.0f, engine::ResolutionPolicy::EXACT_FIT },
-        { 768.0f, 1024.0f, engine::ResolutionPolicy::EXACT_FIT }, // exactly 0.75
-        { 908.0f, 510.0f, engine::ResolutionPolicy::EXACT_FIT },
-        { 320.0f, 568.0f, engine::ResolutionPolicy::FIXED_HEIGHT },
-        { 767.0f, 1024.0f, engine::ResolutionPolicy::FIXED_HEIGHT },
-        { 850.0f, 0.0f, engine::ResolutionPolicy::FIXED_HEIGHT },
+        {480.0f, 320.0f, engine::ResolutionPolicy::EXACT_FIT},
+        {1024.0f, 768.0f, engine::ResolutionPolicy::EXACT_FIT},
+        {768.0f, 1024.0f, engine::ResolutionPolicy::EXACT_FIT}, // exactly 0.75
+        {908.0f, 510.0f, engine::ResolutionPolicy::EXACT_FIT},
+        {320.0f, 568.0f, engine::ResolutionPolicy::FIXED_HEIGHT},
+        {767.0f, 1024.0f, engine::ResolutionPolicy::FIXED_HEIGHT},
+        {850.0f, 0.0f, engine::ResolutionPolicy::FIXED_HEIGHT},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AppDelegate::policyForFrame(engine::Size(c.width, c.height)), c.policy) << c.width << " x " << c.height;
+        EXPECT_EQ(AppDelegate::policyForFrame(engine::Size(c.width, c.height)), c.policy)
+            << c.width << " x " << c.height;
     }
 }
 
@@ -59,7 +60,7 @@ TEST_F(AppDelegateLifeTest, ALevelInPlayWaitsBehindThePauseMenu)
     application.applicationWillEnterForeground();
     EXPECT_FALSE(director->isAnimationStopped());
     EXPECT_TRUE(level->getIsPause()) << "the player continues it from the pause menu";
-    EXPECT_EQ(sound.calls, (std::vector<std::string> { "pause music", "resume music" }));
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"pause music", "resume music"}));
 }
 
 TEST_F(AppDelegateLifeTest, TheMenusAndAPausedLevelStayAsTheyAre)

@@ -44,7 +44,7 @@ protected:
     void fillGarden(int capacity)
     {
         for (int id = 3; id <= 12; ++id) {
-            plot(id) = { id, capacity, capacity, 0, 60 };
+            plot(id) = {id, capacity, capacity, 0, 60};
         }
     }
 
@@ -89,8 +89,8 @@ TEST_F(GameSceneClockTest, StaminaBoughtWhileCountingEndsTheCountAtTheNextPoint)
 
 TEST_F(GameSceneClockTest, AGardenPlotGrowsOneUnitAnIntervalUntilFull)
 {
-    plot(3) = { 3, 0, 5, 60, 60 };
-    plot(4) = { 4, 5, 5, 0, 60 };
+    plot(3) = {3, 0, 5, 60, 60};
+    plot(4) = {4, 5, 5, 0, 60};
     const int start = player->serverTime;
     clockTicks(59);
     EXPECT_EQ(plot(3).num, 0);
@@ -107,7 +107,7 @@ TEST_F(GameSceneClockTest, AGardenPlotGrowsOneUnitAnIntervalUntilFull)
 
     // Offline only the clock moves.
     player->setIsLianwang(false);
-    plot(3) = { 3, 0, 5, 1, 60 };
+    plot(3) = {3, 0, 5, 1, 60};
     const int day = player->nowdaytime;
     clockTicks(3);
     EXPECT_EQ(plot(3).num, 0);
@@ -159,17 +159,26 @@ TEST_F(GameSceneClockTest, TheActivityFlags)
         bool expected;
     };
     const Case cases[] = {
-        { "sign-in state not known", [](UserData& p) { p.qiandaoState = 0; }, 3, false },
-        { "sign-in open", [](UserData& p) { p.qiandaoState = 1; }, 3, true },
-        { "signed in", [](UserData& p) { p.qiandaoState = 2; }, 3, false },
-        { "no tree, few props", [](UserData& p) { p.zhufutime = -1; }, 4, false },
-        { "no tree, ten props 7", [](UserData& p) { p.addDaoju(7, 10 - p.getDaoju(7)); }, 4, true },
-        { "tree growing", [](UserData& p) { p.zhufutime = p.serverTime + 60; }, 4, false },
-        { "tree ready", [](UserData& p) { p.zhufutime = p.serverTime; }, 4, true },
-        { "first draw affordable", [](UserData& p) { p.chouzuanshiNum = 0; p.addZuanshi(10); }, 5, true },
-        { "every draw made", [](UserData& p) { p.chouzuanshiNum = 5; }, 5, false },
-        { "first draw too dear", [](UserData& p) { p.chouzuanshiNum = 0; p.addZuanshi(-p.getZuanshi() + 9); }, 5,
-            false },
+        {"sign-in state not known", [](UserData& p) { p.qiandaoState = 0; }, 3, false},
+        {"sign-in open", [](UserData& p) { p.qiandaoState = 1; }, 3, true},
+        {"signed in", [](UserData& p) { p.qiandaoState = 2; }, 3, false},
+        {"no tree, few props", [](UserData& p) { p.zhufutime = -1; }, 4, false},
+        {"no tree, ten props 7", [](UserData& p) { p.addDaoju(7, 10 - p.getDaoju(7)); }, 4, true},
+        {"tree growing", [](UserData& p) { p.zhufutime = p.serverTime + 60; }, 4, false},
+        {"tree ready", [](UserData& p) { p.zhufutime = p.serverTime; }, 4, true},
+        {"first draw affordable",
+            [](UserData& p) {
+                p.chouzuanshiNum = 0;
+                p.addZuanshi(10);
+            },
+            5, true},
+        {"every draw made", [](UserData& p) { p.chouzuanshiNum = 5; }, 5, false},
+        {"first draw too dear",
+            [](UserData& p) {
+                p.chouzuanshiNum = 0;
+                p.addZuanshi(-p.getZuanshi() + 9);
+            },
+            5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +197,7 @@ TEST_F(GameSceneClockTest, TheActivityFlags)
 
 TEST_F(GameSceneClockTest, WithoutTheMenuTheGardenGrowsButNoBadgeChanges)
 {
-    plot(3) = { 3, 0, 5, 1, 60 };
+    plot(3) = {3, 0, 5, 1, 60};
     player->qiandaoState = 1;
     clockTicks(1);
     EXPECT_EQ(plot(3).num, 1);
@@ -212,13 +221,13 @@ TEST_F(GameSceneClockTest, TheSignInReplySetsTheDaysState)
         int expected;
     };
     const Case cases[] = {
-        { "signed in", NetState::Success, R"({"result":[{"status":1,"shifouqiandao":1}]})", 2 },
-        { "open", NetState::Success, R"({"result":[{"status":1,"shifouqiandao":0}]})", 1 },
-        { "open, no flag", NetState::Success, R"({"result":[{"status":1}]})", 1 },
-        { "refused", NetState::Success, R"({"result":[{"status":0}]})", 7 },
-        { "failed", NetState::Failed, "", 7 },
-        { "not JSON", NetState::Success, "<html>", 7 },
-        { "status as text", NetState::Success, R"({"result":[{"status":"1"}]})", 7 },
+        {"signed in", NetState::Success, R"({"result":[{"status":1,"shifouqiandao":1}]})", 2},
+        {"open", NetState::Success, R"({"result":[{"status":1,"shifouqiandao":0}]})", 1},
+        {"open, no flag", NetState::Success, R"({"result":[{"status":1}]})", 1},
+        {"refused", NetState::Success, R"({"result":[{"status":0}]})", 7},
+        {"failed", NetState::Failed, "", 7},
+        {"not JSON", NetState::Success, "<html>", 7},
+        {"status as text", NetState::Success, R"({"result":[{"status":"1"}]})", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/BeginLayer.h"
 #include "game/DengDaiLayer.h"
@@ -44,7 +44,7 @@ TEST_F(GameSceneTest, StartsOnTheStartScreenWithThePlayerLoaded)
     EXPECT_EQ(GuideManage::getInstance()->getGameScene(), root);
     EXPECT_TRUE(root->isKeyboardEnabled());
     EXPECT_EQ(UserData::getInstance()->getTili(), UserData::kMaxTili);
-    EXPECT_EQ(net.paths(), std::vector<std::string> { "ios/time.lua" });
+    EXPECT_EQ(net.paths(), std::vector<std::string>{"ios/time.lua"});
     EXPECT_EQ(root->getGameLayer(), nullptr);
     EXPECT_EQ(root->getGameMenu(), nullptr);
 }
@@ -96,7 +96,7 @@ TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
     net.answer(1, R"({"result":[{"status":1,"shifouqiandao":0}]})");
     EXPECT_EQ(root->getDengDai(), nullptr);
     EXPECT_EQ(UserData::getInstance()->qiandaoState, 1);
-    screenshot("root-layer-menu.png");
+    drawScene("root-layer-menu.png");
 }
 
 TEST_F(GameSceneTest, BackToTheStartStopsTheLevelAndLoadingAgainKeepsOneOfEachScreen)
@@ -266,14 +266,13 @@ TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
         std::string text;
     };
     const Case cases[] = {
-        { "one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "showDuiHua hint a" },
-        { "three pieces",
-            [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
-            engine::Vec2(5.0f, -5.0f), "showDuiHua a|b|c" },
-        { "two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,
-            engine::Vec2(0.0f, 20.0f), "showDuiHua a|" },
-        { "movement", [this] { root->showYinDao(true, "m", "a", "b", "c"); }, 6, engine::Vec2::ZERO,
-            "showDuiHua hint m: a|b|c" },
+        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "showDuiHua hint a"},
+        {"three pieces", [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
+            engine::Vec2(5.0f, -5.0f), "showDuiHua a|b|c"},
+        {"two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,
+            engine::Vec2(0.0f, 20.0f), "showDuiHua a|"},
+        {"movement", [this] { root->showYinDao(true, "m", "a", "b", "c"); }, 6, engine::Vec2::ZERO,
+            "showDuiHua hint m: a|b|c"},
     };
     for (const Case& c : cases) {
         root->hideYinDao();
@@ -298,7 +297,8 @@ TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
     EXPECT_EQ(lastCall(pause), "initSheZhi");
     root->showGuankaInfo(3);
     EXPECT_EQ(pause->getCurLayer(), 14);
-    EXPECT_EQ(lastCall(pause), "setGuanKaInfo " + std::to_string(LevelManage::getInstance()->getLevelData(3).guanka_id));
+    EXPECT_EQ(lastCall(pause),
+        "setGuanKaInfo " + std::to_string(LevelManage::getInstance()->getLevelData(3).guanka_id));
     root->showGuanKaLayer(2);
     EXPECT_EQ(lastCall(pause), "setGuanKaLayer 2");
     root->showFuhuo(1, 2, 3, 4, 5);
@@ -369,7 +369,7 @@ TEST_F(GameSceneTest, ARefusedUploadReturnsToTheStartScreenWithTheServersMessage
     net.clear();
     player->addJinbi(10);
     advance(1.0f);
-    ASSERT_EQ(net.paths(), std::vector<std::string> { "user/updatedata.lua" });
+    ASSERT_EQ(net.paths(), std::vector<std::string>{"user/updatedata.lua"});
     net.answer(0, R"({"result":[{"status":0,"message":"logged in elsewhere"}]})");
 
     BeginLayer* start = only<BeginLayer>();

@@ -6,7 +6,7 @@
 #include "engine/scene/Sequence.h"
 #include "game/ActionManage.h"
 #include "tests/support/SceneFixture.h"
-#include "tests/unit/gamedata/GameDataTestSupport.h"
+#include "tests/unit/game/GameDataTestSupport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void expectAt(const engine::Node* node, float x, float y)
 TEST_F(CoinFlightTest, BurstDropAndFlightFollowTheDraws)
 {
     // dx = 50 - 100, dy = 399 mod 200 - 100; burst 0.7 s, drop 0.2 s, flight 0.8 s, drop 19.
-    ScriptedRandom random({ 50, 399, 2, 0, 3, 19 });
+    ScriptedRandom random({50, 399, 2, 0, 3, 19});
     engine::Node* coin = fly(engine::Vec2(100.0f, 100.0f));
     advance(0.7f);
     expectAt(coin, 50.0f, 199.0f);
@@ -64,7 +64,7 @@ TEST_F(CoinFlightTest, BurstDropAndFlightFollowTheDraws)
 TEST_F(CoinFlightTest, AShortFlightStillWaitsForTheShrink)
 {
     // The lowest draws: burst to (-100, -100) off from in 0.5 s, no drop, flight 0.5 s.
-    ScriptedRandom random({ 0 });
+    ScriptedRandom random({0});
     engine::Node* coin = fly(engine::Vec2(100.0f, 100.0f));
     advance(0.5f);
     expectAt(coin, 0.0f, 0.0f);
@@ -80,7 +80,7 @@ TEST_F(CoinFlightTest, AShortFlightStillWaitsForTheShrink)
 
 TEST_F(CoinFlightTest, TheBurstPointStaysWithinAHundredOfTheStart)
 {
-    ScriptedRandom random({ 199, 0, 0, 0, 0, 0, 200, 399, 0, 0, 0, 0 });
+    ScriptedRandom random({199, 0, 0, 0, 0, 0, 200, 399, 0, 0, 0, 0});
     const engine::Vec2 from(300.0f, 200.0f);
     engine::Node* high = fly(from);
     engine::Node* low = fly(from);

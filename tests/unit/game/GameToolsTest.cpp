@@ -10,15 +10,14 @@
 #include "engine/core/__String.h"
 #include "game/GameTools.h"
 #include "game/SXml.h"
-#include "tests/unit/userdata/UserDataTestSupport.h"
+#include "tests/unit/game/UserDataTestSupport.h"
 
 namespace {
 
 using gamedatatest::ScriptedRandom;
 using Pieces = std::vector<std::string>;
 
-class GameToolsTest : public userdatatest::UserDataTest {
-};
+class GameToolsTest : public userdatatest::UserDataTest {};
 
 Pieces pieces(engine::__Array* array)
 {
@@ -34,8 +33,8 @@ TEST_F(GameToolsTest, ClockTextsCountMinutesAndSecondsThenHours)
     const struct {
         int seconds;
         const char* text;
-    } cases[] = { { 0, "00:00" }, { 59, "00:59" }, { 600, "10:00" }, { 3599, "59:59" }, { 3600, "1:00:00" },
-        { 3725, "1:02:05" }, { 86399, "23:59:59" }, { 360000, "100:00:00" }, { -5, "00:00" } };
+    } cases[] = {{0, "00:00"}, {59, "00:59"}, {600, "10:00"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"},
+        {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00"}};
     for (const auto& item : cases) {
         EXPECT_STREQ(GameTools::getTimeString(item.seconds), item.text) << item.seconds;
     }
@@ -47,8 +46,8 @@ TEST_F(GameToolsTest, ClockTextsCountMinutesAndSecondsThenHours)
 
 TEST_F(GameToolsTest, DayTextsNameTheDaysWithTheWordForDay)
 {
-    const std::string day = SXmlManage::getInstance()->getXml("xml/words.xml")->getCString("shangdiandanweitian",
-        "name", "?");
+    const std::string day =
+        SXmlManage::getInstance()->getXml("xml/words.xml")->getCString("shangdiandanweitian", "name", "?");
     ASSERT_FALSE(day.empty());
     EXPECT_STREQ(GameTools::getDayTimeString(59), "00:59");
     EXPECT_STREQ(GameTools::getDayTimeString(86399), "23:59:59");
@@ -72,14 +71,14 @@ TEST_F(GameToolsTest, SplittingDropsEmptyRuns)
         char separator;
         Pieces expected;
     } cases[] = {
-        { "a,,b,", ',', { "a", "b" } },
-        { ",,", ',', {} },
-        { "", ',', {} },
-        { "whole", ',', { "whole" } },
-        { ",lead", ',', { "lead" } },
-        { "one|two|three", '|', { "one", "two", "three" } },
-        { "a,b", '|', { "a,b" } },
-        { "找不到,连接超时", ',', { "找不到", "连接超时" } },
+        {"a,,b,", ',', {"a", "b"}},
+        {",,", ',', {}},
+        {"", ',', {}},
+        {"whole", ',', {"whole"}},
+        {",lead", ',', {"lead"}},
+        {"one|two|three", '|', {"one", "two", "three"}},
+        {"a,b", '|', {"a,b"}},
+        {"找不到,连接超时", ',', {"找不到", "连接超时"}},
     };
     for (const auto& item : cases) {
         engine::__Array* result = GameTools::split(item.text, item.separator);
@@ -91,19 +90,19 @@ TEST_F(GameToolsTest, SplittingDropsEmptyRuns)
 
 TEST_F(GameToolsTest, RandomRangesAreHalfOpenOverTheGameDraws)
 {
-    ScriptedRandom random({ 0, 9, 10, 25, RAND_MAX });
+    ScriptedRandom random({0, 9, 10, 25, RAND_MAX});
     std::vector<int> drawn;
     for (int i = 0; i < 5; ++i) {
         drawn.push_back(GameTools::getRandom(3, 13));
     }
-    EXPECT_EQ(drawn, (std::vector<int>{ 3, 12, 3, 8, 3 + RAND_MAX % 10 }));
+    EXPECT_EQ(drawn, (std::vector<int>{3, 12, 3, 8, 3 + RAND_MAX % 10}));
     EXPECT_EQ(GameTools::getRandom(1, 2), 1);
     EXPECT_EQ(GameTools::getRandom(-5, 5), -5 + 9 % 10);
 }
 
 TEST_F(GameToolsTest, RandomRangeEdges)
 {
-    ScriptedRandom random({ 7 });
+    ScriptedRandom random({7});
     // An empty range draws nothing and gives 0.
     EXPECT_EQ(GameTools::getRandom(5, 5), 0);
     EXPECT_EQ(GameTools::getRandom(INT_MIN, INT_MAX), INT_MIN + 7);

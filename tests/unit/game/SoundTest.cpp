@@ -5,8 +5,8 @@
 
 #include "engine/platform/UserDefault.h"
 #include "game/Sound.h"
+#include "tests/support/SettingsTestSupport.h"
 #include "tests/unit/game/RecordingAudioEngine.h"
-#include "tests/unit/settings/SettingsTestSupport.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ TEST_F(SoundTest, ClicksAlternateBetweenTheTwoKeySounds)
     playClickSound();
     playClickSound();
     EXPECT_EQ(audio.calls,
-        (Calls { "effect sounds/anjian1.wav once 1.000000 0.000000 1.000000",
+        (Calls{"effect sounds/anjian1.wav once 1.000000 0.000000 1.000000",
             "effect sounds/anjian2.wav once 1.000000 0.000000 1.000000",
-            "effect sounds/anjian1.wav once 1.000000 0.000000 1.000000" }));
+            "effect sounds/anjian1.wav once 1.000000 0.000000 1.000000"}));
 }
 
 TEST_F(SoundTest, EffectNamesWithoutADotAreWaveFilesOfTheSoundsFolder)
@@ -49,7 +49,7 @@ TEST_F(SoundTest, EffectNamesWithoutADotAreWaveFilesOfTheSoundsFolder)
     playSound("jinbi", false);
     playSound("effects/boom.mp3", true);
     playSound("qipao", false);
-    EXPECT_EQ(audio.effectFiles(), (Calls { "sounds/jinbi.wav", "effects/boom.mp3", "sounds/qipao.wav" }));
+    EXPECT_EQ(audio.effectFiles(), (Calls{"sounds/jinbi.wav", "effects/boom.mp3", "sounds/qipao.wav"}));
     EXPECT_NE(audio.calls[1].find(" loop "), std::string::npos) << audio.calls[1];
 }
 
@@ -65,7 +65,7 @@ TEST_F(SoundTest, NothingSoundsBeforeTheSwitchIsRead)
     EXPECT_TRUE(isMusicOn());
     playClickSound();
     // The click before counted: this is the second.
-    EXPECT_EQ(audio.effectFiles(), (Calls { "sounds/anjian2.wav" }));
+    EXPECT_EQ(audio.effectFiles(), (Calls{"sounds/anjian2.wav"}));
 }
 
 TEST_F(SoundTest, MusicAskedForWhileOffStartsLoopedWhenSwitchedOn)
@@ -77,7 +77,7 @@ TEST_F(SoundTest, MusicAskedForWhileOffStartsLoopedWhenSwitchedOn)
     EXPECT_TRUE(audio.calls.empty());
 
     musicOn();
-    EXPECT_EQ(audio.calls, (Calls { "music beijing.mp3 loop" }));
+    EXPECT_EQ(audio.calls, (Calls{"music beijing.mp3 loop"}));
     EXPECT_TRUE(storedSwitch());
 }
 
@@ -87,7 +87,7 @@ TEST_F(SoundTest, MusicReplacesTheRunningTrackWithItsOwnLoopSetting)
     playMusic("beijing2.mp3", true);
     playMusic("beijing.mp3", false);
     stopMusic();
-    EXPECT_EQ(audio.calls, (Calls { "music beijing2.mp3 loop", "music beijing.mp3 once", "stop music" }));
+    EXPECT_EQ(audio.calls, (Calls{"music beijing2.mp3 loop", "music beijing.mp3 once", "stop music"}));
 }
 
 TEST_F(SoundTest, MusicOffSilencesEverythingAndIsRememberedAcrossARestart)
@@ -95,7 +95,7 @@ TEST_F(SoundTest, MusicOffSilencesEverythingAndIsRememberedAcrossARestart)
     initMusicSwitch();
     playMusic("beijing.mp3", true);
     musicOff();
-    EXPECT_EQ(audio.calls, (Calls { "music beijing.mp3 loop", "stop music", "stop effects" }));
+    EXPECT_EQ(audio.calls, (Calls{"music beijing.mp3 loop", "stop music", "stop effects"}));
     EXPECT_FALSE(isMusicOn());
 
     settingstest::FreshFolders::restart();
@@ -126,7 +126,7 @@ TEST_F(SoundTest, MissingNamesAreRefusedWithALogLine)
     playMusic("", true);
     playSound(nullptr, false);
     playSound("", false);
-    EXPECT_EQ(audio.calls, (Calls { "music beijing.mp3 loop" }));
+    EXPECT_EQ(audio.calls, (Calls{"music beijing.mp3 loop"}));
     EXPECT_TRUE(log.contains("music: no file given"));
     EXPECT_TRUE(log.contains("sound: no effect name given"));
 
@@ -134,7 +134,7 @@ TEST_F(SoundTest, MissingNamesAreRefusedWithALogLine)
     musicOff();
     audio.calls.clear();
     musicOn();
-    EXPECT_EQ(audio.calls, (Calls { "music beijing.mp3 loop" }));
+    EXPECT_EQ(audio.calls, (Calls{"music beijing.mp3 loop"}));
 }
 
 } // namespace
