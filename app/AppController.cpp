@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/SceneTouchTargets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -41,8 +42,11 @@ int AppController::run(engine::Application& application)
         return 1;
     }
     hostkit::RunLoop& loop = hostkit::RunLoop::main();
-    while (!_screenshotFailed && (_options.frames < 0 || _framesShown < _options.frames)) {
+    while (!_screenshotFailed && !_touchFailed && (_options.frames < 0 || _framesShown < _options.frames)) {
         deliverScriptedTouches();
+        if (_touchFailed) {
+            break;
+        }
         if (!loop.runOnce()) {
             break; // window closed, or the Director ended
         }
@@ -51,7 +55,7 @@ int AppController::run(engine::Application& application)
     if (loop.hasDisplayLinks()) {
         engine::Director::getInstance()->purgeDirector();
     }
-    return screenshotDelivered() ? 0 : 1;
+    return !_touchFailed && screenshotDelivered() ? 0 : 1;
 }
 
 bool AppController::screenshotDelivered() const
@@ -133,7 +137,11 @@ void AppController::deliverScriptedTouches()
         _touchScript = hostkit::TouchScript();
         return;
     }
-    _touchScript.deliverDue(_framesShown, *handler);
+    std::string error;
+    if (!_touchScript.deliverDue(_framesShown, *handler, SceneTouchTargets::placement(), error)) {
+        reportFailure(error);
+        _touchFailed = true;
+    }
 }
 
 void AppController::didEnterBackground()

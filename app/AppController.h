@@ -32,7 +32,8 @@ public:
     explicit AppController(const Options& options) : _options(options) {}
 
     // The exit status of the process: 2 for an unusable touch script, 1 when the
-    // application could not start or a requested screenshot was not written.
+    // application could not start, a scripted touch could not be placed (a tap on a
+    // name the running scene lacks) or a requested screenshot was not written.
     int run(engine::Application& application);
 
     void didEnterBackground() override;
@@ -55,4 +56,5 @@ private:
     hostkit::TouchScript _touchScript;
     int _framesShown = 0;
     bool _screenshotFailed = false;
+    bool _touchFailed = false;
 };

@@ -16,6 +16,9 @@ namespace {
 constexpr float kDesignWidth = 850.0f;
 constexpr float kDesignHeight = 510.0f;
 constexpr float kMarkerSide = 12.0f;
+constexpr float kTargetWidth = 120.0f;
+constexpr float kTargetHeight = 60.0f;
+constexpr const char* kTargetName = "Button_target";
 
 // A white square that follows the touch, so input can be seen working.
 void addTouchMarker(engine::Scene* scene)
@@ -39,6 +42,31 @@ void addTouchMarker(engine::Scene* scene)
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, marker);
 }
 
+// A named square that logs a touch ended on it, so scripts can tap a node by name.
+void addTapTarget(engine::Scene* scene)
+{
+    engine::LayerColor* target = engine::LayerColor::create(engine::Color4B(120, 60, 20, 255), kTargetWidth,
+        kTargetHeight);
+    if (target == nullptr) {
+        return;
+    }
+    target->setName(kTargetName);
+    target->setPosition(engine::Vec2(kDesignWidth - kTargetWidth - 20.0f, 20.0f));
+    scene->addChild(target);
+    auto inside = [target](engine::Touch* touch) {
+        const engine::Vec2 local = target->convertToNodeSpace(touch->getLocation());
+        return local.x >= 0.0f && local.y >= 0.0f && local.x < kTargetWidth && local.y < kTargetHeight;
+    };
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [inside](engine::Touch* touch, engine::Event*) { return inside(touch); };
+    listener->onTouchEnded = [inside](engine::Touch* touch, engine::Event*) {
+        if (inside(touch)) {
+            engine::log("savlen: %s ENDED", kTargetName);
+        }
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, target);
+}
+
 } // namespace
 
 bool EmptySceneApplication::applicationDidFinishLaunching()
@@ -59,6 +87,7 @@ bool EmptySceneApplication::applicationDidFinishLaunching()
     if (scene == nullptr) {
         return false;
     }
+    addTapTarget(scene);
     addTouchMarker(scene);
     director->runWithScene(scene);
     return true;

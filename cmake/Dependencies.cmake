@@ -20,4 +20,5 @@ target_link_libraries(engine_deps INTERFACE
   PkgConfig::EXT ZLIB::ZLIB OpenSSL::Crypto PNG::PNG JPEG::JPEG TIFF::TIFF CURL::libcurl
   SQLite::SQLite3 Freetype::Freetype Fontconfig::Fontconfig Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(engine_deps INTERFACE GL_GLEXT_PROTOTYPES
-  ENGINE_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+  ENGINE_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+  ENGINE_BUNDLE_RESOURCES="${CMAKE_BINARY_DIR}/resources")

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "hostkit/PathText.h"
 
@@ -49,14 +50,14 @@ std::string defaultRoot()
     }
     const std::string folder = executableFolder();
     if (!folder.empty()) {
-        for (const char* candidate : {"/resources", "/../share/savlen/resources"}) {
+        for (const char* candidate : {"/resources", "/../resources", "/../share/savlen/resources"}) {
             const std::string path = folder + candidate;
             if (isDirectory(path)) {
-                return PathText::absolute(path);
+                return std::filesystem::path(path).lexically_normal().string();
             }
         }
     }
-    return ENGINE_SOURCE_RESOURCES;
+    return ENGINE_BUNDLE_RESOURCES;
 }
 
 } // namespace

@@ -6,8 +6,9 @@ namespace hostkit {
 
 // The application bundle: the read-only folder of the game's resources.
 // The root is, in order: the one set with setResourceRoot (--resources), the
-// environment variable SAVLEN_RESOURCES, an installed resources/ folder next to the
-// executable (or ../share/savlen/resources), the source tree's resources/.
+// environment variable SAVLEN_RESOURCES, a resources/ folder next to the executable or
+// next to its folder (the build tree's bin/ and resources/), ../share/savlen/resources,
+// and last the bundle the build assembled (tools/bundle).
 class Bundle {
 public:
     // Empty restores the default choice. A relative root is made absolute at once, so

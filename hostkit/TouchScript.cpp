@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "hostkit/TouchHandler.h"
@@ -79,6 +81,101 @@ bool TouchScript::load(const std::string& path, std::string& error)
     return ok && parse(text, path, error);
 }
 
+namespace {
+
+const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
+                               "'<frame> tap @<name>' or '<frame> drag <x1> <y1> <x2> <y2> [<frames>]'";
+
+bool finite(float value)
+{
+    return std::isfinite(value);
+}
+
+// The events of one line after its frame number; false for a malformed line.
+bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::Event>& events)
+{
+    using Event = TouchScript::Event;
+    std::string word;
+    std::string rest;
+    if (!(fields >> word)) {
+        return false;
+    }
+    TouchScript::Phase phase;
+    if (phaseFromWord(word, phase)) {
+        Event event;
+        event.frame = frame;
+        event.phase = phase;
+        if (!(fields >> event.x >> event.y) || (fields >> rest) || !finite(event.x) || !finite(event.y)) {
+            return false;
+        }
+        events.push_back(event);
+        return true;
+    }
+    if (word == "tap") {
+        Event down;
+        down.frame = frame;
+        std::string target;
+        if (!(fields >> target)) {
+            return false;
+        }
+        if (target[0] == '@') {
+            down.space = TouchScript::Space::NODE;
+            down.node = target.substr(1);
+            if (down.node.empty() || (fields >> rest)) {
+                return false;
+            }
+        } else {
+            std::istringstream first(target);
+            down.space = TouchScript::Space::DESIGN;
+            if (!(first >> down.x) || (first >> rest) || !(fields >> down.y) || (fields >> rest) || !finite(down.x)
+                || !finite(down.y)) {
+                return false;
+            }
+        }
+        if (frame == std::numeric_limits<int>::max()) {
+            return false;
+        }
+        Event up = down;
+        up.frame = frame + 1;
+        up.phase = TouchScript::Phase::UP;
+        events.push_back(down);
+        events.push_back(up);
+        return true;
+    }
+    if (word == "drag") {
+        float x1 = 0.0f;
+        float y1 = 0.0f;
+        float x2 = 0.0f;
+        float y2 = 0.0f;
+        int steps = TouchScript::kDefaultDragFrames;
+        if (!(fields >> x1 >> y1 >> x2 >> y2) || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
+            return false;
+        }
+        if ((fields >> rest) && (!(std::istringstream(rest) >> steps) || (fields >> rest))) {
+            return false;
+        }
+        if (steps < 1 || steps > TouchScript::kMaxDragFrames || frame > std::numeric_limits<int>::max() - steps) {
+            return false;
+        }
+        for (int i = 0; i <= steps; ++i) {
+            Event event;
+            event.frame = frame + i;
+            event.space = TouchScript::Space::DESIGN;
+            event.phase = i == 0 ? TouchScript::Phase::DOWN : TouchScript::Phase::MOVE;
+            event.x = x1 + (x2 - x1) * static_cast<float>(i) / static_cast<float>(steps);
+            event.y = y1 + (y2 - y1) * static_cast<float>(i) / static_cast<float>(steps);
+            events.push_back(event);
+        }
+        Event up = events.back();
+        up.phase = TouchScript::Phase::UP;
+        events.push_back(up);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TouchScript::parse(const std::string& text, const std::string& name, std::string& error)
 {
     std::vector<Event> events;
@@ -88,40 +185,74 @@ bool TouchScript::parse(const std::string& text, const std::string& name, std::s
             ? text.substr(kByteOrderMark.size())
             : text);
     std::string line;
+    int lastFrame = 0;
     for (int number = 1; std::getline(lines, line); ++number) {
         line = line.substr(0, line.find('#'));
         std::istringstream fields(line);
-        std::string word;
-        Event event;
-        if (!(fields >> event.frame)) {
+        int frame = 0;
+        if (!(fields >> frame)) {
             if (fields.eof() && line.find_first_not_of(" \t\r") == std::string::npos) {
                 continue; // blank or comment
             }
             error = name + ":" + std::to_string(number) + ": expected a frame number";
             return false;
         }
-        std::string rest;
-        if (!(fields >> word >> event.x >> event.y) || (fields >> rest) || !phaseFromWord(word, event.phase)
-            || event.frame < 0 || !std::isfinite(event.x) || !std::isfinite(event.y)) {
-            error = name + ":" + std::to_string(number) + ": expected '<frame> <down|move|up|cancel> <x> <y>'";
+        if (frame < 0 || !parseLine(fields, frame, events)) {
+            error = name + ":" + std::to_string(number) + ": " + kLineForms;
             return false;
         }
-        if (!events.empty() && event.frame < events.back().frame) {
+        if (frame < lastFrame) {
             error = name + ":" + std::to_string(number) + ": frames must not go back";
             return false;
         }
-        events.push_back(event);
+        lastFrame = frame;
     }
+    // Taps and drags reach past their line's frame: deliver everything by frame.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     _events = std::move(events);
     _next = 0;
     return true;
 }
 
-void TouchScript::deliverDue(int frame, TouchHandler& handler)
+bool TouchScript::place(const Event& event, const Placement& placement, float& x, float& y, std::string& error)
+{
+    const std::string what = "the touch script's event at frame " + std::to_string(event.frame);
+    float designX = event.x;
+    float designY = event.y;
+    if (event.space == Space::WINDOW) {
+        x = event.x;
+        y = event.y;
+        return true;
+    }
+    if (event.space == Space::NODE) {
+        if (event.phase == Phase::DOWN) {
+            std::string why;
+            if (!placement.nodeCentre || !placement.nodeCentre(event.node, _nodeX, _nodeY, why)) {
+                error = what + ": cannot tap @" + event.node + ": " + (why.empty() ? "no scene to look in" : why);
+                return false;
+            }
+        }
+        designX = _nodeX;
+        designY = _nodeY;
+    }
+    if (!placement.designToWindow || !placement.designToWindow(designX, designY, x, y)) {
+        error = what + ": no view to place design points on";
+        return false;
+    }
+    return true;
+}
+
+bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error)
 {
     while (_next < _events.size() && _events[_next].frame <= frame) {
-        const Event& event = _events[_next++];
-        const std::vector<PlatformTouch> touches{PlatformTouch{0, event.x, event.y}};
+        const Event& event = _events[_next];
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!place(event, placement, x, y, error)) {
+            return false;
+        }
+        ++_next;
+        const std::vector<PlatformTouch> touches{PlatformTouch{0, x, y}};
         switch (event.phase) {
         case Phase::DOWN:
             handler.touchesBegan(touches);
@@ -137,6 +268,7 @@ void TouchScript::deliverDue(int frame, TouchHandler& handler)
             break;
         }
     }
+    return true;
 }
 
 } // namespace hostkit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,35 +10,60 @@ namespace hostkit {
 
 class TouchHandler;
 
-// Timed touches read from a text file, one per line:
-//     <frame> <down|move|up|cancel> <x> <y>
-// x and y are window pixels with the origin at the top left; '#' starts a comment.
-// An event at frame N reaches the window's touch handler before frame N is drawn.
+// Timed touches read from a text file, one line each:
+//     <frame> <down|move|up|cancel> <x> <y>      window pixels, origin top left
+//     <frame> tap <x> <y>                        design points, origin bottom left
+//     <frame> tap @<name>                        the centre of the named node, found
+//                                                in the running scene at that frame
+//     <frame> drag <x1> <y1> <x2> <y2> [<n>]     design points, over n frames (10)
+// '#' starts a comment. An event at frame N reaches the window's touch handler before
+// frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
+// N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
     enum class Phase { DOWN, MOVE, UP, CANCEL };
+    enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;
         Phase phase = Phase::DOWN;
         float x = 0.0f;
         float y = 0.0f;
+        Space space = Space::WINDOW;
+        std::string node; // Space::NODE: the name looked up
+    };
+    // Where design points and named nodes are on the window, asked at delivery.
+    struct Placement {
+        // Window pixels (origin top left) of a design point (origin bottom left).
+        std::function<bool(float x, float y, float& windowX, float& windowY)> designToWindow;
+        // The design point at the centre of the node of that name; false and why otherwise.
+        std::function<bool(const std::string& name, float& x, float& y, std::string& why)> nodeCentre;
     };
 
     // Longest script file read, in bytes.
     static constexpr long long kMaxFileSize = 64LL * 1024 * 1024;
+    // Most frames one drag may last.
+    static constexpr int kMaxDragFrames = 6000;
+    static constexpr int kDefaultDragFrames = 10;
 
     // False, with the file, line and reason in error, for a file that cannot be used.
     bool load(const std::string& path, std::string& error);
     bool parse(const std::string& text, const std::string& name, std::string& error);
 
+    // In delivery order: by frame, file order within a frame.
     const std::vector<Event>& events() const { return _events; }
-    // Hands every event due by the frame to the handler, in file order.
-    void deliverDue(int frame, TouchHandler& handler);
+    // Hands every event due by the frame to the handler, in order. False, with the
+    // reason in error, when a touch could not be placed (a name not in the scene); the
+    // events after it stay undelivered.
+    bool deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error);
     bool finished() const { return _next >= _events.size(); }
 
 private:
+    bool place(const Event& event, const Placement& placement, float& x, float& y, std::string& error);
+
     std::vector<Event> _events;
     size_t _next = 0;
+    float _nodeX = 0.0f; // design point of the tap on a node under way
+    float _nodeY = 0.0f;
 };
 
 } // namespace hostkit

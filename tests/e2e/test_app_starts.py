@@ -1,87 +1,25 @@
 """The executable runs headless for a fixed number of frames and saves a screenshot,
 and refuses bad options with a non-zero exit."""
-import os
-import struct
-import subprocess
-import sys
-import tempfile
-import zlib
+from savlen_e2e import Savlen
 
-savlen, root = sys.argv[1], sys.argv[2]
-
-
-def read_png_pixel(path, x, y):
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert (depth, colour) == (8, 6), "expected 8-bit RGBA"
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 4
-    # Undo the row filters up to the wanted row.
-    prev = bytearray(stride)
-    for row in range(y + 1):
-        start = row * (stride + 1)
-        ftype, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if ftype == 1:
-                line[i] = (line[i] + a) & 255
-            elif ftype == 2:
-                line[i] = (line[i] + b) & 255
-            elif ftype == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif ftype == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        prev = line
-    return tuple(prev[x * 4:x * 4 + 4])
-
-
-env = dict(os.environ, EGL_PLATFORM="surfaceless", ALSOFT_DRIVERS="null")
-with tempfile.TemporaryDirectory() as tmp:
-    shot = os.path.join(tmp, "shot.png")
-    run = subprocess.run([savlen, "--headless", "--offline", "--data-dir", tmp, "--resources",
-                          os.path.join(root, "resources"), "--frames", "3", "--screenshot", "2:" + shot],
-                         env=env, capture_output=True, text=True, timeout=240)
-    assert run.returncode == 0, run.stdout + run.stderr
-    assert os.path.exists(shot), "no screenshot written: " + run.stdout
-    pixel = read_png_pixel(shot, 10, 10)
+game = Savlen.from_argv()
+with game.session() as s:
+    first = s.run(frames=3, shots={2: "first"}).ok()
+    assert "screenshot: " + first.shots["first"] in first.stdout, first.describe()
+    pixel = first.shot("first").at(10, 10)
     assert pixel[3] == 255, pixel
     assert pixel != (0, 0, 0, 255), "frame was never drawn"
 
-    # A scripted touch reaches the scene: the marker follows it to window pixel (200, 150).
-    script = os.path.join(tmp, "touches.txt")
-    with open(script, "w") as f:
-        f.write("# tap then drag\n3 down 100 100\n5 move 200 150\n8 up 200 150\n")
-    touched = os.path.join(tmp, "touched.png")
-    run = subprocess.run([savlen, "--headless", "--offline", "--data-dir", tmp, "--frames", "12",
-                          "--input", script, "--screenshot", "11:" + touched],
-                         env=env, capture_output=True, text=True, timeout=240)
-    assert run.returncode == 0, run.stdout + run.stderr
-    assert read_png_pixel(touched, 200, 150) == (255, 255, 255, 255), read_png_pixel(touched, 200, 150)
-    assert read_png_pixel(touched, 100, 100) == pixel, "the marker must have left the first touch"
+    # A scripted touch in window pixels reaches the scene: the marker follows it to (200, 150).
+    touched = s.run(frames=12, script=["# tap then drag", "3 down 100 100", "5 move 200 150", "8 up 200 150"],
+                    shots={11: "touched"}).ok()
+    assert touched.shot("touched").at(200, 150) == (255, 255, 255, 255), touched.shot("touched").at(200, 150)
+    assert touched.shot("touched").at(100, 100) == pixel, "the marker must have left the first touch"
 
-    with open(script, "w") as f:
-        f.write("3 tap 1 2\n")
-    bad_script = subprocess.run([savlen, "--headless", "--frames", "3", "--input", script],
-                                env=env, capture_output=True, text=True, timeout=120)
-    assert bad_script.returncode == 2, bad_script.returncode
-    assert "touches.txt:1:" in bad_script.stderr, bad_script.stderr
+    bad = s.run(frames=3, script=["3 poke 1 2"])
+    bad.failed(2, ".txt:1: expected")
 
-    bad = subprocess.run([savlen, "--frames", "many"], env=env, capture_output=True, text=True, timeout=60)
-    assert bad.returncode != 0, "a bad option must fail"
-    assert "--frames" in bad.stderr, bad.stderr
+bad = game.run_raw("--frames", "many")
+assert bad.returncode != 0, "a bad option must fail"
+assert "--frames" in bad.stderr, bad.stderr
 print("ok")

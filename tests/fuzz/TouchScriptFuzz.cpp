@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a touch script. What parses must hold only events
-// the shell can deliver: frames from 0 that never go back, finite coordinates.
+// the shell can deliver: frames from 0 that never go back, finite coordinates; its
+// delivery either hands every event over or stops with a reason.
 
 #include <cmath>
 #include <cstddef>
@@ -40,9 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         last = event.frame;
     }
+    // Every design point maps to a finite pixel; names other than "a" are missing.
+    hostkit::TouchScript::Placement placement;
+    placement.designToWindow = [](float x, float y, float& wx, float& wy) {
+        wx = x;
+        wy = y;
+        return std::isfinite(x) && std::isfinite(y);
+    };
+    placement.nodeCentre = [](const std::string& name, float& x, float& y, std::string& why) {
+        x = 1.0f;
+        y = 2.0f;
+        why = "missing";
+        return name == "a";
+    };
     CountingHandler handler;
-    script.deliverDue(last, handler);
-    if (handler.count != script.events().size() || !script.finished()) {
+    std::string deliveryError;
+    const bool delivered = script.deliverDue(last, handler, placement, deliveryError);
+    if (delivered != script.finished() || delivered == !deliveryError.empty()
+        || (delivered && handler.count != script.events().size())) {
         __builtin_trap();
     }
     return 0;

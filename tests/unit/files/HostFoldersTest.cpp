@@ -45,7 +45,7 @@ TEST_F(HostFoldersTest, BundleFindsRegularFilesUnderTheRootOnly)
     EXPECT_EQ(hostkit::Bundle::pathForResource("", "res/"), "");
 }
 
-TEST_F(HostFoldersTest, BundleRootComesFromOptionThenEnvironmentThenSourceTree)
+TEST_F(HostFoldersTest, BundleRootComesFromOptionThenEnvironmentThenBuildTree)
 {
     TempDir other;
     {
@@ -57,9 +57,11 @@ TEST_F(HostFoldersTest, BundleRootComesFromOptionThenEnvironmentThenSourceTree)
         EXPECT_EQ(hostkit::Bundle::resourcePath(), other.path());
     }
     ScopedEnv env("SAVLEN_RESOURCES", nullptr);
-    // Without resources installed next to the test program: the source tree's folder.
-    const std::string installed = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources";
-    EXPECT_EQ(hostkit::Bundle::resourcePath(), isDirectory(installed) ? installed : ENGINE_SOURCE_RESOURCES);
+    // Without either: the bundle beside the test program's folder, the one the build assembled.
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_FALSE(isDirectory(folder / "resources"));
+    EXPECT_EQ(hostkit::Bundle::resourcePath(), std::filesystem::canonical(ENGINE_BUNDLE_RESOURCES).string());
+    EXPECT_EQ(std::filesystem::canonical(folder / ".." / "resources"), std::filesystem::canonical(ENGINE_BUNDLE_RESOURCES));
 }
 
 TEST_F(HostFoldersTest, RelativeRootIsFixedWhenSet)

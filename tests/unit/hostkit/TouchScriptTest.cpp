@@ -30,6 +30,39 @@ private:
     }
 };
 
+// Design points map to window pixels as (x + 1000, y + 2000), so the tests can tell
+// which space an event was placed in; one node, "Button_ok", sits at design (50, 60).
+hostkit::TouchScript::Placement testPlacement(std::vector<std::string>* lookups = nullptr)
+{
+    hostkit::TouchScript::Placement placement;
+    placement.designToWindow = [](float x, float y, float& wx, float& wy) {
+        wx = x + 1000.0f;
+        wy = y + 2000.0f;
+        return true;
+    };
+    placement.nodeCentre = [lookups](const std::string& name, float& x, float& y, std::string& why) {
+        if (lookups != nullptr) {
+            lookups->push_back(name);
+        }
+        if (name != "Button_ok") {
+            why = "no node of that name";
+            return false;
+        }
+        x = 50.0f;
+        y = 60.0f;
+        return true;
+    };
+    return placement;
+}
+
+bool deliver(hostkit::TouchScript& script, int frame, hostkit::TouchHandler& handler)
+{
+    std::string error;
+    const bool ok = script.deliverDue(frame, handler, testPlacement(), error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
 TEST(TouchScriptTest, DeliversEventsWhenTheirFrameIsDue)
 {
     hostkit::TouchScript script;
@@ -40,17 +73,71 @@ TEST(TouchScriptTest, DeliversEventsWhenTheirFrameIsDue)
         << error;
     ASSERT_EQ(script.events().size(), 6u);
     RecordingHandler handler;
-    script.deliverDue(1, handler);
+    deliver(script, 1, handler);
     EXPECT_TRUE(handler.seen.empty());
-    script.deliverDue(2, handler);
+    deliver(script, 2, handler);
     EXPECT_EQ(handler.seen, (std::vector<std::string>{"down@10,20", "move@11,21"}));
-    script.deliverDue(10, handler); // frames passed over are caught up, in order
+    deliver(script, 10, handler); // frames passed over are caught up, in order
     EXPECT_EQ(handler.seen.size(), 5u);
     EXPECT_EQ(handler.seen.back(), "down@1,1");
     EXPECT_FALSE(script.finished());
-    script.deliverDue(12, handler);
+    deliver(script, 12, handler);
     EXPECT_EQ(handler.seen.back(), "cancel@1,1");
     EXPECT_TRUE(script.finished());
+}
+
+// A tap is down at its frame and up at the next; a drag moves one step per frame and
+// lifts where it ends; both are placed through the design-point conversion, and a
+// later line of an earlier frame still comes first.
+TEST(TouchScriptTest, TapsAndDragsExpandIntoTouchesInDesignPoints)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("3 tap 10 20\n3 drag 0 0 40 -20 4\n4 down 7 7\n", "s", error)) << error;
+    RecordingHandler handler;
+    deliver(script, 3, handler);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"down@1010,2020", "down@1000,2000"}));
+    handler.seen.clear();
+    deliver(script, 4, handler);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"up@1010,2020", "move@1010,1995", "down@7,7"}));
+    handler.seen.clear();
+    deliver(script, 100, handler);
+    EXPECT_EQ(handler.seen,
+        (std::vector<std::string>{"move@1020,1990", "move@1030,1985", "move@1040,1980", "up@1040,1980"}));
+    EXPECT_TRUE(script.finished());
+
+    ASSERT_TRUE(script.parse("0 drag 1 2 3 4\n", "s", error)) << error;
+    EXPECT_EQ(script.events().size(), static_cast<size_t>(hostkit::TouchScript::kDefaultDragFrames) + 2);
+    EXPECT_EQ(script.events().back().frame, hostkit::TouchScript::kDefaultDragFrames);
+}
+
+// A tap on a name looks the node up once, when its down is due, and lifts where it
+// went down; a name the scene lacks stops the delivery with the reason.
+TEST(TouchScriptTest, TapsOnANameAreResolvedWhenDue)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 tap @Button_ok\n5 tap @Button_gone\n", "s", error)) << error;
+    std::vector<std::string> lookups;
+    RecordingHandler handler;
+    ASSERT_TRUE(script.deliverDue(1, handler, testPlacement(&lookups), error));
+    EXPECT_TRUE(lookups.empty());
+    ASSERT_TRUE(script.deliverDue(3, handler, testPlacement(&lookups), error)) << error;
+    EXPECT_EQ(lookups, std::vector<std::string>{"Button_ok"});
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"down@1050,2060", "up@1050,2060"}));
+
+    EXPECT_FALSE(script.deliverDue(5, handler, testPlacement(&lookups), error));
+    EXPECT_NE(error.find("frame 5"), std::string::npos) << error;
+    EXPECT_NE(error.find("@Button_gone"), std::string::npos) << error;
+    EXPECT_NE(error.find("no node of that name"), std::string::npos) << error;
+    EXPECT_EQ(handler.seen.size(), 2u);
+    EXPECT_FALSE(script.finished());
+
+    // Without a scene to ask, design points and names cannot be placed; pixels can.
+    hostkit::TouchScript pixels;
+    ASSERT_TRUE(pixels.parse("1 tap 5 5\n", "s", error));
+    EXPECT_FALSE(pixels.deliverDue(1, handler, hostkit::TouchScript::Placement(), error));
+    EXPECT_NE(error.find("no view"), std::string::npos) << error;
 }
 
 TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
@@ -60,7 +147,19 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         const char* where;
     };
     const Case cases[] = {
-        {"1 tap 1 2\n", "s:1:"},
+        {"1 poke 1 2\n", "s:1:"},
+        {"1 tap 1\n", "s:1:"},
+        {"1 tap 1 2 3\n", "s:1:"},
+        {"1 tap @\n", "s:1:"},
+        {"1 tap @a b\n", "s:1:"},
+        {"1 tap 1x 2\n", "s:1:"},
+        {"1 drag 1 2 3\n", "s:1:"},
+        {"1 drag 1 2 3 4 0\n", "s:1:"},
+        {"1 drag 1 2 3 4 6001\n", "s:1:"},
+        {"1 drag 1 2 3 4 5 6\n", "s:1:"},
+        {"2147483647 tap 1 2\n", "s:1:"},
+        {"2147483640 drag 1 2 3 4\n", "s:1:"},
+        {"1 tap nan 2\n", "s:1:"},
         {"1 down 1\n", "s:1:"},
         {"1 down 1 2 3\n", "s:1:"},
         {"\nx down 1 2\n", "s:2:"},

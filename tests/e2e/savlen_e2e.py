@@ -1,0 +1,173 @@
+"""Runs the game as a player would and reads what it left behind: the test helper of
+the end-to-end tests. Every test script is run as
+
+    python3 test_x.py <savlen binary> <source root> <bundle folder>
+
+    game = Savlen.from_argv()
+    with game.session() as s:                 # a fresh --data-dir
+        run = s.run(frames=30, script=["5 tap @Button_target"], shots={29: "end"})
+        run.ok()                              # exit 0, else the output in the message
+        assert run.logged("Button_target ENDED")
+        assert run.shot("end").at_design(100, 100) == (255, 255, 255, 255)
+        s.settings()                          # the settings store: {key: value}
+"""
+import contextlib
+import os
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+DESIGN_HEIGHT = 510
+ENVIRONMENT = dict(os.environ, EGL_PLATFORM="surfaceless", ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
+
+
+class Png:
+    """An 8-bit RGBA PNG as savlen writes its screenshots; pixel (x, y) from the top left."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG"
+        pos, idat = 8, b""
+        while pos < len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            if kind == b"IHDR":
+                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
+                assert (depth, colour) == (8, 6), f"{path}: expected 8-bit RGBA"
+            elif kind == b"IDAT":
+                idat += body
+            pos += 12 + length
+        self.rows = self._unfilter(zlib.decompress(idat))
+
+    def _unfilter(self, raw):
+        stride, rows, prev = self.width * 4, [], bytearray(self.width * 4)
+        for row in range(self.height):
+            start = row * (stride + 1)
+            kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+            for i in range(stride):
+                a = line[i - 4] if i >= 4 else 0
+                b = prev[i]
+                c = prev[i - 4] if i >= 4 else 0
+                if kind == 1:
+                    line[i] = (line[i] + a) & 255
+                elif kind == 2:
+                    line[i] = (line[i] + b) & 255
+                elif kind == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif kind == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            rows.append(bytes(line))
+            prev = line
+        return rows
+
+    def at(self, x, y):
+        """RGBA at window pixel (x, y), origin top left."""
+        row = self.rows[y]
+        return tuple(row[x * 4:x * 4 + 4])
+
+    def at_design(self, x, y):
+        """RGBA at design point (x, y), origin bottom left (the window is the design size)."""
+        return self.at(round(x), DESIGN_HEIGHT - 1 - round(y))
+
+
+def near(pixel, rgb, tolerance=3):
+    return all(abs(p - e) <= tolerance for p, e in zip(pixel, rgb))
+
+
+class Run:
+    def __init__(self, result, shots):
+        self.returncode = result.returncode
+        self.stdout = result.stdout
+        self.stderr = result.stderr
+        self.shots = shots
+
+    def describe(self):
+        return f"exit {self.returncode}\nstdout:\n{self.stdout}\nstderr:\n{self.stderr}"
+
+    def ok(self):
+        assert self.returncode == 0, self.describe()
+        return self
+
+    def failed(self, status, *words):
+        """The run ended with this status and said every word on stderr."""
+        assert self.returncode == status, self.describe()
+        for word in words:
+            assert word in self.stderr, f"'{word}' missing on stderr; " + self.describe()
+        return self
+
+    def log_lines(self):
+        return self.stdout.splitlines()
+
+    def logged(self, text):
+        return any(text in line for line in self.log_lines())
+
+    def shot(self, name):
+        path = self.shots[name]
+        assert os.path.exists(path), f"no screenshot {path}; " + self.describe()
+        return Png(path)
+
+
+class Session:
+    """One player's data folder, kept across runs until the session ends."""
+
+    def __init__(self, game, folder):
+        self.game = game
+        self.folder = folder
+        self.data_dir = os.path.join(folder, "data")
+        os.makedirs(self.data_dir, exist_ok=True)
+        self.count = 0
+
+    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240):
+        """savlen --headless --offline with this session's data folder. script: touch
+        script lines (or one text); shots: {frame: name}, one screenshot per run."""
+        self.count += 1
+        command = [self.game.binary, "--headless", "--offline", "--data-dir", self.data_dir,
+                   "--resources", resources or self.game.bundle, "--frames", str(frames)]
+        if script is not None:
+            path = os.path.join(self.folder, f"touches{self.count}.txt")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(script if isinstance(script, str) else "".join(line + "\n" for line in script))
+            command += ["--input", path]
+        paths = {}
+        assert len(shots or {}) <= 1, "savlen saves one screenshot per run"
+        for frame, name in (shots or {}).items():
+            paths[name] = os.path.join(self.folder, f"{name}.png")
+            command += ["--screenshot", f"{frame}:{paths[name]}"]
+        result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
+                                timeout=timeout)
+        return Run(result, paths)
+
+    def settings(self):
+        """Every key of the settings store with its value."""
+        path = os.path.join(self.data_dir, "UserDefaults.sqlite")
+        if not os.path.exists(path):
+            return {}
+        with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
+            return dict(db.execute("SELECT key, value FROM defaults"))
+
+
+class Savlen:
+    def __init__(self, binary, root, bundle):
+        self.binary, self.root, self.bundle = binary, root, bundle
+
+    @staticmethod
+    def from_argv():
+        assert len(sys.argv) >= 4, "usage: test.py <savlen> <source root> <bundle folder>"
+        return Savlen(*sys.argv[1:4])
+
+    @contextlib.contextmanager
+    def session(self):
+        with tempfile.TemporaryDirectory(prefix="savlen-e2e-") as folder:
+            yield Session(self, folder)
+
+    def run_raw(self, *arguments, timeout=120):
+        """savlen with exactly these arguments (for refused command lines)."""
+        result = subprocess.run([self.binary, *arguments], env=ENVIRONMENT, capture_output=True, text=True,
+                                timeout=timeout)
+        return Run(result, {})

@@ -1,0 +1,120 @@
+"""The hand-editable sources: the line format, and the clear error (file and line)
+that a bad source gives."""
+import os
+import sys
+import unittest
+
+root = sys.argv[1]
+sys.path.insert(0, os.path.join(root, "tools", "bundle"))
+del sys.argv[1:]
+
+from bundlegen import catalogue, records  # noqa: E402
+from bundlegen.output import Bundle, BundleError  # noqa: E402
+
+
+class Refusals(unittest.TestCase):
+    def assertRefused(self, make, cases):
+        """Each (source text, message): make(text) raises an error naming it and the file."""
+        for text, message in cases:
+            with self.subTest(text=text), self.assertRaises(BundleError) as caught:
+                make(text)
+            self.assertIn(message, str(caught.exception))
+
+
+class LineFormat(Refusals):
+    def test_words_pairs_quotes_comments_and_nesting(self):
+        top = records.parse('Panel root size=1,2 # a comment\n'
+                            '  Button "b=c" text="a # b" colour=#ff0000\n'
+                            '  Text t\n'
+                            'Other o\n', "s.txt")
+        self.assertEqual([r.words for r in top], [["Panel", "root"], ["Other", "o"]])
+        button, text = top[0].children
+        self.assertEqual(button.words, ["Button", "b=c"])
+        self.assertEqual(button.attrs, {"text": "a # b", "colour": "#ff0000"})
+        self.assertEqual((text.line, text.words), (3, ["Text", "t"]))
+
+    def test_bad_lines_name_file_and_line(self):
+        cases = [
+            ('a x="open\n', "s.txt:1: unterminated quote"),
+            ("a k=1 k=2\n", "s.txt:1: 'k' given twice"),
+            ("a k=1 word\n", "s.txt:1: 'word' must come before"),
+            ("a\n\tb\n", "s.txt:2: indent with spaces"),
+        ]
+        self.assertRefused(lambda text: records.parse(text, "s.txt"), cases)
+
+    def test_typed_values(self):
+        record = records.parse("x size=3,4 n=2.5 flag=1 bad=q\n", "s.txt")[0]
+        self.assertEqual(record.numbers("size", 2, kind=int), [3, 4])
+        self.assertEqual(record.number("n"), 2.5)
+        self.assertTrue(record.flag("flag"))
+        for read in (lambda: record.number("bad"), lambda: record.numbers("n", 2), lambda: record.text("absent")):
+            with self.assertRaises(BundleError) as caught:
+                read()
+            self.assertIn("s.txt:1:", str(caught.exception))
+        unread = records.parse("x size=3,4 wobble=2\n", "s.txt")[0]
+        unread.numbers("size", 2)
+        with self.assertRaises(BundleError) as caught:
+            unread.check_used()
+        self.assertIn("s.txt:1: unknown key wobble", str(caught.exception))
+
+
+class Catalogue(Refusals):
+    def build(self, text):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            art = os.path.join(tmp, "art")
+            os.makedirs(art)
+            with open(os.path.join(art, "pics.txt"), "w") as f:
+                f.write(text)
+            bundle = Bundle(os.path.join(tmp, "out"))
+            pictures = catalogue.Catalogue().build(art, bundle)
+            return pictures, sorted(bundle.written)
+
+    def dishes(self, dish):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            art = os.path.join(tmp, "art")
+            os.makedirs(art)
+            with open(os.path.join(art, "food.txt"), "w") as f:
+                f.write("sheet d\n  dsucai/xia.png emoji size=20,20 char=1F990\n  dishes size=40,36\n")
+            bundle = Bundle(os.path.join(tmp, "out"))
+            bundle.write("xml/cailiao.xml", b'<RECORDS><RECORD id="1" imagelie="lawei"/>'
+                                            b'<RECORD id="4" imagelie="xia"/><RECORD id="9" imagelie="qingcai"/>'
+                                            b'</RECORDS>')
+            bundle.write("xml/caipu.xml", b"<RECORDS>" + dish + b"</RECORDS>")
+            return catalogue.Catalogue().build(art, bundle)
+
+    def test_a_pot_per_dish_of_the_table(self):
+        pictures = self.dishes(b'<RECORD id="7" tupian="hg7" guodi="1" peiliao1="4" peiliao2="0"/>')
+        self.assertEqual(pictures.index["dhuoguo/hg7.png"], ("frame", "d.plist"))
+        self.assertEqual(pictures.sizes["dhuoguo/hg7.png"], (40, 36))
+        self.assertRefused(self.dishes, [
+            (b'<RECORD id="7" tupian="hg7" guodi="1" peiliao1="9"/>', "no picture dsucai/qingcai.png"),
+            (b'<RECORD id="7" tupian="hg7" guodi="4" peiliao1="4"/>', "soup base 4"),
+        ])
+
+    def test_sheets_and_files(self):
+        pictures, written = self.build("sheet ui/a\n  ui/p.png panel size=40,30\n  ui/s.png emoji size=20,20 char=2B50\n"
+                                       "x/file.png button size=50,20 fill=leaf\n")
+        self.assertEqual(written, ["ui/a.plist", "ui/a.png", "x/file.png"])
+        self.assertEqual(pictures.index["ui/p.png"], ("frame", "ui/a.plist"))
+        self.assertEqual(pictures.index["x/file.png"], ("file", None))
+
+    def test_bad_pictures(self):
+        cases = [
+            ("p.png blob size=1,1\n", "unknown kind 'blob'"),
+            ("p.png panel size=1,1 fill=mauve\n", "'mauve' is no palette colour"),
+            ("p.png panel size=1,1 wobble=2\n", "unknown key wobble"),
+            ("p.png emoji size=9,9 char=zz\n", "not a list of hexadecimal code points"),
+            ("p.png clipart size=9,9 svg=none/such.svg\n", "no clipart"),
+            ("p.jpg panel size=4,4\n", "picture names end in .png"),
+            ("p.png panel size=4,4\np.png panel size=4,4\n", "already made elsewhere"),
+            ("sheet s\n", "holds no pictures"),
+            ("sheet s\n  dishes size=10,10 table=xml/none.xml\n", "no table xml/none.xml"),
+        ]
+        self.assertRefused(self.build, cases)
+        self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])
+
+
+if __name__ == "__main__":
+    unittest.main()

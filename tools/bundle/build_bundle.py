@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Builds the game's resource bundle: the committed files of resources/ plus every
+generated resource (pictures and sprite sheets, sounds, layouts, armatures,
+particles), written into one folder. Same input, same bytes.
+
+    build_bundle.py --out build/release/resources [--preview DIR] [--stamp FILE]
+"""
+import argparse
+import os
+import sys
+import warnings
+
+# cairosvg asks the locale module in a way Python 3.11 deprecates; nothing to act on.
+warnings.filterwarnings("ignore", category=DeprecationWarning, module="cairosvg")
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from bundlegen import armatures, catalogue, layouts, particles, sounds  # noqa: E402
+from bundlegen.output import Bundle, BundleError  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def copy_sources(source, bundle):
+    """The hand-made files of resources/, as they are."""
+    if not os.path.isdir(source):
+        return
+    for folder, dirs, files in os.walk(source):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, source).replace(os.sep, "/")
+            with open(path, "rb") as f:
+                bundle.write(relative, f.read())
+
+
+def build(source, out, preview):
+    bundle = Bundle(out)
+    copy_sources(source, bundle)
+    pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
+    sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
+    layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
+    particles.build(os.path.join(HERE, "particles.txt"), bundle)
+    armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
+    bundle.finish()
+    if preview:
+        sheets = pictures.contact_sheets(preview)
+        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} contact sheets in {preview}")
+    return bundle
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--source", default=os.path.join(ROOT, "resources"), help="committed resources folder")
+    parser.add_argument("--out", required=True, help="bundle folder to write")
+    parser.add_argument("--preview", help="folder for contact sheets of the pictures")
+    parser.add_argument("--stamp", help="file touched after a successful build")
+    args = parser.parse_args()
+    try:
+        bundle = build(args.source, args.out, args.preview)
+    except BundleError as error:
+        print(f"bundle: {error}", file=sys.stderr)
+        return 1
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write(f"{len(bundle.written)} files\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

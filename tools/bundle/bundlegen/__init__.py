@@ -1,0 +1,1 @@
+"""Generators of the game's resource bundle (see tools/bundle/README.md)."""

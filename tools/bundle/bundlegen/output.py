@@ -1,0 +1,82 @@
+"""The bundle being written: every file goes through here, so the output is
+reproducible (same input, same bytes) and files whose bytes did not change keep
+their modification time."""
+import io
+import json
+import os
+import plistlib
+
+MANIFEST = ".bundle-manifest"
+
+
+class BundleError(Exception):
+    """A source that cannot be turned into a resource; the message names file and line."""
+
+
+class Bundle:
+    def __init__(self, root):
+        self.root = os.path.abspath(root)
+        self.written = {}  # bundle path -> bytes written this run
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+    def write(self, name, data):
+        if name in self.written:
+            raise BundleError(f"{name} is generated twice")
+        if os.path.isabs(name) or ".." in name.split("/"):
+            raise BundleError(f"{name} would leave the bundle")
+        self.written[name] = data
+        path = self.path(name)
+        try:
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    return
+        except OSError:
+            pass
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        temp = path + ".part"
+        with open(temp, "wb") as f:
+            f.write(data)
+        os.replace(temp, path)
+
+    def write_png(self, name, image):
+        self.write(name, png_bytes(image))
+
+    def write_json(self, name, value):
+        self.write(name, json_bytes(value))
+
+    def write_plist(self, name, value):
+        self.write(name, plistlib.dumps(value, fmt=plistlib.FMT_XML, sort_keys=True))
+
+    def finish(self):
+        """Removes what an earlier run wrote and this one did not; files the
+        generators never wrote (copied by others into the bundle) stay."""
+        manifest = self.path(MANIFEST)
+        try:
+            with open(manifest, encoding="utf-8") as f:
+                earlier = set(f.read().split("\n")) - {""}
+        except OSError:
+            earlier = set()
+        for name in sorted(earlier - set(self.written)):
+            try:
+                os.remove(self.path(name))
+            except OSError:
+                pass
+        text = "".join(name + "\n" for name in sorted(self.written))
+        with open(manifest + ".part", "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(manifest + ".part", manifest)
+
+
+def png_bytes(image):
+    """PNG without time or text chunks, at a fixed compression level."""
+    if image.mode not in ("RGBA", "RGB", "L", "LA"):
+        image = image.convert("RGBA")
+    out = io.BytesIO()
+    image.save(out, "PNG", compress_level=9, optimize=False)
+    return out.getvalue()
+
+
+def json_bytes(value):
+    return (json.dumps(value, ensure_ascii=False, indent=2, sort_keys=True) + "\n").encode("utf-8")
