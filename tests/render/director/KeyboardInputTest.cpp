@@ -12,11 +12,14 @@
 #include "engine/scene/Scene.h"
 #include "hostkit/SdlInput.h"
 #include "tests/render/director/DirectorFixture.h"
+#include "tests/support/SdlEvents.h"
 
 namespace {
 
 using directortest::DirectorTest;
 using Log = std::vector<std::string>;
+using testsupport::sdlKey;
+using testsupport::sdlText;
 
 std::string rectText(const engine::Rect& r)
 {
@@ -63,22 +66,6 @@ private:
     Log* _log;
 };
 
-SDL_Event key(bool down, SDL_Keycode code)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = code;
-    return e;
-}
-
-SDL_Event text(const char* utf8)
-{
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, utf8, sizeof(e.text.text));
-    return e;
-}
-
 class KeyboardInputTest : public DirectorTest {
 protected:
     void SetUp() override
@@ -106,12 +93,12 @@ TEST_F(KeyboardInputTest, TheOpenKeyboardSendsTypedTextToTheOwnerOfTheIME)
     followTheSurface();
     EXPECT_TRUE(view()->getEAGLView()->isFirstResponder());
     EXPECT_TRUE(view()->getEAGLView()->isKeyboardShown());
-    input.handle(text("\xC3\xA9"));
-    input.handle(key(true, SDLK_BACKSPACE));
-    input.handle(key(true, SDLK_RETURN));
+    input.handle(sdlText("\xC3\xA9"));
+    input.handle(sdlKey(true, SDLK_BACKSPACE));
+    input.handle(sdlKey(true, SDLK_RETURN));
     view()->setIMEKeyboardState(false);
     followTheSurface();
-    input.handle(text("x")); // closed: dropped
+    input.handle(sdlText("x")); // closed: dropped
     EXPECT_FALSE(view()->getEAGLView()->isKeyboardShown());
     EXPECT_EQ(log, (Log{"willShow 0,0,0,0 0,0,0,0", "didShow 0,0,0,0 0,0,0,0", "insert \xC3\xA9", "delete",
                        "insert \n", "willHide 0,0,0,0 0,0,0,0", "didHide 0,0,0,0 0,0,0,0"}));
@@ -128,8 +115,8 @@ TEST_F(KeyboardInputTest, EscapeReachesTheSceneAsTheBackKey)
     tick();
     tick();
     layer->setKeyboardEnabled(true);
-    input.handle(key(true, SDLK_ESCAPE));
-    input.handle(key(false, SDLK_ESCAPE));
+    input.handle(sdlKey(true, SDLK_ESCAPE));
+    input.handle(sdlKey(false, SDLK_ESCAPE));
     EXPECT_EQ(log, (Log{"pressed 6", "released 6"}));
 }
 

@@ -7,16 +7,23 @@
 #include "hostkit/GLSurface.h"
 #include "hostkit/KeyboardHandler.h"
 #include "hostkit/SdlInput.h"
+#include "tests/support/SdlEvents.h"
 
 namespace {
 
 using Notification = hostkit::KeyboardHandler::Notification;
+using testsupport::sdlKey;
+using testsupport::sdlText;
+using testsupport::sdlWindowEvent;
 
 // Records every call as "insert <text>", "delete", "back down|up" or the
 // notification's name with its end frame's size.
 class KeyboardRecorder : public hostkit::KeyboardHandler {
 public:
-    void insertText(const char* text, size_t length) override { calls.push_back("insert " + std::string(text, length)); }
+    void insertText(const char* text, size_t length) override
+    {
+        calls.push_back("insert " + std::string(text, length));
+    }
     void deleteBackward() override { calls.push_back("delete"); }
     void keyboardNotification(Notification notification, const Frames& frames) override
     {
@@ -29,34 +36,6 @@ public:
 
     std::vector<std::string> calls;
 };
-
-SDL_Event key(bool down, SDL_Keycode code, Uint8 repeat = 0)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = code;
-    return e;
-}
-
-SDL_Event text(const std::string& utf8)
-{
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.type = SDL_TEXTINPUT;
-    utf8.copy(e.text.text, sizeof(e.text.text));
-    return e;
-}
-
-SDL_Event windowEvent(Uint8 kind)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
-    return e;
-}
 
 // A surface without GL: only its keyboard side is used.
 class KeyboardOnlySurface : public hostkit::GLSurface {
@@ -84,9 +63,9 @@ protected:
 
 TEST_F(KeyboardInputTest, TypingReachesTheHandlerOnlyWhileTextInputIsOn)
 {
-    const std::vector<SDL_Event> typing = {text("a"), text("\xC3\xA9"), key(true, SDLK_BACKSPACE),
-        key(true, SDLK_BACKSPACE, 1), key(true, SDLK_RETURN), key(true, SDLK_RETURN, 1), key(false, SDLK_RETURN),
-        key(true, SDLK_KP_ENTER), key(true, SDLK_a), key(true, SDLK_TAB)};
+    const std::vector<SDL_Event> typing = {sdlText("a"), sdlText("\xC3\xA9"), sdlKey(true, SDLK_BACKSPACE),
+        sdlKey(true, SDLK_BACKSPACE, 1), sdlKey(true, SDLK_RETURN), sdlKey(true, SDLK_RETURN, 1),
+        sdlKey(false, SDLK_RETURN), sdlKey(true, SDLK_KP_ENTER), sdlKey(true, SDLK_a), sdlKey(true, SDLK_TAB)};
     for (const SDL_Event& event : typing) {
         input.handle(event);
     }
@@ -120,14 +99,16 @@ TEST_F(KeyboardInputTest, EscapeIsTheBackKeyPressedAndReleasedOnce)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"press, repeat, release", {key(true, SDLK_ESCAPE), key(true, SDLK_ESCAPE, 1), key(false, SDLK_ESCAPE)},
+        {"press, repeat, release",
+            {sdlKey(true, SDLK_ESCAPE), sdlKey(true, SDLK_ESCAPE, 1), sdlKey(false, SDLK_ESCAPE)},
             {"back down", "back up"}},
-        {"release of a press elsewhere", {key(false, SDLK_ESCAPE)}, {}},
-        {"focus lost while held", {key(true, SDLK_ESCAPE), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), key(false, SDLK_ESCAPE)},
+        {"release of a press elsewhere", {sdlKey(false, SDLK_ESCAPE)}, {}},
+        {"focus lost while held",
+            {sdlKey(true, SDLK_ESCAPE), sdlWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), sdlKey(false, SDLK_ESCAPE)},
             {"back down", "back up"}},
-        {"minimised while held", {key(true, SDLK_ESCAPE), windowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+        {"minimised while held", {sdlKey(true, SDLK_ESCAPE), sdlWindowEvent(SDL_WINDOWEVENT_MINIMIZED)},
             {"back down", "back up"}},
-        {"while typing", {text("a"), key(true, SDLK_ESCAPE), key(false, SDLK_ESCAPE)},
+        {"while typing", {sdlText("a"), sdlKey(true, SDLK_ESCAPE), sdlKey(false, SDLK_ESCAPE)},
             {"insert a", "back down", "back up"}},
     };
     for (const Case& c : cases) {
@@ -150,13 +131,13 @@ TEST_F(KeyboardInputTest, StoppedTextInputDropsTextInSdlsQueue)
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     input.setTextInputActive(true);
     EXPECT_TRUE(SDL_IsTextInputActive());
-    SDL_Event typed = text("ab");
-    SDL_Event backspace = key(true, SDLK_BACKSPACE);
+    SDL_Event typed = sdlText("ab");
+    SDL_Event backspace = sdlKey(true, SDLK_BACKSPACE);
     ASSERT_EQ(SDL_PushEvent(&typed), 1);
     ASSERT_EQ(SDL_PushEvent(&backspace), 1);
     EXPECT_TRUE(input.handlePendingEvents());
 
-    SDL_Event late = text("cd"); // typed, but still queued when the keyboard closes
+    SDL_Event late = sdlText("cd"); // typed, but still queued when the keyboard closes
     ASSERT_EQ(SDL_PushEvent(&late), 1);
     input.setTextInputActive(false);
     EXPECT_FALSE(SDL_IsTextInputActive());
