@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
+#include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
@@ -144,21 +145,6 @@ void step(Mover& m, float dt)
     }
 }
 
-// Exactly one animation interval per frame, as in a headless run.
-class StepClock : public engine::Clock {
-public:
-    bool now(engine::TimeValue& out) override
-    {
-        out.seconds = _micros / 1000000;
-        out.microseconds = _micros % 1000000;
-        return true;
-    }
-    void advance() { _micros += 16667; }
-
-private:
-    int64_t _micros = 1000LL * 1000000LL;
-};
-
 // The engine's scene: the sprites are children of the scene; this node moves them in
 // its scheduled per-frame update.
 class MoverNode : public engine::Node {
@@ -233,7 +219,7 @@ std::pair<double, double> timeInterleaved(const FrameFunction& engineFrame, cons
 }
 
 // The engine's scene of count sprites, running in the Director; its frame function.
-FrameFunction engineProgram(hostkit::SdlGLSurface* surface, StepClock* clock, int count)
+FrameFunction engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
 {
     surface->makeCurrent();
     engine::Director* director = engine::Director::getInstance();
@@ -273,26 +259,6 @@ FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
     };
 }
 
-// The sheet's files in a folder of their own, which becomes the resource folder.
-std::string writeSheet(const std::vector<uint8_t>& pixels)
-{
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-sprites-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        return std::string();
-    }
-    if (!hostkit::writePng(dir + "/discs.png", kSheetSide, kSheetSide, pixels)) {
-        return std::string();
-    }
-    std::FILE* out = std::fopen((dir + "/discs.plist").c_str(), "wb");
-    if (out == nullptr) {
-        return std::string();
-    }
-    const std::string text = sheetPlist();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return dir;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -314,7 +280,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<uint8_t> pixels = sheetPixels();
-    const std::string dir = writeSheet(pixels);
+    const std::string dir = bench::writeSheet("discs", kSheetSide, pixels, sheetPlist());
     if (dir.empty()) {
         std::fprintf(stderr, "cannot write the sprite sheet\n");
         return 1;
@@ -323,16 +289,8 @@ int main(int argc, char** argv)
     // The engine, drawing into the window's context.
     hostkit::Bundle::setResourceRoot(dir);
     engine::FileUtils::destroyInstance();
-    StepClock clock;
-    engine::Director* director = engine::Director::getInstance();
-    director->setClock(&clock);
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
-    director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
-    director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-    director->setProjection(engine::Director::Projection::_2D);
-    director->setDisplayStats(false);
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
+    bench::StepClock clock;
+    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("discs.plist");
     engine::Texture2D* engineSheet = engine::TextureCache::getInstance()->getTextureForKey("discs.png");
     if (engineSheet == nullptr) {

@@ -12,7 +12,7 @@ find_package(SQLite3 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 pkg_check_modules(EXT REQUIRED IMPORTED_TARGET
-  egl glesv2 sdl2 libwebp tinyxml2 minizip libxxhash openal sndfile)
+  egl glesv2 sdl2 libwebp tinyxml2 minizip libxxhash openal sndfile libunibreak)
 
 add_library(engine_deps INTERFACE)
 target_include_directories(engine_deps INTERFACE ${PROJECT_SOURCE_DIR})

@@ -8,6 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
+#include "engine/platform/FontDefinition.h"
 #include "engine/render/TexturePixelFormat.h"
 
 namespace engine {
@@ -57,6 +58,12 @@ public:
     // are always uploaded in their own format.
     bool initWithImage(Image* image, PixelFormat format);
 
+    // The text drawn by the platform (Device::getTextureDataForText) in the definition's
+    // font, colours and box, scaled from points to pixels by the content scale factor,
+    // without its shadow. False for null or empty text, an unknown vertical alignment, or
+    // text the platform cannot draw.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
+
     // Replaces a rectangle of level 0 (same format as the texture). False without a GL
     // name, for compressed textures, or for a rectangle outside the texture.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
@@ -89,6 +96,9 @@ public:
 private:
     bool uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
         int pixelsHigh);
+    // One level converted from originFormat to format first (see convertDataToFormat).
+    bool initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat, PixelFormat format,
+        int pixelsWide, int pixelsHigh);
     void applyFilter(bool mipmapped) const;
     void deleteName();
 

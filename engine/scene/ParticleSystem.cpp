@@ -69,30 +69,6 @@ Color4F readColor(const VariantMap& dictionary, const char* prefix)
         readFloat(dictionary, (name + "Blue").c_str()), readFloat(dictionary, (name + "Alpha").c_str()));
 }
 
-bool isBlendFactor(int64_t factor)
-{
-    switch (factor) {
-    case GL_ZERO:
-    case GL_ONE:
-    case GL_SRC_COLOR:
-    case GL_ONE_MINUS_SRC_COLOR:
-    case GL_SRC_ALPHA:
-    case GL_ONE_MINUS_SRC_ALPHA:
-    case GL_DST_ALPHA:
-    case GL_ONE_MINUS_DST_ALPHA:
-    case GL_DST_COLOR:
-    case GL_ONE_MINUS_DST_COLOR:
-    case GL_SRC_ALPHA_SATURATE:
-    case GL_CONSTANT_COLOR:
-    case GL_ONE_MINUS_CONSTANT_COLOR:
-    case GL_CONSTANT_ALPHA:
-    case GL_ONE_MINUS_CONSTANT_ALPHA:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A real blend factor as a whole number; -1 (no factor) when out of range.
 int64_t wholeFactor(float value)
 {
