@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Log.h"
 
 namespace hostkit {
@@ -242,22 +243,6 @@ void print(const PlistValue& value, tinyxml2::XMLPrinter& printer)
     }
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 bool PropertyList::parse(const char* bytes, size_t size, const std::string& source, PlistValue& out)
@@ -325,7 +310,7 @@ bool PropertyList::writeFile(const PlistValue& value, const std::string& path)
         engine::log("hostkit: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
+    bool written = engine::FileDescriptor::writeAll(fd, text.data(), text.size()) && fsync(fd) == 0;
     const int savedErrno = errno;
     written = (close(fd) == 0) && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {

@@ -74,22 +74,6 @@ int openUploadFolder(const std::string& writablePath)
     return fd;
 }
 
-bool writeAll(int fd, const unsigned char* bytes, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 enum class DataResult { WRITTEN, INVALID, WRITE_FAILED };
 
 // Decodes 4-character groups until the line ends; an unfinished last group is dropped.
@@ -116,7 +100,7 @@ DataResult writeGroups(int socket, int fd, const std::string& name)
         if (size == 0) {
             log("Console: upload %s: '%.4s' is not base64", name.c_str(), group);
             result = DataResult::INVALID;
-        } else if (!writeAll(fd, decoded, size)) {
+        } else if (!FileDescriptor::writeAll(fd, decoded, size)) {
             log("Console: upload %s cannot be written: %s", name.c_str(), std::strerror(errno));
             result = DataResult::WRITE_FAILED;
         }
