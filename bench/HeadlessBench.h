@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngEAGLView.h"
@@ -44,8 +44,8 @@ inline engine::Director* startDirector(hostkit::SdlGLSurface* surface, StepClock
 {
     engine::Director* director = engine::Director::getInstance();
     director->setClock(clock);
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface, engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
+    auto view = engine::EngEAGLView::viewBorrowingSurface(surface, engine::EngEAGLView::kEAGLColorFormatRGBA8,
+        GL_DEPTH24_STENCIL8_OES);
     director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
     director->getOpenGLView()->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
         engine::ResolutionPolicy::EXACT_FIT);

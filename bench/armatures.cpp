@@ -20,9 +20,9 @@
 
 #include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureFileContext.h"
 #include "engine/editor-data/DataReaderHelper.h"
@@ -96,7 +96,8 @@ std::vector<uint8_t> sheetPixels()
 
 std::string sheetPlist()
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (int tile = 0; tile < kTiles * kTiles; ++tile) {
         char entry[256];
         std::snprintf(entry, sizeof(entry),
@@ -137,7 +138,8 @@ std::string armatureJson()
     }
     return R"({"armature_data": [{"name": "dancer", "version": 1.1, "bone_data": [)" + bones
         + R"(]}], "animation_data": [{"name": "dancer", "mov_data": [{"name": "dance", "dr": 60, "lp": true,
-        "to": 0, "mov_bone_data": [)" + tracks + "]}]}]}";
+        "to": 0, "mov_bone_data": [)"
+        + tracks + "]}]}]}";
 }
 
 double milliseconds(Clock::duration d)
@@ -156,7 +158,8 @@ int main(int argc, char** argv)
     config.height = kHeight;
     config.title = "bench_armatures";
     std::unique_ptr<hostkit::SdlGLSurface> surface = hostkit::SdlGLSurface::create(config);
-    const std::string dir = surface ? bench::writeSheet("parts", kSheetSide, sheetPixels(), sheetPlist()) : std::string();
+    const std::string dir =
+        surface ? bench::writeSheet("parts", kSheetSide, sheetPixels(), sheetPlist()) : std::string();
     if (dir.empty()) {
         std::fprintf(stderr, "no GLES2 surface or no sheet\n");
         return 1;
@@ -188,8 +191,8 @@ int main(int argc, char** argv)
     director->runWithScene(scene);
 
     Clock::time_point afterUpdate;
-    director->getEventDispatcher()->addCustomEventListener(
-        engine::Director::EVENT_AFTER_UPDATE, [&afterUpdate](engine::EventCustom*) { afterUpdate = Clock::now(); });
+    director->getEventDispatcher()->addCustomEventListener(engine::Director::EVENT_AFTER_UPDATE,
+        [&afterUpdate](engine::EventCustom*) { afterUpdate = Clock::now(); });
     Clock::duration updateTime{};
     Clock::duration drawTime{};
     for (int frame = -options.warmup - 1; frame < options.frames; ++frame) {

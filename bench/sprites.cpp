@@ -27,9 +27,9 @@
 #include "bench/BenchOptions.h"
 #include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewProtocol.h"
@@ -93,7 +93,8 @@ std::vector<uint8_t> sheetPixels()
 
 std::string sheetPlist()
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (int frame = 0; frame < kFrames; ++frame) {
         char entry[256];
         std::snprintf(entry, sizeof(entry),
@@ -307,8 +308,8 @@ int main(int argc, char** argv)
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(sdl, &info);
-    SDL_Texture* sheet = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide,
-        kSheetSide);
+    SDL_Texture* sheet =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide, kSheetSide);
     SDL_UpdateTexture(sheet, nullptr, pixels.data(), kSheetSide * 4);
     SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_BLEND);
 

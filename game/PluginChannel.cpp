@@ -116,7 +116,7 @@ bool PluginChannel::isFunctionSupported(const std::string& name) const
 
 void PluginChannel::showToolBar(int place)
 {
-    callIfSupported("showToolBar", { PluginParam(place) });
+    callIfSupported("showToolBar", {PluginParam(place)});
 }
 
 void PluginChannel::hideToolBar()
@@ -127,16 +127,16 @@ void PluginChannel::hideToolBar()
 void PluginChannel::submitLoginGameRole()
 {
     const UserData* player = UserData::getInstance();
-    const std::map<std::string, std::string> role {
-        { "roleId", std::to_string(player->getUserID()) },
-        { "roleName", player->getName() },
-        { "roleLevel", std::to_string(player->getGuankaTh()) },
-        { "zoneId", "1" },
-        { "zoneName", "1" },
-        { "dataType", "1" },
-        { "ext", "login" },
+    const std::map<std::string, std::string> role{
+        {"roleId", std::to_string(player->getUserID())},
+        {"roleName", player->getName()},
+        {"roleLevel", std::to_string(player->getGuankaTh())},
+        {"zoneId", "1"},
+        {"zoneName", "1"},
+        {"dataType", "1"},
+        {"ext", "login"},
     };
-    callIfSupported("submitLoginGameRole", { PluginParam(role) });
+    callIfSupported("submitLoginGameRole", {PluginParam(role)});
 }
 
 void PluginChannel::onActionResult(ProtocolUser*, int code, const char*)

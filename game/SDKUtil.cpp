@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "hostkit/ServiceSettings.h"
 #include "hostkit/UsageAnalytics.h"

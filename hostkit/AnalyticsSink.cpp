@@ -10,16 +10,16 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "engine/core/FileDescriptor.h"
-#include "engine/core/Log.h"
+#include "hostkit/FileDescriptor.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
-    rapidjson::CrtAllocator, rapidjson::kWriteValidateEncodingFlag>;
+using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+    rapidjson::kWriteValidateEncodingFlag>;
 
 bool writeText(Writer& writer, const std::string& text)
 {
@@ -56,13 +56,13 @@ bool AnalyticsSink::append(const std::string& service, const std::string& event,
 {
     const std::string text = line(service, event, fields);
     if (text.empty()) {
-        engine::log("hostkit: analytics event of %s dropped: a text is not UTF-8", service.c_str());
+        hostkit::log("hostkit: analytics event of %s dropped: a text is not UTF-8", service.c_str());
         return false;
     }
     const std::string file = path();
-    const engine::FileDescriptor fd(open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0 || !engine::FileDescriptor::writeAll(fd.get(), text.data(), text.size())) {
-        engine::log("hostkit: cannot append to %s: %s", file.c_str(), std::strerror(errno));
+    const hostkit::FileDescriptor fd(open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() < 0 || !hostkit::FileDescriptor::writeAll(fd.get(), text.data(), text.size())) {
+        hostkit::log("hostkit: cannot append to %s: %s", file.c_str(), std::strerror(errno));
         return false;
     }
     return true;

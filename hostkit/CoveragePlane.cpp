@@ -33,8 +33,8 @@ void CoveragePlane::blend(const FT_Bitmap& bitmap, int left, int top)
     const int lastColumn = std::min(columns, _width - left);
     for (int row = firstRow; row < lastRow; ++row) {
         const unsigned char* source = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch + firstColumn;
-        uint8_t* target =
-            &_coverage[static_cast<size_t>(top + row) * static_cast<size_t>(_width) + static_cast<size_t>(left + firstColumn)];
+        uint8_t* target = &_coverage[static_cast<size_t>(top + row) * static_cast<size_t>(_width)
+            + static_cast<size_t>(left + firstColumn)];
         for (int column = 0; column < lastColumn - firstColumn; ++column) {
             const unsigned add = source[column];
             const unsigned have = target[column];

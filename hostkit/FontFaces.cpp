@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -95,11 +95,11 @@ FontFaces::FontFaces()
 {
     if (FT_Init_FreeType(&_library) != 0) {
         _library = nullptr;
-        engine::log("hostkit: FreeType cannot be initialised; no text can be drawn");
+        hostkit::log("hostkit: FreeType cannot be initialised; no text can be drawn");
     }
     _config.reset(FcInitLoadConfigAndFonts());
     if (!_config) {
-        engine::log("hostkit: fontconfig cannot load its configuration; no text can be drawn");
+        hostkit::log("hostkit: fontconfig cannot load its configuration; no text can be drawn");
     }
 }
 
@@ -133,7 +133,7 @@ FontFaces::Family& FontFaces::family(const std::string& name)
             FcPattern* font = entry.fallbacks->fonts[i];
             entry.primary = openFace(font);
             if (entry.primary != nullptr && !name.empty() && !hasFamily(font, name)) {
-                engine::log("hostkit: no font named \"%s\" is installed; drawing it with %s", name.c_str(),
+                hostkit::log("hostkit: no font named \"%s\" is installed; drawing it with %s", name.c_str(),
                     familyOf(font).c_str());
             }
         }
@@ -142,7 +142,7 @@ FontFaces::Family& FontFaces::family(const std::string& name)
         entry.primary = cjkFace();
     }
     if (entry.primary == nullptr) {
-        engine::log("hostkit: no usable font for \"%s\"", name.c_str());
+        hostkit::log("hostkit: no usable font for \"%s\"", name.c_str());
     }
     return entry;
 }
@@ -203,7 +203,7 @@ FT_Face FontFaces::openFace(FcPattern* font)
     }
     FT_Face face = nullptr;
     if (FT_New_Face(_library, key.first.c_str(), index, &face) != 0) {
-        engine::log("hostkit: cannot open font %s (face %d)", key.first.c_str(), index);
+        hostkit::log("hostkit: cannot open font %s (face %d)", key.first.c_str(), index);
         face = nullptr;
     } else if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         // Colour-bitmap and symbol fonts cannot be drawn at any size or by character.
@@ -227,7 +227,7 @@ FT_Face FontFaces::cjkFace()
         _cjkFace = openFace(font.get());
     }
     if (_cjkFace == nullptr) {
-        engine::log("hostkit: %s (fonts-wqy-microhei) is not installed; Chinese text may not render", kCjkFamily);
+        hostkit::log("hostkit: %s (fonts-wqy-microhei) is not installed; Chinese text may not render", kCjkFamily);
     }
     return _cjkFace;
 }

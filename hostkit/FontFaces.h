@@ -50,7 +50,7 @@ private:
     // What one family name resolved to.
     struct Family {
         FT_Face primary = nullptr;
-        std::unique_ptr<FcFontSet, FontSetDeleter> fallbacks;  // best first
+        std::unique_ptr<FcFontSet, FontSetDeleter> fallbacks; // best first
         std::map<char32_t, FT_Face> byCharacter;
     };
 

@@ -11,9 +11,9 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
-#include "engine/core/Log.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -29,7 +29,7 @@ std::unique_ptr<ServiceSettings>& sharedSettings()
 void warnWhenShared(const std::string& path, const struct stat& info)
 {
     if ((info.st_mode & 077) != 0) {
-        engine::log("hostkit: %s can be read by other users; it should be mode 0600", path.c_str());
+        hostkit::log("hostkit: %s can be read by other users; it should be mode 0600", path.c_str());
     }
 }
 
@@ -67,11 +67,11 @@ bool ServiceSettings::mergeFile(const std::string& path)
         if (errno == ENOENT) {
             return true;
         }
-        engine::log("hostkit: cannot read the service settings %s: %s", path.c_str(), std::strerror(errno));
+        hostkit::log("hostkit: cannot read the service settings %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) {
-        engine::log("hostkit: the service settings %s are not a regular file of at most %ld bytes; ignored",
+        hostkit::log("hostkit: the service settings %s are not a regular file of at most %ld bytes; ignored",
             path.c_str(), kMaxFileSize);
         return false;
     }
@@ -79,7 +79,7 @@ bool ServiceSettings::mergeFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     if (!in.good() && !in.eof()) {
-        engine::log("hostkit: cannot read the service settings %s", path.c_str());
+        hostkit::log("hostkit: cannot read the service settings %s", path.c_str());
         return false;
     }
     if (path.rfind(Folders::documentsPath(), 0) == 0) {
@@ -93,12 +93,12 @@ bool ServiceSettings::mergeText(const std::string& text, const std::string& orig
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     if (document.HasParseError()) {
-        engine::log("hostkit: the service settings %s are not JSON (%s at offset %zu); ignored", origin.c_str(),
+        hostkit::log("hostkit: the service settings %s are not JSON (%s at offset %zu); ignored", origin.c_str(),
             rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
         return false;
     }
     if (!document.IsObject()) {
-        engine::log("hostkit: the service settings %s are not a JSON object; ignored", origin.c_str());
+        hostkit::log("hostkit: the service settings %s are not a JSON object; ignored", origin.c_str());
         return false;
     }
     for (const auto& member : document.GetObject()) {
@@ -107,7 +107,7 @@ bool ServiceSettings::mergeText(const std::string& text, const std::string& orig
             continue;
         }
         if (!member.value.IsString()) {
-            engine::log("hostkit: the service setting %s in %s is not a string; ignored", key.c_str(), origin.c_str());
+            hostkit::log("hostkit: the service setting %s in %s is not a string; ignored", key.c_str(), origin.c_str());
             continue;
         }
         _values[key].assign(member.value.GetString(), member.value.GetStringLength());

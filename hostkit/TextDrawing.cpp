@@ -9,9 +9,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/Log.h"
 #include "hostkit/CoveragePlane.h"
 #include "hostkit/FontFaces.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/TextLayout.h"
 
 namespace hostkit {
@@ -29,7 +29,7 @@ using StrokerPtr = std::unique_ptr<FT_StrokerRec_, StrokerDeleter>;
 bool layOut(const std::u32string& text, const TextStyle& style, TextLayout& layout)
 {
     if (style.fontSize <= 0) {
-        engine::log("hostkit: refused text in \"%s\" at size %d: the size must be above 0", style.fontName.c_str(),
+        hostkit::log("hostkit: refused text in \"%s\" at size %d: the size must be above 0", style.fontName.c_str(),
             style.fontSize);
         return false;
     }
@@ -51,7 +51,8 @@ TextSize clippedSize(const TextLayout& layout, const TextStyle& style)
 FT_Glyph loadGlyph(const PlacedGlyph& placed, int pixelSize)
 {
     FT_Glyph glyph = nullptr;
-    if (!FontFaces::setPixelSize(placed.face, pixelSize) || FT_Load_Glyph(placed.face, placed.index, kGlyphLoadFlags) != 0
+    if (!FontFaces::setPixelSize(placed.face, pixelSize)
+        || FT_Load_Glyph(placed.face, placed.index, kGlyphLoadFlags) != 0
         || placed.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(placed.face->glyph, &glyph) != 0) {
         return nullptr;
     }
@@ -60,9 +61,9 @@ FT_Glyph loadGlyph(const PlacedGlyph& placed, int pixelSize)
 
 // Where each line of the layout goes in the bitmap.
 struct Placement {
-    FT_Pos left = 0;    // 26.6: the box's left edge
+    FT_Pos left = 0; // 26.6: the box's left edge
     int boxWidth = 0;
-    int top = 0;        // the first line's top
+    int top = 0; // the first line's top
     TextHAlign align = TextHAlign::Left;
 
     FT_Pos lineStart(const TextLine& line) const
@@ -155,7 +156,7 @@ bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& ou
     const float width = static_cast<float>(boxWidth) + 2.0f * margin;
     const float height = static_cast<float>(boxHeight) + 2.0f * margin;
     if (!(width <= kMaxTextBitmapSide && height <= kMaxTextBitmapSide)) {
-        engine::log("hostkit: refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
+        hostkit::log("hostkit: refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
             static_cast<double>(width), static_cast<double>(height), kMaxTextBitmapSide);
         return false;
     }
@@ -169,7 +170,10 @@ bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& ou
     placement.left = static_cast<FT_Pos>(pad) * 64;
     placement.boxWidth = boxWidth;
     placement.align = style.hAlign;
-    placement.top = pad + (style.vAlign == TextVAlign::Bottom ? spare : style.vAlign == TextVAlign::Center ? spare / 2 : 0);
+    placement.top = pad
+        + (style.vAlign == TextVAlign::Bottom        ? spare
+                : style.vAlign == TextVAlign::Center ? spare / 2
+                                                     : 0);
 
     CoveragePlane fill(out.width, out.height);
     std::unique_ptr<CoveragePlane> outline;

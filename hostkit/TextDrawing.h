@@ -28,7 +28,7 @@ struct TextStyle {
     TextColor fill;
     bool strokeEnabled = false;
     TextColor strokeColor{0, 0, 0};
-    float strokeSize = 0.0f;  // pixels the outline reaches out from each glyph
+    float strokeSize = 0.0f; // pixels the outline reaches out from each glyph
 };
 
 struct TextSize {

@@ -18,9 +18,9 @@ struct PlacedGlyph {
 
 struct TextLine {
     std::vector<PlacedGlyph> glyphs;
-    FT_Pos width = 0;  // 26.6, up to the end of the last glyph that is not white space
-    int ascent = 0;    // pixels from the line's top to its baseline
-    int height = 0;    // pixels from this line's top to the next one's
+    FT_Pos width = 0; // 26.6, up to the end of the last glyph that is not white space
+    int ascent = 0;   // pixels from the line's top to its baseline
+    int height = 0;   // pixels from this line's top to the next one's
 };
 
 // Text broken into lines at the break opportunities of the Unicode line-breaking rules
@@ -43,8 +43,8 @@ private:
         FT_Face face = nullptr;
         FT_UInt index = 0;
         FT_Pos advance = 0;
-        bool space = false;    // takes width but ends no line's visible width
-        bool visible = true;   // false for line breaks and other control characters
+        bool space = false;  // takes width but ends no line's visible width
+        bool visible = true; // false for line breaks and other control characters
     };
 
     bool shape(const std::u32string& text, const std::string& family);

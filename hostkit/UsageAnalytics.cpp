@@ -1,7 +1,7 @@
 #include "hostkit/UsageAnalytics.h"
 
-#include "engine/core/Log.h"
 #include "hostkit/AnalyticsSink.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/ServiceSettings.h"
 
 namespace hostkit {
@@ -19,7 +19,7 @@ State& state()
     return current;
 }
 
-const char* const kOnlineKeys[] = { "offers", "ischa", "isbanner" };
+const char* const kOnlineKeys[] = {"offers", "ischa", "isbanner"};
 
 } // namespace
 
@@ -39,11 +39,11 @@ bool UsageAnalytics::isAppKeyForm(const std::string& appKey)
 bool UsageAnalytics::startWithAppkey(const std::string& appKey)
 {
     if (appKey.empty()) {
-        engine::log("hostkit: usage analytics not started: no app key is configured (analytics.appKey)");
+        hostkit::log("hostkit: usage analytics not started: no app key is configured (analytics.appKey)");
         return false;
     }
     if (!isAppKeyForm(appKey)) {
-        engine::log("hostkit: the usage analytics app key is not of its form (24 lower-case hex digits)");
+        hostkit::log("hostkit: the usage analytics app key is not of its form (24 lower-case hex digits)");
     }
     state().started = true;
     AnalyticsSink::append(kService, "start", {});
@@ -58,7 +58,7 @@ bool UsageAnalytics::isStarted()
 void UsageAnalytics::updateOnlineConfig()
 {
     if (!state().started) {
-        engine::log("hostkit: usage analytics not started: the online configuration is not fetched");
+        hostkit::log("hostkit: usage analytics not started: the online configuration is not fetched");
         return;
     }
     const ServiceSettings& settings = ServiceSettings::shared();
@@ -79,22 +79,22 @@ std::string UsageAnalytics::getConfigParams(const std::string& key)
 
 void UsageAnalytics::event(const std::string& eventId, const std::string& label)
 {
-    report("event", { { "id", eventId }, { "label", label } });
+    report("event", {{"id", eventId}, {"label", label}});
 }
 
 void UsageAnalytics::startLevel(const std::string& level)
 {
-    report("startLevel", { { "level", level } });
+    report("startLevel", {{"level", level}});
 }
 
 void UsageAnalytics::finishLevel(const std::string& level)
 {
-    report("finishLevel", { { "level", level } });
+    report("finishLevel", {{"level", level}});
 }
 
 void UsageAnalytics::failLevel(const std::string& level)
 {
-    report("failLevel", { { "level", level } });
+    report("failLevel", {{"level", level}});
 }
 
 void UsageAnalytics::reset()
@@ -105,7 +105,7 @@ void UsageAnalytics::reset()
 void UsageAnalytics::report(const std::string& event, const AnalyticsSink::Fields& fields)
 {
     if (!state().started) {
-        engine::log("hostkit: usage analytics not started: %s dropped", event.c_str());
+        hostkit::log("hostkit: usage analytics not started: %s dropped", event.c_str());
         return;
     }
     AnalyticsSink::append(kService, event, fields);

@@ -3,18 +3,18 @@
 #include <vector>
 
 #include "engine/core/AffineTransform.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
 #include "engine/editor-data/Skin.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/ImmediateDraw.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace editor {
 
@@ -61,8 +61,8 @@ Armature::~Armature()
     }
     _boneDic.clear();
     _topBoneList.clear();
-    assignRetained<ArmatureAnimation>(_animation, nullptr);
-    assignRetained<ArmatureData>(_armatureData, nullptr);
+    engine::assignRetained(_animation, nullptr);
+    engine::assignRetained(_armatureData, nullptr);
 }
 
 bool Armature::init()
@@ -80,7 +80,7 @@ bool Armature::init(const std::string& name)
 {
     removeAllChildren();
     auto* animation = new ArmatureAnimation();
-    assignRetained(_animation, animation);
+    engine::assignRetained(_animation, animation);
     animation->release();
     _animation->init(this);
     _boneDic.clear();
@@ -104,8 +104,9 @@ bool Armature::init(const std::string& name)
         _animation->setAnimationData(animationData);
         setArmatureData(armatureData);
 
-        MovementData* firstMovement =
-            animationData->movementNames.empty() ? nullptr : animationData->getMovement(animationData->movementNames[0]);
+        MovementData* firstMovement = animationData->movementNames.empty()
+            ? nullptr
+            : animationData->getMovement(animationData->movementNames[0]);
         for (const auto& entry : armatureData->boneDataDic) {
             Bone* bone = createBone(entry.first);
             MovementBoneData* track = firstMovement != nullptr && bone != nullptr
@@ -215,8 +216,8 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName)
     }
     Bone* parent = parentName.empty() ? nullptr : _boneDic.at(parentName);
     if (parent != nullptr && bone->isSelfOrAncestorOf(parent)) {
-        engine::log("Armature: bone \"%s\" cannot become a child of its own descendant \"%s\"",
-            bone->getName().c_str(), parentName.c_str());
+        engine::log("Armature: bone \"%s\" cannot become a child of its own descendant \"%s\"", bone->getName().c_str(),
+            parentName.c_str());
         return;
     }
     if (bone->getParentBone() != nullptr) {
@@ -236,12 +237,12 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName)
 
 void Armature::setArmatureData(ArmatureData* armatureData)
 {
-    assignRetained(_armatureData, armatureData);
+    engine::assignRetained(_armatureData, armatureData);
 }
 
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
-    assignRetained(_animation, animation);
+    engine::assignRetained(_animation, animation);
 }
 
 void Armature::setParentBone(Bone* parentBone)
@@ -268,8 +269,8 @@ void Armature::setAnchorPoint(const engine::Vec2& point)
         return;
     }
     _anchorPoint = point;
-    _anchorPointInPoints = engine::Vec2(_contentSize.width * point.x - _offsetPoint.x,
-        _contentSize.height * point.y - _offsetPoint.y);
+    _anchorPointInPoints =
+        engine::Vec2(_contentSize.width * point.x - _offsetPoint.x, _contentSize.height * point.y - _offsetPoint.y);
     _realAnchorPointInPoints = engine::Vec2(_contentSize.width * point.x, _contentSize.height * point.y);
     _transformDirty = true;
     _inverseDirty = true;
@@ -347,13 +348,10 @@ void Armature::visit(engine::Renderer* renderer, const engine::Mat4& parentTrans
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    engine::Director* director = engine::Director::getInstance();
-    director->pushMatrix(engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    const engine::ModelViewScope modelView(_modelViewTransform);
     sortAllChildren();
     draw(renderer, _modelViewTransform, flags);
     setOrderOfArrival(0);
-    director->popMatrix(engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void Armature::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags)

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
 
 namespace editor {
 
@@ -17,8 +17,8 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature)
 
 ArmatureAnimation::~ArmatureAnimation()
 {
-    assignRetained<AnimationData>(_animationData, nullptr);
-    assignRetained<engine::Ref>(_userObject, nullptr);
+    engine::assignRetained(_animationData, nullptr);
+    engine::assignRetained<engine::Ref>(_userObject, nullptr);
 }
 
 bool ArmatureAnimation::init(Armature* armature)
@@ -71,12 +71,12 @@ void ArmatureAnimation::setSpeedScale(float speedScale)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    assignRetained(_animationData, data);
+    engine::assignRetained(_animationData, data);
 }
 
 void ArmatureAnimation::setUserObject(engine::Ref* userObject)
 {
-    assignRetained(_userObject, userObject);
+    engine::assignRetained(_userObject, userObject);
 }
 
 size_t ArmatureAnimation::getMovementCount() const
@@ -98,7 +98,8 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
     _processScale = _speedScale * _movementData->scale;
 
     durationTo = durationTo == -1 ? _movementData->durationTo : durationTo;
-    const int durationTween = _movementData->durationTween == 0 ? _movementData->duration : _movementData->durationTween;
+    const int durationTween =
+        _movementData->durationTween == 0 ? _movementData->duration : _movementData->durationTween;
     const int tweenEasing = _movementData->tweenEasing;
     loop = loop < 0 ? (_movementData->loop ? 1 : 0) : loop;
     _onMovementList = false;
@@ -350,8 +351,7 @@ bool ArmatureAnimation::hasFrameListener() const
     return (_frameEventTarget != nullptr && _frameEventCallFunc != nullptr) || static_cast<bool>(_frameEventListener);
 }
 
-void ArmatureAnimation::movementEvent(Armature* armature, MovementEventType movementType,
-    const std::string& movementID)
+void ArmatureAnimation::movementEvent(Armature* armature, MovementEventType movementType, const std::string& movementID)
 {
     if (hasMovementListener()) {
         _movementEventQueue.push_back(MovementEvent{armature, movementType, movementID});

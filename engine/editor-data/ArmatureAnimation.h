@@ -52,8 +52,7 @@ public:
     virtual void playByIndex(int animationIndex, int durationTo = -1, int loop = -1);
     virtual void playWithIndex(int animationIndex, int durationTo = -1, int loop = -1);
     // One after another, each played once; the next starts at the previous one's COMPLETE.
-    virtual void playWithNames(const std::vector<std::string>& movementNames, int durationTo = -1,
-        bool loop = true);
+    virtual void playWithNames(const std::vector<std::string>& movementNames, int durationTo = -1, bool loop = true);
     virtual void playWithIndexes(const std::vector<int>& movementIndexes, int durationTo = -1, bool loop = true);
     // Nothing before a play or for a frame outside the movement.
     virtual void gotoAndPlay(int frameIndex);

@@ -39,8 +39,7 @@ public:
     ArmatureData* getArmatureData(const std::string& id) const;
     void removeArmatureData(const std::string& id);
 
-    void addAnimationData(const std::string& id, AnimationData* animationData,
-        const std::string& configFilePath = "");
+    void addAnimationData(const std::string& id, AnimationData* animationData, const std::string& configFilePath = "");
     AnimationData* getAnimationData(const std::string& id) const;
     void removeAnimationData(const std::string& id);
 

@@ -7,9 +7,9 @@ namespace editor {
 // The state of one armature file while it is decoded.
 struct ArmatureFileContext {
     // Editor data versions at which the formats changed.
-    static constexpr float kVersionCombined = 0.3f;           // frame indexes; poses relative to the rest pose
-    static constexpr float kVersionRotationUnwrapped = 1.0f;  // rotations already unwrapped
-    static constexpr float kVersionColorMember = 1.1f;        // a pose's colour is its "color" member
+    static constexpr float kVersionCombined = 0.3f;          // frame indexes; poses relative to the rest pose
+    static constexpr float kVersionRotationUnwrapped = 1.0f; // rotations already unwrapped
+    static constexpr float kVersionColorMember = 1.1f;       // a pose's colour is its "color" member
     static constexpr float kDefaultDataVersion = 0.1f;
 
     // The path as given: every record of the file is registered under it.

@@ -286,7 +286,8 @@ ContourData* ArmatureJsonDecoder::decodeContour(const rapidjson::Value& json)
         if (!expectObject(vertex, "a contour vertex")) {
             continue;
         }
-        contourData->addVertex(engine::Vec2(_dic->getFloatValue(vertex, "x", 0.0f), _dic->getFloatValue(vertex, "y", 0.0f)));
+        contourData->addVertex(
+            engine::Vec2(_dic->getFloatValue(vertex, "x", 0.0f), _dic->getFloatValue(vertex, "y", 0.0f)));
     }
     return contourData;
 }

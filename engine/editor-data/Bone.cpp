@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Ref.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureFileContext.h"
 #include "engine/editor-data/ColliderDetector.h"
 #include "engine/editor-data/DecorativeDisplay.h"
 #include "engine/editor-data/DisplayFactory.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
 #include "engine/editor-data/TransformHelp.h"
 #include "engine/editor-data/Tween.h"
 
@@ -30,7 +30,7 @@ uint8_t scaledChannel(int displayed, int tween)
 template <class T>
 void replaceOwned(T*& field, T* created)
 {
-    assignRetained(field, created);
+    engine::assignRetained(field, created);
     created->release();
 }
 
@@ -49,11 +49,11 @@ Bone* Bone::create(const std::string& name)
 Bone::~Bone()
 {
     setChildArmature(nullptr);
-    assignRetained<DisplayManager>(_displayManager, nullptr);
-    assignRetained<Tween>(_tween, nullptr);
-    assignRetained<FrameData>(_tweenData, nullptr);
-    assignRetained<BaseData>(_worldInfo, nullptr);
-    assignRetained<BoneData>(_boneData, nullptr);
+    engine::assignRetained(_displayManager, nullptr);
+    engine::assignRetained(_tween, nullptr);
+    engine::assignRetained(_tweenData, nullptr);
+    engine::assignRetained(_worldInfo, nullptr);
+    engine::assignRetained(_boneData, nullptr);
     for (Bone* child : _childBones) {
         child->setParentBone(nullptr);
     }
@@ -83,7 +83,7 @@ void Bone::setBoneData(BoneData* boneData)
     if (boneData == nullptr || boneData == _boneData) {
         return;
     }
-    assignRetained(_boneData, boneData);
+    engine::assignRetained(_boneData, boneData);
     setName(_boneData->name);
     storeLocalZOrder(_boneData->zOrder);
     _displayManager->initDisplayList(boneData);
@@ -110,7 +110,7 @@ void Bone::setChildArmature(Armature* childArmature)
     if (childArmature == nullptr && _childArmature != nullptr) {
         _childArmature->setParentBone(nullptr);
     }
-    assignRetained(_childArmature, childArmature);
+    engine::assignRetained(_childArmature, childArmature);
 }
 
 void Bone::addChildBone(Bone* child)

@@ -1,6 +1,6 @@
 #include "engine/editor-data/DecorativeDisplay.h"
 
-#include "engine/editor-data/RetainedPointer.h"
+#include "engine/core/Ref.h"
 
 namespace editor {
 
@@ -11,24 +11,24 @@ DecorativeDisplay* DecorativeDisplay::create()
 
 DecorativeDisplay::~DecorativeDisplay()
 {
-    assignRetained<engine::Node>(_display, nullptr);
-    assignRetained<DisplayData>(_displayData, nullptr);
-    assignRetained<ColliderDetector>(_colliderDetector, nullptr);
+    engine::assignRetained<engine::Node>(_display, nullptr);
+    engine::assignRetained(_displayData, nullptr);
+    engine::assignRetained(_colliderDetector, nullptr);
 }
 
 void DecorativeDisplay::setDisplay(engine::Node* display)
 {
-    assignRetained(_display, display);
+    engine::assignRetained(_display, display);
 }
 
 void DecorativeDisplay::setDisplayData(DisplayData* data)
 {
-    assignRetained(_displayData, data);
+    engine::assignRetained(_displayData, data);
 }
 
 void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 {
-    assignRetained(_colliderDetector, detector);
+    engine::assignRetained(_colliderDetector, detector);
 }
 
 } // namespace editor

@@ -68,8 +68,7 @@ const rapidjson::Value& DictionaryHelper::getSubDictionary(const rapidjson::Valu
     return member != root.MemberEnd() ? member->value : nullValue();
 }
 
-const rapidjson::Value& DictionaryHelper::getSubDictionary(const rapidjson::Value& root, const char* key,
-    int idx) const
+const rapidjson::Value& DictionaryHelper::getSubDictionary(const rapidjson::Value& root, const char* key, int idx) const
 {
     return getSubDictionary(getSubDictionary(root, key), idx);
 }

@@ -28,8 +28,7 @@ public:
     const char* getStringValue(const rapidjson::Value& root, const char* key, const char* def = nullptr) const;
     int getArrayCount(const rapidjson::Value& root, const char* key, int def = 0) const;
 
-    float getFloatValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx,
-        float def = 0.0f) const;
+    float getFloatValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx, float def = 0.0f) const;
     const char* getStringValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx,
         const char* def = nullptr) const;
     const rapidjson::Value& getDictionaryFromArray(const rapidjson::Value& root, const char* key, int idx) const;

@@ -1,6 +1,6 @@
 #include "engine/editor-data/Skin.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/render/Renderer.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/Ref.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
-#include "engine/editor-data/RetainedPointer.h"
 #include "engine/scene/EasingCurves.h"
 
 namespace editor {
@@ -21,8 +21,8 @@ constexpr int kLinear = 0;
 
 Tween::~Tween()
 {
-    assignRetained<FrameData>(_from, nullptr);
-    assignRetained<FrameData>(_between, nullptr);
+    engine::assignRetained(_from, nullptr);
+    engine::assignRetained(_between, nullptr);
 }
 
 bool Tween::init(Bone* bone)
@@ -85,7 +85,8 @@ void Tween::gotoAndPlay(int frameIndex)
     _isPlaying = true;
     _isComplete = false;
     _isPause = false;
-    _currentPercent = _rawDuration > 1 ? static_cast<float>(_curFrameIndex) / static_cast<float>(_rawDuration - 1) : 0.0f;
+    _currentPercent =
+        _rawDuration > 1 ? static_cast<float>(_curFrameIndex) / static_cast<float>(_rawDuration - 1) : 0.0f;
     _currentFrame = static_cast<float>(_nextFrameIndex) * _currentPercent;
 }
 

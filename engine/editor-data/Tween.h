@@ -18,8 +18,7 @@ public:
     ~Tween() override;
 
     virtual bool init(Bone* bone);
-    virtual void play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop,
-        int tweenEasing);
+    virtual void play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing);
     virtual void gotoAndPlay(int frameIndex);
     virtual void gotoAndPause(int frameIndex);
 

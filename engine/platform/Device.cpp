@@ -67,8 +67,8 @@ bool decodeText(const std::string& text, std::u32string& characters)
     characters.assign(text.size(), U'\0');
     const auto* source = reinterpret_cast<const UnicodeUtils::UTF8*>(text.data());
     char32_t* target = characters.data();
-    const UnicodeUtils::ConversionResult result = UnicodeUtils::convertUTF8toUTF32(&source,
-        source + text.size(), &target, characters.data() + characters.size(), UnicodeUtils::STRICT_CONVERSION);
+    const UnicodeUtils::ConversionResult result = UnicodeUtils::convertUTF8toUTF32(&source, source + text.size(),
+        &target, characters.data() + characters.size(), UnicodeUtils::STRICT_CONVERSION);
     if (result != UnicodeUtils::CONVERSION_OK) {
         log("Device: refused text that is not well-formed UTF-8 (byte %zu of %zu)",
             static_cast<size_t>(source - reinterpret_cast<const UnicodeUtils::UTF8*>(text.data())), text.size());

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Device.h"
@@ -13,6 +12,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/TexturePixelConversion.h"
 
 namespace engine {
@@ -138,8 +138,8 @@ std::string Texture2D::getDescription() const
         static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
 }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-    int pixelsHigh, const Size& /*contentSize*/)
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+    const Size& /*contentSize*/)
 {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -278,7 +278,8 @@ bool Texture2D::initWithConvertedData(const unsigned char* data, ssize_t dataLen
 {
     unsigned char* converted = nullptr;
     ssize_t convertedLen = 0;
-    const PixelFormat uploadFormat = convertDataToFormat(data, dataLen, originFormat, format, &converted, &convertedLen);
+    const PixelFormat uploadFormat =
+        convertDataToFormat(data, dataLen, originFormat, format, &converted, &convertedLen);
     const bool uploaded = initWithData(converted, convertedLen, uploadFormat, pixelsWide, pixelsHigh, Size::ZERO);
     if (converted != data) {
         std::free(converted);
@@ -311,7 +312,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
                                                                             : 3;
 
     // Points to pixels; shadows are the label's own drawing.
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderContext::contentScaleFactor();
     FontDefinition scaled = textDefinition;
     scaled.fontSize = static_cast<int>(scale * static_cast<float>(textDefinition.fontSize));
     scaled.dimensions = textDefinition.dimensions * scale;
@@ -328,8 +329,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     }
     const PixelFormat format =
         s_defaultAlphaPixelFormat == PixelFormat::AUTO ? PixelFormat::RGBA8888 : s_defaultAlphaPixelFormat;
-    if (!initWithConvertedData(pixels.getBytes(), static_cast<ssize_t>(pixels.getSize()), PixelFormat::RGBA8888,
-            format, width, height)) {
+    if (!initWithConvertedData(pixels.getBytes(), static_cast<ssize_t>(pixels.getSize()), PixelFormat::RGBA8888, format,
+            width, height)) {
         return false;
     }
     _hasPremultipliedAlpha = premultiplied;
@@ -345,8 +346,8 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (row == getPixelFormatInfoMap().end() || row->second.compressed) {
         return false;
     }
-    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX ||
-        height > _pixelsHigh - offsetY) {
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX
+        || height > _pixelsHigh - offsetY) {
         return false;
     }
     GL::bindTexture2D(_name);
@@ -382,7 +383,7 @@ void Texture2D::setAntiAliasTexParameters()
 
 Size Texture2D::getContentSize() const
 {
-    return _contentSizeInPixels / Director::getInstance()->getContentScaleFactor();
+    return _contentSizeInPixels / RenderContext::contentScaleFactor();
 }
 
 void Texture2D::setGLProgram(GLProgram* program)
@@ -390,13 +391,7 @@ void Texture2D::setGLProgram(GLProgram* program)
     if (program == _shaderProgram) {
         return;
     }
-    if (program != nullptr) {
-        program->retain();
-    }
-    if (_shaderProgram != nullptr) {
-        _shaderProgram->release();
-    }
-    _shaderProgram = program;
+    assignRetained(_shaderProgram, program);
 }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const

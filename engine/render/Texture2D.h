@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 #include "engine/platform/FontDefinition.h"
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 
@@ -47,8 +47,7 @@ public:
     // Uploads count levels, level 0 at pixelsWide x pixelsHigh. False (and no field
     // changed) for a format that cannot be uploaded, a compressed format the GPU lacks,
     // a level too short for its size, or a GL error.
-    bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide,
-        int pixelsHigh);
+    bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh);
     // One level. The content size is always the pixel size; the argument is ignored.
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
         const Size& contentSize);

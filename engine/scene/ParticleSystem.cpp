@@ -78,8 +78,8 @@ int64_t wholeFactor(float value)
 // Some editors write the factors as reals: those files carry a "configName".
 BlendFunc readBlendFunc(const VariantMap& dictionary, bool realFactors)
 {
-    const int64_t source = realFactors ? wholeFactor(readFloat(dictionary, "blendFuncSource"))
-                                       : readInt(dictionary, "blendFuncSource");
+    const int64_t source =
+        realFactors ? wholeFactor(readFloat(dictionary, "blendFuncSource")) : readInt(dictionary, "blendFuncSource");
     const int64_t destination = readInt(dictionary, "blendFuncDestination");
     if (!isBlendFactor(source) || !isBlendFactor(destination)) {
         log("ParticleSystem: blend factors %lld, %lld are not GL blend factors; premultiplied blending used",
@@ -106,7 +106,8 @@ std::string textureNameIn(const std::string& name, const std::string& directory)
 // Lookups of optional files stay quiet for as long as it lives.
 class QuietFileLookups {
 public:
-    QuietFileLookups() : _previous(FileUtils::getInstance()->isPopupNotify())
+    QuietFileLookups()
+        : _previous(FileUtils::getInstance()->isPopupNotify())
     {
         FileUtils::getInstance()->setPopupNotify(false);
     }
@@ -163,7 +164,10 @@ Image* decodeImageText(const std::string& text, const char** why)
 
 } // namespace
 
-ParticleSystem::ParticleSystem() : _random(nextSeed()) {}
+ParticleSystem::ParticleSystem()
+    : _random(nextSeed())
+{
+}
 
 ParticleSystem::~ParticleSystem()
 {
@@ -475,9 +479,8 @@ void ParticleSystem::initParticle(Particle& particle)
         const float startRadius = _modeB.startRadius + _modeB.startRadiusVar * random11();
         const float endRadius = _modeB.endRadius + _modeB.endRadiusVar * random11();
         particle.modeB.radius = startRadius;
-        particle.modeB.deltaRadius = _modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS
-            ? 0.0f
-            : perSecond(startRadius, endRadius, life);
+        particle.modeB.deltaRadius =
+            _modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(startRadius, endRadius, life);
         particle.modeB.angle = angle;
         particle.modeB.degreesPerSecond =
             (_modeB.rotatePerSecond + _modeB.rotatePerSecondVar * random11()) * kDegreesToRadians;
@@ -595,9 +598,8 @@ void ParticleSystem::update(float dt)
             continue;
         }
         moveParticle(particle, dt);
-        const Vec2 newPosition = _positionType == PositionType::GROUPED
-            ? particle.pos
-            : particle.pos - (current - particle.startPos);
+        const Vec2 newPosition =
+            _positionType == PositionType::GROUPED ? particle.pos : particle.pos - (current - particle.startPos);
         updateQuadWithParticle(&particle, newPosition);
         ++_particleIdx;
     }
@@ -633,13 +635,7 @@ void ParticleSystem::setTexture(Texture2D* texture)
     if (texture == _texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
     updateBlendFunc();
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/chankit/LocalKit.h"
 
 namespace chankit::framework {
@@ -85,25 +85,25 @@ void AgentManager::init(const std::string& appKey, const std::string& appSecret,
     const std::string& loginServerUrl)
 {
     if (!isAppKeyForm(appKey)) {
-        engine::log("chankit: the app key is not of its form (36 characters, a UUID in upper-case hex)");
+        hostkit::log("chankit: the app key is not of its form (36 characters, a UUID in upper-case hex)");
     }
     if (!isAppSecretForm(appSecret)) {
-        engine::log("chankit: the app secret is not of its form (32 lower-case hex digits)");
+        hostkit::log("chankit: the app secret is not of its form (32 lower-case hex digits)");
     }
     if (!isPrivateKeyForm(privateKey)) {
-        engine::log("chankit: the private key is not of its form (32 upper-case hex digits)");
+        hostkit::log("chankit: the private key is not of its form (32 upper-case hex digits)");
     }
     if (loginServerUrl.empty()) {
-        engine::log("chankit: no login server is configured");
+        hostkit::log("chankit: no login server is configured");
     }
-    _keys = Keys { appKey, appSecret, privateKey, loginServerUrl };
+    _keys = Keys{appKey, appSecret, privateKey, loginServerUrl};
     _initialized = true;
 }
 
 void AgentManager::loadAllPlugins()
 {
     if (!_initialized) {
-        engine::log("chankit: plug-ins are not loaded before the kit is initialised");
+        hostkit::log("chankit: plug-ins are not loaded before the kit is initialised");
         return;
     }
     unloadAllPlugins();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/chankit/ProtocolPush.h"
 
 namespace chankit::framework {
@@ -13,7 +13,7 @@ public:
     bool isFunctionSupported(const std::string&) const override { return false; }
     void callFuncWithParam(const std::string& name, const std::vector<PluginParam>&) override
     {
-        engine::log("chankit: the push plug-in has no function %s", name.c_str());
+        hostkit::log("chankit: the push plug-in has no function %s", name.c_str());
     }
     void startPush() override { _started = true; }
     void closePush() override { _started = false; }

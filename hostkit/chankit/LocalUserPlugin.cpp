@@ -5,7 +5,7 @@
 #include <random>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/KeyValueDefaults.h"
 
 namespace chankit::framework {
@@ -44,7 +44,7 @@ LocalUserPlugin::LocalUserPlugin(std::string channelId)
 
 void LocalUserPlugin::callFuncWithParam(const std::string& name, const std::vector<PluginParam>&)
 {
-    engine::log("chankit: the user plug-in has no function %s", name.c_str());
+    hostkit::log("chankit: the user plug-in has no function %s", name.c_str());
 }
 
 std::string LocalUserPlugin::localAccount()
@@ -55,7 +55,7 @@ std::string LocalUserPlugin::localAccount()
         return stored;
     }
     if (!stored.empty()) {
-        engine::log("chankit: the stored local account is malformed; a new one is made");
+        hostkit::log("chankit: the stored local account is malformed; a new one is made");
     }
     const std::string account = newAccount();
     store->setString(kAccountKey, account);
@@ -65,7 +65,7 @@ std::string LocalUserPlugin::localAccount()
 void LocalUserPlugin::login()
 {
     if (_channelId.empty()) {
-        engine::log("chankit: no channel id is configured (service setting chankit.channelId); the login fails");
+        hostkit::log("chankit: no channel id is configured (service setting chankit.channelId); the login fails");
         actionResult(UserResult::LoginFailed, "no channel id");
         return;
     }

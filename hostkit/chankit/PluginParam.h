@@ -12,12 +12,36 @@ class PluginParam {
 public:
     enum class Type { Int, Float, Bool, String, StringMap };
 
-    explicit PluginParam(int value) : _type(Type::Int), _int(value) {}
-    explicit PluginParam(float value) : _type(Type::Float), _float(value) {}
-    explicit PluginParam(bool value) : _type(Type::Bool), _bool(value) {}
-    explicit PluginParam(const char* value) : _type(Type::String), _text(value != nullptr ? value : "") {}
-    explicit PluginParam(std::string value) : _type(Type::String), _text(std::move(value)) {}
-    explicit PluginParam(std::map<std::string, std::string> value) : _type(Type::StringMap), _map(std::move(value)) {}
+    explicit PluginParam(int value)
+        : _type(Type::Int)
+        , _int(value)
+    {
+    }
+    explicit PluginParam(float value)
+        : _type(Type::Float)
+        , _float(value)
+    {
+    }
+    explicit PluginParam(bool value)
+        : _type(Type::Bool)
+        , _bool(value)
+    {
+    }
+    explicit PluginParam(const char* value)
+        : _type(Type::String)
+        , _text(value != nullptr ? value : "")
+    {
+    }
+    explicit PluginParam(std::string value)
+        : _type(Type::String)
+        , _text(std::move(value))
+    {
+    }
+    explicit PluginParam(std::map<std::string, std::string> value)
+        : _type(Type::StringMap)
+        , _map(std::move(value))
+    {
+    }
 
     Type getCurrentType() const { return _type; }
     int getIntValue() const { return _int; }

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     hostkit::ServiceSettings settings;
     settings.mergeText(std::string(reinterpret_cast<const char*>(data), size), "fuzz");
-    for (const char* key : { "chankit.appKey", "chankit.appSecret", "chankit.privateKey", "chankit.loginServer",
-             "chankit.channelId", "analytics.appKey", "analytics.online.offers" }) {
+    for (const char* key : {"chankit.appKey", "chankit.appSecret", "chankit.privateKey", "chankit.loginServer",
+             "chankit.channelId", "analytics.appKey", "analytics.online.offers"}) {
         (void)settings.value(key).size();
     }
     return 0;

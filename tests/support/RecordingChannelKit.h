@@ -32,24 +32,36 @@ class RecordingChannelKit {
 public:
     class User : public chankit::framework::ProtocolUser {
     public:
-        explicit User(RecordingChannelKit& kit) : _kit(kit) {}
+        explicit User(RecordingChannelKit& kit)
+            : _kit(kit)
+        {
+        }
         std::string getPluginName() const override { return "RecordingUser"; }
         bool isFunctionSupported(const std::string& name) const override { return _kit.supported.count(name) != 0; }
-        void callFuncWithParam(const std::string& name, const std::vector<chankit::framework::PluginParam>& params) override
+        void callFuncWithParam(const std::string& name,
+            const std::vector<chankit::framework::PluginParam>& params) override
         {
-            KitCall call { name, {}, {} };
+            KitCall call{name, {}, {}};
             for (const auto& param : params) {
                 using Type = chankit::framework::PluginParam::Type;
                 switch (param.getCurrentType()) {
-                case Type::Int: call.arguments.push_back(std::to_string(param.getIntValue())); break;
-                case Type::String: call.arguments.push_back(param.getStringValue()); break;
-                case Type::StringMap: call.map = param.getStrMapValue(); break;
-                default: call.arguments.push_back("?"); break;
+                case Type::Int:
+                    call.arguments.push_back(std::to_string(param.getIntValue()));
+                    break;
+                case Type::String:
+                    call.arguments.push_back(param.getStringValue());
+                    break;
+                case Type::StringMap:
+                    call.map = param.getStrMapValue();
+                    break;
+                default:
+                    call.arguments.push_back("?");
+                    break;
                 }
             }
             _kit.userCalls.push_back(call);
         }
-        void login() override { _kit.userCalls.push_back({ "login", {}, {} }); }
+        void login() override { _kit.userCalls.push_back({"login", {}, {}}); }
         std::string getUserID() const override { return _kit.userId; }
         bool isLogined() const override { return !_kit.userId.empty(); }
         // The kit's answer to the listener.
@@ -61,7 +73,10 @@ public:
 
     class Push : public chankit::framework::ProtocolPush {
     public:
-        explicit Push(RecordingChannelKit& kit) : _kit(kit) {}
+        explicit Push(RecordingChannelKit& kit)
+            : _kit(kit)
+        {
+        }
         std::string getPluginName() const override { return "RecordingPush"; }
         bool isFunctionSupported(const std::string&) const override { return false; }
         void callFuncWithParam(const std::string&, const std::vector<chankit::framework::PluginParam>&) override {}
@@ -75,12 +90,18 @@ public:
 
     class Analytics : public chankit::framework::ProtocolAnalytics {
     public:
-        explicit Analytics(RecordingChannelKit& kit) : _kit(kit) {}
+        explicit Analytics(RecordingChannelKit& kit)
+            : _kit(kit)
+        {
+        }
         std::string getPluginName() const override { return "RecordingAnalytics"; }
         bool isFunctionSupported(const std::string&) const override { return false; }
         void callFuncWithParam(const std::string&, const std::vector<chankit::framework::PluginParam>&) override {}
         void setSessionContinueMillis(long ms) override { record("setSessionContinueMillis", std::to_string(ms)); }
-        void setCaptureUncaughtException(bool on) override { record("setCaptureUncaughtException", on ? "true" : "false"); }
+        void setCaptureUncaughtException(bool on) override
+        {
+            record("setCaptureUncaughtException", on ? "true" : "false");
+        }
         void logError(const std::string& id, const std::string& message) override { record("logError", id, message); }
         void logEvent(const std::string& id, const std::map<std::string, std::string>* params) override
         {
@@ -100,24 +121,25 @@ public:
     explicit RecordingChannelKit(std::string channel, KitPlugins with = KitPlugins())
         : channelId(std::move(channel))
     {
-        chankit::framework::AgentManager::getInstance()->setLoader([this, with](const chankit::framework::AgentManager::Keys& given) {
-            keys = given;
-            ++loads;
-            chankit::framework::PluginSet set;
-            set.channelId = channelId;
-            if (with.user) {
-                set.user = std::make_unique<User>(*this);
-            }
-            if (with.push) {
-                set.push = std::make_unique<Push>(*this);
-            }
-            if (with.analytics) {
-                set.analytics = std::make_unique<Analytics>(*this);
-            }
-            user = static_cast<User*>(set.user.get());
-            push = static_cast<Push*>(set.push.get());
-            return set;
-        });
+        chankit::framework::AgentManager::getInstance()->setLoader(
+            [this, with](const chankit::framework::AgentManager::Keys& given) {
+                keys = given;
+                ++loads;
+                chankit::framework::PluginSet set;
+                set.channelId = channelId;
+                if (with.user) {
+                    set.user = std::make_unique<User>(*this);
+                }
+                if (with.push) {
+                    set.push = std::make_unique<Push>(*this);
+                }
+                if (with.analytics) {
+                    set.analytics = std::make_unique<Analytics>(*this);
+                }
+                user = static_cast<User*>(set.user.get());
+                push = static_cast<Push*>(set.push.get());
+                return set;
+            });
     }
     ~RecordingChannelKit() { chankit::framework::AgentManager::destroyInstance(); }
     RecordingChannelKit(const RecordingChannelKit&) = delete;

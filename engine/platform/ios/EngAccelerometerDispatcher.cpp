@@ -1,9 +1,9 @@
 #include "engine/platform/ios/EngAccelerometerDispatcher.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/EventAcceleration.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 
 namespace engine {
 

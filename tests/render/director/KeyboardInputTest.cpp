@@ -30,7 +30,10 @@ std::string rectText(const engine::Rect& r)
 // A text receiver that opens the keyboard when it gets it, as a text field does.
 class Receiver : public engine::IMEDelegate {
 public:
-    explicit Receiver(Log* log) : log(log) {}
+    explicit Receiver(Log* log)
+        : log(log)
+    {
+    }
 
     bool canAttachWithIME() override { return true; }
     bool canDetachWithIME() override { return true; }
@@ -52,7 +55,10 @@ private:
 
 class BackKeyLayer : public engine::Layer {
 public:
-    explicit BackKeyLayer(Log* log) : _log(log) {}
+    explicit BackKeyLayer(Log* log)
+        : _log(log)
+    {
+    }
     void onKeyPressed(engine::EventKeyboard::KeyCode code, engine::Event*) override
     {
         _log->push_back("pressed " + std::to_string(static_cast<int>(code)));
@@ -100,8 +106,9 @@ TEST_F(KeyboardInputTest, TheOpenKeyboardSendsTypedTextToTheOwnerOfTheIME)
     followTheSurface();
     input.handle(sdlText("x")); // closed: dropped
     EXPECT_FALSE(view()->getEAGLView()->isKeyboardShown());
-    EXPECT_EQ(log, (Log{"willShow 0,0,0,0 0,0,0,0", "didShow 0,0,0,0 0,0,0,0", "insert \xC3\xA9", "delete",
-                       "insert \n", "willHide 0,0,0,0 0,0,0,0", "didHide 0,0,0,0 0,0,0,0"}));
+    EXPECT_EQ(log,
+        (Log{"willShow 0,0,0,0 0,0,0,0", "didShow 0,0,0,0 0,0,0,0", "insert \xC3\xA9", "delete", "insert \n",
+            "willHide 0,0,0,0 0,0,0,0", "didHide 0,0,0,0 0,0,0,0"}));
 }
 
 TEST_F(KeyboardInputTest, EscapeReachesTheSceneAsTheBackKey)
