@@ -10,6 +10,7 @@
 #include "engine/platform/ios/EngEAGLView.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/TextFieldTTF.h"
 #include "hostkit/SdlInput.h"
 #include "tests/render/director/DirectorFixture.h"
 #include "tests/support/SdlEvents.h"
@@ -109,6 +110,21 @@ TEST_F(KeyboardInputTest, TheOpenKeyboardSendsTypedTextToTheOwnerOfTheIME)
     EXPECT_EQ(log,
         (Log{"willShow 0,0,0,0 0,0,0,0", "didShow 0,0,0,0 0,0,0,0", "insert \xC3\xA9", "delete", "insert \n",
             "willHide 0,0,0,0 0,0,0,0", "didHide 0,0,0,0 0,0,0,0"}));
+}
+
+TEST_F(KeyboardInputTest, ATextFieldIsTypedIntoUntilReturn)
+{
+    engine::TextFieldTTF* field = engine::TextFieldTTF::create("name", "", 20);
+    ASSERT_TRUE(field->attachWithIME());
+    EXPECT_TRUE(surface()->isTextInputActive());
+    followTheSurface();
+    input.handle(sdlText("ab"));
+    input.handle(sdlText("\xC3\xA9"));
+    input.handle(sdlKey(true, SDLK_BACKSPACE));
+    input.handle(sdlKey(true, SDLK_RETURN));
+    EXPECT_EQ(field->getString(), "ab");
+    EXPECT_FALSE(surface()->isTextInputActive());
+    EXPECT_FALSE(view()->getEAGLView()->isKeyboardShown());
 }
 
 TEST_F(KeyboardInputTest, EscapeReachesTheSceneAsTheBackKey)
