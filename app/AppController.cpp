@@ -9,8 +9,8 @@
 
 #include "app/SceneTouchTargets.h"
 #include "engine/core/Application.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
@@ -55,6 +55,10 @@ int AppController::run(engine::Application& application)
     if (loop.hasDisplayLinks()) {
         engine::Director::getInstance()->purgeDirector();
     }
+    if (_options.headless) {
+        // The surface went with the Director: the driver's threads end before the process.
+        hostkit::endHeadlessGL();
+    }
     return !_touchFailed && screenshotDelivered() ? 0 : 1;
 }
 
@@ -77,8 +81,8 @@ bool AppController::screenshotDelivered() const
 bool AppController::launch(engine::Application& application)
 {
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
-    std::unique_ptr<hostkit::GLSurface> surface
-        = _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface =
+        _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
     if (!surface) {
         reportFailure("no OpenGL ES 2 surface, cannot start");
         return false;

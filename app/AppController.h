@@ -26,10 +26,13 @@ public:
         int frames = -1;          // -1: until the window closes
         int screenshotFrame = -1; // frame (0-based) saved as PNG
         std::string screenshotPath;
-        std::string inputScript;  // timed touches, empty for none
+        std::string inputScript; // timed touches, empty for none
     };
 
-    explicit AppController(const Options& options) : _options(options) {}
+    explicit AppController(const Options& options)
+        : _options(options)
+    {
+    }
 
     // The exit status of the process: 2 for an unusable touch script, 1 when the
     // application could not start, a scripted touch could not be placed (a tap on a

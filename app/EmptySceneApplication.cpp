@@ -2,12 +2,12 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
-#include "engine/core/Log.h"
-#include "engine/platform/GLView.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
+#include "engine/platform/GLView.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 
@@ -23,7 +23,8 @@ constexpr const char* kTargetName = "Button_target";
 // A white square that follows the touch, so input can be seen working.
 void addTouchMarker(engine::Scene* scene)
 {
-    engine::LayerColor* marker = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), kMarkerSide, kMarkerSide);
+    engine::LayerColor* marker =
+        engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), kMarkerSide, kMarkerSide);
     if (marker == nullptr) {
         return;
     }
@@ -45,8 +46,8 @@ void addTouchMarker(engine::Scene* scene)
 // A named square that logs a touch ended on it, so scripts can tap a node by name.
 void addTapTarget(engine::Scene* scene)
 {
-    engine::LayerColor* target = engine::LayerColor::create(engine::Color4B(120, 60, 20, 255), kTargetWidth,
-        kTargetHeight);
+    engine::LayerColor* target =
+        engine::LayerColor::create(engine::Color4B(120, 60, 20, 255), kTargetWidth, kTargetHeight);
     if (target == nullptr) {
         return;
     }

@@ -1,6 +1,6 @@
 #include "app/SceneTouchTargets.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

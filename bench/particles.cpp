@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
-#include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "engine/director/Director.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "hostkit/GLSurface.h"
 

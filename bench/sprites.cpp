@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
+#include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewProtocol.h"
@@ -92,7 +93,8 @@ std::vector<uint8_t> sheetPixels()
 
 std::string sheetPlist()
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
     for (int frame = 0; frame < kFrames; ++frame) {
         char entry[256];
         std::snprintf(entry, sizeof(entry),
@@ -143,21 +145,6 @@ void step(Mover& m, float dt)
         m.y = std::min(std::max(m.y, 0.0f), static_cast<float>(kHeight));
     }
 }
-
-// Exactly one animation interval per frame, as in a headless run.
-class StepClock : public engine::Clock {
-public:
-    bool now(engine::TimeValue& out) override
-    {
-        out.seconds = _micros / 1000000;
-        out.microseconds = _micros % 1000000;
-        return true;
-    }
-    void advance() { _micros += 16667; }
-
-private:
-    int64_t _micros = 1000LL * 1000000LL;
-};
 
 // The engine's scene: the sprites are children of the scene; this node moves them in
 // its scheduled per-frame update.
@@ -233,7 +220,7 @@ std::pair<double, double> timeInterleaved(const FrameFunction& engineFrame, cons
 }
 
 // The engine's scene of count sprites, running in the Director; its frame function.
-FrameFunction engineProgram(hostkit::SdlGLSurface* surface, StepClock* clock, int count)
+FrameFunction engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
 {
     surface->makeCurrent();
     engine::Director* director = engine::Director::getInstance();
@@ -273,26 +260,6 @@ FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
     };
 }
 
-// The sheet's files in a folder of their own, which becomes the resource folder.
-std::string writeSheet(const std::vector<uint8_t>& pixels)
-{
-    std::string dir = (std::filesystem::temp_directory_path() / "bench-sprites-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) {
-        return std::string();
-    }
-    if (!hostkit::writePng(dir + "/discs.png", kSheetSide, kSheetSide, pixels)) {
-        return std::string();
-    }
-    std::FILE* out = std::fopen((dir + "/discs.plist").c_str(), "wb");
-    if (out == nullptr) {
-        return std::string();
-    }
-    const std::string text = sheetPlist();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return dir;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -314,7 +281,7 @@ int main(int argc, char** argv)
     }
 
     const std::vector<uint8_t> pixels = sheetPixels();
-    const std::string dir = writeSheet(pixels);
+    const std::string dir = bench::writeSheet("discs", kSheetSide, pixels, sheetPlist());
     if (dir.empty()) {
         std::fprintf(stderr, "cannot write the sprite sheet\n");
         return 1;
@@ -323,16 +290,8 @@ int main(int argc, char** argv)
     // The engine, drawing into the window's context.
     hostkit::Bundle::setResourceRoot(dir);
     engine::FileUtils::destroyInstance();
-    StepClock clock;
-    engine::Director* director = engine::Director::getInstance();
-    director->setClock(&clock);
-    auto view = engine::EngEAGLView::viewBorrowingSurface(
-        surface.get(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
-    director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(view)));
-    director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-    director->setProjection(engine::Director::Projection::_2D);
-    director->setDisplayStats(false);
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
+    bench::StepClock clock;
+    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("discs.plist");
     engine::Texture2D* engineSheet = engine::TextureCache::getInstance()->getTextureForKey("discs.png");
     if (engineSheet == nullptr) {
@@ -349,8 +308,8 @@ int main(int argc, char** argv)
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(sdl, &info);
-    SDL_Texture* sheet = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide,
-        kSheetSide);
+    SDL_Texture* sheet =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide, kSheetSide);
     SDL_UpdateTexture(sheet, nullptr, pixels.data(), kSheetSide * 4);
     SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_BLEND);
 

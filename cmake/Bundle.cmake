@@ -14,7 +14,8 @@ file(GLOB_RECURSE BUNDLE_INPUTS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tools/bundle/*
   ${PROJECT_SOURCE_DIR}/resources/*)
 list(FILTER BUNDLE_INPUTS EXCLUDE REGEX "/__pycache__/")
-add_custom_command(OUTPUT ${BUNDLE_STAMP}
+# The manifest is an output too, so a deleted bundle is assembled again.
+add_custom_command(OUTPUT ${BUNDLE_STAMP} ${BUNDLE_DIR}/.bundle-manifest
   COMMAND ${BUNDLE_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/bundle/build_bundle.py
     --source ${PROJECT_SOURCE_DIR}/resources --out ${BUNDLE_DIR}
     --preview ${CMAKE_BINARY_DIR}/bundle-preview --stamp ${BUNDLE_STAMP}

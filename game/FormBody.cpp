@@ -47,8 +47,9 @@ std::string FormBody::encode(const std::string& value)
         return std::string();
     }
     // libcurl ignores the handle here.
-    std::unique_ptr<char, decltype(&curl_free)> escaped(
-        curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())), &curl_free);
+    std::unique_ptr<char, decltype(&curl_free)> escaped(curl_easy_escape(nullptr, value.data(),
+                                                            static_cast<int>(value.size())),
+        &curl_free);
     if (!escaped) {
         engine::log("FormBody: a value of %zu bytes could not be encoded; sent empty", value.size());
         return std::string();

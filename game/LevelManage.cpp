@@ -49,7 +49,7 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
     level.tiaojianhaoping = SXml::cellInt(row, "tiaojianhaoping");
     level.tiaojian_chaping = SXml::cellInt(row, "tiaojian_chaping");
     // The last goal column with a value wins; a row without one has no goal of its own.
-    const int goals[] = { level.tiaojian_jinbi, level.tiaojianhaoping, level.tiaojian_chaping };
+    const int goals[] = {level.tiaojian_jinbi, level.tiaojianhaoping, level.tiaojian_chaping};
     for (int kind = 1; kind <= 3; ++kind) {
         if (goals[kind - 1] > 0) {
             level.goalKind = kind;

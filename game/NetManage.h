@@ -14,8 +14,7 @@
 // nothing is retried or cancelled.
 class NetManage : public Singleton<NetManage> {
 public:
-    using ResponseHandler =
-        std::function<void(engine::network::HttpClient*, engine::network::HttpResponse*)>;
+    using ResponseHandler = std::function<void(engine::network::HttpClient*, engine::network::HttpResponse*)>;
     // Hands a request to whatever performs it; the default is the HTTP client.
     using Transport = std::function<void(engine::network::HttpRequest*)>;
 

@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "engine/core/ByteBuffer.h"
-#include "engine/core/Variant.h"
 #include "engine/core/Log.h"
+#include "engine/core/Variant.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/platform/FileUtils.h"

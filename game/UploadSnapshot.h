@@ -16,12 +16,12 @@ public:
 
     // Indexed by id (props 0 to 7, utensils 0 to 14, ingredients 0 to 12, levels 0 to
     // 100) and by decoration index (id - 2001); chest n at n - 1.
-    std::array<int, kProps> daoju {};
-    std::array<int, kUtensils> chuju {};
-    std::array<int, kIngredients> cailiao {};
-    std::array<int, kLevels> guankaXing {};
-    std::array<int, kDecorations> zhuangshiSecs {};
-    std::array<int, kDecorations> zhuangshiStart {};
+    std::array<int, kProps> daoju{};
+    std::array<int, kUtensils> chuju{};
+    std::array<int, kIngredients> cailiao{};
+    std::array<int, kLevels> guankaXing{};
+    std::array<int, kDecorations> zhuangshiSecs{};
+    std::array<int, kDecorations> zhuangshiStart{};
     std::vector<int> baoxiang;
     int vipLevel = 0;
     int tili = 0;

@@ -1,7 +1,5 @@
 #include "game/UserData.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -9,14 +7,15 @@
 #include <ctime>
 #include <random>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "game/FormBody.h"
 #include "game/GameRandom.h"
+#include "game/GameTools.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
 #include "game/ReplyObject.h"
@@ -27,9 +26,9 @@
 bool isEmailFlag = false;
 
 // The snapshot holds one value per id the player state keeps.
-static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUtensils == UserData::kUtensils &&
-        UploadSnapshot::kIngredients == UserData::kIngredients &&
-        UploadSnapshot::kDecorations == UserData::kDecorations && UploadSnapshot::kLevels == UserData::kSavedLevels,
+static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUtensils == UserData::kUtensils
+        && UploadSnapshot::kIngredients == UserData::kIngredients
+        && UploadSnapshot::kDecorations == UserData::kDecorations && UploadSnapshot::kLevels == UserData::kSavedLevels,
     "the upload snapshot and the player state disagree on their ranges");
 
 namespace {
@@ -89,13 +88,6 @@ void forEachRow(const char* path, Visit visit)
     }
 }
 
-int systemTime()
-{
-    timeval now {};
-    gettimeofday(&now, nullptr);
-    return static_cast<int>(now.tv_sec);
-}
-
 } // namespace
 
 UserData::UserData() = default;
@@ -118,7 +110,7 @@ void UserData::setDeviceClock(DeviceClock clock)
 
 int UserData::deviceTime() const
 {
-    return _deviceClock ? _deviceClock() : systemTime();
+    return _deviceClock ? _deviceClock() : GameTools::getCurrentTime();
 }
 
 void UserData::setRandomSource(RandomSource random)
@@ -149,11 +141,11 @@ void UserData::init()
 
     daojuList.clear();
     for (int id = 0; id < kProps; ++id) {
-        daojuList.push_back({ id, readInt(key("daoju%d_num", id), id == 3 ? 0 : 1) });
+        daojuList.push_back({id, readInt(key("daoju%d_num", id), id == 3 ? 0 : 1)});
     }
     chujuList.clear();
     for (int id = 0; id < kUtensils; ++id) {
-        chujuList.push_back({ id, readInt(key("chuju%d_level", id), 0) });
+        chujuList.push_back({id, readInt(key("chuju%d_level", id), 0)});
     }
     userID = readInt("userID", 0);
     vipLevel = std::max(0, readInt("vip_level", 0));
@@ -180,7 +172,7 @@ void UserData::init()
     cailiaoList.clear();
     for (int id = 0; id < kIngredients; ++id) {
         const int count = readInt(key("shicai%d", id), tableInt(kGardenCapacity, 1, key("shicai%d", id)));
-        cailiaoList.push_back({ id, id == 1 || id == 2 ? 100 : count });
+        cailiaoList.push_back({id, id == 1 || id == 2 ? 100 : count});
     }
     loadDecorations();
     rebuildYongyouZhuangshi();
@@ -190,7 +182,7 @@ void UserData::init()
     zhuangyuanSuduLevel = std::max(1, readInt("zhuanyuan_sudu_level", 1));
     zhuangyuanList.clear();
     for (int id = 0; id < kIngredients; ++id) {
-        zhuangyuanList.push_back({ id, 0, 0, 0, 0 });
+        zhuangyuanList.push_back({id, 0, 0, 0, 0});
     }
     updateZhuangyuanCost();
 
@@ -262,8 +254,8 @@ void UserData::loadVipRows()
         vip.xstq = SXml::cellText(row, "xstq");
         vip.viptq_1 = SXml::cellInt(row, "viptq_1");
         vip.viptq_2 = SXml::cellToFloat(SXml::cellText(row, "viptq_2"));
-        int* const rest[] = { &vip.viptq_3, &vip.viptq_4, &vip.viptq_5, &vip.viptq_6, &vip.viptq_7, &vip.viptq_8,
-            &vip.viptq_9, &vip.viptq_10, &vip.viptq_11 };
+        int* const rest[] = {&vip.viptq_3, &vip.viptq_4, &vip.viptq_5, &vip.viptq_6, &vip.viptq_7, &vip.viptq_8,
+            &vip.viptq_9, &vip.viptq_10, &vip.viptq_11};
         for (int i = 0; i < 9; ++i) {
             *rest[i] = SXml::cellInt(row, key("viptq_%d", i + 3));
         }
@@ -612,8 +604,7 @@ bool UserData::isZhuangshiGuoqi(int id)
     }
     zhuangshiData& decoration = zhuangshiList[static_cast<size_t>(index)];
     const int start = decoration.start;
-    if (start == 0 || start == 1 || start == 2 ||
-        static_cast<long long>(serverTime) - start < decoration.secs) {
+    if (start == 0 || start == 1 || start == 2 || static_cast<long long>(serverTime) - start < decoration.secs) {
         return start == 2;
     }
     decoration.secs = 0;
@@ -729,7 +720,7 @@ void UserData::jileizuanshi(int points)
 void UserData::dailyReset()
 {
     const time_t when = serverTime;
-    tm local {};
+    tm local{};
     localtime_r(&when, &local);
     const int day = local.tm_yday;
     if (readInt("days", -1) == day) {
@@ -850,14 +841,7 @@ void UserData::updateZhuangyuanCost()
 
 std::string UserData::getTimeString(int seconds) const
 {
-    const int s = std::max(0, seconds);
-    char text[32];
-    if (s < 3600) {
-        std::snprintf(text, sizeof text, "%.2d:%.2d", s / 60, s % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d:%.2d:%.2d", s / 3600, s % 3600 / 60, s % 60);
-    }
-    return text;
+    return GameTools::getTimeString(seconds);
 }
 
 std::string UserData::getMingriShijianStr() const
@@ -921,8 +905,7 @@ bool UserData::readServerTime(engine::__String* text, int& time, int& state)
 {
     const NetReply reply(kTimePath, text);
     double seconds = 0.0;
-    if (reply.size() < 2 || !ReplyObject::toNumber(*reply.at(0), seconds) ||
-        !ReplyObject::toInt(*reply.at(1), state)) {
+    if (reply.size() < 2 || !ReplyObject::toNumber(*reply.at(0), seconds) || !ReplyObject::toInt(*reply.at(1), state)) {
         engine::log("reply of %s is not [time, state]", kTimePath);
         return false;
     }
@@ -1042,7 +1025,8 @@ void UserData::parseNetdata(const ReplyObject& group)
     double registered = 0.0;
     if (group.getNumber("zhucetime", registered)) {
         const double until = std::trunc(registered) + kNewPlayerSeconds;
-        newPlayerUntil = static_cast<int>(std::clamp(until, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+        newPlayerUntil =
+            static_cast<int>(std::clamp(until, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
         isNewPlayerPeriod = deviceTime() < newPlayerUntil;
     }
     for (size_t row = 0; row < everydaypayList.size(); ++row) {
@@ -1175,7 +1159,7 @@ void UserData::parseShenmi(const ReplyObject& group)
     if (!group.has("1")) {
         return;
     }
-    const char* const tiers[] = { "%d", "s%d", "ss%d" };
+    const char* const tiers[] = {"%d", "s%d", "ss%d"};
     for (size_t tier = 0; tier < shenmiGoods.size(); ++tier) {
         for (size_t slot = 0; slot < shenmiGoods[tier].size(); ++slot) {
             const ReplyObject offer = group.getObject(key(tiers[tier], static_cast<int>(slot) + 1).c_str());
@@ -1272,9 +1256,8 @@ void UserData::updateData(float)
     const unsigned int generation = _uploadGeneration;
     _uploadInFlight = true;
     const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, body.c_str(),
-        _liveness.guard([this, generation](NetState state, engine::__String* text) {
-            onUploadResponse(state, text, generation);
-        }),
+        _liveness.guard(
+            [this, generation](NetState state, engine::__String* text) { onUploadResponse(state, text, generation); }),
         false);
     if (!sent) {
         _uploadInFlight = false;

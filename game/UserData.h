@@ -230,7 +230,7 @@ public:
     int zuanshi = 10;
     int guankaTh = 1;
     int dangqianGuanka = 1;
-    std::array<int, kLevelSlots> guankaXing {};
+    std::array<int, kLevelSlots> guankaXing{};
     int allStars = 0;
     int chaping = 0;
     int zhufutime = -1;
@@ -280,7 +280,7 @@ public:
     std::vector<VIPData> vipList;
     std::vector<everydaypayData> everydaypayList;
     std::vector<ditubaoxiangData> ditubaoxiangList;
-    std::array<std::array<marketSlot, 6>, 3> shenmiGoods {};
+    std::array<std::array<marketSlot, 6>, 3> shenmiGoods{};
 
 protected:
     // Loads the shop tables.

@@ -18,6 +18,12 @@ std::string& versionName()
 
 } // namespace
 
+const std::string& bundleVersion()
+{
+    static const std::string version = kBundleVersion;
+    return version;
+}
+
 const std::string& getVersionCode()
 {
     return versionCode();

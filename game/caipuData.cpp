@@ -19,7 +19,7 @@ caipuData caipuData::fromRow(const engine::__Dictionary& row, const SXml* ingred
     dish.kaiqidengji = SXml::cellInt(row, "kaiqidengji");
     dish.goumaijiage = SXml::cellInt(row, "goumaijiage");
     dish.tupian = SXml::cellText(row, "tupian");
-    for (const int side : { dish.peiliao1, dish.peiliao2, dish.peiliao3, dish.peiliao4 }) {
+    for (const int side : {dish.peiliao1, dish.peiliao2, dish.peiliao3, dish.peiliao4}) {
         if (side != 0) {
             dish.sideIngredients.push_back(side);
         }

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -23,7 +23,7 @@ SharedDevice& shared()
 void closeDevice(ALCdevice* device)
 {
     if (alcCloseDevice(device) == ALC_FALSE) {
-        engine::log("hostkit: the audio device was closed while a context was still on it");
+        hostkit::log("hostkit: the audio device was closed while a context was still on it");
     }
 }
 
@@ -39,7 +39,8 @@ std::shared_ptr<ALCdevice> AudioDevice::acquire()
     }
     ALCdevice* opened = alcOpenDevice(state.name.empty() ? nullptr : state.name.c_str());
     if (opened == nullptr) {
-        engine::log("hostkit: no audio device %s; sound is off", state.name.empty() ? "(default)" : state.name.c_str());
+        hostkit::log("hostkit: no audio device %s; sound is off",
+            state.name.empty() ? "(default)" : state.name.c_str());
         return nullptr;
     }
     device.reset(opened, closeDevice);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -16,16 +16,16 @@ void AudioFileDecoder::Closer::operator()(sf_private_tag* file) const
 
 std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path)
 {
-    SF_INFO info {};
+    SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
-        engine::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));
+        hostkit::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sf_strerror(nullptr));
         return nullptr;
     }
     std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder());
     decoder->_file.reset(file);
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        engine::log("hostkit: sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
+        hostkit::log("hostkit: sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
             info.samplerate);
         return nullptr;
     }
@@ -49,7 +49,7 @@ int64_t AudioFileDecoder::read(int16_t* out, int64_t frames)
     const sf_count_t count = sf_readf_float(_file.get(), _floats.data(), frames);
     if (count <= 0) {
         if (count < 0 || sf_error(_file.get()) != SF_ERR_NO_ERROR) {
-            engine::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
+            hostkit::log("hostkit: reading sound file %s failed: %s", _path.c_str(), sf_strerror(_file.get()));
             return -1;
         }
         return 0;

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/core/Log.h"
 #include "hostkit/AudioDevice.h"
 #include "hostkit/AudioFileDecoder.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int64_t kBufferFrames = 8192;
 // How often a playing stream is looked at; the queue holds far more than this.
-constexpr std::chrono::milliseconds kServiceInterval {20};
+constexpr std::chrono::milliseconds kServiceInterval{20};
 
 struct ThreadContextCalls {
     PFNALCSETTHREADCONTEXTPROC set = nullptr;
@@ -28,10 +28,8 @@ const ThreadContextCalls& threadContextCalls()
     static const ThreadContextCalls calls = [] {
         ThreadContextCalls found;
         if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE) {
-            found.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
-                alcGetProcAddress(nullptr, "alcSetThreadContext"));
-            found.get = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(
-                alcGetProcAddress(nullptr, "alcGetThreadContext"));
+            found.set = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+            found.get = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
         }
         return found;
     }();
@@ -63,12 +61,12 @@ std::unique_ptr<AudioPlayer> AudioPlayer::open(const std::string& path)
         return nullptr;
     }
     if (decoder->channels() > 2) {
-        engine::log("hostkit: refused music %s: %d channels (mono and stereo are played)", path.c_str(),
+        hostkit::log("hostkit: refused music %s: %d channels (mono and stereo are played)", path.c_str(),
             decoder->channels());
         return nullptr;
     }
     if (threadContextCalls().set == nullptr || threadContextCalls().get == nullptr) {
-        engine::log("hostkit: the OpenAL library has no per-thread contexts; music is off");
+        hostkit::log("hostkit: the OpenAL library has no per-thread contexts; music is off");
         return nullptr;
     }
     std::unique_ptr<AudioPlayer> player(new AudioPlayer());
@@ -87,8 +85,7 @@ bool AudioPlayer::setUp(std::unique_ptr<AudioFileDecoder> decoder)
     }
     _context = alcCreateContext(_device.get(), nullptr);
     if (_context == nullptr) {
-        engine::log("hostkit: no OpenAL context for music %s (error 0x%x)", _path.c_str(),
-            alcGetError(_device.get()));
+        hostkit::log("hostkit: no OpenAL context for music %s (error 0x%x)", _path.c_str(), alcGetError(_device.get()));
         return false;
     }
     _decoder = std::move(decoder);
@@ -102,7 +99,7 @@ bool AudioPlayer::setUp(std::unique_ptr<AudioFileDecoder> decoder)
         alGenSources(1, &_source);
         alGenBuffers(kBufferCount, _buffers);
         if (alGetError() != AL_NO_ERROR) {
-            engine::log("hostkit: no OpenAL source for music %s", _path.c_str());
+            hostkit::log("hostkit: no OpenAL source for music %s", _path.c_str());
             return false;
         }
         alSourcef(_source, AL_GAIN, _volume);

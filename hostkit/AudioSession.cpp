@@ -1,7 +1,7 @@
 #include "hostkit/AudioSession.h"
 
-#include "engine/core/Log.h"
 #include "hostkit/AudioDevice.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -15,7 +15,7 @@ bool AudioSession::setCategory(const std::string& category)
 {
     if (category != kCategoryAmbient && category != kCategorySoloAmbient && category != kCategoryPlayback
         && category != kCategoryPlayAndRecord) {
-        engine::log("hostkit: refused unknown audio session category %s", category.c_str());
+        hostkit::log("hostkit: refused unknown audio session category %s", category.c_str());
         return false;
     }
     const std::lock_guard<std::mutex> lock(_mutex);

@@ -75,8 +75,8 @@ std::string Bundle::resourcePath()
 
 std::string Bundle::pathForResource(const std::string& name, const std::string& directory)
 {
-    if (name.empty() || name.find('/') != std::string::npos || PathText::hasParentSegment(directory)
-        || name == ".." || (!directory.empty() && directory[0] == '/')) {
+    if (name.empty() || name.find('/') != std::string::npos || PathText::hasParentSegment(directory) || name == ".."
+        || (!directory.empty() && directory[0] == '/')) {
         return std::string();
     }
     std::string path = resourcePath();

@@ -51,27 +51,34 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         } else if (option == "--headless") {
             headless = true;
         } else if (option == "--resources") {
-            if (!value(resources)) return false;
+            if (!value(resources))
+                return false;
         } else if (option == "--data-dir") {
-            if (!value(dataDir)) return false;
+            if (!value(dataDir))
+                return false;
         } else if (option == "--server") {
-            if (!value(server)) return false;
+            if (!value(server))
+                return false;
         } else if (option == "--channel") {
-            if (!value(channel)) return false;
+            if (!value(channel))
+                return false;
         } else if (option == "--input") {
-            if (!value(inputScript)) return false;
+            if (!value(inputScript))
+                return false;
             if (inputScript.empty()) {
                 error = "--input needs a file name";
                 return false;
             }
         } else if (option == "--frames") {
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             if (!parseCount(text, frames)) {
                 error = "--frames needs a count, not '" + text + "'";
                 return false;
             }
         } else if (option == "--screenshot") {
-            if (!value(text)) return false;
+            if (!value(text))
+                return false;
             const size_t colon = text.find(':');
             if (colon == std::string::npos || colon + 1 >= text.size()
                 || !parseCount(text.substr(0, colon), screenshotFrame)) {

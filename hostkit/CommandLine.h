@@ -7,14 +7,14 @@ namespace hostkit {
 
 // The options of the savlen executable.
 struct CommandLine {
-    std::string resources;  // empty: installed or source-tree resources
-    std::string dataDir;    // empty: the XDG data folder
-    std::string server;     // game server base URL
+    std::string resources; // empty: installed or source-tree resources
+    std::string dataDir;   // empty: the XDG data folder
+    std::string server;    // game server base URL
     std::string channel = "ios";
     std::string inputScript;
     bool offline = false;
     bool headless = false;
-    int frames = -1;        // -1: run until the window closes
+    int frames = -1; // -1: run until the window closes
     int screenshotFrame = -1;
     std::string screenshotPath;
     bool help = false;

@@ -4,7 +4,10 @@
 
 namespace hostkit {
 
-DisplayLink::DisplayLink(std::function<void()> target) : _target(std::move(target)) {}
+DisplayLink::DisplayLink(std::function<void()> target)
+    : _target(std::move(target))
+{
+}
 
 DisplayLink::~DisplayLink()
 {

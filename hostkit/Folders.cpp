@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 #include "hostkit/PathText.h"
 
 namespace hostkit {
@@ -53,7 +53,7 @@ std::string explicitDataDir()
 // Creates the folder and its parents (mode 0700); false when it is not a folder after.
 bool makeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
         if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             break;
@@ -71,10 +71,10 @@ std::string preparedFolder(const std::string& folder, const char* role)
     std::string path = PathText::withoutTrailingSlash(folder);
     if (path.empty()) {
         path = "/tmp/savlen-" + std::to_string(getuid()) + "/" + role;
-        engine::log("hostkit: neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
+        hostkit::log("hostkit: neither HOME nor a data folder is set; the %s folder is %s", role, path.c_str());
     }
     if (!makeFolders(path)) {
-        engine::log("hostkit: cannot create the %s folder %s", role, path.c_str());
+        hostkit::log("hostkit: cannot create the %s folder %s", role, path.c_str());
     }
     return path == "/" ? path : path + "/";
 }

@@ -1,10 +1,16 @@
 #include "hostkit/GLSurface.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <cstring>
 
 namespace hostkit {
+
+GLProc glProcAddress(const char* name)
+{
+    return eglGetProcAddress(name);
+}
 
 void GLSurface::present()
 {

@@ -57,8 +57,18 @@ private:
     TouchHandler* _touchHandler = nullptr;
 };
 
+// A GL entry point the GLES2 library does not export (an extension's), from the EGL
+// driver; null when it has none. Some drivers answer only while a context is current.
+using GLProc = void (*)();
+GLProc glProcAddress(const char* name);
+
 // EGL surfaceless context with a frame buffer object; null (and a log line) on failure.
 std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config);
+// Ends EGL's headless display: the last GL step of a process, once no headless surface
+// is left. The driver's threads are joined and its memory freed. Loaded libraries stay
+// loaded: unloading code at exit gains nothing, and what the driver kept until then
+// would lose its name for a leak checker.
+void endHeadlessGL();
 // SDL2 window with a GLES2 context; null (and a log line) on failure.
 std::unique_ptr<GLSurface> createWindowSurface(const GLSurfaceConfig& config);
 

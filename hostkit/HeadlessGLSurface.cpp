@@ -3,10 +3,12 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -32,8 +34,8 @@ EGLDisplay openDisplay()
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay != nullptr) {
             EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (display != EGL_NO_DISPLAY) {
@@ -60,42 +62,44 @@ bool HeadlessGLSurface::init(const GLSurfaceConfig& config)
     _width = config.width;
     _height = config.height;
     if (_width <= 0 || _height <= 0) {
-        engine::log("hostkit: refused headless surface of %dx%d pixels", _width, _height);
+        hostkit::log("hostkit: refused headless surface of %dx%d pixels", _width, _height);
         return false;
     }
     _display = openDisplay();
     if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr)) {
-        engine::log("hostkit: no EGL display (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: no EGL display (error 0x%x)", eglGetError());
         _display = EGL_NO_DISPLAY;
         return false;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-        engine::log("hostkit: EGL cannot bind OpenGL ES (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: EGL cannot bind OpenGL ES (error 0x%x)", eglGetError());
         return false;
     }
     const bool surfaceless = hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     const EGLint configAttributes[] = {
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-        EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT,
+        EGL_RENDERABLE_TYPE,
+        EGL_OPENGL_ES2_BIT,
+        EGL_SURFACE_TYPE,
+        surfaceless ? 0 : EGL_PBUFFER_BIT,
         EGL_NONE,
     };
     EGLConfig eglConfig = nullptr;
     EGLint found = 0;
     if (!eglChooseConfig(_display, configAttributes, &eglConfig, 1, &found) || found < 1) {
-        engine::log("hostkit: no EGL config for OpenGL ES 2 (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: no EGL config for OpenGL ES 2 (error 0x%x)", eglGetError());
         return false;
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     _context = eglCreateContext(_display, eglConfig, EGL_NO_CONTEXT, contextAttributes);
     if (_context == EGL_NO_CONTEXT) {
-        engine::log("hostkit: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: cannot create an OpenGL ES 2 context (error 0x%x)", eglGetError());
         return false;
     }
     if (!surfaceless) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
         _pbuffer = eglCreatePbufferSurface(_display, eglConfig, pbufferAttributes);
         if (_pbuffer == EGL_NO_SURFACE) {
-            engine::log("hostkit: cannot create a pbuffer (error 0x%x)", eglGetError());
+            hostkit::log("hostkit: cannot create a pbuffer (error 0x%x)", eglGetError());
             return false;
         }
     }
@@ -123,7 +127,7 @@ bool HeadlessGLSurface::createFramebuffer()
 
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        engine::log("hostkit: headless frame buffer incomplete (status 0x%x)", status);
+        hostkit::log("hostkit: headless frame buffer incomplete (status 0x%x)", status);
         return false;
     }
     glViewport(0, 0, _width, _height);
@@ -155,7 +159,7 @@ HeadlessGLSurface::~HeadlessGLSurface()
 bool HeadlessGLSurface::makeCurrent()
 {
     if (!eglMakeCurrent(_display, _pbuffer, _pbuffer, _context)) {
-        engine::log("hostkit: cannot make the headless context current (error 0x%x)", eglGetError());
+        hostkit::log("hostkit: cannot make the headless context current (error 0x%x)", eglGetError());
         return false;
     }
     return true;
@@ -164,6 +168,22 @@ bool HeadlessGLSurface::makeCurrent()
 void HeadlessGLSurface::doPresent()
 {
     glFinish();
+}
+
+void endHeadlessGL()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                // Takes no new reference: only marks the library as never unloaded.
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+    eglMakeCurrent(openDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(openDisplay());
+    eglReleaseThread();
 }
 
 std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config)

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -20,14 +20,13 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 
-const char* const kSchema =
-    "PRAGMA journal_mode=WAL;"
-    "PRAGMA synchronous=FULL;"
-    "CREATE TABLE IF NOT EXISTS defaults ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind INTEGER NOT NULL,"
-    " value) WITHOUT ROWID;"
-    "SELECT count(*) FROM defaults;";
+const char* const kSchema = "PRAGMA journal_mode=WAL;"
+                            "PRAGMA synchronous=FULL;"
+                            "CREATE TABLE IF NOT EXISTS defaults ("
+                            " key TEXT PRIMARY KEY NOT NULL,"
+                            " kind INTEGER NOT NULL,"
+                            " value) WITHOUT ROWID;"
+                            "SELECT count(*) FROM defaults;";
 
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -54,11 +53,11 @@ bool restrictToOwner(int fd, const std::string& path)
 {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        engine::log("hostkit: the settings file %s is not a regular file", path.c_str());
+        hostkit::log("hostkit: the settings file %s is not a regular file", path.c_str());
         return false;
     }
     if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
-        engine::log("hostkit: cannot restrict the settings file %s to its owner: %s", path.c_str(),
+        hostkit::log("hostkit: cannot restrict the settings file %s to its owner: %s", path.c_str(),
             std::strerror(errno));
     }
     return true;
@@ -71,7 +70,7 @@ bool prepareFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        engine::log("hostkit: cannot open the settings database %s: %s", path.c_str(), std::strerror(errno));
+        hostkit::log("hostkit: cannot open the settings database %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const bool ok = restrictToOwner(fd, path);
@@ -84,7 +83,7 @@ bool prepareFile(const std::string& path)
         const int journalFd = open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (journalFd < 0) {
             if (errno != ENOENT) {
-                engine::log("hostkit: cannot check the settings file %s: %s", journal.c_str(), std::strerror(errno));
+                hostkit::log("hostkit: cannot check the settings file %s: %s", journal.c_str(), std::strerror(errno));
             }
             continue;
         }
@@ -203,7 +202,7 @@ bool KeyValueDefaults::openFile()
             return true;
         }
         const int code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
-        engine::log("hostkit: cannot use the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
+        hostkit::log("hostkit: cannot use the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
         _db.reset();
         if (!isBrokenDatabase(code) && !isBrokenDatabase(opened)) {
             return false;
@@ -211,13 +210,13 @@ bool KeyValueDefaults::openFile()
         // Keep the unreadable file for inspection and start a fresh one.
         const std::string aside = _path + ".broken";
         if (std::rename(_path.c_str(), aside.c_str()) != 0) {
-            engine::log("hostkit: cannot move the broken settings database aside to %s: %s", aside.c_str(),
+            hostkit::log("hostkit: cannot move the broken settings database aside to %s: %s", aside.c_str(),
                 std::strerror(errno));
             return false;
         }
         std::remove((_path + "-wal").c_str());
         std::remove((_path + "-shm").c_str());
-        engine::log("hostkit: the settings database %s was unreadable and was moved to %s", _path.c_str(),
+        hostkit::log("hostkit: the settings database %s was unreadable and was moved to %s", _path.c_str(),
             aside.c_str());
     }
     return false;
@@ -237,12 +236,12 @@ void KeyValueDefaults::openInMemory()
     if (!_db || sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         _db.reset();
     }
-    engine::log("hostkit: settings are kept in memory only and will not survive this run");
+    hostkit::log("hostkit: settings are kept in memory only and will not survive this run");
 }
 
 void KeyValueDefaults::logFailure(const char* what, const std::string& key) const
 {
-    engine::log("hostkit: cannot %s the setting \"%s\" in %s: %s", what, key.c_str(), _path.c_str(),
+    hostkit::log("hostkit: cannot %s the setting \"%s\" in %s: %s", what, key.c_str(), _path.c_str(),
         _db ? sqlite3_errmsg(_db.get()) : "no database");
 }
 
@@ -264,7 +263,7 @@ std::optional<KeyValueDefaults::Value> KeyValueDefaults::objectForKey(const std:
     }
     const int kind = sqlite3_column_int(statement.get(), 0);
     if (kind < static_cast<int>(Kind::Boolean) || kind > static_cast<int>(Kind::String)) {
-        engine::log("hostkit: the setting \"%s\" in %s has the unknown kind %d; it is ignored", key.c_str(),
+        hostkit::log("hostkit: the setting \"%s\" in %s has the unknown kind %d; it is ignored", key.c_str(),
             _path.c_str(), kind);
         return std::nullopt;
     }

@@ -28,9 +28,8 @@ void NotificationCenter::removeObserver(const void* observer, const std::string&
 {
     const std::lock_guard<std::mutex> lock(_mutex);
     _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
-                       [observer, &name](const Entry& entry) {
-                           return entry.observer == observer && entry.name == name;
-                       }),
+                       [observer, &name](
+                           const Entry& entry) { return entry.observer == observer && entry.name == name; }),
         _entries.end());
 }
 

@@ -16,7 +16,7 @@ public:
     using Dictionary = std::map<std::string, PlistValue>;
     using Array = std::vector<PlistValue>;
 
-    PlistValue();  // an empty dictionary
+    PlistValue(); // an empty dictionary
     static PlistValue string(std::string text);
     static PlistValue boolean(bool value);
     static PlistValue integer(int64_t value);

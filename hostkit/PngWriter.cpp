@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -43,8 +43,8 @@ bool writeRows(FILE* file, int width, int height, png_bytep* rows, char* reason)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-        PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -73,12 +73,12 @@ bool finishFile(std::unique_ptr<FILE, FileCloser> file, char* reason, size_t rea
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
 {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-        engine::log("hostkit: refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
+        hostkit::log("hostkit: refused PNG %s: %dx%d with %zu bytes", path.c_str(), width, height, rgba.size());
         return false;
     }
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        engine::log("hostkit: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        hostkit::log("hostkit: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     // Only a regular file is removed when the write fails: never a device such as /dev/full.
@@ -96,7 +96,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         if (regular) {
             std::remove(path.c_str());
         }
-        engine::log("hostkit: cannot write %s: %s%s", path.c_str(), reason,
+        hostkit::log("hostkit: cannot write %s: %s%s", path.c_str(), reason,
             regular ? "; the partial file was removed" : "");
     }
     return written;

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Log.h"
+#include "hostkit/FileDescriptor.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -117,7 +118,7 @@ public:
 
     bool fail(const XMLElement& element, const char* reason)
     {
-        engine::log("hostkit: property list %s: <%s> at line %d: %s", source_.c_str(), element.Name(),
+        hostkit::log("hostkit: property list %s: <%s> at line %d: %s", source_.c_str(), element.Name(),
             element.GetLineNum(), reason);
         return false;
     }
@@ -242,42 +243,26 @@ void print(const PlistValue& value, tinyxml2::XMLPrinter& printer)
     }
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 bool PropertyList::parse(const char* bytes, size_t size, const std::string& source, PlistValue& out)
 {
     if (bytes == nullptr || size == 0) {
-        engine::log("hostkit: property list %s is empty", source.c_str());
+        hostkit::log("hostkit: property list %s is empty", source.c_str());
         return false;
     }
     if (size >= 6 && std::memcmp(bytes, "bplist", 6) == 0) {
-        engine::log("hostkit: property list %s is binary; only the XML form is read", source.c_str());
+        hostkit::log("hostkit: property list %s is binary; only the XML form is read", source.c_str());
         return false;
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
-        engine::log("hostkit: property list %s is not well-formed XML: %s", source.c_str(), document.ErrorStr());
+        hostkit::log("hostkit: property list %s is not well-formed XML: %s", source.c_str(), document.ErrorStr());
         return false;
     }
     const XMLElement* root = document.RootElement();
     if (root == nullptr) {
-        engine::log("hostkit: property list %s has no root element", source.c_str());
+        hostkit::log("hostkit: property list %s has no root element", source.c_str());
         return false;
     }
     Reader reader(source);
@@ -315,21 +300,21 @@ std::string PropertyList::serialize(const PlistValue& value)
 bool PropertyList::writeFile(const PlistValue& value, const std::string& path)
 {
     if (path.empty() || path.back() == '/') {
-        engine::log("hostkit: cannot write a property list to '%s': not a file path", path.c_str());
+        hostkit::log("hostkit: cannot write a property list to '%s': not a file path", path.c_str());
         return false;
     }
     const std::string text = serialize(value);
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        engine::log("hostkit: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
+        hostkit::log("hostkit: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
+    bool written = hostkit::FileDescriptor::writeAll(fd, text.data(), text.size()) && fsync(fd) == 0;
     const int savedErrno = errno;
     written = (close(fd) == 0) && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        engine::log("hostkit: cannot write property list %s: %s", path.c_str(),
+        hostkit::log("hostkit: cannot write property list %s: %s", path.c_str(),
             std::strerror(written ? errno : savedErrno));
         unlink(temporary.c_str());
         return false;

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
 #include "hostkit/DisplayLink.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
-RunLoop::RunLoop() : _clock(&_steady) {}
+RunLoop::RunLoop()
+    : _clock(&_steady)
+{
+}
 
-RunLoop::RunLoop(Clock* clock) : _clock(clock != nullptr ? clock : &_steady) {}
+RunLoop::RunLoop(Clock* clock)
+    : _clock(clock != nullptr ? clock : &_steady)
+{
+}
 
 RunLoop& RunLoop::main()
 {
@@ -20,7 +26,7 @@ RunLoop& RunLoop::main()
 void RunLoop::setClock(Clock* clock)
 {
     if (!_links.empty()) {
-        engine::log("hostkit: run loop clock not changed while display links are scheduled");
+        hostkit::log("hostkit: run loop clock not changed while display links are scheduled");
         return;
     }
     _clock = clock != nullptr ? clock : &_steady;

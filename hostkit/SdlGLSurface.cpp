@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/core/Log.h"
+#include "hostkit/HostLog.h"
 
 namespace hostkit {
 
@@ -20,7 +20,7 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
     // Mesa's GLES2 under X11 needs EGL rather than GLX.
     setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        engine::log("hostkit: SDL video failed: %s", SDL_GetError());
+        hostkit::log("hostkit: SDL video failed: %s", SDL_GetError());
         return false;
     }
     _videoStarted = true;
@@ -35,15 +35,15 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-        config.width, config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+        config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (_window == nullptr) {
-        engine::log("hostkit: cannot open a window: %s", SDL_GetError());
+        hostkit::log("hostkit: cannot open a window: %s", SDL_GetError());
         return false;
     }
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
-        engine::log("hostkit: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+        hostkit::log("hostkit: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
         return false;
     }
     // The display link paces the frames; a blocking swap would halve the rate of a
@@ -69,7 +69,7 @@ SdlGLSurface::~SdlGLSurface()
 bool SdlGLSurface::makeCurrent()
 {
     if (SDL_GL_MakeCurrent(_window, _context) != 0) {
-        engine::log("hostkit: cannot make the window's context current: %s", SDL_GetError());
+        hostkit::log("hostkit: cannot make the window's context current: %s", SDL_GetError());
         return false;
     }
     return true;

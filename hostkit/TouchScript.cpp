@@ -181,9 +181,8 @@ bool TouchScript::parse(const std::string& text, const std::string& name, std::s
     std::vector<Event> events;
     // Editors on some systems start UTF-8 files with a byte-order mark.
     static const std::string kByteOrderMark = "\xEF\xBB\xBF";
-    std::istringstream lines(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
-            ? text.substr(kByteOrderMark.size())
-            : text);
+    std::istringstream lines(
+        text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     int lastFrame = 0;
     for (int number = 1; std::getline(lines, line); ++number) {

@@ -9,7 +9,10 @@ namespace hostkit {
 // runs as fast as the machine allows.
 class VirtualClock : public Clock {
 public:
-    explicit VirtualClock(int64_t startMicros = 0) : _now(startMicros) {}
+    explicit VirtualClock(int64_t startMicros = 0)
+        : _now(startMicros)
+    {
+    }
 
     int64_t nowMicros() const override { return _now; }
     void waitUntil(int64_t micros) override;

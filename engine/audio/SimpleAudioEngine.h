@@ -38,8 +38,8 @@ public:
     virtual void setEffectsVolume(float volume);
 
     // The sound id, or kSndSoundNotPlayed / kSndNoSourceAvailable (engine/audio/ios/SndTypes.h).
-    virtual uint32_t playEffect(const std::string& filePath, bool loop = false, float pitch = 1.0f,
-        float pan = 0.0f, float gain = 1.0f);
+    virtual uint32_t playEffect(const std::string& filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+        float gain = 1.0f);
     // By id: a stale id (its source plays something newer) is refused.
     virtual void pauseEffect(uint32_t soundId);
     virtual void pauseAllEffects();

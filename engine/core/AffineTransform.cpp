@@ -38,7 +38,7 @@ Vec2 applyAffineTransformToPoint(const Vec2& point, const AffineTransform& t)
     const double x = point.x;
     const double y = point.y;
     return Vec2(static_cast<float>(double(t.a) * x + double(t.c) * y + double(t.tx)),
-                static_cast<float>(double(t.b) * x + double(t.d) * y + double(t.ty)));
+        static_cast<float>(double(t.b) * x + double(t.d) * y + double(t.ty)));
 }
 
 Vec2 applyMatrixToPoint(const Vec2& point, const Mat4& matrix)
@@ -67,15 +67,13 @@ AffineTransform rotateAffineTransform(const AffineTransform& t, float angle)
 {
     const float s = std::sin(angle);
     const float c0 = std::cos(angle);
-    return AffineTransform(t.a * c0 + t.c * s, t.b * c0 + t.d * s, t.c * c0 - t.a * s, t.d * c0 - t.b * s, t.tx,
-                           t.ty);
+    return AffineTransform(t.a * c0 + t.c * s, t.b * c0 + t.d * s, t.c * c0 - t.a * s, t.d * c0 - t.b * s, t.tx, t.ty);
 }
 
 AffineTransform concatAffineTransforms(const AffineTransform& t1, const AffineTransform& t2)
 {
     return AffineTransform(t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d, t1.c * t2.a + t1.d * t2.c,
-                           t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-                           t1.tx * t2.b + t1.ty * t2.d + t2.ty);
+        t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty);
 }
 
 AffineTransform invertAffineTransform(const AffineTransform& t)
@@ -87,7 +85,7 @@ AffineTransform invertAffineTransform(const AffineTransform& t)
     }
     const float k = 1.0f / determinant;
     return AffineTransform(k * t.d, -k * t.b, -k * t.c, k * t.a, k * (t.c * t.ty - t.d * t.tx),
-                           k * (t.b * t.tx - t.a * t.ty));
+        k * (t.b * t.tx - t.a * t.ty));
 }
 
 AffineTransform matrixToAffineTransform(const Mat4& matrix)

@@ -19,7 +19,12 @@ struct AffineTransform {
 
     constexpr AffineTransform() = default;
     constexpr AffineTransform(float aValue, float bValue, float cValue, float dValue, float txValue, float tyValue)
-        : a(aValue), b(bValue), c(cValue), d(dValue), tx(txValue), ty(tyValue)
+        : a(aValue)
+        , b(bValue)
+        , c(cValue)
+        , d(dValue)
+        , tx(txValue)
+        , ty(tyValue)
     {
     }
 

@@ -20,11 +20,21 @@ struct LanguageCode {
 
 // Compared in this order; a code not listed is English.
 constexpr LanguageCode kLanguageCodes[] = {
-    {"zh", LanguageType::CHINESE},   {"en", LanguageType::ENGLISH},   {"fr", LanguageType::FRENCH},
-    {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
-    {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},
-    {"ja", LanguageType::JAPANESE},  {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
-    {"ar", LanguageType::ARABIC},    {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
+    {"zh", LanguageType::CHINESE},
+    {"en", LanguageType::ENGLISH},
+    {"fr", LanguageType::FRENCH},
+    {"it", LanguageType::ITALIAN},
+    {"de", LanguageType::GERMAN},
+    {"es", LanguageType::SPANISH},
+    {"nl", LanguageType::DUTCH},
+    {"ru", LanguageType::RUSSIAN},
+    {"ko", LanguageType::KOREAN},
+    {"ja", LanguageType::JAPANESE},
+    {"hu", LanguageType::HUNGARIAN},
+    {"pt", LanguageType::PORTUGUESE},
+    {"ar", LanguageType::ARABIC},
+    {"nb", LanguageType::NORWEGIAN},
+    {"pl", LanguageType::POLISH},
 };
 
 // The locale that decides the language of messages, as the C library picks it.
@@ -121,9 +131,7 @@ TargetPlatform Application::getTargetPlatform()
     return TargetPlatform::PHONE;
 }
 
-void Application::applicationScreenSizeChanged(int /*width*/, int /*height*/)
-{
-}
+void Application::applicationScreenSizeChanged(int /*width*/, int /*height*/) {}
 
 std::string Application::languageCodeOfLocale(const std::string& locale)
 {

@@ -23,9 +23,19 @@ struct Color3B {
     static const Color3B GRAY;
 
     constexpr Color3B() = default;
-    constexpr Color3B(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
+    constexpr Color3B(uint8_t red, uint8_t green, uint8_t blue)
+        : r(red)
+        , g(green)
+        , b(blue)
+    {
+    }
     // Drops the alpha.
-    constexpr explicit Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
+    constexpr explicit Color3B(const Color4B& color)
+        : r(color.r)
+        , g(color.g)
+        , b(color.b)
+    {
+    }
 
     constexpr bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
     constexpr bool operator!=(const Color3B& o) const { return !(*this == o); }
@@ -34,8 +44,14 @@ struct Color3B {
     constexpr bool operator!=(const Color4B& o) const { return !(*this == o); }
 };
 
-constexpr bool operator==(const Color4B& a, const Color3B& b) { return b == a; }
-constexpr bool operator!=(const Color4B& a, const Color3B& b) { return b != a; }
+constexpr bool operator==(const Color4B& a, const Color3B& b)
+{
+    return b == a;
+}
+constexpr bool operator!=(const Color4B& a, const Color3B& b)
+{
+    return b != a;
+}
 
 inline constexpr Color3B Color3B::WHITE{255, 255, 255};
 inline constexpr Color3B Color3B::YELLOW{255, 255, 0};

@@ -20,7 +20,10 @@ uint8_t channelToByte(float channel)
 } // namespace
 
 Color4B::Color4B(const Color4F& color)
-    : r(channelToByte(color.r)), g(channelToByte(color.g)), b(channelToByte(color.b)), a(channelToByte(color.a))
+    : r(channelToByte(color.r))
+    , g(channelToByte(color.g))
+    , b(channelToByte(color.b))
+    , a(channelToByte(color.a))
 {
 }
 

@@ -24,7 +24,13 @@ struct Color4B {
     static const Color4B GRAY;
 
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+        : r(red)
+        , g(green)
+        , b(blue)
+        , a(alpha)
+    {
+    }
     // Each channel times 255, truncated toward zero; channels outside 0..1 are clamped.
     explicit Color4B(const Color4F& color);
 

@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-
 #include "engine/core/Application.h"
 
 namespace engine {

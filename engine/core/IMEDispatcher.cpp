@@ -96,7 +96,8 @@ void IMEDispatcher::dispatchDeleteBackward()
     }
 }
 
-void IMEDispatcher::notifyAll(void (IMEDelegate::*notification)(KeyboardNotificationInfo&), KeyboardNotificationInfo& info)
+void IMEDispatcher::notifyAll(void (IMEDelegate::*notification)(KeyboardNotificationInfo&),
+    KeyboardNotificationInfo& info)
 {
     // A handler may create or destroy delegates: walk a copy and skip the ones gone.
     const std::vector<IMEDelegate*> snapshot(_delegates.begin(), _delegates.end());

@@ -99,7 +99,7 @@ int inflateInto(z_stream& stream, unsigned char*& out, int64_t& capacity, int64_
 } // namespace
 
 int InflateUtils::inflateMemoryWithHint(const unsigned char* in, int64_t inLength, unsigned char** out,
-                                        int64_t* outLength, int64_t firstOutputSize)
+    int64_t* outLength, int64_t firstOutputSize)
 {
     if (out == nullptr || outLength == nullptr) {
         return Z_STREAM_ERROR;
@@ -148,8 +148,8 @@ int64_t InflateUtils::inflateMemory(const unsigned char* in, int64_t inLength, u
 
 bool InflateUtils::isTXZBuffer(const unsigned char* bytes, int64_t length)
 {
-    return bytes != nullptr && length >= kTXZHeaderSize && bytes[0] == 'T' && bytes[1] == 'X'
-        && bytes[2] == 'Z' && (bytes[3] == '!' || bytes[3] == 'p');
+    return bytes != nullptr && length >= kTXZHeaderSize && bytes[0] == 'T' && bytes[1] == 'X' && bytes[2] == 'Z'
+        && (bytes[3] == '!' || bytes[3] == 'p');
 }
 
 bool InflateUtils::isGZipBuffer(const unsigned char* bytes, int64_t length)
@@ -187,8 +187,8 @@ int InflateUtils::inflateTXZBuffer(const unsigned char* bytes, int64_t length, u
         return -1;
     }
     uLongf produced = declared;
-    const int status = uncompress(buffer, &produced, bytes + kTXZHeaderSize,
-                                  static_cast<uLong>(length - kTXZHeaderSize));
+    const int status =
+        uncompress(buffer, &produced, bytes + kTXZHeaderSize, static_cast<uLong>(length - kTXZHeaderSize));
     if (status != Z_OK || produced != declared) {
         log("InflateUtils: TXZ payload does not unpack to its declared %u bytes", declared);
         std::free(buffer);

@@ -17,8 +17,8 @@ public:
     // zlib or gzip stream (told apart by their headers). Returns a zlib status: 0
     // with the output and its length set, or a negative code with a null output.
     // The output block starts at firstOutputSize and doubles as needed.
-    static int inflateMemoryWithHint(const unsigned char* in, int64_t inLength, unsigned char** out,
-                                     int64_t* outLength, int64_t firstOutputSize);
+    static int inflateMemoryWithHint(const unsigned char* in, int64_t inLength, unsigned char** out, int64_t* outLength,
+        int64_t firstOutputSize);
     // The inflated length with the output set, or 0 with a null output.
     static int64_t inflateMemory(const unsigned char* in, int64_t inLength, unsigned char** out);
 

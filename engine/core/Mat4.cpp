@@ -57,7 +57,7 @@ void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat
 }
 
 void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
-                        float upY, float upZ, Mat4* destination)
+    float upY, float upZ, Mat4* destination)
 {
     createLookAt(Vec3(eyeX, eyeY, eyeZ), Vec3(targetX, targetY, targetZ), Vec3(upX, upY, upZ), destination);
 }
@@ -83,7 +83,7 @@ void Mat4::createPerspective(float fieldOfView, float aspectRatio, float zNear, 
 }
 
 void Mat4::createOrthographic(float left, float right, float bottom, float top, float zNear, float zFar,
-                              Mat4* destination)
+    Mat4* destination)
 {
     float* d = destination->m;
     std::memset(d, 0, sizeof(destination->m));
@@ -224,7 +224,7 @@ void Mat4::transformPoint(const Vec3& point, Vec3* destination) const
 void Mat4::transformVector(float x, float y, float z, float w, Vec3* destination) const
 {
     const Vec3 result(m[0] * x + m[4] * y + m[8] * z + m[12] * w, m[1] * x + m[5] * y + m[9] * z + m[13] * w,
-                      m[2] * x + m[6] * y + m[10] * z + m[14] * w);
+        m[2] * x + m[6] * y + m[10] * z + m[14] * w);
     *destination = result;
 }
 
@@ -236,9 +236,8 @@ void Mat4::transformVector(Vec4* vector) const
 void Mat4::transformVector(const Vec4& v, Vec4* destination) const
 {
     const Vec4 result(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
-                      m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-                      m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
-                      m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
+        m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w, m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+        m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
     *destination = result;
 }
 

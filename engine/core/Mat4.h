@@ -14,10 +14,13 @@ public:
     static const Mat4 IDENTITY;
 
     // The identity.
-    constexpr Mat4() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
+    constexpr Mat4()
+        : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+    {
+    }
     // Elements given row by row, as the matrix is written.
     constexpr Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
-                   float m32, float m33, float m34, float m41, float m42, float m43, float m44)
+        float m32, float m33, float m34, float m41, float m42, float m43, float m44)
         : m{m11, m21, m31, m41, m12, m22, m32, m42, m13, m23, m33, m43, m14, m24, m34, m44}
     {
     }
@@ -25,13 +28,13 @@ public:
     explicit Mat4(const float* columnMajor);
 
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* destination);
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                             float upX, float upY, float upZ, Mat4* destination);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+        float upY, float upZ, Mat4* destination);
     // Leaves destination untouched when the field of view (degrees) is a multiple of 180,
     // 0 included: its tangent is undefined or zero.
     static void createPerspective(float fieldOfView, float aspectRatio, float zNear, float zFar, Mat4* destination);
     static void createOrthographic(float left, float right, float bottom, float top, float zNear, float zFar,
-                                   Mat4* destination);
+        Mat4* destination);
     static void createRotationX(float angle, Mat4* destination);
     static void createRotationY(float angle, Mat4* destination);
 

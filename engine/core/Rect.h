@@ -14,7 +14,11 @@ public:
     static const Rect ZERO;
 
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float width, float height) : origin(x, y), size(width, height) {}
+    constexpr Rect(float x, float y, float width, float height)
+        : origin(x, y)
+        , size(width, height)
+    {
+    }
 
     void setRect(float x, float y, float width, float height)
     {

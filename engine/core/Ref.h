@@ -33,6 +33,30 @@ public:
     virtual Clonable* clone() const = 0;
 };
 
+namespace detail {
+template <class T>
+struct NotDeduced {
+    using type = T;
+};
+} // namespace detail
+
+// Points the slot at the object, which it retains, and releases what the slot held. The
+// old object goes only after the slot holds the new one, so assigning the same object
+// again is safe and a destructor running on the release never finds itself in the slot.
+// Either may be null; the slot's type alone decides T.
+template <class T>
+void assignRetained(T*& slot, typename detail::NotDeduced<T>::type* object)
+{
+    if (object != nullptr) {
+        object->retain();
+    }
+    T* old = slot;
+    slot = object;
+    if (old != nullptr) {
+        old->release();
+    }
+}
+
 // Allocates, runs init and autoreleases; null (and nothing leaked) when init fails.
 template <class T, class... Args>
 T* createAutoreleased(Args&&... args)

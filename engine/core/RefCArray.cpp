@@ -62,8 +62,7 @@ bool RefCArray::doubleCapacity(RefCArray* array)
         return false;
     }
     array->items = static_cast<Ref**>(grown);
-    std::memset(array->items + array->capacity, 0,
-        static_cast<size_t>(newCapacity - array->capacity) * sizeof(Ref*));
+    std::memset(array->items + array->capacity, 0, static_cast<size_t>(newCapacity - array->capacity) * sizeof(Ref*));
     array->capacity = newCapacity;
     return true;
 }

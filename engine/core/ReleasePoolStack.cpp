@@ -8,7 +8,7 @@ namespace {
 ReleasePoolStack* g_instance = nullptr;
 constexpr size_t kReservedPools = 10;
 const char* const kDefaultPoolName = "engine autorelease pool";
-}
+} // namespace
 
 ReleasePoolStack::ReleasePoolStack()
 {

@@ -37,8 +37,8 @@ struct Scheduler::UpdateRecord {
 
 struct Scheduler::TimerElement {
     RefCArray* timers; // retained Timer objects
-    void* target; // not retained
-    int timerIndex; // position of the timer now running
+    void* target;      // not retained
+    int timerIndex;    // position of the timer now running
     Timer* currentTimer;
     bool currentTimerSalvaged;
     bool paused;
@@ -219,7 +219,7 @@ void Scheduler::schedulePerFrame(const engSchedulerFunc& callback, void* target,
 
 void Scheduler::addPerFrameEntry(const engSchedulerFunc& callback, void* target, int priority, bool paused)
 {
-    auto* entry = new UpdateEntry { nullptr, nullptr, callback, target, priority, paused, false };
+    auto* entry = new UpdateEntry{nullptr, nullptr, callback, target, priority, paused, false};
     UpdateEntry** list = nullptr;
     if (priority == 0) {
         list = &_updates0List;
@@ -462,7 +462,7 @@ void Scheduler::runUpdateLists(float dt)
 {
     // Entries are only marked, never unlinked, while the lists are locked, so the link
     // is read after the callback: an entry inserted right after the running one runs too.
-    UpdateEntry** lists[] = { &_updatesNegList, &_updates0List, &_updatesPosList };
+    UpdateEntry** lists[] = {&_updatesNegList, &_updates0List, &_updatesPosList};
     for (UpdateEntry** list : lists) {
         for (UpdateEntry* entry = *list; entry != nullptr; entry = entry->next) {
             if (!entry->paused && !entry->markedForDeletion) {
@@ -506,7 +506,7 @@ void Scheduler::runTimers(float dt)
 
 void Scheduler::removeMarkedEntries()
 {
-    UpdateEntry** lists[] = { &_updatesNegList, &_updates0List, &_updatesPosList };
+    UpdateEntry** lists[] = {&_updatesNegList, &_updates0List, &_updatesPosList};
     for (UpdateEntry** list : lists) {
         UpdateEntry* entry = nullptr;
         UpdateEntry* following = nullptr;

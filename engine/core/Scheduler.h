@@ -33,8 +33,7 @@ public:
 
     // Adds a timer; for a selector already scheduled on the target only the interval
     // changes. A target that already has timers keeps its own paused state.
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
-        bool paused);
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
     void unschedule(SEL_SCHEDULE selector, Ref* target);
     bool isScheduled(SEL_SCHEDULE selector, Ref* target) const;
@@ -102,7 +101,7 @@ private:
     std::vector<std::function<void()>> _functionsToPerform;
     std::mutex _performMutex;
     // Written under the mutex; lets a step with nothing queued skip the lock.
-    std::atomic<bool> _functionsPending { false };
+    std::atomic<bool> _functionsPending{false};
 };
 
 } // namespace engine

@@ -10,7 +10,11 @@ public:
     static const Size ZERO;
 
     constexpr Size() = default;
-    constexpr Size(float widthValue, float heightValue) : width(widthValue), height(heightValue) {}
+    constexpr Size(float widthValue, float heightValue)
+        : width(widthValue)
+        , height(heightValue)
+    {
+    }
 
     void setSize(float widthValue, float heightValue)
     {

@@ -8,8 +8,8 @@ TimerTargetSelector::TimerTargetSelector() = default;
 
 TimerTargetSelector::~TimerTargetSelector() = default;
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target,
-    float seconds, unsigned int repeat, float delay)
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds,
+    unsigned int repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;

@@ -23,8 +23,8 @@ public:
     TimerTargetSelector();
     ~TimerTargetSelector() override;
 
-    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds,
-        unsigned int repeat, float delay);
+    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds, unsigned int repeat,
+        float delay);
 
     SEL_SCHEDULE getSelector() const { return _selector; }
     Ref* getTarget() const { return _target; }

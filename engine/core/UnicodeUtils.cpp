@@ -20,8 +20,8 @@ constexpr UTF16 kByteOrderMark = 0xFEFF;
 constexpr UTF16 kSwappedByteOrderMark = 0xFFFE;
 
 // What a sequence's bytes add up to beyond its code point, by number of trailing bytes.
-constexpr UTF32 kOffsetsFromUTF8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL,
-                                       0x03C82080UL, 0xFA082080UL, 0x82082080UL};
+constexpr UTF32 kOffsetsFromUTF8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL, 0x03C82080UL, 0xFA082080UL,
+    0x82082080UL};
 // The marker bits of a sequence's first byte, by sequence length.
 constexpr UTF8 kFirstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
 
@@ -128,9 +128,9 @@ bool isLegalUTF8(const UTF8* bytes, int length)
     if (length >= 2) {
         const UTF8 second = bytes[1];
         if ((first == 0xE0 && second < 0xA0) ||  // overlong three-byte form
-            (first == 0xED && second >= 0xA0) ||  // an encoded surrogate
-            (first == 0xF0 && second < 0x90) ||   // overlong four-byte form
-            (first == 0xF4 && second >= 0x90)) {  // above U+10FFFF
+            (first == 0xED && second >= 0xA0) || // an encoded surrogate
+            (first == 0xF0 && second < 0x90) ||  // overlong four-byte form
+            (first == 0xF4 && second >= 0x90)) { // above U+10FFFF
             return false;
         }
     }
@@ -171,7 +171,7 @@ int getUTF8StringLength(const UTF8* text)
 }
 
 ConversionResult convertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
-                                    UTF16* targetEnd, ConversionFlags flags)
+    UTF16* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = CONVERSION_OK;
     const UTF8* source = *sourceStart;
@@ -223,7 +223,7 @@ ConversionResult convertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
 }
 
 ConversionResult convertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
-                                    UTF32* targetEnd, ConversionFlags flags)
+    UTF32* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = CONVERSION_OK;
     const UTF8* source = *sourceStart;
@@ -262,7 +262,7 @@ ConversionResult convertUTF8toUTF32(const UTF8** sourceStart, const UTF8* source
 }
 
 ConversionResult convertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart,
-                                    UTF8* targetEnd, ConversionFlags flags)
+    UTF8* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = CONVERSION_OK;
     const UTF16* source = *sourceStart;
@@ -324,15 +324,15 @@ bool convertUTF8toWide(int unitWidth, const std::string& text, char** result, si
     }
     case 2: {
         UTF16* target = reinterpret_cast<UTF16*>(*result);
-        converted = convertUTF8toUTF16(&source, sourceEnd, &target, target + capacity, STRICT_CONVERSION) ==
-                    CONVERSION_OK;
+        converted =
+            convertUTF8toUTF16(&source, sourceEnd, &target, target + capacity, STRICT_CONVERSION) == CONVERSION_OK;
         *result = reinterpret_cast<char*>(target);
         break;
     }
     case 4: {
         UTF32* target = reinterpret_cast<UTF32*>(*result);
-        converted = convertUTF8toUTF32(&source, sourceEnd, &target, target + capacity, STRICT_CONVERSION) ==
-                    CONVERSION_OK;
+        converted =
+            convertUTF8toUTF32(&source, sourceEnd, &target, target + capacity, STRICT_CONVERSION) == CONVERSION_OK;
         *result = reinterpret_cast<char*>(target);
         break;
     }
@@ -414,9 +414,9 @@ int getCharacterCountInUTF8String(const std::string& text)
 
 bool isUnicodeSpace(UTF16 unit)
 {
-    return (unit >= 0x0009 && unit <= 0x000D) || unit == 0x0020 || unit == 0x0085 || unit == 0x00A0 ||
-           unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
-           unit == 0x202F || unit == 0x205F || unit == 0x3000;
+    return (unit >= 0x0009 && unit <= 0x000D) || unit == 0x0020 || unit == 0x0085 || unit == 0x00A0 || unit == 0x1680
+        || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F || unit == 0x205F
+        || unit == 0x3000;
 }
 
 bool isCJKUnicode(UTF16 unit)
@@ -426,14 +426,14 @@ bool isCJKUnicode(UTF16 unit)
         UTF16 last;
     };
     static constexpr Range kRanges[] = {
-        {0x2E80, 0x2FDF},  // radicals
-        {0x2FF0, 0x30FF},  // description characters, punctuation, kana
-        {0x3100, 0x31BF},  // bopomofo, hangul compatibility jamo
-        {0x31C0, 0x4DFF},  // strokes, katakana extensions, enclosed, extension A
-        {0x4E00, 0x9FBF},  // unified ideographs
-        {0xAC00, 0xD7AF},  // hangul syllables
-        {0xF900, 0xFAFF},  // compatibility ideographs
-        {0xFE30, 0xFE4F},  // compatibility forms
+        {0x2E80, 0x2FDF}, // radicals
+        {0x2FF0, 0x30FF}, // description characters, punctuation, kana
+        {0x3100, 0x31BF}, // bopomofo, hangul compatibility jamo
+        {0x31C0, 0x4DFF}, // strokes, katakana extensions, enclosed, extension A
+        {0x4E00, 0x9FBF}, // unified ideographs
+        {0xAC00, 0xD7AF}, // hangul syllables
+        {0xF900, 0xFAFF}, // compatibility ideographs
+        {0xFE30, 0xFE4F}, // compatibility forms
     };
     for (const Range& range : kRanges) {
         if (unit >= range.first && unit <= range.last) {

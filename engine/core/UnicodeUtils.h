@@ -16,14 +16,14 @@ using UTF32 = char32_t;
 
 enum ConversionResult {
     CONVERSION_OK = 0,
-    SOURCE_EXHAUSTED = 1,  // the input ends inside a sequence or a surrogate pair
-    TARGET_EXHAUSTED = 2,  // no room for the next character
-    SOURCE_ILLEGAL = 3,    // an illegal sequence or an unpaired surrogate
+    SOURCE_EXHAUSTED = 1, // the input ends inside a sequence or a surrogate pair
+    TARGET_EXHAUSTED = 2, // no room for the next character
+    SOURCE_ILLEGAL = 3,   // an illegal sequence or an unpaired surrogate
 };
 
 enum ConversionFlags {
     STRICT_CONVERSION = 0,
-    LENIENT_CONVERSION = 1,  // surrogates and out-of-range values become U+FFFD
+    LENIENT_CONVERSION = 1, // surrogates and out-of-range values become U+FFFD
 };
 
 // UTF-8 to UTF-16 units. Empty text gives an empty result. False, with out untouched,
@@ -48,11 +48,11 @@ int lastIndexNotEqual(const std::vector<UTF16>& units, UTF16 unit);
 // cursor rests on the character that was not converted and the target cursor after the
 // last unit written.
 ConversionResult convertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
-                                    UTF16* targetEnd, ConversionFlags flags);
+    UTF16* targetEnd, ConversionFlags flags);
 ConversionResult convertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
-                                    UTF32* targetEnd, ConversionFlags flags);
+    UTF32* targetEnd, ConversionFlags flags);
 ConversionResult convertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd, UTF8** targetStart,
-                                    UTF8* targetEnd, ConversionFlags flags);
+    UTF8* targetEnd, ConversionFlags flags);
 
 // Whether the length bytes are exactly one legal sequence: no overlong form, no encoded
 // surrogate, nothing above U+10FFFF.
@@ -67,8 +67,7 @@ int getUTF8StringLength(const UTF8* text);
 // the UTF-8, 2 gives UTF-16, 4 gives UTF-32. capacity is the room at *result in units.
 // On success *result advances past the output; otherwise *errorAt (when given) points
 // at the byte where conversion stopped and the result is false. Other widths do nothing.
-bool convertUTF8toWide(int unitWidth, const std::string& text, char** result, size_t capacity,
-                       const char** errorAt);
+bool convertUTF8toWide(int unitWidth, const std::string& text, char** result, size_t capacity, const char** errorAt);
 // UTF-16 to UTF-8 in strict mode, honouring a leading byte-order mark; false and an
 // empty out on failure.
 bool convertUTF16StringToUTF8(const std::u16string& units, std::string& out);

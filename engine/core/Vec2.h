@@ -11,7 +11,11 @@ public:
     static const Vec2 ZERO;
 
     constexpr Vec2() = default;
-    constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
+    constexpr Vec2(float xValue, float yValue)
+        : x(xValue)
+        , y(yValue)
+    {
+    }
 
     void add(const Vec2& v)
     {

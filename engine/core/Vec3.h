@@ -10,7 +10,12 @@ public:
     float z = 0.0f;
 
     constexpr Vec3() = default;
-    constexpr Vec3(float xValue, float yValue, float zValue) : x(xValue), y(yValue), z(zValue) {}
+    constexpr Vec3(float xValue, float yValue, float zValue)
+        : x(xValue)
+        , y(yValue)
+        , z(zValue)
+    {
+    }
 
     static float dot(const Vec3& a, const Vec3& b);
     // destination may be a or b.

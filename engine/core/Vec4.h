@@ -11,7 +11,10 @@ struct Vec4 {
 
     constexpr Vec4() = default;
     constexpr Vec4(float xValue, float yValue, float zValue, float wValue)
-        : x(xValue), y(yValue), z(zValue), w(wValue)
+        : x(xValue)
+        , y(yValue)
+        , z(zValue)
+        , w(wValue)
     {
     }
 };

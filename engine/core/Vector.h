@@ -132,10 +132,7 @@ public:
         object->release();
         return _data.begin() + offset;
     }
-    iterator erase(iterator position)
-    {
-        return erase(static_cast<size_t>(position - _data.begin()));
-    }
+    iterator erase(iterator position) { return erase(static_cast<size_t>(position - _data.begin())); }
     iterator erase(iterator first, iterator last)
     {
         const ptrdiff_t offset = first - _data.begin();

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/http/TransferHandle.h"
 
 namespace engine {
@@ -140,7 +140,7 @@ void HttpClient::send(HttpRequest* request)
     useCurrentScheduler();
     request->retain();
     const uint64_t id = _nextId++;
-    _pending.push_back(Pending{ id, request });
+    _pending.push_back(Pending{id, request});
     if (!workerRunning) {
         queueFailure(id, "the network thread cannot be started");
         return;
@@ -308,8 +308,7 @@ void HttpClient::workerLoop(const std::shared_ptr<HttpWorkerState>& state)
             job = std::move(state->requests.front());
             state->requests.pop_front();
         }
-        HttpWorkerState::Result result
-            = processResponse(job, state->connectTimeout.load(), state->readTimeout.load());
+        HttpWorkerState::Result result = processResponse(job, state->connectTimeout.load(), state->readTimeout.load());
         {
             std::lock_guard<std::mutex> lock(state->responseMutex);
             state->responses.push_back(std::move(result));

@@ -21,13 +21,7 @@ void HttpRequest::setRequestData(const char* buffer, size_t length)
 
 void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 {
-    if (target != nullptr) {
-        target->retain();
-    }
-    if (_target != nullptr) {
-        _target->release();
-    }
-    _target = target;
+    assignRetained(_target, target);
     _selector = selector;
 }
 

@@ -8,7 +8,14 @@ namespace engine {
 namespace {
 
 constexpr int kModifierTable[8][2] = {
-    {2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183},
+    {2, 8},
+    {5, 17},
+    {9, 29},
+    {13, 42},
+    {18, 60},
+    {24, 80},
+    {33, 106},
+    {47, 183},
 };
 
 constexpr char kPKMMagic[] = "PKM 10";

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/FileDescriptor.h"
 #include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ResourceScramble.h"
 #include "engine/platform/ios/FileUtilsApple.h"
+#include "hostkit/FileDescriptor.h"
 
 namespace engine {
 
@@ -77,7 +77,7 @@ bool readRegularFile(const std::string& path, bool addZero, unsigned char*& byte
 {
     bytes = nullptr;
     count = 0;
-    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const hostkit::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         return false;
@@ -209,8 +209,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     return unscrambleData(bytes, &count);
 }
 
-unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
-    ssize_t* size)
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename, ssize_t* size)
 {
     ssize_t ignored = 0;
     ssize_t& count = size != nullptr ? *size : ignored;
@@ -223,7 +222,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         return nullptr;
     }
     const ZipArchive zip(archivePath);
-    unz_file_info info {};
+    unz_file_info info{};
     char name[kMaxZipEntryName + 4];
     if (zip.get() == nullptr || unzLocateFile(zip.get(), filename.c_str(), 1) != UNZ_OK
         || unzGetCurrentFileInfo(zip.get(), &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -357,8 +356,8 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 {
     const std::string newName = getNewFilename(filename);
     if (hasParentSegment(newName)) {
-        log("FileUtils: refused resource name %s next to %s: \"..\" may not leave the resource folder",
-            newName.c_str(), relativeFile.c_str());
+        log("FileUtils: refused resource name %s next to %s: \"..\" may not leave the resource folder", newName.c_str(),
+            relativeFile.c_str());
         return std::string();
     }
     const size_t slash = relativeFile.rfind('/');
@@ -434,8 +433,8 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
     _searchPathArray.clear();
     bool hasDefaultRoot = false;
     for (const std::string& searchPath : searchPaths) {
-        const std::string entry
-            = withTrailingSlash(isAbsolutePath(searchPath) ? searchPath : _defaultResRootPath + searchPath);
+        const std::string entry =
+            withTrailingSlash(isAbsolutePath(searchPath) ? searchPath : _defaultResRootPath + searchPath);
         hasDefaultRoot = hasDefaultRoot || entry == _defaultResRootPath;
         _searchPathArray.push_back(entry);
     }

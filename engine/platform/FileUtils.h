@@ -71,8 +71,7 @@ protected:
     virtual bool isFileExistInternal(const std::string& path) const = 0;
     virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
         const std::string& searchPath);
-    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-        const std::string& filename);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename);
 
     VariantMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;

@@ -36,8 +36,8 @@ GLView* GLView::create(const std::string& viewName, const Rect& rect, float /*fr
 
 bool GLView::initWithRect(const std::string& /*viewName*/, const Rect& rect)
 {
-    std::unique_ptr<EngEAGLView> view = EngEAGLView::viewWithFrame(
-        rect, EngEAGLView::kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES, false, false, 0);
+    std::unique_ptr<EngEAGLView> view =
+        EngEAGLView::viewWithFrame(rect, EngEAGLView::kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES, false, false, 0);
     if (!view) {
         return false;
     }

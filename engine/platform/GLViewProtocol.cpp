@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/platform/GLView.h"
 
 namespace engine {
@@ -226,8 +226,8 @@ void GLViewProtocol::handleTouchesCancel(int count, const intptr_t ids[], const 
     handleTouchesOfEndOrCancel(EventTouch::Phase::CANCELLED, count, ids, xs, ys);
 }
 
-void GLViewProtocol::handleTouchesOfEndOrCancel(
-    EventTouch::Phase phase, int count, const intptr_t ids[], const float xs[], const float ys[])
+void GLViewProtocol::handleTouchesOfEndOrCancel(EventTouch::Phase phase, int count, const intptr_t ids[],
+    const float xs[], const float ys[])
 {
     TouchTable& table = touchTable();
     std::vector<Touch*> finished;

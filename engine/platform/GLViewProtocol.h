@@ -88,7 +88,8 @@ public:
 protected:
     void updateDesignResolutionSize();
     // Ends or cancels the touches of the entries.
-    void handleTouchesOfEndOrCancel(EventTouch::Phase phase, int count, const intptr_t ids[], const float xs[], const float ys[]);
+    void handleTouchesOfEndOrCancel(EventTouch::Phase phase, int count, const intptr_t ids[], const float xs[],
+        const float ys[]);
     Vec2 toDesignPoint(float x, float y) const;
 
     Size _screenSize;

@@ -8,9 +8,9 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/InflateUtils.h"
 #include "engine/core/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/ATITCDecoder.h"
 #include "engine/platform/ETC1Decoder.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/ImageDecoders.h"
 #include "engine/platform/S3TCDecoder.h"
 #include "engine/platform/TGALoader.h"
@@ -54,9 +54,17 @@ struct PVRv2Row {
 };
 
 constexpr PVRv2Row kPVRv2FormatMap[] = {
-    {0x10, PF::RGBA4444}, {0x11, PF::RGB5A1}, {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
-    {0x15, PF::RGB888}, {0x16, PF::I8}, {0x17, PF::AI88}, {0x18, PF::PVRTC2A},
-    {0x19, PF::PVRTC4A}, {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
+    {0x10, PF::RGBA4444},
+    {0x11, PF::RGB5A1},
+    {0x12, PF::RGBA8888},
+    {0x13, PF::RGB565},
+    {0x15, PF::RGB888},
+    {0x16, PF::I8},
+    {0x17, PF::AI88},
+    {0x18, PF::PVRTC2A},
+    {0x19, PF::PVRTC4A},
+    {0x1A, PF::BGRA8888},
+    {0x1B, PF::A8},
 };
 
 // A PVR v3 pixel format with channels: the channel letters in the low four bytes, in
@@ -66,9 +74,8 @@ constexpr uint64_t pvr3Channels(const char (&letters)[5], uint8_t b0, uint8_t b1
     return static_cast<uint64_t>(static_cast<uint8_t>(letters[0]))
         | (static_cast<uint64_t>(static_cast<uint8_t>(letters[1])) << 8)
         | (static_cast<uint64_t>(static_cast<uint8_t>(letters[2])) << 16)
-        | (static_cast<uint64_t>(static_cast<uint8_t>(letters[3])) << 24)
-        | (static_cast<uint64_t>(b0) << 32) | (static_cast<uint64_t>(b1) << 40) | (static_cast<uint64_t>(b2) << 48)
-        | (static_cast<uint64_t>(b3) << 56);
+        | (static_cast<uint64_t>(static_cast<uint8_t>(letters[3])) << 24) | (static_cast<uint64_t>(b0) << 32)
+        | (static_cast<uint64_t>(b1) << 40) | (static_cast<uint64_t>(b2) << 48) | (static_cast<uint64_t>(b3) << 56);
 }
 
 constexpr uint64_t kPVRv3PVRTC2RGB = 0;
@@ -353,8 +360,8 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, const 
     return decode(data, dataLen, support);
 }
 
-bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
-    int /*bitsPerComponent*/, bool preMulti)
+bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int /*bitsPerComponent*/,
+    bool preMulti)
 {
     reset();
     if (data == nullptr || !setDimensions(width, height)) {

@@ -5,7 +5,7 @@
 #include <sys/types.h>
 
 #include "engine/core/Ref.h"
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 
@@ -58,8 +58,8 @@ public:
     // The same with the decoding choices given by the caller (tools, tests).
     bool initWithImageData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
     // Copies width x height RGBA8888 pixels; dataLen must cover them.
-    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
-        int bitsPerComponent, bool preMulti = false);
+    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
+        bool preMulti = false);
 
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
     // The engine configuration's view of the GPU.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 

@@ -38,9 +38,7 @@ void pngError(png_structp png, png_const_charp text)
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp)
-{
-}
+void pngWarning(png_structp, png_const_charp) {}
 
 TexturePixelFormat formatOfColourType(int colourType)
 {

@@ -16,12 +16,12 @@ struct TGAImage {
     };
 
     int32_t status = OK;
-    uint8_t type = 0;        // 2 true colour, 3 grey, 10 run-length true colour
-    uint8_t pixelDepth = 0;  // bits per pixel
+    uint8_t type = 0;       // 2 true colour, 3 grey, 10 run-length true colour
+    uint8_t pixelDepth = 0; // bits per pixel
     int16_t width = 0;
     int16_t height = 0;
     uint8_t* imageData = nullptr; // malloc'd, width x height x pixelDepth / 8 bytes
-    int32_t flipped = 0;     // top-left origin; cleared once the rows are reversed
+    int32_t flipped = 0;          // top-left origin; cleared once the rows are reversed
 
     TGAImage() = default;
     ~TGAImage();

@@ -79,16 +79,15 @@ int tiffMap(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void tiffUnmap(thandle_t, void*, toff_t)
-{
-}
+void tiffUnmap(thandle_t, void*, toff_t) {}
 
 int tiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
 {
     auto* source = static_cast<TiffSource*>(userData);
     char text[kDecoderMessageLength];
     std::vsnprintf(text, sizeof(text), format, args);
-    std::snprintf(source->message, kDecoderMessageLength, "libtiff: %.40s: %.140s", module != nullptr ? module : "", text);
+    std::snprintf(source->message, kDecoderMessageLength, "libtiff: %.40s: %.140s", module != nullptr ? module : "",
+        text);
     return 1;
 }
 
@@ -121,8 +120,8 @@ bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, Dec
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibraryAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffWarning, &source);
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite,
-        tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("file.tif", "r", &source, tiffRead, tiffWrite, tiffSeek,
+        tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
     if (!tiff) {
         return false;
     }

@@ -155,8 +155,8 @@ void UserDefault::setAsideBrokenFile(const char* reason)
         return;
     }
     // It cannot be moved: stop looking at it for the rest of the run.
-    engine::log("UserDefault: %s %s and it cannot be moved aside (%s); it is ignored", reason,
-        s_xmlFilePath.c_str(), std::strerror(errno));
+    engine::log("UserDefault: %s %s and it cannot be moved aside (%s); it is ignored", reason, s_xmlFilePath.c_str(),
+        std::strerror(errno));
     s_xmlFilePath.clear();
 }
 

@@ -38,7 +38,8 @@ bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, Dec
     const VP8StatusCode status = WebPDecode(data, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
-        std::snprintf(message, kDecoderMessageLength, "libwebp: decoding failed with status %d", static_cast<int>(status));
+        std::snprintf(message, kDecoderMessageLength, "libwebp: decoding failed with status %d",
+            static_cast<int>(status));
         return false;
     }
     out.data = std::move(pixels);

@@ -6,7 +6,7 @@
 namespace engine {
 
 void BatchCommand::set(float globalOrder, GLProgram* glProgram, const BlendFunc& blendType, GLuint textureID,
-                       std::function<void()> drawQuads, const Mat4& mv)
+    std::function<void()> drawQuads, const Mat4& mv)
 {
     _globalOrder = globalOrder;
     _glProgram = glProgram;

@@ -20,8 +20,7 @@ public:
     // The atlas is not retained; it must outlive the frame. Any atlas type with
     // getTexture()->getName() and drawQuads() serves.
     template <class Atlas>
-    void init(float globalOrder, GLProgram* glProgram, const BlendFunc& blendType, Atlas* textureAtlas,
-              const Mat4& mv)
+    void init(float globalOrder, GLProgram* glProgram, const BlendFunc& blendType, Atlas* textureAtlas, const Mat4& mv)
     {
         GLuint textureID = 0;
         std::function<void()> drawQuads;
@@ -42,7 +41,7 @@ public:
 
 private:
     void set(float globalOrder, GLProgram* glProgram, const BlendFunc& blendType, GLuint textureID,
-             std::function<void()> drawQuads, const Mat4& mv);
+        std::function<void()> drawQuads, const Mat4& mv);
 
     GLuint _textureID = 0;
     GLProgram* _glProgram = nullptr;

@@ -1,7 +1,8 @@
 #include "engine/render/GLExtensions.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
+
+#include "hostkit/GLSurface.h"
 
 namespace engine {
 
@@ -18,7 +19,7 @@ struct EntryPoints {
 template <class Function>
 Function lookUp(const char* name)
 {
-    return reinterpret_cast<Function>(eglGetProcAddress(name));
+    return reinterpret_cast<Function>(hostkit::glProcAddress(name));
 }
 
 const EntryPoints& entryPoints()

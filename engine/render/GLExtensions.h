@@ -5,7 +5,7 @@
 namespace engine {
 
 // Entry points of the OES vertex-array-object and buffer-mapping extensions. The GLES2
-// library does not export them, so they are fetched from EGL on first use (a current
+// library does not export them, so they are fetched from the driver (through hostkit) on first use (a current
 // context is needed then). Calls through a missing entry point do nothing.
 class GLExtensions {
 public:

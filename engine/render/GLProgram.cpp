@@ -17,8 +17,17 @@ const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD = "a_texCoord";
 const char* const GLProgram::ATTRIBUTE_NAME_NORMAL = "a_normal";
 const char* const GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE = "ENG_alpha_value";
 const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
-    "ENG_PMatrix", "ENG_MVMatrix", "ENG_MVPMatrix", "ENG_Time", "ENG_SinTime", "ENG_CosTime",
-    "ENG_Random01", "ENG_Texture0", "ENG_Texture1", "ENG_Texture2", "ENG_Texture3",
+    "ENG_PMatrix",
+    "ENG_MVMatrix",
+    "ENG_MVPMatrix",
+    "ENG_Time",
+    "ENG_SinTime",
+    "ENG_CosTime",
+    "ENG_Random01",
+    "ENG_Texture0",
+    "ENG_Texture1",
+    "ENG_Texture2",
+    "ENG_Texture3",
 };
 
 namespace {
@@ -26,25 +35,23 @@ namespace {
 const char* const kVertexPrecision = "precision highp float;\n";
 // High precision wherever the GPU has it: llvmpipe lowers medium precision to 16-bit
 // floats and then leaves its fast path for 2D texturing.
-const char* const kFragmentPrecision =
-    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
-    "precision highp float;\n"
-    "#else\n"
-    "precision mediump float;\n"
-    "#endif\n";
-const char* const kUniformHeader =
-    "uniform mat4 ENG_PMatrix;\n"
-    "uniform mat4 ENG_MVMatrix;\n"
-    "uniform mat4 ENG_MVPMatrix;\n"
-    "uniform vec4 ENG_Time;\n"
-    "uniform vec4 ENG_SinTime;\n"
-    "uniform vec4 ENG_CosTime;\n"
-    "uniform vec4 ENG_Random01;\n"
-    "uniform sampler2D ENG_Texture0;\n"
-    "uniform sampler2D ENG_Texture1;\n"
-    "uniform sampler2D ENG_Texture2;\n"
-    "uniform sampler2D ENG_Texture3;\n"
-    "//ENG INCLUDES END\n\n";
+const char* const kFragmentPrecision = "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+                                       "precision highp float;\n"
+                                       "#else\n"
+                                       "precision mediump float;\n"
+                                       "#endif\n";
+const char* const kUniformHeader = "uniform mat4 ENG_PMatrix;\n"
+                                   "uniform mat4 ENG_MVMatrix;\n"
+                                   "uniform mat4 ENG_MVPMatrix;\n"
+                                   "uniform vec4 ENG_Time;\n"
+                                   "uniform vec4 ENG_SinTime;\n"
+                                   "uniform vec4 ENG_CosTime;\n"
+                                   "uniform vec4 ENG_Random01;\n"
+                                   "uniform sampler2D ENG_Texture0;\n"
+                                   "uniform sampler2D ENG_Texture1;\n"
+                                   "uniform sampler2D ENG_Texture2;\n"
+                                   "uniform sampler2D ENG_Texture3;\n"
+                                   "//ENG INCLUDES END\n\n";
 
 constexpr const char* kBuiltinPrefix = "ENG_";
 
@@ -190,8 +197,8 @@ void GLProgram::parseVertexAttribs()
     for (GLint i = 0; i < count; ++i) {
         VertexAttrib attribute;
         GLsizei length = 0;
-        glGetActiveAttrib(_program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length,
-                          &attribute.size, &attribute.type, name.data());
+        glGetActiveAttrib(_program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &attribute.size,
+            &attribute.type, name.data());
         attribute.name.assign(name.data(), static_cast<size_t>(length));
         attribute.index = static_cast<GLuint>(glGetAttribLocation(_program, attribute.name.c_str()));
         _vertexAttribs[attribute.name] = attribute;
@@ -212,8 +219,8 @@ void GLProgram::parseUniforms()
     for (GLint i = 0; i < count; ++i) {
         Uniform uniform;
         GLsizei length = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length,
-                           &uniform.size, &uniform.type, name.data());
+        glGetActiveUniform(_program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &uniform.size,
+            &uniform.type, name.data());
         uniform.name.assign(name.data(), static_cast<size_t>(length));
         if (uniform.name.compare(0, std::strlen(kBuiltinPrefix), kBuiltinPrefix) == 0) {
             continue;
@@ -385,8 +392,8 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 std::string GLProgram::getDescription() const
 {
     return formatString("<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
-                        reinterpret_cast<size_t>(this), static_cast<int>(_program), static_cast<int>(_vertShader),
-                        static_cast<int>(_fragShader));
+        reinterpret_cast<size_t>(this), static_cast<int>(_program), static_cast<int>(_vertShader),
+        static_cast<int>(_fragShader));
 }
 
 } // namespace engine

@@ -34,11 +34,7 @@ bool GLProgramState::init(GLProgram* glprogram)
     if (glprogram == nullptr) {
         return false;
     }
-    glprogram->retain();
-    if (_glprogram != nullptr) {
-        _glprogram->release();
-    }
-    _glprogram = glprogram;
+    assignRetained(_glprogram, glprogram);
     _uniforms.clear();
     _uniformsByName.clear();
     _attributes.clear();
@@ -178,7 +174,7 @@ void GLProgramState::setUniformCallback(const std::string& name, const UniformVa
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
-                                            GLsizei stride, const GLvoid* pointer)
+    GLsizei stride, const GLvoid* pointer)
 {
     if (VertexAttribValue* attribute = getVertexAttribValue(name)) {
         attribute->setPointer(size, type, normalized, stride, pointer);

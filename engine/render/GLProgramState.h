@@ -53,8 +53,8 @@ public:
     void setUniformCallback(const std::string& name, const UniformValue::Callback& callback);
 
     // Each does nothing when the program has no active attribute of that name.
-    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
-                                GLsizei stride, const GLvoid* pointer);
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+        const GLvoid* pointer);
     void setVertexAttribCallback(const std::string& name, const VertexAttribValue::Callback& callback);
 
 private:

@@ -21,10 +21,7 @@ struct CachedState {
     uint32_t attributeFlags = 0;
     GLuint vao = 0;
 
-    CachedState()
-    {
-        forgetTextures();
-    }
+    CachedState() { forgetTextures(); }
 
     void forgetTextures()
     {
@@ -169,9 +166,7 @@ void enableVertexAttribs(uint32_t flags)
     cached.attributeFlags = flags;
 }
 
-void setProjectionMatrixDirty()
-{
-}
+void setProjectionMatrixDirty() {}
 
 } // namespace GL
 } // namespace engine

@@ -13,7 +13,10 @@ class Renderer;
 // the renderer is gone it only keeps the book.
 class GroupCommandManager : public Ref {
 public:
-    explicit GroupCommandManager(Renderer* renderer) : _renderer(renderer) {}
+    explicit GroupCommandManager(Renderer* renderer)
+        : _renderer(renderer)
+    {
+    }
 
     // A free id, or a new render queue's id when none is free; -1 once the renderer is gone.
     int getGroupID();

@@ -17,9 +17,8 @@ MeshCommand::~MeshCommand()
     releaseVAO();
 }
 
-void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
-                       GLenum indexFormat, ptrdiff_t indexCount, const Mat4& mv)
+void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
+    GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ptrdiff_t indexCount, const Mat4& mv)
 {
     _globalOrder = globalOrder;
     _mv = mv;
@@ -46,8 +45,7 @@ void MeshCommand::setMatrixPalette(const float* matrixPalette, int matrixPalette
 
 void MeshCommand::generateMaterialID()
 {
-    const GLuint program =
-        _glProgramState != nullptr && _glProgramState->getGLProgram() != nullptr
+    const GLuint program = _glProgramState != nullptr && _glProgramState->getGLProgram() != nullptr
         ? _glProgramState->getGLProgram()->getProgram()
         : 0;
     const uint32_t key[6] = {program, _textureID, _vertexBuffer, _indexBuffer, _blendType.src, _blendType.dst};
@@ -137,8 +135,8 @@ void MeshCommand::batchDraw()
     _glProgramState->setUniformVec4("u_color", _displayColor);
     const bool hasPalette = _matrixPaletteSize != 0 && _matrixPalette != nullptr;
     if (hasPalette) {
-        _glProgramState->setUniformCallback(
-            "u_matrixPalette", [this](GLProgram* glProgram, Uniform* uniform) { matrixPaletteCallback(glProgram, uniform); });
+        _glProgramState->setUniformCallback("u_matrixPalette",
+            [this](GLProgram* glProgram, Uniform* uniform) { matrixPaletteCallback(glProgram, uniform); });
     }
     _glProgramState->applyGLProgram(_mv);
     _glProgramState->applyUniforms();

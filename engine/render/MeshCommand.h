@@ -29,8 +29,8 @@ public:
     // The buffers stay the caller's. The material id is derived from program, texture,
     // buffers and blend function.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
-              GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ptrdiff_t indexCount,
-              const Mat4& mv);
+        GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ptrdiff_t indexCount,
+        const Mat4& mv);
 
     void setCullFaceEnabled(bool enabled) { _cullFaceEnabled = enabled; }
     void setCullFace(GLenum cullFace) { _cullFace = cullFace; }

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, const TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& mv)
+void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
+    const TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& mv)
 {
     _globalOrder = globalOrder;
     _quads = quads;

@@ -23,7 +23,7 @@ public:
     // The quads are neither copied nor owned: they must stay valid until the frame is
     // rendered. The program state must not be null.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
-              const TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& mv);
+        const TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& mv);
 
     // Binds the texture, sets the blend function and applies the program state.
     void useMaterial() const;

@@ -1,28 +1,8 @@
 #include "engine/render/RenderContext.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 
 namespace engine {
-
-namespace {
-
-RenderContext::Hooks& installedHooks()
-{
-    static RenderContext::Hooks hooks;
-    return hooks;
-}
-
-} // namespace
-
-void RenderContext::setHooks(const Hooks& hooks)
-{
-    installedHooks() = hooks;
-}
-
-const RenderContext::Hooks& RenderContext::getHooks()
-{
-    return installedHooks();
-}
 
 Mat4 RenderContext::projectionMatrix()
 {
@@ -44,20 +24,20 @@ Size RenderContext::winSize()
     return Director::getInstance()->getWinSize();
 }
 
+float RenderContext::contentScaleFactor()
+{
+    return Director::getInstance()->getContentScaleFactor();
+}
+
 float RenderContext::elapsedTime()
 {
-    const Hooks& hooks = installedHooks();
-    if (hooks.elapsedTime != nullptr) {
-        return hooks.elapsedTime();
-    }
     const Director* director = Director::getInstance();
     return static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
 }
 
 Renderer* RenderContext::renderer()
 {
-    const Hooks& hooks = installedHooks();
-    return hooks.renderer != nullptr ? hooks.renderer() : Director::getInstance()->getRenderer();
+    return Director::getInstance()->getRenderer();
 }
 
 } // namespace engine

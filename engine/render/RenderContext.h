@@ -8,27 +8,20 @@ namespace engine {
 class Renderer;
 
 // What drawing code reads from the Director: the tops of its matrix stacks, its window
-// size, its clock and its renderer. The clock and the renderer can be supplied through
-// hooks by whoever runs frames before the Director's own frame loop provides them.
+// size and content scale factor, its clock and its renderer. The render layer's one
+// call up to the Director, which sits above it (engine/director).
 class RenderContext {
 public:
-    struct Hooks {
-        // Total frames drawn times the animation interval, in seconds.
-        float (*elapsedTime)() = nullptr;
-        Renderer* (*renderer)() = nullptr;
-    };
-
-    static void setHooks(const Hooks& hooks);
-    static const Hooks& getHooks();
-
     static Mat4 projectionMatrix();
     static Mat4 modelViewMatrix();
     static void resetMatrixStacks();
     // Window size in design units.
     static Size winSize();
-    // The hook's time, else the Director's frames drawn times its animation interval.
+    // Pixels per design unit.
+    static float contentScaleFactor();
+    // Frames drawn times the animation interval, in seconds.
     static float elapsedTime();
-    // The hook's renderer, else the Director's (null while it has none).
+    // The Director's renderer (null while it has none).
     static Renderer* renderer();
 };
 

@@ -33,7 +33,9 @@ const GLvoid* byteOffset(size_t offset)
 } // namespace
 
 Renderer::Renderer()
-    : _quads(VBO_SIZE), _indices(INDEX_VBO_SIZE), _groupCommandManager(new GroupCommandManager(this))
+    : _quads(VBO_SIZE)
+    , _indices(INDEX_VBO_SIZE)
+    , _groupCommandManager(new GroupCommandManager(this))
 {
     _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
     _renderGroups.emplace_back();
@@ -298,7 +300,7 @@ void Renderer::drawBatchedQuads()
     int startQuad = 0;
     const auto draw = [&] {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadsToDraw * 6), GL_UNSIGNED_SHORT,
-                       byteOffset(static_cast<size_t>(startQuad) * 6 * sizeof(GLushort)));
+            byteOffset(static_cast<size_t>(startQuad) * 6 * sizeof(GLushort)));
         _drawnBatches += 1;
         _drawnVertices += static_cast<uint64_t>(quadsToDraw) * 6;
         startQuad += quadsToDraw;

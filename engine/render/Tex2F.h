@@ -8,7 +8,11 @@ struct Tex2F {
     float v = 0.0f;
 
     constexpr Tex2F() = default;
-    constexpr Tex2F(float uValue, float vValue) : u(uValue), v(vValue) {}
+    constexpr Tex2F(float uValue, float vValue)
+        : u(uValue)
+        , v(vValue)
+    {
+    }
 };
 
 } // namespace engine

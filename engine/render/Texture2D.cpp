@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Image.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/TexturePixelConversion.h"
 
 namespace engine {
@@ -136,8 +138,8 @@ std::string Texture2D::getDescription() const
         static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
 }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-    int pixelsHigh, const Size& /*contentSize*/)
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+    const Size& /*contentSize*/)
 {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -257,14 +259,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         uploaded = initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(),
             image->getHeight(), Size::ZERO);
     } else {
-        unsigned char* converted = nullptr;
-        ssize_t convertedLen = 0;
-        const PixelFormat uploadFormat =
-            convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, format, &converted, &convertedLen);
-        uploaded = initWithData(converted, convertedLen, uploadFormat, image->getWidth(), image->getHeight(), Size::ZERO);
-        if (converted != image->getData()) {
-            std::free(converted);
-        }
+        uploaded = initWithConvertedData(image->getData(), image->getDataLen(), imageFormat, format, image->getWidth(),
+            image->getHeight());
     }
     if (!uploaded) {
         return false;
@@ -277,6 +273,70 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     return true;
 }
 
+bool Texture2D::initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat,
+    PixelFormat format, int pixelsWide, int pixelsHigh)
+{
+    unsigned char* converted = nullptr;
+    ssize_t convertedLen = 0;
+    const PixelFormat uploadFormat =
+        convertDataToFormat(data, dataLen, originFormat, format, &converted, &convertedLen);
+    const bool uploaded = initWithData(converted, convertedLen, uploadFormat, pixelsWide, pixelsHigh, Size::ZERO);
+    if (converted != data) {
+        std::free(converted);
+    }
+    return uploaded;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    int vertical = 0;
+    switch (textDefinition.vertAlignment) {
+    case TextVAlignment::TOP:
+        vertical = 0x10;
+        break;
+    case TextVAlignment::CENTER:
+        vertical = 0x30;
+        break;
+    case TextVAlignment::BOTTOM:
+        vertical = 0x20;
+        break;
+    default:
+        log("Texture2D::initWithString: refused vertical alignment %d", static_cast<int>(textDefinition.vertAlignment));
+        return false;
+    }
+    const int horizontal = textDefinition.alignment == TextHAlignment::LEFT ? 1
+        : textDefinition.alignment == TextHAlignment::RIGHT                 ? 2
+                                                                            : 3;
+
+    // Points to pixels; shadows are the label's own drawing.
+    const float scale = RenderContext::contentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled.fontSize = static_cast<int>(scale * static_cast<float>(textDefinition.fontSize));
+    scaled.dimensions = textDefinition.dimensions * scale;
+    scaled.stroke.strokeSize = textDefinition.stroke.strokeSize * scale;
+    scaled.shadow.shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    const ByteBuffer pixels = Device::getTextureDataForText(text, scaled,
+        static_cast<Device::TextAlign>(vertical | horizontal), width, height, premultiplied);
+    if (pixels.isNull()) {
+        return false;
+    }
+    const PixelFormat format =
+        s_defaultAlphaPixelFormat == PixelFormat::AUTO ? PixelFormat::RGBA8888 : s_defaultAlphaPixelFormat;
+    if (!initWithConvertedData(pixels.getBytes(), static_cast<ssize_t>(pixels.getSize()), PixelFormat::RGBA8888, format,
+            width, height)) {
+        return false;
+    }
+    _hasPremultipliedAlpha = premultiplied;
+    return true;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
 {
     if (_name == 0) {
@@ -286,8 +346,8 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (row == getPixelFormatInfoMap().end() || row->second.compressed) {
         return false;
     }
-    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX ||
-        height > _pixelsHigh - offsetY) {
+    if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0 || width > _pixelsWide - offsetX
+        || height > _pixelsHigh - offsetY) {
         return false;
     }
     GL::bindTexture2D(_name);
@@ -323,7 +383,7 @@ void Texture2D::setAntiAliasTexParameters()
 
 Size Texture2D::getContentSize() const
 {
-    return _contentSizeInPixels / Director::getInstance()->getContentScaleFactor();
+    return _contentSizeInPixels / RenderContext::contentScaleFactor();
 }
 
 void Texture2D::setGLProgram(GLProgram* program)
@@ -331,13 +391,7 @@ void Texture2D::setGLProgram(GLProgram* program)
     if (program == _shaderProgram) {
         return;
     }
-    if (program != nullptr) {
-        program->retain();
-    }
-    if (_shaderProgram != nullptr) {
-        _shaderProgram->release();
-    }
-    _shaderProgram = program;
+    assignRetained(_shaderProgram, program);
 }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const

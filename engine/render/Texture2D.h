@@ -8,7 +8,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/FontDefinition.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 
@@ -46,8 +47,7 @@ public:
     // Uploads count levels, level 0 at pixelsWide x pixelsHigh. False (and no field
     // changed) for a format that cannot be uploaded, a compressed format the GPU lacks,
     // a level too short for its size, or a GL error.
-    bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide,
-        int pixelsHigh);
+    bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh);
     // One level. The content size is always the pixel size; the argument is ignored.
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
         const Size& contentSize);
@@ -56,6 +56,12 @@ public:
     // NONE or AUTO keep the image's own format; images with levels or compressed data
     // are always uploaded in their own format.
     bool initWithImage(Image* image, PixelFormat format);
+
+    // The text drawn by the platform (Device::getTextureDataForText) in the definition's
+    // font, colours and box, scaled from points to pixels by the content scale factor,
+    // without its shadow. False for null or empty text, an unknown vertical alignment, or
+    // text the platform cannot draw.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0 (same format as the texture). False without a GL
     // name, for compressed textures, or for a rectangle outside the texture.
@@ -89,6 +95,9 @@ public:
 private:
     bool uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
         int pixelsHigh);
+    // One level converted from originFormat to format first (see convertDataToFormat).
+    bool initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat, PixelFormat format,
+        int pixelsWide, int pixelsHigh);
     void applyFilter(bool mipmapped) const;
     void deleteName();
 

@@ -133,13 +133,7 @@ void TextureAtlas::setTexture(Texture2D* texture)
     if (texture == _texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 void TextureAtlas::setupIndices()

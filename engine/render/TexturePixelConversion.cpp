@@ -209,8 +209,8 @@ bool canConvertTexturePixels(TexturePixelFormat origin, TexturePixelFormat targe
     }
 }
 
-TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataLen,
-    TexturePixelFormat origin, TexturePixelFormat target, unsigned char** outData, ssize_t* outDataLen)
+TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataLen, TexturePixelFormat origin,
+    TexturePixelFormat target, unsigned char** outData, ssize_t* outDataLen)
 {
     *outData = const_cast<unsigned char*>(data);
     *outDataLen = dataLen;

@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "engine/render/TexturePixelFormat.h"
+#include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ bool canConvertTexturePixels(TexturePixelFormat origin, TexturePixelFormat targe
 // bytes was made (the caller frees it), else the origin with *outData = data and
 // *outDataLen = dataLen (same format, AUTO, a pair that is not converted, or no memory).
 // Channel reductions drop low bits; luminance is (299 R + 587 G + 114 B + 500) / 1000.
-TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataLen,
-    TexturePixelFormat origin, TexturePixelFormat target, unsigned char** outData, ssize_t* outDataLen);
+TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataLen, TexturePixelFormat origin,
+    TexturePixelFormat target, unsigned char** outData, ssize_t* outDataLen);
 
 } // namespace engine

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-UniformValue::UniformValue(Uniform* uniform, GLProgram* glprogram) : _uniform(uniform), _glprogram(glprogram)
+UniformValue::UniformValue(Uniform* uniform, GLProgram* glprogram)
+    : _uniform(uniform)
+    , _glprogram(glprogram)
 {
 }
 

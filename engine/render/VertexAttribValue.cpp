@@ -4,8 +4,7 @@
 
 namespace engine {
 
-void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
-                                   const GLvoid* pointer)
+void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, const GLvoid* pointer)
 {
     _pointer = Pointer{size, type, normalized, stride, pointer};
     _callback = nullptr;
@@ -32,7 +31,7 @@ void VertexAttribValue::apply()
         return;
     }
     glVertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized, _pointer.stride,
-                          _pointer.pointer);
+        _pointer.pointer);
 }
 
 } // namespace engine

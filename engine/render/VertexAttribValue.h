@@ -15,7 +15,10 @@ public:
     using Callback = std::function<void(VertexAttrib*)>;
 
     VertexAttribValue() = default;
-    explicit VertexAttribValue(VertexAttrib* vertexAttrib) : _vertexAttrib(vertexAttrib) {}
+    explicit VertexAttribValue(VertexAttrib* vertexAttrib)
+        : _vertexAttrib(vertexAttrib)
+    {
+    }
 
     void setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, const GLvoid* pointer);
     void setCallback(const Callback& callback);

@@ -15,11 +15,7 @@ bool ActionEase::initWithAction(ActionInterval* inner)
         return false;
     }
     initWithDuration(inner->getDuration());
-    inner->retain();
-    if (_inner) {
-        _inner->release();
-    }
-    _inner = inner;
+    assignRetained(_inner, inner);
     return true;
 }
 

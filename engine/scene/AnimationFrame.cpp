@@ -29,13 +29,7 @@ void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
     if (_spriteFrame == spriteFrame) {
         return;
     }
-    if (spriteFrame != nullptr) {
-        spriteFrame->retain();
-    }
-    if (_spriteFrame != nullptr) {
-        _spriteFrame->release();
-    }
-    _spriteFrame = spriteFrame;
+    assignRetained(_spriteFrame, spriteFrame);
 }
 
 } // namespace engine

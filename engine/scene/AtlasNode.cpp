@@ -74,13 +74,7 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas)
     if (_textureAtlas == textureAtlas) {
         return;
     }
-    if (textureAtlas != nullptr) {
-        textureAtlas->retain();
-    }
-    if (_textureAtlas != nullptr) {
-        _textureAtlas->release();
-    }
-    _textureAtlas = textureAtlas;
+    assignRetained(_textureAtlas, textureAtlas);
 }
 
 void AtlasNode::calculateMaxItems()
@@ -169,8 +163,8 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags
     if (count <= 0) {
         return;
     }
-    _quadCommand.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, _textureAtlas->getQuads(),
-        count, transform);
+    _quadCommand.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, _textureAtlas->getQuads(), count,
+        transform);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -47,10 +47,10 @@ void BezierBy::update(float time)
     if (!_target) {
         return;
     }
-    const float x = EasingCurves::bezierValue(
-        0.0f, _config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, time);
-    const float y = EasingCurves::bezierValue(
-        0.0f, _config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, time);
+    const float x = EasingCurves::bezierValue(0.0f, _config.controlPoint_1.x, _config.controlPoint_2.x,
+        _config.endPosition.x, time);
+    const float y = EasingCurves::bezierValue(0.0f, _config.controlPoint_1.y, _config.controlPoint_2.y,
+        _config.endPosition.y, time);
     const Vec2 current = _target->getPosition();
     _startPosition = _startPosition + (current - _previousPosition);
     const Vec2 next = _startPosition + Vec2(x, y);

@@ -19,13 +19,7 @@ CallFunc::~CallFunc()
 
 bool CallFunc::initWithTarget(Ref* target)
 {
-    if (target) {
-        target->retain();
-    }
-    if (_selectorTarget) {
-        _selectorTarget->release();
-    }
-    _selectorTarget = target;
+    assignRetained(_selectorTarget, target);
     return true;
 }
 

@@ -1,11 +1,11 @@
 #include "engine/scene/ClippingNode.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/ImmediateDraw.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -61,13 +61,7 @@ bool ClippingNode::init()
 
 bool ClippingNode::init(Node* stencil)
 {
-    if (stencil != nullptr) {
-        stencil->retain();
-    }
-    if (_stencil != nullptr) {
-        _stencil->release();
-    }
-    _stencil = stencil;
+    assignRetained(_stencil, stencil);
     _alphaThreshold = 1.0f;
     _inverted = false;
     return true;
@@ -152,9 +146,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    const ModelViewScope modelView(_modelViewTransform);
 
     // Everything until the pop renders together, in order, at this node's place.
     _groupCommand.init(_globalZOrder);
@@ -177,35 +169,13 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _afterDrawStencilCmd.func = [this] { useStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    visitContent(renderer, flags);
+    visitChildrenAndDraw(renderer, flags);
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [this] { restoreStencil(); };
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-}
-
-void ClippingNode::visitContent(Renderer* renderer, uint32_t flags)
-{
-    if (_children.empty()) {
-        draw(renderer, _modelViewTransform, flags);
-        return;
-    }
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
 }
 
 // Render time
@@ -228,14 +198,9 @@ void ClippingNode::saveStencilState()
 
 void ClippingNode::drawFullScreenQuad()
 {
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+    const MatrixStackScope projection(Director::MatrixStackType::MATRIX_STACK_PROJECTION, Mat4::IDENTITY);
+    const ModelViewScope modelView(Mat4::IDENTITY);
     ImmediateDraw::drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION);
 }
 
 void ClippingNode::prepareStencil()
@@ -279,8 +244,8 @@ void ClippingNode::prepareStencil()
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram(kAlphaTestProgram);
         if (program != nullptr) {
             program->use();
-            program->setUniformLocationWith1f(
-                program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE), _alphaThreshold);
+            program->setUniformLocationWith1f(program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                _alphaThreshold);
         }
     }
 }

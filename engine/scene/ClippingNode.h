@@ -71,7 +71,6 @@ private:
     static void setProgramRecursively(Node* node, GLProgram* program);
     static void drawFullScreenQuad();
     void saveStencilState();
-    void visitContent(Renderer* renderer, uint32_t flags);
 
     // Process-wide: the layer of the innermost clipping node being drawn.
     static int s_layer;

@@ -102,8 +102,7 @@ bool DrawNode::init()
 // GL objects are made at the first draw, when a context is sure to be current.
 void DrawNode::setupBuffers()
 {
-    const bool useVAO =
-        Configuration::getInstance()->supportsShareableVAO() && GLExtensions::hasVertexArrayObjects();
+    const bool useVAO = Configuration::getInstance()->supportsShareableVAO() && GLExtensions::hasVertexArrayObjects();
     if (useVAO) {
         GLExtensions::genVertexArrays(1, &_vao);
         GL::bindVAO(_vao);
@@ -306,8 +305,8 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/)
     }
     if (_dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-        glBufferData(
-            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * _bufferCapacity, _buffer.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * _bufferCapacity, _buffer.data(),
+            GL_STREAM_DRAW);
         _dirty = false;
     }
     if (_vao != 0) {

@@ -1,7 +1,7 @@
 #include "engine/scene/EaseBackIn.h"
 
-#include "engine/scene/EasingCurves.h"
 #include "engine/scene/EaseBackOut.h"
+#include "engine/scene/EasingCurves.h"
 
 namespace engine {
 

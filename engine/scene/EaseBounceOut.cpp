@@ -1,7 +1,7 @@
 #include "engine/scene/EaseBounceOut.h"
 
-#include "engine/scene/EasingCurves.h"
 #include "engine/scene/EaseBounceIn.h"
+#include "engine/scene/EasingCurves.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/scene/EaseElasticOut.h"
 
-#include "engine/scene/EasingCurves.h"
 #include "engine/scene/EaseElasticIn.h"
+#include "engine/scene/EasingCurves.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/scene/EaseExponentialIn.h"
 
-#include "engine/scene/EasingCurves.h"
 #include "engine/scene/EaseExponentialOut.h"
+#include "engine/scene/EasingCurves.h"
 
 namespace engine {
 

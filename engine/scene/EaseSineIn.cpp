@@ -1,7 +1,7 @@
 #include "engine/scene/EaseSineIn.h"
 
-#include "engine/scene/EasingCurves.h"
 #include "engine/scene/EaseSineOut.h"
+#include "engine/scene/EasingCurves.h"
 
 namespace engine {
 

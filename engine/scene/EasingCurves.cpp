@@ -31,51 +31,99 @@ float periodFrom(const float* params, int paramCount)
 float tweenTo(float time, int type, const float* params, int paramCount)
 {
     switch (type) {
-    case -1: return customEase(time, params, paramCount);
-    case 0: return time;
-    case 1: return sineEaseIn(time);
-    case 2: return sineEaseOut(time);
-    case 3: return sineEaseInOut(time);
-    case 4: return quadraticIn(time);
-    case 5: return quadraticOut(time);
-    case 6: return quadraticInOut(time);
-    case 7: return cubicEaseIn(time);
-    case 8: return cubicEaseOut(time);
-    case 9: return cubicEaseInOut(time);
-    case 10: return quartEaseIn(time);
-    case 11: return quartEaseOut(time);
-    case 12: return quartEaseInOut(time);
-    case 13: return quintEaseIn(time);
-    case 14: return quintEaseOut(time);
-    case 15: return quintEaseInOut(time);
-    case 16: return expoEaseIn(time);
-    case 17: return expoEaseOut(time);
-    case 18: return expoEaseInOut(time);
-    case 19: return circEaseIn(time);
-    case 20: return circEaseOut(time);
-    case 21: return circEaseInOut(time);
-    case 22: return elasticEaseIn(time, periodFrom(params, paramCount));
-    case 23: return elasticEaseOut(time, periodFrom(params, paramCount));
-    case 24: return elasticEaseInOut(time, periodFrom(params, paramCount));
-    case 25: return backEaseIn(time);
-    case 26: return backEaseOut(time);
-    case 27: return backEaseInOut(time);
-    case 28: return bounceEaseIn(time);
-    case 29: return bounceEaseOut(time);
-    case 30: return bounceEaseInOut(time);
-    default: return sineEaseInOut(time);
+    case -1:
+        return customEase(time, params, paramCount);
+    case 0:
+        return time;
+    case 1:
+        return sineEaseIn(time);
+    case 2:
+        return sineEaseOut(time);
+    case 3:
+        return sineEaseInOut(time);
+    case 4:
+        return quadraticIn(time);
+    case 5:
+        return quadraticOut(time);
+    case 6:
+        return quadraticInOut(time);
+    case 7:
+        return cubicEaseIn(time);
+    case 8:
+        return cubicEaseOut(time);
+    case 9:
+        return cubicEaseInOut(time);
+    case 10:
+        return quartEaseIn(time);
+    case 11:
+        return quartEaseOut(time);
+    case 12:
+        return quartEaseInOut(time);
+    case 13:
+        return quintEaseIn(time);
+    case 14:
+        return quintEaseOut(time);
+    case 15:
+        return quintEaseInOut(time);
+    case 16:
+        return expoEaseIn(time);
+    case 17:
+        return expoEaseOut(time);
+    case 18:
+        return expoEaseInOut(time);
+    case 19:
+        return circEaseIn(time);
+    case 20:
+        return circEaseOut(time);
+    case 21:
+        return circEaseInOut(time);
+    case 22:
+        return elasticEaseIn(time, periodFrom(params, paramCount));
+    case 23:
+        return elasticEaseOut(time, periodFrom(params, paramCount));
+    case 24:
+        return elasticEaseInOut(time, periodFrom(params, paramCount));
+    case 25:
+        return backEaseIn(time);
+    case 26:
+        return backEaseOut(time);
+    case 27:
+        return backEaseInOut(time);
+    case 28:
+        return bounceEaseIn(time);
+    case 29:
+        return bounceEaseOut(time);
+    case 30:
+        return bounceEaseInOut(time);
+    default:
+        return sineEaseInOut(time);
     }
 }
 
-float sineEaseIn(float time) { return -1.0f * cosf(time * kHalfPi) + 1.0f; }
+float sineEaseIn(float time)
+{
+    return -1.0f * cosf(time * kHalfPi) + 1.0f;
+}
 
-float sineEaseOut(float time) { return sinf(time * kHalfPi); }
+float sineEaseOut(float time)
+{
+    return sinf(time * kHalfPi);
+}
 
-float sineEaseInOut(float time) { return -0.5f * (cosf(kPi * time) - 1.0f); }
+float sineEaseInOut(float time)
+{
+    return -0.5f * (cosf(kPi * time) - 1.0f);
+}
 
-float quadraticIn(float time) { return time * time; }
+float quadraticIn(float time)
+{
+    return time * time;
+}
 
-float quadraticOut(float time) { return -time * (time - 2.0f); }
+float quadraticOut(float time)
+{
+    return -time * (time - 2.0f);
+}
 
 float quadraticInOut(float time)
 {
@@ -87,7 +135,10 @@ float quadraticInOut(float time)
     return -0.5f * (u * (u - 2.0f) - 1.0f);
 }
 
-float cubicEaseIn(float time) { return time * time * time; }
+float cubicEaseIn(float time)
+{
+    return time * time * time;
+}
 
 float cubicEaseOut(float time)
 {
@@ -105,7 +156,10 @@ float cubicEaseInOut(float time)
     return 0.5f * (u * u * u + 2.0f);
 }
 
-float quartEaseIn(float time) { return time * time * time * time; }
+float quartEaseIn(float time)
+{
+    return time * time * time * time;
+}
 
 float quartEaseOut(float time)
 {
@@ -123,7 +177,10 @@ float quartEaseInOut(float time)
     return -0.5f * (u * u * u * u - 2.0f);
 }
 
-float quintEaseIn(float time) { return time * time * time * time * time; }
+float quintEaseIn(float time)
+{
+    return time * time * time * time * time;
+}
 
 float quintEaseOut(float time)
 {
@@ -258,9 +315,15 @@ float bounceTime(float time)
     return kBounceFactor * time * time + 0.984375f;
 }
 
-float bounceEaseIn(float time) { return 1.0f - bounceTime(1.0f - time); }
+float bounceEaseIn(float time)
+{
+    return 1.0f - bounceTime(1.0f - time);
+}
 
-float bounceEaseOut(float time) { return bounceTime(time); }
+float bounceEaseOut(float time)
+{
+    return bounceTime(time);
+}
 
 float bounceEaseInOut(float time)
 {
@@ -280,9 +343,15 @@ float customEase(float time, const float* params, int paramCount)
         + params[7] * time * time * time;
 }
 
-float easeIn(float time, float rate) { return powf(time, rate); }
+float easeIn(float time, float rate)
+{
+    return powf(time, rate);
+}
 
-float easeOut(float time, float rate) { return powf(time, 1.0f / rate); }
+float easeOut(float time, float rate)
+{
+    return powf(time, 1.0f / rate);
+}
 
 float bezierValue(float a, float b, float c, float d, float t)
 {

@@ -17,13 +17,7 @@ void FadeTo::setReverseAction(FadeTo* action)
     if (action == _reverseAction) {
         return;
     }
-    if (action != nullptr) {
-        action->retain();
-    }
-    if (_reverseAction != nullptr) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
+    assignRetained(_reverseAction, action);
 }
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity)

@@ -1,7 +1,7 @@
 #include "engine/scene/Hide.h"
 
-#include "engine/scene/Show.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Show.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerAcceleration.h"
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/StringUtils.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/Device.h"
 
 namespace engine {
@@ -126,33 +126,19 @@ bool Layer::onTouchBegan(Touch* /*touch*/, Event* /*event*/)
     return true;
 }
 
-void Layer::onTouchMoved(Touch* /*touch*/, Event* /*event*/)
-{
-}
+void Layer::onTouchMoved(Touch* /*touch*/, Event* /*event*/) {}
 
-void Layer::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
-{
-}
+void Layer::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {}
 
-void Layer::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
-{
-}
+void Layer::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {}
 
-void Layer::onTouchesBegan(const std::vector<Touch*>& /*touches*/, Event* /*event*/)
-{
-}
+void Layer::onTouchesBegan(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
 
-void Layer::onTouchesMoved(const std::vector<Touch*>& /*touches*/, Event* /*event*/)
-{
-}
+void Layer::onTouchesMoved(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
 
-void Layer::onTouchesEnded(const std::vector<Touch*>& /*touches*/, Event* /*event*/)
-{
-}
+void Layer::onTouchesEnded(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
 
-void Layer::onTouchesCancelled(const std::vector<Touch*>& /*touches*/, Event* /*event*/)
-{
-}
+void Layer::onTouchesCancelled(const std::vector<Touch*>& /*touches*/, Event* /*event*/) {}
 
 // Accelerometer
 
@@ -179,9 +165,7 @@ void Layer::setAccelerometerInterval(double interval)
     }
 }
 
-void Layer::onAcceleration(Acceleration* /*acceleration*/, Event* /*event*/)
-{
-}
+void Layer::onAcceleration(Acceleration* /*acceleration*/, Event* /*event*/) {}
 
 // Keyboard. No key events are produced on this platform; the listener is there for
 // whatever source dispatches them.
@@ -198,19 +182,13 @@ void Layer::setKeyboardEnabled(bool enabled)
     }
     EventListenerKeyboard* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [this](EventKeyboard::KeyCode keyCode, Event* event) { onKeyPressed(keyCode, event); };
-    listener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) {
-        onKeyReleased(keyCode, event);
-    };
+    listener->onKeyReleased = [this](EventKeyboard::KeyCode keyCode, Event* event) { onKeyReleased(keyCode, event); };
     _keyboardListener = listener;
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_keyboardListener, this);
 }
 
-void Layer::onKeyPressed(EventKeyboard::KeyCode /*keyCode*/, Event* /*event*/)
-{
-}
+void Layer::onKeyPressed(EventKeyboard::KeyCode /*keyCode*/, Event* /*event*/) {}
 
-void Layer::onKeyReleased(EventKeyboard::KeyCode /*keyCode*/, Event* /*event*/)
-{
-}
+void Layer::onKeyReleased(EventKeyboard::KeyCode /*keyCode*/, Event* /*event*/) {}
 
 } // namespace engine

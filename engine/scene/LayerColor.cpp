@@ -2,9 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Vec4.h"
+#include "engine/director/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"

@@ -68,34 +68,39 @@ std::string LayerGradient::getDescription() const
     return formatString("<LayerGradient | Tag = %d>", _tag);
 }
 
+template <class T>
+void LayerGradient::changeAndRecolour(T& field, const T& value)
+{
+    if (field == value) {
+        return;
+    }
+    field = value;
+    updateColor();
+}
+
 void LayerGradient::setEndColor(const Color3B& color)
 {
-    _endColor = color;
-    updateColor();
+    changeAndRecolour(_endColor, color);
 }
 
 void LayerGradient::setStartOpacity(uint8_t opacity)
 {
-    _startOpacity = opacity;
-    updateColor();
+    changeAndRecolour(_startOpacity, opacity);
 }
 
 void LayerGradient::setEndOpacity(uint8_t opacity)
 {
-    _endOpacity = opacity;
-    updateColor();
+    changeAndRecolour(_endOpacity, opacity);
 }
 
 void LayerGradient::setVector(const Vec2& vector)
 {
-    _alongVector = vector;
-    updateColor();
+    changeAndRecolour(_alongVector, vector);
 }
 
 void LayerGradient::setCompressedInterpolation(bool compressed)
 {
-    _compressedInterpolation = compressed;
-    updateColor();
+    changeAndRecolour(_compressedInterpolation, compressed);
 }
 
 void LayerGradient::updateColor()
@@ -115,8 +120,7 @@ void LayerGradient::updateColor()
     const float opacity = _displayedOpacity / 255.0f;
     const Color4F start(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
         _startOpacity * opacity / 255.0f);
-    const Color4F end(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f,
-        _endOpacity * opacity / 255.0f);
+    const Color4F end(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f, _endOpacity * opacity / 255.0f);
 
     const float twoC = 2.0f * kSqrt2;
     const float t[4] = {

@@ -45,6 +45,9 @@ public:
 
 protected:
     void updateColor() override;
+    // The setters' common step: the vertex colours are recomputed only on a change.
+    template <class T>
+    void changeAndRecolour(T& field, const T& value);
 
     Color3B _endColor = Color3B::BLACK;
     uint8_t _startOpacity = 255;

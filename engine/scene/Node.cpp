@@ -9,15 +9,16 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Timer.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/ComponentContainer.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -64,8 +65,8 @@ AffineTransform guardedAffineInverse(const AffineTransform& t)
     const float determinant = t.a * t.d - t.b * t.c;
     if (std::isfinite(determinant) && std::fabs(determinant) > 2e-37f) {
         const AffineTransform inverse = invertAffineTransform(t);
-        if (std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c)
-            && std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty)) {
+        if (std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c) && std::isfinite(inverse.d)
+            && std::isfinite(inverse.tx) && std::isfinite(inverse.ty)) {
             return inverse;
         }
     }
@@ -707,19 +708,19 @@ void Node::sortByDrawOrder(Vector<Node*>& nodes)
 
 void Node::setName(const std::string& name)
 {
+    if (name == _name) {
+        return;
+    }
     _name = name;
     _hashOfName = hashName(name);
 }
 
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject != nullptr) {
-        userObject->retain();
+    if (userObject == _userObject) {
+        return;
     }
-    if (_userObject != nullptr) {
-        _userObject->release();
-    }
-    _userObject = userObject;
+    assignRetained(_userObject, userObject);
 }
 
 // Life cycle
@@ -818,13 +819,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->removeEventListenersForTarget(this);
     }
-    if (dispatcher != nullptr) {
-        dispatcher->retain();
-    }
-    if (_eventDispatcher != nullptr) {
-        _eventDispatcher->release();
-    }
-    _eventDispatcher = dispatcher;
+    assignRetained(_eventDispatcher, dispatcher);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -835,13 +830,7 @@ void Node::setScheduler(Scheduler* scheduler)
     if (_scheduler != nullptr) {
         _scheduler->unscheduleAllForTarget(this);
     }
-    if (scheduler != nullptr) {
-        scheduler->retain();
-    }
-    if (_scheduler != nullptr) {
-        _scheduler->release();
-    }
-    _scheduler = scheduler;
+    assignRetained(_scheduler, scheduler);
 }
 
 void Node::update(float delta)
@@ -1152,9 +1141,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/)
-{
-}
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
 void Node::draw()
 {
@@ -1167,30 +1154,40 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const ModelViewScope modelView(_modelViewTransform);
+    visitChildrenAndDraw(renderer, flags);
+}
 
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
+{
     if (_children.empty()) {
         draw(renderer, _modelViewTransform, flags);
-    } else {
-        sortAllChildren();
-        size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        return;
     }
+    sortAllChildren();
+    const size_t rest = visitBelowZero(_children, renderer, flags);
+    draw(renderer, _modelViewTransform, flags);
+    visitFrom(_children, rest, renderer, flags);
+}
 
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+size_t Node::visitBelowZero(const Vector<Node*>& nodes, Renderer* renderer, uint32_t flags)
+{
+    size_t i = 0;
+    for (; i < nodes.size(); ++i) {
+        Node* node = nodes.at(i);
+        if (node->getLocalZOrder() >= 0) {
+            break;
+        }
+        node->visit(renderer, _modelViewTransform, flags);
+    }
+    return i;
+}
+
+void Node::visitFrom(const Vector<Node*>& nodes, size_t index, Renderer* renderer, uint32_t flags)
+{
+    for (size_t i = index; i < nodes.size(); ++i) {
+        nodes.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 void Node::visit()
@@ -1305,13 +1302,7 @@ void Node::setActionManager(ActionManager* actionManager)
         return;
     }
     removeAllActions();
-    if (actionManager != nullptr) {
-        actionManager->retain();
-    }
-    if (_actionManager != nullptr) {
-        _actionManager->release();
-    }
-    _actionManager = actionManager;
+    assignRetained(_actionManager, actionManager);
 }
 
 Action* Node::runAction(Action* action)
@@ -1384,13 +1375,7 @@ void Node::setGLProgramState(GLProgramState* glProgramState)
     if (glProgramState == _glProgramState) {
         return;
     }
-    if (glProgramState != nullptr) {
-        glProgramState->retain();
-    }
-    if (_glProgramState != nullptr) {
-        _glProgramState->release();
-    }
-    _glProgramState = glProgramState;
+    assignRetained(_glProgramState, glProgramState);
 }
 
 GLProgram* Node::getGLProgram() const

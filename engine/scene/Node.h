@@ -306,6 +306,14 @@ protected:
     // Folds the node's own changes into the parent's flags and refreshes the model-view
     // transform when anything above or here moved.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // The drawing order of a visit: the children below z 0, the node itself, the rest
+    // of the children (sorted first). Run inside the visit's ModelViewScope.
+    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
+    // Visits nodes from the first while their local z order is below 0; returns the
+    // index of the first one left. The list is read afresh at every step.
+    size_t visitBelowZero(const Vector<Node*>& nodes, Renderer* renderer, uint32_t flags);
+    // Visits nodes from the index to the end.
+    void visitFrom(const Vector<Node*>& nodes, size_t index, Renderer* renderer, uint32_t flags);
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool doCleanup);

@@ -69,30 +69,6 @@ Color4F readColor(const VariantMap& dictionary, const char* prefix)
         readFloat(dictionary, (name + "Blue").c_str()), readFloat(dictionary, (name + "Alpha").c_str()));
 }
 
-bool isBlendFactor(int64_t factor)
-{
-    switch (factor) {
-    case GL_ZERO:
-    case GL_ONE:
-    case GL_SRC_COLOR:
-    case GL_ONE_MINUS_SRC_COLOR:
-    case GL_SRC_ALPHA:
-    case GL_ONE_MINUS_SRC_ALPHA:
-    case GL_DST_ALPHA:
-    case GL_ONE_MINUS_DST_ALPHA:
-    case GL_DST_COLOR:
-    case GL_ONE_MINUS_DST_COLOR:
-    case GL_SRC_ALPHA_SATURATE:
-    case GL_CONSTANT_COLOR:
-    case GL_ONE_MINUS_CONSTANT_COLOR:
-    case GL_CONSTANT_ALPHA:
-    case GL_ONE_MINUS_CONSTANT_ALPHA:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A real blend factor as a whole number; -1 (no factor) when out of range.
 int64_t wholeFactor(float value)
 {
@@ -102,8 +78,8 @@ int64_t wholeFactor(float value)
 // Some editors write the factors as reals: those files carry a "configName".
 BlendFunc readBlendFunc(const VariantMap& dictionary, bool realFactors)
 {
-    const int64_t source = realFactors ? wholeFactor(readFloat(dictionary, "blendFuncSource"))
-                                       : readInt(dictionary, "blendFuncSource");
+    const int64_t source =
+        realFactors ? wholeFactor(readFloat(dictionary, "blendFuncSource")) : readInt(dictionary, "blendFuncSource");
     const int64_t destination = readInt(dictionary, "blendFuncDestination");
     if (!isBlendFactor(source) || !isBlendFactor(destination)) {
         log("ParticleSystem: blend factors %lld, %lld are not GL blend factors; premultiplied blending used",
@@ -130,7 +106,8 @@ std::string textureNameIn(const std::string& name, const std::string& directory)
 // Lookups of optional files stay quiet for as long as it lives.
 class QuietFileLookups {
 public:
-    QuietFileLookups() : _previous(FileUtils::getInstance()->isPopupNotify())
+    QuietFileLookups()
+        : _previous(FileUtils::getInstance()->isPopupNotify())
     {
         FileUtils::getInstance()->setPopupNotify(false);
     }
@@ -187,7 +164,10 @@ Image* decodeImageText(const std::string& text, const char** why)
 
 } // namespace
 
-ParticleSystem::ParticleSystem() : _random(nextSeed()) {}
+ParticleSystem::ParticleSystem()
+    : _random(nextSeed())
+{
+}
 
 ParticleSystem::~ParticleSystem()
 {
@@ -499,9 +479,8 @@ void ParticleSystem::initParticle(Particle& particle)
         const float startRadius = _modeB.startRadius + _modeB.startRadiusVar * random11();
         const float endRadius = _modeB.endRadius + _modeB.endRadiusVar * random11();
         particle.modeB.radius = startRadius;
-        particle.modeB.deltaRadius = _modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS
-            ? 0.0f
-            : perSecond(startRadius, endRadius, life);
+        particle.modeB.deltaRadius =
+            _modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(startRadius, endRadius, life);
         particle.modeB.angle = angle;
         particle.modeB.degreesPerSecond =
             (_modeB.rotatePerSecond + _modeB.rotatePerSecondVar * random11()) * kDegreesToRadians;
@@ -619,9 +598,8 @@ void ParticleSystem::update(float dt)
             continue;
         }
         moveParticle(particle, dt);
-        const Vec2 newPosition = _positionType == PositionType::GROUPED
-            ? particle.pos
-            : particle.pos - (current - particle.startPos);
+        const Vec2 newPosition =
+            _positionType == PositionType::GROUPED ? particle.pos : particle.pos - (current - particle.startPos);
         updateQuadWithParticle(&particle, newPosition);
         ++_particleIdx;
     }
@@ -657,13 +635,7 @@ void ParticleSystem::setTexture(Texture2D* texture)
     if (texture == _texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
     updateBlendFunc();
 }
 

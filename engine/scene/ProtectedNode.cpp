@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
 
@@ -218,45 +218,19 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    const ModelViewScope modelView(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
-
-    size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    size_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
+    const size_t restOfChildren = visitBelowZero(_children, renderer, flags);
+    const size_t restOfProtected = visitBelowZero(_protectedChildren, renderer, flags);
     draw(renderer, _modelViewTransform, flags);
-
-    for (; j < _protectedChildren.size(); ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitFrom(_protectedChildren, restOfProtected, renderer, flags);
+    visitFrom(_children, restOfChildren, renderer, flags);
 
     // At the parent's next sort this node goes before its equal-z siblings and ties
     // with the other visited protected nodes.
     setOrderOfArrival(0);
-
-    director->popMatrix(Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 // Colour: what the node does, then the same for the protected children.

@@ -28,11 +28,7 @@ Repeat::~Repeat()
 bool Repeat::initWithAction(FiniteTimeAction* inner, unsigned int times)
 {
     initWithDuration(inner->getDuration() * static_cast<float>(times));
-    inner->retain();
-    if (_innerAction) {
-        _innerAction->release();
-    }
-    _innerAction = inner;
+    assignRetained(_innerAction, inner);
     _times = times;
     _completed = 0;
     _innerIsInstant = dynamic_cast<ActionInstant*>(inner) != nullptr;

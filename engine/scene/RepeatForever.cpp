@@ -24,11 +24,7 @@ RepeatForever::~RepeatForever()
 
 bool RepeatForever::initWithAction(ActionInterval* inner)
 {
-    inner->retain();
-    if (_innerAction) {
-        _innerAction->release();
-    }
-    _innerAction = inner;
+    assignRetained(_innerAction, inner);
     return true;
 }
 

@@ -75,8 +75,8 @@ void RotateBy::update(float time)
         return;
     }
     if (_is3D) {
-        _target->setRotation3D(Vec3(_startAngle3D.x + _deltaAngle3D.x * time,
-            _startAngle3D.y + _deltaAngle3D.y * time, _startAngle3D.z + _deltaAngle3D.z * time));
+        _target->setRotation3D(Vec3(_startAngle3D.x + _deltaAngle3D.x * time, _startAngle3D.y + _deltaAngle3D.y * time,
+            _startAngle3D.z + _deltaAngle3D.z * time));
     } else if (_startAngleX == _startAngleY && _deltaAngleX == _deltaAngleY) {
         _target->setRotation(_startAngleX + _deltaAngleX * time);
     } else {

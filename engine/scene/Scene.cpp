@@ -1,7 +1,7 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
+#include "engine/director/Director.h"
 
 namespace engine {
 

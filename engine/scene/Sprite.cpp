@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Image.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
@@ -31,8 +31,7 @@ float contentScaleFactor()
 
 Rect scaled(const Rect& rect, float factor)
 {
-    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
-        rect.size.height * factor);
+    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor);
 }
 
 // Runs the initialiser on a new sprite; autoreleased on success, deleted on failure.
@@ -263,11 +262,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (_batchNode != nullptr || _texture == texture) {
         return;
     }
-    texture->retain();
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
     updateBlendFunc();
 }
 
@@ -600,93 +595,138 @@ void Sprite::setReorderChildDirtyRecursively()
 
 // Transform setters
 
+// A batched sprite's quad follows its transform: each setter marks it dirty, and only
+// when the value changes.
+
 void Sprite::setScaleX(float scaleX)
 {
+    if (scaleX == _scaleX) {
+        return;
+    }
     Node::setScaleX(scaleX);
     markTransformDirty();
 }
 
 void Sprite::setScaleY(float scaleY)
 {
+    if (scaleY == _scaleY) {
+        return;
+    }
     Node::setScaleY(scaleY);
     markTransformDirty();
 }
 
 void Sprite::setScale(float scale)
 {
+    if (scale == _scaleX && scale == _scaleY && scale == _scaleZ) {
+        return;
+    }
     Node::setScale(scale);
     markTransformDirty();
 }
 
 void Sprite::setScale(float scaleX, float scaleY)
 {
+    if (scaleX == _scaleX && scaleY == _scaleY) {
+        return;
+    }
     Node::setScale(scaleX, scaleY);
     markTransformDirty();
 }
 
 void Sprite::setPosition(const Vec2& position)
 {
+    if (position.equals(_position)) {
+        return;
+    }
     Node::setPosition(position);
     markTransformDirty();
 }
 
 void Sprite::setPosition(float x, float y)
 {
-    Node::setPosition(x, y);
-    markTransformDirty();
+    setPosition(Vec2(x, y));
 }
 
 void Sprite::setPositionZ(float positionZ)
 {
+    if (positionZ == _positionZ) {
+        return;
+    }
     Node::setPositionZ(positionZ);
     markTransformDirty();
 }
 
 void Sprite::setSkewX(float skewX)
 {
+    if (skewX == _skewX) {
+        return;
+    }
     Node::setSkewX(skewX);
     markTransformDirty();
 }
 
 void Sprite::setSkewY(float skewY)
 {
+    if (skewY == _skewY) {
+        return;
+    }
     Node::setSkewY(skewY);
     markTransformDirty();
 }
 
 void Sprite::setAnchorPoint(const Vec2& anchorPoint)
 {
+    if (anchorPoint.equals(_anchorPoint)) {
+        return;
+    }
     Node::setAnchorPoint(anchorPoint);
     markTransformDirty();
 }
 
 void Sprite::setVisible(bool visible)
 {
+    if (visible == _visible) {
+        return;
+    }
     Node::setVisible(visible);
     markTransformDirty();
 }
 
 void Sprite::setRotation(float rotation)
 {
+    if (rotation == _rotationZ_X) {
+        return;
+    }
     Node::setRotation(rotation);
     markTransformDirty();
 }
 
 void Sprite::setRotationSkewX(float rotationX)
 {
+    if (rotationX == _rotationZ_X) {
+        return;
+    }
     Node::setRotationSkewX(rotationX);
     markTransformDirty();
 }
 
 void Sprite::setRotationSkewY(float rotationY)
 {
+    if (rotationY == _rotationZ_Y) {
+        return;
+    }
     Node::setRotationSkewY(rotationY);
     markTransformDirty();
 }
 
 void Sprite::setIgnoreAnchorPointForPosition(bool ignore)
 {
+    if (ignore == _ignoreAnchorPointForPosition) {
+        return;
+    }
     Node::setIgnoreAnchorPointForPosition(ignore);
+    markTransformDirty();
 }
 
 // Children

@@ -1,6 +1,6 @@
 #include "engine/scene/SpriteFrame.h"
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -93,13 +93,7 @@ void SpriteFrame::setTexture(Texture2D* texture)
     if (_texture == texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (_texture != nullptr) {
-        _texture->release();
-    }
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 SpriteFrame* SpriteFrame::clone() const

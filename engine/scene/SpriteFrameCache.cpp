@@ -94,8 +94,8 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
     if (texture == nullptr) {
-        log("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded; no frames added",
-            texturePath.c_str(), plist.c_str());
+        log("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded; no frames added", texturePath.c_str(),
+            plist.c_str());
         return;
     }
     if (addFrames(dictionary, texture, plist)) {
@@ -151,8 +151,8 @@ bool SpriteFrameCache::addFrames(const VariantMap& dictionary, Texture2D* textur
         format = valueOf(metadata.asValueMap(), "format").asInt();
     }
     if (format < 0 || format > kNewestFormat) {
-        log("SpriteFrameCache: sprite sheet %s has format %d, which is not 0 to 3; no frames added",
-            source.c_str(), format);
+        log("SpriteFrameCache: sprite sheet %s has format %d, which is not 0 to 3; no frames added", source.c_str(),
+            format);
         return false;
     }
     for (const auto& entry : frames.asValueMap()) {
@@ -176,8 +176,7 @@ SpriteFrame* SpriteFrameCache::frameFromDictionary(const Variant& value, int for
     const std::string& name, const std::string& source)
 {
     if (!isMap(value)) {
-        log("SpriteFrameCache: frame %s of sprite sheet %s is not a dictionary; skipped", name.c_str(),
-            source.c_str());
+        log("SpriteFrameCache: frame %s of sprite sheet %s is not a dictionary; skipped", name.c_str(), source.c_str());
         return nullptr;
     }
     const VariantMap& frame = value.asValueMap();

@@ -53,8 +53,8 @@ void TintTo::update(float time)
     if (!_target) {
         return;
     }
-    _target->setColor(Color3B(channelAt(_from.r, _to.r, time), channelAt(_from.g, _to.g, time),
-        channelAt(_from.b, _to.b, time)));
+    _target->setColor(
+        Color3B(channelAt(_from.r, _to.r, time), channelAt(_from.g, _to.g, time), channelAt(_from.b, _to.b, time)));
 }
 
 } // namespace engine

@@ -15,8 +15,8 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kBinaryHeaderSize = 4;   // "BMF" and a version byte
-constexpr size_t kBlockHeaderSize = 5;    // type byte, 32-bit size
+constexpr size_t kBinaryHeaderSize = 4; // "BMF" and a version byte
+constexpr size_t kBlockHeaderSize = 5;  // type byte, 32-bit size
 constexpr uint32_t kCharRecordSize = 20;
 constexpr uint32_t kKerningRecordSize = 10;
 
@@ -142,8 +142,9 @@ BMFontConfiguration* BMFontConfiguration::createWithData(const unsigned char* da
     }
     auto* configuration = new BMFontConfiguration();
     const bool binary = size >= 3 && std::memcmp(data, "BMF", 3) == 0;
-    const bool parsed = binary ? configuration->parseBinary(data, size, fntFile)
-                               : configuration->parseText(std::string(reinterpret_cast<const char*>(data), size), fntFile);
+    const bool parsed = binary
+        ? configuration->parseBinary(data, size, fntFile)
+        : configuration->parseText(std::string(reinterpret_cast<const char*>(data), size), fntFile);
     if (!parsed) {
         configuration->release();
         return nullptr;
@@ -256,11 +257,13 @@ bool BMFontConfiguration::parseTextLine(const std::string& line, size_t lineNumb
         long long amount = 0;
         constexpr long long lowest = std::numeric_limits<int>::min();
         constexpr long long highest = std::numeric_limits<int>::max();
-        if (!readInteger(line, "first=", lowest, highest, first) || !readInteger(line, "second=", lowest, highest, second)
+        if (!readInteger(line, "first=", lowest, highest, first)
+            || !readInteger(line, "second=", lowest, highest, second)
             || !readInteger(line, "amount=", lowest, highest, amount)) {
             missing = "first, second or amount";
         } else {
-            _kerning[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] = static_cast<int>(amount);
+            _kerning[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] =
+                static_cast<int>(amount);
         }
     }
     if (missing != nullptr) {
@@ -315,7 +318,8 @@ bool BMFontConfiguration::parseBinaryBlock(uint8_t type, const unsigned char* bl
         return true;
     case kPagesBlock: {
         const void* terminator = std::memchr(block, 0, size);
-        const size_t length = terminator == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(terminator) - block);
+        const size_t length =
+            terminator == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(terminator) - block);
         return setImageName(std::string(reinterpret_cast<const char*>(block), length), fntFile);
     }
     case kCharsBlock:

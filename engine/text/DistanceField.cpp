@@ -16,7 +16,13 @@ class Propagation {
 public:
     Propagation(const double* image, const double* gx, const double* gy, int width, int* distx, int* disty,
         double* distance)
-        : _image(image), _gx(gx), _gy(gy), _width(width), _distx(distx), _disty(disty), _distance(distance)
+        : _image(image)
+        , _gx(gx)
+        , _gy(gy)
+        , _width(width)
+        , _distx(distx)
+        , _disty(disty)
+        , _distance(distance)
     {
     }
 
@@ -183,8 +189,8 @@ void computeEdgeGradient(const double* image, int width, int height, double* gx,
             const int down = k + width;
             double x1 = -image[up - 1] - s * image[k - 1] - image[down - 1] + image[up + 1] + s * image[k + 1]
                 + image[down + 1];
-            double y1 = -image[up - 1] - s * image[up] - image[up + 1] + image[down - 1] + s * image[down]
-                + image[down + 1];
+            double y1 =
+                -image[up - 1] - s * image[up] - image[up + 1] + image[down - 1] + s * image[down] + image[down + 1];
             const double length = x1 * x1 + y1 * y1;
             if (length > 0.0) {
                 const double root = std::sqrt(length);

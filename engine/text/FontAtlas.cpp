@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontFreeType.h"
@@ -40,7 +40,8 @@ FontAtlas::~FontAtlas()
 
 bool FontAtlas::addEmptyPage(int64_t slot)
 {
-    const Texture2D::PixelFormat format = _bytesPerPixel == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
+    const Texture2D::PixelFormat format =
+        _bytesPerPixel == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
     auto* texture = new Texture2D();
     const bool made = texture->initWithData(_currentPageData.data(), static_cast<ssize_t>(_currentPageData.size()),
         format, CacheTextureWidth, CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight));
@@ -76,13 +77,12 @@ void FontAtlas::addTexture(Texture2D* texture, int64_t slot)
         log("FontAtlas: no texture given for page %lld", static_cast<long long>(slot));
         return;
     }
-    texture->retain();
     auto found = _atlasTextures.find(slot);
     if (found != _atlasTextures.end()) {
-        found->second->release();
-        found->second = texture;
+        assignRetained(found->second, texture);
         return;
     }
+    texture->retain();
     _atlasTextures.emplace(slot, texture);
 }
 
@@ -139,7 +139,8 @@ void FontAtlas::placeLetter(FontFreeType& font, char16_t code, float& startRow)
     letter.height = rect.size.height + _letterPadding;
     letter.offsetX = rect.origin.x + offsetAdjust;
     letter.offsetY = static_cast<float>(_fontAscender) + rect.origin.y - offsetAdjust;
-    letter.clipBottom = static_cast<int>(static_cast<float>(bottomHeight) - (letter.height + rect.origin.y + offsetAdjust));
+    letter.clipBottom =
+        static_cast<int>(static_cast<float>(bottomHeight) - (letter.height + rect.origin.y + offsetAdjust));
 
     if (_currentPageOrigX + letter.width > CacheTextureWidth) {
         _currentPageOrigY += _commonLineHeight;

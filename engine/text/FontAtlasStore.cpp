@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontCharMap.h"
@@ -92,7 +92,8 @@ FontAtlas* FontAtlasStore::getFontAtlasTTF(const TTFConfig& config)
 FontAtlas* FontAtlasStore::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
 {
     const std::string key = generateFontName(fontFileName, 0, GlyphCollection::CUSTOM, false);
-    return findOrBuild(key, [&fontFileName, &imageOffset] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); });
+    return findOrBuild(key,
+        [&fontFileName, &imageOffset] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); });
 }
 
 FontAtlas* FontAtlasStore::getFontAtlasCharMap(const std::string& plistFile)

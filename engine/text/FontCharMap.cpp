@@ -1,7 +1,7 @@
 #include "engine/text/FontCharMap.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -96,7 +96,8 @@ FontAtlas* FontCharMap::createFontAtlas()
     letter.valid = true;
     letter.width = static_cast<float>(_itemWidth);
     letter.height = static_cast<float>(_itemHeight);
-    letter.xAdvance = static_cast<int>(static_cast<float>(_itemWidth) * Director::getInstance()->getContentScaleFactor());
+    letter.xAdvance =
+        static_cast<int>(static_cast<float>(_itemWidth) * Director::getInstance()->getContentScaleFactor());
     letter.clipBottom = 0;
     // Codes are 16-bit: past 65536 cells they would only replace earlier letters.
     constexpr long long kMaxCells = 65536;

@@ -1,7 +1,7 @@
 #include "engine/text/FontFNT.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
 #include "engine/text/BMFontConfiguration.h"
 #include "engine/text/FontAtlas.h"

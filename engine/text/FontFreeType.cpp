@@ -9,9 +9,9 @@
 #include FT_OUTLINE_H
 
 #include "engine/core/ByteBuffer.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/UnicodeUtils.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/text/DistanceField.h"
 #include "engine/text/FontAtlas.h"
@@ -261,7 +261,8 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     std::unique_ptr<int[]> kerning = newKerningArray(text, count);
     if (kerning != nullptr && FT_HAS_KERNING(_fontRef)) {
         for (int i = 1; i < count; ++i) {
-            kerning[static_cast<size_t>(i)] = getKerningForPair(text[static_cast<size_t>(i) - 1], text[static_cast<size_t>(i)]);
+            kerning[static_cast<size_t>(i)] =
+                getKerningForPair(text[static_cast<size_t>(i) - 1], text[static_cast<size_t>(i)]);
         }
     }
     return kerning;
@@ -309,8 +310,8 @@ bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& 
     if (glyphIndex == 0) {
         return false;
     }
-    const FT_Int32 flags = _distanceFieldEnabled ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT)
-                                                 : FT_LOAD_RENDER;
+    const FT_Int32 flags =
+        _distanceFieldEnabled ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) : FT_LOAD_RENDER;
     if (FT_Load_Glyph(_fontRef, glyphIndex, flags) != 0) {
         return false;
     }
@@ -320,8 +321,8 @@ bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& 
         return false;
     }
     Rect glyphRect(static_cast<float>(wholePixels(slot->metrics.horiBearingX)),
-        static_cast<float>(-wholePixels(slot->metrics.horiBearingY)), static_cast<float>(wholePixels(slot->metrics.width)),
-        static_cast<float>(wholePixels(slot->metrics.height)));
+        static_cast<float>(-wholePixels(slot->metrics.horiBearingY)),
+        static_cast<float>(wholePixels(slot->metrics.width)), static_cast<float>(wholePixels(slot->metrics.height)));
     int advance = wholePixels(slot->metrics.horiAdvance);
     if (_outlineSize > 0.0f) {
         // A blank letter has no border to stroke; it keeps its (widened) advance.

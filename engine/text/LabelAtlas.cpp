@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/director/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
@@ -18,10 +18,11 @@ LabelAtlas* LabelAtlas::create()
     return label;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-    int itemHeight, int startCharMap)
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+    int startCharMap)
 {
-    Texture2D* texture = charMapFile.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(charMapFile);
+    Texture2D* texture =
+        charMapFile.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(charMapFile);
     if (texture == nullptr) {
         log("LabelAtlas: the char map image '%s' cannot be loaded", charMapFile.c_str());
         return nullptr;
@@ -88,7 +89,8 @@ void LabelAtlas::updateAtlasValues()
     const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     for (ssize_t i = 0; i < count; ++i) {
         // 8-bit arithmetic: a byte below the start character wraps round.
-        const auto cell = static_cast<unsigned char>(static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar);
+        const auto cell =
+            static_cast<unsigned char>(static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar);
         const int column = cell % _itemsPerRow;
         const int row = cell / _itemsPerRow;
         const float left = itemWidthInPixels * static_cast<float>(column) / textureWide;

@@ -17,8 +17,9 @@ struct TTFConfig {
     int outlineSize = 0;
 
     TTFConfig() = default;
-    explicit TTFConfig(const std::string& filePath, int size = 12, GlyphCollection glyphCollection = GlyphCollection::DYNAMIC,
-        const char* custom = nullptr, bool useDistanceField = false, int outline = 0)
+    explicit TTFConfig(const std::string& filePath, int size = 12,
+        GlyphCollection glyphCollection = GlyphCollection::DYNAMIC, const char* custom = nullptr,
+        bool useDistanceField = false, int outline = 0)
         : fontFilePath(filePath)
         , fontSize(size)
         , glyphs(glyphCollection)

@@ -1,11 +1,11 @@
 #include "engine/widgets/Widget.h"
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/core/EventFocus.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Log.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Scale9Sprite.h"
 

@@ -9,8 +9,8 @@
 // file next to its image would be.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    engine::BMFontConfiguration* configuration
-        = engine::BMFontConfiguration::createWithData(data, size, "fonts/fuzz.fnt");
+    engine::BMFontConfiguration* configuration =
+        engine::BMFontConfiguration::createWithData(data, size, "fonts/fuzz.fnt");
     if (configuration != nullptr) {
         for (const engine::BMFontGlyph& glyph : configuration->getCharacters()) {
             configuration->getKerningAmount(engine::BMFontConfiguration::kerningKey(glyph.id, glyph.id));

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Console.h"
-#include "engine/core/ConsoleUploadCommand.h"
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Console.h"
+#include "engine/director/ConsoleUploadCommand.h"
+#include "engine/director/Director.h"
 #include "hostkit/Folders.h"
 
 namespace {

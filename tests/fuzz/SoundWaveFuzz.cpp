@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const size_t frameBytes = sound.format == AL_FORMAT_MONO8 ? 1 : sound.format == AL_FORMAT_STEREO16 ? 4 : 2;
-    if (sound.data.empty() || sound.data.size() % frameBytes != 0 || sound.data.size() > size
-        || sound.frequency <= 0) {
+    if (sound.data.empty() || sound.data.size() % frameBytes != 0 || sound.data.size() > size || sound.frequency <= 0) {
         __builtin_trap();
     }
     return 0;

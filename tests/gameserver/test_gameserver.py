@@ -1,6 +1,7 @@
 """The test game server answers the client's paths with the forms the client reads."""
 import json
 import os
+import socket
 import sqlite3
 import tempfile
 import time
@@ -97,10 +98,19 @@ class AccountsTest(ServerTest):
             addresses = [line.split()[1] for line in table.readlines()[1:] if line.split()[1].endswith(wanted)]
         self.assertEqual(addresses, ["0100007F" + wanted])
 
+    def oversize_status(self, path, length):
+        # Only the header is sent: the server must refuse on the declared length without
+        # reading the body (sending it all would race the server's early reply).
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as conn:
+            conn.sendall(("POST /zrelease/%s HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Length: %d\r\n\r\n" % (path, length)).encode())
+            reply = conn.makefile("rb").readline().split()
+        return int(reply[1])
+
     def test_unknown_paths_and_oversize_bodies(self):
         self.assertEqual(self.server.raw("user/nothing.lua", "a=1")[0], 404)
         self.assertEqual(self.server.raw("ios/time.lua", base="http://127.0.0.1:%d/" % self.server.port)[0], 404)
-        self.assertEqual(self.server.raw("user/data.lua", "x" * (1024 * 1024 + 1))[0], 413)
+        self.assertEqual(self.oversize_status("user/data.lua", 1024 * 1024 + 1), 413)
         self.assertEqual(self.server.first("user/data.lua", userID="seven")["status"], 0)
         self.assertEqual(self.server.first("user/data.lua", userID=404)["status"], 0)
 

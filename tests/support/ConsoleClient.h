@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/core/Console.h"
+#include "engine/director/Console.h"
 
 namespace testsupport {
 

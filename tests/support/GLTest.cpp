@@ -6,12 +6,45 @@
 
 namespace testsupport {
 
+namespace {
+
+std::unique_ptr<hostkit::GLSurface>& sharedSurface()
+{
+    static std::unique_ptr<hostkit::GLSurface> surface;
+    return surface;
+}
+
+// Ends GL after the last test, while the program still runs normally: the driver's
+// rasterizer threads are joined before exit, so the leak checker's scan at exit never
+// runs beside them.
+class HeadlessGLEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::unique_ptr<hostkit::GLSurface>& surface = sharedSurface();
+        if (surface == nullptr) {
+            return;
+        }
+        if (surface->makeCurrent()) {
+            glFinish();
+        }
+        surface.reset();
+        hostkit::endHeadlessGL();
+    }
+};
+
+// Registered while the program starts, before gtest_main runs the tests.
+::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new HeadlessGLEnvironment());
+
+} // namespace
+
 hostkit::GLSurface* headlessSurface()
 {
-    // Kept until the process ends: tearing EGL down at exit unloads the driver, and
-    // the leak checker could then no longer tell the driver's allocations apart.
-    static hostkit::GLSurface* surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig()).release();
-    return surface;
+    std::unique_ptr<hostkit::GLSurface>& surface = sharedSurface();
+    if (surface == nullptr) {
+        surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig());
+    }
+    return surface.get();
 }
 
 void GLTest::SetUp()

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -92,8 +92,8 @@ public:
     {
         lastFlags = flags;
         lastTransform = transform;
-        modelViewTopAtDraw = engine::Director::getInstance()->getMatrix(
-            engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
+        modelViewTopAtDraw =
+            engine::Director::getInstance()->getMatrix(engine::Director::MatrixStackType::MATRIX_STACK_MODELVIEW);
         if (_log != nullptr) {
             _log->push_back(getName());
         }

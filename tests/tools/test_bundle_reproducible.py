@@ -48,7 +48,7 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(manifest, "a") as f:
         f.write("ui/stale.png\n")
     foreign = os.path.join(first, "fonts", "copied-by-someone-else.ttf")
-    os.makedirs(os.path.dirname(foreign))
+    os.makedirs(os.path.dirname(foreign), exist_ok=True)
     with open(foreign, "wb") as f:
         f.write(b"font")
     generate(first)

@@ -141,8 +141,7 @@ int SimpleAudioEngine_objc::bufferForEffect(const std::string& filePath)
     return bufferId;
 }
 
-uint32_t SimpleAudioEngine_objc::playEffect(const std::string& filePath, bool loop, float pitch, float pan,
-    float gain)
+uint32_t SimpleAudioEngine_objc::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
 {
     const int bufferId = bufferForEffect(filePath);
     if (bufferId < 0) {

@@ -72,7 +72,7 @@ private:
     int bufferForEffect(const std::string& filePath);
 
     SndAudioManager* _audioManager = nullptr; // retained
-    SndSoundEngine* _soundEngine = nullptr; // retained
+    SndSoundEngine* _soundEngine = nullptr;   // retained
     std::unique_ptr<SndBufferManager> _bufferManager;
     std::unordered_set<std::string> _failedFiles;
     bool _mute = false;

@@ -23,8 +23,8 @@ constexpr size_t kChunkHeaderSize = 8;
 constexpr size_t kPlainFormatSize = 16;
 constexpr size_t kExtensibleFormatSize = 40;
 // The GUID of an extensible format after its two leading bytes (the plain format tag).
-constexpr unsigned char kExtensibleGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
-    0x00, 0x38, 0x9B, 0x71};
+constexpr unsigned char kExtensibleGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00,
+    0x38, 0x9B, 0x71};
 // OpenAL takes sizes as ALsizei.
 constexpr int64_t kMaxSoundBytes = INT_MAX;
 constexpr int64_t kDecodeChunkFrames = 4096;

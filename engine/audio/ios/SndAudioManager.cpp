@@ -9,10 +9,10 @@
 #include "engine/audio/ios/SndLongAudioSource.h"
 #include "engine/audio/ios/SndSoundEngine.h"
 #include "engine/audio/ios/SndTypes.h"
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TimerTargetSelector.h"
+#include "engine/director/Director.h"
 #include "hostkit/AudioSession.h"
 #include "hostkit/NotificationCenter.h"
 
@@ -403,8 +403,8 @@ void SndAudioManager::audioSessionResumed()
     _activationRetriesLeft = kReactivationRetries;
     _retryScheduler = engine::Director::getInstance()->getScheduler();
     _retryScheduler->retain();
-    _retryScheduler->schedule(engine::scheduleSelector(&SndAudioManager::retryActivation), this,
-        kReactivationInterval, static_cast<unsigned int>(kReactivationRetries - 1), 0.0f, false);
+    _retryScheduler->schedule(engine::scheduleSelector(&SndAudioManager::retryActivation), this, kReactivationInterval,
+        static_cast<unsigned int>(kReactivationRetries - 1), 0.0f, false);
 }
 
 void SndAudioManager::retryActivation(float dt)

@@ -118,7 +118,7 @@ private:
 
     static std::mutex s_classLock;
 
-    SndSoundEngine* _soundEngine = nullptr; // retained
+    SndSoundEngine* _soundEngine = nullptr;                       // retained
     SndLongAudioSource* _audioSourceChannels[kChannelCount] = {}; // retained
     SndLongAudioSource* _backgroundMusic = nullptr;
     int _mode = kDefaultMode;

@@ -5,8 +5,8 @@
 #include "engine/audio/ios/SndAudioManager.h"
 #include "engine/audio/ios/SndLongAudioSourceDelegate.h"
 #include "engine/audio/ios/SndUtilities.h"
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "hostkit/AudioPlayer.h"
 
 namespace audio {

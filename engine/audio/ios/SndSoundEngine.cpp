@@ -329,15 +329,13 @@ bool SndSoundEngine::loadBuffer(int bufferId, const std::string& filePath)
         sound.frequency);
 }
 
-bool SndSoundEngine::loadBufferFromData(int bufferId, const void* soundData, ALenum format, ALsizei size,
-    ALsizei freq)
+bool SndSoundEngine::loadBufferFromData(int bufferId, const void* soundData, ALenum format, ALsizei size, ALsizei freq)
 {
     const std::lock_guard<std::mutex> lock(_mutexBufferLoad);
     return loadBufferLocked(bufferId, soundData, format, size, freq);
 }
 
-bool SndSoundEngine::loadBufferLocked(int bufferId, const void* soundData, ALenum format, ALsizei size,
-    ALsizei freq)
+bool SndSoundEngine::loadBufferLocked(int bufferId, const void* soundData, ALenum format, ALsizei size, ALsizei freq)
 {
     if (!_functioning || bufferId < 0) {
         return false;

@@ -183,8 +183,8 @@ private:
     bool _enabled = true;
     bool _functioning = false;
     bool _getGainWorks = false;
-    std::atomic<ALenum> _lastErrorCode {AL_NO_ERROR};
-    std::atomic<float> _asynchLoadProgress {0.0f};
+    std::atomic<ALenum> _lastErrorCode{AL_NO_ERROR};
+    std::atomic<float> _asynchLoadProgress{0.0f};
     // Held while a buffer loads, the table grows or attachments change.
     mutable std::mutex _mutexBufferLoad;
     // Held while an asynchronous load starts; guards _loaders.

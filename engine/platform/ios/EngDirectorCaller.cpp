@@ -1,7 +1,7 @@
 #include "engine/platform/ios/EngDirectorCaller.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngEAGLView.h"
 #include "hostkit/DisplayLink.h"

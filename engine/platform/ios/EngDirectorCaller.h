@@ -7,7 +7,7 @@
 namespace hostkit {
 class DisplayLink;
 class RunLoop;
-}
+} // namespace hostkit
 
 namespace engine {
 

@@ -1,6 +1,5 @@
 #include "engine/platform/ios/EngEAGLView.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -8,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngES2Renderer.h"
 #include "hostkit/GLSurface.h"
@@ -46,8 +45,8 @@ bool hasGLExtension(const char* name)
 
 PFNGLDISCARDFRAMEBUFFEREXTPROC discardFunction()
 {
-    static PFNGLDISCARDFRAMEBUFFEREXTPROC function
-        = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(eglGetProcAddress("glDiscardFramebufferEXT"));
+    static PFNGLDISCARDFRAMEBUFFEREXTPROC function =
+        reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(hostkit::glProcAddress("glDiscardFramebufferEXT"));
     return function;
 }
 
@@ -69,8 +68,8 @@ std::unique_ptr<EngEAGLView> EngEAGLView::viewWithFrame(const Rect& frame, const
     config.width = static_cast<int>(frame.size.width);
     config.height = static_cast<int>(frame.size.height);
     const bool windows = g_useWindowsDecided ? g_useWindows : displayPresent();
-    std::unique_ptr<hostkit::GLSurface> surface
-        = windows ? hostkit::createWindowSurface(config) : hostkit::createHeadlessSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface =
+        windows ? hostkit::createWindowSurface(config) : hostkit::createHeadlessSurface(config);
     if (!surface) {
         return nullptr;
     }
@@ -97,8 +96,8 @@ std::unique_ptr<EngEAGLView> EngEAGLView::viewWithSurface(std::unique_ptr<hostki
     return view;
 }
 
-std::unique_ptr<EngEAGLView> EngEAGLView::viewBorrowingSurface(
-    hostkit::GLSurface* surface, const std::string& pixelFormat, GLenum depthFormat)
+std::unique_ptr<EngEAGLView> EngEAGLView::viewBorrowingSurface(hostkit::GLSurface* surface,
+    const std::string& pixelFormat, GLenum depthFormat)
 {
     if (surface == nullptr) {
         return nullptr;
@@ -115,10 +114,11 @@ std::unique_ptr<EngEAGLView> EngEAGLView::viewBorrowingSurface(
 bool EngEAGLView::setupSurface(std::unique_ptr<hostkit::GLSurface> owned, hostkit::GLSurface* borrowed)
 {
     const GLenum format = convertPixelFormat(_pixelFormat);
-    _renderer = owned ? EngES2Renderer::create(std::move(owned), _depthFormat, format, _multiSampling, _requestedSamples)
-                      : EngES2Renderer::createBorrowing(borrowed, _depthFormat, format, _multiSampling, _requestedSamples);
+    _renderer = owned
+        ? EngES2Renderer::create(std::move(owned), _depthFormat, format, _multiSampling, _requestedSamples)
+        : EngES2Renderer::createBorrowing(borrowed, _depthFormat, format, _multiSampling, _requestedSamples);
     if (!_renderer) {
-        log("OpenGL ES 2.O is required. (engine/platform/ios/EngEAGLView)");
+        log("OpenGL ES 2.0 is required. (engine/platform/ios/EngEAGLView)");
         return false;
     }
     _multiSampling = _renderer->multiSampling();
@@ -176,7 +176,8 @@ void EngEAGLView::swapBuffers()
     if (_discardFramebufferSupported && _depthFormat != 0) {
         // The window's own frame buffer names its attachments differently.
         const bool windowBuffer = _renderer->defaultFrameBuffer() == 0;
-        const GLenum attachments[] = {windowBuffer ? static_cast<GLenum>(GL_DEPTH_EXT) : static_cast<GLenum>(GL_DEPTH_ATTACHMENT)};
+        const GLenum attachments[] = {
+            windowBuffer ? static_cast<GLenum>(GL_DEPTH_EXT) : static_cast<GLenum>(GL_DEPTH_ATTACHMENT)};
         discardFunction()(GL_FRAMEBUFFER, 1, attachments);
     }
     _renderer->presentRenderbuffer();

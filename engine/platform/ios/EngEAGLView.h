@@ -30,9 +30,9 @@ public:
 
     // A view over a new host surface of the frame's size: a window, or an off-screen
     // surface when windows are not used (see setUseWindows). Null when no GL context.
-    static std::unique_ptr<EngEAGLView> viewWithFrame(const Rect& frame, const std::string& pixelFormat = kEAGLColorFormatRGB565,
-        GLenum depthFormat = 0, bool preserveBackbuffer = false, bool multiSampling = false,
-        unsigned int numberOfSamples = 0);
+    static std::unique_ptr<EngEAGLView> viewWithFrame(const Rect& frame,
+        const std::string& pixelFormat = kEAGLColorFormatRGB565, GLenum depthFormat = 0,
+        bool preserveBackbuffer = false, bool multiSampling = false, unsigned int numberOfSamples = 0);
     // A view over a surface made by the caller.
     static std::unique_ptr<EngEAGLView> viewWithSurface(std::unique_ptr<hostkit::GLSurface> surface,
         const std::string& pixelFormat, GLenum depthFormat, bool preserveBackbuffer, bool multiSampling,

@@ -14,8 +14,8 @@ void engCheckGLError(const char* where, int line)
     }
 }
 
-std::unique_ptr<EngES2Renderer> EngES2Renderer::create(std::unique_ptr<hostkit::GLSurface> surface,
-    GLenum depthFormat, GLenum pixelFormat, bool multiSampling, unsigned int requestedSamples)
+std::unique_ptr<EngES2Renderer> EngES2Renderer::create(std::unique_ptr<hostkit::GLSurface> surface, GLenum depthFormat,
+    GLenum pixelFormat, bool multiSampling, unsigned int requestedSamples)
 {
     if (!surface) {
         return nullptr;
@@ -59,7 +59,9 @@ bool EngES2Renderer::init(hostkit::GLSurface* surface, GLenum depthFormat, GLenu
     _multiSampling = false;
     _samplesToUse = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
-    engCheckGLError("-[EngES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]", __LINE__);
+    engCheckGLError(
+        "-[EngES2Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:withNumberOfSamples:]",
+        __LINE__);
     return true;
 }
 

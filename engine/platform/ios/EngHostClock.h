@@ -14,7 +14,10 @@ namespace engine {
 class EngHostClock : public Clock {
 public:
     // The main run loop unless given.
-    explicit EngHostClock(hostkit::RunLoop* loop = nullptr) : _loop(loop) {}
+    explicit EngHostClock(hostkit::RunLoop* loop = nullptr)
+        : _loop(loop)
+    {
+    }
 
     bool now(TimeValue& out) override;
 

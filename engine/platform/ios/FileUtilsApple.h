@@ -32,8 +32,7 @@ protected:
     FileUtilsApple();
 
     bool isFileExistInternal(const std::string& path) const override;
-    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-        const std::string& filename) override;
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) override;
 
 private:
     // Reads and parses a property list by resource name; false when unreadable.

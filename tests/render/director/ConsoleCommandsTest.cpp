@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Console.h"
 #include "engine/core/Scheduler.h"
-#include "engine/platform/Image.h"
+#include "engine/director/Console.h"
 #include "engine/platform/GLViewProtocol.h"
+#include "engine/platform/Image.h"
 #include "engine/render/TextureCache.h"
 #include "tests/render/director/DirectorFixture.h"
 #include "tests/support/ConsoleClient.h"

@@ -3,9 +3,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
@@ -21,8 +21,8 @@ void DirectorTest::SetUp()
     engine::GLViewProtocol::resetTouches();
     engine::Director* d = director();
     d->setClock(&clock);
-    auto platformView = engine::EngEAGLView::viewBorrowingSurface(
-        surface(), engine::EngEAGLView::kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES);
+    auto platformView = engine::EngEAGLView::viewBorrowingSurface(surface(), engine::EngEAGLView::kEAGLColorFormatRGBA8,
+        GL_DEPTH24_STENCIL8_OES);
     ASSERT_NE(platformView, nullptr);
     d->setOpenGLView(engine::GLView::createWithEAGLView(std::move(platformView)));
     view()->setDesignResolutionSize(850, 510, engine::ResolutionPolicy::EXACT_FIT);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/Vec2.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/GLTest.h"
 

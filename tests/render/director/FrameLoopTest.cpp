@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -98,7 +98,8 @@ TEST_F(FrameLoopTest, FrameEventsComeInOrderAndPauseDropsTheUpdate)
     recordSteps();
     tick();
     tick();
-    EXPECT_EQ(events, (std::vector<std::string>{"director_after_update", "director_after_visit", "director_after_draw"}));
+    EXPECT_EQ(events,
+        (std::vector<std::string>{"director_after_update", "director_after_visit", "director_after_draw"}));
 
     events.clear();
     director()->pause();
@@ -272,8 +273,8 @@ TEST_P(DestroyInsideAFrameTest, TheFrameEndsSafelyAndTheDirectorGoesAfterIt)
         dying->getScheduler()->schedule(engine::scheduleSelector(&Quitter::quit), &quitter, 0.0f, false);
         break;
     case DestroyFrom::AfterVisit:
-        dying->getEventDispatcher()->addCustomEventListener(
-            engine::Director::EVENT_AFTER_VISIT, [&](engine::EventCustom*) { quitter.quit(0.0f); });
+        dying->getEventDispatcher()->addCustomEventListener(engine::Director::EVENT_AFTER_VISIT,
+            [&](engine::EventCustom*) { quitter.quit(0.0f); });
         break;
     }
     for (int frame = 0; frame < 2 && !destroyed; ++frame) {
@@ -289,7 +290,7 @@ TEST_P(DestroyInsideAFrameTest, TheFrameEndsSafelyAndTheDirectorGoesAfterIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DestroyInsideAFrameTest,
-    ::testing::Values(DestroyCase {DestroyFrom::Update, false}, DestroyCase {DestroyFrom::Timer, false},
-        DestroyCase {DestroyFrom::AfterVisit, false}, DestroyCase {DestroyFrom::Update, true}));
+    ::testing::Values(DestroyCase{DestroyFrom::Update, false}, DestroyCase{DestroyFrom::Timer, false},
+        DestroyCase{DestroyFrom::AfterVisit, false}, DestroyCase{DestroyFrom::Update, true}));
 
 } // namespace

@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/Touch.h"
 #include "engine/core/Vec4.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngEAGLView.h"
 #include "engine/scene/Scene.h"
@@ -142,8 +142,8 @@ TEST_F(ViewAndTouchTest, GLDefaultsAndTheFrameClear)
 TEST_F(ViewAndTouchTest, ProjectionsMapTheWindow)
 {
     int changes = 0;
-    director()->getEventDispatcher()->addCustomEventListener(
-        engine::Director::EVENT_PROJECTION_CHANGED, [&](engine::EventCustom*) { ++changes; });
+    director()->getEventDispatcher()->addCustomEventListener(engine::Director::EVENT_PROJECTION_CHANGED,
+        [&](engine::EventCustom*) { ++changes; });
 
     director()->setProjection(engine::Director::Projection::_3D);
     engine::Vec4 centre(425.0f, 255.0f, 0.0f, 1.0f);

@@ -54,8 +54,8 @@ TEST_F(HeadlessSurfaceTest, ReadPixelsIsTopRowFirstAndPngIsWritten)
 
     const std::vector<uint8_t> pixels = surface()->readPixels();
     ASSERT_EQ(pixels.size(), 850u * 510u * 4u);
-    EXPECT_EQ(pixels[1], 255);                   // first row: green
-    EXPECT_EQ(pixels[pixels.size() - 2], 255);   // last row: blue
+    EXPECT_EQ(pixels[1], 255);                 // first row: green
+    EXPECT_EQ(pixels[pixels.size() - 2], 255); // last row: blue
 
     const std::string path = ::testing::TempDir() + "headless.png";
     ASSERT_TRUE(hostkit::writePng(path, 850, 510, pixels));

@@ -30,15 +30,17 @@ protected:
         writePng("font.png", 64, 64, std::vector<uint8_t>(64 * 64 * 4, 255));
         return writeFile(name,
             "info face=\"Test\" size=32\n"
-            "common lineHeight=" + std::to_string(lineHeight) + " base=26\n"
-            "page id=0 file=\"font.png\"\n"
-            "chars count=3\n"
-            "char id=65 x=10 y=20 width=8 height=12 xoffset=1 yoffset=3 xadvance=9 page=0\n"
-            "char id=86 x=30 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0\n"
-            "char id=66 x=40 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0\n"
-            + extra
-            + "kerning first=65 second=86 amount=-2\n"
-              "kerning first=86 second=65 amount=-1\n");
+            "common lineHeight="
+                + std::to_string(lineHeight)
+                + " base=26\n"
+                  "page id=0 file=\"font.png\"\n"
+                  "chars count=3\n"
+                  "char id=65 x=10 y=20 width=8 height=12 xoffset=1 yoffset=3 xadvance=9 page=0\n"
+                  "char id=86 x=30 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0\n"
+                  "char id=66 x=40 y=20 width=8 height=12 xoffset=0 yoffset=3 xadvance=9 page=0\n"
+                + extra
+                + "kerning first=65 second=86 amount=-2\n"
+                  "kerning first=86 second=65 amount=-1\n");
     }
 
     static LetterDefinition letter(const FontAtlas& atlas, char16_t code)
@@ -98,8 +100,8 @@ TEST_F(BitmapFontTest, ContentScaleAndImageOffset)
 
 TEST_F(BitmapFontTest, SixteenBitCodesReplaceEarlierLetters)
 {
-    const std::string file = writeFont(
-        "wide.fnt", 32, "char id=65601 x=50 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n");
+    const std::string file =
+        writeFont("wide.fnt", 32, "char id=65601 x=50 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n");
     FontFNT* font = FontFNT::create(file);
     ASSERT_NE(font, nullptr);
     FontAtlas* atlas = font->createFontAtlas();

@@ -111,8 +111,10 @@ TEST_F(FontAtlasStoreTest, SameTrueTypeConfigurationSharesOneAtlasUntilItsLastRe
 TEST_F(FontAtlasStoreTest, DistanceFieldsUseOneSizeAndGiveWayToOutlines)
 {
     director->setContentScaleFactor(2.0f);
-    FontAtlas* small = hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 20, GlyphCollection::DYNAMIC, nullptr, true)));
-    FontAtlas* large = hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 40, GlyphCollection::DYNAMIC, nullptr, true)));
+    FontAtlas* small =
+        hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 20, GlyphCollection::DYNAMIC, nullptr, true)));
+    FontAtlas* large =
+        hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 40, GlyphCollection::DYNAMIC, nullptr, true)));
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small, large);
     EXPECT_TRUE(trueType(*small).isDistanceFieldEnabled());
@@ -122,7 +124,8 @@ TEST_F(FontAtlasStoreTest, DistanceFieldsUseOneSizeAndGiveWayToOutlines)
     EXPECT_EQ(trueType(*small).getFontMaxHeight(), reference->getFontMaxHeight());
     reference->release();
 
-    FontAtlas* outlined = hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 20, GlyphCollection::DYNAMIC, nullptr, true, 2)));
+    FontAtlas* outlined =
+        hold(FontAtlasStore::getFontAtlasTTF(TTFConfig(kGameFontFile, 20, GlyphCollection::DYNAMIC, nullptr, true, 2)));
     ASSERT_NE(outlined, nullptr);
     EXPECT_NE(outlined, small);
     EXPECT_FALSE(trueType(*outlined).isDistanceFieldEnabled());
@@ -162,7 +165,8 @@ TEST_F(FontAtlasStoreTest, FailuresStoreNothing)
     EXPECT_EQ(FontAtlasStore::getAtlasCount(), 0u);
 
     // An atlas the store never handed out is not its to release.
-    engine::FontCharMap* font = engine::FontCharMap::create(director->getTextureCache()->addImage(strip("x.png", 24, 32)), 12, 32, '0');
+    engine::FontCharMap* font =
+        engine::FontCharMap::create(director->getTextureCache()->addImage(strip("x.png", 24, 32)), 12, 32, '0');
     ASSERT_NE(font, nullptr);
     FontAtlas* foreign = font->createFontAtlas();
     EXPECT_FALSE(FontAtlasStore::releaseFontAtlas(foreign));

@@ -1,18 +1,8 @@
 #include "tests/render/text/TextRenderTest.h"
 
 #include <GLES2/gl2.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "engine/core/Configuration.h"
-#include "engine/core/Log.h"
-#include "engine/core/ReleasePool.h"
-#include "engine/core/ReleasePoolStack.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/GLStateCache.h"
-#include "engine/render/RenderContext.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/FontAtlas.h"
@@ -22,14 +12,6 @@
 namespace texttest {
 
 namespace {
-
-engine::Renderer* s_renderer = nullptr;
-
-std::vector<std::string>& logLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
 
 void resetCaches()
 {
@@ -41,73 +23,41 @@ void resetCaches()
 
 void TextRenderTest::SetUp()
 {
-    GLTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "text-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _dir = pattern;
+    ASSERT_FALSE(_folder.path().empty()) << "no temporary folder";
     resetCaches();
-
-    engine::Director::destroyInstance();
-    director = engine::Director::getInstance();
-    director->setWinSize(engine::Size(850.0f, 510.0f));
-    engine::RenderContext::Hooks hooks;
-    hooks.renderer = [] { return s_renderer; };
-    engine::RenderContext::setHooks(hooks);
-    engine::Configuration::getInstance()->gatherGPUInfo();
-    engine::GL::invalidateStateCache();
-    renderer = std::make_unique<engine::Renderer>();
-    renderer->initGLView();
-    s_renderer = renderer.get();
-    director->setProjection(engine::Director::Projection::_2D);
-
-    clearLog();
-    engine::setLogSink([](const char* line) { logLines().emplace_back(line); });
+    RenderFixture::SetUp();
 }
 
 void TextRenderTest::TearDown()
 {
-    engine::setLogSink(nullptr);
     drainPool();
     resetCaches();
-    engine::Director::destroyInstance();
-    drainPool();
-    renderer.reset();
-    s_renderer = nullptr;
-    engine::RenderContext::setHooks(engine::RenderContext::Hooks());
-    engine::GL::invalidateStateCache();
-    std::error_code error;
-    std::filesystem::remove_all(_dir, error);
+    RenderFixture::TearDown();
     EXPECT_EQ(engine::FreeTypeLibrary::getHolderCount(), 0) << "a font outlived its test";
 }
 
 std::string TextRenderTest::writeFile(const std::string& name, const std::string& bytes) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return path.string();
+    return _folder.write(name, bytes);
 }
 
 std::string TextRenderTest::writePng(const std::string& name, int width, int height,
     const std::vector<uint8_t>& rgba) const
 {
-    const std::filesystem::path path = std::filesystem::path(_dir) / name;
-    std::filesystem::create_directories(path.parent_path());
-    EXPECT_TRUE(hostkit::writePng(path.string(), width, height, rgba)) << name;
-    return path.string();
+    const std::string path = _folder.fileInNewFolders(name);
+    EXPECT_TRUE(hostkit::writePng(path, width, height, rgba)) << name;
+    return path;
 }
 
 void TextRenderTest::renderOnWhite(engine::Node* root)
 {
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    root->visit(renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAGS_TRANSFORM_DIRTY);
-    renderer->render();
+    renderFrame(root);
 }
 
-TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const engine::LetterDefinition& letter,
-    int x, int y)
+TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const engine::LetterDefinition& letter, int x,
+    int y)
 {
     Ink ink;
     engine::Texture2D* page = atlas.getTexture(letter.page);
@@ -115,8 +65,8 @@ TextRenderTest::Ink TextRenderTest::drawLetter(engine::FontAtlas& atlas, const e
         ADD_FAILURE() << "no page " << letter.page;
         return ink;
     }
-    engine::Sprite* sprite
-        = engine::Sprite::createWithTexture(page, engine::Rect(letter.u, letter.v, letter.width, letter.height));
+    engine::Sprite* sprite =
+        engine::Sprite::createWithTexture(page, engine::Rect(letter.u, letter.v, letter.width, letter.height));
     sprite->setAnchorPoint(engine::Vec2::ZERO);
     sprite->setPosition(static_cast<float>(x), static_cast<float>(y));
     renderOnWhite(sprite);
@@ -143,26 +93,6 @@ std::vector<uint8_t> TextRenderTest::readRegion(int x, int y, int width, int hei
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
-}
-
-void TextRenderTest::drainPool()
-{
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-}
-
-bool TextRenderTest::logged(const std::string& text)
-{
-    for (const std::string& line : logLines()) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TextRenderTest::clearLog()
-{
-    logLines().clear();
 }
 
 } // namespace texttest

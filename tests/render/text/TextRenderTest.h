@@ -1,14 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Node.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/RenderFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 class FontAtlas;
@@ -17,10 +14,9 @@ struct LetterDefinition;
 
 namespace texttest {
 
-// Headless GL, a fresh Director at 850 x 510 with the 2D projection and a renderer
-// that drawing code reaches through the render context, fresh texture and file
-// caches, and a temporary folder for font files the test writes. Log lines are kept.
-class TextRenderTest : public testsupport::GLTest {
+// The shared render fixture with fresh texture and file caches and a temporary folder
+// for font files the test writes. No font may outlive its test.
+class TextRenderTest : public testsupport::RenderFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -41,15 +37,8 @@ protected:
     // RGBA rows of a region in GL coordinates (bottom row first).
     std::vector<uint8_t> readRegion(int x, int y, int width, int height) const;
 
-    static void drainPool();
-    static bool logged(const std::string& text);
-    static void clearLog();
-
-    engine::Director* director = nullptr;
-    std::unique_ptr<engine::Renderer> renderer;
-
 private:
-    std::string _dir;
+    testfiles::TempDir _folder;
 };
 
 } // namespace texttest

@@ -2,58 +2,38 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
-#include "engine/render/Renderer.h"
+#include "engine/director/Touch.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/SpriteRenderTest.h"
 
 namespace widgetrender {
 
-// Headless GL, a fresh Director at 850 x 510 with the 2D projection and a running
-// scene, a renderer reached through the render context, a resource folder of its own,
-// fresh texture and sprite-frame caches, one touch point and the log collected.
-class WidgetRenderTest : public testsupport::GLTest {
+using spritetest::rgbNear;
+
+// The sprite render fixture with a running scene and one touch point fed through the
+// Director's dispatcher.
+class WidgetRenderTest : public spritetest::SpriteRenderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Writes RGBA rows (top row first) as a PNG in the resource folder.
-    void writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) const;
-    void writeText(const std::string& name, const std::string& text) const;
-
-    // Clears to the colour, visits the scene as a frame and renders it.
+    // Clears to the colour and draws the scene as a frame.
     void renderScene(uint8_t r = 0, uint8_t g = 0, uint8_t b = 0);
-    // Pixel at design coordinates (origin bottom-left, y up).
-    std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
-    // Saves the frame buffer as a PNG (for looking at a test's picture).
-    void saveFrame(const std::string& path) const;
-    static void drainPool();
-    static bool logged(const std::string& text);
 
     // One touch phase at a point in GL coordinates.
     void touch(engine::EventTouch::Phase phase, float x, float y);
     void tap(float x, float y);
 
-    engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
-    std::unique_ptr<engine::Renderer> renderer;
 
 private:
-    std::string _dir;
-    int _previousFormat = 0;
     engine::Touch* _touch = nullptr;
 };
 
-// Each channel within tolerance of the expected RGB.
-::testing::AssertionResult rgbNear(const std::array<uint8_t, 4>& pixel, int r, int g, int b, int tolerance = 2);
-
-// RGBA rows of a width x height image filled by a function of the pixel (x, y from the top left).
+// RGBA rows of a width x height image, each pixel from a function of (x, y) counted from the top left.
 template <class ColourOf>
 std::vector<uint8_t> makeImage(int width, int height, ColourOf colourOf)
 {

@@ -176,12 +176,12 @@ TEST(SndAudioInterruptTargetGroup, PassesChangesToEveryMemberInOrder)
     EXPECT_TRUE(log.empty());
     group->setMute(false);
     group->setEnabled(false);
-    EXPECT_EQ(log, (std::vector<std::string> {"a unmute", "b unmute", "a disable", "b disable"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a unmute", "b unmute", "a disable", "b disable"}));
 
     group->removeAudioInterruptTarget(first);
     log.clear();
     group->setEnabled(true);
-    EXPECT_EQ(log, (std::vector<std::string> {"b enable"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b enable"}));
     EXPECT_EQ(first->getReferenceCount(), 1u);
     EXPECT_EQ(second->getReferenceCount(), 2u);
     engine::ReleasePoolStack::destroyInstance();

@@ -13,8 +13,8 @@
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/platform/FileUtils.h"
 #include "hostkit/Bundle.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/audio/AudioTestSupport.h"
-#include "tests/unit/files/TempDir.h"
 
 namespace audiotest {
 

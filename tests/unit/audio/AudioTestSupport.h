@@ -104,7 +104,7 @@ inline std::string toneWave(int frames, int channels, int rate, double amplitude
 // for example SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; false when it cannot.
 inline bool encodeTone(const std::string& path, int format, int frames, int channels, int rate)
 {
-    SF_INFO info {};
+    SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = format;

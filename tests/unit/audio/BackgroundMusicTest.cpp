@@ -8,8 +8,8 @@
 #include "engine/audio/ios/SndAudioManager.h"
 #include "engine/audio/ios/SndLongAudioSource.h"
 #include "engine/audio/ios/SndTypes.h"
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "hostkit/AudioPlayer.h"
 #include "hostkit/AudioSession.h"
 #include "hostkit/NotificationCenter.h"
@@ -336,7 +336,7 @@ TEST_F(BackgroundMusicTest, DisablingLeavesTheMusicPausedAtItsStart)
 
 TEST(AudioManagerStart, AnAsynchronousStartEndsInitialisedWithANotice)
 {
-    std::atomic<int> notices {0};
+    std::atomic<int> notices{0};
     hostkit::NotificationCenter::defaultCenter().addObserver(&notices, audio::kSndN_AudioManagerInitialised,
         [&notices] { ++notices; });
     SndAudioManager::initAsynchronously(1);

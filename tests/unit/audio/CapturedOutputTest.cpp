@@ -12,7 +12,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/ios/SndSoundEngine.h"
 #include "engine/audio/ios/SndTypes.h"
-#include "engine/core/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "hostkit/AudioFileDecoder.h"
 #include "hostkit/Bundle.h"
@@ -148,8 +148,8 @@ TEST(CapturedMusic, StreamedMusicReachesTheOutputAsSamples)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CaptureFolder folder;
-    ASSERT_TRUE(audiotest::encodeTone(folder.file("beijing2.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050,
-        2, 44100));
+    ASSERT_TRUE(
+        audiotest::encodeTone(folder.file("beijing2.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 22050, 2, 44100));
     folder.configureOpenAL("wave", "[wave]\nfile = " + folder.file("out.wav") + "\n");
     EXPECT_EXIT(playMusicAndExit(folder.file(""), "beijing2.mp3"), testing::ExitedWithCode(0), "");
     folder.restoreOpenAL();

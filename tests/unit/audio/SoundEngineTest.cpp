@@ -12,8 +12,8 @@
 #include "engine/audio/ios/SndTypes.h"
 #include "hostkit/AudioDevice.h"
 #include "hostkit/NotificationCenter.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/audio/SoundEngineFixture.h"
-#include "tests/unit/files/TempDir.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
         hostkit::NotificationCenter::defaultCenter().addObserver(this, name, [this] { ++count; });
     }
     ~NotificationCount() { hostkit::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::atomic<int> count {0};
+    std::atomic<int> count{0};
 };
 
 TEST_F(SoundEngineTest, StartsWithOneInterruptibleGroupOfThirtyTwoSources)
@@ -116,7 +116,7 @@ TEST_F(SoundEngineTest, GroupDefinitionsThatCannotBeMetAreRefused)
     }
     const engine::VariantVector numbers = {engine::Variant(4), engine::Variant("x"), engine::Variant(4)};
     EXPECT_FALSE(engine->defineSourceGroups(numbers));
-    EXPECT_TRUE(engine->defineSourceGroups(engine::VariantVector {engine::Variant(4), engine::Variant(28.0)}));
+    EXPECT_TRUE(engine->defineSourceGroups(engine::VariantVector{engine::Variant(4), engine::Variant(28.0)}));
     EXPECT_EQ(engine->sourceGroupTotal(), 2);
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "engine/audio/ios/SndAudioFileReaders.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/audio/AudioTestSupport.h"
-#include "tests/unit/files/TempDir.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ TEST(SoundFileReaders, WaveLayoutsGiveOpenALFormatsOrAreRefusedWithAReason)
         const std::string bytes = audiotest::wave(item.spec);
         SndDecodedSound sound;
         testing::internal::CaptureStdout();
-        const bool loaded = audio::sndloadPCMData(reinterpret_cast<const unsigned char*>(bytes.data()),
-            bytes.size(), item.name, sound);
+        const bool loaded =
+            audio::sndloadPCMData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), item.name, sound);
         const std::string log = testing::internal::GetCapturedStdout();
         if (item.format == 0) {
             EXPECT_FALSE(loaded) << item.name;

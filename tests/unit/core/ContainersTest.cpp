@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "Tracked.h"
 #include "engine/core/Map.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/Vector.h"
-#include "Tracked.h"
 
 using testsupport::Tracked;
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "Tracked.h"
 #include "engine/core/RefCArray.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
-#include "Tracked.h"
 
 using engine::__Array;
 using engine::__Dictionary;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Tracked.h"
 #include "engine/core/Ref.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
-#include "Tracked.h"
 
 using testsupport::Tracked;
 
@@ -50,6 +50,32 @@ TEST_F(RefTest, AutoreleasedTwiceIsReleasedTwice)
     object->autorelease();
     drain();
     EXPECT_TRUE(deleted);
+}
+
+TEST_F(RefTest, AssignRetainedTakesTheNewBeforeItLetsGoOfTheOld)
+{
+    bool firstDeleted = false;
+    bool secondDeleted = false;
+    Tracked* slot = nullptr;
+    auto* first = new Tracked(&firstDeleted);
+    engine::assignRetained(slot, first);
+    first->release();
+    engine::assignRetained(slot, slot);
+    EXPECT_FALSE(firstDeleted) << "assigning the held object again keeps it";
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+
+    auto* second = new Tracked(&secondDeleted);
+    Tracked* slotSeenByTheOld = first;
+    first->onDelete = [&] { slotSeenByTheOld = slot; };
+    engine::assignRetained(slot, second);
+    EXPECT_TRUE(firstDeleted);
+    EXPECT_EQ(slotSeenByTheOld, second);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+
+    second->release();
+    engine::assignRetained(slot, nullptr);
+    EXPECT_TRUE(secondDeleted);
+    EXPECT_EQ(slot, nullptr);
 }
 
 TEST_F(RefTest, ObjectIdsAreSerial)

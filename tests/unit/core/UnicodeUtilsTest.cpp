@@ -40,17 +40,17 @@ TEST(UnicodeUtilsTest, UTF8ToUTF16Converts)
 TEST(UnicodeUtilsTest, UTF8ToUTF16RefusesIllegalInputAndKeepsOutput)
 {
     const std::string cases[] = {
-        bytes({0xC0, 0x80}),              // overlong
-        bytes({0xC1, 0xBF}),              // overlong
-        bytes({0xE0, 0x9F, 0xBF}),        // overlong three-byte
-        bytes({0xF0, 0x8F, 0xBF, 0xBF}),  // overlong four-byte
-        bytes({0xED, 0xA0, 0x80}),        // encoded surrogate
-        bytes({0xF4, 0x90, 0x80, 0x80}),  // above U+10FFFF
+        bytes({0xC0, 0x80}),             // overlong
+        bytes({0xC1, 0xBF}),             // overlong
+        bytes({0xE0, 0x9F, 0xBF}),       // overlong three-byte
+        bytes({0xF0, 0x8F, 0xBF, 0xBF}), // overlong four-byte
+        bytes({0xED, 0xA0, 0x80}),       // encoded surrogate
+        bytes({0xF4, 0x90, 0x80, 0x80}), // above U+10FFFF
         bytes({0xF5, 0x80, 0x80, 0x80}),
-        bytes({0xF8, 0x88, 0x80, 0x80, 0x80}),  // five-byte form
-        bytes({0x80}),                          // lone continuation
-        bytes({0x61, 0xE4, 0xB8}),              // cut off
-        bytes({0x61, 0xC3, 0x41}),              // missing continuation
+        bytes({0xF8, 0x88, 0x80, 0x80, 0x80}), // five-byte form
+        bytes({0x80}),                         // lone continuation
+        bytes({0x61, 0xE4, 0xB8}),             // cut off
+        bytes({0x61, 0xC3, 0x41}),             // missing continuation
         bytes({0xFF}),
     };
     for (const std::string& text : cases) {
@@ -70,12 +70,12 @@ TEST(UnicodeUtilsTest, UTF16ToUTF8)
         {u"", true, ""},
         {{0x0041, 0x00E9, 0x4E2D}, true, bytes({0x41, 0xC3, 0xA9, 0xE4, 0xB8, 0xAD})},
         {{0xD83D, 0xDE00}, true, bytes({0xF0, 0x9F, 0x98, 0x80})},
-        {{0xFFFE, 0x4100}, true, "A"},  // swapped byte order, mark dropped
+        {{0xFFFE, 0x4100}, true, "A"}, // swapped byte order, mark dropped
         {{0xFFFE, 0x3D00, 0xD8DE, 0x0000}, false, ""},
         {{0xFFFE, 0x3DD8, 0x00DE}, true, bytes({0xF0, 0x9F, 0x98, 0x80})},
         {{0xFEFF, 0x0041}, true, "A"},
         {{0xFEFF}, true, ""},
-        {{0x0041, 0xFEFF}, true, bytes({0x41, 0xEF, 0xBB, 0xBF})},  // only a leading mark is dropped
+        {{0x0041, 0xFEFF}, true, bytes({0x41, 0xEF, 0xBB, 0xBF})}, // only a leading mark is dropped
         {{0xD800}, false, ""},
         {{0x0041, 0xDBFF}, false, ""},
         {{0xDC00, 0x0041}, false, ""},
@@ -118,8 +118,8 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
     char16_t buffer[2] = {0, 0};
     char16_t* target = buffer;
     EXPECT_EQ(UnicodeUtils::convertUTF8toUTF16(&source, source + text.size(), &target, buffer + 2,
-                                               UnicodeUtils::STRICT_CONVERSION),
-              UnicodeUtils::TARGET_EXHAUSTED);
+                  UnicodeUtils::STRICT_CONVERSION),
+        UnicodeUtils::TARGET_EXHAUSTED);
     EXPECT_EQ(source, reinterpret_cast<const UnicodeUtils::UTF8*>(text.data()) + 1);
     EXPECT_EQ(target, buffer + 1);
 
@@ -128,8 +128,8 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
     source = reinterpret_cast<const UnicodeUtils::UTF8*>(cut.data());
     target = buffer;
     EXPECT_EQ(UnicodeUtils::convertUTF8toUTF16(&source, source + cut.size(), &target, buffer + 2,
-                                               UnicodeUtils::STRICT_CONVERSION),
-              UnicodeUtils::SOURCE_EXHAUSTED);
+                  UnicodeUtils::STRICT_CONVERSION),
+        UnicodeUtils::SOURCE_EXHAUSTED);
     EXPECT_EQ(target, buffer + 1);
 
     // Lenient mode writes U+FFFD for an encoded surrogate; strict refuses it.
@@ -151,7 +151,7 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
     unsigned char* outCursor = out;
     outCursor = out;
     EXPECT_EQ(UnicodeUtils::convertUTF16toUTF8(&units, lone + 2, &outCursor, out + 8, UnicodeUtils::STRICT_CONVERSION),
-              UnicodeUtils::SOURCE_ILLEGAL);
+        UnicodeUtils::SOURCE_ILLEGAL);
     EXPECT_EQ(units, lone + 1);
     EXPECT_EQ(outCursor, out + 1);
 
@@ -160,7 +160,7 @@ TEST(UnicodeUtilsTest, RangeConversionsStopAtTheFaultyCharacter)
     units = han;
     outCursor = out;
     EXPECT_EQ(UnicodeUtils::convertUTF16toUTF8(&units, han + 1, &outCursor, out + 2, UnicodeUtils::STRICT_CONVERSION),
-              UnicodeUtils::TARGET_EXHAUSTED);
+        UnicodeUtils::TARGET_EXHAUSTED);
     EXPECT_EQ(units, han);
     EXPECT_EQ(outCursor, out);
 }
@@ -178,15 +178,15 @@ TEST(UnicodeUtilsTest, LenientUTF16ToUTF8ReplacesUnpairedSurrogates)
         {{0xDFFF, 0x0041}, replacement + "A"},
         {{0xD800, 0x0041}, replacement + "A"},
         {{0xDBFF, 0xDBFF, 0xDC00}, replacement + bytes({0xF4, 0x8F, 0xB0, 0x80})},
-        {{0xDC00, 0xD800}, replacement},  // a high surrogate at the very end waits for more input
+        {{0xDC00, 0xD800}, replacement}, // a high surrogate at the very end waits for more input
         {{0xD83D, 0xDE00}, bytes({0xF0, 0x9F, 0x98, 0x80})},
     };
     for (const Case& c : cases) {
         const char16_t* units = c.units.data();
         unsigned char out[16] = {};
         unsigned char* cursor = out;
-        const ConversionResult result = UnicodeUtils::convertUTF16toUTF8(
-            &units, c.units.data() + c.units.size(), &cursor, out + sizeof(out), UnicodeUtils::LENIENT_CONVERSION);
+        const ConversionResult result = UnicodeUtils::convertUTF16toUTF8(&units, c.units.data() + c.units.size(),
+            &cursor, out + sizeof(out), UnicodeUtils::LENIENT_CONVERSION);
         const std::string text(reinterpret_cast<char*>(out), static_cast<size_t>(cursor - out));
         EXPECT_EQ(text, c.text) << c.units.size();
         const UnicodeUtils::UTF8* check = out;
@@ -235,12 +235,10 @@ TEST(UnicodeUtilsTest, LegalityAndCharacterCount)
         std::string text;
         int count;
     } const cases[] = {
-        {"", 0},
-        {bytes({0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F}), 5},
-        {bytes({0xFF}), 0},
-        {bytes({0x68, 0x69, 0xE4, 0xB8}), 0},  // cut off at the end
+        {"", 0}, {bytes({0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F}), 5}, {bytes({0xFF}), 0},
+        {bytes({0x68, 0x69, 0xE4, 0xB8}), 0}, // cut off at the end
         {bytes({0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}), 2},
-        {std::string("ab\0\xFF", 4), 2},  // counted up to the first zero byte
+        {std::string("ab\0\xFF", 4), 2}, // counted up to the first zero byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UnicodeUtils::getCharacterCountInUTF8String(c.text), c.count) << c.text;
@@ -253,22 +251,22 @@ TEST(UnicodeUtilsTest, LegalityAndCharacterCount)
 
     const unsigned char euro[] = {0xE2, 0x82, 0xAC};
     EXPECT_TRUE(UnicodeUtils::isLegalUTF8(euro, 3));
-    EXPECT_FALSE(UnicodeUtils::isLegalUTF8(euro, 2));  // length must match the first byte
+    EXPECT_FALSE(UnicodeUtils::isLegalUTF8(euro, 2)); // length must match the first byte
     const unsigned char six[] = {0xFC, 0x84, 0x80, 0x80, 0x80, 0x80};
     EXPECT_FALSE(UnicodeUtils::isLegalUTF8(six, 6));
 }
 
 TEST(UnicodeUtilsTest, Classifiers)
 {
-    for (const char16_t space : {0x0009, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029,
-                                 0x202F, 0x205F, 0x3000}) {
+    for (const char16_t space :
+        {0x0009, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
         EXPECT_TRUE(UnicodeUtils::isUnicodeSpace(space)) << std::hex << int(space);
     }
     for (const char16_t other : {0x0008, 0x000E, 0x0041, 0x200B, 0xFEFF, 0x3001}) {
         EXPECT_FALSE(UnicodeUtils::isUnicodeSpace(other)) << std::hex << int(other);
     }
-    for (const char16_t cjk : {0x4E2D, 0x3042, 0xAC00, 0x2E80, 0x2FDF, 0x2FF0, 0x30FF, 0x3100, 0x31BF, 0x31C0,
-                               0x4DFF, 0x9FBF, 0xD7AF, 0xF900, 0xFAFF, 0xFE30, 0xFE4F}) {
+    for (const char16_t cjk : {0x4E2D, 0x3042, 0xAC00, 0x2E80, 0x2FDF, 0x2FF0, 0x30FF, 0x3100, 0x31BF, 0x31C0, 0x4DFF,
+             0x9FBF, 0xD7AF, 0xF900, 0xFAFF, 0xFE30, 0xFE4F}) {
         EXPECT_TRUE(UnicodeUtils::isCJKUnicode(cjk)) << std::hex << int(cjk);
     }
     for (const char16_t other : {0x0041, 0xFF01, 0xFF5E, 0x2E7F, 0x2FE0, 0x9FC0, 0xABFF, 0xD7B0, 0xFE50}) {

@@ -8,9 +8,9 @@ TEST(CommandLineTest, ParsesEveryOption)
 {
     hostkit::CommandLine options;
     std::string error;
-    ASSERT_TRUE(options.parse({"--resources", "/r", "--data-dir", "/d", "--server", "http://127.0.0.1:1/",
-                                  "--offline", "--headless", "--frames", "30", "--input", "in.txt",
-                                  "--screenshot", "29:/tmp/a.png", "--channel", "chankit"},
+    ASSERT_TRUE(options.parse({"--resources", "/r", "--data-dir", "/d", "--server", "http://127.0.0.1:1/", "--offline",
+                                  "--headless", "--frames", "30", "--input", "in.txt", "--screenshot", "29:/tmp/a.png",
+                                  "--channel", "chankit"},
         error))
         << error;
     EXPECT_EQ(options.resources, "/r");
@@ -28,9 +28,16 @@ TEST(CommandLineTest, ParsesEveryOption)
 TEST(CommandLineTest, RefusesBadInput)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot", "5"},
-        {"--screenshot", "x:/a.png"}, {"--screenshot", "5:"}, {"--bogus"}, {"--input", ""},
-        {"--frames", "3", "--screenshot", "3:/a.png"}, {"--screenshot", "9:/a.png", "--frames", "5"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-1"},
+        {"--screenshot", "5"},
+        {"--screenshot", "x:/a.png"},
+        {"--screenshot", "5:"},
+        {"--bogus"},
+        {"--input", ""},
+        {"--frames", "3", "--screenshot", "3:/a.png"},
+        {"--screenshot", "9:/a.png", "--frames", "5"},
     };
     for (const auto& arguments : bad) {
         hostkit::CommandLine options;

@@ -9,7 +9,7 @@
 
 #include "hostkit/PngWriter.h"
 #include "tests/support/LogCapture.h"
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ public:
     bool set() const { return _set; }
 
 private:
-    rlimit _old {};
+    rlimit _old{};
     void (*_oldHandler)(int) = SIG_DFL;
     bool _set = false;
 };

@@ -90,8 +90,7 @@ TEST_F(SdlInputTest, MouseIsOneTouchInDrawablePixels)
     input.handle(mouseButton(true, 0, 0, SDL_BUTTON_RIGHT)); // other buttons are ignored
     input.handle(mouseButton(false, 16, 26));
     input.handle(mouseMotion(30, 30));
-    EXPECT_EQ(recorder.calls,
-        (std::vector<std::string>{"began -1 20 40", "moved -1 30 50", "ended -1 32 52"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began -1 20 40", "moved -1 30 50", "ended -1 32 52"}));
     EXPECT_FALSE(input.hasLiveTouch());
 }
 
@@ -105,8 +104,8 @@ TEST_F(SdlInputTest, OnlyTheFirstFingerIsFollowed)
     input.handle(finger(SDL_FINGERUP, 5, 0.2f, 0.2f));
     input.handle(finger(SDL_FINGERUP, 4, 0.25f, 0.5f));
     input.handle(finger(SDL_FINGERDOWN, 5, 0.0f, 1.0f)); // now the other finger may begin
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"began 4 850 510", "moved 4 425 510", "ended 4 425 510",
-                                  "began 5 0 1020"}));
+    EXPECT_EQ(recorder.calls,
+        (std::vector<std::string>{"began 4 850 510", "moved 4 425 510", "ended 4 425 510", "began 5 0 1020"}));
 }
 
 TEST_F(SdlInputTest, LosingTheWindowCancelsTheLiveTouch)

@@ -7,7 +7,7 @@
 
 #include "hostkit/TouchHandler.h"
 #include "hostkit/TouchScript.h"
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -184,11 +184,16 @@ TEST(TouchScriptTest, SkipsAByteOrderMarkAtTheStart)
 {
     hostkit::TouchScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("\xEF\xBB\xBF" "2 down 10 20\n", "s", error)) << error;
+    ASSERT_TRUE(script.parse("\xEF\xBB\xBF"
+                             "2 down 10 20\n",
+        "s", error))
+        << error;
     ASSERT_EQ(script.events().size(), 1u);
     EXPECT_EQ(script.events()[0].frame, 2);
     // Only at the start: elsewhere it is not a frame number.
-    EXPECT_FALSE(script.parse("2 down 10 20\n\xEF\xBB\xBF" "3 up 10 20\n", "s", error));
+    EXPECT_FALSE(script.parse("2 down 10 20\n\xEF\xBB\xBF"
+                              "3 up 10 20\n",
+        "s", error));
     EXPECT_EQ(error.rfind("s:2:", 0), 0u) << error;
 }
 
@@ -199,7 +204,11 @@ TEST(TouchScriptTest, LoadsOnlyARegularFileOfSaneSize)
     const testfiles::TempDir dir;
     std::string error;
     hostkit::TouchScript good;
-    ASSERT_TRUE(good.load(dir.write("touches.txt", "\xEF\xBB\xBF" "1 down 5 6\n"), error)) << error;
+    ASSERT_TRUE(good.load(dir.write("touches.txt",
+                              "\xEF\xBB\xBF"
+                              "1 down 5 6\n"),
+        error))
+        << error;
     EXPECT_EQ(good.events().size(), 1u);
 
     const std::string fifo = dir.file("fifo");

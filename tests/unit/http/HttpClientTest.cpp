@@ -1,6 +1,6 @@
+#include <netinet/in.h>
 #include <rapidjson/document.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include "tests/unit/http/HttpTestSupport.h"
@@ -38,14 +38,14 @@ TEST_F(HttpTest, StatusDecidesSuccessAndBodyAndHeadersAreKept)
         const char* body;
     };
     const Case cases[] = {
-        { Type::GET, "/status/204", true, 204, "" },
-        { Type::GET, "/status/200", true, 200, "status 200" },
-        { Type::GET, "/status/299", true, 299, "status 299" },
-        { Type::GET, "/redirect?to=/status/200", true, 200, "status 200" },
-        { Type::DELETE, "/redirect?to=/status/202", true, 202, "status 202" },
-        { Type::GET, "/status/300", false, 300, "status 300" },
-        { Type::POST, "/status/404", false, 404, "status 404" },
-        { Type::GET, "/status/500", false, 500, "status 500" },
+        {Type::GET, "/status/204", true, 204, ""},
+        {Type::GET, "/status/200", true, 200, "status 200"},
+        {Type::GET, "/status/299", true, 299, "status 299"},
+        {Type::GET, "/redirect?to=/status/200", true, 200, "status 200"},
+        {Type::DELETE, "/redirect?to=/status/202", true, 202, "status 202"},
+        {Type::GET, "/status/300", false, 300, "status 300"},
+        {Type::POST, "/status/404", false, 404, "status 404"},
+        {Type::GET, "/status/500", false, 500, "status 500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -68,14 +68,14 @@ TEST_F(HttpTest, MethodsBodiesAndHeadersReachTheServer)
         std::string body;
     };
     const Case cases[] = {
-        { Type::GET, "GET", "" },
-        { Type::POST, "POST", form },
-        { Type::PUT, "PUT", "put body" },
-        { Type::DELETE, "DELETE", "" },
+        {Type::GET, "GET", ""},
+        {Type::POST, "POST", form},
+        {Type::PUT, "PUT", "put body"},
+        {Type::DELETE, "DELETE", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        const Outcome outcome = run(c.type, server.url("/echo?x=1"), c.body, { "X-Token: abc", "Accept: text/plain" });
+        const Outcome outcome = run(c.type, server.url("/echo?x=1"), c.body, {"X-Token: abc", "Accept: text/plain"});
         ASSERT_TRUE(outcome.succeed) << outcome.error;
         const rapidjson::Document echo = parseEcho(outcome);
         EXPECT_EQ(member(echo, "method"), c.method);
@@ -104,7 +104,7 @@ TEST_F(HttpTest, EmptyBodySendsLengthZeroAndNeverReadsStandardInput)
 
     dup2(savedStdin, 0);
     close(savedStdin);
-    for (const Outcome* outcome : { &post, &put }) {
+    for (const Outcome* outcome : {&post, &put}) {
         ASSERT_TRUE(outcome->succeed) << outcome->error;
         const rapidjson::Document echo = parseEcho(*outcome);
         EXPECT_EQ(member(echo, "body"), "");
@@ -116,7 +116,7 @@ TEST_F(HttpTest, ClosedPortFailsWithoutStatusAndWithAnErrorText)
 {
     // A port that was free a moment ago and has no listener now.
     const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);

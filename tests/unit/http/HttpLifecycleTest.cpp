@@ -133,7 +133,7 @@ TEST_F(HttpTest, ResponsesFollowANewDirector)
         request->release();
     }
     ASSERT_TRUE(pumpUntil([&order] { return order.size() == 2; }));
-    EXPECT_EQ(order, (std::vector<int>{ 0, 1 }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
 }
 
 class Listener : public engine::Ref {

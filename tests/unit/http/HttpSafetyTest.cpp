@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/http/HttpTestSupport.h"
 
 namespace {
@@ -21,11 +21,11 @@ TEST_F(HttpTest, UnsafeOrIncompleteRequestsFailWithoutATransfer)
         std::vector<std::string> headers;
     };
     const Case cases[] = {
-        { Type::GET, server.url("/echo"), { "X-Split: a\r\nX-Injected: b" } },
-        { Type::UNKNOWN, server.url("/echo"), {} },
-        { Type::GET, "file:///etc/passwd", {} },
-        { Type::GET, server.url("/redirect?to=file:///etc/passwd"), {} },
-        { Type::GET, "", {} },
+        {Type::GET, server.url("/echo"), {"X-Split: a\r\nX-Injected: b"}},
+        {Type::UNKNOWN, server.url("/echo"), {}},
+        {Type::GET, "file:///etc/passwd", {}},
+        {Type::GET, server.url("/redirect?to=file:///etc/passwd"), {}},
+        {Type::GET, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

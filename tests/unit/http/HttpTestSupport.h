@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/http/HttpClient.h"
 #include "tests/unit/http/LoopbackServer.h"
 
@@ -52,8 +52,8 @@ inline std::string fetch(const std::string& url)
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-        +[](char* data, size_t size, size_t count, void* user) {
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
             static_cast<std::string*>(user)->append(data, size * count);
             return size * count;
         });

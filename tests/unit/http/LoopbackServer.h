@@ -20,9 +20,9 @@ public:
 private:
     static std::vector<std::string> arguments(const std::string& certificate, const std::string& key)
     {
-        std::vector<std::string> list = { TEST_FIXTURES_DIR "/http/loopback_server.py" };
+        std::vector<std::string> list = {TEST_FIXTURES_DIR "/http/loopback_server.py"};
         if (!certificate.empty()) {
-            list.insert(list.end(), { "--tls", certificate, key });
+            list.insert(list.end(), {"--tls", certificate, key});
         }
         return list;
     }

@@ -190,8 +190,8 @@ TEST_F(NodeTransformTest, SingularTransformGivesAFiniteMissInsteadOfNaN)
         EXPECT_FALSE(content.containsPoint(affine));
         EXPECT_TRUE(isFinite(card->convertToNodeSpaceAR(world)));
     }
-    EXPECT_FALSE(content.containsPoint(
-        engine::applyMatrixToPoint(Vec2(200.0f, 200.0f), card->getParentToNodeTransform())));
+    EXPECT_FALSE(
+        content.containsPoint(engine::applyMatrixToPoint(Vec2(200.0f, 200.0f), card->getParentToNodeTransform())));
 
     // Nearly flat: whatever the inverse gives, it is never NaN or infinite.
     card->setScale(1e-36f, 1.0f);

@@ -286,8 +286,9 @@ TEST_F(NodeTreeTest, RemovingARunningChildExitsItBeforeCleanup)
     log.clear();
 
     scene->removeChild(child, true);
-    EXPECT_EQ(log, (std::vector<std::string>{"child.exitStart", "grand.exitStart", "child.exit", "grand.exit",
-                       "child.cleanup", "grand.cleanup"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"child.exitStart", "grand.exitStart", "child.exit", "grand.exit", "child.cleanup",
+            "grand.cleanup"}));
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 

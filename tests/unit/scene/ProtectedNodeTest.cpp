@@ -15,7 +15,10 @@ namespace {
 // A protected node that records its own draw and life cycle like RecordingNode.
 class RecordingProtectedNode : public ProtectedNode {
 public:
-    explicit RecordingProtectedNode(std::vector<std::string>* log) : _log(log) {}
+    explicit RecordingProtectedNode(std::vector<std::string>* log)
+        : _log(log)
+    {
+    }
 
     void draw(engine::Renderer* /*renderer*/, const engine::Mat4& /*transform*/, uint32_t /*flags*/) override
     {
@@ -89,8 +92,9 @@ TEST_F(ProtectedNodeTest, ExitRunsOrdinaryChildrenFirst)
 
     log.clear();
     widget->removeFromParent();
-    EXPECT_EQ(log, (std::vector<std::string>{"child.exitStart", "renderer.exitStart", "child.exit", "renderer.exit",
-                       "child.cleanup", "renderer.cleanup"}));
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"child.exitStart", "renderer.exitStart", "child.exit", "renderer.exit",
+            "child.cleanup", "renderer.cleanup"}));
 }
 
 TEST_F(ProtectedNodeTest, VisitedProtectedSiblingsTie)

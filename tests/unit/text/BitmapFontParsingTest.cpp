@@ -48,7 +48,8 @@ std::string charRecord(uint32_t id, uint16_t x, uint16_t y, uint16_t w, uint16_t
 {
     std::string out;
     put32(out, id);
-    for (uint16_t value : {x, y, w, h, static_cast<uint16_t>(xo), static_cast<uint16_t>(yo), static_cast<uint16_t>(adv)}) {
+    for (uint16_t value :
+        {x, y, w, h, static_cast<uint16_t>(xo), static_cast<uint16_t>(yo), static_cast<uint16_t>(adv)}) {
         put16(out, value);
     }
     return out + std::string(2, '\0');
@@ -100,9 +101,9 @@ TEST_F(BitmapFontParsingTest, TextFormWithWindowsLineEnds)
 
 TEST_F(BitmapFontParsingTest, LastPageWinsAndLineHeightZeroStillParses)
 {
-    BMFontConfiguration* font = parse(
-        "common lineHeight=0\npage id=0 file=\"a.png\"\npage id=1 file=\"sub/b.png\"\nchar id=32 x=0 y=0 width=0 "
-        "height=0 xoffset=0 yoffset=0 xadvance=4\n");
+    BMFontConfiguration* font =
+        parse("common lineHeight=0\npage id=0 file=\"a.png\"\npage id=1 file=\"sub/b.png\"\nchar id=32 x=0 y=0 width=0 "
+              "height=0 xoffset=0 yoffset=0 xadvance=4\n");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getAtlasName(), "fonts/sub/b.png");
     EXPECT_EQ(font->getCommonHeight(), 0);

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/text/FontFreeType.h"
 #include "engine/text/FreeTypeLibrary.h"
 #include "tests/support/GameFont.h"
-#include "tests/unit/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/text/TextLogCapture.h"
 
 namespace {
@@ -47,7 +47,8 @@ protected:
 
     FontFreeType* font(const std::string& file, int size, int outline = 0, bool distanceField = false)
     {
-        FontFreeType* made = FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
+        FontFreeType* made =
+            FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
         if (made != nullptr) {
             _fonts.push_back(made);
         }

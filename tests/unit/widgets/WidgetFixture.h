@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/director/Touch.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/Widget.h"
 #include "tests/support/SceneFixture.h"

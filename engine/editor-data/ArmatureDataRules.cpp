@@ -1,0 +1,92 @@
+#include "engine/editor-data/ArmatureDataRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+
+namespace editor {
+
+namespace {
+
+// The earlier skew moved by a whole turn towards the later one when they lie more than
+// half a turn apart.
+float unwrapped(float earlier, float later)
+{
+    const double difference = static_cast<double>(later) - static_cast<double>(earlier);
+    if (difference < -M_PI) {
+        return static_cast<float>(earlier - 2.0 * M_PI);
+    }
+    if (difference > M_PI) {
+        return static_cast<float>(earlier + 2.0 * M_PI);
+    }
+    return earlier;
+}
+
+} // namespace
+
+void ArmatureDataRules::setFrameIdsFromDurations(MovementBoneData* track)
+{
+    int start = 0;
+    for (FrameData* frame : track->frameList) {
+        frame->frameID = start;
+        start = static_cast<int>(std::min<int64_t>(int64_t{start} + std::max(frame->duration, 0), kMaxFrameIndex));
+    }
+    track->duration = static_cast<float>(start);
+}
+
+void ArmatureDataRules::unwrapRotations(MovementBoneData* track)
+{
+    for (size_t j = track->frameList.size(); j-- > 1;) {
+        FrameData* later = track->frameList.at(j);
+        FrameData* earlier = track->frameList.at(j - 1);
+        earlier->skewX = unwrapped(earlier->skewX, later->skewX);
+        earlier->skewY = unwrapped(earlier->skewY, later->skewY);
+    }
+}
+
+void ArmatureDataRules::addClosingFrame(MovementBoneData* track)
+{
+    if (track->frameList.empty()) {
+        return;
+    }
+    auto* closing = new FrameData();
+    closing->copy(track->frameList.back());
+    const float duration = track->duration;
+    closing->frameID = duration > 0.0f ? static_cast<int>(std::min(duration, static_cast<float>(kMaxFrameIndex))) : 0;
+    track->addFrameData(closing);
+    closing->release();
+}
+
+bool ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)
+{
+    for (auto& entry : armature->boneDataDic) {
+        BoneData* bone = entry.second;
+        if (!bone->parentName.empty() && armature->getBoneData(bone->parentName) == nullptr) {
+            engine::log("DataReaderHelper: %s: bone \"%s\" of armature \"%s\" names the missing parent \"%s\"; "
+                        "it becomes a top bone",
+                fileName.c_str(), bone->name.c_str(), armature->name.c_str(), bone->parentName.c_str());
+            bone->parentName.clear();
+        }
+    }
+    // Every chain of parents ends within as many steps as there are bones, unless it loops.
+    const size_t boneCount = armature->boneDataDic.size();
+    for (const auto& entry : armature->boneDataDic) {
+        const BoneData* bone = entry.second;
+        size_t steps = 0;
+        while (!bone->parentName.empty() && steps <= boneCount) {
+            bone = armature->getBoneData(bone->parentName);
+            ++steps;
+        }
+        if (steps > boneCount) {
+            engine::log("DataReaderHelper: %s: the bones of armature \"%s\" have a parent cycle through \"%s\"; "
+                        "the armature is not loaded",
+                fileName.c_str(), armature->name.c_str(), entry.first.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace editor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/editor-data/ArmatureData.h"
+#include "engine/editor-data/MovementBoneData.h"
+
+namespace editor {
+
+// Rules every armature file form shares: the old duration-based key frames, rotation
+// unwrapping, the closing key frame, and the checks that make a file's bone hierarchy
+// safe to build.
+class ArmatureDataRules {
+public:
+    // Frame counts and indexes beyond this (over 77 hours at 60 frames a second) are
+    // refused: floats still hold every frame index exactly up to it.
+    static constexpr int kMaxFrameIndex = 1 << 24;
+
+    // Old data: each frame starts where the durations before it end; the track lasts
+    // their sum. Sums stop at kMaxFrameIndex.
+    static void setFrameIdsFromDurations(MovementBoneData* track);
+    // From the last key frame down, a neighbour more than half a turn away is moved a
+    // whole turn towards it, so interpolation takes the short way round.
+    static void unwrapRotations(MovementBoneData* track);
+    // A copy of the last key frame at the track's duration. Nothing for an empty track.
+    static void addClosingFrame(MovementBoneData* track);
+    // A parent name that names no bone of the armature is cleared (the bone becomes a
+    // top bone); false when parents form a cycle, which no armature can be built from.
+    static bool checkBoneParents(ArmatureData* armature, const std::string& fileName);
+};
+
+} // namespace editor

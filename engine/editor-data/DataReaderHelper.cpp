@@ -1,0 +1,182 @@
+#include "engine/editor-data/DataReaderHelper.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+
+#include "engine/core/ByteBuffer.h"
+#include "engine/core/Log.h"
+#include "engine/editor-data/AnimationData.h"
+#include "engine/editor-data/ArmatureData.h"
+#include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/editor-data/ArmatureJsonDecoder.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/TextureData.h"
+#include "engine/platform/FileUtils.h"
+
+namespace editor {
+
+namespace {
+
+DataReaderHelper* s_sharedDataReaderHelper = nullptr;
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The text from the last "." on; empty when there is none.
+std::string extensionOf(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string basePathOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Registers the sprite sheets the file names ("ui/hero.png" stands for the sheet
+// "ui/hero.plist" with its image "ui/hero.png"), up to the first entry that is not text.
+void loadSpriteSheets(const rapidjson::Value& json, const ArmatureFileContext& context)
+{
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    const int count = dic->getArrayCount(json, "config_file_path", 0);
+    for (int i = 0; i < count; ++i) {
+        const char* entry = dic->getStringValueFromArray(json, "config_file_path", i, nullptr);
+        if (entry == nullptr) {
+            break;
+        }
+        std::string path = entry;
+        const size_t dot = path.rfind('.');
+        if (dot == std::string::npos || path.empty() || path[0] == '/') {
+            engine::log("DataReaderHelper: %s: sprite sheet \"%s\" is not a relative file name with an extension; "
+                        "it is skipped",
+                context.fileName.c_str(), entry);
+            continue;
+        }
+        path.erase(dot);
+        manager->addSpriteFrameFromFile(context.basePath + path + ".plist", context.basePath + path + ".png",
+            context.fileName);
+    }
+}
+
+} // namespace
+
+DataReaderHelper* DataReaderHelper::getInstance()
+{
+    if (s_sharedDataReaderHelper == nullptr) {
+        s_sharedDataReaderHelper = new DataReaderHelper();
+    }
+    return s_sharedDataReaderHelper;
+}
+
+void DataReaderHelper::destroyInstance()
+{
+    DataReaderHelper* helper = s_sharedDataReaderHelper;
+    s_sharedDataReaderHelper = nullptr;
+    if (helper != nullptr) {
+        helper->release();
+    }
+}
+
+bool DataReaderHelper::isFileLoaded(const std::string& filePath) const
+{
+    return std::find(_configFileList.begin(), _configFileList.end(), filePath) != _configFileList.end();
+}
+
+std::string DataReaderHelper::readFile(const std::string& filePath)
+{
+    const std::lock_guard<std::mutex> lock(_readMutex);
+    const engine::ByteBuffer bytes = engine::FileUtils::getInstance()->getDataFromFile(filePath);
+    return std::string(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+}
+
+void DataReaderHelper::addDataFromFile(const std::string& filePath)
+{
+    if (isFileLoaded(filePath)) {
+        return;
+    }
+    const std::string extension = extensionOf(filePath);
+    if (extension != ".json" && extension != ".ExportJson") {
+        engine::log("DataReaderHelper: %s: armature files ending in \"%s\" are not read", filePath.c_str(),
+            extension.c_str());
+        return;
+    }
+    ArmatureFileContext context;
+    context.fileName = filePath;
+    context.basePath = basePathOf(filePath);
+
+    const std::string content = readFile(filePath);
+    if (content.empty()) {
+        engine::log("DataReaderHelper: %s: the armature file cannot be read", filePath.c_str());
+        return;
+    }
+    // Listed before decoding, as decoding may register records under the path.
+    _configFileList.push_back(filePath);
+    if (!addDataFromJsonCache(content, context)) {
+        removeConfigFile(filePath);
+    }
+}
+
+bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context)
+{
+    size_t start = 0;
+    if (fileContent.size() > 2 && fileContent.compare(0, 3, kByteOrderMark) == 0) {
+        start = 3;
+    }
+    rapidjson::Document json;
+    // Iterative parsing: deeply nested input cannot exhaust the stack.
+    json.Parse<rapidjson::kParseIterativeFlag>(fileContent.data() + start, fileContent.size() - start);
+    if (json.HasParseError()) {
+        engine::log("DataReaderHelper: %s: not valid JSON at offset %zu: %s", context.fileName.c_str(),
+            json.GetErrorOffset() + start, rapidjson::GetParseError_En(json.GetParseError()));
+        return false;
+    }
+    if (!json.IsObject()) {
+        engine::log("DataReaderHelper: %s: the armature file is not a JSON object", context.fileName.c_str());
+        return false;
+    }
+
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    ArmatureJsonDecoder decoder(context);
+    context.contentScale = dic->getFloatValue(json, "content_scale", 1.0f);
+
+    int count = dic->getArrayCount(json, "armature_data", 0);
+    for (int i = 0; i < count; ++i) {
+        if (ArmatureData* armatureData = decoder.decodeArmature(dic->getSubDictionary(json, "armature_data", i))) {
+            manager->addArmatureData(armatureData->name, armatureData, context.fileName);
+            armatureData->release();
+        }
+    }
+    count = dic->getArrayCount(json, "animation_data", 0);
+    for (int i = 0; i < count; ++i) {
+        if (AnimationData* animationData = decoder.decodeAnimation(dic->getSubDictionary(json, "animation_data", i))) {
+            manager->addAnimationData(animationData->name, animationData, context.fileName);
+            animationData->release();
+        }
+    }
+    count = dic->getArrayCount(json, "texture_data", 0);
+    for (int i = 0; i < count; ++i) {
+        if (TextureData* textureData = decoder.decodeTexture(dic->getSubDictionary(json, "texture_data", i))) {
+            manager->addTextureData(textureData->name, textureData, context.fileName);
+            textureData->release();
+        }
+    }
+    if (manager->isAutoLoadSpriteFile()) {
+        loadSpriteSheets(json, context);
+    }
+    return true;
+}
+
+void DataReaderHelper::removeConfigFile(const std::string& filePath)
+{
+    const auto last = std::find(_configFileList.rbegin(), _configFileList.rend(), filePath);
+    if (last != _configFileList.rend()) {
+        _configFileList.erase(std::next(last).base());
+    }
+}
+
+} // namespace editor

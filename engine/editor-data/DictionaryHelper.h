@@ -1,0 +1,50 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+namespace editor {
+
+// Typed reads of a parsed JSON document with defaults. Absent and null members give the
+// default; so does a member of another JSON type than the read asks for (with a log
+// line), so a malformed file can never reach rapidjson's unchecked getters.
+class DictionaryHelper {
+public:
+    static DictionaryHelper* getInstance();
+    static void destroyInstance();
+
+    // The member, or the shared null value when the value is not an object or lacks it.
+    // The first member of the name wins.
+    const rapidjson::Value& getSubDictionary(const rapidjson::Value& root, const char* key) const;
+    // Element idx of the array member; the null value when there is no such element.
+    const rapidjson::Value& getSubDictionary(const rapidjson::Value& root, const char* key, int idx) const;
+    // Element idx of the array; the null value when there is no such element.
+    const rapidjson::Value& getSubDictionary(const rapidjson::Value& root, int idx) const;
+
+    int getIntValue(const rapidjson::Value& root, const char* key, int def = 0) const;
+    float getFloatValue(const rapidjson::Value& root, const char* key, float def = 0.0f) const;
+    // True exactly for JSON true; any other non-null member gives false.
+    bool getBooleanValue(const rapidjson::Value& root, const char* key, bool def = false) const;
+    // Owned by the document.
+    const char* getStringValue(const rapidjson::Value& root, const char* key, const char* def = nullptr) const;
+    int getArrayCount(const rapidjson::Value& root, const char* key, int def = 0) const;
+
+    float getFloatValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx, float def = 0.0f) const;
+    const char* getStringValueFromArray(const rapidjson::Value& root, const char* arrayKey, int idx,
+        const char* def = nullptr) const;
+    const rapidjson::Value& getDictionaryFromArray(const rapidjson::Value& root, const char* key, int idx) const;
+
+    // The value is an object with a member of the name (whatever its value, null too).
+    bool checkObjectExist(const rapidjson::Value& root, const char* key) const;
+    // The value is an array and 0 <= idx < its size.
+    bool checkObjectExist(const rapidjson::Value& root, int idx) const;
+
+private:
+    DictionaryHelper() = default;
+
+    // The member to read, or null when the default applies.
+    const rapidjson::Value* memberToRead(const rapidjson::Value& root, const char* key) const;
+    // The array element to read, or null when the default applies.
+    const rapidjson::Value* elementToRead(const rapidjson::Value& root, const char* arrayKey, int idx) const;
+};
+
+} // namespace editor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// What the rest of the game asks of the channel: the kit's plug-ins and login, the
+// channel's names and the version strings.
+
+// Set once PluginChannel::loadPlugins has run; the start screen then logs in through
+// the channel kit instead of its own account pop-up.
+extern bool channelPluginsLoaded;
+
+// PluginChannel::loadPlugins on the instance.
+void channelLoadPlugins();
+// PluginChannel::login on the instance.
+void channelLogin();
+// A build switch: this program is the online version.
+bool isOnlineVersion();
+// The bundle version; the argument is not used.
+std::string getVersionCode(const char* defaultValue);
+std::string getVersionName(const char* defaultValue);
+// Their argument, as given.
+std::string getGameName(const char* name);
+std::string getChannelName(const char* name);
+// The back key's exit hook; nothing leaves the game from there.
+void exitGame(int code);

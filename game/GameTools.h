@@ -1,0 +1,57 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "engine/core/Vec2.h"
+
+namespace engine {
+class CallFunc;
+class Node;
+class __Array;
+} // namespace engine
+
+// Static helpers every screen shares. Texts returned as const char* belong to
+// autoreleased strings: valid until the end of the frame, so a caller that keeps one
+// copies it.
+class GameTools {
+public:
+    GameTools() = delete;
+
+    // The game clock (the player state's server time) broken down in local time.
+    static std::tm getLocalTime();
+    // The device clock in whole seconds since the epoch.
+    static int getCurrentTime();
+    // 0 to 365, of the game clock.
+    static int getDayOfYear();
+
+    // A value in [from, to) through the game's random function; 0, without a draw, when
+    // the two are equal. Bounds given the wrong way round are taken as [to, from).
+    static int getRandom(int from, int to);
+
+    // The non-empty runs between separators, in order, as engine::__String; null for a
+    // null text.
+    static engine::__Array* split(const char* text, char separator);
+
+    // Writes the integer to the settings store and flushes it.
+    static void setIntForKey(const char* key, int value);
+    static int getIntForKey(const char* key, int defaultValue);
+
+    // "mm:ss" below an hour, "h:mm:ss" from an hour; negative counts show as zero.
+    static const char* getTimeString(int seconds);
+    static const char* getTimeString(int seconds, const std::string& separator);
+    // From a day: days, the word for day from "xml/words.xml", then "h:mm:ss".
+    static const char* getDayTimeString(int seconds);
+
+    // The saved pop-in position: where the next pop-in starts and a pop-out ends.
+    static void savePosition(engine::Node* from);
+    static void setPopPosition(const engine::Vec2& position) { popPosition = position; }
+    static const engine::Vec2& getPopPosition() { return popPosition; }
+    // Pop-in (in): from the saved position at scale 0.1 to the panel's own place at
+    // scale 1.0; pop-out: back to the saved position at 0.1. Both take 0.2 s and run
+    // done, when given, at the end.
+    static void popAction(engine::CallFunc* done, engine::Node* panel, bool in);
+
+private:
+    static engine::Vec2 popPosition;
+};

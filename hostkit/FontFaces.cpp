@@ -1,0 +1,243 @@
+#include "hostkit/FontFaces.h"
+
+#include <strings.h>
+
+#include "hostkit/HostLog.h"
+
+namespace hostkit {
+
+namespace {
+
+// The face every Chinese text can count on (fonts-wqy-microhei).
+const char* const kCjkFamily = "WenQuanYi Micro Hei";
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// A family named in Chinese (such as "微软雅黑") is a Chinese font: when it is not
+// installed, the best Chinese face stands in for it, not the default Latin one.
+bool namesChineseFont(const std::string& name)
+{
+    const auto* cursor = reinterpret_cast<const FcChar8*>(name.data());
+    int left = static_cast<int>(name.size());
+    while (left > 0) {
+        FcChar32 character = 0;
+        const int used = FcUtf8ToUcs4(cursor, &character, left);
+        if (used <= 0) {
+            return false;
+        }
+        if ((character >= 0x4E00 && character <= 0x9FFF) || (character >= 0x3400 && character <= 0x4DBF)) {
+            return true;
+        }
+        cursor += used;
+        left -= used;
+    }
+    return false;
+}
+
+// A scalable face of the family, with the substitutions the system's configuration
+// makes (aliases such as Helvetica to an installed sans-serif face).
+PatternPtr familyPattern(FcConfig* config, const std::string& name)
+{
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) {
+        return pattern;
+    }
+    const std::string family = name.empty() ? "sans-serif" : name;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (namesChineseFont(family)) {
+        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    }
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    return pattern;
+}
+
+bool hasFamily(FcPattern* font, const std::string& name)
+{
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        if (strcasecmp(reinterpret_cast<const char*>(family), name.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string familyOf(FcPattern* font)
+{
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) {
+        return "?";
+    }
+    return reinterpret_cast<const char*>(family);
+}
+
+bool fontHasCharacter(FcPattern* font, char32_t cp)
+{
+    FcCharSet* characters = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) == FcResultMatch
+        && FcCharSetHasChar(characters, cp) == FcTrue;
+}
+
+} // namespace
+
+FontFaces& FontFaces::shared()
+{
+    static FontFaces faces;
+    return faces;
+}
+
+FontFaces::FontFaces()
+{
+    if (FT_Init_FreeType(&_library) != 0) {
+        _library = nullptr;
+        hostkit::log("hostkit: FreeType cannot be initialised; no text can be drawn");
+    }
+    _config.reset(FcInitLoadConfigAndFonts());
+    if (!_config) {
+        hostkit::log("hostkit: fontconfig cannot load its configuration; no text can be drawn");
+    }
+}
+
+FontFaces::~FontFaces()
+{
+    _families.clear();
+    _faces.clear();
+    if (_library != nullptr) {
+        FT_Done_FreeType(_library);
+    }
+}
+
+FontFaces::Family& FontFaces::family(const std::string& name)
+{
+    auto found = _families.find(name);
+    if (found != _families.end()) {
+        return found->second;
+    }
+    Family& entry = _families[name];
+    if (_library == nullptr || !_config) {
+        return entry;
+    }
+    PatternPtr pattern = familyPattern(_config.get(), name);
+    if (!pattern) {
+        return entry;
+    }
+    FcResult result = FcResultNoMatch;
+    entry.fallbacks.reset(FcFontSort(_config.get(), pattern.get(), FcTrue, nullptr, &result));
+    if (entry.fallbacks) {
+        for (int i = 0; i < entry.fallbacks->nfont && entry.primary == nullptr; ++i) {
+            FcPattern* font = entry.fallbacks->fonts[i];
+            entry.primary = openFace(font);
+            if (entry.primary != nullptr && !name.empty() && !hasFamily(font, name)) {
+                hostkit::log("hostkit: no font named \"%s\" is installed; drawing it with %s", name.c_str(),
+                    familyOf(font).c_str());
+            }
+        }
+    }
+    if (entry.primary == nullptr) {
+        entry.primary = cjkFace();
+    }
+    if (entry.primary == nullptr) {
+        hostkit::log("hostkit: no usable font for \"%s\"", name.c_str());
+    }
+    return entry;
+}
+
+FT_Face FontFaces::primaryFace(const std::string& name)
+{
+    return family(name).primary;
+}
+
+FT_Face FontFaces::faceFor(const std::string& name, char32_t cp)
+{
+    Family& entry = family(name);
+    if (entry.primary == nullptr || FT_Get_Char_Index(entry.primary, cp) != 0) {
+        return entry.primary;
+    }
+    auto cached = entry.byCharacter.find(cp);
+    if (cached != entry.byCharacter.end()) {
+        return cached->second;
+    }
+    FT_Face face = fallbackFor(entry, cp);
+    entry.byCharacter[cp] = face;
+    return face;
+}
+
+FT_Face FontFaces::fallbackFor(Family& entry, char32_t cp)
+{
+    if (entry.fallbacks) {
+        for (int i = 0; i < entry.fallbacks->nfont; ++i) {
+            FcPattern* font = entry.fallbacks->fonts[i];
+            if (!fontHasCharacter(font, cp)) {
+                continue;
+            }
+            FT_Face face = openFace(font);
+            if (face != nullptr && FT_Get_Char_Index(face, cp) != 0) {
+                return face;
+            }
+        }
+    }
+    FT_Face cjk = cjkFace();
+    if (cjk != nullptr && FT_Get_Char_Index(cjk, cp) != 0) {
+        return cjk;
+    }
+    return entry.primary;
+}
+
+FT_Face FontFaces::openFace(FcPattern* font)
+{
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        return nullptr;
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    const auto key = std::make_pair(std::string(reinterpret_cast<const char*>(file)), index);
+    auto found = _faces.find(key);
+    if (found != _faces.end()) {
+        return found->second.get();
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(_library, key.first.c_str(), index, &face) != 0) {
+        hostkit::log("hostkit: cannot open font %s (face %d)", key.first.c_str(), index);
+        face = nullptr;
+    } else if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        // Colour-bitmap and symbol fonts cannot be drawn at any size or by character.
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    // A failure is remembered too, so a broken file is tried once.
+    return _faces.emplace(key, FacePtr(face)).first->second.get();
+}
+
+FT_Face FontFaces::cjkFace()
+{
+    if (_cjkLooked || _library == nullptr || !_config) {
+        return _cjkFace;
+    }
+    _cjkLooked = true;
+    PatternPtr pattern = familyPattern(_config.get(), kCjkFamily);
+    FcResult result = FcResultNoMatch;
+    PatternPtr font(pattern ? FcFontMatch(_config.get(), pattern.get(), &result) : nullptr);
+    if (font && hasFamily(font.get(), kCjkFamily)) {
+        _cjkFace = openFace(font.get());
+    }
+    if (_cjkFace == nullptr) {
+        hostkit::log("hostkit: %s (fonts-wqy-microhei) is not installed; Chinese text may not render", kCjkFamily);
+    }
+    return _cjkFace;
+}
+
+bool FontFaces::setPixelSize(FT_Face face, int pixelSize)
+{
+    if (face->size != nullptr && face->size->metrics.y_ppem == pixelSize && face->size->metrics.x_ppem == pixelSize) {
+        return true;
+    }
+    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0;
+}
+
+} // namespace hostkit

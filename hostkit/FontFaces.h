@@ -1,0 +1,76 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace hostkit {
+
+// Installed fonts by family name, as the platform's font lookup does it: fontconfig picks
+// the best installed match for a name (the default sans-serif face when nothing of that
+// name is installed), and a character the chosen face lacks is drawn with the first
+// installed face that has it, WenQuanYi Micro Hei last, so Chinese text always renders.
+// Faces stay open for the life of the process. Main thread only.
+class FontFaces {
+public:
+    static FontFaces& shared();
+
+    // The face a family is drawn with; null only when no usable font is installed.
+    FT_Face primaryFace(const std::string& family);
+    // The face that draws cp for a family: the primary face when it has the glyph, else
+    // a fallback that has it, else the primary face (its missing-glyph box).
+    FT_Face faceFor(const std::string& family, char32_t cp);
+    // Sets the face's size in pixels unless it already has it; false when the face
+    // cannot take that size.
+    static bool setPixelSize(FT_Face face, int pixelSize);
+
+    FT_Library library() const { return _library; }
+
+    FontFaces(const FontFaces&) = delete;
+    FontFaces& operator=(const FontFaces&) = delete;
+
+private:
+    struct FontSetDeleter {
+        void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+    };
+    struct FaceDeleter {
+        void operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
+    };
+    struct ConfigDeleter {
+        void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+    };
+    using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+    // What one family name resolved to.
+    struct Family {
+        FT_Face primary = nullptr;
+        std::unique_ptr<FcFontSet, FontSetDeleter> fallbacks; // best first
+        std::map<char32_t, FT_Face> byCharacter;
+    };
+
+    FontFaces();
+    ~FontFaces();
+
+    Family& family(const std::string& name);
+    FT_Face fallbackFor(Family& family, char32_t cp);
+    // Opens (once) the face a fontconfig pattern names; null when it is not a usable
+    // scalable face.
+    FT_Face openFace(FcPattern* font);
+    FT_Face cjkFace();
+
+    FT_Library _library = nullptr;
+    std::unique_ptr<FcConfig, ConfigDeleter> _config;
+    // Declared after the library pointer, destroyed before the library is shut down.
+    std::map<std::pair<std::string, int>, FacePtr> _faces;
+    std::map<std::string, Family> _families;
+    FT_Face _cjkFace = nullptr;
+    bool _cjkLooked = false;
+};
+
+} // namespace hostkit

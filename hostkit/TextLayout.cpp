@@ -1,0 +1,186 @@
+#include "hostkit/TextLayout.h"
+
+#include <ft2build.h>
+#include FT_ADVANCES_H
+#include <linebreak.h>
+
+#include <algorithm>
+
+#include "hostkit/FontFaces.h"
+
+namespace hostkit {
+
+namespace {
+
+bool isLineControl(char32_t cp)
+{
+    return (cp < 0x20 && cp != U'\t') || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
+
+bool isSpace(char32_t cp)
+{
+    return cp == U' ' || cp == U'\t' || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A);
+}
+
+int ceilPixels(FT_Pos value)
+{
+    return static_cast<int>((value + 63) >> 6);
+}
+
+FT_Pos kerning(FT_Face face, FT_UInt left, FT_UInt right)
+{
+    if (left == 0 || right == 0 || !FT_HAS_KERNING(face)) {
+        return 0;
+    }
+    FT_Vector delta{};
+    if (FT_Get_Kerning(face, left, right, FT_KERNING_UNFITTED, &delta) != 0) {
+        return 0;
+    }
+    return delta.x;
+}
+
+const char* breakLanguage()
+{
+    static const bool ready = [] {
+        init_linebreak();
+        return true;
+    }();
+    (void)ready;
+    return nullptr;
+}
+
+} // namespace
+
+bool TextLayout::build(const std::u32string& text, const std::string& family, int pixelSize, int maxWidth)
+{
+    _lines.clear();
+    _items.clear();
+    _pixelSize = pixelSize;
+    if (pixelSize <= 0 || !shape(text, family)) {
+        return false;
+    }
+    _breaks.assign(text.size(), LINEBREAK_NOBREAK);
+    if (!text.empty()) {
+        const char* language = breakLanguage();
+        set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), text.size(), language, _breaks.data());
+    }
+    const FT_Pos limit = maxWidth > 0 ? static_cast<FT_Pos>(maxWidth) * 64 : 0;
+    size_t start = 0;
+    do {
+        const size_t end = lineEnd(start, limit);
+        addLine(start, end);
+        start = end;
+    } while (start < _items.size());
+    return true;
+}
+
+bool TextLayout::shape(const std::u32string& text, const std::string& family)
+{
+    FontFaces& faces = FontFaces::shared();
+    _primary = faces.primaryFace(family);
+    if (_primary == nullptr || !FontFaces::setPixelSize(_primary, _pixelSize)) {
+        return false;
+    }
+    _items.reserve(text.size());
+    for (const char32_t cp : text) {
+        Item item;
+        item.face = _primary;
+        if (isLineControl(cp)) {
+            item.visible = false;
+            _items.push_back(item);
+            continue;
+        }
+        const char32_t drawn = cp == U'\t' ? U' ' : cp;
+        item.space = isSpace(cp);
+        FT_Face face = faces.faceFor(family, drawn);
+        if (face != nullptr && FontFaces::setPixelSize(face, _pixelSize)) {
+            item.face = face;
+        }
+        item.index = FT_Get_Char_Index(item.face, drawn);
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(item.face, item.index, FT_LOAD_NO_HINTING, &advance) == 0) {
+            item.advance = advance >> 10;
+        }
+        _items.push_back(item);
+    }
+    return true;
+}
+
+size_t TextLayout::lineEnd(size_t start, FT_Pos maxWidth) const
+{
+    const size_t none = _items.size();
+    size_t lastBreak = none;
+    FT_Pos pen = 0;
+    for (size_t i = start; i < _items.size(); ++i) {
+        const Item& item = _items[i];
+        if (i > start && _items[i - 1].face == item.face) {
+            pen += kerning(item.face, _items[i - 1].index, item.index);
+        }
+        const FT_Pos right = pen + item.advance;
+        if (maxWidth > 0 && i > start && item.visible && !item.space && right > maxWidth) {
+            return lastBreak != none ? lastBreak + 1 : i;
+        }
+        pen = right;
+        if (_breaks[i] == LINEBREAK_MUSTBREAK) {
+            return i + 1;
+        }
+        if (_breaks[i] == LINEBREAK_ALLOWBREAK) {
+            lastBreak = i;
+        }
+    }
+    return _items.size();
+}
+
+void TextLayout::addLine(size_t start, size_t end)
+{
+    TextLine line;
+    FT_Pos pen = 0;
+    int descent = 0;
+    int height = 0;
+    auto measureFace = [&](FT_Face face) {
+        const FT_Size_Metrics& metrics = face->size->metrics;
+        line.ascent = std::max(line.ascent, ceilPixels(metrics.ascender));
+        descent = std::max(descent, ceilPixels(-metrics.descender));
+        height = std::max(height, ceilPixels(metrics.height));
+    };
+    for (size_t i = start; i < end; ++i) {
+        const Item& item = _items[i];
+        if (!item.visible) {
+            continue;
+        }
+        if (i > start && _items[i - 1].face == item.face) {
+            pen += kerning(item.face, _items[i - 1].index, item.index);
+        }
+        if (!item.space) {
+            line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen});
+            line.width = pen + item.advance;
+        }
+        pen += item.advance;
+        measureFace(item.face);
+    }
+    if (line.ascent == 0 && descent == 0) {
+        measureFace(_primary);
+    }
+    line.height = std::max(height, line.ascent + descent);
+    _lines.push_back(std::move(line));
+}
+
+int TextLayout::width() const
+{
+    FT_Pos widest = 0;
+    for (const TextLine& line : _lines) {
+        widest = std::max(widest, line.width);
+    }
+    return ceilPixels(widest);
+}
+
+int TextLayout::height() const
+{
+    int total = 0;
+    for (const TextLine& line : _lines) {
+        total += line.height;
+    }
+    return total;
+}
+
+} // namespace hostkit

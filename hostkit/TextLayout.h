@@ -1,0 +1,61 @@
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <vector>
+
+namespace hostkit {
+
+// One glyph on a line: its face, glyph index and pen position (26.6 pixels from the
+// line's start).
+struct PlacedGlyph {
+    FT_Face face = nullptr;
+    FT_UInt index = 0;
+    FT_Pos x = 0;
+};
+
+struct TextLine {
+    std::vector<PlacedGlyph> glyphs;
+    FT_Pos width = 0; // 26.6, up to the end of the last glyph that is not white space
+    int ascent = 0;   // pixels from the line's top to its baseline
+    int height = 0;   // pixels from this line's top to the next one's
+};
+
+// Text broken into lines at the break opportunities of the Unicode line-breaking rules
+// (between words, around each Chinese character, after hyphens), each line no wider than
+// the given width; a word wider than that breaks between characters. Hard line breaks
+// always break; white space at a line's end takes no width. Main thread only.
+class TextLayout {
+public:
+    // False when no installed font can draw the text. maxWidth 0: unbounded.
+    bool build(const std::u32string& text, const std::string& family, int pixelSize, int maxWidth);
+
+    const std::vector<TextLine>& lines() const { return _lines; }
+    int pixelSize() const { return _pixelSize; }
+    // Whole pixels, rounded up: the widest line, and every line's height added up.
+    int width() const;
+    int height() const;
+
+private:
+    struct Item {
+        FT_Face face = nullptr;
+        FT_UInt index = 0;
+        FT_Pos advance = 0;
+        bool space = false;  // takes width but ends no line's visible width
+        bool visible = true; // false for line breaks and other control characters
+    };
+
+    bool shape(const std::u32string& text, const std::string& family);
+    size_t lineEnd(size_t start, FT_Pos maxWidth) const;
+    void addLine(size_t start, size_t end);
+
+    std::vector<Item> _items;
+    std::vector<char> _breaks;
+    std::vector<TextLine> _lines;
+    FT_Face _primary = nullptr;
+    int _pixelSize = 0;
+};
+
+} // namespace hostkit

@@ -1,0 +1,92 @@
+#include "tests/render/game/GameRenderTest.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Scheduler.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
+#include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/platform/FileUtils.h"
+#include "game/ActionManage.h"
+#include "hostkit/Bundle.h"
+#include "hostkit/PngWriter.h"
+
+namespace gametest {
+
+void GameRenderTest::SetUp()
+{
+    SpriteRenderTest::SetUp();
+    hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
+    engine::FileUtils::destroyInstance();
+    ActionManage::destroyInstance();
+    editor::ArmatureDataManager::destroyInstance();
+    editor::ArmatureDataManager* armatures = editor::ArmatureDataManager::getInstance();
+    armatures->addArmatureFileInfo("animation/dqita.ExportJson");
+    armatures->addArmatureFileInfo("animation/dbaoxiang.ExportJson");
+    director->getEventDispatcher()->setEnabled(true);
+    scene = engine::Scene::create();
+    director->runWithScene(scene);
+    director->setNextScene();
+}
+
+void GameRenderTest::TearDown()
+{
+    if (_touch != nullptr) {
+        _touch->release();
+        _touch = nullptr;
+    }
+    ActionManage::destroyInstance();
+    drainPool();
+    engine::Director::destroyInstance();
+    editor::ArmatureDataManager::destroyInstance();
+    SpriteRenderTest::TearDown();
+}
+
+void GameRenderTest::advance(float dt, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        director->getScheduler()->update(dt);
+    }
+}
+
+void GameRenderTest::touch(engine::EventTouch::Phase phase, float x, float y)
+{
+    // One touch object throughout: the dispatcher follows a claimed touch by it.
+    if (_touch == nullptr) {
+        _touch = new engine::Touch();
+    }
+    _touch->setTouchPoint(0, x, director->getWinSize().height - y);
+    engine::EventTouch event;
+    event.setPhase(phase);
+    event.setTouches({_touch});
+    director->getEventDispatcher()->dispatchEvent(&event);
+}
+
+void GameRenderTest::draw(uint8_t r, uint8_t g, uint8_t b)
+{
+    clear(r, g, b);
+    renderFrame(scene);
+}
+
+std::string GameRenderTest::screenshot(const std::string& name) const
+{
+    const int width = 850;
+    const int height = 510;
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(row * height);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> rgba(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottomUp.begin() + static_cast<long>(row * (height - 1 - y)), row,
+            rgba.begin() + static_cast<long>(row * y));
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    hostkit::writePng(path, width, height, rgba);
+    return path;
+}
+
+} // namespace gametest

@@ -1,0 +1,325 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/ReleasePool.h"
+#include "engine/core/ReleasePoolStack.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "hostkit/Bundle.h"
+#include "hostkit/PngWriter.h"
+#include "tests/render/render/TextureTestSupport.h"
+
+namespace {
+
+using engine::Texture2D;
+using engine::TextureCache;
+using texturetest::Bytes;
+using texturetest::RefPtr;
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+// A resource folder of its own, with a fresh cache and Scheduler for each test.
+class TextureCacheTest : public texturetest::TextureTest {
+protected:
+    void SetUp() override
+    {
+        TextureTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "texture-cache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _dir = pattern;
+        // red.png: 2 x 1, red then half-transparent blue.
+        ASSERT_TRUE(hostkit::writePng(_dir + "/red.png", 2, 1, {255, 0, 0, 255, 0, 0, 255, 128}));
+        ASSERT_TRUE(hostkit::writePng(_dir + "/green.png", 1, 1, {0, 255, 0, 255}));
+        writeFile(_dir + "/icon.pvr.txz",
+            texturetest::txz(
+                texturetest::pvr3(1, 1, texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0, {1, 2, 3, 4})));
+        writeFile(_dir + "/broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+        hostkit::Bundle::setResourceRoot(_dir);
+        engine::FileUtils::destroyInstance();
+        _cache = new TextureCache();
+        _scheduler = new engine::Scheduler();
+        _cache->setScheduler(_scheduler);
+    }
+
+    void TearDown() override
+    {
+        _cache->waitForQuit();
+        _cache->release();
+        _scheduler->release();
+        engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+        engine::FileUtils::destroyInstance();
+        hostkit::Bundle::setResourceRoot("");
+        std::error_code error;
+        std::filesystem::remove_all(_dir, error);
+        TextureTest::TearDown();
+    }
+
+    std::string full(const std::string& name) const { return _dir + "/" + name; }
+
+    // Steps the Scheduler (one frame each) until the condition holds; false after 10 s.
+    template <class Condition>
+    bool stepUntil(Condition done)
+    {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            _scheduler->update(1.0f / 60.0f);
+            ++_frame;
+            if (!done()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return done();
+    }
+
+    bool collectorScheduled() const
+    {
+        return _scheduler->isScheduled(engine::scheduleSelector(&TextureCache::addImageAsyncCallBack), _cache);
+    }
+
+    std::string _dir;
+    TextureCache* _cache = nullptr;
+    engine::Scheduler* _scheduler = nullptr;
+    int _frame = 0;
+};
+
+TEST_F(TextureCacheTest, OneTexturePerFileSharedByEveryCaller)
+{
+    Texture2D* first = _cache->addImage("red.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(_cache->addImage("red.png"), first);
+    EXPECT_EQ(_cache->addImage(full("red.png")), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    EXPECT_EQ(_cache->getTextureForKey(full("red.png")), first);
+    EXPECT_EQ(_cache->getTextureForKey("red.png"), first);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
+    // Uploaded in the default format, premultiplied as the PNG decoder gives it.
+    EXPECT_EQ(first->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    EXPECT_TRUE(first->hasPremultipliedAlpha());
+    first->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(first, 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+}
+
+TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)
+{
+    Texture2D* icon = _cache->addImage("icon.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(_cache->getTextureForKey(full("icon.pvr.txz")), icon);
+    EXPECT_EQ(_cache->addImage("icon.png"), icon);
+    EXPECT_EQ(_cache->addImage("icon.jpg"), icon);
+    EXPECT_EQ(_cache->addImage("icon.PNG"), icon);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
+
+    // Only the first of ".png", ".jpg", ".PNG" is replaced, wherever it stands.
+    writeFile(full("b.pvr.txz.jpg"),
+        texturetest::txz(texturetest::pvr3(1, 1, texturetest::pvr3Channels("rgba", 8, 8, 8, 8), 1, 0, {1, 2, 3, 4})));
+    Texture2D* twice = _cache->addImage("b.png.jpg");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(_cache->getTextureForKey(full("b.pvr.txz.jpg")), twice);
+
+    EXPECT_EQ(_cache->addImage("icon.JPG"), nullptr);
+    EXPECT_EQ(_cache->addImage("photo.JPG"), nullptr);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
+}
+
+TEST_F(TextureCacheTest, FilesThatCannotBeLoadedGiveNullAndAreNotCached)
+{
+    EXPECT_EQ(_cache->addImage("nothing.png"), nullptr);
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(_cache->addImage(""), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("broken.png"), nullptr);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, ImagesAreCachedUnderTheCallersKey)
+{
+    RefPtr<engine::Image> image(new engine::Image());
+    const Bytes pixel{9, 8, 7, 255};
+    ASSERT_TRUE(image->initWithRawData(pixel.data(), 4, 1, 1, 8));
+    Texture2D* texture = _cache->addImage(image.get(), "/eng_fps_images");
+    ASSERT_NE(texture, nullptr);
+    // One reference for the cache, one for this frame's pool.
+    EXPECT_EQ(texture->getReferenceCount(), 2u);
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    EXPECT_EQ(_cache->addImage(nullptr, "/eng_fps_images"), texture);
+    EXPECT_EQ(_cache->getTextureForKey("/eng_fps_images"), texture);
+
+    // An image that cannot be uploaded leaves nothing behind.
+    engine::Image empty;
+    EXPECT_EQ(_cache->addImage(&empty, "empty"), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("empty"), nullptr);
+}
+
+TEST_F(TextureCacheTest, RemovalByKeyByTextureAndOfUnusedTextures)
+{
+    Texture2D* red = _cache->addImage("red.png");
+    Texture2D* green = _cache->addImage("green.png");
+    Texture2D* icon = _cache->addImage("icon.png");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(icon, nullptr);
+
+    red->retain(); // a sprite still holds it
+    _cache->removeUnusedTextures();
+    EXPECT_EQ(_cache->getTextureForKey("red.png"), red);
+    EXPECT_EQ(_cache->getTextureForKey("green.png"), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("icon.pvr.txz"), nullptr);
+    EXPECT_EQ(red->getReferenceCount(), 2u);
+
+    _cache->removeTextureForKey("red.png"); // relative name, stored under the full path
+    EXPECT_EQ(_cache->getTextureForKey("red.png"), nullptr);
+    EXPECT_EQ(red->getReferenceCount(), 1u);
+    red->release();
+
+    Texture2D* again = _cache->addImage("green.png");
+    ASSERT_NE(again, nullptr);
+    _cache->removeTexture(again);
+    _cache->removeTexture(nullptr);
+    _cache->removeTextureForKey("never.png");
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+
+    ASSERT_NE(_cache->addImage("red.png"), nullptr);
+    ASSERT_NE(_cache->addImage("green.png"), nullptr);
+    _cache->removeAllTextures();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, MemoryReportListsEachTextureAndTheTotal)
+{
+    RefPtr<engine::Image> image(new engine::Image());
+    const Bytes pixels(256 * 256 * 4, 0x40);
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 256, 256, 8));
+    Texture2D* texture = _cache->addImage(image.get(), "big");
+    ASSERT_NE(texture, nullptr);
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    const std::string expected = "\"big\" rc=1 id=" + std::to_string(texture->getName())
+        + " 256 x 256 @ 32 bpp => 256 KB\n"
+          "TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n";
+    EXPECT_EQ(_cache->getCachedTextureInfo(), expected);
+}
+
+TEST_F(TextureCacheTest, AsyncLoadOfACachedFileCallsBackAtOnce)
+{
+    Texture2D* red = _cache->addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    Texture2D* received = nullptr;
+    _cache->addImageAsync("red.png", [&](Texture2D* texture) { received = texture; });
+    EXPECT_EQ(received, red);
+    EXPECT_FALSE(collectorScheduled());
+}
+
+TEST_F(TextureCacheTest, AsyncRequestsForOneFileAreAnsweredInOrderOnePerFrame)
+{
+    std::vector<std::pair<int, Texture2D*>> calls;
+    _cache->addImageAsync("red.png", [&](Texture2D* texture) { calls.emplace_back(1, texture); });
+    _cache->addImageAsync("red.png", [&](Texture2D* texture) { calls.emplace_back(2, texture); });
+    _cache->addImageAsync("green.png", [&](Texture2D* texture) { calls.emplace_back(3, texture); });
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(collectorScheduled());
+
+    std::vector<int> frames;
+    ASSERT_TRUE(stepUntil([&] {
+        while (frames.size() < calls.size()) {
+            frames.push_back(_frame);
+        }
+        return calls.size() == 3;
+    }));
+    EXPECT_EQ(calls[0].first, 1);
+    EXPECT_EQ(calls[1].first, 2);
+    EXPECT_EQ(calls[2].first, 3);
+    ASSERT_NE(calls[0].second, nullptr);
+    EXPECT_EQ(calls[1].second, calls[0].second);
+    EXPECT_EQ(_cache->getTextureForKey("red.png"), calls[0].second);
+    EXPECT_EQ(_cache->getTextureForKey("green.png"), calls[2].second);
+    EXPECT_NE(calls[2].second, calls[0].second);
+    // Never two textures in one frame.
+    EXPECT_LT(frames[0], frames[1]);
+    EXPECT_LT(frames[1], frames[2]);
+    EXPECT_FALSE(collectorScheduled());
+}
+
+TEST_F(TextureCacheTest, AsyncRequestThatCannotBeDecodedCompletesWithNull)
+{
+    std::vector<Texture2D*> received;
+    _cache->addImageAsync("broken.png", [&](Texture2D* texture) { received.push_back(texture); });
+    _cache->addImageAsync("missing.png", [&](Texture2D* texture) { received.push_back(texture); });
+    ASSERT_TRUE(stepUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0], nullptr);
+    EXPECT_EQ(received[1], nullptr);
+    EXPECT_FALSE(collectorScheduled());
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, UnboundCallbacksAreSkippedButTheTextureIsStillMade)
+{
+    int redCalls = 0;
+    int greenCalls = 0;
+    _cache->addImageAsync("red.png", [&](Texture2D*) { ++redCalls; });
+    _cache->addImageAsync("green.png", [&](Texture2D*) { ++greenCalls; });
+    // Once the loader has ended, both requests wait in the loaded queue.
+    _cache->waitForQuit();
+    _cache->unbindImageAsync("red.png");
+    ASSERT_TRUE(stepUntil([&] { return !collectorScheduled(); }));
+    EXPECT_EQ(redCalls, 0);
+    EXPECT_EQ(greenCalls, 1);
+    EXPECT_NE(_cache->getTextureForKey("red.png"), nullptr);
+
+    // No more asynchronous requests after the loader ended: answered with null at once.
+    bool refused = false;
+    _cache->addImageAsync("icon.pvr.txz", [&](Texture2D* texture) { refused = texture == nullptr; });
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(TextureCacheTest, UnbindAllSkipsEveryFinishedRequest)
+{
+    int calls = 0;
+    _cache->addImageAsync("red.png", [&](Texture2D*) { ++calls; });
+    _cache->addImageAsync("green.png", [&](Texture2D*) { ++calls; });
+    _cache->waitForQuit();
+    _cache->unbindAllImageAsync();
+    ASSERT_TRUE(stepUntil([&] { return !collectorScheduled(); }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(_cache->getTextureForKey("green.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, CacheReleasedWithRequestsInFlightEndsItsLoaderCleanly)
+{
+    _cache->addImageAsync("red.png", [](Texture2D*) {});
+    _cache->addImageAsync("green.png", [](Texture2D*) {});
+    _cache->release();
+    EXPECT_FALSE(_scheduler->isScheduled(engine::scheduleSelector(&TextureCache::addImageAsyncCallBack), _cache));
+    _cache = new TextureCache();
+}
+
+TEST_F(TextureCacheTest, AsyncLoadWithoutAScheduler)
+{
+    _cache->setScheduler(nullptr);
+    bool answered = false;
+    _cache->addImageAsync("red.png", [&](Texture2D* texture) { answered = texture == nullptr; });
+    EXPECT_TRUE(answered);
+}
+
+TEST(TextureCacheInstance, IsSharedUntilDestroyed)
+{
+    TextureCache* cache = TextureCache::getInstance();
+    EXPECT_EQ(TextureCache::getInstance(), cache);
+    TextureCache::destroyInstance();
+    TextureCache::destroyInstance();
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "hostkit/TextDrawing.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using hostkit::TextBitmap;
+using hostkit::TextStyle;
+
+TextStyle style(const std::string& font, int size)
+{
+    TextStyle result;
+    result.fontName = font;
+    result.fontSize = size;
+    return result;
+}
+
+TextBitmap draw(const std::u32string& text, const TextStyle& textStyle)
+{
+    TextBitmap bitmap;
+    EXPECT_TRUE(hostkit::drawText(text, textStyle, bitmap));
+    return bitmap;
+}
+
+int alphaAt(const TextBitmap& bitmap, int x, int y)
+{
+    return bitmap.rgba[(static_cast<size_t>(y) * bitmap.width + x) * 4 + 3];
+}
+
+// The rows and columns that hold any ink.
+struct Ink {
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+    bool empty() const { return left < 0; }
+};
+
+Ink inkOf(const TextBitmap& bitmap)
+{
+    Ink ink;
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            if (alphaAt(bitmap, x, y) == 0) {
+                continue;
+            }
+            ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+            ink.top = ink.top < 0 ? y : ink.top;
+            ink.right = std::max(ink.right, x);
+            ink.bottom = y;
+        }
+    }
+    return ink;
+}
+
+TEST(TextDrawingTest, HelloIsAPremultipliedBitmapOfTheMeasuredSizeInTheFillColour)
+{
+    TextStyle textStyle = style("Helvetica", 24);
+    textStyle.fill = {200, 100, 50};
+    const TextBitmap bitmap = draw(U"Hello", textStyle);
+    const hostkit::TextSize measured = hostkit::measureText(U"Hello", textStyle);
+
+    EXPECT_EQ(bitmap.width, measured.width);
+    EXPECT_EQ(bitmap.height, measured.height);
+    ASSERT_EQ(bitmap.rgba.size(), static_cast<size_t>(bitmap.width) * bitmap.height * 4);
+    EXPECT_GT(bitmap.width, 40);
+    EXPECT_GT(bitmap.height, 20);
+    int solid = 0;
+    int partial = 0;
+    for (size_t i = 0; i < bitmap.rgba.size(); i += 4) {
+        const int r = bitmap.rgba[i];
+        const int g = bitmap.rgba[i + 1];
+        const int b = bitmap.rgba[i + 2];
+        const int a = bitmap.rgba[i + 3];
+        // Premultiplied: every channel is the fill colour scaled by the coverage.
+        EXPECT_NEAR(r, 200 * a / 255, 1) << "pixel " << i / 4;
+        EXPECT_NEAR(g, 100 * a / 255, 1) << "pixel " << i / 4;
+        EXPECT_NEAR(b, 50 * a / 255, 1) << "pixel " << i / 4;
+        solid += a == 255;
+        partial += a > 0 && a < 255;
+    }
+    EXPECT_GT(solid, 50) << "the stems are fully covered";
+    EXPECT_GT(partial, 20) << "the edges are antialiased";
+}
+
+TEST(TextDrawingTest, AFontThatIsNotInstalledDrawsWithTheDefaultFaceAndChineseWithAFaceThatHasIt)
+{
+    testsupport::LogCapture log;
+    const TextBitmap fallback = draw(U"Hello", style("Marker Felt Nowhere", 20));
+    const TextBitmap standard = draw(U"Hello", style("", 20));
+    EXPECT_EQ(fallback.rgba, standard.rgba);
+    EXPECT_TRUE(log.contains("no font named \"Marker Felt Nowhere\""));
+
+    // A missing-glyph box would look the same for every character.
+    const TextBitmap first = draw(U"订", style("Marker Felt Nowhere", 20));
+    const TextBitmap second = draw(U"单", style("Marker Felt Nowhere", 20));
+    EXPECT_FALSE(inkOf(first).empty());
+    EXPECT_FALSE(inkOf(second).empty());
+    EXPECT_NE(first.rgba, second.rgba);
+
+    // A family named in Chinese stands for a Chinese face, Latin letters included.
+    EXPECT_EQ(draw(U"Hello", style("微软雅黑", 20)).rgba, draw(U"Hello", style("WenQuanYi Micro Hei", 20)).rgba);
+}
+
+TEST(TextDrawingTest, AnInstalledFamilyIsUsedByItsName)
+{
+    const TextBitmap mono = draw(U"iiiWWW", style("WenQuanYi Micro Hei Mono", 20));
+    const TextBitmap proportional = draw(U"iiiWWW", style("WenQuanYi Micro Hei", 20));
+    EXPECT_NE(mono.width, proportional.width);
+}
+
+// Lines are counted in units of one line of the same script.
+TEST(TextDrawingTest, TextWrapsAtWordsAndAroundChineseCharactersWithinTheWidth)
+{
+    const TextStyle base = style("Helvetica", 20);
+    const hostkit::TextSize glyph = hostkit::measureText(U"订", base);
+    const hostkit::TextSize latinLine = hostkit::measureText(U"Hello", base);
+    const hostkit::TextSize phrase = hostkit::measureText(U"Hello world", base);
+    const int longerWord = std::max(latinLine.width, hostkit::measureText(U"world", base).width);
+    struct Case {
+        std::u32string text;
+        int boundsWidth;
+        int lineHeight;
+        int lines;
+        int maxWidth;
+    };
+    const Case cases[] = {
+        {U"订单完成", glyph.width * 5 / 2, glyph.height, 2, glyph.width * 2},
+        {U"订单完成", 0, glyph.height, 1, glyph.width * 4},
+        {U"Hello world", phrase.width - 1, latinLine.height, 2, longerWord},
+        {U"Hello world", phrase.width, latinLine.height, 1, phrase.width},
+        {U"Hello\nworld", 0, latinLine.height, 2, longerWord},
+        {U"Hello\n", 0, latinLine.height, 1, latinLine.width},
+        {U"HelloHelloHello", latinLine.width, latinLine.height, 3, latinLine.width},
+    };
+    for (const Case& c : cases) {
+        TextStyle textStyle = base;
+        textStyle.boundsWidth = c.boundsWidth;
+        const hostkit::TextSize size = hostkit::measureText(c.text, textStyle);
+        EXPECT_EQ(size.height, c.lines * c.lineHeight) << "bounds " << c.boundsWidth;
+        EXPECT_LE(size.width, c.maxWidth) << "bounds " << c.boundsWidth;
+        if (c.boundsWidth > 0) {
+            EXPECT_LE(size.width, c.boundsWidth);
+        }
+    }
+}
+
+TEST(TextDrawingTest, WrappedChineseShowsTwoCharactersOnEachOfTwoLines)
+{
+    TextStyle textStyle = style("Thonburi", 24);
+    const hostkit::TextSize glyph = hostkit::measureText(U"订", textStyle);
+    textStyle.boundsWidth = glyph.width * 5 / 2;
+    const TextBitmap bitmap = draw(U"订单完成", textStyle);
+
+    EXPECT_EQ(bitmap.width, textStyle.boundsWidth);
+    EXPECT_EQ(bitmap.height, 2 * glyph.height);
+    const TextBitmap firstLine = draw(U"订单", style("Thonburi", 24));
+    // The first line is drawn as the two characters alone would be.
+    for (int y = 0; y < firstLine.height; ++y) {
+        for (int x = 0; x < firstLine.width; ++x) {
+            ASSERT_EQ(alphaAt(bitmap, x, y), alphaAt(firstLine, x, y)) << x << "," << y;
+        }
+    }
+    int inkBelow = 0;
+    for (int y = glyph.height; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            inkBelow += alphaAt(bitmap, x, y) > 0;
+        }
+    }
+    EXPECT_GT(inkBelow, 50);
+}
+
+TEST(TextDrawingTest, AStrokeGrowsTheBitmapByItsRoundedUpSizeOnEverySideAndLiesUnderTheFill)
+{
+    TextStyle plain = style("Helvetica", 24);
+    plain.fill = {255, 255, 255};
+    TextStyle stroked = plain;
+    stroked.strokeEnabled = true;
+    stroked.strokeColor = {0, 0, 255};
+    stroked.strokeSize = 1.5f;
+    const TextBitmap without = draw(U"Hi", plain);
+    const TextBitmap with = draw(U"Hi", stroked);
+
+    EXPECT_EQ(with.width, without.width + 4);
+    EXPECT_EQ(with.height, without.height + 4);
+    int outline = 0;
+    int fill = 0;
+    for (size_t i = 0; i < with.rgba.size(); i += 4) {
+        const uint8_t* p = &with.rgba[i];
+        outline += p[3] == 255 && p[0] == 0 && p[2] == 255;
+        fill += p[3] == 255 && p[0] == 255 && p[2] == 255;
+    }
+    EXPECT_GT(outline, 20);
+    EXPECT_GT(fill, 20);
+    const Ink plainInk = inkOf(without);
+    const Ink strokedInk = inkOf(with);
+    EXPECT_LT(strokedInk.left - 2, plainInk.left) << "the outline reaches out to the left as well";
+    EXPECT_GT(strokedInk.right - 2, plainInk.right);
+
+    stroked.strokeEnabled = false;
+    EXPECT_EQ(draw(U"Hi", stroked).rgba, without.rgba) << "a stroke that is off draws nothing";
+}
+
+TEST(TextDrawingTest, TallerBoundsCutNothingAndShorterOnesCutTheText)
+{
+    TextStyle textStyle = style("Helvetica", 20);
+    const hostkit::TextSize line = hostkit::measureText(U"one", textStyle);
+    textStyle.boundsHeight = line.height / 2;
+    EXPECT_EQ(hostkit::measureText(U"one\ntwo", textStyle).height, line.height / 2);
+    EXPECT_EQ(draw(U"one\ntwo", textStyle).height, line.height / 2);
+
+    // A glyph wider than the box, centred: cut at both edges.
+    TextStyle narrow = style("Helvetica", 40);
+    narrow.boundsWidth = 10;
+    narrow.hAlign = hostkit::TextHAlign::Center;
+    const TextBitmap cut = draw(U"W", narrow);
+    EXPECT_EQ(cut.width, 10);
+    const Ink ink = inkOf(cut);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.right, 9);
+}
+
+TEST(TextDrawingTest, RefusedRequestsAreLoggedAndGiveNoBitmap)
+{
+    struct Case {
+        TextStyle style;
+        const char* logged;
+    };
+    TextStyle zero = style("Helvetica", 0);
+    TextStyle huge = style("Helvetica", 12);
+    huge.boundsWidth = hostkit::kMaxTextBitmapSide + 1;
+    TextStyle hugeStroke = style("Helvetica", 12);
+    hugeStroke.boundsHeight = hostkit::kMaxTextBitmapSide;
+    hugeStroke.strokeEnabled = true;
+    hugeStroke.strokeSize = 1.0f;
+    const Case cases[] = {
+        {zero, "at size 0"},
+        {huge, "refused a text bitmap"},
+        {hugeStroke, "refused a text bitmap"},
+    };
+    for (const Case& c : cases) {
+        testsupport::LogCapture log;
+        TextBitmap bitmap;
+        bitmap.width = 3;
+        EXPECT_FALSE(hostkit::drawText(U"Hello", c.style, bitmap)) << c.logged;
+        EXPECT_TRUE(bitmap.rgba.empty());
+        EXPECT_EQ(bitmap.width, 0);
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    }
+}
+
+TEST(TextDrawingTest, WhiteSpaceAloneGivesATransparentBitmap)
+{
+    const TextBitmap bitmap = draw(U"   ", style("Helvetica", 20));
+    EXPECT_GE(bitmap.width, 1);
+    EXPECT_GT(bitmap.height, 10);
+    EXPECT_TRUE(inkOf(bitmap).empty());
+}
+
+} // namespace
