@@ -26,8 +26,8 @@ Button* Button::create()
     return createAutoreleased<Button>();
 }
 
-Button* Button::create(
-    const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage, TextureResType type)
+Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
+    const std::string& disableImage, TextureResType type)
 {
     return createAutoreleased<Button>(normalImage, selectedImage, disableImage, type);
 }
@@ -44,8 +44,8 @@ bool Button::init()
     return Widget::init();
 }
 
-bool Button::init(
-    const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage, TextureResType type)
+bool Button::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+    TextureResType type)
 {
     if (!Widget::init()) {
         return false;
@@ -121,8 +121,8 @@ void Button::ignoreContentAdaptWithSize(bool ignore)
 
 // Loading
 
-void Button::loadTextures(
-    const std::string& normal, const std::string& selected, const std::string& disabled, TextureResType type)
+void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
+    TextureResType type)
 {
     loadTextureNormal(normal, type);
     loadTexturePressed(selected, type);

@@ -26,8 +26,8 @@ public:
 
     std::string getDescription() const override { return "Button"; }
     bool init() override;
-    virtual bool init(const std::string& normalImage, const std::string& selectedImage,
-        const std::string& disableImage, TextureResType type);
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+        TextureResType type);
 
     void loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
         TextureResType type = TextureResType::LOCAL_FILE);
