@@ -13,7 +13,6 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
+#include "bench/BenchTiming.h"
 #include "bench/HeadlessBench.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ReleasePool.h"
@@ -54,8 +54,6 @@ constexpr int kTilesPerRow = 4;
 constexpr int kFrames = kTilesPerRow * kTilesPerRow;
 constexpr int kSheetSide = kTile * kTilesPerRow;
 constexpr float kStep = 1.0f / 60.0f;
-
-using Clock = std::chrono::steady_clock;
 
 using Options = BenchOptions;
 
@@ -183,44 +181,8 @@ private:
     std::vector<engine::Sprite*> _sprites; // held by the scene
 };
 
-// One program's frame: everything until its GL work has finished.
-using FrameFunction = std::function<void()>;
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// Both programs after their warm-up, in alternating runs of a few frames so that a
-// change in the machine's load falls on both alike. Milliseconds per frame of each.
-std::pair<double, double> timeInterleaved(const FrameFunction& engineFrame, const FrameFunction& peerFrame,
-    const Options& options)
-{
-    for (int i = 0; i < options.warmup; ++i) {
-        engineFrame();
-        peerFrame();
-    }
-    constexpr int kRun = 10;
-    Clock::duration engineTime{};
-    Clock::duration peerTime{};
-    for (int done = 0; done < options.frames; done += kRun) {
-        const int run = std::min(kRun, options.frames - done);
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < run; ++i) {
-            engineFrame();
-        }
-        engineTime += Clock::now() - start;
-        start = Clock::now();
-        for (int i = 0; i < run; ++i) {
-            peerFrame();
-        }
-        peerTime += Clock::now() - start;
-    }
-    return {seconds(engineTime) * 1000.0 / options.frames, seconds(peerTime) * 1000.0 / options.frames};
-}
-
 // The engine's scene of count sprites, running in the Director; its frame function.
-FrameFunction engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
+BenchFrame engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
 {
     surface->makeCurrent();
     engine::Director* director = engine::Director::getInstance();
@@ -240,7 +202,7 @@ FrameFunction engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* cl
 }
 
 // The same scene through SDL's renderer; its frame function.
-FrameFunction peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
+BenchFrame peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
 {
     auto movers = std::make_shared<std::vector<Mover>>(makeMovers(count));
     return [sdl, sheet, movers] {
@@ -316,8 +278,8 @@ int main(int argc, char** argv)
     std::printf("sprites: %dx%d, %d frames after %d of warm-up, engine vs SDL2 renderer \"%s\"\n", kWidth, kHeight,
         options.frames, options.warmup, info.name);
     for (const int count : options.counts) {
-        const FrameFunction engineFrame = engineProgram(surface.get(), &clock, count);
-        const FrameFunction peerFrame = peerProgram(sdl, sheet, count);
+        const BenchFrame engineFrame = engineProgram(surface.get(), &clock, count);
+        const BenchFrame peerFrame = peerProgram(sdl, sheet, count);
         // The new scene starts at the Director's next frame, which steps no time.
         engineFrame();
         const std::pair<double, double> ms = timeInterleaved(engineFrame, peerFrame, options);

@@ -63,4 +63,16 @@ inline constexpr Color3B Color3B::BLACK{0, 0, 0};
 inline constexpr Color3B Color3B::ORANGE{255, 127, 0};
 inline constexpr Color3B Color3B::GRAY{166, 166, 166};
 
+// The colour with the opacity as alpha. Premultiplied, r, g and b are scaled by
+// opacity / 255 (truncated), as vertex colours over premultiplied textures need.
+inline Color4B vertexColor(const Color3B& color, uint8_t opacity, bool premultiplied)
+{
+    if (!premultiplied) {
+        return Color4B(color.r, color.g, color.b, opacity);
+    }
+    const double alpha = opacity / 255.0;
+    return Color4B(static_cast<uint8_t>(color.r * alpha), static_cast<uint8_t>(color.g * alpha),
+        static_cast<uint8_t>(color.b * alpha), opacity);
+}
+
 } // namespace engine

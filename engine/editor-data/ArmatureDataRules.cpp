@@ -59,7 +59,7 @@ void ArmatureDataRules::addClosingFrame(MovementBoneData* track)
     closing->release();
 }
 
-bool ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)
+ArmatureData* ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)
 {
     for (auto& entry : armature->boneDataDic) {
         BoneData* bone = entry.second;
@@ -83,10 +83,41 @@ bool ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::stri
             engine::log("DataReaderHelper: %s: the bones of armature \"%s\" have a parent cycle through \"%s\"; "
                         "the armature is not loaded",
                 fileName.c_str(), armature->name.c_str(), entry.first.c_str());
-            return false;
+            armature->release();
+            return nullptr;
         }
     }
-    return true;
+    return armature;
+}
+
+int ArmatureDataRules::limitFrameCount(int value, const char* what, const char* owner, const std::string& fileName)
+{
+    const int limited = std::clamp(value, 0, kMaxFrameIndex);
+    if (limited != value) {
+        engine::log("DataReaderHelper: %s: \"%s\" %d of %s is outside 0..%d; %d is used", fileName.c_str(), what, value,
+            owner, kMaxFrameIndex, limited);
+    }
+    return limited;
+}
+
+int ArmatureDataRules::limitDisplayIndex(int value, const std::string& fileName)
+{
+    if (value >= -1) {
+        return value;
+    }
+    engine::log("DataReaderHelper: %s: display index %d is below -1; the frame hides its display", fileName.c_str(),
+        value);
+    return -1;
+}
+
+int ArmatureDataRules::limitColorChannel(int value, const char* channel, const std::string& fileName)
+{
+    const int limited = std::clamp(value, 0, 255);
+    if (limited != value) {
+        engine::log("DataReaderHelper: %s: colour channel \"%s\" %d is outside 0..255; %d is used", fileName.c_str(),
+            channel, value, limited);
+    }
+    return limited;
 }
 
 } // namespace editor

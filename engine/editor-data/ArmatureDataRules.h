@@ -25,8 +25,18 @@ public:
     // A copy of the last key frame at the track's duration. Nothing for an empty track.
     static void addClosingFrame(MovementBoneData* track);
     // A parent name that names no bone of the armature is cleared (the bone becomes a
-    // top bone); false when parents form a cycle, which no armature can be built from.
-    static bool checkBoneParents(ArmatureData* armature, const std::string& fileName);
+    // top bone). Returns the armature, or releases it and returns null when parents form
+    // a cycle, which no armature can be built from.
+    static ArmatureData* checkBoneParents(ArmatureData* armature, const std::string& fileName);
+
+    // Values a file may hold out of range, brought into it with a log line naming the file,
+    // the value and, for frame counts, what it belongs to.
+    // A frame count or index: 0..kMaxFrameIndex.
+    static int limitFrameCount(int value, const char* what, const char* owner, const std::string& fileName);
+    // A key frame's display: -1 (hidden) or an index.
+    static int limitDisplayIndex(int value, const std::string& fileName);
+    // A colour channel: 0..255.
+    static int limitColorChannel(int value, const char* channel, const std::string& fileName);
 };
 
 } // namespace editor

@@ -11,6 +11,8 @@ struct ArmatureFileContext {
     static constexpr float kVersionRotationUnwrapped = 1.0f; // rotations already unwrapped
     static constexpr float kVersionColorMember = 1.1f;       // a pose's colour is its "color" member
     static constexpr float kDefaultDataVersion = 0.1f;
+    // XML tool version from which positions and pivots are the "engine_" attributes.
+    static constexpr float kToolVersionEngineNames = 2.0f;
 
     // The path as given: every record of the file is registered under it.
     std::string fileName;

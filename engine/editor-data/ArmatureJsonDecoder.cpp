@@ -48,11 +48,7 @@ ArmatureData* ArmatureJsonDecoder::decodeArmature(const rapidjson::Value& json)
             boneData->release();
         }
     }
-    if (!ArmatureDataRules::checkBoneParents(armatureData, _context.fileName)) {
-        armatureData->release();
-        return nullptr;
-    }
-    return armatureData;
+    return ArmatureDataRules::checkBoneParents(armatureData, _context.fileName);
 }
 
 BoneData* ArmatureJsonDecoder::decodeBone(const rapidjson::Value& json)
@@ -217,12 +213,7 @@ FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
     auto* frameData = new FrameData();
     decodeNode(frameData, json);
     frameData->tweenEasing = _dic->getIntValue(json, "twE", 0);
-    frameData->displayIndex = _dic->getIntValue(json, "dI", 0);
-    if (frameData->displayIndex < -1) {
-        engine::log("DataReaderHelper: %s: display index %d is below -1; the frame hides its display",
-            _context.fileName.c_str(), frameData->displayIndex);
-        frameData->displayIndex = -1;
-    }
+    frameData->displayIndex = ArmatureDataRules::limitDisplayIndex(_dic->getIntValue(json, "dI", 0), _context.fileName);
 
     const int source = _dic->getIntValue(json, "bd_src", GL_SRC_ALPHA);
     const int destination = _dic->getIntValue(json, "bd_dst", GL_ONE_MINUS_SRC_ALPHA);
@@ -317,24 +308,15 @@ void ArmatureJsonDecoder::decodeColor(BaseData* node, const rapidjson::Value& co
     int* const channels[] = {&node->a, &node->r, &node->g, &node->b};
     const char* const keys[] = {"a", "r", "g", "b"};
     for (int i = 0; i < 4; ++i) {
-        const int value = _dic->getIntValue(color, keys[i], 255);
-        *channels[i] = std::clamp(value, 0, 255);
-        if (value != *channels[i]) {
-            engine::log("DataReaderHelper: %s: colour channel \"%s\" %d is outside 0..255; %d is used",
-                _context.fileName.c_str(), keys[i], value, *channels[i]);
-        }
+        *channels[i] =
+            ArmatureDataRules::limitColorChannel(_dic->getIntValue(color, keys[i], 255), keys[i], _context.fileName);
     }
     node->isUseColorInfo = true;
 }
 
-int ArmatureJsonDecoder::frameCount(int value, const char* what, const char* owner)
+int ArmatureJsonDecoder::frameCount(int value, const char* what, const char* owner) const
 {
-    const int limited = std::clamp(value, 0, ArmatureDataRules::kMaxFrameIndex);
-    if (limited != value) {
-        engine::log("DataReaderHelper: %s: \"%s\" %d of %s is outside 0..%d; %d is used", _context.fileName.c_str(),
-            what, value, owner, ArmatureDataRules::kMaxFrameIndex, limited);
-    }
-    return limited;
+    return ArmatureDataRules::limitFrameCount(value, what, owner, _context.fileName);
 }
 
 } // namespace editor

@@ -45,9 +45,7 @@ private:
     void decodeColor(BaseData* node, const rapidjson::Value& color);
     // Appends the frame unless its index runs backwards.
     void addFrame(MovementBoneData* track, FrameData* frame);
-    // The value limited to 0..ArmatureDataRules::kMaxFrameIndex, with a log line when
-    // it was outside.
-    int frameCount(int value, const char* what, const char* owner);
+    int frameCount(int value, const char* what, const char* owner) const;
 
     ArmatureFileContext& _context;
     DictionaryHelper* _dic;

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include "engine/editor-data/ArmatureData.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/ArmatureJsonDecoder.h"
+#include "engine/editor-data/ArmatureXmlDecoder.h"
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/TextureData.h"
 #include "engine/platform/FileUtils.h"
@@ -62,6 +64,21 @@ void loadSpriteSheets(const rapidjson::Value& json, const ArmatureFileContext& c
     }
 }
 
+// The elements named item in every group element of the root, in document order.
+std::vector<const tinyxml2::XMLElement*> childElements(const tinyxml2::XMLElement& root, const char* group,
+    const char* item)
+{
+    std::vector<const tinyxml2::XMLElement*> elements;
+    for (const tinyxml2::XMLElement* list = root.FirstChildElement(group); list != nullptr;
+         list = list->NextSiblingElement(group)) {
+        for (const tinyxml2::XMLElement* element = list->FirstChildElement(item); element != nullptr;
+             element = element->NextSiblingElement(item)) {
+            elements.push_back(element);
+        }
+    }
+    return elements;
+}
+
 } // namespace
 
 DataReaderHelper* DataReaderHelper::getInstance()
@@ -99,7 +116,8 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
         return;
     }
     const std::string extension = extensionOf(filePath);
-    if (extension != ".json" && extension != ".ExportJson") {
+    const bool isXml = extension == ".xml";
+    if (!isXml && extension != ".json" && extension != ".ExportJson") {
         engine::log("DataReaderHelper: %s: armature files ending in \"%s\" are not read", filePath.c_str(),
             extension.c_str());
         return;
@@ -115,9 +133,46 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     }
     // Listed before decoding, as decoding may register records under the path.
     _configFileList.push_back(filePath);
-    if (!addDataFromJsonCache(content, context)) {
+    const bool decoded = isXml ? addDataFromCache(content, context) : addDataFromJsonCache(content, context);
+    if (!decoded) {
         removeConfigFile(filePath);
     }
+}
+
+bool DataReaderHelper::addDataFromCache(const std::string& fileContent, ArmatureFileContext& context)
+{
+    tinyxml2::XMLDocument document;
+    if (document.Parse(fileContent.data(), fileContent.size()) != tinyxml2::XML_SUCCESS) {
+        engine::log("DataReaderHelper: %s: not valid XML: %s", context.fileName.c_str(), document.ErrorStr());
+        return false;
+    }
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (root == nullptr) {
+        engine::log("DataReaderHelper: %s: the armature file has no root element", context.fileName.c_str());
+        return false;
+    }
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    ArmatureXmlDecoder decoder(context);
+    decoder.decodeToolVersion(*root);
+    // Armatures first: an animation reads the bone hierarchy of its armature.
+    for (const tinyxml2::XMLElement* xml : childElements(*root, "armatures", "armature")) {
+        if (ArmatureData* armatureData = decoder.decodeArmature(*xml)) {
+            manager->addArmatureData(armatureData->name, armatureData, context.fileName);
+            armatureData->release();
+        }
+    }
+    for (const tinyxml2::XMLElement* xml : childElements(*root, "animations", "animation")) {
+        if (AnimationData* animationData = decoder.decodeAnimation(*xml)) {
+            manager->addAnimationData(animationData->name, animationData, context.fileName);
+            animationData->release();
+        }
+    }
+    for (const tinyxml2::XMLElement* xml : childElements(*root, "TextureAtlas", "SubTexture")) {
+        TextureData* textureData = decoder.decodeTexture(*xml);
+        manager->addTextureData(textureData->name, textureData, context.fileName);
+        textureData->release();
+    }
+    return true;
 }
 
 bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context)

@@ -19,6 +19,9 @@ public:
     static void destroyInstance();
 
     void addDataFromFile(const std::string& filePath);
+    // Decodes XML text already in memory. False, with a log line, when it is not XML
+    // with a root element.
+    bool addDataFromCache(const std::string& fileContent, ArmatureFileContext& context);
     // Decodes JSON text already in memory (an optional UTF-8 byte-order mark first).
     // False, with a log line, when it is not a JSON object.
     bool addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context);

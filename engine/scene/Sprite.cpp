@@ -451,13 +451,7 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 
 void Sprite::updateColor()
 {
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_opacityModifyRGB) {
-        const double alpha = _displayedOpacity / 255.0;
-        color.r = static_cast<uint8_t>(color.r * alpha);
-        color.g = static_cast<uint8_t>(color.g * alpha);
-        color.b = static_cast<uint8_t>(color.b * alpha);
-    }
+    const Color4B color = vertexColor(_displayedColor, _displayedOpacity, _opacityModifyRGB);
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
 
     if (_batchNode != nullptr) {

@@ -1,25 +1,9 @@
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "tests/fuzz/ArmatureFuzzInput.h"
 
-#include "engine/core/ReleasePool.h"
-#include "engine/core/ReleasePoolStack.h"
-#include "engine/editor-data/ArmatureDataManager.h"
-#include "engine/editor-data/ArmatureFileContext.h"
-#include "engine/editor-data/DataReaderHelper.h"
-
-// Any bytes as the text of a JSON armature file, decoded into records and registered
-// with a fresh manager. Sprite sheets are never loaded: no file was added through the
-// manager, so no GL is needed.
+// Any bytes as the text of a JSON armature file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    editor::ArmatureFileContext context;
-    context.fileName = "fuzz/armature.ExportJson";
-    context.basePath = "fuzz/";
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    editor::DataReaderHelper::getInstance()->addDataFromJsonCache(text, context);
-    editor::ArmatureDataManager::getInstance()->removeArmatureFileInfo(context.fileName);
-    editor::ArmatureDataManager::destroyInstance();
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    armaturefuzz::decodeArmatureText(data, size, "fuzz/armature.ExportJson",
+        &editor::DataReaderHelper::addDataFromJsonCache);
     return 0;
 }

@@ -69,26 +69,36 @@ TEST_F(ArmatureDataManagerTest, AFileThatFailedIsLoggedOnceAndTriedAgain)
     EXPECT_NE(manager()->getArmatureData("hero"), nullptr);
 }
 
-TEST_F(ArmatureDataManagerTest, OnlyJsonExtensionsAreReadAndTheirCaseMatters)
+TEST_F(ArmatureDataManagerTest, JsonAndXmlExtensionsAreReadAndTheirCaseMatters)
 {
     const struct {
         const char* path;
+        bool xml;
         bool read;
     } cases[] = {
-        {"a.json", true},
-        {"b.ExportJson", true},
-        {"c.JSON", false},
-        {"walk.XML", false},
-        {"plain", false},
-        {"d.exportjson", false},
+        {"a.json", false, true},
+        {"b.ExportJson", false, true},
+        {"walk.xml", true, true},
+        {"c.JSON", false, false},
+        {"walk.XML", true, false},
+        {"plain", false, false},
+        {"d.exportjson", false, false},
     };
     for (const auto& c : cases) {
         const std::string name = std::string("armature-") + c.path;
-        writeFile(c.path, fileWithArmature(name));
+        writeFile(c.path,
+            c.xml ? "<skeleton><armatures><armature name=\"" + name + "\"/></armatures></skeleton>"
+                  : fileWithArmature(name));
         manager()->addArmatureFileInfo(c.path);
         EXPECT_EQ(manager()->getArmatureData(name) != nullptr, c.read) << c.path;
     }
     EXPECT_TRUE(log.contains("walk.XML: armature files ending in \".XML\" are not read"));
+
+    // A broken XML file is logged and tried again, like a JSON one.
+    writeFile("broken.xml", "<skeleton>");
+    manager()->addArmatureFileInfo("broken.xml");
+    EXPECT_FALSE(reader()->isFileLoaded("broken.xml"));
+    EXPECT_TRUE(log.contains("broken.xml: not valid XML"));
 }
 
 TEST_F(ArmatureDataManagerTest, ALaterFileTakesOverANameAndRemovingEitherDropsIt)

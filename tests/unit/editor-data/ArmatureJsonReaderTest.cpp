@@ -18,15 +18,6 @@ using editor::MovementBoneData;
 
 class ArmatureJsonReaderTest : public ArmatureReaderFixture {
 protected:
-    MovementBoneData* track(const std::string& animation, const std::string& movement, const std::string& bone)
-    {
-        editor::AnimationData* data = manager()->getAnimationData(animation);
-        if (data == nullptr || data->getMovement(movement) == nullptr) {
-            return nullptr;
-        }
-        return data->getMovement(movement)->getMovementBoneData(bone);
-    }
-
     // One animation "a" with movement "m" and a track "b" of the given frames, under an
     // armature of the given version ("" for none).
     MovementBoneData* decodeTrack(const std::string& version, const std::string& frames)
@@ -38,15 +29,6 @@ protected:
             + frames + "]}]}]}]}");
         EXPECT_TRUE(ok);
         return track("a", "m", "b");
-    }
-
-    static std::vector<int> frameIds(const MovementBoneData* movementBone)
-    {
-        std::vector<int> ids;
-        for (const FrameData* frame : movementBone->frameList) {
-            ids.push_back(frame->frameID);
-        }
-        return ids;
     }
 };
 

@@ -64,4 +64,23 @@ bool ArmatureReaderFixture::decode(const std::string& json)
     return reader()->addDataFromJsonCache(json, context);
 }
 
+editor::MovementBoneData* ArmatureReaderFixture::track(const std::string& animation, const std::string& movement,
+    const std::string& bone)
+{
+    editor::AnimationData* data = manager()->getAnimationData(animation);
+    if (data == nullptr || data->getMovement(movement) == nullptr) {
+        return nullptr;
+    }
+    return data->getMovement(movement)->getMovementBoneData(bone);
+}
+
+std::vector<int> ArmatureReaderFixture::frameIds(const editor::MovementBoneData* track)
+{
+    std::vector<int> ids;
+    for (const editor::FrameData* frame : track->frameList) {
+        ids.push_back(frame->frameID);
+    }
+    return ids;
+}
+
 } // namespace armaturetest

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/ArmatureFileContext.h"
 #include "engine/editor-data/DataReaderHelper.h"
+#include "engine/editor-data/MovementBoneData.h"
 #include "tests/support/LogCapture.h"
 
 namespace armaturetest {
@@ -22,6 +24,11 @@ protected:
 
     // Decodes the text as the file "anim/test.ExportJson"; false when it is refused.
     bool decode(const std::string& json);
+
+    // A registered movement's track of the bone; null when any of them is missing.
+    static editor::MovementBoneData* track(const std::string& animation, const std::string& movement,
+        const std::string& bone);
+    static std::vector<int> frameIds(const editor::MovementBoneData* track);
 
     static editor::ArmatureDataManager* manager() { return editor::ArmatureDataManager::getInstance(); }
     static editor::DataReaderHelper* reader() { return editor::DataReaderHelper::getInstance(); }

@@ -1,11 +1,10 @@
-#include <clocale>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/LevelManage.h"
+#include "tests/support/CommaDecimalLocale.h"
 #include "tests/support/SettingsTestSupport.h"
 #include "tests/unit/game/GameDataTestSupport.h"
 
@@ -74,18 +73,16 @@ TEST(LevelManageTest, TheGoalIsTheLastPositiveGoalColumnAndIsNeverInherited)
 
 TEST(LevelManageTest, ListsReadTheSameUnderACommaDecimalLocale)
 {
-    // A German numeric locale built for this test only: "3.5" would read 3 through atof.
-    testfiles::TempDir locales;
-    const std::string build = "localedef -i de_DE -f ISO-8859-1 " + locales.path() + "/de_DE 2>/dev/null";
-    if (std::system(build.c_str()) != 0) {
-        GTEST_SKIP() << "localedef cannot build a comma-decimal locale here";
+    std::vector<float> range;
+    std::vector<float> fractions;
+    {
+        const testsupport::CommaDecimalLocale locale;
+        if (!locale.active()) {
+            GTEST_SKIP() << "localedef cannot build a comma-decimal locale here";
+        }
+        range = LevelManage::splitFloats("3;5");
+        fractions = LevelManage::splitFloats("2.5; 4.25;;+1e1;x");
     }
-    testfiles::ScopedEnv path("LOCPATH", locales.path().c_str());
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE"), nullptr);
-    ASSERT_EQ(std::atof("3.5"), 3.0);
-    const std::vector<float> range = LevelManage::splitFloats("3;5");
-    const std::vector<float> fractions = LevelManage::splitFloats("2.5; 4.25;;+1e1;x");
-    std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(range, (std::vector<float>{3.0f, 5.0f}));
     EXPECT_EQ(fractions, (std::vector<float>{2.5f, 4.25f, 10.0f, 0.0f}));
 }

@@ -1,0 +1,831 @@
+#include "engine/text/Label.h"
+
+#include <algorithm>
+
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/UnicodeUtils.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/GLStateCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureAtlas.h"
+#include "engine/scene/MatrixStackScope.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Font.h"
+#include "engine/text/FontAtlas.h"
+#include "engine/text/FontAtlasStore.h"
+#include "engine/text/LabelTextFormatter.h"
+
+namespace engine {
+
+namespace {
+
+// Initial quads of the label's own page.
+constexpr ssize_t kFirstPageCapacity = 30;
+// Distance-field atlases are rasterised at this size and scaled to the font size.
+constexpr float kDistanceFieldFontSize = 50.0f;
+
+Color4F toColor4F(const Color4B& color)
+{
+    return Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+float contentScaleFactor()
+{
+    return Director::getInstance()->getContentScaleFactor();
+}
+
+} // namespace
+
+// Creation
+
+Label* Label::create()
+{
+    auto* label = new Label();
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    if (!FileUtils::getInstance()->isFileExist(fontFile)) {
+        log("Label: font file '%s' not found; no label made", fontFile.c_str());
+        return nullptr;
+    }
+    auto* label = new Label(nullptr, hAlignment, vAlignment);
+    const TTFConfig config(fontFile, static_cast<int>(fontSize), GlyphCollection::DYNAMIC);
+    if (!label->setTTFConfig(config)) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    auto* label = new Label(nullptr, hAlignment, vAlignment);
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
+    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignment, bool useDistanceField,
+    bool useA8Shader)
+    : _fontAtlas(atlas)
+    , _hAlignment(hAlignment)
+    , _vAlignment(vAlignment)
+    , _useDistanceField(useDistanceField)
+    , _useA8Shader(useA8Shader)
+{
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    reset();
+    if (_eventDispatcher != nullptr) {
+        auto* listener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
+            [this](EventCustom* event) { onFontAtlasPurged(event->getUserData()); });
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    }
+}
+
+Label::~Label()
+{
+    if (_fontAtlas != nullptr) {
+        FontAtlasStore::releaseFontAtlas(_fontAtlas);
+        _fontAtlas = nullptr;
+    }
+    if (_reusedLetter != nullptr) {
+        _reusedLetter->release();
+        _reusedLetter = nullptr;
+    }
+}
+
+void Label::reset()
+{
+    _fontConfig = TTFConfig();
+    _systemFontDirty = false;
+    _systemFont = "Helvetica";
+    _systemFontSize = 12.0f;
+    removeAllChildrenWithCleanup(true);
+    _batchNodes.assign(1, this);
+    if (_fontAtlas != nullptr) {
+        FontAtlasStore::releaseFontAtlas(_fontAtlas);
+        _fontAtlas = nullptr;
+    }
+    _currentLabelType = LabelType::STRING_TEXTURE;
+    _currLabelEffect = LabelEffect::NORMAL;
+    _textSprite = nullptr;
+    _shadowNode = nullptr;
+    if (_reusedLetter != nullptr) {
+        _reusedLetter->release();
+        _reusedLetter = nullptr;
+    }
+    _textColor = Color4B::WHITE;
+    _textColorF = Color4F::WHITE;
+    setColor(Color3B::WHITE);
+    _blendFuncDirty = false;
+}
+
+// Fonts
+
+bool Label::acceptAtlas(FontAtlas* atlas, const std::string& what)
+{
+    if (atlas != nullptr && atlas->getTexture(0) != nullptr) {
+        return true;
+    }
+    log("Label: no font atlas for %s; the label shows the system font", what.c_str());
+    FontAtlasStore::releaseFontAtlas(atlas);
+    reset();
+    return false;
+}
+
+bool Label::setTTFConfig(const TTFConfig& ttfConfig)
+{
+    FontAtlas* atlas = FontAtlasStore::getFontAtlasTTF(ttfConfig);
+    if (!acceptAtlas(atlas, "the TrueType font '" + ttfConfig.fontFilePath + "'")) {
+        return false;
+    }
+    _systemFontDirty = false;
+    _currentLabelType = LabelType::TTF;
+    setFontAtlas(atlas, ttfConfig.distanceFieldEnabled, true);
+    _fontConfig = ttfConfig;
+    if (_fontConfig.outlineSize < 1) {
+        _currLabelEffect = LabelEffect::NORMAL;
+        updateShaderProgram();
+        if (ttfConfig.distanceFieldEnabled) {
+            _fontScale = static_cast<float>(_fontConfig.fontSize) / kDistanceFieldFontSize * contentScaleFactor();
+            Node::setScale(_fontScale);
+        }
+    } else {
+        _fontConfig.distanceFieldEnabled = false;
+        _useDistanceField = false;
+        _useA8Shader = false;
+        _currLabelEffect = LabelEffect::OUTLINE;
+        updateShaderProgram();
+    }
+    return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset)
+{
+    FontAtlas* atlas = FontAtlasStore::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (!acceptAtlas(atlas, "the bitmap font '" + bmfontFilePath + "'")) {
+        return false;
+    }
+    _bmFontPath = bmfontFilePath;
+    _currentLabelType = LabelType::BMFONT;
+    setFontAtlas(atlas);
+    return true;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
+{
+    FontAtlas* atlas = FontAtlasStore::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
+    if (!acceptAtlas(atlas, "the char map '" + charMapFile + "'")) {
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas);
+    return true;
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    FontAtlas* atlas = FontAtlasStore::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
+    if (!acceptAtlas(atlas, "a char-map texture")) {
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas);
+    return true;
+}
+
+bool Label::setCharMap(const std::string& plistFile)
+{
+    FontAtlas* atlas = FontAtlasStore::getFontAtlasCharMap(plistFile);
+    if (!acceptAtlas(atlas, "the char map '" + plistFile + "'")) {
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas);
+    return true;
+}
+
+void Label::setSystemFontName(const std::string& systemFont)
+{
+    if (systemFont == _systemFont) {
+        return;
+    }
+    _systemFont = systemFont;
+    _systemFontDirty = true;
+}
+
+void Label::setSystemFontSize(float fontSize)
+{
+    if (fontSize == _systemFontSize) {
+        return;
+    }
+    _systemFontSize = fontSize;
+    _systemFontDirty = true;
+}
+
+void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader)
+{
+    if (atlas == _fontAtlas) {
+        FontAtlasStore::releaseFontAtlas(atlas);
+        return;
+    }
+    if (_fontAtlas != nullptr) {
+        FontAtlasStore::releaseFontAtlas(_fontAtlas);
+    }
+    _fontAtlas = atlas;
+    // Pages of the old atlas hold its textures.
+    removePageBatchNodes();
+
+    Texture2D* firstPage = atlas != nullptr ? atlas->getTexture(0) : nullptr;
+    const BlendFunc chosenBlend = _blendFunc;
+    if (_textureAtlas != nullptr) {
+        setTexture(firstPage);
+    } else {
+        initWithTexture(firstPage, kFirstPageCapacity);
+    }
+    if (_blendFuncDirty) {
+        _blendFunc = chosenBlend;
+    }
+    // Premultiplied pages need premultiplied vertex colours, or fading brightens them.
+    _isOpacityModifyRGB = firstPage != nullptr && firstPage->hasPremultipliedAlpha();
+
+    if (_reusedLetter == nullptr) {
+        _reusedLetter = Sprite::create();
+        _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
+        _reusedLetter->retain();
+        _reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
+    }
+    _reusedLetter->setBatchNode(this);
+
+    _commonLineHeight = atlas != nullptr ? atlas->getCommonLineHeight() : 0.0f;
+    _contentDirty = true;
+    _useDistanceField = distanceFieldEnabled;
+    _useA8Shader = useA8Shader;
+    if (_currentLabelType != LabelType::TTF) {
+        _currLabelEffect = LabelEffect::NORMAL;
+        updateShaderProgram();
+    }
+}
+
+void Label::removePageBatchNodes()
+{
+    for (size_t page = 1; page < _batchNodes.size(); ++page) {
+        removeChild(_batchNodes[page], true);
+    }
+    _batchNodes.assign(1, this);
+}
+
+void Label::updateFont()
+{
+    if (_fontAtlas != nullptr) {
+        removePageBatchNodes();
+        if (_textureAtlas != nullptr) {
+            _textureAtlas->removeAllQuads();
+        }
+        FontAtlasStore::releaseFontAtlas(_fontAtlas);
+        _fontAtlas = nullptr;
+    }
+    _contentDirty = true;
+    _systemFontDirty = false;
+}
+
+// Text and geometry
+
+void Label::setString(const std::string& text)
+{
+    if (text == _utf8String) {
+        return;
+    }
+    std::u16string converted;
+    if (!UnicodeUtils::UTF8ToUTF16(text, converted)) {
+        log("Label: a text of %zu bytes is not valid UTF-8; the label keeps '%s'", text.size(), _utf8String.c_str());
+        return;
+    }
+    _utf8String = text;
+    _utf16String.swap(converted);
+    _contentDirty = true;
+}
+
+int Label::getStringNumLines()
+{
+    if (_contentDirty) {
+        updateContent();
+    }
+    return _currNumLines;
+}
+
+void Label::setDimensions(unsigned int width, unsigned int height)
+{
+    if (width == _labelWidth && height == _labelHeight) {
+        return;
+    }
+    _labelWidth = width;
+    _labelHeight = height;
+    _labelDimensions = Size(static_cast<float>(width), static_cast<float>(height));
+    _maxLineWidth = width;
+    _contentDirty = true;
+}
+
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    if (hAlignment == _hAlignment && vAlignment == _vAlignment) {
+        return;
+    }
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+    _contentDirty = true;
+}
+
+void Label::setTextColor(const Color4B& color)
+{
+    _textColor = color;
+    _textColorF = toColor4F(color);
+}
+
+const Size& Label::getContentSize() const
+{
+    // The size is the laid-out text's: a pending change is laid out first.
+    auto* self = const_cast<Label*>(this);
+    if (_systemFontDirty) {
+        self->updateFont();
+    }
+    if (_contentDirty) {
+        self->updateContent();
+    }
+    return Node::getContentSize();
+}
+
+Rect Label::getBoundingBox() const
+{
+    getContentSize();
+    return Node::getBoundingBox();
+}
+
+std::string Label::getDescription() const
+{
+    std::string text;
+    UnicodeUtils::UTF16ToUTF8(_utf16String, text);
+    return formatString("<Label | Tag = %d, Label = '%s'>", _tag, text.c_str());
+}
+
+// Scale: a distance-field atlas is drawn at fontScale of its size.
+
+void Label::setScale(float scale)
+{
+    Node::setScale(_useDistanceField ? scale * _fontScale : scale);
+}
+
+void Label::setScaleX(float scaleX)
+{
+    Node::setScaleX(_useDistanceField ? scaleX * _fontScale : scaleX);
+}
+
+float Label::getScaleX() const
+{
+    return _useDistanceField ? _scaleX / _fontScale : _scaleX;
+}
+
+void Label::setScaleY(float scaleY)
+{
+    Node::setScaleY(_useDistanceField ? scaleY * _fontScale : scaleY);
+}
+
+float Label::getScaleY() const
+{
+    return _useDistanceField ? _scaleY / _fontScale : _scaleY;
+}
+
+void Label::addChild(Node* child, int /*localZOrder*/, int tag)
+{
+    log("Label::addChild: a label takes no child with a tag (%d); ignored", tag);
+    (void)child;
+}
+
+void Label::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    Node::addChild(child, localZOrder, name);
+}
+
+// Layout
+
+void Label::updateContent()
+{
+    // Undoes the line breaks of an earlier wrap.
+    UnicodeUtils::UTF8ToUTF16(_utf8String, _utf16String);
+    computeStringNumLines();
+    if (_fontAtlas != nullptr) {
+        computeHorizontalKernings(_utf16String);
+    }
+    if (_textSprite != nullptr) {
+        removeChild(_textSprite, true);
+        _textSprite = nullptr;
+        if (_shadowNode != nullptr) {
+            removeChild(_shadowNode, true);
+            _shadowNode = nullptr;
+        }
+    }
+    if (_fontAtlas == nullptr) {
+        createSpriteWithFontDefinition();
+    } else {
+        alignText();
+    }
+    _contentDirty = false;
+}
+
+void Label::computeStringNumLines()
+{
+    if (_utf16String.empty()) {
+        _currNumLines = 0;
+        return;
+    }
+    // A trailing newline opens no line.
+    _currNumLines = 1 + static_cast<int>(std::count(_utf16String.begin(), _utf16String.end() - 1, u'\n'));
+}
+
+bool Label::computeHorizontalKernings(const std::u16string& text)
+{
+    _horizontalKernings.reset();
+    _kerningCount = 0;
+    const Font* font = _fontAtlas != nullptr ? _fontAtlas->getFont() : nullptr;
+    if (font == nullptr) {
+        return false;
+    }
+    _horizontalKernings = font->getHorizontalKerningForTextUTF16(text, _kerningCount);
+    if (_horizontalKernings == nullptr) {
+        _kerningCount = 0;
+    }
+    return _horizontalKernings != nullptr;
+}
+
+bool Label::recordLetterInfo(const Vec2& position, const LetterDefinition& letterDef, int letterIndex)
+{
+    if (static_cast<size_t>(letterIndex) >= _lettersInfo.size()) {
+        _lettersInfo.resize(static_cast<size_t>(letterIndex) + 1);
+    }
+    LetterInfo& info = _lettersInfo[static_cast<size_t>(letterIndex)];
+    info.def = letterDef;
+    info.position = position;
+    info.contentSize = Size(letterDef.width, letterDef.height);
+    ++_limitShowCount;
+    return letterDef.valid;
+}
+
+bool Label::recordPlaceholderInfo(int letterIndex)
+{
+    if (static_cast<size_t>(letterIndex) >= _lettersInfo.size()) {
+        _lettersInfo.resize(static_cast<size_t>(letterIndex) + 1);
+    }
+    _lettersInfo[static_cast<size_t>(letterIndex)].def.valid = false;
+    ++_limitShowCount;
+    return false;
+}
+
+void Label::alignText()
+{
+    if (_fontAtlas == nullptr || _textureAtlas == nullptr || _utf16String.empty()) {
+        return;
+    }
+    for (SpriteBatchNode* batch : _batchNodes) {
+        batch->getTextureAtlas()->removeAllQuads();
+    }
+    _fontAtlas->prepareLetters(_utf16String);
+    for (auto page = static_cast<int64_t>(_batchNodes.size()); page < static_cast<int64_t>(_fontAtlas->getPageCount());
+         ++page) {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(_fontAtlas->getTexture(page));
+        if (batch == nullptr) {
+            log("Label: atlas page %lld cannot be drawn; its letters will not show", static_cast<long long>(page));
+            break;
+        }
+        batch->setAnchorPoint(Vec2(0.0f, 1.0f));
+        batch->setPosition(Vec2::ZERO);
+        Node::addChild(batch, 0, std::string());
+        _batchNodes.push_back(batch);
+    }
+
+    LabelTextFormatter::createStringSprites(*this);
+    if (_maxLineWidth > 0 && Node::getContentSize().width > static_cast<float>(_maxLineWidth)
+        && LabelTextFormatter::multilineText(*this)) {
+        LabelTextFormatter::createStringSprites(*this);
+    }
+    if (_labelWidth > 0 || (_currNumLines > 1 && _hAlignment != TextHAlignment::LEFT)) {
+        LabelTextFormatter::alignText(*this);
+    }
+    updateQuads();
+    refreshLetterSprites();
+    updateColor();
+}
+
+void Label::updateQuads()
+{
+    for (int i = 0; i < _limitShowCount; ++i) {
+        LetterInfo& letter = _lettersInfo[static_cast<size_t>(i)];
+        const LetterDefinition& def = letter.def;
+        if (!def.valid) {
+            continue;
+        }
+        if (def.page < 0 || static_cast<size_t>(def.page) >= _batchNodes.size()) {
+            continue;
+        }
+        SpriteBatchNode* batch = _batchNodes[static_cast<size_t>(def.page)];
+        // Texture coordinates are taken against the page's texture.
+        _reusedLetter->setBatchNode(batch);
+        _reusedLetter->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
+        _reusedLetter->setPosition(letter.position);
+        letter.atlasIndex = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+        batch->insertQuadFromSprite(_reusedLetter, letter.atlasIndex);
+    }
+}
+
+void Label::refreshLetterSprites()
+{
+    // Sprites handed out by getLetter follow their letter's new quad, or go with it.
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        SpriteBatchNode* batch = _batchNodes[page];
+        const Vector<Node*> children = batch->getChildren();
+        for (Node* child : children) {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            const int index = child->getTag();
+            if (sprite == nullptr || index < 0) {
+                continue;
+            }
+            const bool drawn = index < _limitShowCount && _lettersInfo[static_cast<size_t>(index)].def.valid
+                && static_cast<size_t>(_lettersInfo[static_cast<size_t>(index)].def.page) == page;
+            if (!drawn) {
+                // Without its batch the sprite takes no quad out of the atlas.
+                sprite->setBatchNode(nullptr);
+                batch->removeChild(sprite, true);
+            }
+        }
+        for (Node* child : batch->getChildren()) {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            const int index = child->getTag();
+            if (sprite == nullptr || index < 0) {
+                continue;
+            }
+            const LetterInfo& letter = _lettersInfo[static_cast<size_t>(index)];
+            const LetterDefinition& def = letter.def;
+            sprite->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
+            sprite->setAtlasIndex(letter.atlasIndex);
+            sprite->setPosition(letter.position + Vec2(def.width / 2.0f, -def.height / 2.0f));
+            sprite->setDirty(true);
+        }
+    }
+}
+
+Sprite* Label::getLetter(int letterIndex)
+{
+    if (_systemFontDirty || _currentLabelType == LabelType::STRING_TEXTURE) {
+        return nullptr;
+    }
+    if (_contentDirty) {
+        updateContent();
+    }
+    if (_textSprite != nullptr || _fontAtlas == nullptr || letterIndex < 0 || letterIndex >= _limitShowCount) {
+        return nullptr;
+    }
+    const LetterInfo& letter = _lettersInfo[static_cast<size_t>(letterIndex)];
+    const LetterDefinition& def = letter.def;
+    if (!def.valid || def.page < 0 || static_cast<size_t>(def.page) >= _batchNodes.size()) {
+        return nullptr;
+    }
+    SpriteBatchNode* batch = _batchNodes[static_cast<size_t>(def.page)];
+    if (auto* handedOut = dynamic_cast<Sprite*>(batch->getChildByTag(letterIndex))) {
+        return handedOut;
+    }
+    Sprite* sprite =
+        Sprite::createWithTexture(_fontAtlas->getTexture(def.page), Rect(def.u, def.v, def.width, def.height));
+    if (sprite == nullptr) {
+        return nullptr;
+    }
+    sprite->setBatchNode(batch);
+    sprite->setPosition(letter.position + Vec2(def.width / 2.0f, -def.height / 2.0f));
+    sprite->setOpacity(_realOpacity);
+    batch->addSpriteWithoutQuad(sprite, letter.atlasIndex, letterIndex);
+    return sprite;
+}
+
+void Label::updateShaderProgram()
+{
+    const auto useProgram = [this](const char* name) {
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(name));
+    };
+    const auto location = [this](const char* name) {
+        const GLProgram* program = getGLProgram();
+        return program != nullptr ? program->getUniformLocation(name) : -1;
+    };
+    switch (_currLabelEffect) {
+    case LabelEffect::NORMAL:
+        if (_useDistanceField) {
+            useProgram("ShaderLabelDFNormal");
+        } else if (_useA8Shader) {
+            useProgram("ShaderLabelNormal");
+        } else {
+            useProgram("ShaderPositionTextureColor");
+        }
+        _uniformTextColor = location("u_textColor");
+        break;
+    case LabelEffect::OUTLINE:
+        useProgram("ShaderLabelOutline");
+        _uniformEffectColor = location("u_effectColor");
+        _uniformTextColor = location("u_textColor");
+        break;
+    case LabelEffect::GLOW:
+        if (_useDistanceField) {
+            useProgram("ShaderLabelDFGlow");
+            _uniformEffectColor = location("u_effectColor");
+        }
+        _uniformTextColor = location("u_textColor");
+        break;
+    }
+}
+
+// System font
+
+void Label::createSpriteWithFontDefinition()
+{
+    // The platform's text drawing makes the system font's texture; until the label
+    // has one it shows nothing and takes no room.
+    _currentLabelType = LabelType::STRING_TEXTURE;
+    Node::setContentSize(Size::ZERO);
+}
+
+void Label::drawTextSprite(Renderer* renderer, uint32_t parentFlags)
+{
+    // The shadow is queued first, beneath the text.
+    if (_shadowNode != nullptr) {
+        _shadowNode->visit(renderer, _modelViewTransform, parentFlags);
+    }
+    _textSprite->visit(renderer, _modelViewTransform, parentFlags);
+}
+
+// Drawing
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible || _utf8String.empty()) {
+        return;
+    }
+    if (_systemFontDirty) {
+        updateFont();
+    }
+    if (_contentDirty) {
+        updateContent();
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    const ModelViewScope modelView(_modelViewTransform);
+    if (_textSprite != nullptr) {
+        drawTextSprite(renderer, flags);
+    } else {
+        draw(renderer, _modelViewTransform, flags);
+    }
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if (renderer == nullptr || _fontAtlas == nullptr) {
+        return;
+    }
+    if ((flags & FLAGS_TRANSFORM_DIRTY) != 0) {
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    }
+    if (!_insideBounds) {
+        return;
+    }
+    _customCommand.init(_globalZOrder);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, (flags & FLAGS_TRANSFORM_DIRTY) != 0); };
+    renderer->addCommand(&_customCommand);
+}
+
+void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
+{
+    if (_batchNodes.size() == 1 && (_textureAtlas == nullptr || _textureAtlas->getTotalQuads() == 0)) {
+        return;
+    }
+    GLProgram* program = getGLProgram();
+    if (program == nullptr) {
+        return;
+    }
+    program->use();
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    if (_currentLabelType == LabelType::TTF) {
+        program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+            _textColorF.a);
+    }
+    if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW) {
+        program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
+            _effectColorF.a);
+    }
+    program->setUniformsForBuiltins(transform);
+    // Letters moved through getLetter rewrite their quads.
+    for (SpriteBatchNode* batch : _batchNodes) {
+        for (Node* child : batch->getChildren()) {
+            if (child->getTag() >= 0) {
+                child->updateTransform();
+            }
+        }
+    }
+    for (SpriteBatchNode* batch : _batchNodes) {
+        batch->getTextureAtlas()->drawQuads();
+    }
+}
+
+// Colour and opacity
+
+void Label::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_textSprite != nullptr) {
+        _textSprite->updateDisplayedOpacity(_displayedOpacity);
+        if (_shadowNode != nullptr) {
+            _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+}
+
+void Label::updateDisplayedColor(const Color3B& parentColor)
+{
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_textSprite != nullptr) {
+        _textSprite->updateDisplayedColor(_displayedColor);
+        if (_shadowNode != nullptr) {
+            _shadowNode->updateDisplayedColor(_displayedColor);
+        }
+    }
+}
+
+void Label::setOpacityModifyRGB(bool isOpacityModifyRGB)
+{
+    _isOpacityModifyRGB = isOpacityModifyRGB;
+    for (Node* child : _children) {
+        child->setOpacityModifyRGB(isOpacityModifyRGB);
+    }
+    if (_reusedLetter != nullptr) {
+        _reusedLetter->setOpacityModifyRGB(true);
+    }
+    updateColor();
+}
+
+void Label::updateColor()
+{
+    if (_textureAtlas == nullptr) {
+        return;
+    }
+    const Color4B color = vertexColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
+    for (SpriteBatchNode* batch : _batchNodes) {
+        TextureAtlas* atlas = batch->getTextureAtlas();
+        const ssize_t count = atlas->getTotalQuads();
+        for (ssize_t i = 0; i < count; ++i) {
+            TexturedQuad quad = atlas->getQuads()[i];
+            quad.tl.colors = quad.tr.colors = quad.bl.colors = quad.br.colors = color;
+            atlas->updateQuad(&quad, i);
+        }
+    }
+}
+
+void Label::setBlendFunc(const BlendFunc& blendFunc)
+{
+    _blendFunc = blendFunc;
+    _blendFuncDirty = true;
+    if (_textSprite != nullptr) {
+        _textSprite->setBlendFunc(blendFunc);
+        if (_shadowNode != nullptr) {
+            _shadowNode->setBlendFunc(blendFunc);
+        }
+    }
+}
+
+void Label::onFontAtlasPurged(void* atlas)
+{
+    if (atlas != _fontAtlas || _currentLabelType != LabelType::TTF) {
+        return;
+    }
+    removeAllChildrenWithCleanup(true);
+    _batchNodes.assign(1, this);
+    alignText();
+}
+
+} // namespace engine
