@@ -11,9 +11,7 @@
 #include "engine/text/Label.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Scale9Sprite.h"
-#include "hostkit/Bundle.h"
 #include "tests/render/widgets/WidgetRenderTest.h"
-#include "tests/support/GameFont.h"
 
 namespace {
 
@@ -52,16 +50,6 @@ protected:
     }
 
     static Vec2 scaleOf(engine::Node* node) { return Vec2(node->getScaleX(), node->getScaleY()); }
-
-    // The game font's full path: the resource folder of these tests is a temporary one.
-    static std::string gameFontPath()
-    {
-        const std::string testRoot = hostkit::Bundle::resourcePath();
-        hostkit::Bundle::setResourceRoot("");
-        const std::string path = hostkit::Bundle::resourcePath() + "/" + testsupport::kGameFontFile;
-        hostkit::Bundle::setResourceRoot(testRoot);
-        return path;
-    }
 
     // The box around the pixels near the colour within the rectangle (GL coordinates).
     struct Ink {

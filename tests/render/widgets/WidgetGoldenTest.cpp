@@ -7,9 +7,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/ImageView.h"
-#include "hostkit/Bundle.h"
 #include "tests/render/widgets/WidgetRenderTest.h"
-#include "tests/support/GameFont.h"
 
 namespace {
 
@@ -57,16 +55,7 @@ protected:
             return shortStroke || longStroke ? std::array<uint8_t, 4>{40, 150, 60, 255}
                                              : std::array<uint8_t, 4>{0, 0, 0, 0};
         }));
-        font = fullGameFontPath();
-    }
-
-    static std::string fullGameFontPath()
-    {
-        const std::string testRoot = hostkit::Bundle::resourcePath();
-        hostkit::Bundle::setResourceRoot("");
-        const std::string path = hostkit::Bundle::resourcePath() + "/" + testsupport::kGameFontFile;
-        hostkit::Bundle::setResourceRoot(testRoot);
-        return path;
+        font = gameFontPath();
     }
 
     Button* titledButton(const std::string& title, float x, float y)

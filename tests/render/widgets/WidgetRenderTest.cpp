@@ -2,6 +2,8 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
+#include "hostkit/Bundle.h"
+#include "tests/support/GameFont.h"
 
 namespace widgetrender {
 
@@ -46,6 +48,15 @@ void WidgetRenderTest::tap(float x, float y)
 {
     touch(engine::EventTouch::Phase::BEGAN, x, y);
     touch(engine::EventTouch::Phase::ENDED, x, y);
+}
+
+std::string WidgetRenderTest::gameFontPath()
+{
+    const std::string testRoot = hostkit::Bundle::resourcePath();
+    hostkit::Bundle::setResourceRoot("");
+    const std::string path = hostkit::Bundle::resourcePath() + "/" + testsupport::kGameFontFile;
+    hostkit::Bundle::setResourceRoot(testRoot);
+    return path;
 }
 
 } // namespace widgetrender

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/EventTouch.h"
@@ -26,6 +27,9 @@ protected:
     // One touch phase at a point in GL coordinates.
     void touch(engine::EventTouch::Phase phase, float x, float y);
     void tap(float x, float y);
+
+    // The game font's full path (the resource folder of these tests is a temporary one).
+    static std::string gameFontPath();
 
     engine::Scene* scene = nullptr;
 
