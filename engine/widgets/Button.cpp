@@ -303,8 +303,12 @@ void Button::onPressStateChangedToPressed()
 void Button::onPressStateChangedToDisabled()
 {
     showRenderers(false, false, true);
-    _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
-    _buttonClickedRenderer->setScale(_pressedScale.x, _pressedScale.y);
+    // Undoes a press bump. Nine-slice images are never bumped, and their scale carries
+    // the flip.
+    if (!_scale9Enabled) {
+        _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
+        _buttonClickedRenderer->setScale(_pressedScale.x, _pressedScale.y);
+    }
 }
 
 Node* Button::getVirtualRenderer()

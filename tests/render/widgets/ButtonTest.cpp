@@ -226,6 +226,16 @@ TEST_F(ButtonTest, FlippedButtonMirrorsItsImages)
         EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x;
         EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x;
     }
+    // Disabled and bright again, both stay mirrored.
+    for (Button* button : {plain, nineSlice}) {
+        button->setBright(false);
+        button->setBright(true);
+    }
+    renderScene();
+    for (const int x : {200, 300}) {
+        EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x << " after disabling";
+        EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x << " after disabling";
+    }
 }
 
 TEST_F(ButtonTest, CloneKeepsImagesInsetsAndNineSlice)
