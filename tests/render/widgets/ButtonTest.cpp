@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Scale9Sprite.h"
+#include "tests/render/widgets/WidgetRenderTest.h"
+
+namespace {
+
+using engine::Color3B;
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+using engine::ui::Button;
+using engine::ui::Widget;
+using Phase = engine::EventTouch::Phase;
+using widgetrender::rgbNear;
+
+// The normal image is blue, the pressed one green, the disabled one grey; "frame.png"
+// is a 30 x 30 image with a red 10-point border around a white centre.
+class ButtonTest : public widgetrender::WidgetRenderTest {
+protected:
+    void SetUp() override
+    {
+        WidgetRenderTest::SetUp();
+        writePng("normal.png", 64, 32, widgetrender::solidImage(64, 32, 0, 0, 255));
+        writePng("pressed.png", 64, 32, widgetrender::solidImage(64, 32, 0, 255, 0));
+        writePng("disabled.png", 64, 32, widgetrender::solidImage(64, 32, 128, 128, 128));
+        writePng("small.png", 16, 8, widgetrender::solidImage(16, 8, 255, 255, 0));
+        writePng("frame.png", 30, 30, widgetrender::makeImage(30, 30, [](int x, int y) -> std::array<uint8_t, 4> {
+            const bool border = x < 10 || x >= 20 || y < 10 || y >= 20;
+            return border ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{255, 255, 255, 255};
+        }));
+    }
+
+    // A button centred at (200, 200).
+    Button* place(Button* button)
+    {
+        button->setPosition(Vec2(200, 200));
+        scene->addChild(button);
+        return button;
+    }
+
+    static Vec2 scaleOf(engine::Node* node) { return Vec2(node->getScaleX(), node->getScaleY()); }
+
+    // The box around the pixels near the colour within the rectangle (GL coordinates).
+    struct Ink {
+        int count = 0;
+        int left = 1 << 20, right = -1, bottom = 1 << 20, top = -1;
+        int leftHalf = 0;
+    };
+    Ink findInk(int x0, int y0, int width, int height, int r, int g, int b)
+    {
+        Ink ink;
+        for (int y = y0; y < y0 + height; ++y) {
+            for (int x = x0; x < x0 + width; ++x) {
+                if (!rgbNear(pixelAtGL(x, y), r, g, b, 60)) {
+                    continue;
+                }
+                ++ink.count;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::min(ink.bottom, y);
+                ink.top = std::max(ink.top, y);
+                ink.leftHalf += x < x0 + width / 2 ? 1 : 0;
+            }
+        }
+        return ink;
+    }
+};
+
+TEST_F(ButtonTest, NormalImageSizesTheButtonAndAPressBumpsItsScale)
+{
+    Button* button = place(Button::create("normal.png"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->getContentSize().equals(Size(64, 32)));
+    // Pressed and disabled images never size the button.
+    button->loadTextureDisabled("small.png");
+    EXPECT_TRUE(button->getContentSize().equals(Size(64, 32)));
+
+    for (const bool stretched : {false, true}) {
+        SCOPED_TRACE(stretched ? "stretched" : "own size");
+        if (stretched) {
+            button->ignoreContentAdaptWithSize(false);
+            button->setContentSize(Size(128, 48));
+        }
+        renderScene();
+        const Vec2 before = scaleOf(button->getNormalRenderer());
+        EXPECT_TRUE(before.equals(stretched ? Vec2(2.0f, 1.5f) : Vec2(1.0f, 1.0f)));
+        touch(Phase::BEGAN, 200, 200);
+        EXPECT_TRUE(scaleOf(button->getNormalRenderer()).equals(Vec2(before.x + 0.1f, before.y + 0.1f)));
+        EXPECT_TRUE(button->getNormalRenderer()->isVisible());
+        touch(Phase::ENDED, 200, 200);
+        EXPECT_EQ(scaleOf(button->getNormalRenderer()), before);
+    }
+    // The press shows on screen: 128 x 48 grows to 134.4 x 52.8 around the centre.
+    touch(Phase::BEGAN, 200, 200);
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 + 66, 200), 0, 0, 255));
+    touch(Phase::ENDED, 200, 200);
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 + 66, 200), 0, 0, 0));
+}
+
+TEST_F(ButtonTest, NineSliceButtonTurnsGreyWhilePressed)
+{
+    Button* button = place(Button::create("frame.png"));
+    button->setScale9Enabled(true);
+    button->setContentSize(Size(90, 60));
+    button->setColor(Color3B(255, 255, 128));
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 255, 255, 128));
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 - 42, 200), 255, 0, 0));
+
+    touch(Phase::BEGAN, 200, 200);
+    renderScene();
+    EXPECT_EQ(button->getNormalRenderer()->getColor(), Color3B(166, 166, 166));
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 166, 166, 83));
+
+    // Release brings back exactly the look before the press.
+    touch(Phase::ENDED, 200, 200);
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 255, 255, 128));
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 - 42, 200), 255, 0, 0));
+}
+
+TEST_F(ButtonTest, LooksFollowPressAndBrightness)
+{
+    Button* button = place(Button::create("normal.png", "pressed.png", "disabled.png"));
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int rgb[3];
+    } steps[] = {
+        {"normal", [] {}, {0, 0, 255}},
+        {"pressed", [this] { touch(Phase::BEGAN, 200, 200); }, {0, 255, 0}},
+        {"dragged off", [this] { touch(Phase::MOVED, 400, 400); }, {0, 0, 255}},
+        {"released", [this] { touch(Phase::ENDED, 400, 400); }, {0, 0, 255}},
+        {"disabled", [button] { button->setBright(false); }, {128, 128, 128}},
+        {"bright again", [button] { button->setBright(true); }, {0, 0, 255}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        renderScene();
+        EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), step.rgb[0], step.rgb[1], step.rgb[2]));
+        // A pressed image changes no scale.
+        EXPECT_TRUE(scaleOf(button->getNormalRenderer()).equals(Vec2(1, 1)));
+    }
+    button->setBright(false);
+    EXPECT_EQ(button->getVirtualRenderer(), button->getDisabledRenderer());
+}
+
+TEST_F(ButtonTest, DisabledButtonWithoutDisabledImageShowsNoImage)
+{
+    Button* button = place(Button::create("normal.png"));
+    button->setBright(false);
+    renderScene(10, 20, 30);
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 10, 20, 30));
+}
+
+TEST_F(ButtonTest, EmptyNamesKeepTheImageAndUnknownOnesAreLogged)
+{
+    Button* button = place(Button::create("normal.png"));
+    button->loadTextureNormal("");
+    EXPECT_TRUE(button->getContentSize().equals(Size(64, 32)));
+    button->loadTextureNormal("nowhere.png");
+    EXPECT_TRUE(logged("nowhere.png"));
+    button->loadTextureNormal("small.png", static_cast<Widget::TextureResType>(7));
+    EXPECT_TRUE(logged("texture type 7 of small.png is unknown"));
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 0, 0, 255));
+}
+
+TEST_F(ButtonTest, NineSliceSwitchSetsAsideTheAdaptModeAndAppliesStoredInsets)
+{
+    Button* button = place(Button::create("frame.png"));
+    // Insets stored while nine-slice is off: a 2-point border.
+    button->setCapInsets(Rect(2, 2, 26, 26));
+    EXPECT_TRUE(button->isIgnoreContentAdaptWithSize());
+    button->setScale9Enabled(true);
+    EXPECT_FALSE(button->isIgnoreContentAdaptWithSize());
+    button->ignoreContentAdaptWithSize(true);
+    EXPECT_FALSE(button->isIgnoreContentAdaptWithSize());
+    auto* renderer = dynamic_cast<engine::extension::Scale9Sprite*>(button->getNormalRenderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->getCapInsets().equals(Rect(2, 2, 26, 26)));
+
+    button->setContentSize(Size(100, 100));
+    renderScene();
+    // Red shows only in the outer 2 points of the stretched border.
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 - 49, 200), 255, 0, 0));
+    EXPECT_TRUE(rgbNear(pixelAtGL(200 - 45, 200), 255, 0, 0));
+
+    button->setScale9Enabled(false);
+    EXPECT_TRUE(button->isIgnoreContentAdaptWithSize());
+    EXPECT_TRUE(button->getContentSize().equals(Size(30, 30)));
+    EXPECT_NE(dynamic_cast<engine::Sprite*>(button->getNormalRenderer()), nullptr);
+}
+
+TEST_F(ButtonTest, FlippedButtonMirrorsItsImages)
+{
+    // Left half red, right half blue.
+    writePng("halves.png", 40, 20, widgetrender::makeImage(40, 20, [](int x, int) -> std::array<uint8_t, 4> {
+        return x < 20 ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{0, 0, 255, 255};
+    }));
+    Button* plain = place(Button::create("halves.png"));
+    Button* nineSlice = Button::create("halves.png");
+    nineSlice->setScale9Enabled(true);
+    nineSlice->setContentSize(Size(40, 20));
+    nineSlice->setPosition(Vec2(300, 200));
+    scene->addChild(nineSlice);
+    for (Button* button : {plain, nineSlice}) {
+        button->setFlippedX(true);
+    }
+    renderScene();
+    for (const int x : {200, 300}) {
+        EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x;
+        EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x;
+    }
+    // Disabled and bright again, both stay mirrored.
+    for (Button* button : {plain, nineSlice}) {
+        button->setBright(false);
+        button->setBright(true);
+    }
+    renderScene();
+    for (const int x : {200, 300}) {
+        EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x << " after disabling";
+        EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x << " after disabling";
+    }
+}
+
+TEST_F(ButtonTest, CloneKeepsImagesInsetsAndNineSlice)
+{
+    Button* model = Button::create("frame.png", "pressed.png");
+    model->setScale9Enabled(true);
+    model->setCapInsetsNormalRenderer(Rect(3, 3, 24, 24));
+    model->setContentSize(Size(80, 40));
+    model->setName("ok");
+    auto* copy = dynamic_cast<Button*>(model->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isScale9Enabled());
+    EXPECT_TRUE(copy->getCapInsetsNormalRenderer().equals(Rect(3, 3, 24, 24)));
+    EXPECT_TRUE(copy->getContentSize().equals(Size(80, 40)));
+    EXPECT_EQ(copy->getName(), "ok");
+    place(copy);
+    touch(Phase::BEGAN, 200, 200);
+    renderScene();
+    EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 0, 255, 0));
+    touch(Phase::CANCELLED, 200, 200);
+}
+
+TEST_F(ButtonTest, TitleFontIsAFileOrASystemFont)
+{
+    Button* button = Button::create();
+    engine::Label* title = button->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(button->getTitleFontName(), "Thonburi");
+    EXPECT_EQ(button->getTitleFontSize(), 10);
+    button->setTitleFontSize(12.7f);
+    EXPECT_EQ(button->getTitleFontSize(), 12);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 12.7f);
+
+    // A font file: a TrueType title at the stored size, and sizes go to its configuration.
+    const std::string font = gameFontPath();
+    button->setTitleFontName(font);
+    EXPECT_EQ(title->getLabelType(), engine::Label::LabelType::TTF);
+    EXPECT_EQ(title->getTTFConfig().fontFilePath, font);
+    EXPECT_EQ(title->getTTFConfig().fontSize, 12);
+    button->setTitleFontSize(30.0f);
+    EXPECT_EQ(title->getTTFConfig().fontSize, 30);
+
+    // Any other name is a system font.
+    button->setTitleFontName("Marker Felt");
+    EXPECT_EQ(title->getSystemFontName(), "Marker Felt");
+    EXPECT_EQ(button->getTitleFontName(), "Marker Felt");
+    button->setTitleFontSize(15.0f);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 15.0f);
+
+    // A file that is no font leaves a system-font title, which later sizes reach.
+    writeText("bogus.ttf", "not a font");
+    button->setTitleFontName("bogus.ttf");
+    button->setTitleFontSize(16.0f);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 16.0f);
+}
+
+TEST_F(ButtonTest, TitleSitsCentredInItsColourAndFlipsWithTheButton)
+{
+    Button* button = Button::create("normal.png");
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(Size(200, 80));
+    button->setPosition(Vec2(300, 200));
+    button->setTitleFontName(gameFontPath());
+    button->setTitleFontSize(48.0f);
+    button->setTitleText("L");
+    EXPECT_EQ(button->getTitleText(), "L");
+    // Yellow under a magenta button shows red; the blue image stays blue.
+    button->setTitleColor(engine::Color3B(255, 255, 0));
+    button->setColor(engine::Color3B(255, 0, 255));
+    scene->addChild(button);
+    renderScene();
+    const Ink ink = findInk(200, 160, 200, 80, 255, 0, 0);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 300.0, 4.0);
+    EXPECT_NEAR((ink.bottom + ink.top) / 2.0, 200.0, 8.0);
+    EXPECT_TRUE(rgbNear(pixelAtGL(210, 170), 0, 0, 255));
+    // An L has most of its ink left of its middle; flipped, right of it.
+    EXPECT_GT(ink.leftHalf * 2, ink.count);
+
+    button->setFlippedX(true);
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getScaleX(), -1.0f);
+    renderScene();
+    const Ink flipped = findInk(200, 160, 200, 80, 255, 0, 0);
+    EXPECT_NEAR((flipped.left + flipped.right) / 2.0, 300.0, 4.0);
+    EXPECT_LT(flipped.leftHalf * 2, flipped.count);
+
+    // A clone has the same title.
+    button->setFlippedX(false);
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getTitleText(), "L");
+    EXPECT_EQ(copy->getTitleFontSize(), 48);
+    EXPECT_EQ(copy->getTitleColor(), engine::Color3B(255, 255, 0));
+    copy->setPosition(Vec2(600, 200));
+    scene->addChild(copy);
+    renderScene();
+    const Ink copied = findInk(500, 160, 200, 80, 255, 0, 0);
+    EXPECT_NEAR(copied.count, findInk(200, 160, 200, 80, 255, 0, 0).count, 4);
+}
+
+} // namespace
