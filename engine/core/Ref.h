@@ -26,6 +26,23 @@ protected:
     unsigned int _id;
 };
 
+// Keeps an object alive for a scope, across calls that may drop every other reference
+// to it (a handler removing its own node's tree).
+class RefHold {
+public:
+    explicit RefHold(Ref* object)
+        : _object(object)
+    {
+        _object->retain();
+    }
+    ~RefHold() { _object->release(); }
+    RefHold(const RefHold&) = delete;
+    RefHold& operator=(const RefHold&) = delete;
+
+private:
+    Ref* _object;
+};
+
 // A Ref that can make an autoreleased copy of itself.
 class Clonable {
 public:

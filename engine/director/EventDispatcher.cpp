@@ -19,22 +19,6 @@ namespace {
 constexpr size_t kToAddReserve = 50;
 constexpr size_t kGroupListReserve = 100;
 
-// Keeps a listener alive across a call that may drop the dispatcher's reference.
-class ListenerHold {
-public:
-    explicit ListenerHold(EventListener* listener)
-        : _listener(listener)
-    {
-        _listener->retain();
-    }
-    ~ListenerHold() { _listener->release(); }
-    ListenerHold(const ListenerHold&) = delete;
-    ListenerHold& operator=(const ListenerHold&) = delete;
-
-private:
-    EventListener* _listener;
-};
-
 // Counts a dispatch for as long as it runs, whichever way it returns.
 class DispatchGuard {
 public:
@@ -258,7 +242,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         if (!inSceneGraph && !inFixed) {
             continue;
         }
-        ListenerHold hold(listener);
+        RefHold hold(listener);
         listener->setRegistered(false);
         if (listener->getAssociatedNode() != nullptr) {
             dissociateNodeAndEventListener(listener->getAssociatedNode(), listener);

@@ -1,7 +1,9 @@
 #include "engine/widgets/Button.h"
 
 #include "engine/core/ObjectFactory.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 #include "engine/widgets/Scale9Sprite.h"
 
 namespace engine {
@@ -13,6 +15,7 @@ const ObjectFactory::TypeEntry s_registration("Button", &Button::createInstance)
 
 // The images draw below the title.
 constexpr int kRendererZ = -2;
+constexpr int kTitleZ = -1;
 constexpr int kRendererTag = -1;
 
 // A button without a pressed image shows its press this way.
@@ -26,8 +29,8 @@ Button* Button::create()
     return createAutoreleased<Button>();
 }
 
-Button* Button::create(
-    const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage, TextureResType type)
+Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
+    const std::string& disableImage, TextureResType type)
 {
     return createAutoreleased<Button>(normalImage, selectedImage, disableImage, type);
 }
@@ -44,8 +47,8 @@ bool Button::init()
     return Widget::init();
 }
 
-bool Button::init(
-    const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage, TextureResType type)
+bool Button::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+    TextureResType type)
 {
     if (!Widget::init()) {
         return false;
@@ -70,6 +73,9 @@ void Button::initRenderer()
     _buttonClickedRenderer = createRenderer();
     _buttonDisableRenderer = createRenderer();
     addRenderers();
+    _titleRenderer = Label::create();
+    _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_titleRenderer, kTitleZ, kRendererTag);
 }
 
 void Button::addRenderers()
@@ -121,8 +127,8 @@ void Button::ignoreContentAdaptWithSize(bool ignore)
 
 // Loading
 
-void Button::loadTextures(
-    const std::string& normal, const std::string& selected, const std::string& disabled, TextureResType type)
+void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
+    TextureResType type)
 {
     loadTextureNormal(normal, type);
     loadTexturePressed(selected, type);
@@ -202,6 +208,55 @@ void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
     applyCapInsets(_buttonDisableRenderer, _disabled, capInsets);
 }
 
+// Title
+
+void Button::setTitleText(const std::string& text)
+{
+    _titleRenderer->setString(text);
+}
+
+const std::string& Button::getTitleText() const
+{
+    return _titleRenderer->getString();
+}
+
+void Button::setTitleColor(const Color3B& color)
+{
+    _titleRenderer->setColor(color);
+}
+
+const Color3B& Button::getTitleColor() const
+{
+    return _titleRenderer->getColor();
+}
+
+void Button::setTitleFontName(const std::string& fontName)
+{
+    _titleIsTrueType = FileUtils::getInstance()->isFileExist(fontName);
+    if (_titleIsTrueType) {
+        TTFConfig config = _titleRenderer->getTTFConfig();
+        config.fontFilePath = fontName;
+        config.fontSize = _titleFontSize;
+        // A file that is no usable font leaves a system-font title (logged by the label).
+        _titleIsTrueType = _titleRenderer->setTTFConfig(config);
+    } else {
+        _titleRenderer->setSystemFontName(fontName);
+    }
+    _titleFontName = fontName;
+}
+
+void Button::setTitleFontSize(float size)
+{
+    if (_titleIsTrueType) {
+        TTFConfig config = _titleRenderer->getTTFConfig();
+        config.fontSize = static_cast<int>(size);
+        _titleRenderer->setTTFConfig(config);
+    } else {
+        _titleRenderer->setSystemFontSize(size);
+    }
+    _titleFontSize = static_cast<int>(size);
+}
+
 // Looks
 
 void Button::showRenderers(bool normal, bool pressed, bool disabled)
@@ -248,8 +303,12 @@ void Button::onPressStateChangedToPressed()
 void Button::onPressStateChangedToDisabled()
 {
     showRenderers(false, false, true);
-    _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
-    _buttonClickedRenderer->setScale(_pressedScale.x, _pressedScale.y);
+    // Undoes a press bump. Nine-slice images are never bumped, and their scale carries
+    // the flip.
+    if (!_scale9Enabled) {
+        _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
+        _buttonClickedRenderer->setScale(_pressedScale.x, _pressedScale.y);
+    }
 }
 
 Node* Button::getVirtualRenderer()
@@ -272,6 +331,7 @@ Node* Button::getVirtualRenderer()
 
 void Button::updateFlippedX()
 {
+    _titleRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
     for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) {
         flipRendererX(renderer, _scale9Enabled, _flippedX);
     }
@@ -279,6 +339,7 @@ void Button::updateFlippedX()
 
 void Button::updateFlippedY()
 {
+    _titleRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
     for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) {
         flipRendererY(renderer, _scale9Enabled, _flippedY);
     }
@@ -287,6 +348,7 @@ void Button::updateFlippedY()
 void Button::onSizeChanged()
 {
     Widget::onSizeChanged();
+    _titleRenderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
     _normal.dirty = true;
     _pressed.dirty = true;
     _disabled.dirty = true;
@@ -324,6 +386,10 @@ void Button::copySpecialProperties(Widget* model)
     setCapInsetsNormalRenderer(button->_normal.capInsets);
     setCapInsetsPressedRenderer(button->_pressed.capInsets);
     setCapInsetsDisabledRenderer(button->_disabled.capInsets);
+    setTitleText(button->getTitleText());
+    setTitleFontName(button->_titleFontName);
+    setTitleFontSize(static_cast<float>(button->_titleFontSize));
+    setTitleColor(button->getTitleColor());
 }
 
 } // namespace ui

@@ -8,12 +8,16 @@
 #include "engine/widgets/Widget.h"
 
 namespace engine {
+
+class Label;
+
 namespace ui {
 
 // A control with three looks (normal, pressed, disabled), each an image that may be
-// stretched as a nine-slice image. The widget base decides when it is pressed or
-// disabled; the button only chooses what to show. Without a pressed image a press
-// grows the normal image by 0.1 in scale, or tints it grey in nine-slice mode.
+// stretched as a nine-slice image, and a title drawn over them. The widget base decides
+// when it is pressed or disabled; the button only chooses what to show. Without a
+// pressed image a press grows the normal image by 0.1 in scale, or tints it grey in
+// nine-slice mode.
 class Button : public Widget {
 public:
     static Button* create();
@@ -26,8 +30,8 @@ public:
 
     std::string getDescription() const override { return "Button"; }
     bool init() override;
-    virtual bool init(const std::string& normalImage, const std::string& selectedImage,
-        const std::string& disableImage, TextureResType type);
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+        TextureResType type);
 
     void loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,
         TextureResType type = TextureResType::LOCAL_FILE);
@@ -53,6 +57,22 @@ public:
     // The renderer of the current look; null before the first look.
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override { return _normal.textureSize; }
+
+    // The title, centred on the button. It keeps the label's own font until a font
+    // name or size is set.
+    void setTitleText(const std::string& text);
+    const std::string& getTitleText() const;
+    // Multiplied by the button's own colour.
+    void setTitleColor(const Color3B& color);
+    const Color3B& getTitleColor() const;
+    // The name of a font file makes a TrueType title at the stored size; any other name
+    // is a system font.
+    void setTitleFontName(const std::string& fontName);
+    const std::string& getTitleFontName() const { return _titleFontName; }
+    // Stored as a whole number of points.
+    void setTitleFontSize(float size);
+    int getTitleFontSize() const { return _titleFontSize; }
+    Label* getTitleRenderer() const { return _titleRenderer; }
 
     // The image nodes, for inspection.
     Node* getNormalRenderer() const { return _buttonNormalRenderer; }
@@ -91,6 +111,7 @@ private:
     Node* _buttonNormalRenderer = nullptr;
     Node* _buttonClickedRenderer = nullptr;
     Node* _buttonDisableRenderer = nullptr;
+    Label* _titleRenderer = nullptr;
     Look _normal;
     Look _pressed;
     Look _disabled;
@@ -98,6 +119,9 @@ private:
     bool _scale9Enabled = false;
     Vec2 _normalScale = Vec2(1.0f, 1.0f);
     Vec2 _pressedScale = Vec2(1.0f, 1.0f);
+    std::string _titleFontName = "Thonburi";
+    int _titleFontSize = 10;
+    bool _titleIsTrueType = false;
 };
 
 } // namespace ui

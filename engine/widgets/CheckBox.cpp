@@ -24,8 +24,8 @@ CheckBox* CheckBox::create(const std::string& backGround, const std::string& bac
     const std::string& cross, const std::string& backGroundDisabled, const std::string& frontCrossDisabled,
     TextureResType type)
 {
-    return createAutoreleased<CheckBox>(
-        backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, type);
+    return createAutoreleased<CheckBox>(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled,
+        type);
 }
 
 CheckBox::CheckBox()

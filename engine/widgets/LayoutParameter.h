@@ -31,7 +31,10 @@ public:
     virtual void copyProperties(LayoutParameter* model);
 
 protected:
-    explicit LayoutParameter(Type type) : _layoutParameterType(type) {}
+    explicit LayoutParameter(Type type)
+        : _layoutParameterType(type)
+    {
+    }
 
     Margin _margin;
     Type _layoutParameterType;

@@ -21,7 +21,10 @@ public:
 
     static LinearLayoutParameter* create();
 
-    LinearLayoutParameter() : LayoutParameter(Type::LINEAR) {}
+    LinearLayoutParameter()
+        : LayoutParameter(Type::LINEAR)
+    {
+    }
     bool init() { return true; }
 
     void setGravity(LinearGravity gravity) { _linearGravity = gravity; }

@@ -7,7 +7,13 @@ namespace ui {
 class Margin {
 public:
     Margin() = default;
-    Margin(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+    Margin(float l, float t, float r, float b)
+        : left(l)
+        , top(t)
+        , right(r)
+        , bottom(b)
+    {
+    }
 
     bool equals(const Margin& other) const
     {

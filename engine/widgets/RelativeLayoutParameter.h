@@ -38,7 +38,10 @@ public:
 
     static RelativeLayoutParameter* create();
 
-    RelativeLayoutParameter() : LayoutParameter(Type::RELATIVE) {}
+    RelativeLayoutParameter()
+        : LayoutParameter(Type::RELATIVE)
+    {
+    }
     bool init() { return true; }
 
     void setAlign(RelativeAlign align) { _relativeAlign = align; }

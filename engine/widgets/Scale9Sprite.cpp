@@ -152,22 +152,15 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
 
 // Slicing
 
-bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& capInsets)
+bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
+    const Rect& capInsets)
 {
     const uint8_t opacity = getOpacity();
     const Color3B color = getColor();
 
     removeAllChildrenWithCleanup(true);
     releaseSlices();
-    if (_scale9Image != batchNode) {
-        if (batchNode != nullptr) {
-            batchNode->retain();
-        }
-        if (_scale9Image != nullptr) {
-            _scale9Image->release();
-        }
-        _scale9Image = batchNode;
-    }
+    assignRetained(_scale9Image, batchNode);
     if (_scale9Image == nullptr) {
         return false;
     }
@@ -232,8 +225,8 @@ void Scale9Sprite::createSlices(const Rect& rect, bool rotated)
     Texture2D* texture = _scale9Image->getTexture();
     const auto makeSlice = [&](float x, float y, float width, float height, int z) {
         const Rect cell(x, y, width, height);
-        Sprite* slice = Sprite::createWithTexture(
-            texture, rotated ? rotatedCell(cell, rect) : translatedCell(cell, rect), rotated);
+        Sprite* slice =
+            Sprite::createWithTexture(texture, rotated ? rotatedCell(cell, rect) : translatedCell(cell, rect), rotated);
         if (slice == nullptr) {
             return static_cast<Sprite*>(nullptr);
         }
@@ -254,8 +247,8 @@ void Scale9Sprite::createSlices(const Rect& rect, bool rotated)
 
 void Scale9Sprite::releaseSlices()
 {
-    for (Sprite** slice : {&_topLeft, &_top, &_topRight, &_left, &_centre, &_right, &_bottomLeft, &_bottom,
-             &_bottomRight}) {
+    for (Sprite** slice :
+        {&_topLeft, &_top, &_topRight, &_left, &_centre, &_right, &_bottomLeft, &_bottom, &_bottomRight}) {
         if (*slice != nullptr) {
             (*slice)->release();
             *slice = nullptr;

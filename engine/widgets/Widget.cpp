@@ -14,19 +14,6 @@ namespace ui {
 
 namespace {
 
-// Keeps a widget alive while its own touch handling runs: a handler may remove the
-// widget's whole tree (a pop-up closing itself from its button).
-class WidgetHold {
-public:
-    explicit WidgetHold(Widget* widget) : _widget(widget) { _widget->retain(); }
-    ~WidgetHold() { _widget->release(); }
-    WidgetHold(const WidgetHold&) = delete;
-    WidgetHold& operator=(const WidgetHold&) = delete;
-
-private:
-    Widget* _widget;
-};
-
 // A part of a size over its parent's, 0 where the parent has no extent.
 float fraction(float part, float whole)
 {
@@ -111,7 +98,8 @@ void Widget::setContentSize(const Size& contentSize)
     ProtectedNode::setContentSize(_ignoreSize ? getVirtualRendererSize() : contentSize);
     Size parentSize;
     if (percentParentSize(&parentSize)) {
-        _sizePercent = Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
+        _sizePercent =
+            Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
     }
     onSizeChanged();
 }
@@ -150,7 +138,8 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
     switch (_sizeType) {
     case SizeType::ABSOLUTE:
         setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
-        _sizePercent = Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
+        _sizePercent =
+            Vec2(fraction(_customSize.width, parentSize.width), fraction(_customSize.height, parentSize.height));
         break;
     case SizeType::PERCENT: {
         const Size candidate(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
@@ -315,23 +304,25 @@ void Widget::setTouchEnabled(bool enabled)
 void Widget::registerTouchListener()
 {
     // The handlers are reached through the virtual table, so subclasses' overrides run.
+    // The widget stays alive through its own handling: a handler may remove its whole
+    // tree (a pop-up closing itself from its button).
     _touchListener = EventListenerTouchOneByOne::create();
     _touchListener->retain();
     _touchListener->setSwallowTouches(true);
     _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
-        WidgetHold hold(this);
+        RefHold hold(this);
         return onTouchBegan(touch, event);
     };
     _touchListener->onTouchMoved = [this](Touch* touch, Event* event) {
-        WidgetHold hold(this);
+        RefHold hold(this);
         onTouchMoved(touch, event);
     };
     _touchListener->onTouchEnded = [this](Touch* touch, Event* event) {
-        WidgetHold hold(this);
+        RefHold hold(this);
         onTouchEnded(touch, event);
     };
     _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
-        WidgetHold hold(this);
+        RefHold hold(this);
         onTouchCancelled(touch, event);
     };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
@@ -511,8 +502,8 @@ void Widget::setHighlighted(bool highlighted)
 
 // Renderers
 
-void Widget::loadRendererTexture(
-    Node* renderer, bool scale9, const std::string& name, TextureResType type, const Rect& capInsets)
+void Widget::loadRendererTexture(Node* renderer, bool scale9, const std::string& name, TextureResType type,
+    const Rect& capInsets)
 {
     if (type != TextureResType::LOCAL_FILE && type != TextureResType::SPRITE_FRAME) {
         log("Widget: texture type %d of %s is unknown; image unchanged", static_cast<int>(type), name.c_str());

@@ -193,8 +193,8 @@ protected:
     // Shared by the widgets that show images. A renderer is a Sprite, or a Scale9Sprite
     // while nine-slice is on.
     // Loads the named image into the renderer; other texture types leave it as it was.
-    static void loadRendererTexture(
-        Node* renderer, bool scale9, const std::string& name, TextureResType type, const Rect& capInsets);
+    static void loadRendererTexture(Node* renderer, bool scale9, const std::string& name, TextureResType type,
+        const Rect& capInsets);
     // Mirrors the renderer: a sprite flips, a nine-slice sprite takes scale -1.
     static void flipRendererX(Node* renderer, bool scale9, bool flipped);
     static void flipRendererY(Node* renderer, bool scale9, bool flipped);

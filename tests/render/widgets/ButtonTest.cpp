@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Scale9Sprite.h"
 #include "tests/render/widgets/WidgetRenderTest.h"
@@ -48,6 +50,31 @@ protected:
     }
 
     static Vec2 scaleOf(engine::Node* node) { return Vec2(node->getScaleX(), node->getScaleY()); }
+
+    // The box around the pixels near the colour within the rectangle (GL coordinates).
+    struct Ink {
+        int count = 0;
+        int left = 1 << 20, right = -1, bottom = 1 << 20, top = -1;
+        int leftHalf = 0;
+    };
+    Ink findInk(int x0, int y0, int width, int height, int r, int g, int b)
+    {
+        Ink ink;
+        for (int y = y0; y < y0 + height; ++y) {
+            for (int x = x0; x < x0 + width; ++x) {
+                if (!rgbNear(pixelAtGL(x, y), r, g, b, 60)) {
+                    continue;
+                }
+                ++ink.count;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::min(ink.bottom, y);
+                ink.top = std::max(ink.top, y);
+                ink.leftHalf += x < x0 + width / 2 ? 1 : 0;
+            }
+        }
+        return ink;
+    }
 };
 
 TEST_F(ButtonTest, NormalImageSizesTheButtonAndAPressBumpsItsScale)
@@ -199,6 +226,16 @@ TEST_F(ButtonTest, FlippedButtonMirrorsItsImages)
         EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x;
         EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x;
     }
+    // Disabled and bright again, both stay mirrored.
+    for (Button* button : {plain, nineSlice}) {
+        button->setBright(false);
+        button->setBright(true);
+    }
+    renderScene();
+    for (const int x : {200, 300}) {
+        EXPECT_TRUE(rgbNear(pixelAtGL(x - 10, 200), 0, 0, 255)) << x << " after disabling";
+        EXPECT_TRUE(rgbNear(pixelAtGL(x + 10, 200), 255, 0, 0)) << x << " after disabling";
+    }
 }
 
 TEST_F(ButtonTest, CloneKeepsImagesInsetsAndNineSlice)
@@ -219,6 +256,84 @@ TEST_F(ButtonTest, CloneKeepsImagesInsetsAndNineSlice)
     renderScene();
     EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 0, 255, 0));
     touch(Phase::CANCELLED, 200, 200);
+}
+
+TEST_F(ButtonTest, TitleFontIsAFileOrASystemFont)
+{
+    Button* button = Button::create();
+    engine::Label* title = button->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(button->getTitleFontName(), "Thonburi");
+    EXPECT_EQ(button->getTitleFontSize(), 10);
+    button->setTitleFontSize(12.7f);
+    EXPECT_EQ(button->getTitleFontSize(), 12);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 12.7f);
+
+    // A font file: a TrueType title at the stored size, and sizes go to its configuration.
+    const std::string font = gameFontPath();
+    button->setTitleFontName(font);
+    EXPECT_EQ(title->getLabelType(), engine::Label::LabelType::TTF);
+    EXPECT_EQ(title->getTTFConfig().fontFilePath, font);
+    EXPECT_EQ(title->getTTFConfig().fontSize, 12);
+    button->setTitleFontSize(30.0f);
+    EXPECT_EQ(title->getTTFConfig().fontSize, 30);
+
+    // Any other name is a system font.
+    button->setTitleFontName("Marker Felt");
+    EXPECT_EQ(title->getSystemFontName(), "Marker Felt");
+    EXPECT_EQ(button->getTitleFontName(), "Marker Felt");
+    button->setTitleFontSize(15.0f);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 15.0f);
+
+    // A file that is no font leaves a system-font title, which later sizes reach.
+    writeText("bogus.ttf", "not a font");
+    button->setTitleFontName("bogus.ttf");
+    button->setTitleFontSize(16.0f);
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 16.0f);
+}
+
+TEST_F(ButtonTest, TitleSitsCentredInItsColourAndFlipsWithTheButton)
+{
+    Button* button = Button::create("normal.png");
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(Size(200, 80));
+    button->setPosition(Vec2(300, 200));
+    button->setTitleFontName(gameFontPath());
+    button->setTitleFontSize(48.0f);
+    button->setTitleText("L");
+    EXPECT_EQ(button->getTitleText(), "L");
+    // Yellow under a magenta button shows red; the blue image stays blue.
+    button->setTitleColor(engine::Color3B(255, 255, 0));
+    button->setColor(engine::Color3B(255, 0, 255));
+    scene->addChild(button);
+    renderScene();
+    const Ink ink = findInk(200, 160, 200, 80, 255, 0, 0);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 300.0, 4.0);
+    EXPECT_NEAR((ink.bottom + ink.top) / 2.0, 200.0, 8.0);
+    EXPECT_TRUE(rgbNear(pixelAtGL(210, 170), 0, 0, 255));
+    // An L has most of its ink left of its middle; flipped, right of it.
+    EXPECT_GT(ink.leftHalf * 2, ink.count);
+
+    button->setFlippedX(true);
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getScaleX(), -1.0f);
+    renderScene();
+    const Ink flipped = findInk(200, 160, 200, 80, 255, 0, 0);
+    EXPECT_NEAR((flipped.left + flipped.right) / 2.0, 300.0, 4.0);
+    EXPECT_LT(flipped.leftHalf * 2, flipped.count);
+
+    // A clone has the same title.
+    button->setFlippedX(false);
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getTitleText(), "L");
+    EXPECT_EQ(copy->getTitleFontSize(), 48);
+    EXPECT_EQ(copy->getTitleColor(), engine::Color3B(255, 255, 0));
+    copy->setPosition(Vec2(600, 200));
+    scene->addChild(copy);
+    renderScene();
+    const Ink copied = findInk(500, 160, 200, 80, 255, 0, 0);
+    EXPECT_NEAR(copied.count, findInk(200, 160, 200, 80, 255, 0, 0).count, 4);
 }
 
 } // namespace

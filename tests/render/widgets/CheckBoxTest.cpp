@@ -43,8 +43,14 @@ const char* touchName(Widget::TouchEventType type)
 // An old-style listener logging into the test's list.
 class CheckTarget : public Ref {
 public:
-    explicit CheckTarget(std::vector<std::string>* log) : _log(log) {}
-    void onCheck(Ref* /*sender*/, CheckBox::EventType event) { _log->push_back(std::string("selector:") + eventName(event)); }
+    explicit CheckTarget(std::vector<std::string>* log)
+        : _log(log)
+    {
+    }
+    void onCheck(Ref* /*sender*/, CheckBox::EventType event)
+    {
+        _log->push_back(std::string("selector:") + eventName(event));
+    }
 
 private:
     std::vector<std::string>* _log;

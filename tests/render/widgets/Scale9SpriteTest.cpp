@@ -22,9 +22,15 @@ using widgetrender::rgbNear;
 
 // Nine cells of distinct colours, row by row from the top left.
 const std::array<std::array<uint8_t, 3>, 9> kCellColours = {{
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
-    {255, 255, 0}, {255, 0, 255}, {0, 255, 255},
-    {255, 128, 0}, {128, 0, 255}, {255, 255, 255},
+    {255, 0, 0},
+    {0, 255, 0},
+    {0, 0, 255},
+    {255, 255, 0},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 128, 0},
+    {128, 0, 255},
+    {255, 255, 255},
 }};
 
 // A width x height image cut into a 3 x 3 grid of equal coloured cells.
@@ -57,7 +63,8 @@ protected:
     void SetUp() override
     {
         WidgetRenderTest::SetUp();
-        writePng("grid.png", 30, 30, widgetrender::makeImage(30, 30, [](int x, int y) { return gridColour(x, y, 30, 30); }));
+        writePng("grid.png", 30, 30,
+            widgetrender::makeImage(30, 30, [](int x, int y) { return gridColour(x, y, 30, 30); }));
         // A 64 x 32 sheet: the 30 x 15 grid plain at (0, 0), and turned clockwise
         // (15 wide, 30 high) at (32, 0).
         writePng("sheet.png", 64, 32, widgetrender::makeImage(64, 32, [](int x, int y) -> std::array<uint8_t, 4> {
@@ -107,8 +114,8 @@ protected:
     void expectCell(int x, int y, int column, int row)
     {
         const auto& c = kCellColours[static_cast<size_t>(row * 3 + column)];
-        EXPECT_TRUE(rgbNear(pixelAtGL(x, y), c[0], c[1], c[2])) << "at " << x << "," << y << " cell " << column << ","
-                                                                << row;
+        EXPECT_TRUE(rgbNear(pixelAtGL(x, y), c[0], c[1], c[2]))
+            << "at " << x << "," << y << " cell " << column << "," << row;
     }
 
     // The nine regions of a sliced image drawn at (x0, y0): columns end at x0 + xs[i],

@@ -2,7 +2,8 @@
 
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
-#include "hostkit/PngWriter.h"
+#include "hostkit/Bundle.h"
+#include "tests/support/GameFont.h"
 
 namespace widgetrender {
 
@@ -34,11 +35,6 @@ void WidgetRenderTest::renderScene(uint8_t r, uint8_t g, uint8_t b)
     renderFrame(scene);
 }
 
-void WidgetRenderTest::saveFrame(const std::string& path) const
-{
-    ASSERT_TRUE(hostkit::writePng(path, surface()->width(), surface()->height(), surface()->readPixels()));
-}
-
 void WidgetRenderTest::touch(engine::EventTouch::Phase phase, float x, float y)
 {
     _touch->setTouchPoint(0, x, director->getWinSize().height - y);
@@ -52,6 +48,15 @@ void WidgetRenderTest::tap(float x, float y)
 {
     touch(engine::EventTouch::Phase::BEGAN, x, y);
     touch(engine::EventTouch::Phase::ENDED, x, y);
+}
+
+std::string WidgetRenderTest::gameFontPath()
+{
+    const std::string testRoot = hostkit::Bundle::resourcePath();
+    hostkit::Bundle::setResourceRoot("");
+    const std::string path = hostkit::Bundle::resourcePath() + "/" + testsupport::kGameFontFile;
+    hostkit::Bundle::setResourceRoot(testRoot);
+    return path;
 }
 
 } // namespace widgetrender

@@ -12,21 +12,24 @@
 
 namespace widgetrender {
 
-// The shared render fixture with a resource folder of its own (textures keep RGBA8888),
-// a running scene and one touch point.
+using spritetest::rgbNear;
+
+// The sprite render fixture with a running scene and one touch point fed through the
+// Director's dispatcher.
 class WidgetRenderTest : public spritetest::SpriteRenderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Clears to the colour, visits the scene as a frame and renders it.
+    // Clears to the colour and draws the scene as a frame.
     void renderScene(uint8_t r = 0, uint8_t g = 0, uint8_t b = 0);
-    // Saves the frame buffer as a PNG (for looking at a test's picture).
-    void saveFrame(const std::string& path) const;
 
     // One touch phase at a point in GL coordinates.
     void touch(engine::EventTouch::Phase phase, float x, float y);
     void tap(float x, float y);
+
+    // The game font's full path (the resource folder of these tests is a temporary one).
+    static std::string gameFontPath();
 
     engine::Scene* scene = nullptr;
 
@@ -34,10 +37,7 @@ private:
     engine::Touch* _touch = nullptr;
 };
 
-// Each channel within tolerance of the expected RGB.
-using spritetest::rgbNear;
-
-// RGBA rows of a width x height image filled by a function of the pixel (x, y from the top left).
+// RGBA rows of a width x height image, each pixel from a function of (x, y) counted from the top left.
 template <class ColourOf>
 std::vector<uint8_t> makeImage(int width, int height, ColourOf colourOf)
 {

@@ -46,7 +46,10 @@ private:
 // An old-style listener that logs into the same list as the function callback.
 class SelectorTarget : public Ref {
 public:
-    explicit SelectorTarget(std::vector<std::string>* log) : _log(log) {}
+    explicit SelectorTarget(std::vector<std::string>* log)
+        : _log(log)
+    {
+    }
     void onTouch(Ref* /*sender*/, Widget::TouchEventType type)
     {
         _log->push_back(std::string("selector:") + widgettest::touchTypeName(type));
@@ -71,8 +74,7 @@ TEST_F(WidgetTouchTest, EventSequencesFollowTheFingerAndTheHighlight)
         {"drag out, back in, release",
             {{Phase::BEGAN, 100, 100}, {Phase::MOVED, 300, 100}, {Phase::MOVED, 110, 90}, {Phase::ENDED, 110, 90}},
             {"BEGAN", "MOVED", "MOVED", "ENDED"}},
-        {"drag out, release outside",
-            {{Phase::BEGAN, 100, 100}, {Phase::MOVED, 300, 100}, {Phase::ENDED, 300, 100}},
+        {"drag out, release outside", {{Phase::BEGAN, 100, 100}, {Phase::MOVED, 300, 100}, {Phase::ENDED, 300, 100}},
             {"BEGAN", "MOVED", "CANCELED"}},
         {"cancelled by the system", {{Phase::BEGAN, 100, 100}, {Phase::CANCELLED, 100, 100}}, {"BEGAN", "CANCELED"}},
         // The content rectangle spans 75..125 x 80..120; its edges count.
@@ -171,8 +173,8 @@ TEST_F(WidgetTouchTest, FunctionCallbackRunsBeforeTheSelector)
     touch(Phase::MOVED, 300, 300);
     touch(Phase::ENDED, 300, 300);
     EXPECT_EQ(events,
-        (std::vector<std::string>{
-            "BEGAN", "selector:BEGAN", "MOVED", "selector:MOVED", "CANCELED", "selector:CANCELED"}));
+        (std::vector<std::string>{"BEGAN", "selector:BEGAN", "MOVED", "selector:MOVED", "CANCELED",
+            "selector:CANCELED"}));
 }
 
 TEST_F(WidgetTouchTest, ParentsHearTheirChildrensTouchesButNotTheSystemCancel)

@@ -242,9 +242,8 @@ TEST_F(WidgetTreeTest, NextFocusHookChoosesTheNextWidget)
     Widget* a = named(scene, "a");
     Widget* b = named(scene, "b");
     EXPECT_EQ(a->findNextFocusedWidget(Widget::FocusDirection::RIGHT, b), b);
-    a->setNextFocusHook([b](Widget::FocusDirection direction) {
-        return direction == Widget::FocusDirection::RIGHT ? b : nullptr;
-    });
+    a->setNextFocusHook(
+        [b](Widget::FocusDirection direction) { return direction == Widget::FocusDirection::RIGHT ? b : nullptr; });
     a->dispatchFocusChange(nullptr, a);
     EXPECT_EQ(a->findNextFocusedWidget(Widget::FocusDirection::RIGHT, a), b);
     EXPECT_TRUE(b->isFocused());
