@@ -5,8 +5,8 @@
 
 namespace engine {
 
-LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
-    const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+    TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     auto* label = new LabelTTF();
     label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
