@@ -66,7 +66,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
         delete label;
         return nullptr;
     }
-    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setDimensions(dimensions);
     label->setString(text);
     label->autorelease();
     return label;
@@ -78,7 +78,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     auto* label = new Label(nullptr, hAlignment, vAlignment);
     label->setSystemFontName(font);
     label->setSystemFontSize(fontSize);
-    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setDimensions(dimensions);
     label->setString(text);
     label->autorelease();
     return label;
@@ -343,6 +343,13 @@ void Label::setDimensions(unsigned int width, unsigned int height)
     _labelDimensions = Size(static_cast<float>(width), static_cast<float>(height));
     _maxLineWidth = width;
     _contentDirty = true;
+}
+
+void Label::setDimensions(const Size& dimensions)
+{
+    // Casting a negative, NaN or huge side to unsigned is undefined: those are unbounded or capped.
+    const auto whole = [](float side) { return side > 0.0f ? static_cast<unsigned>(std::min(side, 1.0e9f)) : 0u; };
+    setDimensions(whole(dimensions.width), whole(dimensions.height));
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)

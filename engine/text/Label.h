@@ -102,6 +102,8 @@ public:
 
     // Width and height in points; 0 leaves that side unbounded. A width wraps the text.
     void setDimensions(unsigned int width, unsigned int height);
+    // Sides cut to whole points; a negative side is unbounded.
+    void setDimensions(const Size& dimensions);
     const Size& getDimensions() const { return _labelDimensions; }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }

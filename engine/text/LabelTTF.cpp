@@ -29,9 +29,7 @@ bool LabelTTF::initWithString(const std::string& text, const std::string& fontNa
 {
     _renderLabel->setString(text);
     _renderLabel->setSystemFontSize(fontSize);
-    // A negative side means unbounded, as 0 does.
-    const auto whole = [](float side) { return side > 0.0f ? static_cast<unsigned>(side) : 0u; };
-    _renderLabel->setDimensions(whole(dimensions.width), whole(dimensions.height));
+    _renderLabel->setDimensions(dimensions);
     _renderLabel->setAlignment(hAlignment, vAlignment);
     _renderLabel->setSystemFontName(fontName);
     _contentDirty = true;
