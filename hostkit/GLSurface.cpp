@@ -20,6 +20,25 @@ void GLSurface::present()
     doPresent();
 }
 
+void GLSurface::setTextInputActive(bool active)
+{
+    if (active == _textInputActive) {
+        return;
+    }
+    using Notification = KeyboardHandler::Notification;
+    notifyKeyboard(active ? Notification::WILL_SHOW : Notification::WILL_HIDE);
+    _textInputActive = active;
+    applyTextInputActive(active);
+    notifyKeyboard(active ? Notification::DID_SHOW : Notification::DID_HIDE);
+}
+
+void GLSurface::notifyKeyboard(KeyboardHandler::Notification notification) const
+{
+    if (_keyboardHandler != nullptr) {
+        _keyboardHandler->keyboardNotification(notification, KeyboardHandler::Frames());
+    }
+}
+
 std::vector<uint8_t> GLSurface::readPixels() const
 {
     const int w = width();

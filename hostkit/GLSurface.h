@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/KeyboardHandler.h"
+
 namespace hostkit {
 
 class LifecycleHandler;
@@ -46,15 +48,30 @@ public:
     // Drawable pixels per window point.
     virtual float contentScale() const { return 1.0f; }
 
+    // Where the window's keyboard goes (not owned).
+    virtual void setKeyboardHandler(KeyboardHandler* handler) { _keyboardHandler = handler; }
+    KeyboardHandler* keyboardHandler() const { return _keyboardHandler; }
+    // Opens or closes the keyboard: while text input is on, typed text reaches the
+    // keyboard handler, which hears will-show and did-show around the start and
+    // will-hide and did-hide around the stop. Nothing when unchanged.
+    void setTextInputActive(bool active);
+    bool isTextInputActive() const { return _textInputActive; }
+
     // RGBA rows of the current drawing, top row first.
     std::vector<uint8_t> readPixels() const;
 
 protected:
     virtual void doPresent() = 0;
+    // The window system's side of starting or stopping text input.
+    virtual void applyTextInputActive(bool) {}
 
 private:
+    void notifyKeyboard(KeyboardHandler::Notification notification) const;
+
     std::function<void(const GLSurface&)> _presentObserver;
     TouchHandler* _touchHandler = nullptr;
+    KeyboardHandler* _keyboardHandler = nullptr;
+    bool _textInputActive = false;
 };
 
 // A GL entry point the GLES2 library does not export (an extension's), from the EGL

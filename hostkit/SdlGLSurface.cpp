@@ -24,6 +24,9 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
         return false;
     }
     _videoStarted = true;
+    // SDL starts text input with the video; the keyboard opens only when a text
+    // field asks for it.
+    SDL_StopTextInput();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -114,14 +117,7 @@ void SdlGLSurface::updateInputSizes()
 
 bool SdlGLSurface::processEvents()
 {
-    SDL_Event event;
-    bool open = true;
-    while (SDL_PollEvent(&event)) {
-        if (!_input.handle(event)) {
-            open = false;
-        }
-    }
-    return open;
+    return _input.handlePendingEvents();
 }
 
 std::unique_ptr<GLSurface> createWindowSurface(const GLSurfaceConfig& config)

@@ -26,12 +26,18 @@ public:
         _input.setTouchHandler(handler);
     }
     void setLifecycleHandler(LifecycleHandler* handler) override { _input.setLifecycleHandler(handler); }
+    void setKeyboardHandler(KeyboardHandler* handler) override
+    {
+        GLSurface::setKeyboardHandler(handler);
+        _input.setKeyboardHandler(handler);
+    }
     float contentScale() const override;
 
     SDL_Window* window() const { return _window; }
 
 protected:
     void doPresent() override;
+    void applyTextInputActive(bool active) override { _input.setTextInputActive(active); }
 
 private:
     SdlGLSurface() = default;

@@ -1,7 +1,9 @@
 #include "hostkit/SdlInput.h"
 
+#include <cstring>
 #include <vector>
 
+#include "hostkit/KeyboardHandler.h"
 #include "hostkit/LifecycleHandler.h"
 #include "hostkit/TouchHandler.h"
 
@@ -13,6 +15,31 @@ void SdlInput::setSizes(int windowWidth, int windowHeight, int drawableWidth, in
     _mouseScaleY = windowHeight > 0 ? static_cast<float>(drawableHeight) / windowHeight : 1.0f;
     _drawableWidth = static_cast<float>(drawableWidth);
     _drawableHeight = static_cast<float>(drawableHeight);
+}
+
+void SdlInput::setTextInputActive(bool active)
+{
+    if (active == _textInput) {
+        return;
+    }
+    _textInput = active;
+    if (active) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+bool SdlInput::handlePendingEvents()
+{
+    SDL_Event event;
+    bool open = true;
+    while (SDL_PollEvent(&event)) {
+        if (!handle(event)) {
+            open = false;
+        }
+    }
+    return open;
 }
 
 bool SdlInput::handle(const SDL_Event& event)
@@ -35,6 +62,13 @@ bool SdlInput::handle(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         handleWindow(event.window);
+        break;
+    case SDL_TEXTINPUT:
+        handleText(event.text);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event.key);
         break;
     case SDL_APP_WILLENTERBACKGROUND:
         enterBackground();
@@ -101,6 +135,7 @@ void SdlInput::handleWindow(const SDL_WindowEvent& window)
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         cancelLiveTouch();
+        releaseBackKey();
         break;
     case SDL_WINDOWEVENT_LEAVE:
         if (_live == Source::MOUSE) {
@@ -120,9 +155,58 @@ void SdlInput::handleWindow(const SDL_WindowEvent& window)
     }
 }
 
+void SdlInput::handleText(const SDL_TextInputEvent& text)
+{
+    if (!_textInput || _keyboard == nullptr) {
+        return;
+    }
+    // SDL ends the text with a zero, or fills the whole buffer.
+    const size_t length = strnlen(text.text, sizeof(text.text));
+    if (length > 0) {
+        _keyboard->insertText(text.text, length);
+    }
+}
+
+void SdlInput::handleKey(const SDL_KeyboardEvent& key)
+{
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Keycode code = key.keysym.sym;
+    if (code == SDLK_ESCAPE || code == SDLK_AC_BACK) {
+        if (down && !_backKeyDown) {
+            _backKeyDown = true;
+            if (_keyboard != nullptr) {
+                _keyboard->backKey(true);
+            }
+        } else if (!down) {
+            releaseBackKey();
+        }
+        return;
+    }
+    if (!down || !_textInput || _keyboard == nullptr) {
+        return;
+    }
+    if (code == SDLK_BACKSPACE) {
+        _keyboard->deleteBackward(); // held down, it repeats
+    } else if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && key.repeat == 0) {
+        _keyboard->insertText("\n", 1);
+    }
+}
+
+void SdlInput::releaseBackKey()
+{
+    if (!_backKeyDown) {
+        return;
+    }
+    _backKeyDown = false;
+    if (_keyboard != nullptr) {
+        _keyboard->backKey(false);
+    }
+}
+
 void SdlInput::enterBackground()
 {
     cancelLiveTouch();
+    releaseBackKey();
     if (_background) {
         return;
     }

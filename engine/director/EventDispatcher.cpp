@@ -110,17 +110,25 @@ EventDispatcher::~EventDispatcher()
 
 // Registration
 
+bool EventDispatcher::canRegister(EventListener* listener) const
+{
+    if (!listener->checkAvailable()) {
+        return false;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener '%s' is already registered; ignored", listener->getListenerID().c_str());
+        return false;
+    }
+    return true;
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
 {
     if (listener == nullptr || node == nullptr) {
         log("EventDispatcher: a scene-graph listener needs a listener and a node; ignored");
         return;
     }
-    if (!listener->checkAvailable()) {
-        return;
-    }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener '%s' is already registered; ignored", listener->getListenerID().c_str());
+    if (!canRegister(listener)) {
         return;
     }
     listener->setAssociatedNode(node);
@@ -139,11 +147,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
             listener->getListenerID().c_str());
         return;
     }
-    if (!listener->checkAvailable()) {
-        return;
-    }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener '%s' is already registered; ignored", listener->getListenerID().c_str());
+    if (!canRegister(listener)) {
         return;
     }
     listener->setAssociatedNode(nullptr);

@@ -99,6 +99,8 @@ private:
     using ListenerStep = std::function<bool(EventListener*)>;
 
     void addEventListener(EventListener* listener);
+    // A listener that is incomplete or already registered is refused (logged).
+    bool canRegister(EventListener* listener) const;
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);

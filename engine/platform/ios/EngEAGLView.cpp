@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/EventKeyboard.h"
+#include "engine/core/IMEDispatcher.h"
+#include "engine/core/KeyboardNotificationInfo.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngES2Renderer.h"
 #include "hostkit/GLSurface.h"
@@ -128,6 +132,7 @@ bool EngEAGLView::setupSurface(std::unique_ptr<hostkit::GLSurface> owned, hostki
     _size = _renderer->backingSize();
     hostkit::GLSurface* surface = _renderer->context();
     surface->setTouchHandler(this);
+    surface->setKeyboardHandler(this);
     if (borrowed == nullptr) {
         // The view's window delivers its events before every frame.
         hostkit::RunLoop::main().setEventPump(this, [surface] { return surface->processEvents(); });
@@ -139,7 +144,11 @@ EngEAGLView::~EngEAGLView()
 {
     hostkit::RunLoop::main().clearEventPump(this);
     if (_renderer) {
-        _renderer->context()->setTouchHandler(nullptr);
+        hostkit::GLSurface* surface = _renderer->context();
+        surface->setTouchHandler(nullptr);
+        // The keyboard goes with the view; its delegates hear it hide.
+        surface->setTextInputActive(false);
+        surface->setKeyboardHandler(nullptr);
     }
 }
 
@@ -192,14 +201,19 @@ void EngEAGLView::layoutSubviews()
 
 bool EngEAGLView::becomeFirstResponder()
 {
-    _firstResponder = true;
+    context()->setTextInputActive(true);
     return true;
 }
 
 bool EngEAGLView::resignFirstResponder()
 {
-    _firstResponder = false;
+    context()->setTextInputActive(false);
     return true;
+}
+
+bool EngEAGLView::isFirstResponder() const
+{
+    return context()->isTextInputActive();
 }
 
 Vec2 EngEAGLView::convertPointFromViewToSurface(const Vec2& point) const
@@ -271,6 +285,82 @@ void EngEAGLView::forwardTouches(TouchPhase phase, const std::vector<hostkit::Pl
         view->handleTouchesCancel(count, ids, xs, ys);
         break;
     }
+}
+
+void EngEAGLView::insertText(const char* text, size_t length)
+{
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+}
+
+void EngEAGLView::deleteBackward()
+{
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void EngEAGLView::keyboardNotification(Notification notification, const Frames& frames)
+{
+    KeyboardNotificationInfo info = convertKeyboardFrames(frames);
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+    switch (notification) {
+    case Notification::WILL_SHOW:
+        dispatcher->dispatchKeyboardWillShow(info);
+        break;
+    case Notification::DID_SHOW:
+        dispatcher->dispatchKeyboardDidShow(info);
+        _keyboardShown = true;
+        break;
+    case Notification::WILL_HIDE:
+        dispatcher->dispatchKeyboardWillHide(info);
+        break;
+    case Notification::DID_HIDE:
+        dispatcher->dispatchKeyboardDidHide(info);
+        _keyboardShown = false;
+        break;
+    }
+}
+
+KeyboardNotificationInfo EngEAGLView::convertKeyboardFrames(const Frames& frames) const
+{
+    KeyboardNotificationInfo info;
+    info.begin = keyboardFrameInDesign(frames.begin, true);
+    info.end = keyboardFrameInDesign(frames.end, false);
+    info.duration = frames.duration;
+    return info;
+}
+
+Rect EngEAGLView::keyboardFrameInDesign(const WindowRect& frame, bool isBegin) const
+{
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr || !(frame.width > 0.0f && frame.height > 0.0f)) {
+        return Rect::ZERO;
+    }
+    // The window is always upright: y turns to count from the bottom, then points
+    // become pixels.
+    const float scale = contentScaleFactor();
+    Rect pixels(frame.x * scale, (boundsSize().height - frame.y - frame.height) * scale, frame.width * scale,
+        frame.height * scale);
+    // A viewport that starts below the frame's edge: the keyboard reaches down to it.
+    const float below = view->getViewPortRect().origin.y;
+    if (below < 0.0f) {
+        if (isBegin) {
+            pixels.origin.y += below;
+        }
+        pixels.size.height -= below;
+    }
+    const float scaleX = view->getScaleX();
+    const float scaleY = view->getScaleY();
+    return Rect(pixels.origin.x / scaleX, pixels.origin.y / scaleY, pixels.size.width / scaleX,
+        pixels.size.height / scaleY);
+}
+
+void EngEAGLView::backKey(bool pressed)
+{
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    if (events == nullptr) {
+        return;
+    }
+    EventKeyboard event(EventKeyboard::KeyCode::KEY_BACK, pressed);
+    events->dispatchEvent(&event);
 }
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "hostkit/KeyboardHandler.h"
 #include "hostkit/TouchHandler.h"
 
 namespace hostkit {
@@ -17,10 +18,12 @@ class GLSurface;
 namespace engine {
 
 class EngES2Renderer;
+struct KeyboardNotificationInfo;
 
-// The platform view: owns the surface (through its renderer), presents frames, and
-// hands the window's touches to the Director's GL view in frame pixels.
-class EngEAGLView : public hostkit::TouchHandler {
+// The platform view: owns the surface (through its renderer), presents frames, hands
+// the window's touches to the Director's GL view in frame pixels, the typed text to
+// the IME dispatcher and the back key to the Director's event dispatcher.
+class EngEAGLView : public hostkit::TouchHandler, public hostkit::KeyboardHandler {
 public:
     // Colour formats of the drawable.
     static const char* const kEAGLColorFormatRGBA8;
@@ -68,10 +71,16 @@ public:
     // Resizes the surface to the drawable and draws one frame at once.
     void layoutSubviews();
 
-    // The keyboard's text-input target.
+    // The keyboard's text-input target: becoming first responder opens the keyboard,
+    // resigning closes it.
     bool becomeFirstResponder();
     bool resignFirstResponder();
-    bool isFirstResponder() const { return _firstResponder; }
+    bool isFirstResponder() const;
+    // From the keyboard's did-show to its did-hide.
+    bool isKeyboardShown() const { return _keyboardShown; }
+    // The keyboard's frames in design units; a frame that covers nothing stays the
+    // zero rectangle.
+    KeyboardNotificationInfo convertKeyboardFrames(const Frames& frames) const;
 
     // View points to surface pixels.
     Vec2 convertPointFromViewToSurface(const Vec2& point) const;
@@ -83,6 +92,11 @@ public:
     void touchesEnded(const std::vector<hostkit::PlatformTouch>& touches) override;
     void touchesCancelled(const std::vector<hostkit::PlatformTouch>& touches) override;
 
+    void insertText(const char* text, size_t length) override;
+    void deleteBackward() override;
+    void keyboardNotification(Notification notification, const Frames& frames) override;
+    void backKey(bool pressed) override;
+
 private:
     enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
 
@@ -91,6 +105,7 @@ private:
     void forwardTouches(TouchPhase phase, const std::vector<hostkit::PlatformTouch>& touches) const;
     // The view's size in view units (points).
     Size boundsSize() const;
+    Rect keyboardFrameInDesign(const WindowRect& frame, bool isBegin) const;
 
     std::unique_ptr<EngES2Renderer> _renderer;
     std::string _pixelFormat;
@@ -100,7 +115,7 @@ private:
     unsigned int _requestedSamples = 0;
     bool _discardFramebufferSupported = false;
     bool _multipleTouchEnabled = false;
-    bool _firstResponder = false;
+    bool _keyboardShown = false;
     Size _size;
 };
 

@@ -6,8 +6,11 @@
 #include "hostkit/LifecycleHandler.h"
 #include "hostkit/SdlInput.h"
 #include "hostkit/TouchHandler.h"
+#include "tests/support/SdlEvents.h"
 
 namespace {
+
+using testsupport::sdlWindowEvent;
 
 // Records every call as "phase id x y" or the life-cycle name.
 class Recorder : public hostkit::TouchHandler, public hostkit::LifecycleHandler {
@@ -59,14 +62,6 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y)
     e.tfinger.fingerId = id;
     e.tfinger.x = x;
     e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event windowEvent(Uint8 kind)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = kind;
     return e;
 }
 
@@ -126,7 +121,7 @@ TEST_F(SdlInputTest, LosingTheWindowCancelsTheLiveTouch)
         fresh.setLifecycleHandler(&record);
         fresh.setSizes(850, 510, 1700, 1020);
         fresh.handle(mouseButton(true, 10, 10));
-        fresh.handle(windowEvent(c.event));
+        fresh.handle(sdlWindowEvent(c.event));
         fresh.handle(mouseButton(false, 12, 12)); // the lift after the cancel is dropped
         EXPECT_EQ(record.calls, c.expected) << int(c.event);
         EXPECT_FALSE(fresh.hasLiveTouch());
@@ -135,12 +130,12 @@ TEST_F(SdlInputTest, LosingTheWindowCancelsTheLiveTouch)
 
 TEST_F(SdlInputTest, MinimiseAndRestoreAreBackgroundAndForegroundOnce)
 {
-    input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED)); // already in the foreground
-    input.handle(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
-    input.handle(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    input.handle(sdlWindowEvent(SDL_WINDOWEVENT_RESTORED)); // already in the foreground
+    input.handle(sdlWindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    input.handle(sdlWindowEvent(SDL_WINDOWEVENT_HIDDEN));
     EXPECT_TRUE(input.isInBackground());
-    input.handle(windowEvent(SDL_WINDOWEVENT_RESTORED));
-    input.handle(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    input.handle(sdlWindowEvent(SDL_WINDOWEVENT_RESTORED));
+    input.handle(sdlWindowEvent(SDL_WINDOWEVENT_SHOWN));
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"background", "foreground"}));
 }
 
