@@ -304,6 +304,15 @@ void Label::updateFont()
         FontAtlasStore::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
+    if (_useDistanceField) {
+        // The text sprite is drawn at its own size: the distance field's scale goes.
+        const float scaleX = getScaleX();
+        const float scaleY = getScaleY();
+        _useDistanceField = false;
+        _fontScale = 1.0f;
+        Node::setScaleX(scaleX);
+        Node::setScaleY(scaleY);
+    }
     _contentDirty = true;
     _systemFontDirty = false;
 }

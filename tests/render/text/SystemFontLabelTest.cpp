@@ -202,6 +202,11 @@ TEST_F(SystemFontLabelTest, GlowAndOutlineRebuildTheTrueTypeAtlasOnce)
     EXPECT_EQ(label->getLabelEffectType(), LabelEffect::GLOW);
     EXPECT_EQ(label->getGLProgram(), engine::GLProgramCache::getInstance()->getGLProgram("ShaderLabelDFGlow"));
     EXPECT_GE(label->getEffectColorUniform(), 0);
+    label->setScale(2.0f);
+    label->setSystemFontName("Thonburi");
+    EXPECT_GT(label->getContentSize().width, 0.0f);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE) << "the system font takes over";
+    EXPECT_EQ(label->getNodeToParentTransform().m[0], 2.0f) << "without the distance field's scale";
 
     Label* outlined = Label::createWithTTF("Outline", testsupport::kGameFontFile, 24.0f);
     ASSERT_NE(outlined, nullptr);
