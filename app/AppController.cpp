@@ -8,15 +8,18 @@
 #include <string>
 
 #include "app/SceneTouchTargets.h"
+#include "app/TouchMarker.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
+#include "game/SDKUtil.h"
 #include "hostkit/GLSurface.h"
 #include "hostkit/PngWriter.h"
 #include "hostkit/RunLoop.h"
+#include "hostkit/StoreWrapper.h"
 
 namespace {
 
@@ -25,6 +28,13 @@ void reportFailure(const std::string& message)
 {
     std::fprintf(stderr, "savlen: %s\n", message.c_str());
     std::fflush(stderr);
+}
+
+// The store channel's wrapper, found by its class name; null (every send a no-op) when
+// the channel ships none.
+const hostkit::StoreWrapper* storeWrapper()
+{
+    return hostkit::StoreWrapper::classNamed(hostkit::StoreWrapper::kClassName);
 }
 
 } // namespace
@@ -43,6 +53,7 @@ int AppController::run(engine::Application& application)
     }
     hostkit::RunLoop& loop = hostkit::RunLoop::main();
     while (!_screenshotFailed && !_touchFailed && (_options.frames < 0 || _framesShown < _options.frames)) {
+        addTouchMarkerOnce();
         deliverScriptedTouches();
         if (_touchFailed) {
             break;
@@ -80,6 +91,9 @@ bool AppController::screenshotDelivered() const
 
 bool AppController::launch(engine::Application& application)
 {
+    if (const hostkit::StoreWrapper* wrapper = storeWrapper()) {
+        wrapper->applicationDidFinishLaunching({{"application", this}});
+    }
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
     std::unique_ptr<hostkit::GLSurface> surface =
         _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
@@ -100,9 +114,11 @@ bool AppController::launch(engine::Application& application)
     if (!platformView) {
         return false;
     }
+    _viewController = std::make_unique<RootViewController>(platformView.get());
     engine::Director* director = engine::Director::getInstance();
     director->setClock(&_hostClock);
     director->setOpenGLView(engine::GLView::createWithEAGLView(std::move(platformView)));
+    SDKUtil::initUtil(_viewController.get());
 
     _application = &application;
     application.setFrameDriver(engine::EngDirectorCaller::sharedDirectorCaller());
@@ -146,6 +162,34 @@ void AppController::deliverScriptedTouches()
         reportFailure(error);
         _touchFailed = true;
     }
+}
+
+void AppController::addTouchMarkerOnce()
+{
+    if (!_options.showTouches || _touchMarkerAdded || !hostkit::RunLoop::main().hasDisplayLinks()) {
+        return;
+    }
+    // The scene runs from the first frame on.
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene != nullptr) {
+        _touchMarkerAdded = TouchMarker::addTo(scene);
+    }
+}
+
+bool AppController::handleOpenURL(const std::string& url)
+{
+    if (const hostkit::StoreWrapper* wrapper = storeWrapper()) {
+        wrapper->handleOpenURL(url);
+    }
+    return true;
+}
+
+int AppController::supportedInterfaceOrientationsForWindow()
+{
+    if (const hostkit::StoreWrapper* wrapper = storeWrapper()) {
+        wrapper->supportedInterfaceOrientations(this, _surface);
+    }
+    return RootViewController::kAllButUpsideDownMask;
 }
 
 void AppController::didEnterBackground()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "app/RootViewController.h"
 
 #include "engine/platform/ios/EngHostClock.h"
 #include "hostkit/LifecycleHandler.h"
@@ -15,10 +18,11 @@ namespace hostkit {
 class GLSurface;
 }
 
-// The application shell: creates the platform view over a window (or an off-screen
-// surface), hands it to the Director, starts the application, forwards the window's
-// life cycle, and runs the main run loop until the window closes or enough frames
-// were shown.
+// The application shell: tells the store channel's wrapper of the launch, creates the
+// platform view over a window (or an off-screen surface) with its view controller,
+// hands it to the Director, starts the analytics bridge and the application, forwards
+// the window's life cycle, and runs the main run loop until the window closes or enough
+// frames were shown.
 class AppController : public hostkit::LifecycleHandler {
 public:
     struct Options {
@@ -26,7 +30,8 @@ public:
         int frames = -1;          // -1: until the window closes
         int screenshotFrame = -1; // frame (0-based) saved as PNG
         std::string screenshotPath;
-        std::string inputScript; // timed touches, empty for none
+        std::string inputScript;  // timed touches, empty for none
+        bool showTouches = false; // a marker follows the touch
     };
 
     explicit AppController(const Options& options)
@@ -41,6 +46,12 @@ public:
 
     void didEnterBackground() override;
     void willEnterForeground() override;
+    // A URL handed to the application goes to the store channel's wrapper.
+    bool handleOpenURL(const std::string& url);
+    // All orientations but upside-down portrait; the wrapper is told of the query.
+    int supportedInterfaceOrientationsForWindow();
+
+    RootViewController* viewController() const { return _viewController.get(); }
 
     int framesShown() const { return _framesShown; }
 
@@ -50,14 +61,17 @@ private:
     void deliverScriptedTouches();
     // False, after saying why on stderr, when a requested screenshot was not written.
     bool screenshotDelivered() const;
+    void addTouchMarkerOnce();
 
     Options _options;
     hostkit::VirtualClock _virtualClock;
     engine::EngHostClock _hostClock;
     engine::Application* _application = nullptr;
     hostkit::GLSurface* _surface = nullptr; // owned by the platform view
+    std::unique_ptr<RootViewController> _viewController;
     hostkit::TouchScript _touchScript;
     int _framesShown = 0;
     bool _screenshotFailed = false;
     bool _touchFailed = false;
+    bool _touchMarkerAdded = false;
 };

@@ -1,24 +1,39 @@
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppController.h"
-#include "app/EmptySceneApplication.h"
-#include "engine/core/Application.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/platform/UserDefault.h"
+#include "game/AppDelegate.h"
 #include "game/NetManage.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/Folders.h"
+#include "hostkit/KeyValueDefaults.h"
 
 namespace {
+
+// The process's one application object, made during static initialisation.
+AppDelegate application;
 
 bool hasDisplay()
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Whatever ended the run: the sound device closes before the process ends (the sound
+// library may not meet an open one at exit), and the settings store is closed with
+// everything written.
+void shutDown()
+{
+    audio::SimpleAudioEngine::destroyInstance();
+    engine::UserDefault::getInstance()->flush();
+    engine::UserDefault::destroyInstance();
+    hostkit::KeyValueDefaults::resetStandardDefaults();
 }
 
 } // namespace
@@ -40,12 +55,12 @@ int main(int argc, char** argv)
     // Offline, no server is asked: the time request fails and the game starts offline.
     NetManage::getInstance()->setServerUrl(options.offline ? "" : options.server);
 
-    // The game's delegate is a static object when it is linked in; until then an
-    // empty scene runs.
-    std::unique_ptr<EmptySceneApplication> placeholder;
-    if (engine::Application::getInstance() == nullptr) {
-        placeholder = std::make_unique<EmptySceneApplication>();
+    AppDelegate::LaunchOptions launch;
+    launch.channel = options.channel;
+    if (options.hasSeed) {
+        launch.seed = options.seed;
     }
+    application.setLaunchOptions(launch);
 
     AppController::Options shell;
     shell.headless = options.headless || !hasDisplay();
@@ -53,6 +68,9 @@ int main(int argc, char** argv)
     shell.screenshotFrame = options.screenshotFrame;
     shell.screenshotPath = options.screenshotPath;
     shell.inputScript = options.inputScript;
+    shell.showTouches = options.showTouches;
     AppController controller(shell);
-    return controller.run(*engine::Application::getInstance());
+    const int status = controller.run(application);
+    shutDown();
+    return status;
 }

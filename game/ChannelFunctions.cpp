@@ -3,6 +3,8 @@
 #include "game/PluginChannel.h"
 #include "game/VersionStrings.h"
 
+std::string channelString;
+std::string gameTitle;
 bool channelPluginsLoaded = false;
 
 void channelLoadPlugins()

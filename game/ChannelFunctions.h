@@ -5,6 +5,13 @@
 // What the rest of the game asks of the channel: the kit's plug-ins and login, the
 // channel's names and the version strings.
 
+// The channel name ("ios" unless the command line says otherwise) and the game's
+// title, both set at launch; empty before.
+extern std::string channelString;
+extern std::string gameTitle;
+// The product's display title.
+constexpr const char* kGameTitle = "食客小馆";
+
 // Set once PluginChannel::loadPlugins has run; the start screen then logs in through
 // the channel kit instead of its own account pop-up.
 extern bool channelPluginsLoaded;

@@ -70,6 +70,16 @@ void stopMusic()
     soundEngine()->stopBackgroundMusic(true);
 }
 
+void pauseMusic()
+{
+    soundEngine()->pauseBackgroundMusic();
+}
+
+void resumeMusic()
+{
+    soundEngine()->resumeBackgroundMusic();
+}
+
 void musicOff()
 {
     stopMusic();

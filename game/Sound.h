@@ -20,6 +20,9 @@ bool isMusicOn();
 void playMusic(const char* file, bool loop);
 // Stops the music and releases its data.
 void stopMusic();
+// The app leaves for the background and comes back: the music holds where it is.
+void pauseMusic();
+void resumeMusic();
 // Stops the music and every effect, turns the switch off and stores it.
 void musicOff();
 // Turns the switch on, stores it and plays the current music, looped.

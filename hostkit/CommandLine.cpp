@@ -22,13 +22,28 @@ bool parseCount(const std::string& text, int& out)
     return true;
 }
 
+bool parseSeed(const std::string& text, unsigned int& out)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) {
+        return false;
+    }
+    out = static_cast<unsigned int>(value);
+    return true;
+}
+
 } // namespace
 
 const char* CommandLine::usage()
 {
     return "usage: savlen [--resources DIR] [--data-dir DIR] [--server URL] [--channel NAME]\n"
            "              [--offline] [--headless] [--frames N] [--input FILE]\n"
-           "              [--screenshot N:FILE]\n";
+           "              [--screenshot N:FILE] [--seed N] [--show-touches]\n";
 }
 
 bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -50,6 +65,16 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
             offline = true;
         } else if (option == "--headless") {
             headless = true;
+        } else if (option == "--show-touches") {
+            showTouches = true;
+        } else if (option == "--seed") {
+            if (!value(text))
+                return false;
+            if (!parseSeed(text, seed)) {
+                error = "--seed needs a number from 0 to 4294967295, not '" + text + "'";
+                return false;
+            }
+            hasSeed = true;
         } else if (option == "--resources") {
             if (!value(resources))
                 return false;

@@ -17,6 +17,9 @@ struct CommandLine {
     int frames = -1; // -1: run until the window closes
     int screenshotFrame = -1;
     std::string screenshotPath;
+    bool hasSeed = false; // --seed given: the game's draws repeat from run to run
+    unsigned int seed = 0;
+    bool showTouches = false;
     bool help = false;
 
     // False (and the reason in error) for an unknown option or a bad value.

@@ -5,9 +5,9 @@ the end-to-end tests. Every test script is run as
 
     game = Savlen.from_argv()
     with game.session() as s:                 # a fresh --data-dir
-        run = s.run(frames=30, script=["5 tap @Button_target"], shots={29: "end"})
+        run = s.run(frames=30, script=["5 tap @Button_Kaishi"], shots={29: "end"})
         run.ok()                              # exit 0, else the output in the message
-        assert run.logged("Button_target ENDED")
+        assert run.logged("Button_Kaishi ENDED")
         assert run.shot("end").at_design(100, 100) == (255, 255, 255, 255)
         s.settings()                          # the settings store: {key: value}
 """
@@ -123,11 +123,13 @@ class Session:
         os.makedirs(self.data_dir, exist_ok=True)
         self.count = 0
 
-    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240):
-        """savlen --headless --offline with this session's data folder. script: touch
-        script lines (or one text); shots: {frame: name}, one screenshot per run."""
+    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240, server=None):
+        """savlen --headless with this session's data folder, --offline unless a game
+        server's base URL is given. script: touch script lines (or one text); shots:
+        {frame: name}, one screenshot per run."""
         self.count += 1
-        command = [self.game.binary, "--headless", "--offline", "--data-dir", self.data_dir,
+        reach = ["--server", server] if server else ["--offline"]
+        command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,
                    "--resources", resources or self.game.bundle, "--frames", str(frames)]
         if script is not None:
             path = os.path.join(self.folder, f"touches{self.count}.txt")

@@ -10,9 +10,10 @@ with game.session() as s:
     assert pixel[3] == 255, pixel
     assert pixel != (0, 0, 0, 255), "frame was never drawn"
 
-    # A scripted touch in window pixels reaches the scene: the marker follows it to (200, 150).
+    # A scripted touch in window pixels reaches the scene: with --show-touches a marker
+    # follows it to (200, 150).
     touched = s.run(frames=12, script=["# tap then drag", "3 down 100 100", "5 move 200 150", "8 up 200 150"],
-                    shots={11: "touched"}).ok()
+                    shots={11: "touched"}, args=["--show-touches"]).ok()
     assert touched.shot("touched").at(200, 150) == (255, 255, 255, 255), touched.shot("touched").at(200, 150)
     assert touched.shot("touched").at(100, 100) == pixel, "the marker must have left the first touch"
 

@@ -110,6 +110,11 @@ std::array<uint8_t, 4> RenderFixture::pixelAtGL(int x, int y) const
     return pixelAt(x, surface()->height() - 1 - y);
 }
 
+std::string RenderFixture::screenshot(const std::string& fileName) const
+{
+    return saveImage(fileName, currentFrame(surface()));
+}
+
 void RenderFixture::drainPool()
 {
     engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();

@@ -34,6 +34,8 @@ protected:
     // Pixel at design coordinates (origin bottom-left, y up).
     std::array<uint8_t, 4> pixelAtGL(int x, int y) const;
     static void drainPool();
+    // Saves what the surface shows in test-output/ for a person to look at; the path.
+    std::string screenshot(const std::string& fileName) const;
 
     // Whether a line logged since the Director started holds the text.
     bool logged(const std::string& text) const { return _log->contains(text); }

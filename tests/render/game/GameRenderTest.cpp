@@ -13,7 +13,6 @@
 #include "engine/platform/FileUtils.h"
 #include "game/ActionManage.h"
 #include "hostkit/Bundle.h"
-#include "hostkit/PngWriter.h"
 
 namespace gametest {
 
@@ -70,23 +69,6 @@ void GameRenderTest::draw(uint8_t r, uint8_t g, uint8_t b)
 {
     clear(r, g, b);
     renderFrame(scene);
-}
-
-std::string GameRenderTest::screenshot(const std::string& name) const
-{
-    const int width = 850;
-    const int height = 510;
-    const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> bottomUp(row * height);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> rgba(bottomUp.size());
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(bottomUp.begin() + static_cast<long>(row * (height - 1 - y)), row,
-            rgba.begin() + static_cast<long>(row * y));
-    }
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    hostkit::writePng(path, width, height, rgba);
-    return path;
 }
 
 } // namespace gametest

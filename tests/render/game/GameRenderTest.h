@@ -22,8 +22,6 @@ protected:
     void touch(engine::EventTouch::Phase phase, float x, float y);
     // Draws the running scene over a plain background into the headless surface.
     void draw(uint8_t r = 255, uint8_t g = 255, uint8_t b = 255);
-    // Writes the surface as a PNG for looking at; the path.
-    std::string screenshot(const std::string& name) const;
 
     engine::Scene* scene = nullptr;
 

@@ -9,7 +9,7 @@ namespace gametest {
 
 // Writes down what the game asks of the audio engine, one line a call:
 // "music <file> loop|once", "stop music", "effect <file> loop|once <pitch> <pan> <gain>",
-// "stop effects".
+// "stop effects", "pause music", "resume music".
 class RecordingAudioEngine : public audio::SimpleAudioEngine {
 public:
     void playBackgroundMusic(const std::string& filePath, bool loop) override
@@ -27,6 +27,8 @@ public:
         return 1;
     }
     void stopAllEffects() override { calls.push_back("stop effects"); }
+    void pauseBackgroundMusic() override { calls.push_back("pause music"); }
+    void resumeBackgroundMusic() override { calls.push_back("resume music"); }
 
     // The files of the effects played, in order.
     std::vector<std::string> effectFiles() const

@@ -10,7 +10,7 @@ TEST(CommandLineTest, ParsesEveryOption)
     std::string error;
     ASSERT_TRUE(options.parse({"--resources", "/r", "--data-dir", "/d", "--server", "http://127.0.0.1:1/", "--offline",
                                   "--headless", "--frames", "30", "--input", "in.txt", "--screenshot", "29:/tmp/a.png",
-                                  "--channel", "chankit"},
+                                  "--channel", "chankit", "--seed", "4294967295", "--show-touches"},
         error))
         << error;
     EXPECT_EQ(options.resources, "/r");
@@ -23,6 +23,9 @@ TEST(CommandLineTest, ParsesEveryOption)
     EXPECT_EQ(options.screenshotFrame, 29);
     EXPECT_EQ(options.screenshotPath, "/tmp/a.png");
     EXPECT_EQ(options.channel, "chankit");
+    EXPECT_TRUE(options.hasSeed);
+    EXPECT_EQ(options.seed, 4294967295u);
+    EXPECT_TRUE(options.showTouches);
 }
 
 TEST(CommandLineTest, RefusesBadInput)
@@ -38,6 +41,11 @@ TEST(CommandLineTest, RefusesBadInput)
         {"--input", ""},
         {"--frames", "3", "--screenshot", "3:/a.png"},
         {"--screenshot", "9:/a.png", "--frames", "5"},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "12x"},
+        {"--seed", " 7"},
     };
     for (const auto& arguments : bad) {
         hostkit::CommandLine options;

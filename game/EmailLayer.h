@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/StandInScreen.h"
+
+// Stand-in for the mail box until the screen is built: a titled panel with a close
+// button that records what the root layer asks of it.
+class EmailLayer : public StandInScreen {
+public:
+    static EmailLayer* create();
+
+    bool init() override;
+};

@@ -1,0 +1,261 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "game/ChildScreen.h"
+#include "game/Liveness.h"
+#include "game/NetState.h"
+
+namespace engine {
+class Node;
+class Scene;
+class __String;
+} // namespace engine
+
+class BeginLayer;
+class ChaoZhiTaoCan;
+class ChouZuanShi;
+class DengDaiLayer;
+class EmailLayer;
+class EverydayPay;
+class GameLayer;
+class GameMenu;
+class GameOverLayer;
+class GongGaoLayer;
+class GuangGaoLayer;
+class HaoYouLayer;
+class HuodongLayer;
+class JingBibuzu;
+class MeiRiDengLu;
+class PauseLayer;
+class QianDaoLayer;
+class ShangDian;
+class ShengJi;
+class ShenmiLayer;
+class ShiPuLayer;
+class ShopScene;
+class ShouChongLiBaoLayer;
+class TiLiLayer;
+class YinDaoLayer;
+class ZhuangYuanLayer;
+class ZhuFuShu;
+
+// The one layer under the running scene, kept for the whole run. It builds the start
+// screen, creates the run-long screens over nine loading steps, switches between the main
+// menu and a level, opens every other screen at its fixed z order, shows the waiting
+// overlay and the prompt bubble (at most one a second), and runs the stamina timer and
+// the game clock.
+//
+// Screens it only remembers (the recipe book, the upgrade screen, the garden, the
+// mystery market, the start screen, the waiting overlay) count as gone once they have
+// left the root layer (ChildScreen), so no pointer to a closed screen is ever used.
+class GameScene : public engine::Layer {
+public:
+    // Z orders on the root layer.
+    enum Z {
+        kZMenu = 1,
+        kZGameLayer = 2,
+        kZGongGao = 2,
+        kZShiPu = 3,
+        kZShengJi = 3,
+        kZResult = 4,
+        kZYinDaoHint = 4,
+        kZPause = 5,
+        kZPopup = 5,
+        kZPopupHigh = 6,
+        kZYinDao = 7,
+        kZGuangGao = 9,
+        kZShortage = 10,
+        kZLibaoTop = 11,
+        kZBeginAgain = 15,
+        kZDengDai = 100,
+        kZZheZhao = 2111,
+    };
+
+    static constexpr const char* kMenuName = "GameMenu";
+    static constexpr const char* kYinDaoName = "yindaoLayer";
+    static constexpr const char* kResultName = "GameOverLayer";
+    static constexpr const char* kLibaoName = "libaoLayer";
+    static constexpr const char* kJinbiName = "jinbiLayer";
+    static constexpr const char* kTiLiName = "TiLiLayer";
+    static constexpr int kZheZhaoTag = 2111;
+    static constexpr int kPromptTag = 11;
+    static constexpr int kPromptZ = 110;
+    static constexpr int kActivityFlags = 6;
+    static constexpr float kPromptSeconds = 2.0f;
+    static constexpr int kStaminaPeriod = 600;
+
+    static GameScene* create();
+    // The one instance, or null before init and after its end.
+    static GameScene* getInstance();
+
+    GameScene();
+    ~GameScene() override;
+
+    bool init() override;
+
+    // Accessors.
+    virtual YinDaoLayer* getYinDaoLayer() const { return yinDaoLayer; }
+    virtual void setYinDaoLayer(YinDaoLayer* layer) { yinDaoLayer = layer; }
+    PauseLayer* getPauseLayer() const { return pauseLayer; }
+    GameLayer* getGameLayer() const { return gameLayer; }
+    GameMenu* getGameMenu() const { return gameMenu; }
+    ShopScene* getShopScene() const { return shop; }
+    // The remembered screens, each while it is open (a child of this layer).
+    BeginLayer* getBeginLayer();
+    DengDaiLayer* getDengDai();
+    ShiPuLayer* getShiPuLayer();
+    ShengJi* getShengJi();
+    ZhuangYuanLayer* getZhuangYuan();
+    ShenmiLayer* getShenmi();
+    // The start screen, the garden and the mystery market forget themselves when they
+    // close.
+    void clearBeginLayer();
+    void clearZhuangYuan();
+    void clearShenmi();
+    bool getActivityFlag(int index) const;
+    int getStaminaSeconds() const { return staminaSeconds; }
+    int getStaminaRunning() const { return staminaRunning; }
+    const engine::Vec2& getDialoguePosition() const { return dialoguePosition; }
+
+    // One step (1 to 9) of the loading the start screen drives; others do nothing.
+    void loadStep(int step);
+
+    // Level control.
+    void pauseGameLayer(bool pause);
+    void resumeGameLayer() { pauseGameLayer(false); }
+    void startGuanka();
+    void resetGameLayer();
+    void continueGame();
+    void setGuideNpcId(int dish);
+    void setGuideNpcArg(int guest);
+    bool getGameLayerState() const;
+    bool isGameLayerVisible() const;
+    void refreshZhuangxiu();
+    void refreshZuanshi();
+    void refreshDaoju();
+    void refreshMenu() {}
+
+    // Pause menu panels.
+    void showPauseLayer(int panel);
+    void showGuankaInfo(int index);
+    void showGuanKaLayer(int page);
+    void showFuhuo(int a, int b, int c, int d, int e);
+    void showBuchong(int shicai);
+
+    // Main menu and start screen.
+    void showGameMenu();
+    void hideGameMenu();
+    void backToBegin();
+    void startMapGuide();
+
+    // Dialogue layer.
+    void showYinDao(bool hint, const char* text, int page);
+    void showYinDao(bool hint, const char* a, const char* b, const char* c, int page, const engine::Vec2& offset);
+    void showYinDao(bool hint, const char* a, const char* b, const engine::Vec2& offset);
+    void showYinDao(bool hint, const char* movement, const char* a, const char* b, const char* c);
+    void hideYinDao();
+
+    // Results.
+    void showGameOverWin(int a, int b, int c, int d, int e, int f, int g);
+    void showGameOverLose(int a, int b, int c, int d, int e, int f);
+
+    // Overlays and prompts.
+    void showDengDai();
+    void hideDengDai();
+    void showZheZhao();
+    // Dropped when another prompt was shown within the last second. With no parent the
+    // bubble goes on this layer; seconds 0 leaves it until its parent removes it.
+    void showPrompt(engine::Node* parent, const engine::Vec2& position, const char* text, int piece, float seconds);
+    // At the centre of the window, piece 0.
+    void showPrompt(const char* text, engine::Node* parent, float seconds);
+    bool isPromptReady() const { return promptReady; }
+
+    // Reply of the day's sign-in state ("user/qiandao.lua").
+    void onQiandaoResponse(NetState state, engine::__String* text);
+
+    // The stamina timer (every 1.0 s from loading step 5) and the game clock (every 1.0 s
+    // from the server time).
+    void update(float dt) override;
+    void updateShijian(float dt);
+    void startClock();
+
+    // Screen openers.
+    void showGongGao();
+    void showShiPu(int page);
+    void createShengJi();
+    void showShengJi();
+    void showZhuangYuan();
+    void showShenmi();
+    void showShopScene(engine::Node* from);
+    void showMeiRiDengLu(engine::Node* from);
+    void showShangDian(engine::Node* from, bool toPage1);
+    void showHuodong(engine::Node* from);
+    void showEverydayPay();
+    void showShouChong();
+    void showChaoZhiTaoCan();
+    void showQianDao();
+    void showZhuFuShu();
+    void showChouZuanShi();
+    void showTiLi();
+    HaoYouLayer* showHaoYou(engine::Node* from);
+    EmailLayer* showEmail(engine::Node* from);
+    void showGuangGao();
+    void showJinbiBuzu(bool tell);
+    void showShouChongLiBao(int kind, bool tell, int arg);
+    void removeLibao();
+
+    // The root layer inside a new scene, which the Director runs.
+    static engine::Scene* createGameScene();
+
+    // The first node of that name below root, depth first; null when there is none.
+    static engine::Node* findNamed(engine::Node* root, const std::string& name);
+
+private:
+    void hookServices();
+    void keepNewMenu();
+    // Shows the pause menu on that panel; false before the pause menu exists.
+    bool openPausePanel(int panel);
+    // Shows the dialogue layer on that page at its place plus offset; false before it exists.
+    bool openYinDao(int page, const engine::Vec2& offset);
+    void addWaitOverlay();
+    void removeWaitOverlay();
+    void promptReadyAgain(float dt);
+    void removeZheZhao(float dt);
+    // The next pop-in starts at the tapped node, when one is given...
+    static void savePopPosition(engine::Node* from);
+    // ...or, for the screens that pop from there, at the window's centre.
+    static void centrePopPosition(engine::Node* from);
+    static void setText(engine::Node* root, const char* name, const std::string& text);
+    // The badge "Image_th01" inside the named node.
+    static void setBadge(engine::Node* root, const char* holder, bool shown);
+    static std::string orEmpty(const char* text);
+    // One second of garden growth; true when some ingredient is open and all open ones
+    // are full.
+    bool growGarden();
+    void refreshBadges(bool gardenFull);
+    void refreshActivityFlags();
+
+    ShopScene* shop = nullptr; // kept
+    ChildScreen<BeginLayer> beginLayer;
+    GameLayer* gameLayer = nullptr;   // a child for the whole run
+    PauseLayer* pauseLayer = nullptr; // a child for the whole run
+    ChildScreen<ShiPuLayer> shiPuLayer;
+    ChildScreen<ShengJi> shengJi;
+    ChildScreen<DengDaiLayer> dengDai;
+    GameMenu* gameMenu = nullptr;       // kept
+    YinDaoLayer* yinDaoLayer = nullptr; // a child for the whole run
+    bool promptReady = true;
+    int staminaSeconds = 0;
+    int staminaRunning = 0;
+    engine::Size visibleSize;
+    ChildScreen<ZhuangYuanLayer> zhuangYuan;
+    ChildScreen<ShenmiLayer> shenmi;
+    engine::Vec2 dialoguePosition;
+    std::array<bool, kActivityFlags> activityFlags{};
+    Liveness _liveness; // the sign-in reply is dropped once the root layer is gone
+};

@@ -1,0 +1,223 @@
+// The root layer's openers: every secondary screen and pop-up, at its z order and under
+// the name other screens look it up by.
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "game/ChaoZhiTaoCan.h"
+#include "game/ChouZuanShi.h"
+#include "game/EmailLayer.h"
+#include "game/EverydayPay.h"
+#include "game/GameLayer.h"
+#include "game/GameScene.h"
+#include "game/GameTools.h"
+#include "game/GongGaoLayer.h"
+#include "game/GuangGaoLayer.h"
+#include "game/HaoYouLayer.h"
+#include "game/HuodongLayer.h"
+#include "game/JingBibuzu.h"
+#include "game/MeiRiDengLu.h"
+#include "game/QianDaoLayer.h"
+#include "game/ShangDian.h"
+#include "game/ShengJi.h"
+#include "game/ShenmiLayer.h"
+#include "game/ShiPuLayer.h"
+#include "game/ShopScene.h"
+#include "game/ShouChongLiBaoLayer.h"
+#include "game/TiLiLayer.h"
+#include "game/ZhuFuShu.h"
+#include "game/ZhuangYuanLayer.h"
+
+namespace {
+
+// Creates the screen and adds it to root at z; null when it could not be built.
+template <class Screen>
+Screen* open(GameScene* root, int z, const char* name = nullptr)
+{
+    Screen* screen = Screen::create();
+    if (screen != nullptr) {
+        if (name != nullptr) {
+            screen->setName(name);
+        }
+        root->addChild(screen, z);
+    }
+    return screen;
+}
+
+} // namespace
+
+void GameScene::savePopPosition(engine::Node* from)
+{
+    if (from != nullptr) {
+        GameTools::savePosition(from);
+    }
+}
+
+void GameScene::centrePopPosition(engine::Node* from)
+{
+    if (from != nullptr) {
+        GameTools::savePosition(from);
+        return;
+    }
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    GameTools::setPopPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
+}
+
+void GameScene::showGongGao()
+{
+    open<GongGaoLayer>(this, kZGongGao);
+}
+
+void GameScene::showShiPu(int page)
+{
+    ShiPuLayer* book = open<ShiPuLayer>(this, kZShiPu);
+    shiPuLayer.set(book);
+    if (book != nullptr) {
+        book->openShiPu();
+        book->setPage(page);
+    }
+}
+
+void GameScene::createShengJi()
+{
+    shengJi.set(open<ShengJi>(this, kZShengJi));
+}
+
+void GameScene::showShengJi()
+{
+    ShengJi* upgrades = getShengJi();
+    if (upgrades == nullptr) {
+        // Nothing to show: the screen was never made, or it closed since.
+        engine::log("GameScene: no upgrade screen is open to show");
+        return;
+    }
+    pauseGameLayer(true);
+    upgrades->setVisible(true);
+}
+
+void GameScene::showZhuangYuan()
+{
+    if (getZhuangYuan() != nullptr) {
+        return; // already open
+    }
+    zhuangYuan.set(open<ZhuangYuanLayer>(this, kZPopup));
+}
+
+void GameScene::showShenmi()
+{
+    if (getShenmi() != nullptr) {
+        return; // already open
+    }
+    shenmi.set(open<ShenmiLayer>(this, kZShortage));
+}
+
+void GameScene::showShopScene(engine::Node* from)
+{
+    savePopPosition(from);
+    if (shop == nullptr && (shop = ShopScene::create()) != nullptr) {
+        shop->retain();
+    }
+    if (shop != nullptr && shop->getParent() == nullptr) {
+        addChild(shop, kZPopup);
+    }
+}
+
+void GameScene::showMeiRiDengLu(engine::Node* from)
+{
+    savePopPosition(from);
+    open<MeiRiDengLu>(this, kZPopup);
+}
+
+void GameScene::showShangDian(engine::Node* from, bool toPage1)
+{
+    savePopPosition(from);
+    ShangDian* items = open<ShangDian>(this, kZPopup);
+    if (items != nullptr && toPage1) {
+        items->setPage(1);
+    }
+}
+
+void GameScene::showHuodong(engine::Node* from)
+{
+    savePopPosition(from);
+    open<HuodongLayer>(this, kZPopup);
+}
+
+void GameScene::showEverydayPay()
+{
+    open<EverydayPay>(this, kZPopup);
+}
+
+void GameScene::showShouChong()
+{
+    if (ShouChongLiBaoLayer* gift = open<ShouChongLiBaoLayer>(this, kZPopup, kLibaoName)) {
+        gift->setLayer(2, 1);
+    }
+}
+
+void GameScene::showChaoZhiTaoCan()
+{
+    open<ChaoZhiTaoCan>(this, kZPopup);
+}
+
+void GameScene::showQianDao()
+{
+    open<QianDaoLayer>(this, kZPopup);
+}
+
+void GameScene::showZhuFuShu()
+{
+    open<ZhuFuShu>(this, kZPopup);
+}
+
+void GameScene::showChouZuanShi()
+{
+    open<ChouZuanShi>(this, kZPopup);
+}
+
+void GameScene::showTiLi()
+{
+    open<TiLiLayer>(this, kZPopupHigh, kTiLiName);
+}
+
+HaoYouLayer* GameScene::showHaoYou(engine::Node* from)
+{
+    centrePopPosition(from);
+    return open<HaoYouLayer>(this, kZPopupHigh);
+}
+
+EmailLayer* GameScene::showEmail(engine::Node* from)
+{
+    centrePopPosition(from);
+    return open<EmailLayer>(this, kZPopupHigh);
+}
+
+void GameScene::showGuangGao()
+{
+    if (GuangGaoLayer* promotion = open<GuangGaoLayer>(this, kZGuangGao)) {
+        promotion->initLayer(1);
+    }
+}
+
+void GameScene::showJinbiBuzu(bool tell)
+{
+    JingBibuzu* shortage = open<JingBibuzu>(this, kZShortage, kJinbiName);
+    if (shortage != nullptr && tell) {
+        shortage->showTiShi();
+    }
+}
+
+void GameScene::showShouChongLiBao(int kind, bool tell, int arg)
+{
+    ShouChongLiBaoLayer* gift = open<ShouChongLiBaoLayer>(this, kZLibaoTop, kLibaoName);
+    if (gift == nullptr) {
+        return;
+    }
+    gift->setLayer(kind, arg);
+    if (tell) {
+        gift->showTiShi(kind);
+    }
+}
+
+void GameScene::removeLibao()
+{
+    removeChildByName(kLibaoName);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/StandInScreen.h"
+
+// Stand-in for the friends list until the screen is built: a titled panel with a close
+// button that records what the root layer asks of it.
+class HaoYouLayer : public StandInScreen {
+public:
+    static HaoYouLayer* create();
+
+    bool init() override;
+};

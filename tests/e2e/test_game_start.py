@@ -1,0 +1,64 @@
+"""The game starts on its start screen, loads its screens and reaches the main menu,
+offline and through the channel kit's login against the test game server; the main
+menu's buttons open their screens; --seed fixes the game's draws."""
+import os
+import re
+import sys
+
+from savlen_e2e import Savlen
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
+from gameserver_process import GameServerProcess  # noqa: E402
+
+START = "5 tap @Button_Kaishi"
+
+game = Savlen.from_argv()
+with game.session() as s:
+    plain = s.run(frames=300).ok()
+    assert plain.logged("design size 850 x 510, policy EXACT_FIT"), plain.describe()
+    seeds = re.findall(r"random seed (\d+)", plain.stdout)
+    assert len(seeds) == 1, plain.describe()
+
+    # Offline: start loads the screens over nine frames, then the menu opens the shop,
+    # whose close button exists only when the shop is open.
+    menu = s.run(frames=60, script=[START, "30 tap @Button_menu_8", "40 tap @Button_guanbi"],
+                 shots={59: "menu"}).ok()
+    assert menu.logged("stand-in BeginLayer: offline start"), menu.describe()
+    assert menu.logged("stand-in BeginLayer: toGame"), menu.describe()
+    assert menu.logged("savlen: Button_guanbi ENDED"), menu.describe()
+    # The menu's sky blue fills the frame once the start screen has gone.
+    sky = menu.shot("menu").at_design(20, 20)
+    assert abs(sky[0] - 120) <= 3 and abs(sky[1] - 170) <= 3 and abs(sky[2] - 210) <= 3, sky
+
+    # Before the loading the menu's buttons are not there.
+    s.run(frames=20, script=["3 tap @Button_menu_8"]).failed(1, "@Button_menu_8")
+
+    # A fixed seed is the same on every run.
+    a = s.run(frames=2, args=["--seed", "42"]).ok()
+    assert a.logged("random seed 42"), a.describe()
+    s.run(frames=2, args=["--seed", "x"]).failed(2, "--seed")
+
+server = GameServerProcess("--channel-id", "linux01")
+try:
+    with game.session() as s:
+        # Channel "ios": the server's time brings the announcement over the start screen;
+        # once it is closed, the local kit logs in, the game server accepts its account
+        # and the main menu opens online, with the promotion pop-up over it.
+        # Frames run as fast as the machine allows: the taps leave the server's replies
+        # time to arrive.
+        online = s.run(frames=450, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+                                           "420 tap @Button_guanbi"], server=server.base).ok()
+        assert online.logged("PluginChannel, onActionResult:2"), online.describe()
+        assert online.logged("stand-in BeginLayer: login accepted"), online.describe()
+        assert online.logged("stand-in BeginLayer: toGame"), online.describe()
+        assert online.stdout.count("savlen: Button_guanbi ENDED") == 2, online.describe()
+        assert int(s.settings().get("zhuce", 0)) == 1, s.settings()
+
+        # Channel "chankit" loads no plug-ins: the start screen plays offline.
+        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi"], server=server.base,
+                    args=["--channel", "chankit"]).ok()
+        assert not own.logged("Load plugins invoked"), own.describe()
+        assert own.logged("stand-in BeginLayer: offline start"), own.describe()
+finally:
+    server.stop()
+print("ok")

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game/ChaoZhiTaoCan.h"
+#include "game/ChouZuanShi.h"
+#include "game/EmailLayer.h"
+#include "game/EverydayPay.h"
+#include "game/GameLayer.h"
+#include "game/GameTools.h"
+#include "game/GongGaoLayer.h"
+#include "game/GuangGaoLayer.h"
+#include "game/HaoYouLayer.h"
+#include "game/HuodongLayer.h"
+#include "game/JingBibuzu.h"
+#include "game/MeiRiDengLu.h"
+#include "game/QianDaoLayer.h"
+#include "game/ShangDian.h"
+#include "game/ShengJi.h"
+#include "game/ShenmiLayer.h"
+#include "game/ShiPuLayer.h"
+#include "game/ShopScene.h"
+#include "game/ShouChongLiBaoLayer.h"
+#include "game/TiLiLayer.h"
+#include "game/ZhuFuShu.h"
+#include "game/ZhuangYuanLayer.h"
+#include "tests/render/game/RootLayerTest.h"
+
+namespace {
+
+using roottest::RootLayerTest;
+
+class GameSceneOpenersTest : public RootLayerTest {
+protected:
+    // The newest child of the root layer.
+    engine::Node* newest() const { return root->getChildren().back(); }
+    static std::string calls(const engine::Node* node)
+    {
+        std::string all;
+        if (const auto* screen = dynamic_cast<const StandInScreen*>(node)) {
+            for (const std::string& call : screen->calls()) {
+                all += (all.empty() ? "" : "; ") + call;
+            }
+        }
+        return all;
+    }
+};
+
+template <class Screen>
+bool is(const engine::Node* node)
+{
+    return dynamic_cast<const Screen*>(node) != nullptr;
+}
+
+TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
+{
+    struct Case {
+        const char* opener;
+        std::function<void()> open;
+        std::function<bool(const engine::Node*)> kind;
+        int z;
+        const char* name;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"showGongGao", [this] { root->showGongGao(); }, is<GongGaoLayer>, 2, "gamemenu", ""},
+        {"showShiPu", [this] { root->showShiPu(3); }, is<ShiPuLayer>, 3, "gamemenu", "openShiPu; setPage 3"},
+        {"createShengJi", [this] { root->createShengJi(); }, is<ShengJi>, 3, "gamemenu", ""},
+        {"showZhuangYuan", [this] { root->showZhuangYuan(); }, is<ZhuangYuanLayer>, 5, "gamemenu", ""},
+        {"showShenmi", [this] { root->showShenmi(); }, is<ShenmiLayer>, 10, "gamemenu", ""},
+        {"showShopScene", [this] { root->showShopScene(nullptr); }, is<ShopScene>, 5, "gamemenu", ""},
+        {"showMeiRiDengLu", [this] { root->showMeiRiDengLu(nullptr); }, is<MeiRiDengLu>, 5, "gamemenu", ""},
+        {"showShangDian", [this] { root->showShangDian(nullptr, true); }, is<ShangDian>, 5, "gamemenu", "setPage 1"},
+        {"showShangDian, first page", [this] { root->showShangDian(nullptr, false); }, is<ShangDian>, 5, "gamemenu",
+            ""},
+        {"showHuodong", [this] { root->showHuodong(nullptr); }, is<HuodongLayer>, 5, "gamemenu", ""},
+        {"showEverydayPay", [this] { root->showEverydayPay(); }, is<EverydayPay>, 5, "gamemenu", ""},
+        {"showShouChong", [this] { root->showShouChong(); }, is<ShouChongLiBaoLayer>, 5, "libaoLayer", "setLayer 2 1"},
+        {"showChaoZhiTaoCan", [this] { root->showChaoZhiTaoCan(); }, is<ChaoZhiTaoCan>, 5, "gamemenu", ""},
+        {"showQianDao", [this] { root->showQianDao(); }, is<QianDaoLayer>, 5, "gamemenu", ""},
+        {"showZhuFuShu", [this] { root->showZhuFuShu(); }, is<ZhuFuShu>, 5, "gamemenu", ""},
+        {"showChouZuanShi", [this] { root->showChouZuanShi(); }, is<ChouZuanShi>, 5, "gamemenu", ""},
+        {"showTiLi", [this] { root->showTiLi(); }, is<TiLiLayer>, 6, "TiLiLayer", ""},
+        {"showHaoYou", [this] { root->showHaoYou(nullptr); }, is<HaoYouLayer>, 6, "gamemenu", ""},
+        {"showEmail", [this] { root->showEmail(nullptr); }, is<EmailLayer>, 6, "gamemenu", ""},
+        {"showGuangGao", [this] { root->showGuangGao(); }, is<GuangGaoLayer>, 9, "gamemenu", "initLayer 1"},
+        {"showJinbiBuzu", [this] { root->showJinbiBuzu(false); }, is<JingBibuzu>, 10, "jinbiLayer", ""},
+        {"showJinbiBuzu, told", [this] { root->showJinbiBuzu(true); }, is<JingBibuzu>, 10, "jinbiLayer", "showTiShi"},
+        {"showShouChongLiBao", [this] { root->showShouChongLiBao(3, true, 5); }, is<ShouChongLiBaoLayer>, 11,
+            "libaoLayer", "setLayer 3 5; showTiShi 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        const ssize_t before = root->getChildrenCount();
+        c.open();
+        ASSERT_EQ(root->getChildrenCount(), before + 1);
+        engine::Node* screen = newest();
+        EXPECT_TRUE(c.kind(screen));
+        EXPECT_EQ(screen->getLocalZOrder(), c.z);
+        EXPECT_EQ(screen->getName(), c.name);
+        EXPECT_EQ(calls(screen), c.calls);
+        screen->removeFromParent();
+    }
+}
+
+TEST_F(GameSceneOpenersTest, TheGardenAndTheMarketOpenOnceAndAreForgottenWhenTheyClose)
+{
+    root->showZhuangYuan();
+    root->showZhuangYuan();
+    root->showShenmi();
+    root->showShenmi();
+    ASSERT_EQ(children<ZhuangYuanLayer>().size(), 1u);
+    ASSERT_EQ(children<ShenmiLayer>().size(), 1u);
+    EXPECT_EQ(root->getZhuangYuan(), only<ZhuangYuanLayer>());
+
+    only<ZhuangYuanLayer>()->removeFromParent();
+    drainPool();
+    EXPECT_EQ(root->getZhuangYuan(), nullptr);
+    root->showZhuangYuan();
+    EXPECT_EQ(children<ZhuangYuanLayer>().size(), 1u);
+    root->clearShenmi();
+    EXPECT_EQ(root->getShenmi(), nullptr);
+}
+
+TEST_F(GameSceneOpenersTest, TheUpgradeScreenIsShownOnlyWhileItIsOpen)
+{
+    root->showShengJi(); // nothing made yet: nothing happens
+    runLoadingSteps();
+    GameLayer* level = root->getGameLayer();
+    level->setIsPause(false);
+    root->createShengJi();
+    ShengJi* upgrades = root->getShengJi();
+    ASSERT_NE(upgrades, nullptr);
+    upgrades->setVisible(false);
+    root->showShengJi();
+    EXPECT_TRUE(upgrades->isVisible());
+    EXPECT_TRUE(level->getIsPause());
+
+    upgrades->removeFromParent();
+    drainPool();
+    root->showShengJi();
+    EXPECT_EQ(root->getShengJi(), nullptr);
+    root->createShengJi();
+    root->createShengJi();
+    EXPECT_EQ(root->getShengJi(), children<ShengJi>().back()) << "the last one made is remembered";
+}
+
+TEST_F(GameSceneOpenersTest, PopInsStartAtTheTappedNodeOrTheCentre)
+{
+    engine::Node* button = engine::Node::create();
+    button->setPosition(engine::Vec2(100.0f, 40.0f));
+    root->addChild(button);
+
+    root->showEmail(nullptr);
+    EXPECT_EQ(GameTools::getPopPosition(), engine::Vec2(425.0f, 255.0f));
+    root->showHuodong(button);
+    EXPECT_EQ(GameTools::getPopPosition(), engine::Vec2(100.0f, 40.0f));
+    root->showHaoYou(nullptr);
+    EXPECT_EQ(GameTools::getPopPosition(), engine::Vec2(425.0f, 255.0f));
+    root->showShopScene(nullptr);
+    EXPECT_EQ(GameTools::getPopPosition(), engine::Vec2(425.0f, 255.0f)) << "no widget: the position stays";
+    root->showShopScene(button);
+    EXPECT_EQ(GameTools::getPopPosition(), engine::Vec2(100.0f, 40.0f));
+    EXPECT_EQ(children<ShopScene>().size(), 1u) << "the kept shop is added once";
+    GameTools::setPopPosition(engine::Vec2::ZERO);
+}
+
+TEST_F(GameSceneOpenersTest, RemoveLibaoTakesTheGiftPackAwayAndIsSafeWithoutOne)
+{
+    root->removeLibao();
+    root->showShouChongLiBao(2, false, 1);
+    root->showShouChongLiBao(2, false, 1);
+    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 2u);
+    root->removeLibao();
+    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "tests/render/game/RootLayerTest.h"
+
+#include <algorithm>
+
+#include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/text/LabelProtocol.h"
+#include "game/ActionManage.h"
+#include "game/GuideManage.h"
+#include "game/LevelManage.h"
+#include "game/PluginChannel.h"
+#include "game/SXmlManage.h"
+#include "game/Sound.h"
+#include "game/UserData.h"
+#include "hostkit/Bundle.h"
+
+namespace roottest {
+
+namespace {
+
+void resetManagers()
+{
+    ActionManage::destroyInstance();
+    GuideManage::destroyInstance();
+    UserData::destroyInstance();
+    LevelManage::destroyInstance();
+    SXmlManage::destroyInstance();
+    PluginChannel::destroyInstance();
+    editor::ArmatureDataManager::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::FileUtils::destroyInstance();
+}
+
+} // namespace
+
+void RootLayerTest::SetUp()
+{
+    RenderFixture::SetUp();
+    if (HasFatalFailure()) {
+        return;
+    }
+    hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
+    resetManagers();
+    director->getEventDispatcher()->setEnabled(true);
+    setSoundEngine(&sound);
+    resetSoundState();
+
+    UserData* player = UserData::getInstance();
+    player->setDeviceClock([this] { return now; });
+    scene = GameScene::createGameScene();
+    ASSERT_NE(scene, nullptr);
+    director->runWithScene(scene);
+    director->setNextScene();
+    root = GameScene::getInstance();
+    ASSERT_NE(root, nullptr);
+}
+
+void RootLayerTest::TearDown()
+{
+    RenderFixture::TearDown();
+    EXPECT_EQ(GameScene::getInstance(), nullptr) << "the root layer outlived its scene";
+    resetManagers();
+    setSoundEngine(nullptr);
+    resetSoundState();
+    hostkit::Bundle::setResourceRoot("");
+}
+
+void RootLayerTest::advance(float dt, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        director->getScheduler()->update(dt);
+    }
+}
+
+void RootLayerTest::runLoadingSteps()
+{
+    for (int step = 1; step <= 9; ++step) {
+        root->loadStep(step);
+        advance(1.0f / 60.0f);
+    }
+}
+
+int RootLayerTest::countTagged(int tag) const
+{
+    const auto& nodes = root->getChildren();
+    return static_cast<int>(
+        std::count_if(nodes.begin(), nodes.end(), [tag](const engine::Node* node) { return node->getTag() == tag; }));
+}
+
+engine::Node* RootLayerTest::find(engine::Node* under, const std::string& name)
+{
+    return GameScene::findNamed(under, name);
+}
+
+std::string RootLayerTest::text(engine::Node* under, const std::string& name)
+{
+    const auto* label = dynamic_cast<const engine::LabelProtocol*>(find(under, name));
+    return label != nullptr ? label->getString() : std::string();
+}
+
+std::string RootLayerTest::drawScene(const std::string& fileName)
+{
+    clear(0, 0, 0);
+    renderFrame(scene);
+    return screenshot(fileName);
+}
+
+} // namespace roottest

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/GameScene.h"
+#include "tests/support/RecordingTransport.h"
+#include "tests/support/RenderFixture.h"
+#include "tests/support/SettingsTestSupport.h"
+#include "tests/unit/game/RecordingAudioEngine.h"
+
+namespace engine {
+class Scene;
+} // namespace engine
+
+namespace roottest {
+
+// The game's root layer in a running scene over the bundle: headless GL (the stand-in
+// screens draw their titles), a fresh settings store, a device clock the test moves,
+// server requests kept for the test to answer, and sounds written down. Time moves only
+// when the test says.
+class RootLayerTest : public testsupport::RenderFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One Scheduler step of dt seconds (0 starts the clocks of new actions and timers).
+    void advance(float dt, int steps = 1);
+    // Steps 1 to 9, one a frame, as the start screen drives them.
+    void runLoadingSteps();
+    // Draws the running scene and saves it in test-output/; the path.
+    std::string drawScene(const std::string& fileName);
+
+    // The root layer's children of that class, in child order.
+    template <class Screen>
+    std::vector<Screen*> children() const
+    {
+        std::vector<Screen*> found;
+        for (engine::Node* child : root->getChildren()) {
+            if (auto* screen = dynamic_cast<Screen*>(child)) {
+                found.push_back(screen);
+            }
+        }
+        return found;
+    }
+    template <class Screen>
+    Screen* only() const
+    {
+        const std::vector<Screen*> found = children<Screen>();
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    int countTagged(int tag) const;
+    // The first node of that name below under, depth first.
+    static engine::Node* find(engine::Node* under, const std::string& name);
+    // The text of the named label below under ("" when there is none).
+    static std::string text(engine::Node* under, const std::string& name);
+
+    settingstest::FreshFolders folders;
+    testsupport::RecordingTransport net;
+    gametest::RecordingAudioEngine sound;
+    engine::Scene* scene = nullptr;
+    GameScene* root = nullptr;
+    // 2024-03-01 12:00:00 UTC.
+    int now = 1709294400;
+};
+
+} // namespace roottest
