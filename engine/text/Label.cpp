@@ -66,7 +66,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
         delete label;
         return nullptr;
     }
-    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setDimensions(dimensions);
     label->setString(text);
     label->autorelease();
     return label;
@@ -78,7 +78,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     auto* label = new Label(nullptr, hAlignment, vAlignment);
     label->setSystemFontName(font);
     label->setSystemFontSize(fontSize);
-    label->setDimensions(static_cast<unsigned>(dimensions.width), static_cast<unsigned>(dimensions.height));
+    label->setDimensions(dimensions);
     label->setString(text);
     label->autorelease();
     return label;
@@ -304,6 +304,15 @@ void Label::updateFont()
         FontAtlasStore::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
+    if (_useDistanceField) {
+        // The text sprite is drawn at its own size: the distance field's scale goes.
+        const float scaleX = getScaleX();
+        const float scaleY = getScaleY();
+        _useDistanceField = false;
+        _fontScale = 1.0f;
+        Node::setScaleX(scaleX);
+        Node::setScaleY(scaleY);
+    }
     _contentDirty = true;
     _systemFontDirty = false;
 }
@@ -345,6 +354,13 @@ void Label::setDimensions(unsigned int width, unsigned int height)
     _contentDirty = true;
 }
 
+void Label::setDimensions(const Size& dimensions)
+{
+    // Casting a negative, NaN or huge side to unsigned is undefined: those are unbounded or capped.
+    const auto whole = [](float side) { return side > 0.0f ? static_cast<unsigned>(std::min(side, 1.0e9f)) : 0u; };
+    setDimensions(whole(dimensions.width), whole(dimensions.height));
+}
+
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     if (hAlignment == _hAlignment && vAlignment == _vAlignment) {
@@ -357,8 +373,15 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
 
 void Label::setTextColor(const Color4B& color)
 {
+    if (color == _textColor) {
+        return;
+    }
     _textColor = color;
     _textColorF = toColor4F(color);
+    // The system font bakes the colour into its texture; atlas labels take it as a uniform.
+    if (_fontAtlas == nullptr && !_compatibleMode) {
+        _contentDirty = true;
+    }
 }
 
 const Size& Label::getContentSize() const
@@ -658,23 +681,195 @@ void Label::updateShaderProgram()
     }
 }
 
+// Effects
+
+void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*blurRadius*/)
+{
+    _shadowEnabled = true;
+    _shadowDirty = true;
+    _shadowColor = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
+    _shadowOpacity = shadowColor.a / 255.0f;
+    const float scale = contentScaleFactor();
+    _shadowOffset = Size(offset.width * scale, offset.height * scale);
+    // No blur is drawn: the shadow is a hard copy of the text.
+    _shadowBlurRadius = 0;
+    if (_textSprite != nullptr && _shadowNode != nullptr) {
+        styleShadowSprite();
+    }
+}
+
+void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
+{
+    _effectColor = outlineColor;
+    _effectColorF = toColor4F(outlineColor);
+    if (outlineSize <= 0) {
+        return;
+    }
+    _outlineSize = outlineSize;
+    if (_currentLabelType == LabelType::TTF && _fontConfig.outlineSize != outlineSize) {
+        TTFConfig config = _fontConfig;
+        config.outlineSize = outlineSize;
+        if (!setTTFConfig(config)) {
+            return;
+        }
+        updateShaderProgram();
+    }
+    _currLabelEffect = LabelEffect::OUTLINE;
+    _contentDirty = true;
+}
+
+void Label::enableGlow(const Color4B& glowColor)
+{
+    if (_currentLabelType != LabelType::TTF) {
+        return;
+    }
+    if (!_fontConfig.distanceFieldEnabled) {
+        TTFConfig config = _fontConfig;
+        config.distanceFieldEnabled = true;
+        config.outlineSize = 0;
+        if (!setTTFConfig(config)) {
+            return;
+        }
+        _contentDirty = true;
+    }
+    _currLabelEffect = LabelEffect::GLOW;
+    _effectColor = glowColor;
+    _effectColorF = toColor4F(glowColor);
+    updateShaderProgram();
+}
+
+void Label::disableEffect()
+{
+    if (_currentLabelType == LabelType::TTF && _currLabelEffect == LabelEffect::OUTLINE) {
+        TTFConfig config = _fontConfig;
+        config.outlineSize = 0;
+        setTTFConfig(config);
+    }
+    _currLabelEffect = LabelEffect::NORMAL;
+    updateShaderProgram();
+    _contentDirty = true;
+    _shadowEnabled = false;
+    if (_shadowNode != nullptr) {
+        removeChild(_shadowNode, true);
+        _shadowNode = nullptr;
+    }
+}
+
+void Label::setFontDefinition(const FontDefinition& textDefinition)
+{
+    _fontDefinition = textDefinition;
+    if (textDefinition.shadow.shadowEnabled) {
+        _fontDefinition.shadow.shadowEnabled = false;
+        const auto alpha = static_cast<uint8_t>(textDefinition.shadow.shadowOpacity * 255);
+        enableShadow(Color4B(0, 0, 0, alpha), textDefinition.shadow.shadowOffset,
+            static_cast<int>(textDefinition.shadow.shadowBlur));
+    }
+    _compatibleMode = true;
+    // A new definition is a new look: it shows at the next refresh.
+    _contentDirty = true;
+}
+
 // System font
+
+void Label::updateFontDefinition()
+{
+    _fontDefinition.fontName = _systemFont;
+    _fontDefinition.fontSize = static_cast<int>(_systemFontSize);
+    _fontDefinition.alignment = _hAlignment;
+    _fontDefinition.vertAlignment = _vAlignment;
+    _fontDefinition.dimensions = Size(static_cast<float>(_labelWidth), static_cast<float>(_labelHeight));
+    _fontDefinition.fontFillColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
+    _fontDefinition.shadow = FontShadow();
+    _fontDefinition.stroke = FontStroke();
+    if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
+        _fontDefinition.stroke.strokeEnabled = true;
+        _fontDefinition.stroke.strokeSize = static_cast<float>(_outlineSize);
+        _fontDefinition.stroke.strokeColor = Color3B(_effectColor.r, _effectColor.g, _effectColor.b);
+    }
+}
 
 void Label::createSpriteWithFontDefinition()
 {
-    // The platform's text drawing makes the system font's texture; until the label
-    // has one it shows nothing and takes no room.
     _currentLabelType = LabelType::STRING_TEXTURE;
     Node::setContentSize(Size::ZERO);
+    if (!_compatibleMode) {
+        updateFontDefinition();
+    }
+    if (_utf8String.empty()) {
+        return;
+    }
+    auto* texture = new Texture2D();
+    // A text the platform cannot draw leaves an empty texture: the label shows nothing.
+    texture->initWithString(_utf8String.c_str(), _fontDefinition);
+    _textSprite = Sprite::createWithTexture(texture);
+    texture->release();
+    if (_textSprite == nullptr) {
+        return;
+    }
+    _textSprite->setAnchorPoint(Vec2::ZERO);
+    Node::setContentSize(_textSprite->getContentSize());
+    if (_blendFuncDirty) {
+        _textSprite->setBlendFunc(_blendFunc);
+    }
+    Node::addChild(_textSprite, 0, std::string());
+    _textSprite->updateDisplayedColor(_displayedColor);
+    _textSprite->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Label::styleShadowSprite()
+{
+    _shadowNode->setColor(_shadowColor);
+    // Its own opacity is the shadow's; the label's fade reaches it as for the text.
+    _shadowNode->setOpacity(static_cast<uint8_t>(_shadowOpacity * 255));
+    _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+    _shadowNode->setPosition(Vec2(_shadowOffset.width, _shadowOffset.height));
 }
 
 void Label::drawTextSprite(Renderer* renderer, uint32_t parentFlags)
 {
+    if (_shadowEnabled && _shadowNode == nullptr) {
+        _shadowNode = Sprite::createWithTexture(_textSprite->getTexture());
+        if (_shadowNode != nullptr) {
+            if (_blendFuncDirty) {
+                _shadowNode->setBlendFunc(_blendFunc);
+            }
+            _shadowNode->setAnchorPoint(Vec2::ZERO);
+            Node::addChild(_shadowNode, 0, std::string());
+            styleShadowSprite();
+        }
+    }
     // The shadow is queued first, beneath the text.
     if (_shadowNode != nullptr) {
         _shadowNode->visit(renderer, _modelViewTransform, parentFlags);
     }
     _textSprite->visit(renderer, _modelViewTransform, parentFlags);
+}
+
+void Label::drawShadowWithoutBlur(GLProgram* program)
+{
+    const uint8_t displayedOpacity = _displayedOpacity;
+    const Color3B realColor = _realColor;
+    _displayedOpacity = static_cast<uint8_t>(_shadowOpacity * displayedOpacity);
+    setColor(_shadowColor);
+    program->setUniformsForBuiltins(_shadowTransform);
+    drawAtlasQuads();
+    _displayedOpacity = displayedOpacity;
+    setColor(realColor);
+}
+
+void Label::drawAtlasQuads()
+{
+    // Letters moved through getLetter rewrite their quads.
+    for (SpriteBatchNode* batch : _batchNodes) {
+        for (Node* child : batch->getChildren()) {
+            if (child->getTag() >= 0) {
+                child->updateTransform();
+            }
+        }
+    }
+    for (SpriteBatchNode* batch : _batchNodes) {
+        batch->getTextureAtlas()->drawQuads();
+    }
 }
 
 // Drawing
@@ -691,6 +886,14 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         updateContent();
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (_shadowEnabled && _shadowBlurRadius <= 0 && (_shadowDirty || (flags & FLAGS_DIRTY_MASK) != 0)) {
+        // The node's transform with the shadow's offset in the parent's space, worked out
+        // without moving the node (a move would dirty its transform every frame).
+        Mat4 offset;
+        offset.translate(_shadowOffset.width, _shadowOffset.height, 0.0f);
+        _shadowTransform = parentTransform * offset * getNodeToParentTransform();
+        _shadowDirty = false;
+    }
 
     const ModelViewScope modelView(_modelViewTransform);
     if (_textSprite != nullptr) {
@@ -735,18 +938,11 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
         program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
             _effectColorF.a);
     }
+    if (_shadowEnabled && _shadowBlurRadius <= 0) {
+        drawShadowWithoutBlur(program);
+    }
     program->setUniformsForBuiltins(transform);
-    // Letters moved through getLetter rewrite their quads.
-    for (SpriteBatchNode* batch : _batchNodes) {
-        for (Node* child : batch->getChildren()) {
-            if (child->getTag() >= 0) {
-                child->updateTransform();
-            }
-        }
-    }
-    for (SpriteBatchNode* batch : _batchNodes) {
-        batch->getTextureAtlas()->drawQuads();
-    }
+    drawAtlasQuads();
 }
 
 // Colour and opacity

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color3B.h"
 #include "engine/core/Color4B.h"
 #include "engine/core/Color4F.h"
+#include "engine/core/Mat4.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "engine/platform/FontDefinition.h"
 #include "engine/platform/TextAlignment.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -22,6 +25,7 @@
 namespace engine {
 
 class FontAtlas;
+class GLProgram;
 class Sprite;
 class Texture2D;
 
@@ -98,6 +102,8 @@ public:
 
     // Width and height in points; 0 leaves that side unbounded. A width wraps the text.
     void setDimensions(unsigned int width, unsigned int height);
+    // Sides cut to whole points; a negative side is unbounded.
+    void setDimensions(const Size& dimensions);
     const Size& getDimensions() const { return _labelDimensions; }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
@@ -107,6 +113,27 @@ public:
     virtual void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return _textColor; }
     LabelEffect getLabelEffectType() const { return _currLabelEffect; }
+
+    // Effects. Outline and glow rebuild a TrueType atlas once; a system-font label
+    // draws its outline as the text's stroke; bitmap-font and char-map labels show
+    // neither. The shadow is the text drawn once more, offset, beneath it, never blurred.
+    virtual void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
+        int blurRadius = 0);
+    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    virtual void enableGlow(const Color4B& glowColor);
+    virtual void disableEffect();
+    const Color4B& getEffectColor() const { return _effectColor; }
+    int getOutlineSize() const { return _outlineSize; }
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    const Color3B& getShadowColor() const { return _shadowColor; }
+    float getShadowOpacity() const { return _shadowOpacity; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    int getShadowBlurRadius() const { return _shadowBlurRadius; }
+
+    // A system-font label drawn exactly as the definition says (its shadow becomes the
+    // label's); the label's own font settings no longer apply.
+    virtual void setFontDefinition(const FontDefinition& textDefinition);
+    const FontDefinition& getFontDefinition() const { return _fontDefinition; }
 
     // Lays the text out again now (the next visit does it when the content is dirty).
     virtual void updateContent();
@@ -165,6 +192,13 @@ protected:
     // The system font's text and its sprite.
     void createSpriteWithFontDefinition();
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
+    // The definition the system font draws from, rebuilt from the label's settings.
+    void updateFontDefinition();
+    // The atlas's quads once more, in the shadow colour and offset, beneath the letters.
+    void drawShadowWithoutBlur(GLProgram* program);
+    void drawAtlasQuads();
+    // The shadow sprite takes the shadow's colour, opacity and offset.
+    void styleShadowSprite();
 
     std::string _bmFontPath;
     bool _isOpacityModifyRGB = false;
@@ -206,6 +240,16 @@ protected:
     Color4F _textColorF = Color4F::WHITE;
     bool _blendFuncDirty = false;
     bool _insideBounds = true;
+    int _outlineSize = 0;
+    FontDefinition _fontDefinition;
+    bool _compatibleMode = false; // a caller's definition is drawn as it stands
+    bool _shadowEnabled = false;
+    bool _shadowDirty = false;
+    Color3B _shadowColor = Color3B::BLACK;
+    float _shadowOpacity = 1.0f;
+    Size _shadowOffset;
+    int _shadowBlurRadius = 0;
+    Mat4 _shadowTransform;
 
 private:
     // The atlas a font setter got, checked: false (logged, atlas given back, label
