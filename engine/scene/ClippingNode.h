@@ -1,12 +1,11 @@
 #pragma once
 
-#include <GLES2/gl2.h>
-
 #include <cstdint>
 
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/StencilClipper.h"
 
 namespace engine {
 
@@ -45,8 +44,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
 
-    // Stencil layers in use by clipping nodes being drawn right now; -1 when none.
-    static int getCurrentStencilLayer() { return s_layer; }
+    // Stencil layers in use by clipping nodes and layouts being drawn right now; -1 when none.
+    static int getCurrentStencilLayer() { return StencilClipper::currentLayer(); }
 
 protected:
     // The three render-time steps around the stencil and the content.
@@ -55,34 +54,12 @@ protected:
     void restoreStencil();
 
 private:
-    struct SavedState {
-        GLboolean stencilTestEnabled = GL_FALSE;
-        GLuint stencilWriteMask = ~0u;
-        GLenum stencilFunc = GL_ALWAYS;
-        GLint stencilRef = 0;
-        GLuint stencilValueMask = ~0u;
-        GLenum stencilFail = GL_KEEP;
-        GLenum stencilPassDepthFail = GL_KEEP;
-        GLenum stencilPassDepthPass = GL_KEEP;
-        GLboolean depthWriteMask = GL_TRUE;
-        GLboolean colorWriteMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    };
-
     static void setProgramRecursively(Node* node, GLProgram* program);
-    static void drawFullScreenQuad();
-    void saveStencilState();
-
-    // Process-wide: the layer of the innermost clipping node being drawn.
-    static int s_layer;
 
     Node* _stencil = nullptr;
     float _alphaThreshold = 0.0f;
     bool _inverted = false;
-    SavedState _saved;
-    GLint _layerMask = 0;
-    // False for a pass nested deeper than the stencil buffer has bits: it does not clip.
-    bool _clipping = true;
-    bool _depthWarned = false;
+    StencilClipper _clipper;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;
     CustomCommand _afterDrawStencilCmd;

@@ -13,6 +13,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/RenderFixture.h"
+#include "tests/support/StencilState.h"
 
 namespace {
 
@@ -34,33 +35,7 @@ DrawNode* rectStencil(float x0, float y0, float x1, float y1)
     return node;
 }
 
-struct StencilState {
-    GLboolean testEnabled;
-    GLint func, ref, valueMask, writeMask, fail, depthFail, depthPass;
-    GLboolean depthWriteMask;
-
-    static StencilState read()
-    {
-        StencilState s{};
-        s.testEnabled = glIsEnabled(GL_STENCIL_TEST);
-        glGetIntegerv(GL_STENCIL_FUNC, &s.func);
-        glGetIntegerv(GL_STENCIL_REF, &s.ref);
-        glGetIntegerv(GL_STENCIL_VALUE_MASK, &s.valueMask);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &s.writeMask);
-        glGetIntegerv(GL_STENCIL_FAIL, &s.fail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &s.depthFail);
-        glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &s.depthPass);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthWriteMask);
-        return s;
-    }
-
-    bool operator==(const StencilState& o) const
-    {
-        return testEnabled == o.testEnabled && func == o.func && ref == o.ref && valueMask == o.valueMask
-            && writeMask == o.writeMask && fail == o.fail && depthFail == o.depthFail && depthPass == o.depthPass
-            && depthWriteMask == o.depthWriteMask;
-    }
-};
+using testsupport::StencilState;
 
 // A GL texture of one row of texels.
 class RowTexture {

@@ -204,7 +204,7 @@ TEST_F(CheckBoxTest, HandlerMayRemoveTheCheckBoxsTree)
 TEST_F(CheckBoxTest, EveryRegisteredNameCreatesItsClass)
 {
     engine::ObjectFactory* factory = engine::ObjectFactory::getInstance();
-    for (const char* name : {"Button", "CheckBox", "ImageView", "Scale9Sprite"}) {
+    for (const char* name : {"Button", "CheckBox", "ImageView", "Layout", "Scale9Sprite"}) {
         EXPECT_TRUE(factory->isRegistered(name)) << name;
     }
     EXPECT_FALSE(factory->isRegistered("Widget"));
