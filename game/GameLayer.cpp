@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "engine/scene/LayerColor.h"
-#include "game/StandInLabel.h"
+#include "engine/text/Label.h"
+#include "game/GameTools.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool GameLayer::init()
     if (!initStandIn("GameLayer", StandInScreen::kFullPanel, engine::Color4B(92, 140, 92, 255))) {
         return false;
     }
-    if (StandInLabel* diamonds = StandInLabel::create("0", 20, kDigits)) {
+    if (engine::Label* diamonds = GameTools::createLabel("0", 20, kDigits)) {
         diamonds->setName("AtlasLabel_zhuanshi1_4");
         diamonds->setPosition(engine::Vec2(80.0f, 480.0f));
         panel()->addChild(diamonds);
@@ -39,7 +40,7 @@ void GameLayer::addPropButton(int number)
     const engine::Vec2 at(200.0f + 110.0f * static_cast<float>(number), 20.0f);
     StandInButton* button = addButton(name, at, nullptr);
     engine::LayerColor* holder = engine::LayerColor::create(engine::Color4B(60, 30, 10, 255), 30.0f, 24.0f);
-    StandInLabel* count = StandInLabel::create("0", 16, kDigits);
+    engine::Label* count = GameTools::createLabel("0", 16, kDigits);
     engine::LayerColor* mark = engine::LayerColor::create(engine::Color4B(230, 60, 40, 255), 12.0f, 12.0f);
     if (button == nullptr || holder == nullptr || count == nullptr || mark == nullptr) {
         return;

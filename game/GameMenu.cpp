@@ -1,8 +1,9 @@
 #include "game/GameMenu.h"
 
 #include "engine/scene/LayerColor.h"
+#include "engine/text/Label.h"
 #include "game/GameScene.h"
-#include "game/StandInLabel.h"
+#include "game/GameTools.h"
 #include "game/UserData.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool GameMenu::init()
     addMenuButton(
         "Button_guanka", 12, [] { root()->showGuankaInfo(UserData::getInstance()->getGuankaTh()); }, nullptr);
 
-    if (StandInLabel* stamina = StandInLabel::create("", 18, engine::Color3B(255, 255, 255))) {
+    if (engine::Label* stamina = GameTools::createLabel("", 18, engine::Color3B(255, 255, 255))) {
         stamina->setName("Label_jiatili");
         stamina->setPosition(engine::Vec2(425.0f, 440.0f));
         stamina->setVisible(false);

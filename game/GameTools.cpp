@@ -16,6 +16,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
+#include "engine/text/Label.h"
 #include "game/GameRandom.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -198,4 +199,15 @@ void GameTools::popAction(engine::CallFunc* done, engine::Node* panel, bool in)
     panel->runAction(ease(engine::MoveTo::create(kPopSeconds, target)));
     engine::FiniteTimeAction* grow = ease(engine::ScaleTo::create(kPopSeconds, scale));
     panel->runAction(done != nullptr ? engine::Sequence::create(grow, done, nullptr) : grow);
+}
+
+engine::Label* GameTools::createLabel(const std::string& text, float fontSize, const engine::Color3B& colour)
+{
+    engine::Label* label = engine::Label::createWithSystemFont(text, "WenQuanYi Micro Hei", fontSize);
+    if (label == nullptr) {
+        engine::log("GameTools: no label for the text '%s'", text.c_str());
+        return nullptr;
+    }
+    label->setTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
+    return label;
 }

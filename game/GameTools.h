@@ -3,10 +3,12 @@
 #include <ctime>
 #include <string>
 
+#include "engine/core/Color3B.h"
 #include "engine/core/Vec2.h"
 
 namespace engine {
 class CallFunc;
+class Label;
 class Node;
 class __Array;
 } // namespace engine
@@ -42,6 +44,10 @@ public:
     static const char* getTimeString(int seconds, const std::string& separator);
     // From a day: days, the word for day from "xml/words.xml", then "h:mm:ss".
     static const char* getDayTimeString(int seconds);
+
+    // A centred line of text in the game's own face (Chinese included); null (logged)
+    // when it cannot be made.
+    static engine::Label* createLabel(const std::string& text, float fontSize, const engine::Color3B& colour);
 
     // The saved pop-in position: where the next pop-in starts and a pop-out ends.
     static void savePosition(engine::Node* from);

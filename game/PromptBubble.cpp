@@ -11,9 +11,9 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/text/Label.h"
 #include "game/GameTools.h"
 #include "game/Sound.h"
-#include "game/StandInLabel.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool PromptBubble::init(const std::string& text)
     } else {
         engine::log("prompt bubble without its frame %s", kFrameName);
     }
-    if (StandInLabel* label = StandInLabel::create(text, kFontSize, kTextColour)) {
+    if (engine::Label* label = GameTools::createLabel(text, kFontSize, kTextColour)) {
         label->setPosition(engine::Vec2(getContentSize().width / 2.0f, getContentSize().height / 2.0f));
         addChild(label);
     }

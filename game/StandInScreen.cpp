@@ -6,7 +6,8 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RemoveSelf.h"
-#include "game/StandInLabel.h"
+#include "engine/text/Label.h"
+#include "game/GameTools.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool StandInScreen::initStandIn(const char* title, const engine::Size& panel, co
     background->setPosition(engine::Vec2((window.width - size.width) / 2.0f, (window.height - size.height) / 2.0f));
     addChild(background);
     _panel = background;
-    if (StandInLabel* label = StandInLabel::create(_title, kTitleSize, kTitleColour)) {
+    if (engine::Label* label = GameTools::createLabel(_title, kTitleSize, kTitleColour)) {
         label->setPosition(engine::Vec2(size.width / 2.0f, size.height - kTitleMargin));
         background->addChild(label);
     }
@@ -59,7 +60,7 @@ StandInButton* StandInScreen::addButton(const char* name, const engine::Vec2& at
     }
     button->setPosition(at);
     _panel->addChild(button);
-    if (StandInLabel* caption = StandInLabel::create(name, kCaptionSize, kTitleColour)) {
+    if (engine::Label* caption = GameTools::createLabel(name, kCaptionSize, kTitleColour)) {
         caption->setPosition(engine::Vec2(kButtonSize.width / 2.0f, kButtonSize.height / 2.0f));
         button->addChild(caption);
     }
