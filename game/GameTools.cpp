@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/EaseSineIn.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/Widget.h"
 #include "game/GameRandom.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -26,6 +28,7 @@ engine::Vec2 GameTools::popPosition;
 
 namespace {
 
+const int kBlocker = 2111;
 const int kHour = 3600;
 const int kDay = 86400;
 const float kPopSeconds = 0.2f;
@@ -165,6 +168,28 @@ const char* GameTools::getDayTimeString(int seconds)
     return engine::__String::createWithFormat("%d%s%d:%.2d:%.2d", seconds / kDay, dayWord().c_str(), rest / kHour,
         rest % kHour / 60, rest % 60)
         ->getCString();
+}
+
+void GameTools::setZheZhao(engine::Node* parent, bool remove)
+{
+    if (parent == nullptr) {
+        engine::log("touch blocker: no parent given");
+        return;
+    }
+    if (remove) {
+        parent->removeChildByTag(kBlocker, true);
+        return;
+    }
+    if (parent->getChildByTag(kBlocker) != nullptr) {
+        return;
+    }
+    engine::ui::Widget* blocker = engine::ui::Widget::create();
+    blocker->ignoreContentAdaptWithSize(false);
+    blocker->setAnchorPoint(engine::Vec2::ZERO);
+    blocker->setPosition(engine::Vec2::ZERO);
+    blocker->setSize(engine::Director::getInstance()->getWinSize());
+    blocker->setTouchEnabled(true);
+    parent->addChild(blocker, kBlocker, kBlocker);
 }
 
 void GameTools::savePosition(engine::Node* from)
