@@ -18,8 +18,9 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/text/Label.h"
-#include "engine/widgets/Widget.h"
+#include "engine/widgets/Layout.h"
 #include "game/GameRandom.h"
+#include "game/PromptBubble.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/UserData.h"
@@ -28,7 +29,6 @@ engine::Vec2 GameTools::popPosition;
 
 namespace {
 
-const int kBlocker = 2111;
 const int kHour = 3600;
 const int kDay = 86400;
 const float kPopSeconds = 0.2f;
@@ -177,19 +177,23 @@ void GameTools::setZheZhao(engine::Node* parent, bool remove)
         return;
     }
     if (remove) {
-        parent->removeChildByTag(kBlocker, true);
+        parent->removeChildByTag(kZheZhaoTag, true);
         return;
     }
-    if (parent->getChildByTag(kBlocker) != nullptr) {
+    if (parent->getChildByTag(kZheZhaoTag) != nullptr) {
         return;
     }
-    engine::ui::Widget* blocker = engine::ui::Widget::create();
-    blocker->ignoreContentAdaptWithSize(false);
+    engine::ui::Layout* blocker = engine::ui::Layout::create();
     blocker->setAnchorPoint(engine::Vec2::ZERO);
     blocker->setPosition(engine::Vec2::ZERO);
     blocker->setSize(engine::Director::getInstance()->getWinSize());
     blocker->setTouchEnabled(true);
-    parent->addChild(blocker, kBlocker, kBlocker);
+    parent->addChild(blocker, kZheZhaoTag, kZheZhaoTag);
+}
+
+void GameTools::prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece)
+{
+    PromptBubble::show(parent, position, seconds, text, piece);
 }
 
 void GameTools::savePosition(engine::Node* from)
