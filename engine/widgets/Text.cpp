@@ -88,6 +88,9 @@ const std::string& Text::getString() const
 
 void Text::setFontName(const std::string& name)
 {
+    if (name == _fontName) {
+        return;
+    }
     _type = FontType::SYSTEM;
     if (FileUtils::getInstance()->isFileExist(name)) {
         TTFConfig config = _labelRenderer->getTTFConfig();
@@ -108,6 +111,9 @@ void Text::setFontName(const std::string& name)
 
 void Text::setFontSize(int size)
 {
+    if (size == _fontSize) {
+        return;
+    }
     if (_type == FontType::TTF) {
         TTFConfig config = _labelRenderer->getTTFConfig();
         config.fontSize = size;
@@ -126,8 +132,11 @@ void Text::setFontSize(int size)
 
 void Text::setTextAreaSize(const Size& size)
 {
+    const Size before = _labelRenderer->getDimensions();
     _labelRenderer->setDimensions(size);
-    labelChanged();
+    if (!_labelRenderer->getDimensions().equals(before)) {
+        labelChanged();
+    }
 }
 
 Size Text::getTextAreaSize() const
@@ -140,6 +149,9 @@ void Text::setTextHorizontalAlignment(TextHAlignment alignment)
     const int value = static_cast<int>(alignment);
     if (value < static_cast<int>(TextHAlignment::LEFT) || value > static_cast<int>(TextHAlignment::RIGHT)) {
         log("Text: horizontal alignment %d is unknown; the text keeps its alignment", value);
+        return;
+    }
+    if (alignment == _labelRenderer->getHorizontalAlignment()) {
         return;
     }
     _labelRenderer->setAlignment(alignment, _labelRenderer->getVerticalAlignment());
@@ -156,6 +168,9 @@ void Text::setTextVerticalAlignment(TextVAlignment alignment)
     const int value = static_cast<int>(alignment);
     if (value < static_cast<int>(TextVAlignment::TOP) || value > static_cast<int>(TextVAlignment::BOTTOM)) {
         log("Text: vertical alignment %d is unknown; the text keeps its alignment", value);
+        return;
+    }
+    if (alignment == _labelRenderer->getVerticalAlignment()) {
         return;
     }
     _labelRenderer->setAlignment(_labelRenderer->getHorizontalAlignment(), alignment);
