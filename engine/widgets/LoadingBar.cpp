@@ -75,22 +75,12 @@ void LoadingBar::setScale9Enabled(bool enabled)
     }
     _scale9Enabled = enabled;
     removeProtectedChild(_barRenderer);
-    if (_scale9Enabled) {
-        _barRenderer = extension::Scale9Sprite::create();
-    } else {
-        _barRenderer = Sprite::create();
-    }
+    _barRenderer = createImageRenderer(_scale9Enabled);
     // Anchored even when there is no image to load yet.
     applyDirection();
     loadTexture(_textureFile, _renderBarTexType);
     addProtectedChild(_barRenderer, kRendererZ, kRendererTag);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     if (_totalLength > 0.0f) {
         applyPercent();
@@ -167,11 +157,7 @@ void LoadingBar::applyPercent()
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessNineSlice(_scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 void LoadingBar::onSizeChanged()

@@ -43,18 +43,10 @@ bool Slider::init()
     return Widget::init();
 }
 
-Node* Slider::createBarRenderer() const
-{
-    if (_scale9Enabled) {
-        return extension::Scale9Sprite::create();
-    }
-    return Sprite::create();
-}
-
 void Slider::initRenderer()
 {
-    _barRenderer = createBarRenderer();
-    _progressBarRenderer = createBarRenderer();
+    _barRenderer = createImageRenderer(_scale9Enabled);
+    _progressBarRenderer = createImageRenderer(_scale9Enabled);
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     addProtectedChild(_barRenderer, kBarZ, kRendererTag);
     addProtectedChild(_progressBarRenderer, kBarZ, kRendererTag);
@@ -150,20 +142,14 @@ void Slider::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     removeProtectedChild(_barRenderer);
     removeProtectedChild(_progressBarRenderer);
-    _barRenderer = createBarRenderer();
-    _progressBarRenderer = createBarRenderer();
+    _barRenderer = createImageRenderer(_scale9Enabled);
+    _progressBarRenderer = createImageRenderer(_scale9Enabled);
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     loadBarTexture(_textureFile, _barTexType);
     loadProgressBarTexture(_progressBarTextureFile, _progressBarTexType);
     addProtectedChild(_barRenderer, kBarZ, kRendererTag);
     addProtectedChild(_progressBarRenderer, kBarZ, kRendererTag);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetsProgressBarRenderer(_capInsetsProgressBarRenderer);
 }
@@ -192,11 +178,7 @@ void Slider::setCapInsetsProgressBarRenderer(const Rect& capInsets)
 
 void Slider::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessNineSlice(_scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 Size Slider::getVirtualRendererSize() const

@@ -94,8 +94,6 @@ protected:
     void copySpecialProperties(Widget* model) override;
 
 private:
-    // A plain sprite, or a nine-slice sprite while nine-slice is on.
-    Node* createBarRenderer() const;
     // The percent under a point in world space; false while the bar has no length.
     bool percentAt(const Vec2& worldPoint, int* percent) const;
     // Follows a touch to the point and reports the change.
