@@ -62,7 +62,7 @@ Size TextBMFont::getVirtualRendererSize() const
 
 void TextBMFont::setFntFile(const std::string& fileName)
 {
-    if (fileName.empty()) {
+    if (fileName.empty() || (_fntFileHasInit && fileName == _fntFileName)) {
         return;
     }
     _fntFileName = fileName;
