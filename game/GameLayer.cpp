@@ -18,6 +18,7 @@
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
@@ -708,8 +709,15 @@ void GameLayer::setText(const std::string& name, const std::string& text) const
 
 void GameLayer::setPercent(const std::string& name, float percent) const
 {
-    (void)name;
-    (void)percent;
+    Widget* widget = seek(name);
+    if (widget == nullptr) {
+        return;
+    }
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget)) {
+        bar->setPercent(percent);
+    } else {
+        engine::log("GameLayer: \"%s\" is no bar", name.c_str());
+    }
 }
 
 void GameLayer::setPicture(const std::string& name, const std::string& picture) const
