@@ -30,6 +30,9 @@ constexpr int kRendererTag = -1;
 constexpr int kCursorWidth = 2;
 constexpr int kCursorHeight = 20;
 constexpr float kCursorFadeSeconds = 0.25f;
+// Room between the last letter and the bar, so that the bar never reads as part of it
+// (a "c" touching it looks like a "d").
+constexpr float kCursorGap = 2.0f;
 
 constexpr int kSystemFont = 0;
 constexpr int kTrueTypeFont = 1;
@@ -74,7 +77,8 @@ void TextField::createCursor()
     texture->release();
     _cursor->runAction(RepeatForever::create(
         Sequence::create(FadeOut::create(kCursorFadeSeconds), FadeIn::create(kCursorFadeSeconds))));
-    _cursor->setPosition(Vec2(0.0f, getContentSize().height / 2.0f));
+    _cursor->setAnchorPoint(Vec2(0.0f, 0.5f));
+    _cursor->setPosition(Vec2(kCursorGap, getContentSize().height / 2.0f));
     _cursor->setVisible(false);
     addChild(_cursor);
 }
@@ -173,7 +177,7 @@ void TextField::update(float /*delta*/)
     if (!field->isAttachedWithIME()) {
         _cursor->setVisible(false);
     }
-    _cursor->setPosition(Vec2(field->getContentSize().width, getContentSize().height / 2.0f));
+    _cursor->setPosition(Vec2(field->getContentSize().width + kCursorGap, getContentSize().height / 2.0f));
     release();
 }
 
