@@ -157,15 +157,18 @@ void RichText::addText(const RichElementText& element)
             return;
         }
         const float width = label->getContentSize().width;
+        const float room = _leftSpaceWidth;
         _leftSpaceWidth -= width;
         if (_leftSpaceWidth >= 0.0f) {
             pushToContainer(label, color, opacity);
             return;
         }
-        // The share of characters that fits, by width; on an empty line at least one,
-        // so a line too narrow for any character still ends, one character a line.
+        // The share of characters that fits, by width (n x room / width, which is
+        // n x (left / width + 1) without its rounding: 13 x 60 / 156 keeps 5, not 4);
+        // on an empty line at least one, so a line too narrow for any character still
+        // ends, one character a line.
         const int characters = UTF8Characters::count(text);
-        int keep = static_cast<int>(static_cast<float>(characters) * (_leftSpaceWidth / width + 1.0f));
+        int keep = static_cast<int>(static_cast<float>(characters) * std::max(room, 0.0f) / width);
         keep = std::min(keep, characters);
         if (keep <= 0 && currentLineEmpty()) {
             keep = 1;

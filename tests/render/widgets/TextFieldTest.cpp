@@ -90,6 +90,26 @@ TEST_F(TextFieldTest, NewFieldShowsThePlaceHolderAndIsMadeByName)
     EXPECT_FALSE(field->getCursor()->isVisible());
 }
 
+TEST_F(TextFieldTest, FontNameOfAFileMakesATrueTypeField)
+{
+    TextField* field = place(TextField::create());
+    engine::Label* label = field->getTextFieldRenderer();
+    field->setFontName(gameFontPath()); // at the stored size, 10
+    EXPECT_EQ(label->getLabelType(), engine::Label::LabelType::TTF);
+    EXPECT_EQ(label->getTTFConfig().fontSize, 10);
+    field->setFontSize(24); // stays TrueType
+    EXPECT_EQ(label->getLabelType(), engine::Label::LabelType::TTF);
+    EXPECT_EQ(label->getTTFConfig().fontSize, 24);
+    EXPECT_TRUE(field->getContentSize().equals(label->getContentSize()));
+    field->setFontName("Marker Felt"); // no such file: a system font
+    EXPECT_EQ(label->getLabelType(), engine::Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getSystemFontName(), "Marker Felt");
+    field->setFontSize(16);
+    EXPECT_EQ(label->getSystemFontSize(), 16.0f);
+    EXPECT_EQ(field->getFontName(), "Marker Felt");
+    EXPECT_EQ(field->getFontSize(), 16);
+}
+
 TEST_F(TextFieldTest, EventsArriveOneFrameLaterSelectorFirst)
 {
     TextField* field = place(TextField::create());
