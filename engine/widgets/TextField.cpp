@@ -152,33 +152,48 @@ void TextField::fireEvent(EventType type)
 
 void TextField::update(float /*delta*/)
 {
-    // A listener may remove this field from the scene.
+    // A listener may take this field out of the scene, or drop its last reference: the
+    // rest waits until the field runs again, since its listeners may be gone.
     retain();
-    UICCTextField* field = _textFieldRenderer;
-    if (field->getAttachWithIME()) {
-        fireEvent(EventType::ATTACH_WITH_IME);
-        field->setAttachWithIME(false);
+    deliverEvents();
+    if (_running) {
+        // Return or another field may have taken the keyboard away.
+        if (!_textFieldRenderer->isAttachedWithIME()) {
+            _cursor->setVisible(false);
+        }
+        _cursor->setPosition(
+            Vec2(_textFieldRenderer->getContentSize().width + kCursorGap, getContentSize().height / 2.0f));
     }
-    if (field->getDetachWithIME()) {
-        fireEvent(EventType::DETACH_WITH_IME);
-        field->setDetachWithIME(false);
-    }
-    if (field->getInsertText()) {
-        fireEvent(EventType::INSERT_TEXT);
-        field->setInsertText(false);
-        textChanged();
-    }
-    if (field->getDeleteBackward()) {
-        fireEvent(EventType::DELETE_BACKWARD);
-        field->setDeleteBackward(false);
-        textChanged();
-    }
-    // Return or another field may have taken the keyboard away.
-    if (!field->isAttachedWithIME()) {
-        _cursor->setVisible(false);
-    }
-    _cursor->setPosition(Vec2(field->getContentSize().width + kCursorGap, getContentSize().height / 2.0f));
     release();
+}
+
+void TextField::deliverEvents()
+{
+    struct Flag {
+        bool (UICCTextField::*isSet)() const;
+        void (UICCTextField::*set)(bool);
+        EventType type;
+        bool changesText;
+    };
+    static const Flag kFlags[] = {
+        {&UICCTextField::getAttachWithIME, &UICCTextField::setAttachWithIME, EventType::ATTACH_WITH_IME, false},
+        {&UICCTextField::getDetachWithIME, &UICCTextField::setDetachWithIME, EventType::DETACH_WITH_IME, false},
+        {&UICCTextField::getInsertText, &UICCTextField::setInsertText, EventType::INSERT_TEXT, true},
+        {&UICCTextField::getDeleteBackward, &UICCTextField::setDeleteBackward, EventType::DELETE_BACKWARD, true},
+    };
+    UICCTextField* field = _textFieldRenderer;
+    for (const Flag& flag : kFlags) {
+        if (!_running) {
+            return;
+        }
+        if ((field->*flag.isSet)()) {
+            fireEvent(flag.type);
+            (field->*flag.set)(false);
+            if (flag.changesText) {
+                textChanged();
+            }
+        }
+    }
 }
 
 // Text

@@ -102,6 +102,9 @@ protected:
 private:
     void createCursor();
     void fireEvent(EventType type);
+    // The flags of the inner field as events, in a fixed order, until the field leaves
+    // the scene.
+    void deliverEvents();
     // The renderer's size changed: lay it out again before the next draw.
     void textChanged();
 

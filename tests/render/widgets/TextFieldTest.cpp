@@ -152,6 +152,45 @@ TEST_F(TextFieldTest, EventsArriveOneFrameLaterSelectorFirst)
     EXPECT_FALSE(field->getCursor()->isVisible());
 }
 
+// A panel may close itself when its field reports: the field goes in its own update.
+TEST_F(TextFieldTest, ListenerMayRemoveTheField)
+{
+    TextField* field = place(TextField::create());
+    field->addEventListener([this](Ref* sender, EventType type) {
+        events.push_back(eventName(type));
+        static_cast<TextField*>(sender)->removeFromParent();
+    });
+    field->attachWithIME();
+    type("a");
+    backspace();
+    drainPool();
+    nextFrame(); // the last reference goes during the update, with no event after
+    EXPECT_EQ(events, (std::vector<std::string>{"ATTACH"}));
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_FALSE(keyboardOpen());
+    nextFrame();
+    EXPECT_EQ(events.size(), 1u);
+
+    // Kept alive and added again, it delivers the rest.
+    events.clear();
+    TextField* kept = place(TextField::create());
+    kept->retain();
+    kept->addEventListener([this](Ref* sender, EventType type) {
+        events.push_back(eventName(type));
+        if (type == EventType::ATTACH_WITH_IME) {
+            static_cast<TextField*>(sender)->removeFromParent();
+        }
+    });
+    kept->attachWithIME();
+    type("a");
+    nextFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"ATTACH"}));
+    scene->addChild(kept);
+    kept->release();
+    nextFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"ATTACH", "DETACH", "INSERT"}));
+}
+
 TEST_F(TextFieldTest, TouchOutsideClosesTheKeyboardAndHidesTheCursor)
 {
     TextField* field = place(TextField::create());
