@@ -3,8 +3,8 @@
 namespace engine {
 namespace ui {
 
-RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity,
-    const std::string& filePath, Widget::TextureResType type)
+RichElementImage* RichElementImage::create(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath,
+    Widget::TextureResType type)
 {
     return createAutoreleased<RichElementImage>(tag, color, opacity, filePath, type);
 }

@@ -22,8 +22,7 @@ public:
     {
     }
 
-    bool init(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath,
-        Widget::TextureResType type);
+    bool init(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath, Widget::TextureResType type);
 
     const std::string& getFilePath() const { return _filePath; }
     Widget::TextureResType getTextureType() const { return _textureType; }

@@ -207,8 +207,7 @@ void TextField::textChanged()
 void TextField::setText(const std::string& text)
 {
     std::string shown = text;
-    if (_textFieldRenderer->isMaxLengthEnabled()
-        && UTF8Characters::count(shown) > _textFieldRenderer->getMaxLength()) {
+    if (_textFieldRenderer->isMaxLengthEnabled() && UTF8Characters::count(shown) > _textFieldRenderer->getMaxLength()) {
         shown = UTF8Characters::prefix(shown, _textFieldRenderer->getMaxLength());
     }
     if (_textFieldRenderer->isPasswordEnabled()) {

@@ -231,12 +231,15 @@ TEST_F(RichTextTest, DialogueMixesColouredTextAndPictures)
     RichText* rich = place(300, 120);
     const Color3B brown(110, 77, 77);
     const Color3B orange(255, 69, 19);
-    // 客人来了！ Serve the dish 快 before the guest leaves, 别让客人等太久。
-    rich->pushBackElement(RichElementText::create(1, brown, 255, "\xE5\xAE\xA2\xE4\xBA\xBA\xE6\x9D\xA5\xE4\xBA\x86\xEF\xBC\x81 Serve ", font, 18));
+    // "客人来了！ Serve ", a picture, " 快点上菜", " before the guest leaves, 别让客人等太久。"
+    rich->pushBackElement(RichElementText::create(1, brown, 255,
+        "\xE5\xAE\xA2\xE4\xBA\xBA\xE6\x9D\xA5\xE4\xBA\x86\xEF\xBC\x81 Serve ", font, 18));
     rich->pushBackElement(RichElementImage::create(2, Color3B::WHITE, 255, "blue.png"));
-    rich->pushBackElement(RichElementText::create(3, orange, 255, " \xE5\xBF\xAB\xE7\x82\xB9\xE4\xB8\x8A\xE8\x8F\x9C", font, 18));
+    rich->pushBackElement(
+        RichElementText::create(3, orange, 255, " \xE5\xBF\xAB\xE7\x82\xB9\xE4\xB8\x8A\xE8\x8F\x9C", font, 18));
     rich->pushBackElement(RichElementText::create(4, brown, 255,
-        " before the guest leaves, \xE5\x88\xAB\xE8\xAE\xA9\xE5\xAE\xA2\xE4\xBA\xBA\xE7\xAD\x89\xE5\xA4\xAA\xE4\xB9\x85\xE3\x80\x82",
+        " before the guest leaves, "
+        "\xE5\x88\xAB\xE8\xAE\xA9\xE5\xAE\xA2\xE4\xBA\xBA\xE7\xAD\x89\xE5\xA4\xAA\xE4\xB9\x85\xE3\x80\x82",
         "", 18));
     renderScene(250, 240, 220);
     screenshot("richtext-dialogue.png");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,31 @@ TEST_F(TextFieldTest, TouchOutsideClosesTheKeyboardAndHidesTheCursor)
     EXPECT_TRUE(keyboardOpen());
     field->removeFromParent();
     EXPECT_FALSE(keyboardOpen());
+}
+
+// Account and password fields: tapping the second moves the keyboard and the cursor.
+TEST_F(TextFieldTest, TappingAnotherFieldMovesTheKeyboard)
+{
+    TextField* account = place(TextField::create());
+    TextField* password = TextField::create();
+    password->setPosition(Vec2(200, 100));
+    password->addEventListener(
+        [this](Ref*, EventType type) { events.push_back(std::string("pw:") + eventName(type)); });
+    scene->addChild(password);
+
+    tap(200, 200);
+    nextFrame();
+    events.clear();
+    tap(200, 100);
+    type("k");
+    nextFrame();
+    EXPECT_EQ(account->getStringValue(), "");
+    EXPECT_EQ(password->getStringValue(), "k");
+    EXPECT_FALSE(account->getCursor()->isVisible());
+    EXPECT_TRUE(password->getCursor()->isVisible());
+    EXPECT_TRUE(keyboardOpen());
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"DETACH", "pw:ATTACH", "pw:INSERT"}));
 }
 
 TEST_F(TextFieldTest, CursorFollowsTheEndOfTheText)

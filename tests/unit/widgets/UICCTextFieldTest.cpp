@@ -60,7 +60,7 @@ protected:
 
 TEST(UTF8CharactersTest, CountsAndCutsWholeCharacters)
 {
-    const std::string mixed = "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80"; // a, 中, b, an emoji
+    const std::string mixed = std::string("a\xE4\xB8\xAD") + "b\xF0\x9F\x98\x80"; // a, 中, b, an emoji
     EXPECT_EQ(UTF8Characters::count(mixed), 4);
     EXPECT_EQ(UTF8Characters::count(""), 0);
     EXPECT_EQ(UTF8Characters::prefix(mixed, 2), "a\xE4\xB8\xAD");
@@ -69,7 +69,7 @@ TEST(UTF8CharactersTest, CountsAndCutsWholeCharacters)
     EXPECT_EQ(UTF8Characters::prefix(mixed, 0), "");
     EXPECT_EQ(UTF8Characters::prefix(mixed, -3), "");
     // A stray continuation byte belongs to the character before it.
-    EXPECT_EQ(UTF8Characters::prefix("a\x80" "b", 1), "a\x80");
+    EXPECT_EQ(UTF8Characters::prefix(std::string("a\x80") + "b", 1), "a\x80");
 }
 
 TEST_F(UICCTextFieldTest, TypingStopsAtTheMaximumLengthInWholeCharacters)
