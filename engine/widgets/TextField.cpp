@@ -357,7 +357,10 @@ void TextField::copySpecialProperties(Widget* model)
     setMaxLengthEnabled(from->isMaxLengthEnabled());
     setMaxLength(from->getMaxLength());
     setPasswordEnabled(from->isPasswordEnabled());
-    setPasswordStyleText(field->_passwordStyleText.c_str());
+    // A model that never set a style has none to pass on (and no refusal to log).
+    if (!field->_passwordStyleText.empty()) {
+        setPasswordStyleText(field->_passwordStyleText.c_str());
+    }
     _textFieldRenderer->setAttachWithIME(from->getAttachWithIME());
     _textFieldRenderer->setDetachWithIME(from->getDetachWithIME());
     _textFieldRenderer->setInsertText(from->getInsertText());

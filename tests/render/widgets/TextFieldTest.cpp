@@ -344,6 +344,12 @@ TEST_F(TextFieldTest, CloneCopiesTextLimitsMaskAndListeners)
     copy->attachWithIME();
     nextFrame();
     EXPECT_EQ(events, (std::vector<std::string>{"ATTACH"}));
+
+    // A plain field clones quietly.
+    auto* plain = dynamic_cast<TextField*>(TextField::create()->clone());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTextFieldRenderer()->getPasswordStyleText(), "*");
+    EXPECT_FALSE(logged("password style"));
 }
 
 TEST_F(TextFieldTest, TouchAreaReplacesTheContentRectangle)
