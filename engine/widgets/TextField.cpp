@@ -238,17 +238,23 @@ const std::string& TextField::getPlaceHolder() const
 
 void TextField::setFontName(const std::string& name)
 {
+    const bool wasTrueType = _fontType == kTrueTypeFont;
     _fontType = kSystemFont;
     if (FileUtils::getInstance()->isFileExist(name)) {
         TTFConfig config = _textFieldRenderer->getTTFConfig();
         config.fontFilePath = name;
         config.fontSize = _fontSize;
+        // A file that is no usable font leaves a system font (logged by the label).
         if (_textFieldRenderer->setTTFConfig(config)) {
             _fontType = kTrueTypeFont;
         }
     }
     if (_fontType == kSystemFont) {
         _textFieldRenderer->setSystemFontName(name);
+        // The system size went stale while a TrueType font was in use.
+        if (wasTrueType) {
+            _textFieldRenderer->setSystemFontSize(static_cast<float>(_fontSize));
+        }
     }
     _fontName = name;
     textChanged();
@@ -259,8 +265,13 @@ void TextField::setFontSize(int size)
     if (_fontType == kTrueTypeFont) {
         TTFConfig config = _textFieldRenderer->getTTFConfig();
         config.fontSize = size;
-        _textFieldRenderer->setTTFConfig(config);
-    } else {
+        if (!_textFieldRenderer->setTTFConfig(config)) {
+            // The label fell back to its default system font: keep this field's name.
+            _fontType = kSystemFont;
+            _textFieldRenderer->setSystemFontName(_fontName);
+        }
+    }
+    if (_fontType == kSystemFont) {
         _textFieldRenderer->setSystemFontSize(static_cast<float>(size));
     }
     _fontSize = size;

@@ -102,9 +102,10 @@ TEST_F(TextFieldTest, FontNameOfAFileMakesATrueTypeField)
     EXPECT_EQ(label->getLabelType(), engine::Label::LabelType::TTF);
     EXPECT_EQ(label->getTTFConfig().fontSize, 24);
     EXPECT_TRUE(field->getContentSize().equals(label->getContentSize()));
-    field->setFontName("Marker Felt"); // no such file: a system font
+    field->setFontName("Marker Felt"); // no such file: a system font at the stored size
     EXPECT_EQ(label->getLabelType(), engine::Label::LabelType::STRING_TEXTURE);
     EXPECT_EQ(label->getSystemFontName(), "Marker Felt");
+    EXPECT_EQ(label->getSystemFontSize(), 24.0f);
     field->setFontSize(16);
     EXPECT_EQ(label->getSystemFontSize(), 16.0f);
     EXPECT_EQ(field->getFontName(), "Marker Felt");
