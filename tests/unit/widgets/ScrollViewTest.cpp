@@ -99,6 +99,7 @@ TEST_F(ScrollViewTest, ResizingTheContentKeepsTheShownPartInPlace)
     EXPECT_EQ(row->getInnerContainer()->getRightBoundary(), 200);
     row->setInnerContainerSize(Size(800, 100));
     EXPECT_EQ(innerPosition(row), Vec2(-300, 0));
+    row->jumpToPercentHorizontal(100);
     row->setInnerContainerSize(Size(400, 100));
     EXPECT_EQ(row->getInnerContainer()->getRightBoundary(), 200);
 }
