@@ -154,6 +154,9 @@ void ListView::setItemModel(Widget* model)
         log("ListView %s: setItemModel with no model; the model stays", getName().c_str());
         return;
     }
+    if (model == _model) {
+        return;
+    }
     model->retain();
     if (_model != nullptr) {
         _model->release();

@@ -185,7 +185,11 @@ void ScrollView::setInnerContainerSize(const Size& size)
     const float width = _contentSize.width;
     const float height = _contentSize.height;
     const Size oldSize = _innerContainer->getContentSize();
-    _innerContainer->setContentSize(Size(std::max(size.width, width), std::max(size.height, height)));
+    const Size fitted(std::max(size.width, width), std::max(size.height, height));
+    if (fitted.equals(oldSize)) {
+        return;
+    }
+    _innerContainer->setContentSize(fitted);
     const Size& newSize = _innerContainer->getContentSize();
 
     // Keep the part shown in place: the top edge, and the right edge while the right end shows.
@@ -231,6 +235,9 @@ void ScrollView::setDirection(Direction direction)
     if (!knownDirection(direction)) {
         log("ScrollView %s: direction %d is unknown; the direction stays %d", getName().c_str(),
             static_cast<int>(direction), static_cast<int>(_direction));
+        return;
+    }
+    if (direction == _direction) {
         return;
     }
     _direction = direction;
