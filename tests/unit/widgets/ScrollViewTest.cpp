@@ -149,19 +149,57 @@ TEST_F(ScrollViewTest, ChildrenLiveInTheInnerContainer)
 
 TEST_F(ScrollViewTest, AFlickStartsAtTheCappedSpeedAndDeceleratesForASecond)
 {
-    ScrollView* view = window(Direction::VERTICAL, Size(200, 3000));
-    const float start = innerPosition(view).y;
-    // 100 points up in 0.05 s: 2000 points/s, capped at 1000.
-    drag(Vec2(200, 120), Vec2(200, 220), 3);
-    EXPECT_NEAR(innerPosition(view).y, start + 100, 1e-3);
-    ASSERT_TRUE(view->isAutoScrolling());
-    frames(58);
-    EXPECT_TRUE(view->isAutoScrolling());
-    frames(3);
-    EXPECT_FALSE(view->isAutoScrolling());
-    // 1000²/(2 × 1000) = 500 more points.
-    EXPECT_NEAR(innerPosition(view).y, start + 600, 1.0);
-    EXPECT_EQ(scrollEvents, std::vector<std::string>{});
+    // 100 points in 0.05 s: 2000 points/s, capped at 1000; then 1000²/(2 × 1000) = 500
+    // more points. Each view starts at the end the flick moves away from.
+    const struct {
+        const char* name;
+        Direction direction;
+        Size inner;
+        float startPercent;
+        Vec2 drag;
+        Vec2 travel;
+    } cases[] = {
+        {"up", Direction::VERTICAL, Size(200, 3000), 0, Vec2(0, 100), Vec2(0, 600)},
+        {"down", Direction::VERTICAL, Size(200, 3000), 100, Vec2(0, -100), Vec2(0, -600)},
+        {"left", Direction::HORIZONTAL, Size(3000, 100), 0, Vec2(-100, 0), Vec2(-600, 0)},
+        {"right", Direction::HORIZONTAL, Size(3000, 100), 100, Vec2(100, 0), Vec2(600, 0)},
+        // Both ways: along the drag, 0.6 × (60, 80).
+        {"diagonal", Direction::BOTH, Size(3000, 3000), 50, Vec2(-60, 80), Vec2(-360, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollView* view = window(c.direction, c.inner);
+        view->jumpToPercentVertical(c.startPercent);
+        view->jumpToPercentHorizontal(c.startPercent);
+        const Vec2 start = innerPosition(view);
+        drag(Vec2(200, 150), Vec2(200, 150) + c.drag, 3);
+        EXPECT_NEAR(innerPosition(view).x, start.x + c.drag.x, 1e-3);
+        EXPECT_NEAR(innerPosition(view).y, start.y + c.drag.y, 1e-3);
+        ASSERT_TRUE(view->isAutoScrolling());
+        frames(58);
+        EXPECT_TRUE(view->isAutoScrolling());
+        frames(3);
+        EXPECT_FALSE(view->isAutoScrolling());
+        EXPECT_NEAR(innerPosition(view).x, start.x + c.travel.x, 1.0);
+        EXPECT_NEAR(innerPosition(view).y, start.y + c.travel.y, 1.0);
+        EXPECT_EQ(scrollEvents, std::vector<std::string>{});
+        view->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, WithBounceBothWaysAPulledCornerComesBack)
+{
+    ScrollView* view = window(Direction::BOTH, Size(600, 400));
+    view->setBounceEnabled(true);
+    // From the top-left end, pulled right and down past both edges.
+    drag(Vec2(150, 150), Vec2(250, 60), 5);
+    EXPECT_GT(view->getInnerContainer()->getLeftBoundary(), 0);
+    EXPECT_LT(view->getInnerContainer()->getTopBoundary(), 100);
+    ASSERT_TRUE(view->isBouncing());
+    frames(13);
+    EXPECT_FALSE(view->isBouncing());
+    EXPECT_NEAR(view->getInnerContainer()->getLeftBoundary(), 0, 1e-3);
+    EXPECT_NEAR(view->getInnerContainer()->getTopBoundary(), 100, 1e-3);
 }
 
 TEST_F(ScrollViewTest, APressWithoutSlideTimeThrowsNothing)
