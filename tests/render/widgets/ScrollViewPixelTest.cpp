@@ -20,7 +20,6 @@ using engine::ui::Layout;
 using engine::ui::ListView;
 using engine::ui::PageView;
 using Phase = engine::EventTouch::Phase;
-using widgetrender::rgbNear;
 
 class ScrollViewPixelTest : public widgetrender::WidgetRenderTest {
 protected:
@@ -37,19 +36,6 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             director->getScheduler()->update(1.0f / 60.0f);
-        }
-    }
-
-    // (x, y, r, g, b) expectations over one rendered frame.
-    struct Probe {
-        int x, y, r, g, b;
-    };
-    void expectPixels(const std::vector<Probe>& probes)
-    {
-        for (const Probe& p : probes) {
-            const auto pixel = pixelAtGL(p.x, p.y);
-            EXPECT_TRUE(rgbNear(pixel, p.r, p.g, p.b))
-                << "at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
         }
     }
 };
