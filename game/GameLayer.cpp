@@ -58,6 +58,7 @@ const int kDrinksLevel = 3;
 const int kFirstDrink = 5;
 const int kLastDrink = 7;
 const int kFirstDish = 100;
+const float kReviveSeconds = 20.0f;
 
 std::string named(const char* pattern, int n)
 {
@@ -185,6 +186,24 @@ void GameLayer::updateGame(float)
 
 void GameLayer::fuhuo()
 {
+    elapsed = 0.0f;
+    timeLimit = kReviveSeconds;
+    timeUp = 0.0f;
+    countdownShown = 0.0f;
+    idleTicks = 0;
+    unsatisfied = 0;
+    setText("AtlasLabel_daojishi", std::to_string(static_cast<int>(timeLimit) - static_cast<int>(elapsed)));
+    setText("AtlasLabel_bumanyi", std::to_string(unsatisfied));
+    removeCountdownWarning();
+}
+
+void GameLayer::removeCountdownWarning()
+{
+    if (Widget* clock = seek("Image_shijian_kuang")) {
+        if (engine::Node* holder = clock->getParent()) {
+            removeChildrenNamed(holder, "shijiandaoshu");
+        }
+    }
 }
 
 void GameLayer::resetLevel()
@@ -214,11 +233,7 @@ void GameLayer::resetLevel()
     if (player->getGuankaTh() >= kDrinksLevel) {
         showDrinkButtons();
     }
-    if (Widget* clock = seek("Image_shijian_kuang")) {
-        if (engine::Node* holder = clock->getParent()) {
-            removeChildrenNamed(holder, "shijiandaoshu");
-        }
-    }
+    removeCountdownWarning();
     if (cookBar != nullptr) {
         cookBar->setVisible(false);
     }

@@ -84,7 +84,7 @@ public:
 
     // The level's clock, every frame while a level runs; nothing while paused.
     void updateGame(float dt);
-    // Revives a lost level.
+    // Revives a lost level: 20 s more from a clean closing state, coins and happy guests kept.
     void fuhuo();
 
     // Builds allCaipu and resets levelCaipu and levelShiCai.
@@ -208,6 +208,8 @@ private:
     void removePlates(engine::Vector<engine::Sprite*>& plates);
     void removeGuestFigures();
     void showDrinkButtons();
+    // The last-ten-seconds warning by the clock, when it runs.
+    void removeCountdownWarning();
     void setLevelLabels();
     void placeStarMarks();
     void showUtensil(int n);

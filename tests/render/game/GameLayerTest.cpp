@@ -118,6 +118,15 @@ private:
     static Widget* find(Widget* root, const std::string& name) { return engine::ui::WidgetSeek::findByName(root, name); }
 };
 
+// The play layer when its layout could not be read.
+class BareGameLayer : public GameLayer {
+public:
+    static BareGameLayer* create() { return engine::createAutoreleased<BareGameLayer>(); }
+
+protected:
+    Widget* loadRootWidget() override { return engine::ui::Layout::create(); }
+};
+
 class GameLayerTest : public roottest::RootLayerTest {
 protected:
     void SetUp() override
@@ -364,6 +373,35 @@ TEST_F(GameLayerTest, ALevelRecordSetsTheBoardUp)
     EXPECT_FALSE(shown("Image_mbdctp_3"));
 }
 
+TEST_F(GameLayerTest, AReviveGivesTwentySecondsFromACleanClosingState)
+{
+    level->resetLevel();
+    level->setLevelData(LevelManage::getInstance()->getLevelData(1));
+    level->elapsed = 95.5f;
+    level->timeUp = 1.0f;
+    level->countdownShown = 1.0f;
+    level->idleTicks = 900;
+    level->unsatisfied = 4;
+    level->satisfied = 6;
+    level->coins = 130;
+    engine::Node* warning = engine::Node::create();
+    warning->setName("shijiandaoshu");
+    widget("Panel_hud_shijian")->addChild(warning);
+
+    level->fuhuo();
+    EXPECT_EQ(level->timeLimit, 20.0f);
+    EXPECT_EQ(level->elapsed, 0.0f);
+    EXPECT_EQ(level->timeUp, 0.0f);
+    EXPECT_EQ(level->countdownShown, 0.0f);
+    EXPECT_EQ(level->idleTicks, 0);
+    EXPECT_EQ(level->unsatisfied, 0);
+    EXPECT_EQ(level->satisfied, 6);
+    EXPECT_EQ(level->coins, 130);
+    EXPECT_EQ(text("AtlasLabel_daojishi"), "20");
+    EXPECT_EQ(text("AtlasLabel_bumanyi"), "0");
+    EXPECT_EQ(warning->getParent(), nullptr);
+}
+
 TEST_F(GameLayerTest, FurnishingsFollowThePlayersUtensilsAndDecorations)
 {
     level->updateZhuangShi();
@@ -404,7 +442,7 @@ TEST_F(GameLayerTest, FurnishingsFollowThePlayersUtensilsAndDecorations)
 TEST_F(GameLayerTest, ALayoutWithoutItsWidgetsLogsAndStillSetsTheLevelUp)
 {
     testsupport::LogCapture log;
-    GameLayer* bare = GameLayer::create();
+    GameLayer* bare = BareGameLayer::create();
     ASSERT_NE(bare, nullptr);
     scene->addChild(bare);
     bare->resetLevel();

@@ -346,6 +346,7 @@ TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
     ASSERT_NE(find(level, "Image_zcm"), nullptr);
     EXPECT_TRUE(find(level, "Image_zcm")->isVisible()) << "the placed decoration shows";
     root->continueGame();
+    EXPECT_EQ(level->timeLimit, 20.0f) << "revived";
     EXPECT_FALSE(level->getIsPause());
 }
 
