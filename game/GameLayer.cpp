@@ -5,7 +5,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
-#include "engine/director/Director.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/ArmatureDataManager.h"
@@ -103,7 +102,6 @@ bool GameLayer::init()
     if (!MenuLayer::init()) {
         return false;
     }
-    visibleSize = engine::Director::getInstance()->getVisibleSize();
     setTouchMode(ONE_BY_ONE);
     setKeyboardEnabled(true);
     loadArmatures();

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
 #include "game/LevelData.h"
@@ -121,8 +120,8 @@ public:
     static int floorStage(int level);
 
     // The layer's data, read and written by the level's parts. Seat arrays index by seat.
+    // visibleSize is the screen base's (getVisibleSize).
     engine::ui::Widget* rootWidget = nullptr; // a child
-    engine::Size visibleSize;
     float spawnTime = 0.0f;
     float spawnInterval = 0.0f;
     float elapsed = 0.0f;

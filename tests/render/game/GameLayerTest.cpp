@@ -196,7 +196,7 @@ TEST_F(GameLayerTest, ANewLayerIsPausedWithItsPartsInPlace)
     EXPECT_EQ(level->beltStrip2, widget("Panel_chuansongdai_0"));
     EXPECT_EQ(level->beltStripX, 5);
     // One plate step beyond the right edge (the fixture has no window, so its width is 0).
-    EXPECT_FLOAT_EQ(level->beltEntry.x, level->visibleSize.width / 13.0f * 14.0f);
+    EXPECT_FLOAT_EQ(level->beltEntry.x, level->getVisibleSize().width / 13.0f * 14.0f);
     EXPECT_FLOAT_EQ(level->beltEntry.y, 262.0f);
     ASSERT_EQ(level->cookBar, widget("ProgressBar_zhizuo"));
     engine::Node* steam = level->cookBar->getChildByTag(GameLayer::kCookParticleTag);
