@@ -53,9 +53,14 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
     DictionaryHelper* helper = DictionaryHelper::getInstance();
     const int actionCount = helper->getArrayCount(dic, "actionlist");
     for (int i = 0; i < actionCount; ++i) {
+        const rapidjson::Value& actionDic = helper->getSubDictionary(dic, "actionlist", i);
+        if (!actionDic.IsObject()) {
+            engine::log("ActionManagerEx: animation %d of %s is not an object; skipped", i, jsonName);
+            continue;
+        }
         auto* action = new ActionObject();
         action->autorelease();
-        action->initWithDictionary(helper->getSubDictionary(dic, "actionlist", i), root);
+        action->initWithDictionary(actionDic, root);
         actions.pushBack(action);
     }
     _actionDic[key] = actions;

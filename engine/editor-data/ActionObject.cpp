@@ -49,9 +49,14 @@ void ActionObject::initWithDictionary(const rapidjson::Value& dic, engine::Ref* 
     setUnitTime(helper->getFloatValue(dic, "unittime"));
     const int trackCount = helper->getArrayCount(dic, "actionnodelist");
     for (int i = 0; i < trackCount; ++i) {
+        const rapidjson::Value& trackDic = helper->getSubDictionary(dic, "actionnodelist", i);
+        if (!trackDic.IsObject()) {
+            engine::log("ActionObject: track %d of \"%s\" is not an object; skipped", i, _name.c_str());
+            continue;
+        }
         auto* node = new ActionNode();
         node->autorelease();
-        node->initWithDictionary(helper->getSubDictionary(dic, "actionnodelist", i), root);
+        node->initWithDictionary(trackDic, root);
         node->setUnitTime(getUnitTime());
         _actionNodeList.pushBack(node);
     }
