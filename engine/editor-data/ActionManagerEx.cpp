@@ -110,11 +110,7 @@ ActionObject* ActionManagerEx::getActionByName(const char* jsonName, const char*
 
 ActionObject* ActionManagerEx::playActionByName(const char* jsonName, const char* actionName)
 {
-    ActionObject* action = getActionByName(jsonName, actionName);
-    if (action != nullptr) {
-        action->play();
-    }
-    return action;
+    return playActionByName(jsonName, actionName, nullptr);
 }
 
 ActionObject* ActionManagerEx::playActionByName(const char* jsonName, const char* actionName, engine::CallFunc* func)

@@ -44,7 +44,8 @@ public:
 
     // Plays from the start; a playing animation starts over.
     void play();
-    // The same, calling the function (retained) once the animation ends without looping.
+    // The same, calling the function (retained; none for null) once the animation ends
+    // without looping.
     void play(engine::CallFunc* func);
     // Stops every track where it is; no callback.
     void stop();
