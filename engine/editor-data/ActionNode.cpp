@@ -65,8 +65,8 @@ ActionNode::~ActionNode()
 void ActionNode::setUnitTime(float unitTime)
 {
     if (!std::isfinite(unitTime) || unitTime < 0.0f) {
-        engine::log("ActionNode: unit time %g of tag %d refused; %g is kept", static_cast<double>(unitTime),
-            _actionTag, static_cast<double>(_unitTime));
+        engine::log("ActionNode: unit time %g of tag %d refused; %g is kept", static_cast<double>(unitTime), _actionTag,
+            static_cast<double>(_unitTime));
         return;
     }
     _unitTime = unitTime;
@@ -197,8 +197,8 @@ void ActionNode::readFrame(const rapidjson::Value& frameDic)
     }
     if (helper->checkObjectExist(frameDic, "colorr")) {
         auto* frame = newFrame<ActionTintFrame>(frameIndex, tweenType, parameters);
-        frame->setColor(engine::Color3B(
-            readChannel(frameDic, "colorr"), readChannel(frameDic, "colorg"), readChannel(frameDic, "colorb")));
+        frame->setColor(engine::Color3B(readChannel(frameDic, "colorr"), readChannel(frameDic, "colorg"),
+            readChannel(frameDic, "colorb")));
         addFrame(frame);
     }
 }
@@ -262,8 +262,7 @@ engine::Spawn* ActionNode::rebuildActions()
         for (size_t i = 1; i < frames.size(); ++i) {
             ActionFrame* previous = frames.at(i - 1);
             ActionFrame* frame = frames.at(i);
-            const float duration =
-                static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
+            const float duration = static_cast<float>(frame->getFrameIndex() - previous->getFrameIndex()) * _unitTime;
             engine::ActionInterval* action = frame->getAction(duration);
             if (action != nullptr) {
                 steps.pushBack(action);

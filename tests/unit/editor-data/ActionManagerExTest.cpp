@@ -68,8 +68,8 @@ TEST_F(ActionManagerExTest, PlaysToTheEndAndCallsBackOnce)
 {
     load("a.ExportJson", oneTrack(7, kStarFrames));
     int ended = 0;
-    ActionObject* action = manager()->playActionByName("a.ExportJson", "Animation0",
-        engine::CallFunc::create([&ended] { ++ended; }));
+    ActionObject* action =
+        manager()->playActionByName("a.ExportJson", "Animation0", engine::CallFunc::create([&ended] { ++ended; }));
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->isPlaying());
 
@@ -190,7 +190,8 @@ TEST_F(ActionManagerExTest, MalformedAnimationObjectsAreLoggedNotFatal)
     const Case cases[] = {
         {"animation an array", R"([1])", 0, "\"animation\" of f.ExportJson is not an object"},
         {"actionlist an object", R"({"actionlist": {"name": "x"}})", 0, "\"actionlist\" is an object"},
-        {"animation entries not objects", R"({"actionlist": [1, "x", null]})", 0, "animation 1 of f.ExportJson is not an object"},
+        {"animation entries not objects", R"({"actionlist": [1, "x", null]})", 0,
+            "animation 1 of f.ExportJson is not an object"},
         {"name a number", R"({"actionlist": [{"name": 3}]})", 1, "has no \"name\""},
         {"tracks a string", R"({"actionlist": [{"name": "a", "actionnodelist": "x"}]})", 1, "\"actionnodelist\""},
         {"track not an object", R"({"actionlist": [{"name": "a", "actionnodelist": [7]}]})", 1,

@@ -60,7 +60,8 @@ TEST_F(ActionNodeTest, OneFrameObjectMakesAFrameOfEveryKindItNames)
     ASSERT_EQ(node->getFrames(ActionFrameType::kKeyframeFade).size(), 1u);
     ASSERT_EQ(node->getFrames(ActionFrameType::kKeyframeRotate).size(), 1u);
     ASSERT_EQ(node->getFrames(ActionFrameType::kKeyframeTint).size(), 1u);
-    for (auto type : {ActionFrameType::kKeyframeMove, ActionFrameType::kKeyframeScale, ActionFrameType::kKeyframeFade}) {
+    for (auto type :
+        {ActionFrameType::kKeyframeMove, ActionFrameType::kKeyframeScale, ActionFrameType::kKeyframeFade}) {
         const ActionFrame* frame = node->getFrames(type).front();
         EXPECT_EQ(frame->getFrameIndex(), 4);
         EXPECT_EQ(frame->getEasingType(), 5);
@@ -275,14 +276,16 @@ TEST_F(ActionNodeTest, MalformedTracksAreLoggedAndRead)
     };
     const Case cases[] = {
         {"track not an object", R"([1, 2])", 0, "a track is not an object"},
-        {"tag a string", R"({"ActionTag": "7", "actionframelist": [{"positionx": 1}]})", 1, "\"ActionTag\" is a string"},
+        {"tag a string", R"({"ActionTag": "7", "actionframelist": [{"positionx": 1}]})", 1,
+            "\"ActionTag\" is a string"},
         {"frames not an array", R"({"ActionTag": 7, "actionframelist": {"positionx": 1}})", 0, "\"actionframelist\""},
         {"frame not an object", R"({"ActionTag": 7, "actionframelist": [3, {"positionx": 1}]})", 1,
             "frame 0 of tag 7 is not an object"},
         {"frameid a string", R"({"ActionTag": 7, "actionframelist": [{"frameid": "a", "positionx": 1}]})", 1,
             "\"frameid\""},
-        {"parameters not numbers", R"({"ActionTag": 7, "actionframelist": [{"tweenParameter": ["x"], "positionx": 1}]})",
-            1, "\"tweenParameter\""},
+        {"parameters not numbers",
+            R"({"ActionTag": 7, "actionframelist": [{"tweenParameter": ["x"], "positionx": 1}]})", 1,
+            "\"tweenParameter\""},
         {"position a string", R"({"ActionTag": 7, "actionframelist": [{"positionx": "q"}]})", 1, "\"positionx\""},
     };
     for (const Case& c : cases) {
