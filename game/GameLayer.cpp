@@ -177,6 +177,8 @@ void GameLayer::update(float)
 
 void GameLayer::updateGame(float)
 {
+    // The level's frame (clock, guests, belt, closing time) runs on this set-up; a paused
+    // level stands still.
     if (isPause) {
         return;
     }
