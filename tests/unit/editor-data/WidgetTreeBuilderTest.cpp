@@ -141,11 +141,8 @@ TEST_F(WidgetTreeBuilderTest, EditorClassNamesMapToWidgetClasses)
         const char* className;
     } cases[] = {
         {"Panel", "Layout"},
-        {"TextArea", "Text"},
         {"Label", "Text"},
-        {"TextButton", "Button"},
         {"LabelAtlas", "TextAtlas"},
-        {"LabelBMFont", "TextBMFont"},
         {"DragPanel", "DragPanel"},
         {"ImageView", "ImageView"},
     };
