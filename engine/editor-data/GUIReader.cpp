@@ -15,6 +15,15 @@
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/LoadingBar.h"
+#include "engine/widgets/PageView.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/TextAtlas.h"
+#include "engine/widgets/TextBMFont.h"
+#include "engine/widgets/TextField.h"
 #include "engine/widgets/Widget.h"
 
 namespace editor {
@@ -37,7 +46,16 @@ const struct {
     {"Button", &engine::ui::Button::createInstance},
     {"CheckBox", &engine::ui::CheckBox::createInstance},
     {"ImageView", &engine::ui::ImageView::createInstance},
+    {"Text", &engine::ui::Text::createInstance},
+    {"TextAtlas", &engine::ui::TextAtlas::createInstance},
+    {"TextBMFont", &engine::ui::TextBMFont::createInstance},
+    {"LoadingBar", &engine::ui::LoadingBar::createInstance},
+    {"Slider", &engine::ui::Slider::createInstance},
+    {"TextField", &engine::ui::TextField::createInstance},
     {"Layout", &engine::ui::Layout::createInstance},
+    {"ListView", &engine::ui::ListView::createInstance},
+    {"PageView", &engine::ui::PageView::createInstance},
+    {"ScrollView", &engine::ui::ScrollView::createInstance},
 };
 
 template <class T>
@@ -55,6 +73,15 @@ const struct {
     {&isA<engine::ui::Button>, "ButtonReader"},
     {&isA<engine::ui::CheckBox>, "CheckBoxReader"},
     {&isA<engine::ui::ImageView>, "ImageViewReader"},
+    {&isA<engine::ui::TextAtlas>, "TextAtlasReader"},
+    {&isA<engine::ui::TextBMFont>, "TextBMFontReader"},
+    {&isA<engine::ui::Text>, "TextReader"},
+    {&isA<engine::ui::LoadingBar>, "LoadingBarReader"},
+    {&isA<engine::ui::Slider>, "SliderReader"},
+    {&isA<engine::ui::TextField>, "TextFieldReader"},
+    {&isA<engine::ui::ListView>, "ListViewReader"},
+    {&isA<engine::ui::PageView>, "PageViewReader"},
+    {&isA<engine::ui::ScrollView>, "ScrollViewReader"},
     {&isA<engine::ui::Layout>, "LayoutReader"},
 };
 

@@ -9,6 +9,8 @@
 #include "engine/director/Director.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/PageView.h"
 #include "engine/widgets/Widget.h"
 
 namespace editor {
@@ -54,10 +56,22 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
     return dynamic_cast<WidgetReaderProtocol*>(engine::ObjectFactory::getInstance()->createObject(readerName));
 }
 
-void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child)
+void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const
 {
-    // Pages of a page view and items of a list view (both layouts) are added through
-    // their own operations; those cases belong before the layout's.
+    // Page and list views are layouts too: their cases come first.
+    if (auto* pageView = dynamic_cast<engine::ui::PageView*>(parent)) {
+        if (auto* page = dynamic_cast<engine::ui::Layout*>(child)) {
+            pageView->addPage(page);
+        } else {
+            engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped",
+                _fileName.c_str(), child->getName().c_str(), parent->getName().c_str());
+        }
+        return;
+    }
+    if (auto* listView = dynamic_cast<engine::ui::ListView*>(parent)) {
+        listView->pushBackCustomItem(child);
+        return;
+    }
     if (dynamic_cast<engine::ui::Layout*>(parent) != nullptr) {
         parent->addChild(child);
         return;

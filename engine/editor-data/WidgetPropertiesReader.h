@@ -43,11 +43,12 @@ public:
     // registered there is no reader).
     static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
-    // Where a child goes: a layout adds it as it is; any other widget places it from its
-    // own anchor point, percent position included.
-    static void addChildToParent(engine::ui::Widget* parent, engine::ui::Widget* child);
-
 protected:
+    // Where a child goes: a page view takes it as a page (a panel only), a list view as an
+    // item, any other layout as it is; any other widget places it from its own anchor
+    // point, percent position included.
+    void addChildToParent(engine::ui::Widget* parent, engine::ui::Widget* child) const;
+
     // The file's design size when both sides are positive, else the window size.
     static engine::Size designSizeToStore(float designWidth, float designHeight);
     // A root of size (0, 0) takes the size the file was designed for.

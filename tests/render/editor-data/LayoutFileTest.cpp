@@ -85,9 +85,9 @@ protected:
         engine::FileUtils::destroyInstance();
     }
 
-    // Checks the node against the built tree; a node whose class is made must be found
-    // under its name with that class, any other is skipped with a log line, and so are
-    // its children.
+    // Checks the node against the built tree: a node whose class is registered must be
+    // found under its name with that run-time class; any other is skipped with a log
+    // line, and so are its children.
     void checkNode(Widget* root, const rapidjson::Value& node, int* found, int* skipped)
     {
         const std::string editorClass = node["classname"].GetString();
@@ -101,7 +101,7 @@ protected:
         }
         Widget* widget = engine::ui::WidgetSeek::findByName(root, name);
         ASSERT_NE(widget, nullptr) << name;
-        EXPECT_EQ(widget->getDescription(), className) << name;
+        EXPECT_EQ(GUIReader::getReaderNameForClass(widget), className + "Reader") << name;
         ++*found;
         for (const rapidjson::Value& child : node["children"].GetArray()) {
             checkNode(root, child, found, skipped);

@@ -170,8 +170,12 @@ TEST_F(GUIReaderTest, ReaderNamesFollowTheMostDerivedKnownClass)
     EXPECT_EQ(GUIReader::getReaderNameForClass(engine::ui::Layout::create()), "LayoutReader");
     EXPECT_EQ(GUIReader::getReaderNameForClass(Widget::create()), "WidgetReader");
     EXPECT_EQ(GUIReader::getReaderNameForClass(nullptr), "");
-    auto* button = editor::WidgetPropertiesReader::createWidgetByClassName("Button");
-    EXPECT_EQ(GUIReader::getReaderNameForClass(button), "ButtonReader");
+    for (const char* className : {"Button", "CheckBox", "ImageView", "Text", "TextAtlas", "TextBMFont", "LoadingBar",
+             "Slider", "TextField", "Layout", "ScrollView", "ListView", "PageView"}) {
+        const Widget* widget = editor::WidgetPropertiesReader::createWidgetByClassName(className);
+        ASSERT_NE(widget, nullptr) << className;
+        EXPECT_EQ(GUIReader::getReaderNameForClass(widget), std::string(className) + "Reader");
+    }
 }
 
 } // namespace

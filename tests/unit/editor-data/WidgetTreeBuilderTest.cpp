@@ -12,6 +12,8 @@
 #include "engine/editor-data/WidgetPropertiesReader0300.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/PageView.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/editor-data/LayoutReaderFixture.h"
 
@@ -93,6 +95,32 @@ TEST_F(WidgetTreeBuilderTest, PercentPositionsUnderPlainWidgetsGainTheAnchorToo)
     // A size change of the parent places it by the percent: 70 % of 100 x 40.
     placed->getWidgetParent()->setContentSize(Size(100.0f, 40.0f));
     EXPECT_EQ(placed->getPosition(), Vec2(70.0f, 28.0f));
+}
+
+TEST_F(WidgetTreeBuilderTest, PageViewsTakePanelsAsPagesAndListViewsTakeItems)
+{
+    testsupport::LogCapture log;
+    const std::string pages = node("Panel", R"("name": "page1")") + "," + node("Button", R"("name": "notPage")")
+        + "," + node("Panel", R"("name": "page2")");
+    const std::string items = node("Panel", R"("name": "item1")") + "," + node("Button", R"("name": "item2")");
+    Widget* root = loadTree(node("Panel", R"("name": "root")",
+        node("PageView", R"("name": "pages", "width": 100, "height": 100)", pages) + ","
+            + node("ListView", R"("name": "list", "width": 100, "height": 100)", items)));
+    ASSERT_NE(root, nullptr);
+
+    auto* pageView = dynamic_cast<engine::ui::PageView*>(find(root, "pages"));
+    ASSERT_NE(pageView, nullptr);
+    ASSERT_EQ(pageView->getPages().size(), 2u);
+    EXPECT_EQ(pageView->getPage(0)->getName(), "page1");
+    EXPECT_EQ(pageView->getPage(1)->getName(), "page2");
+    EXPECT_EQ(find(root, "notPage"), nullptr);
+    EXPECT_TRUE(log.contains("\"notPage\" in page view \"pages\" is no panel, so no page; skipped"));
+
+    auto* listView = dynamic_cast<engine::ui::ListView*>(find(root, "list"));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_EQ(listView->getItems().size(), 2u);
+    EXPECT_EQ(listView->getItem(0)->getName(), "item1");
+    EXPECT_EQ(listView->getItem(1)->getName(), "item2");
 }
 
 TEST_F(WidgetTreeBuilderTest, ChildrenKeepTheirOrderZOrderTagAndName)
