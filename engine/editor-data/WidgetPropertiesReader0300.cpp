@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/core/Log.h"
+#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReader.h"
@@ -44,7 +45,9 @@ Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& documen
         return nullptr;
     }
     fitEmptyRoot(root, designWidth, designHeight);
-    handOnAnimations(dic()->getSubDictionary(document, "animation"), root);
+    // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
+    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
+        dic()->getSubDictionary(document, "animation"), root);
     return root;
 }
 
@@ -59,15 +62,6 @@ void WidgetPropertiesReader0300::loadSpriteSheets(const rapidjson::Value& docume
         }
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
     }
-}
-
-void WidgetPropertiesReader0300::handOnAnimations(const rapidjson::Value& animation, Widget* root) const
-{
-    // The file's UI animations ("animation", null when absent) bind to this tree by
-    // action tag: the animation reader's initWithDictionary(_fileName, animation, root)
-    // is called here once it exists.
-    (void)animation;
-    (void)root;
 }
 
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node)

@@ -33,7 +33,6 @@ private:
     void applyCustomClassOptions(const char* classType, engine::ui::Widget* widget, const rapidjson::Value& options);
     void applyCommonOptionsOnly(const std::string& readerName, engine::ui::Widget* widget,
         const rapidjson::Value& options);
-    void handOnAnimations(const rapidjson::Value& animation, engine::ui::Widget* root) const;
 
     std::set<std::string> _missingReadersLogged;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/platform/FileUtils.h"
@@ -45,9 +46,11 @@ protected:
     {
         SpriteRenderTest::SetUp();
         GUIReader::destroyInstance();
+        editor::ActionManagerEx::destroyInstance();
     }
     void TearDown() override
     {
+        editor::ActionManagerEx::destroyInstance();
         GUIReader::destroyInstance();
         SpriteRenderTest::TearDown();
     }

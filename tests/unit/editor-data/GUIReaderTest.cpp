@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/editor-data/ActionNode.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/widgets/Layout.h"
 #include "tests/support/LogCapture.h"
@@ -151,6 +152,19 @@ TEST_F(GUIReaderTest, EmptyRootThatIsNoPanelKeepsItsSize)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(sizeText(root->getContentSize()), sizeText(Size(0.0f, 0.0f)));
     EXPECT_TRUE(log.contains("e.ExportJson: the root has no size and is no panel"));
+}
+
+TEST_F(GUIReaderTest, TheFilesAnimationsBindToItsNewTree)
+{
+    const std::string tree = node("Panel", R"("name": "root", "width": 10, "height": 10)",
+        node("Panel", R"("name": "star", "actiontag": 7)"));
+    Widget* root = load("ui/anim.ExportJson", layoutFile(tree, R"("animation": {"actionlist": [{"name": "Open",
+        "actionnodelist": [{"ActionTag": 7, "actionframelist": [{"frameid": 0, "opacity": 0}]}]}]})"));
+    ASSERT_NE(root, nullptr);
+    editor::ActionObject* open = editor::ActionManagerEx::getInstance()->getActionByName("ui/anim.ExportJson", "Open");
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->getActionNodeList().size(), 1u);
+    EXPECT_EQ(open->getActionNodeList().at(0)->getTarget(), find(root, "star"));
 }
 
 TEST_F(GUIReaderTest, EveryLoadBuildsANewTree)

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReader.h"
 #include "engine/platform/FileUtils.h"
@@ -16,7 +17,7 @@
 namespace layouttest {
 
 // A fresh Director (window 850 x 510), a resource folder of its own and a fresh layout
-// reader for every test.
+// reader and UI-animation store for every test.
 class LayoutReaderFixture : public testsupport::SceneFixture {
 protected:
     void SetUp() override
@@ -25,10 +26,12 @@ protected:
         hostkit::Bundle::setResourceRoot(_folder.path());
         engine::FileUtils::destroyInstance();
         editor::GUIReader::destroyInstance();
+        editor::ActionManagerEx::destroyInstance();
     }
 
     void TearDown() override
     {
+        editor::ActionManagerEx::destroyInstance();
         editor::GUIReader::destroyInstance();
         engine::FileUtils::destroyInstance();
         hostkit::Bundle::setResourceRoot("");
