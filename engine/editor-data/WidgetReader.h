@@ -35,8 +35,10 @@ struct SharedReader {
 // The options every widget of a layout file shares (size and position with their modes,
 // tag, action tag, touch, name, scale, rotation, visibility, z order, layout parameter,
 // opacity, colour, anchor point, flips). The generic reader, registered as
-// "WidgetReader", and the base of the per-class readers: a per-class reader applies
-// setPropsFromJsonDictionary, then its own keys, then setColorPropsFromJsonDictionary.
+// "WidgetReader", and the base of the per-class readers. A per-class reader is a
+// subclass whose setPropsFromJsonDictionary applies WidgetReader's, then its own keys,
+// then setColorPropsFromJsonDictionary; its .cpp registers it by name:
+//   const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &SharedReader<ButtonReader>::create);
 class WidgetReader : public engine::Ref, public WidgetReaderProtocol {
 public:
     static WidgetReader* getInstance();
