@@ -8,6 +8,7 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/editor-data/GUIReader.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
@@ -146,7 +147,10 @@ void GameLayer::loadArmatures()
 
 engine::ui::Widget* GameLayer::loadRootWidget()
 {
-    engine::log("GameLayer: layouts cannot be read yet; %s is left out", kLayoutFile);
+    if (Widget* root = editor::GUIReader::getInstance()->widgetFromJsonFile(kLayoutFile)) {
+        return root;
+    }
+    // The reader logged why; an empty panel lets the level run without its pictures.
     return engine::ui::Layout::create();
 }
 
