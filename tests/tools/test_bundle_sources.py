@@ -100,6 +100,25 @@ class Catalogue(Refusals):
         self.assertEqual(pictures.index["ui/p.png"], ("frame", "ui/a.plist"))
         self.assertEqual(pictures.index["x/file.png"], ("file", None))
 
+    def test_jpeg_files_are_opaque_and_reproducible(self):
+        import io
+        from PIL import Image
+        text = "x/wall.jpg wall size=60,40 pattern=2B50\nx/sign.jpg sign size=60,30 text=打烊\n"
+        written = []
+        for _ in range(2):
+            import tempfile
+            with tempfile.TemporaryDirectory() as tmp:
+                art = os.path.join(tmp, "art")
+                os.makedirs(art)
+                with open(os.path.join(art, "pics.txt"), "w") as f:
+                    f.write(text)
+                bundle = Bundle(os.path.join(tmp, "out"))
+                catalogue.Catalogue().build(art, bundle)
+                written.append(dict(bundle.written))
+        self.assertEqual(written[0], written[1])
+        picture = Image.open(io.BytesIO(written[0]["x/wall.jpg"]))
+        self.assertEqual((picture.format, picture.mode, picture.size), ("JPEG", "RGB", (60, 40)))
+
     def test_bad_pictures(self):
         cases = [
             ("p.png blob size=1,1\n", "unknown kind 'blob'"),
@@ -107,7 +126,8 @@ class Catalogue(Refusals):
             ("p.png panel size=1,1 wobble=2\n", "unknown key wobble"),
             ("p.png emoji size=9,9 char=zz\n", "not a list of hexadecimal code points"),
             ("p.png clipart size=9,9 svg=none/such.svg\n", "no clipart"),
-            ("p.jpg panel size=4,4\n", "picture names end in .png"),
+            ("p.gif panel size=4,4\n", "picture names end in .png or .jpg"),
+            ("sheet s\n  p.jpg panel size=4,4\n", "picture names end in .png in a sheet"),
             ("p.png panel size=4,4\np.png panel size=4,4\n", "already made elsewhere"),
             ("sheet s\n", "holds no pictures"),
             ("sheet s\n  dishes size=10,10 table=xml/none.xml\n", "no table xml/none.xml"),

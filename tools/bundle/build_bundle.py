@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from bundlegen import armatures, catalogue, layouts, particles, sounds  # noqa: E402
+from bundlegen import preview as preview_module  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -40,13 +41,13 @@ def build(source, out, preview):
     copy_sources(source, bundle)
     pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
     sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
-    layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
+    screens = layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
     particles.build(os.path.join(HERE, "particles.txt"), bundle)
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
-        sheets = pictures.contact_sheets(preview)
-        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} contact sheets in {preview}")
+        sheets = pictures.contact_sheets(preview) + preview_module.write(screens, bundle, preview)
+        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} previews in {preview}")
     return bundle
 
 

@@ -70,8 +70,51 @@ def _make_badge(r):
     back = art.knob((w, h), fill)
     inner = round(min(w, h) * r.number("fill", 0.72))
     picture = art.emoji(r.text("char"), (inner, inner), r.where())
+    if r.flag("grey", False):
+        picture = art.greyed(picture)
     back.alpha_composite(picture, ((w - inner) // 2, (h - inner) // 2 - 1))
     return back
+
+
+def _make_wall(r):
+    return art.wall(_size(r), colour(r.text("fill", "cream"), r.where()), colour(r.text("stripe", "sand"), r.where()),
+                    colour(r.text("trim", "wood"), r.where()), r.text("pattern", ""), r.where())
+
+
+def _make_tiles(r):
+    return art.tiles(_size(r), colour(r.text("fill", "paper"), r.where()), colour(r.text("fill2", "sand"), r.where()),
+                     colour(r.text("grout", "stone"), r.where()), r.integer("tile", 48))
+
+
+def _make_belt(r):
+    return art.belt(_size(r), colour(r.text("fill", "#5a5e66"), r.where()), colour(r.text("accent", "orange"),
+                                                                                  r.where()))
+
+
+def _make_stove(r):
+    return art.stove(_size(r), colour(r.text("fill", "#3c3f46"), r.where()), colour(r.text("ring", "tomato"),
+                                                                                   r.where()))
+
+
+def _make_bubble(r):
+    return art.bubble(_size(r), colour(r.text("fill", "white"), r.where()), colour(r.text("border", "wheat"),
+                                                                                  r.where()))
+
+
+def _make_text(r):
+    back = r.text("back", "")
+    return art.text(_size(r), r.text("text"), LABEL_FONT, r.integer("fontsize", 24),
+                    colour(r.text("fill", "white"), r.where()), colour(r.text("outline", "walnut"), r.where()),
+                    colour(back, r.where()) if back else None, r.number("radius", 14))
+
+
+def _make_soup(r):
+    return art.soup(_size(r), colour(r.text("fill", "broth"), r.where()))
+
+
+def _make_sign(r):
+    return art.sign(_size(r), r.text("text"), LABEL_FONT, colour(r.text("fill", "wood"), r.where()),
+                    colour(r.text("textcolor", "cream"), r.where()))
 
 
 def _make_pot(r):
@@ -103,15 +146,23 @@ MAKERS = {
     "pot": _make_pot,
     "chest": _make_chest,
     "digits": _make_digits,
+    "wall": _make_wall,
+    "tiles": _make_tiles,
+    "belt": _make_belt,
+    "stove": _make_stove,
+    "bubble": _make_bubble,
+    "text": _make_text,
+    "sign": _make_sign,
+    "soup": _make_soup,
 }
 
 
-def _picture(record):
+def _picture(record, jpeg=False):
     if len(record.words) != 2:
         record.fail("expected '<picture name> <kind> key=value...'")
     name, kind = record.words
-    if not name.endswith(".png"):
-        record.fail(f"'{name}': picture names end in .png")
+    if not name.endswith(".png") and not (jpeg and name.endswith(".jpg")):
+        record.fail(f"'{name}': picture names end in .png" + (" or .jpg" if jpeg else " in a sheet"))
     maker = MAKERS.get(kind)
     if maker is None:
         record.fail(f"unknown kind '{kind}' (one of {', '.join(sorted(MAKERS))})")
@@ -123,8 +174,8 @@ def _picture(record):
 SOUPS = {"lawei": "redoil", "qingtang": "broth"}
 
 
-def _table(bundle, name, record):
-    """Rows of a data table of the bundle (copied from resources/), by id."""
+def table_rows(bundle, name, record):
+    """Rows of a data table of the bundle (copied from resources/), in the table's order."""
     data = bundle.written.get(name)
     if data is None:
         record.fail(f"no table {name} in the bundle")
@@ -132,7 +183,12 @@ def _table(bundle, name, record):
         rows = ElementTree.fromstring(data).findall("RECORD")
     except ElementTree.ParseError as error:
         record.fail(f"{name}: {error}")
-    return {row.get("id"): row.attrib for row in rows}
+    return [row.attrib for row in rows]
+
+
+def _table(bundle, name, record):
+    """Rows of a data table by id."""
+    return {row.get("id"): row for row in table_rows(bundle, name, record)}
 
 
 def _dishes(record, bundle, frames):
@@ -220,10 +276,14 @@ class Catalogue:
             return
         if record.children:
             record.fail("only a sheet has lines indented under it")
-        name, image = _picture(record)
+        name, image = _picture(record, jpeg=True)
         self.add(name, "file", None, record)
         self.sizes[name] = image.size
-        bundle.write_png(name, image)
+        if name.endswith(".jpg"):
+            image = Image.alpha_composite(Image.new("RGBA", image.size, (0, 0, 0, 255)), image)
+            bundle.write_jpeg(name, image)
+        else:
+            bundle.write_png(name, image)
         self.groups.append((title, [(name, image)]))
 
     def contact_sheets(self, folder):
@@ -236,8 +296,11 @@ class Catalogue:
         written = []
         for name, parts in sorted(merged.items()):
             cells = [(n, img) for _, pics in parts for n, img in pics]
-            cell = max(132, max(max(img.size) for _, img in cells) + 12)
+            cell = min(300, max(132, max(max(img.size) for _, img in cells) + 12))
             columns = max(1, min(8, 1400 // cell))
+            # Large pictures (walls, floors) shrink to fit their cell.
+            cells = [(n, img if max(img.size) <= cell - 12 else art.fit(img, (cell - 12, cell - 12)))
+                     for n, img in cells]
             rows = (len(cells) + columns - 1) // columns
             out = Image.new("RGBA", (columns * cell, rows * (cell + 16)), colour("sand") + (255,))
             draw = ImageDraw.Draw(out)

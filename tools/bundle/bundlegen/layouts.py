@@ -289,9 +289,17 @@ def _widget(record, images, tags, names):
     if cls not in CLASSES:
         record.fail(f"unknown widget class '{record.words[0]}' (one of {', '.join(sorted(CLASSES))})")
     name = record.words[1]
-    if name in names:
-        record.fail(f"the name {name} is already used on line {names[name]}")
-    names[name] = record.line
+    # A name is unique in the screen, unless every widget bearing it says local=1: a
+    # child the game finds through its parent (the badge of each prop button).
+    local = record.flag("local", False)
+    line, earlier_local = names.get(name, (None, True))
+    if line is not None and not (local and earlier_local):
+        record.fail(f"the name {name} is already used on line {line}"
+                    + (" without local=1" if local else ""))
+    names[name] = (record.line, local)
+    siblings = [child.words[1] for child in record.children if len(child.words) == 2]
+    if len(set(siblings)) != len(siblings):
+        record.fail("two of its children share a name")
     options = {}
     _common(cls, record, options, tags)
     OWN_KEYS[cls](record, options, images, cls)
@@ -331,12 +339,13 @@ def layout(records_, index, bundle, source):
 
 
 def build(folder, index, bundle):
-    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root."""
+    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root;
+    returns the (name, document) pairs."""
     written = []
     for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
         name = os.path.basename(path)[:-4]
         shown = os.path.relpath(path, os.path.dirname(folder))
         document = layout(records.load(path, shown), index, bundle, shown)
         bundle.write_json(name + ".ExportJson", document)
-        written.append(name + ".ExportJson")
+        written.append((name, document))
     return written
