@@ -41,7 +41,7 @@ def build(source, out, preview):
     copy_sources(source, bundle)
     pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
     sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
-    screens = layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
+    screens = layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle, pictures.sizes)
     particles.build(os.path.join(HERE, "particles.txt"), bundle)
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()

@@ -11,8 +11,10 @@ named bones showing sheet frames, and named movements with key frames per bone.
 Many alike movements come from one pattern: 'each <var> values=a,b' or 'each <var>
 table=xml/T.xml [where=column:value]' repeats the lines indented under it once per value
 or table row, with {var} (values), {var.column} and {var.#} (the row's index in the whole
-table) filled in. A bone with table= shows one picture per row of that table, its image=
-filled in with the row's columns ({column}), so {var.#} is the index of a row's picture.
+table) filled in. 'pattern <name>' keeps the lines under it for 'use <name> key=value',
+which stands for them with {key} filled in. A bone with table= shows one picture per row
+of that table, its image= filled in with the row's columns ({column}), so {var.#} is the
+index of a row's picture.
 """
 import glob
 import math
@@ -76,22 +78,37 @@ def _each_values(record, bundle):
     return result
 
 
-def expand(children, bundle, values=None):
-    """The records with every 'each' repeated and its fields filled in."""
+def expand(children, bundle, values=None, patterns=None):
+    """The records with every 'each' repeated, every 'use' replaced by its pattern, and
+    their fields filled in."""
     values = values or {}
+    patterns = dict(patterns or {})
     out = []
     for record in children:
-        if record.words and record.words[0] == "each":
+        kind = record.words[0] if record.words else ""
+        if kind == "pattern":
+            if len(record.words) != 2 or record.attrs or not record.children:
+                record.fail("expected 'pattern <name>' with the lines it stands for indented under it")
+            patterns[record.words[1]] = record
+            continue
+        if kind == "use":
+            if len(record.words) != 2 or record.words[1] not in patterns or record.children:
+                record.fail(f"expected 'use <pattern> key=value...' with a pattern defined above, "
+                            f"one of: {', '.join(sorted(patterns)) or 'none'}")
+            filling = {k: _fill(v, values, record) for k, v in record.attrs.items()}
+            out += expand(patterns[record.words[1]].children, bundle, {**values, **filling}, patterns)
+            continue
+        if kind == "each":
             fillings = _each_values(record, bundle)
             record.used |= set(record.attrs)
             for filling in fillings:
-                out += expand(record.children, bundle, {**values, **filling})
+                out += expand(record.children, bundle, {**values, **filling}, patterns)
             continue
         copy = records.Record(record.source, record.line, record.indent,
                               [_fill(w, values, record) for w in record.words],
                               {k: (_fill(v, values, record) if k not in ("image",) or "table" not in record.attrs
                                    else v) for k, v in record.attrs.items()})
-        copy.children = expand(record.children, bundle, values)
+        copy.children = expand(record.children, bundle, values, patterns)
         out.append(copy)
     return out
 

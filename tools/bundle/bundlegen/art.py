@@ -507,3 +507,25 @@ def soup(size, fill):
                        lighter(fill, 0.35) + (200,))
     canvas.ellipse((w * 0.2, h * 0.14, w * 0.45, h * 0.3), (255, 255, 255, 70))
     return canvas.finish()
+
+
+def seat(size, cushion, frame):
+    """The padded back of a counter seat, seen from the front: a wooden frame with a
+    rounded top around a cushion with channels and buttons."""
+    w, h = size
+    canvas = Canvas(size)
+    shape = canvas.layer()
+    canvas.rounded((2, 2, w - 2, h + w * 0.4), w * 0.42, frame + (255,), darker(frame, 0.7) + (255,), 2, layer=shape)
+    canvas.rounded((9, 9, w - 9, h + w * 0.4), w * 0.36, cushion + (255,), darker(cushion, 0.75) + (255,), 1.5,
+                   layer=shape)
+    canvas.put(shape)
+    channels = 4
+    for i in range(1, channels):
+        x = 9 + i * (w - 18) / channels
+        canvas.rounded((x - 1.2, 16, x + 1.2, h - 2), 1, darker(cushion, 0.8) + (255,))
+    for row, y in enumerate((h * 0.3, h * 0.58, h * 0.86)):
+        for i in range(channels - 1 + row % 2):
+            x = 9 + (i + (0.5 if row % 2 else 1)) * (w - 18) / channels
+            canvas.ellipse((x - 3, y - 3, x + 3, y + 3), darker(cushion, 0.7) + (255,))
+    canvas.rounded((16, 14, w * 0.45, h * 0.4), 12, (255, 255, 255, 50))
+    return canvas.finish()

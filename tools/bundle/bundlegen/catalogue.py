@@ -108,6 +108,11 @@ def _make_text(r):
                     colour(back, r.where()) if back else None, r.number("radius", 14))
 
 
+def _make_seat(r):
+    return art.seat(_size(r), colour(r.text("fill", "tomato"), r.where()), colour(r.text("border", "walnut"),
+                                                                                 r.where()))
+
+
 def _make_soup(r):
     return art.soup(_size(r), colour(r.text("fill", "broth"), r.where()))
 
@@ -154,6 +159,7 @@ MAKERS = {
     "text": _make_text,
     "sign": _make_sign,
     "soup": _make_soup,
+    "seat": _make_seat,
 }
 
 
