@@ -8,7 +8,7 @@ root = sys.argv[1]
 sys.path.insert(0, os.path.join(root, "tools", "bundle"))
 del sys.argv[1:]
 
-from bundlegen import catalogue, records  # noqa: E402
+from bundlegen import armatures, catalogue, layouts, records  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 
@@ -134,6 +134,75 @@ class Catalogue(Refusals):
         ]
         self.assertRefused(self.build, cases)
         self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])
+
+
+
+class Armatures(Refusals):
+    """Movements repeated over values and table rows, and patterns used with fillings."""
+
+    INDEX = {"a/p.png": ("frame", "animation/a.plist"), "a/q.png": ("frame", "animation/a.plist"),
+             "a/r.png": ("frame", "animation/a.plist")}
+    SIZES = {name: (10, 10) for name in INDEX}
+
+    def build(self, text):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = Bundle(os.path.join(tmp, "out"))
+            bundle.write("xml/g.xml", b'<RECORDS><RECORD id="1" image="p" kind="1"/><RECORD id="2" image="q" kind="2"/>'
+                                      b'<RECORD id="3" image="r" kind="1"/></RECORDS>')
+            return armatures.armature_file(records.parse(text, "arm.txt"), self.INDEX, self.SIZES,
+                                           "animation/a.ExportJson", bundle)
+
+    def test_each_pattern_and_table_bones(self):
+        document = self.build(
+            "armature a\n"
+            "  bone b table=xml/g.xml image=a/{image}.png pos=0,5\n"
+            "  pattern mood\n"
+            "    movement {name}01 duration=4 loop=1\n"
+            "      track b\n"
+            "        frame 0 display={display}\n"
+            "  each g table=xml/g.xml\n"
+            "    use mood name={g.image} display={g.#}\n"
+            "  each g table=xml/g.xml where=kind:2\n"
+            "    each c values=0,1\n"
+            "      use mood name={g.image}{c}_ display={g.#}\n")
+        bone = document["armature_data"][0]["bone_data"][0]
+        self.assertEqual([d["name"] for d in bone["display_data"]], ["a/p.png", "a/q.png", "a/r.png"])
+        moves = {m["name"]: m["mov_bone_data"][0]["frame_data"][0]["dI"]
+                 for m in document["animation_data"][0]["mov_data"]}
+        self.assertEqual(moves, {"p01": 0, "q01": 1, "r01": 2, "q0_01": 1, "q1_01": 1})
+
+    def test_bad_templates_name_the_line(self):
+        self.assertRefused(self.build, [
+            ("armature a\n  use nothing\n", "arm.txt:2: expected 'use <pattern>"),
+            ("armature a\n  each g table=xml/none.xml\n    bone b\n", "arm.txt:2: no table xml/none.xml"),
+            ("armature a\n  each g table=xml/g.xml where=kind:9\n    bone b\n", "arm.txt:2: repeats nothing"),
+            ("armature a\n  bone b image=a/p.png\n  movement {x}1 duration=2\n", "arm.txt:3: nothing to fill in"),
+            ("armature a\n  bone b image=a/p.png\n  each c values=1,1\n    movement m{c} duration=2\n",
+             "a second movement named m1"),
+        ])
+
+
+class Layouts(Refusals):
+    def build(self, text):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            return layouts.layout(records.parse(text, "l.txt"), {}, Bundle(os.path.join(tmp, "out")), "l.txt")
+
+    def test_names_repeat_only_as_children_found_through_their_parent(self):
+        document = self.build("Panel root size=10,10\n"
+                              "  Button a\n    ImageView badge local=1\n"
+                              "  Button b\n    ImageView badge local=1\n")
+        self.assertEqual([c["children"][0]["options"]["name"] for c in document["widgetTree"]["children"]],
+                         ["badge", "badge"])
+        self.assertRefused(self.build, [
+            ("Panel root\n  Button a\n    ImageView x\n  Button b\n    ImageView x\n",
+             "l.txt:5: the name x is already used on line 3"),
+            ("Panel root\n  Button a\n    ImageView x\n  Button b\n    ImageView x local=1\n",
+             "already used on line 3 without local=1"),
+            ("Panel root\n  Button a\n    ImageView x local=1\n    ImageView x local=1\n",
+             "l.txt:2: two of its children share a name"),
+        ])
 
 
 if __name__ == "__main__":

@@ -46,7 +46,8 @@ def build(source, out, preview):
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
-        sheets = pictures.contact_sheets(preview) + preview_module.write(screens, bundle, preview)
+        sheets = (pictures.contact_sheets(preview) + preview_module.write(screens, bundle, preview)
+                  + preview_module.write_armatures(bundle, preview))
         print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} previews in {preview}")
     return bundle
 

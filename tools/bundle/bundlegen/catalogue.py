@@ -315,6 +315,6 @@ class Catalogue:
                 out.alpha_composite(img, (x + (cell - img.width) // 2, y + (cell - img.height) // 2))
                 draw.text((x + 4, y + cell), os.path.basename(n)[:22], font=font, fill=colour("ink"))
             path = os.path.join(folder, f"{name}.png")
-            out.save(path)
+            out.save(path, compress_level=1)
             written.append(path)
         return written

@@ -174,6 +174,89 @@ def write(documents, bundle, folder):
     written = []
     for name, document in documents:
         path = os.path.join(folder, f"layout-{name}.png")
-        render(document, bundle).save(path)
+        render(document, bundle).save(path, compress_level=1)
         written.append(path)
     return written
+
+
+def _frame_pose(frames, index):
+    """The key frame values of a track at a frame index, tweened linearly."""
+    before = [f for f in frames if f["fi"] <= index][-1]
+    after = next((f for f in frames if f["fi"] > index), None)
+    pose = dict(before)
+    if after is not None and before.get("tweenFrame", True):
+        t = (index - before["fi"]) / (after["fi"] - before["fi"])
+        for key in ("x", "y", "cX", "cY", "kX"):
+            pose[key] = before[key] + (after[key] - before[key]) * t
+        a0 = before.get("color", {}).get("a", 255)
+        a1 = after.get("color", {}).get("a", 255)
+        pose["alpha"] = a0 + (a1 - a0) * t
+    else:
+        pose["alpha"] = before.get("color", {}).get("a", 255)
+    return pose
+
+
+def _armature_pose(bones, movement, index, pictures, size):
+    """One pose of a movement on a transparent canvas with the armature's origin at the
+    middle of its width, a quarter of its height above the bottom."""
+    w, h = size
+    canvas = Image.new("RGBA", size, (0, 0, 0, 0))
+    tracks = {t["name"]: t["frame_data"] for t in movement["mov_bone_data"]}
+    import math
+    for bone in sorted(bones, key=lambda b: b.get("z", 0)):
+        if bone["name"] not in tracks or not bone["display_data"]:
+            continue
+        pose = _frame_pose(tracks[bone["name"]], index)
+        display = pose.get("dI", 0)
+        if display < 0 or display >= len(bone["display_data"]) or pose["alpha"] <= 0:
+            continue
+        picture = pictures.get({"resourceType": 1, "path": bone["display_data"][display]["name"]})
+        if picture is None:
+            continue
+        sx, sy = bone["cX"] * pose["cX"], bone["cY"] * pose["cY"]
+        turn = -math.degrees(bone["kX"] + pose["kX"])
+        shown = picture.resize((max(1, round(picture.width * abs(sx))), max(1, round(picture.height * abs(sy)))))
+        shown = shown.rotate(turn, expand=True, resample=Image.BICUBIC)
+        if pose["alpha"] < 255:
+            shown.putalpha(shown.getchannel("A").point(lambda a: int(a * pose["alpha"] / 255)))
+        x, y = bone["x"] + pose["x"], bone["y"] + pose["y"]
+        _paste(canvas, shown, w / 2 + x - shown.width / 2, h * 0.75 - y - shown.height / 2)
+    return canvas
+
+
+def write_armatures(bundle, folder):
+    """One PNG per armature file ("armature-<name>.png"): each movement at its first,
+    middle and last frame, named."""
+    import json
+    os.makedirs(folder, exist_ok=True)
+    written = []
+    font = ImageFont.truetype(LABEL_FONT, 12)
+    for name in sorted(n for n in bundle.written if n.startswith("animation/") and n.endswith(".ExportJson")):
+        document = json.loads(bundle.written[name])
+        pictures = Pictures(bundle)
+        for path in document["config_file_path"]:
+            pictures.load_sheet(posixpath_join("animation", path[:-4] + ".plist"))
+        cells = []
+        for armature, animation in zip(document["armature_data"], document["animation_data"]):
+            for movement in animation["mov_data"]:
+                poses = [_armature_pose(armature["bone_data"], movement, i, pictures, (120, 170))
+                         for i in sorted({0, movement["dr"] // 2, movement["dr"]})]
+                cells.append((f"{armature['name']} {movement['name']}", poses))
+        columns = 4
+        cell_w, cell_h = 3 * 120 + 8, 170 + 16
+        rows = (len(cells) + columns - 1) // columns
+        sheet = Image.new("RGBA", (columns * cell_w, max(1, rows) * cell_h), (246, 222, 176, 255))
+        draw = ImageDraw.Draw(sheet)
+        for i, (title, poses) in enumerate(cells):
+            x, y = (i % columns) * cell_w, (i // columns) * cell_h
+            for k, pose in enumerate(poses):
+                sheet.alpha_composite(pose, (x + k * 120, y))
+            draw.text((x + 4, y + 170), title, font=font, fill=(72, 40, 20))
+        path = os.path.join(folder, "armature-" + os.path.basename(name)[:-len(".ExportJson")] + ".png")
+        sheet.save(path, compress_level=1)
+        written.append(path)
+    return written
+
+
+def posixpath_join(*parts):
+    return "/".join(parts)
