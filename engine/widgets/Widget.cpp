@@ -567,6 +567,34 @@ Vec2 Widget::fitRenderer(Node* renderer, bool scale9, const Size& textureSize)
     return scale;
 }
 
+Node* Widget::createImageRenderer(bool scale9)
+{
+    if (scale9) {
+        return extension::Scale9Sprite::create();
+    }
+    return Sprite::create();
+}
+
+void Widget::switchAdaptModeForNineSlice(bool scale9, bool& previousIgnoreSize)
+{
+    if (scale9) {
+        const bool ignoreBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        previousIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(previousIgnoreSize);
+    }
+}
+
+void Widget::ignoreContentAdaptUnlessNineSlice(bool scale9, bool ignore, bool& previousIgnoreSize)
+{
+    if (scale9 && ignore) {
+        return;
+    }
+    Widget::ignoreContentAdaptWithSize(ignore);
+    previousIgnoreSize = ignore;
+}
+
 // Cloning
 
 Widget* Widget::clone()
