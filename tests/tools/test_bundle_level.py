@@ -110,7 +110,7 @@ class PlayLayout(unittest.TestCase):
             + [f"Button_shicai_{i}" for i in range(1, 13)] + [f"Button_daoju0{k}" for k in range(1, 5)],
             "ImageView": ["Image_112_huoguodi", "Image_movehuoguo", "Image_tsgk", "Image_shijian_kuang",
                           "Image_jinbi_39", "Image_manyi_2", "Image_dayang", "Image_dcl", "Image_cbz01", "Image_bjds",
-                          "Image_beijing", "Image_zcm", "Image_bjdd", "Image_diban"]
+                          "Image_beijing", "Image_zcm", "Image_bjdd", "Image_diban", "Image_113"]
             + [f"Image_mbdctp_{k}" for k in (1, 2, 3)] + [f"Image_gkx_0{k}" for k in (1, 2, 3)]
             + [f"Image_23_{i}{part}" for i in SEATS for part in ("", "_1", "_2", "_3")]
             + [f"Image_shicaizd_0{i}" for i in range(1, 13)] + [f"Image_cbzs0{k}" for k in range(1, 7)]
@@ -194,6 +194,20 @@ class PlayLayout(unittest.TestCase):
             left, right = seat.to_world(0, 0)[0], seat.to_world(seat.size[0], 0)[0]
             self.assertTrue(left <= min(taken) and max(taken) <= right,
                             f"seat {i} spans {left}..{right}, its plates are taken at {min(taken)}..{max(taken)}")
+
+    def box(self, widget):
+        (x0, y0), (x1, y1) = widget.to_world(0, 0), widget.to_world(*widget.size)
+        return x0, y0, x1, y1
+
+    def test_the_guides_frames_hold_what_they_explain(self):
+        # The tutorial lights up the drinks through "Image_113" and the props through
+        # "Image_diban": each must hold its buttons.
+        for frame, buttons in (("Image_113", [f"Button_anniu_{n}" for n in (5, 6, 7)]),
+                               ("Image_diban", [f"Button_daoju0{k}" for k in range(1, 5)])):
+            x0, y0, x1, y1 = self.box(self.find(frame))
+            for name in buttons:
+                bx0, by0, bx1, by1 = self.box(self.find(name))
+                self.assertTrue(x0 <= bx0 and bx1 <= x1 and y0 <= by0 and by1 <= y1, f"{name} outside {frame}")
 
     def test_the_cooking_bar_carries_its_steam_at_its_tip(self):
         bar = self.find("ProgressBar_zhizuo")
