@@ -1,5 +1,5 @@
-"""The bundle holds what the play screen of a level looks up: every widget of
-"SavlenUI_gamelayer_1.ExportJson" by name, of the class the game treats it as and where
+"""The bundle holds what the play screen of a level and its result pop-ups look up:
+every widget of "SavlenUI_gamelayer_1.ExportJson" by name, of the class the game treats it as and where
 the game expects it; every armature movement the level plays; every sprite frame,
 picture file and sound it loads by a name made from the data tables; and a layout whose
 geometry works with the level's code (the belt strips wrap without a gap, a plate
@@ -31,6 +31,17 @@ def table(name):
 def frames(plist):
     with open(os.path.join(bundle, plist), "rb") as f:
         return set(plistlib.load(f)["frames"])
+
+
+def assert_movements(test, file, armature, names):
+    """The movements of an armature, by name, holding every one of names."""
+    document = load_json(f"animation/{file}.ExportJson")
+    found = next(({m["name"]: m for m in a["mov_data"]} for a in document["animation_data"] if a["name"] == armature),
+                 None)
+    test.assertIsNotNone(found, f"no armature {armature} in {file}")
+    for name in names:
+        test.assertIn(name, found, f"{armature} has no movement {name}")
+    return found
 
 
 class Widget:
@@ -244,18 +255,8 @@ class LevelResources(unittest.TestCase):
             self.assertIn(f"dhuoguo/{row['tupian']}.png", sheet)
         self.assertIn("dhuoguo/laguo023.png", sheet)
 
-    def movements(self, file, armature):
-        document = load_json(f"animation/{file}.ExportJson")
-        for animation in document["animation_data"]:
-            if animation["name"] == armature:
-                return {m["name"]: m for m in animation["mov_data"]}
-        self.fail(f"no armature {armature} in {file}")
-
     def assertMovements(self, file, armature, names):
-        found = self.movements(file, armature)
-        for name in names:
-            self.assertIn(name, found, f"{armature} has no movement {name}")
-        return found
+        return assert_movements(self, file, armature, names)
 
     def test_movements_the_level_plays(self):
         self.assertMovements("dhuoguo_02", "dhuoguo_02", [
@@ -286,6 +287,61 @@ class LevelResources(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(bundle, "sounds", f"{name}.wav")), name)
         self.assertTrue(os.path.isfile(os.path.join(bundle, "beijing.mp3")))
         self.assertTrue(os.path.isfile(os.path.join(bundle, "animation/effect/zhizuot.plist")))
+
+
+
+class ResultLayouts(unittest.TestCase):
+    BOTH = ["Button_ck011", "CheckBox_bxzb", "Label_sanxingkq", "AtlasLabel_sljb02", "AtlasLabel_myb01",
+            "AtlasLabel_bmyb01", "AtlasLabel_16_jinbi3", "Image_sljb01", "Image_my01", "Image_bmy01", "AtlasLabel_mys01",
+            "AtlasLabel_bmys01", "AtlasLabel_14_guanshu", "Button_14_guanbi", "AtlasLabel_17_tili",
+            "AtlasLabel_wjzssz01", "AtlasLabel_jinbi", "AtlasLabel_vipjiacheng"]
+    WON = ["Panel_zedang", "AtlasLabel_16_zuanshi", "Button_16_next", "Button_16_congwan", "Image_180", "Image_zuobiao",
+           "Button_lingqu", "Button_fanbei"] + [f"Image_xx0{n}" for n in (1, 2, 3)] + \
+        [f"Image_prizewenli_{i}" for i in range(3)] + [f"Image_erzuobiao{i}" for i in range(3)]
+    LOST = ["Button_17_congwan", "Label_tiaojian"]
+
+    def widgets(self, name):
+        root = Widget(load_json(name + ".ExportJson")["widgetTree"])
+        found = {}
+        for widget in root.walk():
+            found.setdefault(widget.name, widget)
+        return found
+
+    def test_both_results_hold_their_widgets(self):
+        for name, wanted in (("SavlenUI_shengli01", self.BOTH + self.WON), ("SavlenUI_shibai01", self.BOTH + self.LOST)):
+            found = self.widgets(name)
+            for widget in wanted:
+                self.assertIn(widget, found, name)
+            for widget, cls in found.items():
+                prefix = widget.split("_")[0]
+                expected = {"AtlasLabel": "LabelAtlas", "Button": "Button", "CheckBox": "CheckBox", "Label": "Label",
+                            "Panel": "Panel"}.get(prefix)
+                if expected:
+                    self.assertEqual(cls.cls, expected, f"{name} {widget}")
+
+    def test_the_chest_and_its_prizes_share_one_frame(self):
+        found = self.widgets("SavlenUI_shengli01")
+        panel = found["Panel_zedang"]
+        # The chest is placed in the panel at the chest icon's position, the prizes move to
+        # the storehouse button's position: the three share a frame.
+        for other in ("CheckBox_bxzb", "Button_ck011"):
+            self.assertEqual(found[other].parent.to_world(0, 0), panel.to_world(0, 0), other)
+        for i in range(3):
+            for icon in (f"Image_prizewenli_{i}", f"Image_erzuobiao{i}"):
+                self.assertIs(found[icon].parent, panel)
+                self.assertEqual(found[icon].child("AtlasLabel_num").cls, "LabelAtlas")
+        self.assertIs(found["Image_zuobiao"].parent, panel)
+        for n in (1, 2, 3):
+            self.assertIs(found[f"Image_xx0{n}"].parent, found["Image_180"])
+            self.assertFalse(found[f"Image_xx0{n}"].node["options"]["visible"])
+
+    def test_the_result_pictures_movements_and_sounds(self):
+        for row in table("prize.xml"):
+            self.assertTrue(os.path.isfile(os.path.join(bundle, f"jishi/js0{row['type']}.png")), row)
+        self.assertTrue(os.path.isfile(os.path.join(bundle, "jishi/js00.png")))
+        assert_movements(self, "dqita", "dqita", ["kaixing01", "kaixing02", "kaixing03", "vip2"])
+        for name in ("shibai", "xx1", "xx2", "xx3", "suanfen1", "suanfen2", "baoxiang"):
+            self.assertTrue(os.path.isfile(os.path.join(bundle, "sounds", f"{name}.wav")), name)
 
 
 if __name__ == "__main__":
