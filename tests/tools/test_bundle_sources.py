@@ -59,7 +59,8 @@ class LineFormat(Refusals):
 
 
 class Catalogue(Refusals):
-    def build(self, text):
+    def build(self, text, contents=False):
+        """The catalogue of one source file and the names it wrote (or their bytes)."""
         import tempfile
         with tempfile.TemporaryDirectory() as tmp:
             art = os.path.join(tmp, "art")
@@ -68,7 +69,7 @@ class Catalogue(Refusals):
                 f.write(text)
             bundle = Bundle(os.path.join(tmp, "out"))
             pictures = catalogue.Catalogue().build(art, bundle)
-            return pictures, sorted(bundle.written)
+            return pictures, (dict(bundle.written) if contents else sorted(bundle.written))
 
     def dishes(self, dish):
         import tempfile
@@ -104,17 +105,7 @@ class Catalogue(Refusals):
         import io
         from PIL import Image
         text = "x/wall.jpg wall size=60,40 pattern=2B50\nx/sign.jpg sign size=60,30 text=打烊\n"
-        written = []
-        for _ in range(2):
-            import tempfile
-            with tempfile.TemporaryDirectory() as tmp:
-                art = os.path.join(tmp, "art")
-                os.makedirs(art)
-                with open(os.path.join(art, "pics.txt"), "w") as f:
-                    f.write(text)
-                bundle = Bundle(os.path.join(tmp, "out"))
-                catalogue.Catalogue().build(art, bundle)
-                written.append(dict(bundle.written))
+        written = [self.build(text, contents=True)[1] for _ in range(2)]
         self.assertEqual(written[0], written[1])
         picture = Image.open(io.BytesIO(written[0]["x/wall.jpg"]))
         self.assertEqual((picture.format, picture.mode, picture.size), ("JPEG", "RGB", (60, 40)))

@@ -206,11 +206,16 @@ def knob(size, fill):
     canvas = Canvas(size)
     shape = canvas.layer()
     canvas.ellipse((2, 1, w - 2, h - 3), fill + (255,), darker(fill, 0.6) + (255,), 2, layer=shape)
+    return _shine_and_finish(canvas, shape, (w * 0.28, h * 0.14, w * 0.72, h * 0.45), 110, 1.5)
+
+
+def _shine_and_finish(canvas, shape, shine, alpha, shadow):
+    """The shape drawn with an oval shine over it and a soft shadow under it."""
     canvas.put(shape)
     gloss = canvas.layer()
-    canvas.ellipse((w * 0.28, h * 0.14, w * 0.72, h * 0.45), (255, 255, 255, 110), layer=gloss)
+    canvas.ellipse(shine, (255, 255, 255, alpha), layer=gloss)
     canvas.put(gloss)
-    canvas.shadow(shape, 1.5, 1.5, 110)
+    canvas.shadow(shape, shadow, shadow, 110)
     return canvas.finish()
 
 
@@ -423,12 +428,7 @@ def stove(size, body, ring):
     canvas.ellipse((w * 0.07, h * 0.14, w * 0.93, h * 0.64), (206, 204, 200, 255), (100, 96, 94, 255), 2,
                    layer=shape)
     canvas.ellipse((w * 0.13, h * 0.19, w * 0.87, h * 0.6), (64, 58, 56, 255), ring + (255,), 2, layer=shape)
-    canvas.put(shape)
-    shine = canvas.layer()
-    canvas.ellipse((w * 0.2, h * 0.16, w * 0.46, h * 0.22), (255, 255, 255, 90), layer=shine)
-    canvas.put(shine)
-    canvas.shadow(shape, 2.5, 2.5, 110)
-    return canvas.finish()
+    return _shine_and_finish(canvas, shape, (w * 0.2, h * 0.16, w * 0.46, h * 0.22), 90, 2.5)
 
 
 def bubble(size, fill, border):
