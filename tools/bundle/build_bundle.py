@@ -46,8 +46,13 @@ def build(source, out, preview):
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
-        sheets = (pictures.contact_sheets(preview) + preview_module.write(screens, bundle, preview)
-                  + preview_module.write_armatures(bundle, preview))
+        # The three kinds of preview are independent: drawn side by side.
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(max_workers=3) as pool:
+            jobs = [pool.submit(pictures.contact_sheets, preview),
+                    pool.submit(preview_module.write, screens, bundle, preview),
+                    pool.submit(preview_module.write_armatures, bundle, preview)]
+            sheets = [path for job in jobs for path in job.result()]
         print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} previews in {preview}")
     return bundle
 
