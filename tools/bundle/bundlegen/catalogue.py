@@ -56,7 +56,8 @@ def _make_glow(r):
 
 
 def _make_emoji(r):
-    return art.emoji(r.text("char"), _size(r), r.where())
+    picture = art.emoji(r.text("char"), _size(r), r.where())
+    return art.greyed(picture) if r.flag("grey", False) else picture
 
 
 def _make_clipart(r):
