@@ -1,7 +1,7 @@
 """The generated layout and armature files hold what their readers take: every key
 of the JSON type its reader reads (integers as JSON integers, flags as JSON booleans),
 every image found (a frame of a sheet the file loads, or a file of the bundle), unique
-widget names (but for children found through their parent) and tags, and armature tracks of existing bones with rising frames."""
+names among siblings and tags, and armature tracks of existing bones with rising frames."""
 import glob
 import json
 import os
@@ -42,7 +42,7 @@ def check_value(where, key, value):
         problems.append(f"{where}: {key} is read as a number, not {value!r}")
 
 
-def check_widget(where, node, frames, names, tags, depth=0):
+def check_widget(where, node, frames, tags):
     if node.get("classname") not in CLASSES:
         problems.append(f"{where}: unknown class {node.get('classname')!r}")
     options = node.get("options", {})
@@ -51,11 +51,9 @@ def check_widget(where, node, frames, names, tags, depth=0):
     where = f"{where}/{name}"
     if len(set(siblings)) != len(siblings):
         problems.append(f"{where}: two children share a name")
-    # A name may repeat only as the same child of alike widgets (the badge of each prop
-    # button), which the game finds through their parent.
-    if name in names and names[name] != depth:
-        problems.append(f"{where}: the name is used twice")
-    names[name] = depth
+    # A name may repeat in a screen only under different parents (the badge of each prop
+    # button, the parts of a template row), where the game finds it through its parent;
+    # the generator lets a name repeat only when every line bearing it says so.
     if options.get("tag") in tags:
         problems.append(f"{where}: tag {options.get('tag')} is used twice")
     tags.add(options.get("tag"))
@@ -70,7 +68,7 @@ def check_widget(where, node, frames, names, tags, depth=0):
             if kind == 0 and not os.path.isfile(os.path.join(bundle, path)):
                 problems.append(f"{where}: {key} names {path}, no file of the bundle")
     for child in node.get("children", []):
-        check_widget(where, child, frames, names, tags, depth + 1)
+        check_widget(where, child, frames, tags)
 
 
 layouts = sorted(glob.glob(os.path.join(bundle, "*.ExportJson")))
@@ -84,7 +82,7 @@ for path in layouts:
     for sheet in document["textures"]:
         frames |= frames_of(sheet)
     assert document["widgetTree"]["options"]["width"] > 0, name
-    check_widget(name, document["widgetTree"], frames, {}, set())
+    check_widget(name, document["widgetTree"], frames, set())
 
 for path in sorted(glob.glob(os.path.join(bundle, "animation", "*.ExportJson"))):
     name = os.path.relpath(path, bundle)

@@ -1,4 +1,5 @@
-"""The bundle holds what the play screen of a level and its result pop-ups look up:
+"""The bundle holds what the play screen of a level, its pause menu and its result
+pop-ups look up:
 every widget of "SavlenUI_gamelayer_1.ExportJson" by name, of the class the game treats it as and where
 the game expects it; every armature movement the level plays; every sprite frame,
 picture file and sound it loads by a name made from the data tables; and a layout whose
@@ -342,6 +343,101 @@ class ResultLayouts(unittest.TestCase):
         assert_movements(self, "dqita", "dqita", ["kaixing01", "kaixing02", "kaixing03", "vip2"])
         for name in ("shibai", "xx1", "xx2", "xx3", "suanfen1", "suanfen2", "baoxiang"):
             self.assertTrue(os.path.isfile(os.path.join(bundle, "sounds", f"{name}.wav")), name)
+
+
+
+class PauseLayout(unittest.TestCase):
+    PANELS = (1, 2, 3, 4, 11, 13, 14, 15, 18, 19)
+    NAMES = {
+        1: ["Button_jixuyouxi", "Button_guanbi", "Button_tuichu", "Button_guaji", "CheckBox_yinyue", "Image_yinyue_kai",
+            "Image_yinyue_guan"],
+        2: ["Button_szxtan01", "Button_shezhi_guanbi", "Button_shezhi_guanyu", "Button_dhm03", "CheckBox_shezhi_yinyue",
+            "Image_shezhi_kai", "Image_shezhi_guan", "Button_2_tuichu", "Label_szyxh01", "TextField_wzmz01",
+            "TextField_dhm04", "Image_sztp01", "Image_scroll_454", "ScrollView_454", "CheckBox_sztx01",
+            "CheckBox_sztx02", "CheckBox_sztx03"],
+        3: ["Button_guanyu_guanbi", "Label_1_4_0_1_2"],
+        4: ["Button_4_guanbi", "Button_4_kaishi", "Button_4_shouji", "Button_4_shangdian", "Image_13"],
+        11: ["Button_11_quxiao", "Button_11_queding"],
+        13: ["Button_13_guanbi", "ScrollView_sd01", "Image_sdk01", "Image_sdk02", "Image_sdk03"],
+        14: ["Panel_kstj01", "Panel_kstj02", "Image_tili", "AtlasLabel_saodao_cishu"],
+        15: ["Button_15_guanbi", "Button_15_jixu", "Image_15_nvpu", "AtlasLabel_15_zuanshi"],
+        18: ["AtlasLabel_18_tili", "ScrollView_guanka", "Button_18_guanbi"] + [f"Panel_18_{u}" for u in range(1, 11)],
+        19: ["Button_19_quding", "Button_19_guanbi", "Image_shicai_tupian", "AtlasLabel_shicai_num"],
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = Widget(load_json("SavlenUI_tishi.ExportJson")["widgetTree"])
+        cls.view = next(w for w in cls.root.walk() if w.name == "Panel_view")
+
+    def panel(self, n):
+        found = self.view.child(f"Panel_view_{n}")
+        self.assertIsNotNone(found, f"no Panel_view_{n} inside Panel_view")
+        return found
+
+    def test_each_panel_holds_its_widgets(self):
+        for n in self.PANELS:
+            names = {w.name for w in self.panel(n).walk()}
+            for name in self.NAMES[n]:
+                self.assertIn(name, names, f"panel {n}")
+
+    def test_both_level_start_versions_carry_their_own_buttons_and_labels(self):
+        for sub in ("Panel_kstj01", "Panel_kstj02"):
+            container = self.panel(14).child(sub)
+            names = {w.name for w in container.walk()}
+            for name in ["Button_14_guanbi", "Button_14_sd1", "Button_14_sd2", "Button_14_quding",
+                         "AtlasLabel_14_guanshu"] + [f"Image_xx0{i}" for i in (1, 2, 3)] + \
+                    [f"Image_gamb0{j}" for j in (1, 2, 3)]:
+                self.assertIn(name, names, sub)
+            for j in (1, 2, 3):
+                goal = next(w for w in container.walk() if w.name == f"Image_gamb0{j}")
+                self.assertIsNotNone(goal.child("Label_14_jinbi"))
+        dish = next(w for w in self.panel(14).child("Panel_kstj01").walk() if w.name == "Panel_14_xincai")
+        self.assertIsNotNone(dish.child("Image_14_1").child("Image_14_2"))
+        self.assertEqual({w.name for w in dish.walk()} >= {f"Image_14_{k}" for k in range(3, 7)}, True)
+        self.assertIsNotNone(self.panel(14).child("Image_tili").child("AtlasLabel_17_tili"))
+
+    def test_templates_the_game_clones(self):
+        cells = self.panel(4).walk()
+        grid = next(w for w in cells if w.name == "Image_13")
+        for name in ("Image_sck01", "Image_sck02", "Image_sck03"):
+            cell = grid.child(name)
+            self.assertIsNotNone(cell, name)
+        first = grid.child("Image_sck01")
+        self.assertIsNotNone(first.child("Image_sck02"))
+        self.assertIsNotNone(first.child("AtlasLabel_scsz01"))
+        rows = next(w for w in self.panel(13).walk() if w.name == "ScrollView_sd01")
+        row = rows.child("Image_sdk01")
+        self.assertGreater(row.y - rows.child("Image_sdk02").y, 0, "rows go down")
+        reward = row.child("Image_sdsc01")
+        self.assertIsNotNone(row.child("Label_sds01"))
+        self.assertIsNotNone(reward.child("AtlasLabel_sl01"))
+        self.assertIsNotNone(reward.child("Image_sdsc03").child("AtlasLabel_sl01"))
+        grid = next(w for w in self.panel(2).walk() if w.name == "ScrollView_454")
+        boxes = [grid.child(f"CheckBox_sztx0{k}") for k in (1, 2, 3)]
+        for box in boxes:
+            self.assertIsNotNone(box.child("Image_sztxtp01"))
+            self.assertIsNotNone(box.child("Image_sztxxz01"))
+        # Twelve avatars in three columns and four rows stay inside the chooser.
+        x1, x2, y1, y3 = boxes[0].x, boxes[1].x, boxes[0].y, boxes[2].y
+        self.assertTrue(0 < x1 and 2 * x2 - x1 < grid.size[0] and 0 < 3 * y3 - 2 * y1 and y1 < grid.size[1])
+
+    def test_the_chapter_page_shows_ten_cells_without_scrolling(self):
+        page = next(w for w in self.panel(18).walk() if w.name == "ScrollView_guanka")
+        for u in range(1, 11):
+            cell = page.child(f"Panel_18_{u}")
+            self.assertIsNotNone(cell, u)
+            self.assertTrue(0 <= cell.x and cell.x + cell.size[0] <= page.size[0], u)
+            self.assertTrue(0 <= cell.y and cell.y + cell.size[1] <= page.size[1], u)
+            names = {c.name for c in cell.children}
+            self.assertTrue({"Image_18_tubiao_1", "Image_18_tubiao_2", "AtlasLabel_18_guan", "Image_tl01",
+                             "Image_tl02"} | {f"Image_18_xing_{k}" for k in range(1, 10)} <= names, u)
+        for chapter in range(0, 11):
+            for kind in (1, 2):
+                self.assertTrue(os.path.isfile(os.path.join(bundle, f"guanka_icon/guanka{chapter}_{kind}.png")))
+
+    def test_the_restock_panel_slides_in_from_the_right_to_x_zero(self):
+        self.assertEqual((self.panel(19).x, self.panel(19).anchor), (0, (0, 0)))
 
 
 if __name__ == "__main__":
