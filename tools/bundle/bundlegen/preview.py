@@ -3,8 +3,11 @@ reader places widgets (children of containers from the container's origin, child
 other widgets from their parent's anchor point), so a screen can be looked at before a
 game screen shows it. Rotation, clipping and layout managers are not drawn."""
 import io
+import json
+import math
 import os
 import plistlib
+import posixpath
 import re
 
 from PIL import Image, ImageDraw, ImageFont
@@ -115,13 +118,13 @@ def _content(node, pictures):
         return picture, picture.size
     if picture is None:
         return None, size
-    scale9 = options.get("scale9Enable") or cls == "LoadingBar" and options.get("scale9Enable")
-    if scale9 and size[0] > 0 and size[1] > 0:
+    if options.get("scale9Enable") and size[0] > 0 and size[1] > 0:
         picture = picture.resize(size)
     else:
         size = picture.size
     if cls == "LoadingBar":
         shown = picture.width * max(0, min(100, options.get("percent", 100))) // 100
+        # The filled part, padded back to the bar's width with transparency.
         picture = picture.crop((0, 0, max(1, shown), picture.height)).crop((0, 0, picture.width, picture.height))
     if cls == "Button" and options.get("text"):
         label = _text_picture(options["text"], options.get("fontSize", 22), (255, 255, 255))
@@ -202,7 +205,6 @@ def _armature_pose(bones, movement, index, pictures, size):
     w, h = size
     canvas = Image.new("RGBA", size, (0, 0, 0, 0))
     tracks = {t["name"]: t["frame_data"] for t in movement["mov_bone_data"]}
-    import math
     for bone in sorted(bones, key=lambda b: b.get("z", 0)):
         if bone["name"] not in tracks or not bone["display_data"]:
             continue
@@ -227,7 +229,6 @@ def _armature_pose(bones, movement, index, pictures, size):
 def write_armatures(bundle, folder):
     """One PNG per armature file ("armature-<name>.png"): each movement at its first,
     middle and last frame, named."""
-    import json
     os.makedirs(folder, exist_ok=True)
     written = []
     font = ImageFont.truetype(LABEL_FONT, 12)
@@ -235,7 +236,7 @@ def write_armatures(bundle, folder):
         document = json.loads(bundle.written[name])
         pictures = Pictures(bundle)
         for path in document["config_file_path"]:
-            pictures.load_sheet(posixpath_join("animation", path[:-4] + ".plist"))
+            pictures.load_sheet(posixpath.join("animation", path[:-4] + ".plist"))
         cells = []
         for armature, animation in zip(document["armature_data"], document["animation_data"]):
             for movement in animation["mov_data"]:
@@ -256,7 +257,3 @@ def write_armatures(bundle, folder):
         sheet.save(path, compress_level=1)
         written.append(path)
     return written
-
-
-def posixpath_join(*parts):
-    return "/".join(parts)
