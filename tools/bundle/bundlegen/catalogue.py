@@ -12,11 +12,12 @@ Inside a sheet, a 'dishes' line makes one pot picture per dish of the recipe tab
 import glob
 import os
 import xml.etree.ElementTree as ElementTree
+from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image, ImageDraw, ImageFont
 
 from . import art, bmfont, records, sheets
-from .output import BundleError
+from .output import BundleError, jpeg_bytes, png_bytes
 from .palette import colour
 
 DIGIT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -232,6 +233,7 @@ class Catalogue:
         self.index = {}
         self.sizes = {}  # name -> (w, h) in pixels
         self.groups = []  # (title, [(name, image)]) for the contact sheets
+        self.pending = []  # (name, image, encode) written once every picture is made
 
     def add(self, name, where, place, record):
         if name in self.index:
@@ -239,11 +241,25 @@ class Catalogue:
         self.index[name] = (where, place)
 
     def build(self, source_dir, bundle):
+        files = []
         for path in sorted(glob.glob(os.path.join(source_dir, "*.txt"))):
             shown = os.path.relpath(path, os.path.dirname(source_dir))
-            for record in records.load(path, shown):
-                self._top(record, bundle, os.path.basename(path)[:-4])
+            files.append((os.path.basename(path)[:-4], records.load(path, shown)))
+        for title, top in files:
+            for record in top:
+                self._top(record, bundle, title)
+        # Compression runs outside the interpreter's lock: several pictures at once,
+        # written in the order they were made. (Drawing stays in one thread: the fonts'
+        # faces are shared.)
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            encoded = list(pool.map(lambda item: item[2](item[1]), self.pending))
+        for (name, _, _), data in zip(self.pending, encoded):
+            bundle.write(name, data)
+        self.pending = []
         return self
+
+    def _write(self, name, image):
+        self.pending.append((name, image, jpeg_bytes if name.endswith(".jpg") else png_bytes))
 
     def _top(self, record, bundle, title):
         if record.words and record.words[0] == "bmfont":
@@ -258,7 +274,7 @@ class Catalogue:
             self.add(name, "file", None, record)
             self.add(page_name, "file", None, record)
             bundle.write(name, text.encode("utf-8"))
-            bundle.write_png(page_name, page)
+            self._write(page_name, page)
             self.groups.append((title, [(page_name, page)]))
             return
         if record.words and record.words[0] == "sheet":
@@ -277,7 +293,7 @@ class Catalogue:
                     self.sizes[frame] = image.size
                     frames.append((frame, image))
             image, plist = sheets.pack(sheet, frames)
-            bundle.write_png(sheet + ".png", image)
+            self._write(sheet + ".png", image)
             bundle.write_plist(sheet + ".plist", plist)
             self.groups.append((f"{title}: {sheet}", frames))
             return
@@ -288,9 +304,7 @@ class Catalogue:
         self.sizes[name] = image.size
         if name.endswith(".jpg"):
             image = Image.alpha_composite(Image.new("RGBA", image.size, (0, 0, 0, 255)), image)
-            bundle.write_jpeg(name, image)
-        else:
-            bundle.write_png(name, image)
+        self._write(name, image)
         self.groups.append((title, [(name, image)]))
 
     def contact_sheets(self, folder):
