@@ -12,8 +12,11 @@ with game.session() as s:
     assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
     assert not run.logged("no armature data"), run.describe()
     level = run.shot("level")
-    # The belt (slate grey) runs across the counter; the floor below is light tiles.
+    # The furnishings at their first stage: the slate-grey belt across the counter, the
+    # red seats, the cream wall behind them.
     belt = level.at_design(425, 246)
     assert max(belt[:3]) < 140 and abs(belt[0] - belt[2]) < 40, belt
-    floor = level.at_design(320, 150)
-    assert min(floor[:3]) > 180, floor
+    seat = level.at_design(60, 320)
+    assert seat[0] > 140 and seat[1] < 100 and seat[2] < 100, seat
+    wall = level.at_design(780, 320)
+    assert min(wall[:3]) > 180, wall
