@@ -175,9 +175,7 @@ void GameLayer::bindLayout()
     beltStripX = beltStrip != nullptr ? static_cast<int>(beltStrip->getPositionX()) : 0;
 }
 
-void GameLayer::update(float)
-{
-}
+void GameLayer::update(float) {}
 
 void GameLayer::updateGame(float)
 {
@@ -339,8 +337,8 @@ float GameLayer::beltSpeedFor(int level, int stage)
     double steps = 17.0 - 0.5 * level - stage;
     if (steps < 1.0) {
         // Past every upgrade the table offers the belt would stop or run backwards.
-        engine::log("GameLayer: belt utensil at level %d stage %d is beyond its table; the fastest belt is used",
-            level, stage);
+        engine::log("GameLayer: belt utensil at level %d stage %d is beyond its table; the fastest belt is used", level,
+            stage);
         steps = 1.0;
     }
     return static_cast<float>(kBeltUnits / steps);
@@ -533,7 +531,8 @@ void GameLayer::initButtons()
         }
         button->setTag(400 + prop);
         Widget* holder = engine::ui::WidgetSeek::findByName(button, "Image_djs01");
-        auto* count = dynamic_cast<engine::LabelProtocol*>(engine::ui::WidgetSeek::findByName(holder, "AtlasLabel_djs02"));
+        auto* count =
+            dynamic_cast<engine::LabelProtocol*>(engine::ui::WidgetSeek::findByName(holder, "AtlasLabel_djs02"));
         if (count != nullptr) {
             count->setString(std::to_string(UserData::getInstance()->getDaoju(prop)));
         } else {
@@ -591,8 +590,8 @@ void GameLayer::refresh()
     setText("AtlasLabel_manyi", std::to_string(satisfied));
     setText("AtlasLabel_bumanyi", std::to_string(unsatisfied));
     if (Widget* angry = seek("AtlasLabel_bumanyi")) {
-        angry->setColor(unsatisfied < levelData.tiaojian_chaping ? engine::Color3B(0, 255, 0)
-                                                                 : engine::Color3B(255, 0, 0));
+        angry->setColor(
+            unsatisfied < levelData.tiaojian_chaping ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));
     }
 }
 
@@ -751,7 +750,8 @@ void GameLayer::setPicture(const std::string& name, const std::string& picture) 
         return;
     }
     const bool framed = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(picture) != nullptr;
-    image->loadTexture(picture, framed ? engine::ui::Widget::TextureResType::SPRITE_FRAME : engine::ui::Widget::TextureResType::LOCAL_FILE);
+    image->loadTexture(picture,
+        framed ? engine::ui::Widget::TextureResType::SPRITE_FRAME : engine::ui::Widget::TextureResType::LOCAL_FILE);
 }
 
 void GameLayer::setButtonPicture(const std::string& name, const std::string& picture) const

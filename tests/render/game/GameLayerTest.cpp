@@ -49,10 +49,10 @@ protected:
     Widget* loadRootWidget() override
     {
         engine::ui::Layout* root = engine::ui::Layout::create();
-        for (const char* name : {"Image_beijing", "Image_bjds", "Image_zcm", "Image_bjdd", "Image_diban", "Image_dcl",
-                 "Image_dayang", "Image_tsgk", "Image_112_huoguodi", "Image_movehuoguo", "Image_jinbi_39",
-                 "Image_gkx_01", "Image_gkx_02", "Image_gkx_03", "Image_mbdctp_1", "Image_mbdctp_2",
-                 "Image_mbdctp_3"}) {
+        for (const char* name :
+            {"Image_beijing", "Image_bjds", "Image_zcm", "Image_bjdd", "Image_diban", "Image_dcl", "Image_dayang",
+                "Image_tsgk", "Image_112_huoguodi", "Image_movehuoguo", "Image_jinbi_39", "Image_gkx_01",
+                "Image_gkx_02", "Image_gkx_03", "Image_mbdctp_1", "Image_mbdctp_2", "Image_mbdctp_3"}) {
             add(root, engine::ui::ImageView::create(), name);
         }
         find(root, "Image_movehuoguo")->setPosition(engine::Vec2(910.0f, 262.0f));
@@ -67,10 +67,12 @@ protected:
             add(chair, engine::ui::ImageView::create(), named("Image_23_%d_2", seat));
         }
         for (int strip = 1; strip <= 2; ++strip) {
-            Widget* belt = add(root, engine::ui::Layout::create(), strip == 1 ? "Panel_chuansongdai" : "Panel_chuansongdai_0");
+            Widget* belt =
+                add(root, engine::ui::Layout::create(), strip == 1 ? "Panel_chuansongdai" : "Panel_chuansongdai_0");
             belt->setPositionX(strip == 1 ? 5.7f : 1005.7f);
             for (int piece = 1; piece <= 8; ++piece) {
-                add(belt, engine::ui::ImageView::create(), "Image_csd_" + std::to_string(strip) + "_" + std::to_string(piece));
+                add(belt, engine::ui::ImageView::create(),
+                    "Image_csd_" + std::to_string(strip) + "_" + std::to_string(piece));
             }
         }
         Widget* tray = add(root, engine::ui::ImageView::create(), "Image_cbz01");
@@ -99,7 +101,8 @@ protected:
             add(root, engine::ui::LoadingBar::create(), name);
         }
         find(root, "ProgressBar_zhizuo")->setPosition(engine::Vec2(30.0f, 40.0f));
-        for (const char* name : {"AtlasLabel_daojishi", "AtlasLabel_jinbi_", "AtlasLabel_manyi", "AtlasLabel_bumanyi"}) {
+        for (const char* name :
+            {"AtlasLabel_daojishi", "AtlasLabel_jinbi_", "AtlasLabel_manyi", "AtlasLabel_bumanyi"}) {
             add(root, engine::ui::TextAtlas::create(), name);
         }
         add(root, engine::ui::Text::create(), "Label_guankashu");
@@ -115,7 +118,10 @@ private:
         parent->addChild(child);
         return child;
     }
-    static Widget* find(Widget* root, const std::string& name) { return engine::ui::WidgetSeek::findByName(root, name); }
+    static Widget* find(Widget* root, const std::string& name)
+    {
+        return engine::ui::WidgetSeek::findByName(root, name);
+    }
 };
 
 // The play layer when its layout could not be read.
@@ -437,6 +443,27 @@ TEST_F(GameLayerTest, FurnishingsFollowThePlayersUtensilsAndDecorations)
     player->setZhuangshiZhuangtai(5, 0);
     level->updateZhuangShi();
     EXPECT_FALSE(shown("Image_zcm")) << "a decoration taken away is hidden again";
+}
+
+TEST_F(GameLayerTest, TheLevelsLayoutHoldsEveryWidgetOfTheSetUpWithItsKind)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setZhuangshiZhuangtai(1, 2001);
+    player->setZhuangshiZhuangtai(2, 2009);
+    player->setZhuangshiZhuangtai(3, 2017);
+    player->setZhuangshiZhuangtai(5, 2025);
+    testsupport::LogCapture log;
+    GameLayer* real = GameLayer::create();
+    ASSERT_NE(real, nullptr);
+    scene->addChild(real);
+    real->resetLevel();
+    real->setLevelData(LevelManage::getInstance()->getLevelData(3));
+    real->updateZhuangShi();
+    real->fuhuo();
+    EXPECT_FALSE(log.contains("GameLayer:")) << "every widget is there and of the kind the level expects";
+    EXPECT_EQ(real->rootWidget->getParent(), real);
+    EXPECT_EQ(real->beltStripX, static_cast<int>(real->beltStrip->getPositionX()));
 }
 
 TEST_F(GameLayerTest, ALayoutWithoutItsWidgetsLogsAndStillSetsTheLevelUp)

@@ -80,11 +80,9 @@ TEST_F(GameLayerModelTest, KnownRecipesAreWhatEachLevelSoFarUnlockedWithTwins)
         std::vector<int> known;
     };
     const Case cases[] = {
-        {1, {101, 102}},
-        {2, {101, 102}}, // level 2 unlocks nothing (0 and its "twin" 1 are no dishes)
-        {4, {101, 102, 103, 104, 105}}, // 106 is not in the table
-        {0, {}},
-        {9, {101, 102, 103, 104, 105}}, // rows past the table read 0
+        {1, {101, 102}}, {2, {101, 102}},        // level 2 unlocks nothing (0 and its "twin" 1 are no dishes)
+        {4, {101, 102, 103, 104, 105}},          // 106 is not in the table
+        {0, {}}, {9, {101, 102, 103, 104, 105}}, // rows past the table read 0
     };
     std::vector<caipuData> known{caipuData{}};
     for (const Case& c : cases) {
@@ -118,7 +116,8 @@ TEST(GameLayerStarMarkTest, MarksStandAtTheirShareOfTheWayToTheThirdMark)
         {150, 220, 10, 110, 10 + 68},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GameLayer::starMarkX(c.pingjia, c.pingjia3, c.coinX, c.thirdX), c.x) << c.pingjia << "/" << c.pingjia3;
+        EXPECT_EQ(GameLayer::starMarkX(c.pingjia, c.pingjia3, c.coinX, c.thirdX), c.x)
+            << c.pingjia << "/" << c.pingjia3;
     }
     testsupport::LogCapture log;
     EXPECT_EQ(GameLayer::starMarkX(100, 0, 22, 320), 22) << "no division by zero";
