@@ -93,7 +93,7 @@ engine::Node* GameLayer::addCoinNode(const std::string& name, int seat, int figu
     coin->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
     engine::Vec2 at = kCoinDrop;
     if (engine::Node* figure = guestFigure(*this, seat)) {
-        at += figure->convertToWorldSpace(engine::Vec2::ZERO);
+        at = figure->convertToWorldSpace(engine::Vec2::ZERO) + kCoinDrop;
     } else {
         engine::log("GameLayer: seat %d has no guest figure (tag %d) to drop a coin from", seat, figureTag);
     }

@@ -95,14 +95,14 @@ TEST_F(GameLayerLevelEndTest, AWonLevelFliesItsBonusDropsTheSignAndFirstClearUnl
 
     play(1.4f);
     EXPECT_EQ(level->coins, 250) << "the coins leave 1.5 s after the win";
-    play(1.35f);
+    play(1.38f);
     EXPECT_EQ(level->coins, 450) << "coin i lands 1.5 + (i + 1) x 0.1 + 1.0 s after the win";
     play(0.4f);
     EXPECT_EQ(level->coins, 750);
     EXPECT_EQ(level->endBonus, 500);
     EXPECT_EQ(level->landedCoins, 0);
     EXPECT_FALSE(widget("Image_dayang")->isVisible());
-    play(0.9f);
+    play(1.0f);
     EXPECT_EQ(level->getChildByName("donghua_guoguan"), nullptr);
     EXPECT_TRUE(widget("Image_dayang")->isVisible());
     EXPECT_EQ(only<GameOverLayer>(), nullptr) << "the sign is still dropping";

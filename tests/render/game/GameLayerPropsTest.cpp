@@ -176,8 +176,7 @@ TEST_F(GameLayerPropsTest, ADrinkCalmsTheGuestWithTheLeastPatienceLeft)
     EXPECT_EQ(level->seatWaited[2], 10.0f);
     level->drinkFlight = 0.0f;
     level->pressYinliao(drink(7));
-    play(0.6f);
-    EXPECT_EQ(level->seatWaited[2], 0.0f) << "a drink never leaves a negative wait";
+    EXPECT_EQ(level->drinkSeat, 0) << "seats 0 and 2 both have 30 s left: the lower seat";
 }
 
 TEST_F(GameLayerPropsTest, ADrinkWithNobodyToCalmGoesNowhere)
@@ -192,6 +191,13 @@ TEST_F(GameLayerPropsTest, ADrinkWithNobodyToCalmGoesNowhere)
     level->pressYinliao(drink(5));
     EXPECT_TRUE(drink(5)->isVisible()) << "a guest with more than 100 s left is never chosen";
     EXPECT_EQ(level->drinkSeat, -1);
+
+    seatGuest(4, 2, 40000, 40, 5.0f);
+    level->drinkFlight = 0.0f;
+    level->pressYinliao(drink(5));
+    EXPECT_EQ(level->drinkSeat, 4);
+    play(0.6f);
+    EXPECT_EQ(level->seatWaited[4], 0.0f) << "a drink never leaves a negative wait";
 }
 
 TEST_F(GameLayerPropsTest, TheBackKeyPausesARunningLevelOnly)

@@ -7,6 +7,7 @@
 #include "engine/widgets/Widget.h"
 #include "game/GameLayer.h"
 #include "game/LevelManage.h"
+#include "game/UserData.h"
 #include "tests/render/game/RootLayerTest.h"
 
 namespace leveltest {
@@ -30,6 +31,8 @@ protected:
         record.pingjia1 = 100;
         record.pingjia2 = 200;
         record.pingjia3 = 300;
+        // Level 3 brings the drinks.
+        UserData::getInstance()->setGuankaTh(3);
         level->resetLevel();
         level->setLevelData(record);
         level->setVisible(true);
