@@ -144,8 +144,8 @@ void GameLayer::xiaofei_fei(int seat, int, int, int tag, int)
 void GameLayer::flyToCounter(engine::Node* coin, void (GameLayer::*arrived)(engine::Node*))
 {
     const Widget* icon = seek("Image_jinbi_39");
-    const engine::Vec2 counter =
-        icon != nullptr ? icon->convertToWorldSpace(engine::Vec2::ZERO) : engine::Vec2::ZERO;
+    const engine::Node* panel = icon != nullptr ? icon->getParent() : nullptr;
+    const engine::Vec2 counter = panel != nullptr ? panel->convertToWorldSpace(icon->getPosition()) : engine::Vec2::ZERO;
     engine::Node* parent = coin->getParent();
     const engine::Vec2 from = coin->convertToWorldSpace(engine::Vec2::ZERO);
     const engine::Vec2 target = counter - engine::Vec2(kCoinX, 0.0f);

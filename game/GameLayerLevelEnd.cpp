@@ -25,9 +25,14 @@ const int kBonusCoins = 5;
 const int kBonusPerGuest = 100;
 const char* const kPassedBanner = "donghua_guoguan";
 
+// Where the widget stands, in world space.
 engine::Vec2 worldOf(const Widget* widget)
 {
-    return widget != nullptr ? widget->convertToWorldSpace(engine::Vec2::ZERO) : engine::Vec2::ZERO;
+    if (widget == nullptr) {
+        return engine::Vec2::ZERO;
+    }
+    const engine::Node* parent = widget->getParent();
+    return parent != nullptr ? parent->convertToWorldSpace(widget->getPosition()) : widget->getPosition();
 }
 
 } // namespace
@@ -88,12 +93,11 @@ void GameLayer::feiJinBi(float)
     const Widget* counter = seek("Image_jinbi_39");
     const engine::Vec2 from = worldOf(happy);
     const engine::Vec2 to = worldOf(counter);
-    const float happyX = happy != nullptr ? happy->getPositionX() : 0.0f;
-    const float happyY = happy != nullptr ? happy->getPositionY() : 0.0f;
-    const float counterX = counter != nullptr ? counter->getPositionX() : 0.0f;
+    // The coins dip 60 below the happy icon halfway to the counter; both icons are taken
+    // in world space, as they sit in different panels of the HUD.
     engine::BezierConfig path;
     path.endPosition = convertToNodeSpace(to);
-    path.controlPoint_1 = engine::Vec2((happyX + counterX) / 2.0f, happyY - 60.0f);
+    path.controlPoint_1 = convertToNodeSpace(engine::Vec2((from.x + to.x) / 2.0f, from.y - 60.0f));
     path.controlPoint_2 = path.controlPoint_1;
     for (int i = 0; i < kBonusCoins; ++i) {
         editor::Armature* coin = ActionManage::getInstance()->addJinbiArmature(this, convertToNodeSpace(from), i);
