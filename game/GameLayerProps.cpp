@@ -179,14 +179,17 @@ void GameLayer::servePropOne(Widget* button)
         }
         seatState[s] = 3;
         const int w = v % 1000000;
-        seatPayTag[s] = seat * 1000000 + payFor(w, seatPatience[s], seatWaited[s], bonus) * 1000 + w % 1000;
+        const int pay = payFor(w, seatPatience[s], seatWaited[s], bonus);
+        seatPayTag[s] = seat * 1000000 + pay * 1000 + w % 1000;
         setShown(engine::formatString("Image_23_%d_2", seat), false);
         Widget* chair = seek(engine::formatString("Image_23_%d", seat));
         if (engine::Node* figure = chair != nullptr ? chair->getChildByTag(seat) : nullptr) {
             figure->runAction(engine::Sequence::create(engine::FadeOut::create(0.5f),
                 engine::CallFuncN::create([this](engine::Node* f) { gukeLikai(f); }), nullptr));
         } else {
-            engine::log("GameLayer: seat %d has no guest figure to serve", seat);
+            // Without its figure the guest still pays and frees the seat.
+            engine::log("GameLayer: seat %d has no guest figure to serve; its coin drops at once", seat);
+            diaoJinbi(seat, pay, seat, seat);
         }
     }
     setPropText(button, 1, "tishi1");

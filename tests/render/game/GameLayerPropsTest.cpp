@@ -98,6 +98,7 @@ TEST_F(GameLayerPropsTest, ServeAllPaysEveryWaitingGuestAndLeavesTheEatingOne)
     seatGuest(4, 3, 30000, 40, 0.0f);
     level->seatState[4] = 3;
     level->seatPayTag[4] = 4 * 1000000 + 99 * 1000;
+    seatGuest(5, 4, 20000, 40, 40.0f)->removeFromParent(); // a guest whose figure is gone
     level->pressDaoju(1, prop(1));
     EXPECT_EQ(level->seatPayTag[0], 46000);
     EXPECT_EQ(level->seatPayTag[3], 3000000 + 27 * 1000 + 3);
@@ -106,8 +107,9 @@ TEST_F(GameLayerPropsTest, ServeAllPaysEveryWaitingGuestAndLeavesTheEatingOne)
     EXPECT_EQ(stock(1), before - 1);
     EXPECT_EQ(bubbleText(1), propText(1, "tishi1"));
     play(9.0f);
-    EXPECT_EQ(level->satisfied, 2);
-    EXPECT_EQ(level->coins, 73);
+    EXPECT_EQ(level->satisfied, 3);
+    EXPECT_EQ(level->coins, 93) << "46 + 27 + 20";
+    EXPECT_EQ(level->seatBusy[5], 0) << "a guest without a figure still pays and frees the seat";
     EXPECT_EQ(level->seatBusy[4], 1);
     ASSERT_EQ(activeGuests.size(), 1u);
     EXPECT_EQ(activeGuests.front().seat, 4);
@@ -115,7 +117,7 @@ TEST_F(GameLayerPropsTest, ServeAllPaysEveryWaitingGuestAndLeavesTheEatingOne)
     level->pressDaoju(1, prop(1));
     EXPECT_EQ(stock(1), before - 2) << "with every guest eating the prop is still used";
     play(9.0f);
-    EXPECT_EQ(level->satisfied, 2);
+    EXPECT_EQ(level->satisfied, 3);
 
     activeGuests.clear();
     level->pressDaoju(1, prop(1));
