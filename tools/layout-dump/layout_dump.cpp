@@ -62,12 +62,13 @@ std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Layouts carry a "widgetTree"; armature files share their extension but not that.
+// Armature files share the extension; a file that is not even JSON counts as a broken
+// layout.
 bool isLayoutFile(const fs::path& path)
 {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(readFile(path).c_str());
-    return !document.HasParseError() && document.IsObject() && !document.HasMember("armature_data");
+    return document.HasParseError() || !document.IsObject() || !document.HasMember("armature_data");
 }
 
 std::vector<std::string> layoutsUnder(const fs::path& root)
