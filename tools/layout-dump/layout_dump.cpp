@@ -1,8 +1,8 @@
 // layout-dump: loads UI layout files headless through the engine's layout reader and
 // prints one line per widget (class, name, tag, position, size, visible), then the
 // problems met: a file that does not load, a log line written while it loaded (a
-// missing picture, a class without a widget, a refused value), a widget name used
-// twice. Exits 0 when every file loaded without a problem, 1 otherwise, 2 on bad usage.
+// missing picture, a class without a widget, a refused value), one name given to two
+// children of a widget. Exits 0 when every file loaded without a problem, 1 otherwise, 2 on bad usage.
 //
 //   layout-dump BUNDLE_DIR [FILE...]
 //
@@ -86,7 +86,8 @@ std::vector<std::string> layoutsUnder(const fs::path& root)
 
 class Dumper {
 public:
-    // Prints the widget and its children, depth first; counts names used twice.
+    // Prints the widget and its children, depth first. Screens may reuse a name under
+    // different parents (lookups start at the parent), never among siblings.
     void dump(const engine::ui::Widget* widget, int depth)
     {
         const engine::Vec2& position = widget->getPosition();
@@ -94,19 +95,22 @@ public:
         std::printf("%*s%s \"%s\" tag=%d pos=%g,%g size=%gx%g visible=%d\n", depth * 2, "",
             widget->getDescription().c_str(), widget->getName().c_str(), widget->getTag(), position.x, position.y,
             size.width, size.height, widget->isVisible() ? 1 : 0);
-        if (++_names[widget->getName()] == 2) {
-            _problems.push_back("the name \"" + widget->getName() + "\" is used more than once");
-        }
+        std::map<std::string, int> childNames;
         for (const engine::Node* child : widget->getChildren()) {
-            if (const auto* childWidget = dynamic_cast<const engine::ui::Widget*>(child)) {
-                dump(childWidget, depth + 1);
+            const auto* childWidget = dynamic_cast<const engine::ui::Widget*>(child);
+            if (childWidget == nullptr) {
+                continue;
             }
+            if (++childNames[childWidget->getName()] == 2) {
+                _problems.push_back("the name \"" + childWidget->getName() + "\" is used more than once in \""
+                    + widget->getName() + "\"");
+            }
+            dump(childWidget, depth + 1);
         }
     }
     std::vector<std::string>& problems() { return _problems; }
 
 private:
-    std::map<std::string, int> _names;
     std::vector<std::string> _problems;
 };
 
