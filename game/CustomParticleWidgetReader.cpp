@@ -26,7 +26,7 @@ void CustomParticleWidgetReader::setPropsFromJsonDictionary(const std::string& c
 {
     auto* particleWidget = dynamic_cast<CustomParticleWidget*>(widget);
     if (particleWidget == nullptr) {
-        engine::log("particle widget reader: \"%s\" (class %s) is no particle widget; its options are not read",
+        engine::log("particle widget reader: \"%s\" is no particle widget (class %s); its options are not read",
             widget != nullptr ? widget->getName().c_str() : "(null)", classType.c_str());
         return;
     }

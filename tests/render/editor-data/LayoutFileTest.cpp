@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/ObjectFactory.h"
-#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/platform/FileUtils.h"
@@ -25,6 +24,7 @@
 #include "game/CustomParticleWidget.h"
 #include "hostkit/Bundle.h"
 #include "tests/support/LogCapture.h"
+#include "tests/render/editor-data/LayoutRenderTest.h"
 #include "tests/support/SpriteRenderTest.h"
 
 namespace {
@@ -46,21 +46,7 @@ std::string sheetPlist(const std::string& ownFrame, int sharedX)
         + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
 }
 
-class LayoutFileTest : public spritetest::SpriteRenderTest {
-protected:
-    void SetUp() override
-    {
-        SpriteRenderTest::SetUp();
-        GUIReader::destroyInstance();
-        editor::ActionManagerEx::destroyInstance();
-    }
-    void TearDown() override
-    {
-        editor::ActionManagerEx::destroyInstance();
-        GUIReader::destroyInstance();
-        SpriteRenderTest::TearDown();
-    }
-};
+class LayoutFileTest : public layoutrender::LayoutRenderTest {};
 
 TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
 {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/ObjectFactory.h"
-#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/ButtonReader.h"
 #include "engine/editor-data/CheckBoxReader.h"
 #include "engine/editor-data/GUIReader.h"
@@ -41,7 +40,7 @@
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/SpriteRenderTest.h"
+#include "tests/render/editor-data/LayoutRenderTest.h"
 
 namespace {
 
@@ -63,21 +62,8 @@ std::string sizeText(const Size& size)
     return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-class WidgetClassReadersTest : public spritetest::SpriteRenderTest {
+class WidgetClassReadersTest : public layoutrender::LayoutRenderTest {
 protected:
-    void SetUp() override
-    {
-        SpriteRenderTest::SetUp();
-        GUIReader::destroyInstance();
-        editor::ActionManagerEx::destroyInstance();
-    }
-    void TearDown() override
-    {
-        editor::ActionManagerEx::destroyInstance();
-        GUIReader::destroyInstance();
-        SpriteRenderTest::TearDown();
-    }
-
     // A widget of the class made by name and filled from the options by the reader the
     // layout builder would pick for it.
     Widget* read(const std::string& className, const std::string& options)

@@ -8,6 +8,7 @@
 #include "engine/editor-data/GUIReader.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/widgets/ImageView.h"
+#include "game/CustomManage.h"
 #include "game/CustomParticleWidget.h"
 #include "game/CustomParticleWidgetReader.h"
 #include "tests/render/game/GameRenderTest.h"
@@ -106,6 +107,17 @@ TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
     image->setName("Image_1");
     reader->setPropsFromJsonDictionary("ImageView", image, json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
     EXPECT_TRUE(logged("\"Image_1\" is no particle widget"));
+}
+
+TEST_F(CustomParticleWidgetTest, CustomManageMakesTheClassKnownToTheLayoutReaderWhenFirstUsed)
+{
+    editor::GUIReader::destroyInstance();
+    CustomManage::destroyInstance();
+    EXPECT_FALSE(editor::GUIReader::getInstance()->hasCustomParser("CustomParticleWidget"));
+    CustomManage::getInstance();
+    EXPECT_TRUE(editor::GUIReader::getInstance()->hasCustomParser("CustomParticleWidget"));
+    editor::GUIReader::destroyInstance();
+    CustomManage::destroyInstance();
 }
 
 TEST_F(CustomParticleWidgetTest, ACloneShowsTheSameParticles)
