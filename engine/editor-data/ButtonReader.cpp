@@ -30,20 +30,17 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
 
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
     button->setScale9Enabled(scale9);
-    const ResourceEntry normal = jsonResourceEntry(options, "normalData");
-    button->loadTextureNormal(normal.name, normal.type);
-    const ResourceEntry pressed = jsonResourceEntry(options, "pressedData");
-    button->loadTexturePressed(pressed.name, pressed.type);
-    const ResourceEntry disabled = jsonResourceEntry(options, "disabledData");
-    button->loadTextureDisabled(disabled.name, disabled.type);
+    loadJsonEntry(button, &engine::ui::Button::loadTextureNormal, options, "normalData");
+    loadJsonEntry(button, &engine::ui::Button::loadTexturePressed, options, "pressedData");
+    loadJsonEntry(button, &engine::ui::Button::loadTextureDisabled, options, "disabledData");
     if (scale9) {
         // A button's inset width and height default to 0, not 1 as elsewhere.
-        button->setCapInsets(engine::Rect(json->getFloatValue(options, "capInsetsX"),
-            json->getFloatValue(options, "capInsetsY"), json->getFloatValue(options, "capInsetsWidth"),
-            json->getFloatValue(options, "capInsetsHeight")));
+        button->setCapInsets(
+            engine::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
+                json->getFloatValue(options, "capInsetsWidth"), json->getFloatValue(options, "capInsetsHeight")));
         if (json->checkObjectExist(options, "scale9Width") && json->checkObjectExist(options, "scale9Height")) {
-            button->setContentSize(engine::Size(
-                json->getFloatValue(options, "scale9Width"), json->getFloatValue(options, "scale9Height")));
+            button->setContentSize(engine::Size(json->getFloatValue(options, "scale9Width"),
+                json->getFloatValue(options, "scale9Height")));
         }
     }
     if (const char* text = json->getStringValue(options, "text", nullptr)) {

@@ -26,16 +26,11 @@ void CheckBoxReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, cons
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* checkBox = static_cast<engine::ui::CheckBox*>(widget);
 
-    const ResourceEntry background = jsonResourceEntry(options, "backGroundBoxData");
-    checkBox->loadTextureBackGround(background.name, background.type);
-    const ResourceEntry selected = jsonResourceEntry(options, "backGroundBoxSelectedData");
-    checkBox->loadTextureBackGroundSelected(selected.name, selected.type);
-    const ResourceEntry cross = jsonResourceEntry(options, "frontCrossData");
-    checkBox->loadTextureFrontCross(cross.name, cross.type);
-    const ResourceEntry backgroundDisabled = jsonResourceEntry(options, "backGroundBoxDisabledData");
-    checkBox->loadTextureBackGroundDisabled(backgroundDisabled.name, backgroundDisabled.type);
-    const ResourceEntry crossDisabled = jsonResourceEntry(options, "frontCrossDisabledData");
-    checkBox->loadTextureFrontCrossDisabled(crossDisabled.name, crossDisabled.type);
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGround, options, "backGroundBoxData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundSelected, options, "backGroundBoxSelectedData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCross, options, "frontCrossData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundDisabled, options, "backGroundBoxDisabledData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCrossDisabled, options, "frontCrossDisabledData");
 
     setColorPropsFromJsonDictionary(widget, options);
 }

@@ -31,8 +31,7 @@ void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     auto* imageView = static_cast<engine::ui::ImageView*>(widget);
 
     // The texture comes first: switching nine-slice scaling reloads it.
-    const ResourceEntry image = jsonResourceEntry(options, "fileNameData");
-    imageView->loadTexture(image.name, image.type);
+    loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, options, "fileNameData");
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
     imageView->setScale9Enabled(scale9);
     if (scale9) {

@@ -81,8 +81,7 @@ void LayoutReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
     panel->setBackGroundColor(solid);
     panel->setBackGroundColorOpacity(lowByte(colorOpacity));
 
-    const ResourceEntry image = jsonResourceEntry(options, "backGroundImageData");
-    panel->setBackGroundImage(image.name, image.type);
+    loadJsonEntry(panel, &Layout::setBackGroundImage, options, "backGroundImageData");
     if (backGroundScale9) {
         panel->setBackGroundImageCapInsets(jsonCapInsets(options));
     }

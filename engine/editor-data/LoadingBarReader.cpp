@@ -28,8 +28,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, co
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* bar = static_cast<engine::ui::LoadingBar*>(widget);
 
-    const ResourceEntry texture = jsonResourceEntry(options, "textureData");
-    bar->loadTexture(texture.name, texture.type);
+    loadJsonEntry(bar, &engine::ui::LoadingBar::loadTexture, options, "textureData");
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
     bar->setScale9Enabled(scale9);
     const engine::Rect capInsets = jsonCapInsets(options);

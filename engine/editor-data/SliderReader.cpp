@@ -34,19 +34,14 @@ void SliderReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getIntValue(options, "percent"));
     const float length = json->getFloatValue(options, "length", kDefaultLength);
-    const ResourceEntry bar = jsonResourceEntry(options, "barFileNameData");
-    slider->loadBarTexture(bar.name, bar.type);
+    loadJsonEntry(slider, &engine::ui::Slider::loadBarTexture, options, "barFileNameData");
     if (scale9) {
         slider->setContentSize(engine::Size(length, slider->getContentSize().height));
     }
-    const ResourceEntry ballNormal = jsonResourceEntry(options, "ballNormalData");
-    slider->loadSlidBallTextureNormal(ballNormal.name, ballNormal.type);
-    const ResourceEntry ballPressed = jsonResourceEntry(options, "ballPressedData");
-    slider->loadSlidBallTexturePressed(ballPressed.name, ballPressed.type);
-    const ResourceEntry ballDisabled = jsonResourceEntry(options, "ballDisabledData");
-    slider->loadSlidBallTextureDisabled(ballDisabled.name, ballDisabled.type);
-    const ResourceEntry progress = jsonResourceEntry(options, "progressBarData");
-    slider->loadProgressBarTexture(progress.name, progress.type);
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureNormal, options, "ballNormalData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTexturePressed, options, "ballPressedData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureDisabled, options, "ballDisabledData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadProgressBarTexture, options, "progressBarData");
 
     setColorPropsFromJsonDictionary(widget, options);
 }

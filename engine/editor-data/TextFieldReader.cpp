@@ -35,8 +35,8 @@ void TextFieldReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     field->setFontSize(json->getIntValue(options, "fontSize", 20));
     field->setFontName(json->getStringValue(options, "fontName", kDefaultFontName));
     if (json->checkObjectExist(options, "touchSizeWidth") && json->checkObjectExist(options, "touchSizeHeight")) {
-        field->setTouchSize(engine::Size(
-            json->getFloatValue(options, "touchSizeWidth"), json->getFloatValue(options, "touchSizeHeight")));
+        field->setTouchSize(engine::Size(json->getFloatValue(options, "touchSizeWidth"),
+            json->getFloatValue(options, "touchSizeHeight")));
     }
     const bool maxLengthEnabled = json->getBooleanValue(options, "maxLengthEnable");
     field->setMaxLengthEnabled(maxLengthEnabled);

@@ -72,6 +72,14 @@ protected:
     };
     // The JSON entry options[key] ({"resourceType", "path"}); a missing entry names nothing.
     ResourceEntry jsonResourceEntry(const rapidjson::Value& options, const char* key) const;
+    // Gives the widget's load operation what the JSON entry options[key] names.
+    template <class W>
+    void loadJsonEntry(W* widget, void (W::*load)(const std::string&, engine::ui::Widget::TextureResType),
+        const rapidjson::Value& options, const char* key) const
+    {
+        const ResourceEntry entry = jsonResourceEntry(options, key);
+        (widget->*load)(entry.name, entry.type);
+    }
     // The JSON entry's file beside the layout, for readers that take files only (char
     // maps, bitmap fonts): "" for another kind or no path.
     std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;

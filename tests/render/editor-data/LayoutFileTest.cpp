@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/ObjectFactory.h"
+#include "engine/core/Scheduler.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
@@ -23,8 +23,8 @@
 #include "game/CustomManage.h"
 #include "game/CustomParticleWidget.h"
 #include "hostkit/Bundle.h"
-#include "tests/support/LogCapture.h"
 #include "tests/render/editor-data/LayoutRenderTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SpriteRenderTest.h"
 
 namespace {

@@ -39,8 +39,8 @@
 #include "engine/widgets/TextBMFont.h"
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "tests/support/LogCapture.h"
 #include "tests/render/editor-data/LayoutRenderTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -81,10 +81,7 @@ protected:
     }
 
     // A 20 x 10 picture.
-    void writePicture(const std::string& name) const
-    {
-        writePng(name, 20, 10, std::vector<uint8_t>(20 * 10 * 4, 200));
-    }
+    void writePicture(const std::string& name) const { writePng(name, 20, 10, std::vector<uint8_t>(20 * 10 * 4, 200)); }
 };
 
 TEST_F(WidgetClassReadersTest, EveryClassHasItsOneSharedReaderByName)
@@ -244,10 +241,10 @@ TEST_F(WidgetClassReadersTest, ResourceEntriesLoadByKindFromTheLayoutsFolder)
         <string>{0,0}</string><key>rotated</key><false/><key>sourceSize</key><string>{8,6}</string></dict></dict>
         <key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>)");
     auto image = [](const std::string& name, const std::string& entry) {
-        return R"({"classname": "ImageView", "options": {"name": ")" + name + R"(", "fileNameData": )" + entry
-            + "}}";
+        return R"({"classname": "ImageView", "options": {"name": ")" + name + R"(", "fileNameData": )" + entry + "}}";
     };
-    writeText("ui/screen.ExportJson", R"({"version": "1.5.0.0", "textures": ["pic.plist"], "widgetTree":
+    writeText("ui/screen.ExportJson",
+        R"({"version": "1.5.0.0", "textures": ["pic.plist"], "widgetTree":
         {"classname": "Panel", "options": {"name": "root", "width": 100, "height": 100}, "children": [)"
             + image("file", R"({"resourceType": 0, "path": "pic.png"})") + ","
             + image("frame", R"({"resourceType": 1, "path": "framed.png"})") + ","
@@ -351,12 +348,15 @@ TEST_F(WidgetClassReadersTest, ALayoutOfEveryClassAndACustomOneBuildsWithItsRead
     };
     std::string children;
     for (const auto& c : classes) {
-        std::string custom = std::string(c.editorClass) == "Badge" ? R"(, "customProperty": "{\"label\": \"new\"}")" : "";
+        std::string custom =
+            std::string(c.editorClass) == "Badge" ? R"(, "customProperty": "{\"label\": \"new\"}")" : "";
         children += std::string(children.empty() ? "" : ",") + R"({"classname": ")" + c.editorClass
             + R"(", "options": {"name": "w_)" + c.editorClass + R"(", "tag": 3)" + custom + "}}";
     }
-    writeText("all.ExportJson", R"({"version": "1.5.0.0", "widgetTree": {"classname": "Panel",
-        "options": {"name": "root"}, "children": [)" + children + "]}}");
+    writeText("all.ExportJson",
+        R"({"version": "1.5.0.0", "widgetTree": {"classname": "Panel",
+        "options": {"name": "root"}, "children": [)"
+            + children + "]}}");
 
     testsupport::LogCapture log;
     Widget* root = GUIReader::getInstance()->widgetFromJsonFile("all.ExportJson");

@@ -81,7 +81,8 @@ TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
     CustomParticleWidgetReader* reader = CustomParticleWidgetReader::getInstance();
     CustomParticleWidget* widget = CustomParticleWidget::create();
     widget->setName("Particle_1");
-    reader->setPropsFromJsonDictionary("CustomParticleWidget", widget, json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
+    reader->setPropsFromJsonDictionary("CustomParticleWidget", widget,
+        json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
     ASSERT_NE(widget->getParticleSystem(), nullptr);
     EXPECT_EQ(widget->getPlist(), kTwinkles);
 
@@ -105,7 +106,8 @@ TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
 
     engine::ui::ImageView* image = engine::ui::ImageView::create();
     image->setName("Image_1");
-    reader->setPropsFromJsonDictionary("ImageView", image, json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
+    reader->setPropsFromJsonDictionary("ImageView", image,
+        json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
     EXPECT_TRUE(logged("\"Image_1\" is no particle widget"));
 }
 
