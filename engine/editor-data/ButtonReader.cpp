@@ -12,16 +12,6 @@ const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &ButtonRea
 
 } // namespace
 
-ButtonReader* ButtonReader::getInstance()
-{
-    return SharedReader<ButtonReader>::get();
-}
-
-engine::Ref* ButtonReader::createInstance()
-{
-    return SharedReader<ButtonReader>::create();
-}
-
 void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "ButtonReader".
 class ButtonReader : public WidgetReader {
 public:
-    static ButtonReader* getInstance();
-    static engine::Ref* createInstance();
+    static ButtonReader* getInstance() { return SharedReader<ButtonReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<ButtonReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

@@ -11,16 +11,6 @@ const engine::ObjectFactory::TypeEntry s_registration("CheckBoxReader", &CheckBo
 
 } // namespace
 
-CheckBoxReader* CheckBoxReader::getInstance()
-{
-    return SharedReader<CheckBoxReader>::get();
-}
-
-engine::Ref* CheckBoxReader::createInstance()
-{
-    return SharedReader<CheckBoxReader>::create();
-}
-
 void CheckBoxReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -8,8 +8,8 @@ namespace editor {
 // One shared object, registered as "CheckBoxReader".
 class CheckBoxReader : public WidgetReader {
 public:
-    static CheckBoxReader* getInstance();
-    static engine::Ref* createInstance();
+    static CheckBoxReader* getInstance() { return SharedReader<CheckBoxReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<CheckBoxReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

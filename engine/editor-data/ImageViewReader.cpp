@@ -14,16 +14,6 @@ const float kDefaultScale9Size = 80.0f;
 
 } // namespace
 
-ImageViewReader* ImageViewReader::getInstance()
-{
-    return SharedReader<ImageViewReader>::get();
-}
-
-engine::Ref* ImageViewReader::createInstance()
-{
-    return SharedReader<ImageViewReader>::create();
-}
-
 void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "ImageViewReader".
 class ImageViewReader : public WidgetReader {
 public:
-    static ImageViewReader* getInstance();
-    static engine::Ref* createInstance();
+    static ImageViewReader* getInstance() { return SharedReader<ImageViewReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<ImageViewReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

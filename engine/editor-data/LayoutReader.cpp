@@ -46,16 +46,6 @@ const BackGroundDefaults& backGroundDefaultsFor(const Layout* panel)
 
 } // namespace
 
-LayoutReader* LayoutReader::getInstance()
-{
-    return SharedReader<LayoutReader>::get();
-}
-
-engine::Ref* LayoutReader::createInstance()
-{
-    return SharedReader<LayoutReader>::create();
-}
-
 void LayoutReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

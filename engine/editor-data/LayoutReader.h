@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "LayoutReader".
 class LayoutReader : public WidgetReader {
 public:
-    static LayoutReader* getInstance();
-    static engine::Ref* createInstance();
+    static LayoutReader* getInstance() { return SharedReader<LayoutReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<LayoutReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

@@ -12,16 +12,6 @@ const engine::ObjectFactory::TypeEntry s_registration("ListViewReader", &ListVie
 
 } // namespace
 
-ListViewReader* ListViewReader::getInstance()
-{
-    return SharedReader<ListViewReader>::get();
-}
-
-engine::Ref* ListViewReader::createInstance()
-{
-    return SharedReader<ListViewReader>::create();
-}
-
 void ListViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     ScrollViewReader::setPropsFromJsonDictionary(widget, options);

@@ -8,8 +8,8 @@ namespace editor {
 // One shared object, registered as "ListViewReader".
 class ListViewReader : public ScrollViewReader {
 public:
-    static ListViewReader* getInstance();
-    static engine::Ref* createInstance();
+    static ListViewReader* getInstance() { return SharedReader<ListViewReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<ListViewReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

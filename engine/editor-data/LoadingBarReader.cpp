@@ -12,16 +12,6 @@ const engine::ObjectFactory::TypeEntry s_registration("LoadingBarReader", &Loadi
 
 } // namespace
 
-LoadingBarReader* LoadingBarReader::getInstance()
-{
-    return SharedReader<LoadingBarReader>::get();
-}
-
-engine::Ref* LoadingBarReader::createInstance()
-{
-    return SharedReader<LoadingBarReader>::create();
-}
-
 void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "LoadingBarReader".
 class LoadingBarReader : public WidgetReader {
 public:
-    static LoadingBarReader* getInstance();
-    static engine::Ref* createInstance();
+    static LoadingBarReader* getInstance() { return SharedReader<LoadingBarReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<LoadingBarReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

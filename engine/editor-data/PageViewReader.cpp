@@ -10,14 +10,4 @@ const engine::ObjectFactory::TypeEntry s_registration("PageViewReader", &PageVie
 
 } // namespace
 
-PageViewReader* PageViewReader::getInstance()
-{
-    return SharedReader<PageViewReader>::get();
-}
-
-engine::Ref* PageViewReader::createInstance()
-{
-    return SharedReader<PageViewReader>::create();
-}
-
 } // namespace editor

@@ -8,8 +8,8 @@ namespace editor {
 // One shared object, registered as "PageViewReader".
 class PageViewReader : public LayoutReader {
 public:
-    static PageViewReader* getInstance();
-    static engine::Ref* createInstance();
+    static PageViewReader* getInstance() { return SharedReader<PageViewReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<PageViewReader>::create(); }
 };
 
 } // namespace editor

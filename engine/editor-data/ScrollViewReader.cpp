@@ -14,16 +14,6 @@ const float kDefaultInnerSize = 200.0f;
 
 } // namespace
 
-ScrollViewReader* ScrollViewReader::getInstance()
-{
-    return SharedReader<ScrollViewReader>::get();
-}
-
-engine::Ref* ScrollViewReader::createInstance()
-{
-    return SharedReader<ScrollViewReader>::create();
-}
-
 void ScrollViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     LayoutReader::setPropsFromJsonDictionary(widget, options);

@@ -8,8 +8,8 @@ namespace editor {
 // One shared object, registered as "ScrollViewReader".
 class ScrollViewReader : public LayoutReader {
 public:
-    static ScrollViewReader* getInstance();
-    static engine::Ref* createInstance();
+    static ScrollViewReader* getInstance() { return SharedReader<ScrollViewReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<ScrollViewReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

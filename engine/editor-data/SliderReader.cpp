@@ -14,16 +14,6 @@ const float kDefaultLength = 290.0f;
 
 } // namespace
 
-SliderReader* SliderReader::getInstance()
-{
-    return SharedReader<SliderReader>::get();
-}
-
-engine::Ref* SliderReader::createInstance()
-{
-    return SharedReader<SliderReader>::create();
-}
-
 void SliderReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "SliderReader".
 class SliderReader : public WidgetReader {
 public:
-    static SliderReader* getInstance();
-    static engine::Ref* createInstance();
+    static SliderReader* getInstance() { return SharedReader<SliderReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<SliderReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

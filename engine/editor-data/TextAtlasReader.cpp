@@ -13,16 +13,6 @@ const engine::ObjectFactory::TypeEntry s_registration("TextAtlasReader", &TextAt
 
 } // namespace
 
-TextAtlasReader* TextAtlasReader::getInstance()
-{
-    return SharedReader<TextAtlasReader>::get();
-}
-
-engine::Ref* TextAtlasReader::createInstance()
-{
-    return SharedReader<TextAtlasReader>::create();
-}
-
 void TextAtlasReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

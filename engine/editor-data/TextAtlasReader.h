@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "TextAtlasReader".
 class TextAtlasReader : public WidgetReader {
 public:
-    static TextAtlasReader* getInstance();
-    static engine::Ref* createInstance();
+    static TextAtlasReader* getInstance() { return SharedReader<TextAtlasReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<TextAtlasReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

@@ -13,16 +13,6 @@ const engine::ObjectFactory::TypeEntry s_registration("TextBMFontReader", &TextB
 
 } // namespace
 
-TextBMFontReader* TextBMFontReader::getInstance()
-{
-    return SharedReader<TextBMFontReader>::get();
-}
-
-engine::Ref* TextBMFontReader::createInstance()
-{
-    return SharedReader<TextBMFontReader>::create();
-}
-
 void TextBMFontReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

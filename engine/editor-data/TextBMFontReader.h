@@ -8,8 +8,8 @@ namespace editor {
 // One shared object, registered as "TextBMFontReader".
 class TextBMFontReader : public WidgetReader {
 public:
-    static TextBMFontReader* getInstance();
-    static engine::Ref* createInstance();
+    static TextBMFontReader* getInstance() { return SharedReader<TextBMFontReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<TextBMFontReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

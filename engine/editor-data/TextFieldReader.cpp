@@ -12,16 +12,6 @@ const engine::ObjectFactory::TypeEntry s_registration("TextFieldReader", &TextFi
 
 } // namespace
 
-TextFieldReader* TextFieldReader::getInstance()
-{
-    return SharedReader<TextFieldReader>::get();
-}
-
-engine::Ref* TextFieldReader::createInstance()
-{
-    return SharedReader<TextFieldReader>::create();
-}
-
 void TextFieldReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -9,8 +9,8 @@ namespace editor {
 // One shared object, registered as "TextFieldReader".
 class TextFieldReader : public WidgetReader {
 public:
-    static TextFieldReader* getInstance();
-    static engine::Ref* createInstance();
+    static TextFieldReader* getInstance() { return SharedReader<TextFieldReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<TextFieldReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 };

@@ -14,16 +14,6 @@ const engine::ObjectFactory::TypeEntry s_registration("TextReader", &TextReader:
 
 } // namespace
 
-TextReader* TextReader::getInstance()
-{
-    return SharedReader<TextReader>::get();
-}
-
-engine::Ref* TextReader::createInstance()
-{
-    return SharedReader<TextReader>::create();
-}
-
 void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);

@@ -11,8 +11,8 @@ namespace editor {
 // One shared object, registered as "TextReader".
 class TextReader : public WidgetReader {
 public:
-    static TextReader* getInstance();
-    static engine::Ref* createInstance();
+    static TextReader* getInstance() { return SharedReader<TextReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<TextReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
 
