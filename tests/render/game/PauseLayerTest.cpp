@@ -184,8 +184,15 @@ TEST_F(PauseLayerTest, ThePauseMenuResumesOrLeavesTheLevel)
     level->setIsPause(true);
     root->showPauseLayer(1);
     play(0.4f);
-    const std::string picture = drawScene("pause_menu.png");
-    EXPECT_FALSE(picture.empty());
+    // The cream board between the buttons, over the level dimmed by the menu's backdrop.
+    drawScene("pause_menu.png");
+    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(425, 285), 255, 246, 222, 40)) << "board";
+    const auto dimmed = pixelAtGL(60, 60);
+    pause->setVisible(false);
+    drawScene("pause_menu_hidden.png");
+    const auto plain = pixelAtGL(60, 60);
+    EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2] + 60, plain[0] + plain[1] + plain[2]);
+    pause->setVisible(true);
     tap("Button_jixuyouxi");
     EXPECT_FALSE(pause->isVisible());
     EXPECT_FALSE(level->getIsPause());
