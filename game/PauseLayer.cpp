@@ -264,22 +264,24 @@ void PauseLayer::placeReviveFigure()
 
 void PauseLayer::yinyueCallBack(engine::Ref*, engine::ui::CheckBox::EventType type)
 {
-    if (type == engine::ui::CheckBox::EventType::SELECTED) {
-        musicOff();
-    } else {
-        musicOn();
-    }
-    showMusicSwitch("Image_yinyue_kai", "Image_yinyue_guan", type != engine::ui::CheckBox::EventType::SELECTED);
+    switchMusic(type, "Image_yinyue_kai", "Image_yinyue_guan");
 }
 
 void PauseLayer::sheZhiYinyueCallBack(engine::Ref*, engine::ui::CheckBox::EventType type)
 {
-    if (type == engine::ui::CheckBox::EventType::SELECTED) {
-        musicOff();
-    } else {
+    switchMusic(type, "Image_shezhi_kai", "Image_shezhi_guan");
+}
+
+void PauseLayer::switchMusic(engine::ui::CheckBox::EventType type, const char* on, const char* off) const
+{
+    // A ticked box means "music off".
+    const bool musicWanted = type != engine::ui::CheckBox::EventType::SELECTED;
+    if (musicWanted) {
         musicOn();
+    } else {
+        musicOff();
     }
-    showMusicSwitch("Image_shezhi_kai", "Image_shezhi_guan", type != engine::ui::CheckBox::EventType::SELECTED);
+    showMusicSwitch(on, off, musicWanted);
 }
 
 void PauseLayer::hideMenu()

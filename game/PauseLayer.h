@@ -109,6 +109,10 @@ private:
     void slideIn(engine::ui::Widget* panel);
     void afterPopIn();
     void showMusicSwitch(const char* on, const char* off, bool musicOn) const;
+    // Only the box's own pair of pictures follows at once.
+    void switchMusic(engine::ui::CheckBox::EventType type, const char* on, const char* off) const;
+    // Opens the diamond shortfall pop-up when the player holds fewer than price; true then.
+    bool shortOfDiamonds(int price) const;
     void placeReviveFigure();
     void hideMenu();
     // Hides the menu and, over a level, goes back to the main menu.

@@ -32,6 +32,17 @@ const float kSignSeconds = 0.8f;
 
 } // namespace
 
+bool PauseLayer::shortOfDiamonds(int price) const
+{
+    if (UserData::getInstance()->getZuanshi() >= price) {
+        return false;
+    }
+    if (gameScene != nullptr) {
+        gameScene->showShouChongLiBao(kShortfallKind, true, 0);
+    }
+    return true;
+}
+
 void PauseLayer::setBuChong(int shicai)
 {
     buChongShicai = shicai;
@@ -44,10 +55,7 @@ void PauseLayer::setBuChong(int shicai)
 void PauseLayer::pressRestock()
 {
     UserData* player = UserData::getInstance();
-    if (player->getZuanshi() < kRestockPrice) {
-        if (gameScene != nullptr) {
-            gameScene->showShouChongLiBao(kShortfallKind, true, 0);
-        }
+    if (shortOfDiamonds(kRestockPrice)) {
         return;
     }
     const std::vector<cailiaoData>& stock = player->getCailiaoList();
@@ -101,10 +109,7 @@ void PauseLayer::setFuHuo(int coins, int satisfied, int unsatisfied, int levelId
 void PauseLayer::pressRevive()
 {
     UserData* player = UserData::getInstance();
-    if (player->getZuanshi() < kRevivePrice) {
-        if (gameScene != nullptr) {
-            gameScene->showShouChongLiBao(kShortfallKind, true, 0);
-        }
+    if (shortOfDiamonds(kRevivePrice)) {
         return;
     }
     stopAllSounds();
