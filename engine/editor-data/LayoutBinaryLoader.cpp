@@ -53,6 +53,7 @@ public:
     std::string decode(std::vector<LayoutBinaryNode>& nodes)
     {
         std::vector<uint64_t> recordOffsets{0};
+        std::vector<int> depths{0};
         std::unordered_set<uint64_t> reached{0};
         nodes.assign(1, LayoutBinaryNode());
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -71,6 +72,9 @@ public:
                 return "node at " + std::to_string(recordOffsets[i]) + ": children at "
                     + std::to_string(record.child) + " are not on a record boundary";
             }
+            if (depths[i] >= kMaxDepth) {
+                return "nodes are nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            }
             nodes[i]._firstChild = static_cast<int64_t>(nodes.size());
             for (int k = 0; k < nodes[i]._childCount; ++k) {
                 const uint64_t offset = record.child + kNodeRecordSize * static_cast<uint64_t>(k);
@@ -78,6 +82,7 @@ public:
                     return "node record " + std::to_string(offset) + " is the child of two nodes";
                 }
                 recordOffsets.push_back(offset);
+                depths.push_back(depths[i] + 1);
                 nodes.emplace_back();
             }
         }

@@ -20,6 +20,8 @@ public:
     static constexpr size_t kHeaderSize = 88;
     // Larger payloads are refused before anything is allocated for them.
     static constexpr uint32_t kMaxPayloadSize = 64u * 1024u * 1024u;
+    // Deeper trees are refused, so readers may walk a tree recursively.
+    static constexpr int kMaxDepth = 256;
 
     LayoutBinaryLoader() = default;
     LayoutBinaryLoader(const LayoutBinaryLoader&) = delete;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include <rapidjson/document.h>
 
+#include "engine/core/Color3B.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
 
 namespace editor {
@@ -39,13 +44,16 @@ struct SharedReader {
 // subclass whose setPropsFromJsonDictionary applies WidgetReader's, then its own keys,
 // then setColorPropsFromJsonDictionary; its .cpp registers it by name:
 //   const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &SharedReader<ButtonReader>::create);
+// Its setPropsFromBinary calls saveBasicProperties, then for each option node
+// setBasicPropFromBinary, else setColorPropFromBinary, else its own keys, and ends with
+// applyBasicProperties.
 class WidgetReader : public engine::Ref, public WidgetReaderProtocol {
 public:
     static WidgetReader* getInstance();
     static engine::Ref* createInstance();
     static void destroyInstance();
 
-    WidgetReader() = default;
+    WidgetReader();
 
     // Size, position, tag, action tag, touch, name, scale, rotation, visibility, z order
     // and layout parameter. Absent keys take their defaults.
@@ -59,7 +67,52 @@ public:
     // loaded, kind 1 a sprite-frame name; an absent name or another kind gives "".
     std::string resolveResourcePath(const rapidjson::Value& entry, const char* key, int resourceType) const;
 
+    // The common options of a binary layout: size, position and their modes, tag, action
+    // tag, touch, name, scale, rotation, visibility, z order and layout parameter. Colour,
+    // opacity, anchor point, flips and "adaptScreen" are the per-class readers' keys.
+    void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options) override;
+    // Both groups of keys: what a widget class without a reader of its own gets.
+    void setCommonPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options);
+    // Starts a widget of the binary form: the working values from the widget, white, and
+    // the JSON form's defaults for sizes, percentages and "adaptScreen".
+    void saveBasicProperties(engine::ui::Widget* widget);
+    // Ends it: percentages, size (the window's when adapting to the screen), colour,
+    // opacity, position and anchor point from the working values.
+    void applyBasicProperties(engine::ui::Widget* widget);
+    // One option node of the common keys; false when its name is none of them.
+    bool setBasicPropFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& option);
+    // One option node of "adaptScreen", opacity, colour, anchor point or flips (into the
+    // working values, flips at once); false when its name is none of them.
+    bool setColorPropFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& option);
+    // The name in a binary resource entry (its first child's value): as the JSON form, and
+    // a name of two characters or fewer is no name.
+    std::string resolveResourcePath(const LayoutBinaryLoader& loader, const LayoutBinaryNode& entry,
+        int resourceType) const;
+
+    // How option texts of the binary form become values.
+    std::function<int(const char*)> parseIntValue;
+    std::function<bool(const char*)> parseBoolValue;
+    std::function<float(const char*)> parseFloatValue;
+
+protected:
+    // Working values of the binary form, set afresh for every widget.
+    engine::Vec2 _sizePercent;
+    engine::Vec2 _positionPercent;
+    float _width = 0.0f;
+    float _height = 0.0f;
+    engine::Color3B _color;
+    uint8_t _opacity = 255;
+    engine::Vec2 _position;
+    bool _isAdaptScreen = false;
+    engine::Vec2 _anchorPoint;
+
 private:
+    void setLayoutParameterFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& parameter);
     void setLayoutParameterOptions(engine::ui::Widget* widget, const rapidjson::Value& parameter);
 };
 
