@@ -218,6 +218,19 @@ TEST(LayoutBinaryLoaderRobustness, AStringTableWithoutItsLastZeroIsRefused)
     expectRefused(file, "unterminated last string");
 }
 
+TEST(LayoutBinaryLoaderRobustness, TreesDeeperThanTheLimitAreRefused)
+{
+    const auto nested = [](int levels) {
+        return R"({"a": )" + std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']')
+            + "}";
+    };
+    // The member "a" is the outermost array, one level below the root.
+    const Bytes deepest = testsupport::layoutBinaryFromJson(nested(LayoutBinaryLoader::kMaxDepth));
+    LayoutBinaryLoader loader;
+    EXPECT_TRUE(loader.initWithBuffer(deepest.data(), deepest.size()));
+    expectRefused(testsupport::layoutBinaryFromJson(nested(LayoutBinaryLoader::kMaxDepth + 1)), "one level too deep");
+}
+
 TEST(LayoutBinaryLoaderRobustness, RandomlyDamagedDocumentsNeverReadOutside)
 {
     // Any outcome is fine as long as the sanitizers stay quiet and a loaded tree walks.
