@@ -89,6 +89,21 @@ TEST(LayoutBinaryLoader, StoredAndCompressedDocumentsGiveTheSameTree)
     }
 }
 
+TEST(LayoutBinaryLoader, OnlyStringsWrittenNullReadAsEmpty)
+{
+    Bytes file = testsupport::layoutBinaryFromJson(kDocument);
+    // The root's type is the first; "blank" is its sixth attribute. As a number it keeps its text.
+    const size_t attribute = testsupport::LayoutBinaryHeader::kSize
+        + field(file, testsupport::LayoutBinaryHeader::kAttributeTable) + 5 * 8;
+    ASSERT_EQ(file[attribute], 'S');
+    file[attribute] = 'T';
+    LayoutBinaryLoader loader;
+    ASSERT_TRUE(loader.initWithBuffer(file.data(), file.size()));
+    const LayoutBinaryNode* blank = loader.getRootNode()->findChild(loader, "blank");
+    EXPECT_EQ(blank->getType(loader), LayoutBinaryNode::kNumber);
+    EXPECT_STREQ(blank->getValue(loader), "null");
+}
+
 TEST(LayoutBinaryLoader, LookupsByNameAndIndexStayInsideTheNode)
 {
     const Bytes file = testsupport::layoutBinaryFromJson(kDocument);
