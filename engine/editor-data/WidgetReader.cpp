@@ -181,8 +181,9 @@ void WidgetReader::setCommonPropsFromBinary(Widget* widget, const LayoutBinaryLo
     saveBasicProperties(widget);
     const LayoutBinaryNode* children = options.getChildArray(loader);
     for (int i = 0; i < options.getChildNum(); ++i) {
-        if (!setBasicPropFromBinary(widget, loader, children[i])) {
-            setColorPropFromBinary(widget, loader, children[i]);
+        if (!setBasicPropFromBinary(widget, loader, children[i]) && !setColorPropFromBinary(widget, loader, children[i])
+            && std::strcmp(children[i].getName(loader), "adaptScreen") == 0) {
+            setAdaptScreenFromBinary(loader, children[i]);
         }
     }
     applyBasicProperties(widget);
@@ -276,9 +277,7 @@ bool WidgetReader::setColorPropFromBinary(Widget* widget, const LayoutBinaryLoad
 {
     const std::string key = option.getName(loader);
     const char* value = option.getValue(loader);
-    if (key == "adaptScreen") {
-        _isAdaptScreen = parseBoolValue(value);
-    } else if (key == "opacity") {
+    if (key == "opacity") {
         _opacity = lowByte(parseIntValue(value));
     } else if (key == "colorR") {
         _color.r = lowByte(parseIntValue(value));
@@ -298,6 +297,11 @@ bool WidgetReader::setColorPropFromBinary(Widget* widget, const LayoutBinaryLoad
         return false;
     }
     return true;
+}
+
+void WidgetReader::setAdaptScreenFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& option)
+{
+    _isAdaptScreen = parseBoolValue(option.getValue(loader));
 }
 
 void WidgetReader::setLayoutParameterFromBinary(Widget* widget, const LayoutBinaryLoader& loader,

@@ -46,7 +46,7 @@ struct SharedReader {
 //   const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &SharedReader<ButtonReader>::create);
 // Its setPropsFromBinary calls saveBasicProperties, then for each option node
 // setBasicPropFromBinary, else setColorPropFromBinary, else its own keys, and ends with
-// applyBasicProperties.
+// applyBasicProperties (around its deferred operations).
 class WidgetReader : public engine::Ref, public WidgetReaderProtocol {
 public:
     static WidgetReader* getInstance();
@@ -72,7 +72,10 @@ public:
     // opacity, anchor point, flips and "adaptScreen" are the per-class readers' keys.
     void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& options) override;
-    // Both groups of keys: what a widget class without a reader of its own gets.
+    // "adaptScreen" into the working values: the closing step then takes the window size.
+    void setAdaptScreenFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& option);
+    // Both groups of keys and "adaptScreen": what a widget class without a reader of its
+    // own gets.
     void setCommonPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& options);
     // Starts a widget of the binary form: the working values from the widget, white, and
@@ -84,8 +87,8 @@ public:
     // One option node of the common keys; false when its name is none of them.
     bool setBasicPropFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& option);
-    // One option node of "adaptScreen", opacity, colour, anchor point or flips (into the
-    // working values, flips at once); false when its name is none of them.
+    // One option node of opacity, colour, anchor point or flips (into the working values,
+    // flips at once); false when its name is none of them.
     bool setColorPropFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& option);
     // The name in a binary resource entry (its first child's value): as the JSON form, and
