@@ -179,13 +179,11 @@ void WidgetReader::setCommonPropsFromBinary(Widget* widget, const LayoutBinaryLo
     const LayoutBinaryNode& options)
 {
     saveBasicProperties(widget);
-    const LayoutBinaryNode* children = options.getChildArray(loader);
-    for (int i = 0; i < options.getChildNum(); ++i) {
-        if (!setBasicPropFromBinary(widget, loader, children[i]) && !setColorPropFromBinary(widget, loader, children[i])
-            && std::strcmp(children[i].getName(loader), "adaptScreen") == 0) {
-            setAdaptScreenFromBinary(loader, children[i]);
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char*, const LayoutBinaryNode& option) {
+        if (key == "adaptScreen") {
+            setAdaptScreenFromBinary(loader, option);
         }
-    }
+    });
     applyBasicProperties(widget);
 }
 
@@ -297,6 +295,17 @@ bool WidgetReader::setColorPropFromBinary(Widget* widget, const LayoutBinaryLoad
         return false;
     }
     return true;
+}
+
+void WidgetReader::walkBinaryOptions(Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options,
+    const BinaryOptionHandler& ownKeys)
+{
+    const LayoutBinaryNode* children = options.getChildArray(loader);
+    for (int i = 0; i < options.getChildNum(); ++i) {
+        if (!setBasicPropFromBinary(widget, loader, children[i]) && !setColorPropFromBinary(widget, loader, children[i])) {
+            ownKeys(children[i].getName(loader), children[i].getValue(loader), children[i]);
+        }
+    }
 }
 
 void WidgetReader::setAdaptScreenFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& option)

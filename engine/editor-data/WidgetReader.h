@@ -72,6 +72,13 @@ public:
     // opacity, anchor point, flips and "adaptScreen" are the per-class readers' keys.
     void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& options) override;
+    // Key and value text of one option node, and the node (for resource entries).
+    using BinaryOptionHandler = std::function<void(const std::string& key, const char* value,
+        const LayoutBinaryNode& option)>;
+    // The walk of a per-class reader: each option node goes to the common keys, then the
+    // colour keys, then the reader's own handler.
+    void walkBinaryOptions(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options, const BinaryOptionHandler& ownKeys);
     // "adaptScreen" into the working values: the closing step then takes the window size.
     void setAdaptScreenFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& option);
     // Both groups of keys and "adaptScreen": what a widget class without a reader of its
