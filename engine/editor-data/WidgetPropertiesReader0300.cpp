@@ -74,15 +74,9 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node, int depth)
 {
     const char* classType = dic()->getStringValue(node, "classname", nullptr);
-    if (classType == nullptr) {
-        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
-        return nullptr;
-    }
-    const std::string className = getWidgetClassName(classType);
-    Widget* widget = createWidgetByClassName(className);
+    const std::string className = classType != nullptr ? getWidgetClassName(classType) : std::string();
+    Widget* widget = createNodeWidget(classType, className);
     if (widget == nullptr) {
-        engine::log("GUIReader: %s: class \"%s\" makes no widget; the node and its children are skipped",
-            _fileName.c_str(), classType);
         return nullptr;
     }
 
@@ -107,6 +101,20 @@ void WidgetPropertiesReader0300::addChildren(Widget* widget, const rapidjson::Va
             addChildToParent(widget, child);
         }
     }
+}
+
+Widget* WidgetPropertiesReader0300::createNodeWidget(const char* classType, const std::string& className) const
+{
+    if (classType == nullptr) {
+        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
+        return nullptr;
+    }
+    Widget* widget = createWidgetByClassName(className);
+    if (widget == nullptr) {
+        engine::log("GUIReader: %s: class \"%s\" makes no widget; the node and its children are skipped",
+            _fileName.c_str(), classType);
+    }
+    return widget;
 }
 
 bool WidgetPropertiesReader0300::childrenAllowed(int depth) const
@@ -265,15 +273,9 @@ Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(const LayoutBinaryLoade
             childList = &children[i];
         }
     }
-    if (classType == nullptr) {
-        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
-        return nullptr;
-    }
-    const std::string className = getWidgetClassName(classType);
-    Widget* widget = createWidgetByClassName(className);
+    const std::string className = classType != nullptr ? getWidgetClassName(classType) : std::string();
+    Widget* widget = createNodeWidget(classType, className);
     if (widget == nullptr) {
-        engine::log("GUIReader: %s: class \"%s\" makes no widget; the node and its children are skipped",
-            _fileName.c_str(), classType);
         return nullptr;
     }
     const LayoutBinaryNode& optionNode = options != nullptr ? *options : kNoOptions;

@@ -40,6 +40,8 @@ private:
     // when the options lack it).
     void applyCustomPropertyText(const char* classType, engine::ui::Widget* widget, const char* text);
     void logMissingReader(const std::string& readerName);
+    // The widget of a node's class (null, logged, without a class or when it makes none).
+    engine::ui::Widget* createNodeWidget(const char* classType, const std::string& className) const;
     // Whether a node's children may still be built; logs when they are too deep.
     bool childrenAllowed(int depth) const;
 

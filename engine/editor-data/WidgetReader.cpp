@@ -152,9 +152,11 @@ void WidgetReader::setAnchorPointOptions(Widget* widget, const rapidjson::Value&
 std::string WidgetReader::resolveResourcePath(const rapidjson::Value& entry, const char* key, int resourceType) const
 {
     const char* name = dic()->getStringValue(entry, key, nullptr);
-    if (name == nullptr) {
-        return std::string();
-    }
+    return name == nullptr ? std::string() : resourcePathOfKind(name, resourceType);
+}
+
+std::string WidgetReader::resourcePathOfKind(const char* name, int resourceType)
+{
     switch (resourceType) {
     case 0:
         return GUIReader::getInstance()->getFilePath() + name;
@@ -358,17 +360,7 @@ std::string WidgetReader::resolveResourcePath(const LayoutBinaryLoader& loader, 
 {
     const LayoutBinaryNode* nameNode = entry.getChild(loader, 0);
     const char* name = nameNode != nullptr ? nameNode->getValue(loader) : "";
-    if (std::strlen(name) <= 2) {
-        return std::string();
-    }
-    switch (resourceType) {
-    case 0:
-        return GUIReader::getInstance()->getFilePath() + name;
-    case 1:
-        return name;
-    default:
-        return std::string();
-    }
+    return std::strlen(name) <= 2 ? std::string() : resourcePathOfKind(name, resourceType);
 }
 
 } // namespace editor

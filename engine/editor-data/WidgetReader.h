@@ -121,6 +121,8 @@ protected:
     engine::Vec2 _anchorPoint;
 
 private:
+    // Kind 0: the file beside the layout; kind 1: the sprite-frame name; else "".
+    static std::string resourcePathOfKind(const char* name, int resourceType);
     void setLayoutParameterFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& parameter);
     void setLayoutParameterOptions(engine::ui::Widget* widget, const rapidjson::Value& parameter);
