@@ -7,10 +7,12 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/Color3B.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
+#include "engine/widgets/Widget.h"
 
 namespace editor {
 
@@ -119,6 +121,53 @@ protected:
     engine::Vec2 _position;
     bool _isAdaptScreen = false;
     engine::Vec2 _anchorPoint;
+
+
+    // What a resource entry names: a widget's load operations take both and ignore an
+    // empty name.
+    struct ResourceEntry {
+        std::string name;
+        engine::ui::Widget::TextureResType type = engine::ui::Widget::TextureResType::LOCAL_FILE;
+    };
+    // The JSON entry options[key] ({"resourceType", "path"}); a missing entry names nothing.
+    ResourceEntry jsonResourceEntry(const rapidjson::Value& options, const char* key) const;
+    // Gives the widget's load operation what the JSON entry options[key] names.
+    template <class W>
+    void loadJsonEntry(W* widget, void (W::*load)(const std::string&, engine::ui::Widget::TextureResType),
+        const rapidjson::Value& options, const char* key) const
+    {
+        const ResourceEntry entry = jsonResourceEntry(options, key);
+        (widget->*load)(entry.name, entry.type);
+    }
+    // The binary entry node: its first child's value is the path, its third the kind; an
+    // entry with fewer children names nothing.
+    ResourceEntry binaryResourceEntry(const LayoutBinaryLoader& loader, const LayoutBinaryNode& entry) const;
+    template <class W>
+    void loadBinaryEntry(W* widget, void (W::*load)(const std::string&, engine::ui::Widget::TextureResType),
+        const LayoutBinaryLoader& loader, const LayoutBinaryNode& entry) const
+    {
+        const ResourceEntry resource = binaryResourceEntry(loader, entry);
+        (widget->*load)(resource.name, resource.type);
+    }
+    // One of "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight" into the
+    // insets; false for another key.
+    bool readBinaryCapInset(const std::string& key, const char* value, engine::Rect& insets) const;
+    // The JSON entry's file beside the layout, for readers that take files only (char
+    // maps, bitmap fonts): "" for another kind or no path.
+    std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;
+
+    // JSON colour components are ints of which only the low byte counts.
+    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+        const char* keyB, const engine::Color3B& defaults);
+    // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; absent ones give
+    // (0, 0, 1, 1).
+    static engine::Rect jsonCapInsets(const rapidjson::Value& options);
+    // The font a layout names when it names none.
+    static constexpr const char* kDefaultFontName = "微软雅黑";
+    // Layout files store bytes as ints: only the low 8 bits count.
+    static uint8_t lowByte(int value);
+    // A number read as a float and cut to an int, held within int's range.
+    static int truncatedInt(float value);
 
 private:
     // Kind 0: the file beside the layout; kind 1: the sprite-frame name; else "".
