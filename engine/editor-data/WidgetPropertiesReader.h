@@ -22,6 +22,10 @@ class WidgetReaderProtocol;
 // name, the design size, and where a child goes in its parent.
 class WidgetPropertiesReader : public engine::Ref {
 public:
+    // Deeper nodes are skipped (a real layout is a few levels deep; this keeps the
+    // recursion and the tree's own teardown within the stack).
+    static constexpr int kMaxTreeDepth = 64;
+
     ~WidgetPropertiesReader() override = default;
 
     // The root of the parsed file's tree, or null.
@@ -44,6 +48,12 @@ public:
     static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
 protected:
+    // The steps every builder of the JSON form takes around its own node builder
+    // (widgetFromJsonDictionary): the listed sprite sheets, the design size, the root of
+    // "widgetTree" and its size, and the file's UI animations.
+    engine::ui::Widget* buildFromDocument(const rapidjson::Value& document, const std::string& filePath,
+        const std::string& fileName);
+
     // Where a child goes: a page view takes it as a page (a panel only), a list view as an
     // item, any other layout as it is; any other widget places it from its own anchor
     // point, percent position included.
@@ -53,6 +63,7 @@ protected:
     static engine::Size designSizeToStore(float designWidth, float designHeight);
     // A root of size (0, 0) takes the size the file was designed for.
     void fitEmptyRoot(engine::ui::Widget* root, float designWidth, float designHeight) const;
+    void loadSpriteSheets(const rapidjson::Value& document) const;
 
     std::string _filePath;
     std::string _fileName; // for log lines
