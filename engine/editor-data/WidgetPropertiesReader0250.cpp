@@ -306,7 +306,7 @@ void WidgetPropertiesReader0250::setLabelAtlasOptions(Widget* widget, const rapi
     const bool complete = has(options, "stringValue") && has(options, "itemWidth") && has(options, "itemHeight")
         && has(options, "startCharMap") && *charMapFile != '\0';
     if (complete) {
-        // Item sizes are written in points of the design; the map's cells are in pixels.
+        // Item sizes are written in pixels of the map; the atlas takes points.
         const double scale = engine::Director::getInstance()->getContentScaleFactor();
         atlas->setProperty(dic()->getStringValue(options, "stringValue", ""), _filePath + charMapFile,
             truncated(dic()->getFloatValue(options, "itemWidth") / scale),
