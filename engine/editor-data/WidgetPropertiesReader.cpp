@@ -65,7 +65,7 @@ WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::stri
     return dynamic_cast<WidgetReaderProtocol*>(engine::ObjectFactory::getInstance()->createObject(readerName));
 }
 
-Widget* WidgetPropertiesReader::buildFromDocument(const rapidjson::Value& document, const std::string& filePath,
+Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, const std::string& filePath,
     const std::string& fileName)
 {
     _filePath = filePath;
@@ -91,6 +91,40 @@ Widget* WidgetPropertiesReader::buildFromDocument(const rapidjson::Value& docume
     ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
         dic()->getSubDictionary(document, "animation"), root);
     return root;
+}
+
+Widget* WidgetPropertiesReader::widgetFromJsonDictionary(const rapidjson::Value& node)
+{
+    return widgetFromJsonNode(node, 0);
+}
+
+const char* WidgetPropertiesReader::classNameOf(const rapidjson::Value& node) const
+{
+    const char* classType = dic()->getStringValue(node, "classname", nullptr);
+    if (classType == nullptr) {
+        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
+    }
+    return classType;
+}
+
+void WidgetPropertiesReader::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
+{
+    const int count = dic()->getArrayCount(node, "children");
+    if (count > 0 && depth + 1 >= kMaxTreeDepth) {
+        engine::log("GUIReader: %s: widgets nested deeper than %d levels are skipped", _fileName.c_str(),
+            kMaxTreeDepth);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
+            placeChild(widget, child);
+        }
+    }
+}
+
+void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
+{
+    addChildToParent(parent, child);
 }
 
 void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const

@@ -86,6 +86,18 @@ int truncated(double value)
     return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
 }
 
+// "fontSize" and "fontName", each when present: texts and text fields read them alike.
+template <class T>
+void setFontOptions(T* text, const rapidjson::Value& options)
+{
+    if (has(options, "fontSize")) {
+        text->setFontSize(dic()->getIntValue(options, "fontSize", text->getFontSize()));
+    }
+    if (has(options, "fontName")) {
+        text->setFontName(dic()->getStringValue(options, "fontName", text->getFontName().c_str()));
+    }
+}
+
 // The setters are public, so a caller may hand one a widget of another class.
 template <class T>
 T* widgetAs(Widget* widget, const char* setter)
@@ -99,22 +111,10 @@ T* widgetAs(Widget* widget, const char* setter)
 
 } // namespace
 
-Widget* WidgetPropertiesReader0250::createWidget(const rapidjson::Value& document, const std::string& filePath,
-    const std::string& fileName)
-{
-    return buildFromDocument(document, filePath, fileName);
-}
-
-Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Value& node)
-{
-    return widgetFromJsonNode(node, 0);
-}
-
 Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& node, int depth)
 {
-    const char* classType = dic()->getStringValue(node, "classname", nullptr);
+    const char* classType = classNameOf(node);
     if (classType == nullptr) {
-        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
         return nullptr;
     }
     const auto entry = std::find_if(std::begin(kClasses), std::end(kClasses),
@@ -131,20 +131,9 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& n
     return widget;
 }
 
-void WidgetPropertiesReader0250::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
+void WidgetPropertiesReader0250::placeChild(Widget* parent, Widget* child)
 {
-    const int count = dic()->getArrayCount(node, "children");
-    if (count > 0 && depth + 1 >= kMaxTreeDepth) {
-        engine::log("GUIReader: %s: widgets nested deeper than %d levels are skipped", _fileName.c_str(),
-            kMaxTreeDepth);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        // Placed as written, whatever the parent.
-        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
-            widget->addChild(child);
-        }
-    }
+    parent->addChild(child);
 }
 
 void WidgetPropertiesReader0250::applyReaderOptions(WidgetReaderProtocol*, Widget*, const rapidjson::Value&) {}
@@ -273,12 +262,7 @@ void WidgetPropertiesReader0250::setLabelOptions(Widget* widget, const rapidjson
     if (has(options, "text")) {
         text->setString(dic()->getStringValue(options, "text", ""));
     }
-    if (has(options, "fontSize")) {
-        text->setFontSize(dic()->getIntValue(options, "fontSize", text->getFontSize()));
-    }
-    if (has(options, "fontName")) {
-        text->setFontName(dic()->getStringValue(options, "fontName", text->getFontName().c_str()));
-    }
+    setFontOptions(text, options);
     if (has(options, "areaWidth") && has(options, "areaHeight")) {
         text->setTextAreaSize(
             Size(dic()->getFloatValue(options, "areaWidth"), dic()->getFloatValue(options, "areaHeight")));
@@ -387,12 +371,7 @@ void WidgetPropertiesReader0250::setTextFieldOptions(Widget* widget, const rapid
     if (has(options, "text")) {
         field->setText(dic()->getStringValue(options, "text", ""));
     }
-    if (has(options, "fontSize")) {
-        field->setFontSize(dic()->getIntValue(options, "fontSize", field->getFontSize()));
-    }
-    if (has(options, "fontName")) {
-        field->setFontName(dic()->getStringValue(options, "fontName", field->getFontName().c_str()));
-    }
+    setFontOptions(field, options);
     if (has(options, "touchSizeWidth") && has(options, "touchSizeHeight")) {
         field->setTouchSize(
             Size(dic()->getFloatValue(options, "touchSizeWidth"), dic()->getFloatValue(options, "touchSizeHeight")));

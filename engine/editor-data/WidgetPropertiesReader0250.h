@@ -15,10 +15,6 @@ namespace editor {
 // added to its parent as it stands.
 class WidgetPropertiesReader0250 : public WidgetPropertiesReader {
 public:
-    engine::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-        const std::string& fileName) override;
-    // Null for a class this age of file does not know; its children go with it.
-    engine::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node) override;
     // Files of this age have no per-class readers and no classes of the application.
     void applyReaderOptions(WidgetReaderProtocol* reader, engine::ui::Widget* widget,
         const rapidjson::Value& options) override;
@@ -44,9 +40,13 @@ public:
     // The panel's options first (so the colour options come twice).
     virtual void setScrollViewOptions(engine::ui::Widget* widget, const rapidjson::Value& options);
 
+protected:
+    // Null for a class this age of file does not know; its children go with it.
+    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) override;
+    // Added as it stands, whatever the parent.
+    void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child) override;
+
 private:
-    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth);
-    void addChildren(engine::ui::Widget* widget, const rapidjson::Value& node, int depth);
 
     // The image named under the key: a sprite frame named as written when the options
     // say "useMergedTexture", else a file beside the layout file; "" when the key is

@@ -21,22 +21,10 @@ DictionaryHelper* dic()
 
 } // namespace
 
-Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& document, const std::string& filePath,
-    const std::string& fileName)
-{
-    return buildFromDocument(document, filePath, fileName);
-}
-
-Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node)
-{
-    return widgetFromJsonNode(node, 0);
-}
-
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node, int depth)
 {
-    const char* classType = dic()->getStringValue(node, "classname", nullptr);
+    const char* classType = classNameOf(node);
     if (classType == nullptr) {
-        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
         return nullptr;
     }
     const std::string className = getWidgetClassName(classType);
@@ -55,21 +43,6 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& n
     }
     addChildren(widget, node, depth);
     return widget;
-}
-
-void WidgetPropertiesReader0300::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
-{
-    const int count = dic()->getArrayCount(node, "children");
-    if (count > 0 && depth + 1 >= kMaxTreeDepth) {
-        engine::log("GUIReader: %s: widgets nested deeper than %d levels are skipped", _fileName.c_str(),
-            kMaxTreeDepth);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
-            addChildToParent(widget, child);
-        }
-    }
 }
 
 void WidgetPropertiesReader0300::applyReaderOptions(WidgetReaderProtocol* reader, Widget* widget,
