@@ -1,6 +1,6 @@
 // The images of older layout files (before 0.2.5.0): files beside the layout file, or
 // frames of the listed sprite sheets named as written when "useMergedTexture" says so;
-// and atlas texts whose item sizes are in pixels of the char map.
+// atlas texts whose item sizes are in pixels of the char map; and a screen drawn.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,32 @@ TEST_F(OlderLayoutImagesTest, ImagesComeFromTheLayoutFolderOrAsSpriteFramesNamed
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->getPercent(), 40.0f);
     }
+}
+
+TEST_F(OlderLayoutImagesTest, AnOlderScreenDraws)
+{
+    std::vector<uint8_t> blue(120 * 40 * 4, 255);
+    for (size_t i = 0; i < blue.size(); i += 4) {
+        blue[i] = 40;
+        blue[i + 1] = 80;
+    }
+    writePng("ui/button.png", 120, 40, blue);
+    writeText("ui/screen.ExportJson", R"({"designWidth": 850, "designHeight": 510,
+        "widgetTree": {"classname": "Panel", "options": {"name": "root", "colorType": 1, "bgColorR": 200,
+          "bgColorG": 120, "bgColorB": 40, "bgColorOpacity": 255},
+        "children": [
+          {"classname": "TextButton", "options": {"name": "ok", "x": 425, "y": 200, "normal": "button.png",
+            "text": "OK", "fontSize": 24}},
+          {"classname": "Label", "options": {"name": "title", "x": 425, "y": 400, "text": "Older layout",
+            "fontSize": 40}}]}})");
+    Widget* root = GUIReader::getInstance()->widgetFromJsonFile("ui/screen.ExportJson");
+    ASSERT_NE(root, nullptr);
+    renderFrame(root);
+    screenshot("older-layout.png");
+    EXPECT_TRUE(spritetest::rgbNear(pixelAtGL(10, 10), 200, 120, 40));
+    // The button's image around its centre, left of its title.
+    EXPECT_TRUE(spritetest::rgbNear(pixelAtGL(375, 200), 40, 80, 255));
+    EXPECT_TRUE(spritetest::rgbNear(pixelAtGL(425, 240), 200, 120, 40));
 }
 
 TEST_F(OlderLayoutImagesTest, AtlasItemSizesAreInPixelsOfTheMap)
