@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Color3B.h"
 #include "engine/core/Log.h"
@@ -118,14 +119,18 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& n
         return nullptr;
     }
     const auto entry = std::find_if(std::begin(kClasses), std::end(kClasses),
-        [classType](const auto& known) { return std::string(known.classname) == classType; });
+        [classType](const auto& known) { return std::strcmp(known.classname, classType) == 0; });
     if (entry == std::end(kClasses)) {
         engine::log("GUIReader: %s: class \"%s\" is unknown to layouts before 0.2.5.0; the node and its "
                     "children are skipped",
             _fileName.c_str(), classType);
         return nullptr;
     }
-    auto* widget = static_cast<Widget*>(entry->create());
+    auto* widget = dynamic_cast<Widget*>(entry->create());
+    if (widget == nullptr) {
+        engine::log("GUIReader: %s: a \"%s\" could not be made; the node is skipped", _fileName.c_str(), classType);
+        return nullptr;
+    }
     (this->*(entry->setter))(widget, dic()->getSubDictionary(node, "options"));
     addChildren(widget, node, depth);
     return widget;
