@@ -1,7 +1,6 @@
 #include "engine/editor-data/WidgetPropertiesReader0250.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -67,24 +66,6 @@ DictionaryHelper* dic()
 bool has(const rapidjson::Value& options, const char* key)
 {
     return !dic()->getSubDictionary(options, key).IsNull();
-}
-
-// Colours are stored as ints: only the low 8 bits count.
-uint8_t lowByte(int value)
-{
-    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
-}
-
-Color3B colorOf(const rapidjson::Value& options, const char* r, const char* g, const char* b, int def)
-{
-    return Color3B(lowByte(dic()->getIntValue(options, r, def)), lowByte(dic()->getIntValue(options, g, def)),
-        lowByte(dic()->getIntValue(options, b, def)));
-}
-
-// Toward zero, held within int (a float beyond it has no int value).
-int truncated(double value)
-{
-    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
 }
 
 // "fontSize" and "fontName", each when present: texts and text fields read them alike.
@@ -181,7 +162,7 @@ std::string WidgetPropertiesReader0250::imagePath(const rapidjson::Value& option
 Widget::TextureResType WidgetPropertiesReader0250::imageType(const rapidjson::Value& options)
 {
     return dic()->getBooleanValue(options, "useMergedTexture") ? Widget::TextureResType::SPRITE_FRAME
-                                                                : Widget::TextureResType::LOCAL_FILE;
+                                                               : Widget::TextureResType::LOCAL_FILE;
 }
 
 engine::Rect WidgetPropertiesReader0250::capInsets(const rapidjson::Value& options)
@@ -199,21 +180,23 @@ void WidgetPropertiesReader0250::setButtonOptions(Widget* widget, const rapidjso
     setWidgetOptions(button, options);
     const bool scale9 = dic()->getBooleanValue(options, "scale9Enable");
     button->setScale9Enabled(scale9);
-    button->loadTextures(imagePath(options, "normal"), imagePath(options, "pressed"),
-        imagePath(options, "disabled"), imageType(options));
+    button->loadTextures(imagePath(options, "normal"), imagePath(options, "pressed"), imagePath(options, "disabled"),
+        imageType(options));
     if (scale9) {
         button->setCapInsets(capInsets(options));
         if (has(options, "scale9Width") && has(options, "scale9Height")) {
-            button->setContentSize(Size(dic()->getFloatValue(options, "scale9Width"),
-                dic()->getFloatValue(options, "scale9Height")));
+            button->setContentSize(
+                Size(dic()->getFloatValue(options, "scale9Width"), dic()->getFloatValue(options, "scale9Height")));
         }
     }
     if (has(options, "text")) {
         button->setTitleText(dic()->getStringValue(options, "text", ""));
     }
-    button->setTitleColor(colorOf(options, "textColorR", "textColorG", "textColorB", 255));
+    button->setTitleColor(
+        WidgetReader::jsonColor(options, "textColorR", "textColorG", "textColorB", Color3B(255, 255, 255)));
     if (has(options, "fontSize")) {
-        button->setTitleFontSize(static_cast<float>(dic()->getIntValue(options, "fontSize", button->getTitleFontSize())));
+        button->setTitleFontSize(
+            static_cast<float>(dic()->getIntValue(options, "fontSize", button->getTitleFontSize())));
     }
     if (has(options, "fontName")) {
         button->setTitleFontName(dic()->getStringValue(options, "fontName", button->getTitleFontName().c_str()));
@@ -248,8 +231,8 @@ void WidgetPropertiesReader0250::setImageViewOptions(Widget* widget, const rapid
     imageView->loadTexture(image, imageType(options));
     if (scale9) {
         if (has(options, "scale9Width") && has(options, "scale9Height")) {
-            imageView->setContentSize(Size(dic()->getFloatValue(options, "scale9Width"),
-                dic()->getFloatValue(options, "scale9Height")));
+            imageView->setContentSize(
+                Size(dic()->getFloatValue(options, "scale9Width"), dic()->getFloatValue(options, "scale9Height")));
         }
         imageView->setCapInsets(capInsets(options));
     }
@@ -296,10 +279,10 @@ void WidgetPropertiesReader0250::setLabelAtlasOptions(Widget* widget, const rapi
         && has(options, "startCharMap") && *charMapFile != '\0';
     if (complete) {
         // Item sizes are written in pixels of the map; the atlas takes points.
-        const double scale = engine::Director::getInstance()->getContentScaleFactor();
+        const float scale = engine::Director::getInstance()->getContentScaleFactor();
         atlas->setProperty(dic()->getStringValue(options, "stringValue", ""), _filePath + charMapFile,
-            truncated(dic()->getFloatValue(options, "itemWidth") / scale),
-            truncated(dic()->getFloatValue(options, "itemHeight") / scale),
+            WidgetReader::truncatedInt(dic()->getFloatValue(options, "itemWidth") / scale),
+            WidgetReader::truncatedInt(dic()->getFloatValue(options, "itemHeight") / scale),
             dic()->getStringValue(options, "startCharMap", ""));
     } else {
         engine::log("GUIReader: %s: atlas text \"%s\" lacks one of \"stringValue\", \"charMapFile\", "
@@ -403,7 +386,8 @@ void WidgetPropertiesReader0250::setPanelOptions(Widget* widget, const rapidjson
     }
     setWidgetOptions(panel, options);
     // Scroll and list views decide their own clipping.
-    if (dynamic_cast<engine::ui::ScrollView*>(panel) == nullptr && dynamic_cast<engine::ui::ListView*>(panel) == nullptr) {
+    if (dynamic_cast<engine::ui::ScrollView*>(panel) == nullptr
+        && dynamic_cast<engine::ui::ListView*>(panel) == nullptr) {
         panel->setClippingEnabled(dic()->getBooleanValue(options, "clipAble"));
     }
     const bool scale9 = dic()->getBooleanValue(options, "backGroundScale9Enable");
@@ -413,10 +397,11 @@ void WidgetPropertiesReader0250::setPanelOptions(Widget* widget, const rapidjson
     // The panel refuses (and logs) an unknown colour type.
     panel->setBackGroundColorType(
         static_cast<engine::ui::Layout::BackGroundColorType>(dic()->getIntValue(options, "colorType")));
-    panel->setBackGroundColor(colorOf(options, "bgStartColorR", "bgStartColorG", "bgStartColorB", 0),
-        colorOf(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", 0));
-    panel->setBackGroundColor(colorOf(options, "bgColorR", "bgColorG", "bgColorB", 0));
-    panel->setBackGroundColorOpacity(lowByte(dic()->getIntValue(options, "bgColorOpacity")));
+    panel->setBackGroundColor(WidgetReader::jsonColor(options, "bgStartColorR", "bgStartColorG", "bgStartColorB",
+                                  Color3B()),
+        WidgetReader::jsonColor(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", Color3B()));
+    panel->setBackGroundColor(WidgetReader::jsonColor(options, "bgColorR", "bgColorG", "bgColorB", Color3B()));
+    panel->setBackGroundColorOpacity(WidgetReader::lowByte(dic()->getIntValue(options, "bgColorOpacity")));
     panel->setBackGroundImage(imagePath(options, "backGroundImage"), imageType(options));
     if (scale9) {
         panel->setBackGroundImageCapInsets(capInsets(options));
@@ -434,8 +419,8 @@ void WidgetPropertiesReader0250::setScrollViewOptions(Widget* widget, const rapi
     scrollView->setInnerContainerSize(
         Size(dic()->getFloatValue(options, "innerWidth"), dic()->getFloatValue(options, "innerHeight")));
     // Read as a number, whole or not. The view refuses (and logs) an unknown direction.
-    scrollView->setDirection(
-        static_cast<engine::ui::ScrollView::Direction>(truncated(dic()->getFloatValue(options, "direction"))));
+    scrollView->setDirection(static_cast<engine::ui::ScrollView::Direction>(
+        WidgetReader::truncatedInt(dic()->getFloatValue(options, "direction"))));
     scrollView->setBounceEnabled(dic()->getBooleanValue(options, "bounceEnable"));
     setWidgetColorOptions(scrollView, options);
 }

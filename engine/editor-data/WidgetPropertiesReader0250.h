@@ -47,7 +47,6 @@ protected:
     void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child) override;
 
 private:
-
     // The image named under the key: a sprite frame named as written when the options
     // say "useMergedTexture", else a file beside the layout file; "" when the key is
     // absent or empty (the widgets then keep what they show).

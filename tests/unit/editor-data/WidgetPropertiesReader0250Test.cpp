@@ -193,7 +193,8 @@ TEST_F(WidgetPropertiesReader0250Test, ButtonOptions)
                "capInsetsHeight": 4, "scale9Width": 120, "scale9Height": 50, "text": "Go", "textColorR": 10,
                "fontSize": 30, "fontName": "Marker Felt")")
         + ","
-        + node("Button", R"("name": "plain", "ignoreSize": false, "width": 60, "height": 30, "capInsetsX": 1, "scale9Width": 120)"));
+        + node("Button",
+            R"("name": "plain", "ignoreSize": false, "width": 60, "height": 30, "capInsetsX": 1, "scale9Width": 120)"));
     ASSERT_NE(root, nullptr);
     auto* nine = child<engine::ui::Button>(root, "nine");
     ASSERT_NE(nine, nullptr);
