@@ -25,56 +25,13 @@ DictionaryHelper* dic()
 
 } // namespace
 
-Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& document, const std::string& filePath,
-    const std::string& fileName)
-{
-    _filePath = filePath;
-    _fileName = fileName;
-    loadSpriteSheets(document);
-
-    const float designWidth = dic()->getFloatValue(document, "designWidth");
-    const float designHeight = dic()->getFloatValue(document, "designHeight");
-    GUIReader::getInstance()->storeFileDesignSize(fileName.c_str(), designSizeToStore(designWidth, designHeight));
-
-    const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
-    if (!tree.IsObject()) {
-        engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
-        return nullptr;
-    }
-    Widget* root = widgetFromJsonDictionary(tree);
-    if (root == nullptr) {
-        engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
-        return nullptr;
-    }
-    fitEmptyRoot(root, designWidth, designHeight);
-    // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
-    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
-        dic()->getSubDictionary(document, "animation"), root);
-    return root;
-}
-
-void WidgetPropertiesReader0300::loadSpriteSheets(const rapidjson::Value& document) const
-{
-    const int count = dic()->getArrayCount(document, "textures");
-    for (int i = 0; i < count; ++i) {
-        const char* sheet = dic()->getStringValueFromArray(document, "textures", i, nullptr);
-        if (sheet == nullptr || *sheet == '\0') {
-            engine::log("GUIReader: %s: \"textures\" entry %d is no file name; skipped", _fileName.c_str(), i);
-            continue;
-        }
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
-    }
-}
-
-Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node)
-{
-    return widgetFromJsonNode(node, 0);
-}
-
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node, int depth)
 {
-    const char* classType = dic()->getStringValue(node, "classname", nullptr);
-    const std::string className = classType != nullptr ? getWidgetClassName(classType) : std::string();
+    const char* classType = classNameOf(node);
+    if (classType == nullptr) {
+        return nullptr;
+    }
+    const std::string className = getWidgetClassName(classType);
     Widget* widget = createNodeWidget(classType, className);
     if (widget == nullptr) {
         return nullptr;
@@ -88,19 +45,6 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& n
     }
     addChildren(widget, node, depth);
     return widget;
-}
-
-void WidgetPropertiesReader0300::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
-{
-    const int count = dic()->getArrayCount(node, "children");
-    if (count > 0 && !childrenAllowed(depth)) {
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
-            addChildToParent(widget, child);
-        }
-    }
 }
 
 Widget* WidgetPropertiesReader0300::createNodeWidget(const char* classType, const std::string& className) const
@@ -302,7 +246,7 @@ void WidgetPropertiesReader0300::addBinaryChildren(Widget* widget, const LayoutB
             continue;
         }
         if (Widget* child = widgetFromBinaryNode(loader, children[i], depth + 1)) {
-            addChildToParent(widget, child);
+            placeChild(widget, child);
         }
     }
 }

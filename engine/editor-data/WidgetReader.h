@@ -110,6 +110,14 @@ public:
     std::function<bool(const char*)> parseBoolValue;
     std::function<float(const char*)> parseFloatValue;
 
+    // JSON colour components are ints of which only the low byte counts.
+    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+        const char* keyB, const engine::Color3B& defaults);
+    // Layout files store bytes as ints: only the low 8 bits count.
+    static uint8_t lowByte(int value);
+    // A number read as a float and cut to an int, held within int's range.
+    static int truncatedInt(float value);
+
 protected:
     // Working values of the binary form, set afresh for every widget.
     engine::Vec2 _sizePercent;
@@ -121,7 +129,6 @@ protected:
     engine::Vec2 _position;
     bool _isAdaptScreen = false;
     engine::Vec2 _anchorPoint;
-
 
     // What a resource entry names: a widget's load operations take both and ignore an
     // empty name.
@@ -156,18 +163,11 @@ protected:
     // maps, bitmap fonts): "" for another kind or no path.
     std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;
 
-    // JSON colour components are ints of which only the low byte counts.
-    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
-        const char* keyB, const engine::Color3B& defaults);
     // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; absent ones give
     // (0, 0, 1, 1).
     static engine::Rect jsonCapInsets(const rapidjson::Value& options);
     // The font a layout names when it names none.
     static constexpr const char* kDefaultFontName = "微软雅黑";
-    // Layout files store bytes as ints: only the low 8 bits count.
-    static uint8_t lowByte(int value);
-    // A number read as a float and cut to an int, held within int's range.
-    static int truncatedInt(float value);
 
 private:
     // Kind 0: the file beside the layout; kind 1: the sprite-frame name; else "".
