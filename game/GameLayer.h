@@ -268,8 +268,8 @@ private:
     bool fillPot(const std::vector<int>& entries);
     void cookSelection();
     void cookLastPot();
-    void clearTraySlots();
-    void redrawTray();
+    // The tray's first entries slots show the tray's ingredients, the rest are hidden.
+    void showTray(size_t entries);
     // Makes room on a full belt: the oldest plate goes.
     void dropOldestPlate();
     engine::Sprite* makePlate(const std::string& frame, int tag);

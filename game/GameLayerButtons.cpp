@@ -83,6 +83,22 @@ void openRestock(int id)
     }
 }
 
+// False when the ingredient is out of stock: its restock panel opens. Stock running low
+// starts a restock guide the first time (the second-to-last unit only for the sides).
+bool stockAllows(int id, int stock)
+{
+    if (stock <= 0) {
+        openRestock(id);
+        return false;
+    }
+    if (stock == 2 && !isSoupBase(id)) {
+        guideOnce(kSecondShortKey, kSecondShortGuide, id);
+    } else if (stock == 1) {
+        guideOnce(kFirstShortKey, kFirstShortGuide, id);
+    }
+    return true;
+}
+
 } // namespace
 
 void GameLayer::initButtons()
@@ -224,17 +240,9 @@ void GameLayer::dispatchButton(int tag, engine::ui::Widget* button)
 
 void GameLayer::pressShiCai(int id)
 {
-    const int stock = stockOf(id);
-    if (stock <= 0) {
-        openRestock(id);
-        return;
+    if (stockAllows(id, stockOf(id))) {
+        addShiCai(id);
     }
-    if (stock == 2) {
-        guideOnce(kSecondShortKey, kSecondShortGuide, id);
-    } else if (stock == 1) {
-        guideOnce(kFirstShortKey, kFirstShortGuide, id);
-    }
-    addShiCai(id);
 }
 
 void GameLayer::addShiCai(int id)
@@ -243,7 +251,7 @@ void GameLayer::addShiCai(int id)
         engine::log("GameLayer: no ingredient %d to put on the tray", id);
         return;
     }
-    clearTraySlots();
+    showTray(0);
     const auto holds = [this](auto matches) {
         return std::any_of(selectedShiCai.begin(), selectedShiCai.end(),
             [&matches](int entry) { return matches(entry % kPinzhi); });
@@ -257,14 +265,9 @@ void GameLayer::addShiCai(int id)
             selectedShiCai.push_back(pinzhi + id);
         }
     } else {
-        const int stock = stockOf(id);
-        if (stock <= 0) {
+        if (!stockAllows(id, stockOf(id))) {
             // The tray stays hidden until the next tap redraws it.
-            openRestock(id);
             return;
-        }
-        if (stock == 1) {
-            guideOnce(kFirstShortKey, kFirstShortGuide, id);
         }
         if (holds(isSoupBase)) {
             showPotPrompt("shicaiguoduo");
@@ -272,27 +275,21 @@ void GameLayer::addShiCai(int id)
             selectedShiCai.push_back(pinzhi + id);
         }
     }
-    redrawTray();
+    showTray(selectedShiCai.size());
 }
 
-void GameLayer::clearTraySlots()
+void GameLayer::showTray(size_t entries)
 {
     Widget* tray = seek("Image_cbz01");
-    for (int slot = 1; slot <= kTraySlots && tray != nullptr; ++slot) {
-        if (Widget* picture = engine::ui::WidgetSeek::findByName(tray, formatString("Image_cbzs0%d", slot))) {
-            picture->setVisible(false);
-        }
-    }
-}
-
-void GameLayer::redrawTray()
-{
-    Widget* tray = seek("Image_cbz01");
-    const size_t shown = std::min(selectedShiCai.size(), static_cast<size_t>(kTraySlots));
-    for (size_t k = 0; k < shown && tray != nullptr; ++k) {
+    for (size_t k = 0; k < static_cast<size_t>(kTraySlots) && tray != nullptr; ++k) {
         const std::string slot = formatString("Image_cbzs0%d", static_cast<int>(k + 1));
-        if (Widget* picture = engine::ui::WidgetSeek::findByName(tray, slot)) {
-            picture->setVisible(true);
+        Widget* picture = engine::ui::WidgetSeek::findByName(tray, slot);
+        if (picture == nullptr) {
+            continue;
+        }
+        const bool shown = k < entries && k < selectedShiCai.size();
+        picture->setVisible(shown);
+        if (shown) {
             setPicture(slot, formatString("shouji/sj0%d.png", selectedShiCai[k] % kPinzhi));
         }
     }
@@ -330,7 +327,7 @@ void GameLayer::clearHuoguo()
 
 void GameLayer::clearShiCai()
 {
-    clearTraySlots();
+    showTray(0);
     selectedShiCai.clear();
 }
 

@@ -117,6 +117,10 @@ void GameLayer::cookPot()
             cookingPlate.pushBack(plate);
         }
         if (cookBar != nullptr) {
+            // Full from the start: the frame empties it as the pot cooks.
+            if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(cookBar)) {
+                bar->setPercent(100.0f);
+            }
             cookBar->setVisible(true);
         }
         cooking = 1;
