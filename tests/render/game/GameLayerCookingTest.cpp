@@ -276,6 +276,46 @@ TEST_F(GameLayerCookingTest, APotOfNoRecipeRidesTheBeltEmpty)
     EXPECT_TRUE(level->queuedPlates.size() == 1u && level->potShiCai.empty()) << "no pot to repeat yet";
 }
 
+TEST_F(GameLayerCookingTest, ASoupBaseAloneOrSidesAloneCookAsFailedPots)
+{
+    tapShiCai(2);
+    tap("CheckBox_anniu_1");
+    tapShiCai(dish.sideIngredients.front());
+    tap("CheckBox_anniu_1");
+    ASSERT_EQ(level->queuedPlates.size(), 2u);
+    EXPECT_EQ(level->queuedPlates.at(0)->getTag(), 0);
+    EXPECT_EQ(level->queuedPlates.at(1)->getTag(), 0);
+    EXPECT_EQ(level->level1Wrong, 0) << "failed pots count on level 1 only";
+}
+
+TEST_F(GameLayerCookingTest, ThePotTakesFourSidesOfAFullTray)
+{
+    for (const int id : {1, 3, 4, 5, 6, 7}) {
+        tapShiCai(id);
+    }
+    ASSERT_EQ(level->selectedShiCai.size(), 6u);
+    clearPrompt();
+    tap("CheckBox_anniu_1");
+    EXPECT_TRUE(promptShown()) << "the fifth side does not fit";
+    EXPECT_EQ(stock(6), 19);
+    EXPECT_EQ(stock(7), 20) << "what did not go in stays in stock";
+    EXPECT_EQ(level->queuedPlates.size() + level->cookingPlate.size(), 1u) << "one plate all the same";
+}
+
+TEST_F(GameLayerCookingTest, OnLevelOneAGuidedPotPausesTheLevelWhenDone)
+{
+    player->setDangqianGuanka(1);
+    player->setIsYinDao(true);
+    tapRecipe(dish);
+    tap("CheckBox_anniu_1");
+    EXPECT_EQ(level->level1Made, 0) << "a right pot counts only while no guide runs";
+    const int steps = GuideManage::getInstance()->steps();
+    level->updateCooking(7.0f);
+    EXPECT_EQ(level->cooking, 0);
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_EQ(GuideManage::getInstance()->steps(), steps + 1);
+}
+
 TEST_F(GameLayerCookingTest, RepeatCooksTheLastDishAgainAndLeavesTheTray)
 {
     tapRecipe(dish);
