@@ -229,7 +229,7 @@ void GameLayer::dispatchButton(int tag, engine::ui::Widget* button)
         }
         tongjiEvent("shengjicishu", word("tongjishishenbaodiandakaicishu").c_str());
     } else if (tag >= kFirstDrinkTag && tag <= kLastDrinkTag) {
-        serveDrink(button);
+        pressYinliao(button);
     } else if (tag == kRepeatTag) {
         cookLastPot();
     } else if (tag >= kFirstPropTag && tag <= kLastPropTag) {
@@ -450,14 +450,4 @@ int GameLayer::stockOf(int id) const
 {
     const std::vector<cailiaoData>& stock = UserData::getInstance()->getCailiaoList();
     return id >= 0 && static_cast<size_t>(id) < stock.size() ? stock[static_cast<size_t>(id)].num : 0;
-}
-
-void GameLayer::serveDrink(engine::ui::Widget*)
-{
-    // Filled in by the props part.
-}
-
-void GameLayer::pressDaoju(int, engine::ui::Widget*)
-{
-    // Filled in by the props part.
 }
