@@ -71,6 +71,7 @@ void PauseLayer::pressRestock()
         if (auto* count = gameLayer->getWidgetByName(formatString("AtlasLabel_220_%d", id))) {
             setText(count, std::to_string(stock[static_cast<size_t>(id)].num));
         }
+        gameLayer->updateShiCai(id);
         Widget* marker = gameLayer->getWidgetByName(formatString("Image_shicaizd_0%d", id));
         editor::Armature* effect = marker != nullptr && marker->getParent() != nullptr ? editor::Armature::create("dqita")
                                                                                       : nullptr;
