@@ -194,6 +194,47 @@ public:
     // Star marks already turned gold this level.
     std::array<int, 3> starShown{};
 
+    // The frame and the guests.
+    static constexpr int kDrinkFirst = 5;
+    static constexpr int kDrinkLast = 7;
+    // Seats a new guest; the frame calls it when the arrival interval has passed.
+    void addGuest();
+    // The wanted dish, else (15 % per seated guest) a seated guest's dish, else a new one.
+    int pickDish(int wanted);
+    // A level dish no seated guest ordered, within a retry budget shared across picks.
+    int pickNewDish();
+    // Plays the waiting mood that fits the patience left (percent) at seat; guestIndex
+    // is the guest's entry in activeGuests, -1 when there is none.
+    void updateGuestMood(int percentLeft, int seat, int guestIndex, const std::string& image);
+    // Points at the first food material of the dish of the guest with most patience
+    // left; only for more than 9 s left unless forced.
+    void showHint(bool force);
+    // What a guest pays for a plate (or order) worth value: its retail sum, raised by the
+    // decoration bonus of slot 5 (percent x 2), plus half the patience left.
+    static int paymentFor(int value, int patience, float waited, int decorationBonus);
+    // The entry of activeGuests seated at seat; -1 when there is none.
+    static int guestAt(int seat);
+    // Movement listeners of a guest figure (they read the seat from the figure's tag).
+    void onGuestWatching(editor::Armature* figure, int event);
+    void onGuestCourse(editor::Armature* figure, int event);
+    void onGuestEaten(editor::Armature* figure, int event);
+    void onGuestPleased(editor::Armature* figure, int event);
+    void onGuestDisappointed(editor::Armature* figure, int event);
+
+    // The cooking bar is full: the plate joins the queue at the belt entry.
+    void finishCooking();
+    // Closing time with every seat free: the win test.
+    void endLevel();
+    // The guest of seat pays pay and leaves; its coin drops.
+    void diaoJinbi(int seat, int pay, int unused, int tag);
+    // A pleased guest pays its extra spending, then its bill.
+    void xiaofei_fei(int seat, int tag, int unused, int figureTag, int unused2);
+
+    // What the guest at each seat pays and the cost part of its plate; seatPayTag packs
+    // the same for lookups, but a payment of 1000 or more no longer fits it.
+    std::array<int, kSeats> seatPay{};
+    std::array<int, kSeats> seatCost{};
+
 protected:
     // The layout's widget tree; a layer without its layout keeps an empty panel so the
     // level still runs (every lookup then logs).
@@ -212,6 +253,41 @@ private:
     void setLevelLabels();
     void placeStarMarks();
     void showUtensil(int n);
+
+    // The frame and the guests: the frame's steps, in their order.
+    bool runTutorialClock(float dt);
+    void updateCountdown(float dt);
+    void updateIdlePause(float dt);
+    void updateDrinkRefill(float dt);
+    void updateIdleHint(float dt);
+    void updateDrinkPulse();
+    int updateSeats(float dt);
+    void updateSeat(int seat, float dt);
+    void sendAwayAngry(int seat);
+    void updateArrivals(float dt, int occupied);
+    void startRushBanner();
+    void updateCooking(float dt);
+    void moveBeltStrips(float dt);
+    void releasePlate(float dt);
+    void movePlates(float dt);
+    void handOverPlates();
+    // False when the seat's scan ends at that plate.
+    bool offerPlate(int seat, engine::ui::Widget* order, size_t plate);
+    void takePlate(int seat, engine::Sprite* plate);
+    void serveCourse(int seat, NPCData& guest, int pay);
+    void disappointOthers(int seat, int dish);
+    // Moves the hint to another guest who ordered the hinted seat's dish, or clears it.
+    void passHintOn(int seat);
+    void clearHint();
+    // Seconds left on the clock.
+    int secondsLeft() const;
+    int seatCount() const;
+    void seatFigure(int seat, const NPCData& guest);
+    int guestPatience(int seat, int npcId) const;
+    void runArrivalScripts(int& seat);
+    void playFigure(int seat, const std::string& movement);
+    void setSeatListener(int seat, void (GameLayer::*listener)(editor::Armature*, int));
+    std::string dishPicture(int dish) const;
 
     // The named widget under rootWidget; null, logged, when the layout lacks it.
     engine::ui::Widget* seek(const std::string& name) const;
