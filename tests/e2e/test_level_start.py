@@ -2,7 +2,7 @@
 chosen level and shows the restaurant, furnished from the player's state."""
 from savlen_e2e import Savlen
 
-LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "40 tap @Button_14_quding"]
+LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "40 tap @Button_14_quding", "58 probe @Button_pause"]
 
 game = Savlen.from_argv()
 with game.session() as s:
@@ -13,10 +13,13 @@ with game.session() as s:
     assert not run.logged("no armature data"), run.describe()
     level = run.shot("level")
     # The furnishings at their first stage: the slate-grey belt across the counter, the
-    # red seats, the cream wall behind them.
+    # red seats, the cream wall behind them (above the drinks' shelf).
     belt = level.at_design(425, 246)
     assert max(belt[:3]) < 140 and abs(belt[0] - belt[2]) < 40, belt
     seat = level.at_design(60, 320)
     assert seat[0] > 140 and seat[1] < 100 and seat[2] < 100, seat
-    wall = level.at_design(780, 320)
+    wall = level.at_design(780, 380)
     assert min(wall[:3]) > 180, wall
+    # The pause button, found by name: the layout's orange round button.
+    pause = level.at_widget(run, "Button_pause")
+    assert pause[0] > 200 and 100 < pause[1] < 200 and pause[2] < 90, pause
