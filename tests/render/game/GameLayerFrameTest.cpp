@@ -351,4 +351,109 @@ TEST_F(GameLayerFrameTest, ASeededLevelRunsUnattendedFromStartToClosing)
     EXPECT_EQ(occupiedSeats(), 0);
 }
 
+TEST_F(GameLayerFrameTest, LevelOneRestartsItsClockUntilARightPotIsMade)
+{
+    startLevel(1);
+    play(31 * 60 + 5);
+    EXPECT_LT(level->elapsed, 1.0f) << "31 s without a right pot: the clock starts again";
+    EXPECT_EQ(GuideManage::getInstance()->lastNormalGuide(), 1002);
+    EXPECT_EQ(level->timeUp, 0.0f);
+
+    level->level1Wrong = 5;
+    const float elapsed = level->elapsed;
+    play(1);
+    EXPECT_EQ(level->level1Wrong, 0) << "five failed pots bring the hint guide";
+    EXPECT_EQ(level->elapsed, elapsed) << "and that frame stops there";
+
+    level->level1Made = 1;
+    play(32 * 60);
+    EXPECT_GT(level->elapsed, 31.0f);
+}
+
+TEST_F(GameLayerFrameTest, TheCookingBarRunsSevenSecondsAndQueuesThePlate)
+{
+    startLevel(4);
+    level->spawnInterval = 1.0e6f;
+    engine::Sprite* plate = makePlate(101 * 1000000 + 12007);
+    level->cookingPlate.pushBack(plate);
+    level->cookingDish = 101;
+    level->cooking = 1;
+    level->cookBar->setVisible(true);
+    // Each frame adds its microseconds truncated: 7.0 s take one frame more than 420.
+    play(7 * 60);
+    EXPECT_EQ(level->cooking, 1);
+    const engine::Node* steam = level->cookBar->getChildByTag(GameLayer::kCookParticleTag);
+    ASSERT_NE(steam, nullptr);
+    EXPECT_LT(steam->getPositionX(), level->cookBar->getPositionX() - 60.0f) << "the steam rides the bar's tip";
+    play(1);
+    EXPECT_EQ(level->cooking, 0);
+    EXPECT_EQ(level->cookTime, 0);
+    EXPECT_FALSE(level->cookBar->isVisible());
+    EXPECT_FLOAT_EQ(steam->getPositionX(), level->cookBar->getPositionX() + 68.0f);
+    EXPECT_TRUE(level->cookingPlate.empty());
+    ASSERT_EQ(level->queuedPlates.size(), 1u);
+    EXPECT_EQ(level->queuedPlates.front(), plate);
+    EXPECT_EQ(level->cookingDish, 0);
+}
+
+TEST_F(GameLayerFrameTest, DrinkButtonsComeBackOneAtATime)
+{
+    startLevel(4);
+    level->spawnInterval = 1.0e6f;
+    for (const int drink : {5, 7}) {
+        widget(named("Button_anniu_%d", drink))->setVisible(false);
+    }
+    widget("Button_anniu_6")->setVisible(true);
+    level->drinkRefill = 1.0f;
+    play(30 * 60 - 5);
+    EXPECT_FALSE(widget("Button_anniu_5")->isVisible());
+    play(10);
+    EXPECT_TRUE(widget("Button_anniu_5")->isVisible()) << "30 s with the drinks machine at level 0";
+    EXPECT_FALSE(widget("Button_anniu_7")->isVisible());
+    EXPECT_EQ(level->drinkRefill, 1.0f);
+    play(30 * 60 + 5);
+    EXPECT_TRUE(widget("Button_anniu_7")->isVisible());
+    EXPECT_EQ(level->drinkRefill, 0.0f);
+}
+
+TEST_F(GameLayerFrameTest, ImpatientGuestsMakeTheDrinksPulse)
+{
+    startLevel(4);
+    const int seat = seatGuest(100);
+    level->seatWaited[seat] = 69.0f;
+    play(2);
+    EXPECT_EQ(level->lowPatienceCount, 0);
+    EXPECT_EQ(level->drinkPulse, 0);
+    level->seatWaited[seat] = 71.5f;
+    play(1);
+    EXPECT_EQ(level->lowPatienceCount, 1);
+    EXPECT_EQ(level->drinkPulse, 1);
+    play(30);
+    EXPECT_GT(widget("Button_anniu_5")->getScale(), 1.0f);
+    level->seatWaited[seat] = 0.0f;
+    play(1);
+    EXPECT_EQ(level->drinkPulse, 0);
+    EXPECT_EQ(widget("Button_anniu_5")->getScale(), 1.0f);
+
+    UserData::getInstance()->setIntForKey("yinliaoshiyong_num", 4);
+    level->seatWaited[seat] = 90.0f;
+    play(1);
+    EXPECT_EQ(level->drinkPulse, 0) << "a player who used drinks four times needs no pulse";
+}
+
+TEST_F(GameLayerFrameTest, TenSecondsWithoutInputBringTheHint)
+{
+    startLevel(4);
+    UserData::getInstance()->setIsYinDao(true);
+    seatGuest(100);
+    UserData::getInstance()->setIsYinDao(false);
+    ASSERT_EQ(level->hintStep, 0);
+    play(10 * 60);
+    EXPECT_EQ(level->hintStep, 0);
+    play(5);
+    EXPECT_EQ(level->hintStep, 1);
+    EXPECT_TRUE(level->hintPointer->isVisible());
+    EXPECT_LT(level->idleTicks, 1000) << "the hint starts the idle time again";
+}
+
 } // namespace
