@@ -20,6 +20,8 @@
 
 #include "bench/HeadlessBench.h"
 #include "engine/director/Director.h"
+#include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -95,7 +97,7 @@ void fillLevel(GameLayer* level)
     }
     engine::Node* belt = level->getWidgetByName("Panel_huoguo");
     for (int i = 0; i < kPlates; ++i) {
-        engine::Sprite* plate = engine::Sprite::create("dhuoguo/laguo023.png");
+        engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("dhuoguo/laguo023.png");
         if (plate == nullptr) {
             plate = engine::Sprite::create();
         }
@@ -140,6 +142,9 @@ int main(int argc, char** argv)
     bench::StepClock clock;
     engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
     setFixedGameSeed(true, 20240301);
+    // The coin pools' armatures, which the root layer registers while the game loads.
+    editor::ArmatureDataManager::getInstance()->addArmatureFileInfo("animation/dbaoxiang.ExportJson");
+    editor::ArmatureDataManager::getInstance()->addArmatureFileInfo("animation/dqita.ExportJson");
 
     engine::Scene* scene = engine::Scene::create();
     GameLayer* level = GameLayer::create();
