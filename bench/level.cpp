@@ -4,7 +4,7 @@
 // the rest of the update (actions and armatures), the scene visit (no GL), the render
 // with glFinish, and the whole frame.
 //
-//   bench_level [--frames F] [--warmup W] [--resources DIR] [--screenshot FILE]
+//   bench_level [--frames F] [--warmup W]
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchOptions.h"
 #include "bench/HeadlessBench.h"
 #include "engine/director/Director.h"
 #include "engine/editor-data/Armature.h"
@@ -34,7 +35,6 @@
 #include "game/UserData.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/Folders.h"
-#include "hostkit/PngWriter.h"
 #include "hostkit/SdlGLSurface.h"
 
 namespace {
@@ -47,34 +47,6 @@ constexpr int kCoinEvery = 20;
 constexpr float kFrame = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
-
-struct Options {
-    int frames = 600;
-    int warmup = 60;
-    std::string resources = ENGINE_BUNDLE_RESOURCES;
-    std::string screenshot;
-};
-
-Options parseOptions(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i];
-        const std::string value = argv[i + 1];
-        if (key == "--frames") {
-            options.frames = std::max(1, std::atoi(value.c_str()));
-        } else if (key == "--warmup") {
-            options.warmup = std::max(0, std::atoi(value.c_str()));
-        } else if (key == "--resources") {
-            options.resources = value;
-        } else if (key == "--screenshot") {
-            options.screenshot = value;
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", key.c_str());
-        }
-    }
-    return options;
-}
 
 double milliseconds(Clock::duration d)
 {
@@ -124,7 +96,10 @@ void keepCooking(GameLayer* level)
 
 int main(int argc, char** argv)
 {
-    const Options options = parseOptions(argc, argv);
+    BenchOptions defaults;
+    defaults.frames = 600;
+    defaults.warmup = 60;
+    const BenchOptions options = parseBenchOptions(argc, argv, defaults);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     hostkit::GLSurfaceConfig config;
     config.width = kWidth;
@@ -137,7 +112,7 @@ int main(int argc, char** argv)
         return 1;
     }
     hostkit::Folders::setDataDir(data);
-    hostkit::Bundle::setResourceRoot(options.resources);
+    hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
     engine::FileUtils::destroyInstance();
     bench::StepClock clock;
     engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
@@ -149,7 +124,7 @@ int main(int argc, char** argv)
     engine::Scene* scene = engine::Scene::create();
     GameLayer* level = GameLayer::create();
     if (level == nullptr) {
-        std::fprintf(stderr, "the play layer could not be built from %s\n", options.resources.c_str());
+        std::fprintf(stderr, "the play layer could not be built from %s\n", ENGINE_BUNDLE_RESOURCES);
         return 1;
     }
     scene->addChild(level);
@@ -192,9 +167,6 @@ int main(int argc, char** argv)
     int seated = 0;
     for (const int busy : level->seatBusy) {
         seated += busy;
-    }
-    if (!options.screenshot.empty()) {
-        hostkit::writePng(options.screenshot, kWidth, kHeight, surface->readPixels());
     }
     const double frames = options.frames;
     std::printf("level %d: %d seated guests, %zu plates on the belt, %d frames after %d of warm-up at %dx%d\n", kLevel,

@@ -60,13 +60,6 @@ const int kLastDrink = 7;
 const int kFirstDish = 100;
 const float kReviveSeconds = 20.0f;
 
-std::string named(const char* pattern, int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
 std::string word(const char* key)
 {
     const engine::__String* text = SXmlManage::getInstance()->getString(kWordTable, key, "name");
@@ -82,6 +75,13 @@ void removeChildrenNamed(engine::Node* parent, const std::string& name)
 }
 
 } // namespace
+
+std::string GameLayer::named(const char* pattern, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
 
 GameLayer* GameLayer::create()
 {

@@ -195,6 +195,10 @@ public:
     std::array<int, 3> starShown{};
 
     // The frame and the guests.
+    // A widget name with a number in it ("Image_23_%d").
+    static std::string named(const char* pattern, int n);
+    // The guest kind ("leixing") who eats three courses.
+    static constexpr int kThreeCourseKind = 2;
     static constexpr int kDrinkFirst = 5;
     static constexpr int kDrinkLast = 7;
     // Seats a new guest; the frame calls it when the arrival interval has passed.

@@ -61,16 +61,8 @@ const float kPerMillion = 1000000.0f;
 const float kCookParticleHome = 68.0f;
 const int kCookParticleSpan = 137;
 const int kCookParticleBase = 6850;
-const int kThreeCourses = 2;
 const int kFailedPot = 0;
 const int kFailedPotSecondPass = -1;
-
-std::string named(const char* pattern, int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 int plateDish(const engine::Node* plate)
 {
@@ -291,7 +283,7 @@ void GameLayer::updateSeat(int seat, float dt)
         if (seatState[seat] == 4 && !image.empty()) {
             seatState[seat] = 5;
             const NPCData& record = activeGuests[static_cast<size_t>(guest)];
-            playFigure(seat, record.leixing == kThreeCourses ? image + std::to_string(record.course) + "_04"
+            playFigure(seat, record.leixing == kThreeCourseKind ? image + std::to_string(record.course) + "_04"
                                                              : image + "04");
             setSeatListener(seat, &GameLayer::onGuestWatching);
         }
@@ -596,7 +588,7 @@ void GameLayer::takePlate(int seat, engine::Sprite* plate)
 
 void GameLayer::serveCourse(int seat, NPCData& guest, int pay)
 {
-    if (guest.leixing != kThreeCourses) {
+    if (guest.leixing != kThreeCourseKind) {
         playFigure(seat, guest.image + "03");
         seatPay[seat] = pay;
         seatPayTag[seat] = seat * 1000000 + pay * 1000 + seatCost[seat];
@@ -641,7 +633,7 @@ void GameLayer::disappointOthers(int seat, int dish)
             continue;
         }
         const NPCData& record = activeGuests[static_cast<size_t>(guest)];
-        playFigure(other, record.leixing == kThreeCourses ? record.image + std::to_string(record.course) + "_06"
+        playFigure(other, record.leixing == kThreeCourseKind ? record.image + std::to_string(record.course) + "_06"
                                                           : record.image + "06");
         setSeatListener(other, &GameLayer::onGuestDisappointed);
     }

@@ -25,7 +25,6 @@ namespace {
 
 using engine::ui::Widget;
 
-const int kThreeCourses = 2;
 // Guest kinds from this id on are always impatient and 30 % less patient.
 const int kImpatientKinds = 12;
 const double kImpatientShare = 0.7;
@@ -39,13 +38,6 @@ const int kWatchingOver = 10;
 const int kFullHouseLevel = 7;
 const int kPatienceGuide = 3;
 const int kStartWithPatience = 100;
-
-std::string named(const char* pattern, int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 bool movementEnded(int event)
 {
@@ -99,7 +91,7 @@ void GameLayer::addGuest()
     guest.dish = pickDish(scriptedDish);
     scriptedDish = 0;
     guest.price = getCaipinJiage(guest.dish);
-    if (guest.leixing == kThreeCourses) {
+    if (guest.leixing == kThreeCourseKind) {
         guest.course = 0;
         guest.dish2 = pickDish(0);
         guest.price2 = getCaipinJiage(guest.dish2);
@@ -206,7 +198,7 @@ void GameLayer::seatFigure(int seat, const NPCData& guest)
         figure->setPosition(home);
         chair->addChild(figure);
         std::string movement = guest.image + "02";
-        if (guest.leixing == kThreeCourses) {
+        if (guest.leixing == kThreeCourseKind) {
             movement = guest.image + "0_01";
         } else if (guest.id < kImpatientKinds) {
             movement = guest.image + "01";
@@ -289,7 +281,7 @@ void GameLayer::updateGuestMood(int percentLeft, int seat, int guestIndex, const
 {
     const NPCData* guest =
         guestIndex >= 0 && static_cast<size_t>(guestIndex) < activeGuests.size() ? &activeGuests[static_cast<size_t>(guestIndex)] : nullptr;
-    const bool threeCourses = guest != nullptr && guest->leixing == kThreeCourses;
+    const bool threeCourses = guest != nullptr && guest->leixing == kThreeCourseKind;
     const std::string course = guest != nullptr ? std::to_string(guest->course) : std::string();
     if (percentLeft <= kCalmPercent) {
         if (oneOf(seatState[seat], {2, 4, 5, 6, 7, 8, 9})) {
