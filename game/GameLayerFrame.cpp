@@ -391,11 +391,16 @@ void GameLayer::startRushBanner()
     if (levelData.yiboguai1 <= 0) {
         engine::log("GameLayer: level %d has a rush without a divisor; arrivals keep their pace", levelData.guanka_id);
     }
+    banner->stopAllActions();
     banner->setPosition(tsgkHome + engine::Vec2(600.0f, 0.0f));
     banner->setVisible(true);
     banner->runAction(engine::Sequence::create(engine::MoveTo::create(1.0f, tsgkHome), engine::DelayTime::create(0.5f),
         engine::MoveTo::create(1.0f, tsgkHome - engine::Vec2(1000.0f, 0.0f)), engine::CallFunc::create([this, banner] {
             banner->setVisible(false);
+            // A level set up again while the banner ran starts without a rush.
+            if (yiboState != -1) {
+                return;
+            }
             yiboState = 1;
             if (levelData.yiboguai1 > 0) {
                 spawnInterval /= static_cast<float>(levelData.yiboguai1);
