@@ -60,6 +60,13 @@ const int kLastDrink = 7;
 const int kFirstDish = 100;
 const float kReviveSeconds = 20.0f;
 
+std::string named(const char* pattern, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
 std::string word(const char* key)
 {
     const engine::__String* text = SXmlManage::getInstance()->getString(kWordTable, key, "name");
@@ -75,13 +82,6 @@ void removeChildrenNamed(engine::Node* parent, const std::string& name)
 }
 
 } // namespace
-
-std::string GameLayer::named(const char* pattern, int n)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 GameLayer* GameLayer::create()
 {
@@ -295,6 +295,9 @@ void GameLayer::clearCounters()
     level1Made = 0;
     shiCaiState.fill(0);
     starShown.fill(0);
+    landedCoins = 0;
+    drinkBestLeft = 100.0f;
+    drinkBestSeat = -1.0f;
 }
 
 void GameLayer::removePlates(engine::Vector<engine::Sprite*>& plates)
@@ -470,119 +473,6 @@ void GameLayer::resetGame()
     refresh();
     if (GameScene* root = GameScene::getInstance()) {
         root->refreshZuanshi();
-    }
-}
-
-void GameLayer::initButtons()
-{
-    setPicture("Image_dayang", "daojushengji/dayang.jpg");
-    setShown("Image_dayang", false);
-    setShown("Image_tsgk", false);
-    refresh();
-    if (Widget* pause = seek("Button_pause")) {
-        pause->setTag(38);
-    }
-    const SXml* ingredients = SXmlManage::getInstance()->getXml(caipuData::kIngredientTable);
-    const std::vector<cailiaoData>& stock = UserData::getInstance()->getCailiaoList();
-    for (int id = 1; id <= kShiCaiIds; ++id) {
-        setShown(named("Image_shicaizd_0%d", id), false);
-        const std::string button = named("Button_shicai_%d", id);
-        const char* picture = ingredients != nullptr ? ingredients->getCString(id, "imageyou", "") : "";
-        setButtonPicture(button, std::string("daojushengji/dm/") + picture + "_01.png");
-        if (Widget* widget = seek(button)) {
-            widget->setTag(id);
-            widget->setVisible(false);
-        }
-        const std::string count = named("AtlasLabel_220_%d", id);
-        if (id <= 2) {
-            setShown(count, false);
-        } else {
-            const int have = static_cast<size_t>(id) < stock.size() ? stock[static_cast<size_t>(id)].num : 0;
-            setText(count, std::to_string(have));
-        }
-    }
-    for (const int id : levelShiCai) {
-        setShown(named("Button_shicai_%d", id), true);
-    }
-    for (int seat = 0; seat < kSeats; ++seat) {
-        setShown(named("Image_23_%d", seat), false);
-        setShown(named("Image_23_%d_1", seat), false);
-        setShown(named("Image_23_%d_2", seat), false);
-    }
-    for (int box = 1; box <= 2; ++box) {
-        if (auto* quality = dynamic_cast<engine::ui::CheckBox*>(seek(named("CheckBox_zhiliang_%d", box)))) {
-            quality->setTag(100 + box);
-            quality->setSelectedState(box == 1);
-        }
-    }
-    for (int prop = 1; prop <= kPropButtons; ++prop) {
-        Widget* button = seek(named("Button_daoju0%d", prop));
-        if (button == nullptr) {
-            continue;
-        }
-        button->setTag(400 + prop);
-        Widget* holder = engine::ui::WidgetSeek::findByName(button, "Image_djs01");
-        auto* count =
-            dynamic_cast<engine::LabelProtocol*>(engine::ui::WidgetSeek::findByName(holder, "AtlasLabel_djs02"));
-        if (count != nullptr) {
-            count->setString(std::to_string(UserData::getInstance()->getDaoju(prop)));
-        } else {
-            engine::log("GameLayer: %s has no prop count", button->getName().c_str());
-        }
-        if (Widget* bubble = engine::ui::WidgetSeek::findByName(button, "Image_82")) {
-            bubble->setVisible(false);
-        }
-    }
-    const int seats = std::min(UserData::getInstance()->getZuoweiShu(), kSeats);
-    for (int seat = 0; seat < seats; ++seat) {
-        setShown(named("Image_23_%d", seat), true);
-    }
-    if (Widget* cook = seek("CheckBox_anniu_1")) {
-        cook->setTag(301);
-    }
-    for (const int n : {2, 4, 5, 6, 7, 8}) {
-        if (Widget* button = seek(named("Button_anniu_%d", n))) {
-            button->setTag(300 + n);
-        }
-    }
-}
-
-void GameLayer::clearHuoguo()
-{
-    if (Widget* cooker = seek("Image_dcl")) {
-        for (int tag = 1; tag <= kShiCaiIds; ++tag) {
-            while (engine::Node* picture = cooker->getChildByTag(tag)) {
-                picture->removeFromParentAndCleanup(true);
-            }
-        }
-    }
-    potShiCai.clear();
-}
-
-void GameLayer::clearShiCai()
-{
-    Widget* tray = seek("Image_cbz01");
-    for (int slot = 1; slot <= 6 && tray != nullptr; ++slot) {
-        if (Widget* picture = engine::ui::WidgetSeek::findByName(tray, named("Image_cbzs0%d", slot))) {
-            picture->setVisible(false);
-        }
-    }
-    selectedShiCai.clear();
-}
-
-void GameLayer::refresh()
-{
-    setText("AtlasLabel_jinbi_", std::to_string(coins));
-    if (levelData.goalKind == 1 && coins >= levelData.tiaojian_jinbi) {
-        setShown("Image_mbdctp_1", true);
-    }
-    const float percent = levelData.pingjia3 > 0 ? static_cast<float>(coins) * 100.0f / levelData.pingjia3 : 0.0f;
-    setPercent("ProgressBar_", std::min(percent, 100.0f));
-    setText("AtlasLabel_manyi", std::to_string(satisfied));
-    setText("AtlasLabel_bumanyi", std::to_string(unsatisfied));
-    if (Widget* angry = seek("AtlasLabel_bumanyi")) {
-        angry->setColor(
-            unsatisfied < levelData.tiaojian_chaping ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));
     }
 }
 

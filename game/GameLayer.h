@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
+#include "engine/widgets/Widget.h"
 #include "game/LevelData.h"
 #include "game/MenuLayer.h"
 #include "game/NPCData.h"
@@ -16,6 +18,9 @@ class Armature;
 } // namespace editor
 
 namespace engine {
+class Event;
+class Node;
+class Ref;
 class Sprite;
 namespace ui {
 class Widget;
@@ -91,15 +96,54 @@ public:
     // What an order of the dish is worth in this level: retail sum x 1000 + the sides'
     // cost sum; 0 for a dish the level does not have.
     int getCaipinJiage(int dishId) const;
-    // Tags and pictures of the level's buttons, all ingredient buttons hidden but the
-    // level's.
+    // Redraws the level's HUD: coins, their bar, goal marks and guest counts.
+    void refresh();
+
+    // Cooking, the buttons, the ingredients and the pot.
+    static constexpr int kTraySlots = 6;
+    static constexpr int kPotSides = 4;
+    static constexpr int kTraySides = 5;
+    static constexpr int kMaxPlates = 10;
+    static constexpr int kPlateZ = 2;
+    static constexpr float kPlateScale = 0.9f;
+    // Tags, handlers and pictures of the level's buttons, all ingredient buttons hidden
+    // but the level's.
     void initButtons();
+    // Every button of the level: tags 1 to 12 the ingredients, 38 pause, 101 and 102 the
+    // quality boxes, 301 cook, 302 empty the tray, 304 recipes, 305 to 307 drinks, 308
+    // cook the last pot again, 401 to 404 props. Acts on ENDED; any event counts as input.
+    void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // Puts an ingredient on the tray of the next pot (one soup base, five sides at most).
+    void addShiCai(int id);
+    // The ingredient's stock on its button, and the button's picture for that stock.
+    void updateShiCai(int id);
     // Empties the pot being cooked and its pictures.
     void clearHuoguo();
     // Empties the pot being prepared and hides its six slots.
     void clearShiCai();
-    // Redraws the level's HUD: coins, their bar, goal marks and guest counts.
-    void refresh();
+    // The cook button up and touchable again.
+    void resetZhizuoButton(float dt = 0.0f);
+    // Touch of every ingredient button of the level.
+    void setShiCaiTouch(bool enabled);
+    // One ingredient into the pot on the fire: each at most once, four sides at most.
+    void putInPot(int id);
+    // Turns the pot into a plate: a known recipe cooks, anything else rides the belt empty.
+    void cookPot();
+    // The recipe the pot makes, 0 when none.
+    int matchDish() const;
+    // The pot's retail sum x 1000 + its cost sum.
+    int getPotPrice() const;
+    // The cooking bar is full: the plate queues for the belt and the pot empties.
+    void finishCooking();
+    // One frame of the cooking bar: it fills for the cooker's cooking time, then the pot is done.
+    void updateCooking(float dt);
+    // The last recipe known for a pot of these entries (pinzhi + ingredient id): same soup
+    // base, same sides in any order; 0 when there is no soup base or side.
+    static int matchRecipe(const std::vector<int>& pot, const std::vector<caipuData>& recipes);
+    // Retail sum x 1000 + cost sum of the entries, priced with the ingredient table.
+    static int potPrice(const std::vector<int>& pot, const SXml* ingredients);
+    // Cooking time in microseconds for the cooker's level and stage.
+    static int cookingTime(int level, int stage);
     // The first widget of that name under the layout's root; null (not logged) when
     // there is none.
     engine::ui::Widget* getWidgetByName(const std::string& name) const;
@@ -195,8 +239,6 @@ public:
     std::array<int, 3> starShown{};
 
     // The frame and the guests.
-    // A widget name with a number in it ("Image_23_%d").
-    static std::string named(const char* pattern, int n);
     // The guest kind ("leixing") who eats three courses.
     static constexpr int kThreeCourseKind = 2;
     static constexpr int kDrinkFirst = 5;
@@ -213,9 +255,6 @@ public:
     // Points at the first food material of the dish of the guest with most patience
     // left; only for more than 9 s left unless forced.
     void showHint(bool force);
-    // What a guest pays for a plate (or order) worth value: its retail sum, raised by the
-    // decoration bonus of slot 5 (percent x 2), plus half the patience left.
-    static int paymentFor(int value, int patience, float waited, int decorationBonus);
     // The entry of activeGuests seated at seat; -1 when there is none.
     static int guestAt(int seat);
     // Movement listeners of a guest figure (they read the seat from the figure's tag).
@@ -225,19 +264,45 @@ public:
     void onGuestPleased(editor::Armature* figure, int event);
     void onGuestDisappointed(editor::Armature* figure, int event);
 
-    // The cooking bar is full: the plate joins the queue at the belt entry.
-    void finishCooking();
-    // Closing time with every seat free: the win test.
-    void endLevel();
-    // The guest of seat pays pay and leaves; its coin drops.
-    void diaoJinbi(int seat, int pay, int unused, int tag);
-    // A pleased guest pays its extra spending, then its bill.
-    void xiaofei_fei(int seat, int tag, int unused, int figureTag, int unused2);
-
     // What the guest at each seat pays and the cost part of its plate; seatPayTag packs
     // the same for lookups, but a payment of 1000 or more no longer fits it.
     std::array<int, kSeats> seatPay{};
     std::array<int, kSeats> seatCost{};
+
+    // Coins and payment; the level end; props, drinks and the back key.
+    // What a guest pays for an order or plate value (price x 1000 + cost in its low six
+    // digits) with that patience left and the tips decoration's bonus.
+    static int payFor(int value, int patience, float waited, int decorationBonus);
+    // Whether the level's goal is met by these counts.
+    static bool isLevelWon(const LevelData& level, int coins, int satisfied, int unsatisfied);
+    // Stars of a won level for its coins: at least one.
+    static int starsFor(const LevelData& level, int coins);
+    void xiaofei_fei(int seat, int tag2, int unused, int tag, int unused2);
+    void xiaofeiShouJinbi(engine::Node* coin);
+    void xiaofeiShouJinbiJieShu(engine::Node* coin);
+    void diaoJinbi(int seat, int pay, int unused, int tag);
+    void jinbiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void shouJinbi(engine::Node* coin);
+    void shouJinbiJieShu(engine::Node* coin);
+    void gukeLikai(engine::Node* figure);
+    void endLevel();
+    void feiJinBi(float dt);
+    void update_dayang(float dt);
+    void showShengli();
+    // Prop n (1 to 4) pressed on its button (tags 401 to 404 of buttonCallBack).
+    void pressDaoju(int n, engine::ui::Widget* button);
+    // A drink button pressed (tags 305 to 307 of buttonCallBack).
+    void pressYinliao(engine::ui::Widget* button);
+    void useDaoju(int n);
+    void hideDaojuTishi(float dt);
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
+    // The bonus of a won level, set when its coins fly.
+    int endBonus = 0;
+    // Bonus coins landed on the counter so far, 0 to 4.
+    int landedCoins = 0;
+    // Scratch of the drink's target search.
+    float drinkBestLeft = 100.0f;
+    float drinkBestSeat = -1.0f;
 
 protected:
     // The layout's widget tree; a layer without its layout keeps an empty panel so the
@@ -270,7 +335,6 @@ private:
     void sendAwayAngry(int seat);
     void updateArrivals(float dt, int occupied);
     void startRushBanner();
-    void updateCooking(float dt);
     void moveBeltStrips(float dt);
     void releasePlate(float dt);
     void movePlates(float dt);
@@ -292,6 +356,38 @@ private:
     void playFigure(int seat, const std::string& movement);
     void setSeatListener(int seat, void (GameLayer::*listener)(editor::Armature*, int));
     std::string dishPicture(int dish) const;
+
+    // Cooking, the buttons, the ingredients and the pot.
+    void dispatchButton(int tag, engine::ui::Widget* button);
+    void pressShiCai(int id);
+    // Follows or cancels the recipe hint for a tapped ingredient.
+    void followHint(int id);
+    void cancelHint();
+    void pointHintAt(const std::string& name, const engine::Vec2& anchor);
+    // Cooks those entries: false when an ingredient ran out (its restock panel opens).
+    bool fillPot(const std::vector<int>& entries);
+    void cookSelection();
+    void cookLastPot();
+    // The tray's first entries slots show the tray's ingredients, the rest are hidden.
+    void showTray(size_t entries);
+    // Makes room on a full belt: the oldest plate goes.
+    void dropOldestPlate();
+    engine::Sprite* makePlate(const std::string& frame, int tag);
+    void showPotPrompt(const char* key);
+    int stockOf(int id) const;
+
+    // Coins and payment; the level end; props, drinks and the back key.
+    // A coin node for a seat at the guest figure's place, on "Panel_9".
+    engine::Node* addCoinNode(const std::string& name, int seat, int figureTag);
+    // Flies a coin node to the coin icon, then arrived.
+    void flyToCounter(engine::Node* coin, void (GameLayer::*arrived)(engine::Node*));
+    void pulseCoinLabel();
+    void turnStarGold(int mark);
+    void landBonusCoin(engine::Node* coin);
+    void servePropOne(engine::ui::Widget* button);
+    void addShiCaiFive();
+    void yinliaoArrived(engine::Node* drink);
+    void setPropText(engine::ui::Widget* button, int n, const char* column);
 
     // The named widget under rootWidget; null, logged, when the layout lacks it.
     engine::ui::Widget* seek(const std::string& name) const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/scene/CallFunc.h"
@@ -22,7 +23,6 @@
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
 #include "game/GuideManage.h"
-#include "game/Sound.h"
 #include "game/UserData.h"
 
 // The level's frame: every clock of a level, arrivals and angry leaving, the cooking bar,
@@ -47,7 +47,6 @@ const float kDrinkFlightSeconds = 1.2f;
 const int kDrinkRefillBase = 30;
 const int kDrinkUtensil = 6;
 const int kBeltUtensil = 2;
-const int kCookUtensil = 3;
 const int kDrinksUsedForPulse = 3;
 const int kLowPatiencePercent = 29;
 const int kCountdownWarning = 10;
@@ -57,10 +56,6 @@ const float kBeltStripWidth = 1000.0f;
 const int kPlateSteps = 13;
 const float kHandOverBefore = 10.0f;
 const float kHandOverAfter = 15.0f;
-const float kPerMillion = 1000000.0f;
-const float kCookParticleHome = 68.0f;
-const int kCookParticleSpan = 137;
-const int kCookParticleBase = 6850;
 const int kFailedPot = 0;
 const int kFailedPotSecondPass = -1;
 
@@ -191,7 +186,7 @@ void GameLayer::updateDrinkRefill(float dt)
     const int refill = kDrinkRefillBase - player->getChuju(kDrinkUtensil) - player->getChujuJieduan(kDrinkUtensil);
     if (drinkRefillTime >= static_cast<float>(refill)) {
         for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            Widget* button = getWidgetByName(named("Button_anniu_%d", drink));
+            Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink));
             if (button != nullptr && !button->isVisible()) {
                 button->setVisible(true);
                 break;
@@ -201,7 +196,7 @@ void GameLayer::updateDrinkRefill(float dt)
     }
     bool hidden = false;
     for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-        const Widget* button = getWidgetByName(named("Button_anniu_%d", drink));
+        const Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink));
         hidden = hidden || (button != nullptr && !button->isVisible());
     }
     drinkRefill = hidden ? 1.0f : 0.0f;
@@ -235,7 +230,7 @@ void GameLayer::updateDrinkPulse()
     }
     if (lowPatienceCount == 0 && drinkPulse == 1) {
         for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            if (Widget* button = getWidgetByName(named("Button_anniu_%d", drink))) {
+            if (Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink))) {
                 button->setScale(1.0f);
                 button->stopAllActions();
             }
@@ -243,7 +238,7 @@ void GameLayer::updateDrinkPulse()
         drinkPulse = 0;
     } else if (lowPatienceCount >= 1 && drinkPulse == 0) {
         for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            if (Widget* button = getWidgetByName(named("Button_anniu_%d", drink))) {
+            if (Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink))) {
                 button->runAction(engine::RepeatForever::create(
                     engine::Sequence::create(engine::EaseBackOut::create(engine::ScaleTo::create(0.6f, 1.1f)),
                         engine::EaseSineIn::create(engine::ScaleTo::create(0.3f, 1.0f)))));
@@ -277,7 +272,7 @@ void GameLayer::updateSeat(int seat, float dt)
     if (seatPatience[seat] != 0) {
         const float patience = static_cast<float>(seatPatience[seat]);
         const int left = static_cast<int>((patience - seatWaited[seat]) * 100.0f / patience);
-        setPercent(named("ProgressBar_%d_5", seat), static_cast<float>(left));
+        setPercent(engine::formatString("ProgressBar_%d_5", seat), static_cast<float>(left));
         const int guest = guestAt(seat);
         const std::string image = guest >= 0 ? activeGuests[static_cast<size_t>(guest)].image : std::string();
         if (seatState[seat] == 4 && !image.empty()) {
@@ -297,8 +292,8 @@ void GameLayer::updateSeat(int seat, float dt)
 void GameLayer::sendAwayAngry(int seat)
 {
     lastAngrySeat = seat;
-    setShown(named("Image_23_%d_2", seat), false);
-    if (Widget* chair = getWidgetByName(named("Image_23_%d", seat))) {
+    setShown(engine::formatString("Image_23_%d_2", seat), false);
+    if (Widget* chair = getWidgetByName(engine::formatString("Image_23_%d", seat))) {
         if (engine::Node* figure = chair->getChildByTag(seat)) {
             figure->runAction(engine::Sequence::create(engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
         }
@@ -324,7 +319,7 @@ void GameLayer::sendAwayAngry(int seat)
 
 void GameLayer::passHintOn(int seat)
 {
-    const Widget* order = getWidgetByName(named("Image_23_%d_3", seat));
+    const Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat));
     const int dish = order != nullptr ? order->getTag() : 0;
     for (const NPCData& guest : activeGuests) {
         // The hinted guest itself may still be at the table, eating what it was served.
@@ -408,47 +403,6 @@ void GameLayer::startRushBanner()
         })));
 }
 
-void GameLayer::updateCooking(float dt)
-{
-    if (cooking != 1) {
-        return;
-    }
-    cookTime = static_cast<int>(static_cast<float>(cookTime) + dt * kPerMillion);
-    const UserData* player = UserData::getInstance();
-    const int total = std::max(1,
-        static_cast<int>(
-            (7.0 - 0.13 * player->getChuju(kCookUtensil) - 0.8 * player->getChujuJieduan(kCookUtensil)) * 1000000));
-    const int percent = 100 - static_cast<int>(static_cast<long long>(cookTime) * 100 / total);
-    engine::Node* steam = cookBar != nullptr ? cookBar->getChildByTag(kCookParticleTag) : nullptr;
-    if (percent >= 0 && cookBar != nullptr) {
-        setPercent(cookBar->getName(), static_cast<float>(percent));
-        if (steam != nullptr) {
-            steam->setPosition(cookBar->getPositionX() + static_cast<float>((kCookParticleSpan * percent - kCookParticleBase) / 100),
-                cookBar->getPositionY());
-        }
-    }
-    if (cookTime < total) {
-        return;
-    }
-    if (steam != nullptr) {
-        steam->setPositionX(cookBar->getPositionX() + kCookParticleHome);
-    }
-    if (cookBar != nullptr) {
-        cookBar->setVisible(false);
-    }
-    cooking = 0;
-    cookTime = 0;
-    finishCooking();
-    stopAllSounds();
-    playSound("chenggong", false);
-    if (player->getIsYinDao() && player->getDangqianGuanka() == kTutorialLevel) {
-        if (GameScene* root = GameScene::getInstance()) {
-            root->pauseGameLayer(true);
-        }
-        GuideManage::getInstance()->nextStep();
-    }
-}
-
 void GameLayer::moveBeltStrips(float dt)
 {
     if (beltStrip == nullptr || beltStrip2 == nullptr) {
@@ -478,7 +432,7 @@ void GameLayer::releasePlate(float dt)
     engine::Sprite* plate = queuedPlates.front();
     const int dish = plateDish(plate);
     for (const int seat : plateSeatOrder) {
-        const Widget* order = getWidgetByName(named("Image_23_%d_3", seat));
+        const Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat));
         if (seatBusy[seat] == 0 || dish <= 0 || order == nullptr || order->getTag() != dish || seatState[seat] > 2) {
             continue;
         }
@@ -509,7 +463,7 @@ void GameLayer::handOverPlates()
         if (seatBusy[seat] == 0) {
             continue;
         }
-        Widget* order = getWidgetByName(named("Image_23_%d_3", seat));
+        Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat));
         if (order == nullptr) {
             continue;
         }
@@ -556,13 +510,6 @@ bool GameLayer::offerPlate(int seat, Widget* order, size_t index)
     return false;
 }
 
-int GameLayer::paymentFor(int value, int patience, float waited, int decorationBonus)
-{
-    const int price = (value % 1000000) / 1000;
-    const float patienceLeft = 0.5f * (static_cast<float>(patience) - waited);
-    return static_cast<int>((1.0 + 2 * decorationBonus * 0.01) * price + patienceLeft);
-}
-
 void GameLayer::takePlate(int seat, engine::Sprite* plate)
 {
     seatState[seat] = 3;
@@ -573,7 +520,7 @@ void GameLayer::takePlate(int seat, engine::Sprite* plate)
     const int tag = plate->getTag();
     const int dish = plateDish(plate);
     const int pay =
-        paymentFor(tag, seatPatience[seat], seatWaited[seat], UserData::getInstance()->getZhuangshiJiacheng(5));
+        payFor(tag, seatPatience[seat], seatWaited[seat], UserData::getInstance()->getZhuangshiJiacheng(5));
     seatCost[seat] = tag % 1000;
     const int guest = guestAt(seat);
     if (guest >= 0) {
@@ -608,7 +555,7 @@ void GameLayer::serveCourse(int seat, NPCData& guest, int pay)
     if (guest.course < 2) {
         const int next = guest.course == 0 ? guest.dish2 : guest.dish3;
         guest.course += 1;
-        if (auto* order = dynamic_cast<engine::ui::ImageView*>(getWidgetByName(named("Image_23_%d_3", seat)))) {
+        if (auto* order = dynamic_cast<engine::ui::ImageView*>(getWidgetByName(engine::formatString("Image_23_%d_3", seat)))) {
             order->setTag(next);
             const std::string picture = dishPicture(next);
             order->runAction(engine::Sequence::create(engine::FadeOut::create(0.5f), engine::CallFunc::create([this, order, picture] {
@@ -642,21 +589,4 @@ void GameLayer::disappointOthers(int seat, int dish)
                                                           : record.image + "06");
         setSeatListener(other, &GameLayer::onGuestDisappointed);
     }
-}
-
-// Filled in by the cooking part.
-void GameLayer::finishCooking()
-{
-    if (!cookingPlate.empty()) {
-        queuedPlates.pushBack(cookingPlate.front());
-        cookingPlate.clear();
-    }
-    cookingDish = 0;
-    clearHuoguo();
-}
-
-// Filled in by the level-end part.
-void GameLayer::endLevel()
-{
-    isPause = true;
 }

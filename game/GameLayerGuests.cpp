@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/MovementEventType.h"
@@ -109,7 +110,7 @@ void GameLayer::addGuest()
     if (guide->getGuideId() == kPatienceGuide) {
         seatWaited[seat] = static_cast<float>(seatPatience[seat] * kImpatientShare);
         const float patience = static_cast<float>(seatPatience[seat]);
-        setPercent(named("ProgressBar_%d_5", seat),
+        setPercent(engine::formatString("ProgressBar_%d_5", seat),
             patience > 0.0f ? static_cast<float>(static_cast<int>((patience - seatWaited[seat]) * 100.0f / patience)) : 0.0f);
         guide->nextStep();
     }
@@ -178,21 +179,21 @@ void GameLayer::runArrivalScripts(int& seat)
 
 void GameLayer::seatFigure(int seat, const NPCData& guest)
 {
-    if (auto* order = getWidgetByName(named("Image_23_%d_3", seat))) {
+    if (auto* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat))) {
         order->setTag(guest.dish);
         order->setOpacity(255);
         setPicture(order->getName(), dishPicture(guest.dish));
     }
-    setShown(named("Image_23_%d_2", seat), true);
+    setShown(engine::formatString("Image_23_%d_2", seat), true);
     seatArmature[seat] = static_cast<size_t>(seat) < npcArmatures.size() ? npcArmatures.at(static_cast<size_t>(seat)) : nullptr;
     editor::Armature* figure = seatArmature[seat];
-    Widget* chair = getWidgetByName(named("Image_23_%d", seat));
+    Widget* chair = getWidgetByName(engine::formatString("Image_23_%d", seat));
     if (figure != nullptr && chair != nullptr) {
         figure->removeFromParentAndCleanup(true);
         figure->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
         figure->setOpacity(255);
         figure->setTag(seat);
-        const Widget* anchor = getWidgetByName(named("Image_23_%d_1", seat));
+        const Widget* anchor = getWidgetByName(engine::formatString("Image_23_%d_1", seat));
         const engine::Vec2 home = anchor != nullptr ? anchor->getPosition() - engine::Vec2(0.0f, kFigureDrop)
                                                     : engine::Vec2(0.0f, -kFigureDrop);
         figure->setPosition(home);
@@ -209,7 +210,7 @@ void GameLayer::seatFigure(int seat, const NPCData& guest)
     } else {
         engine::log("GameLayer: seat %d has no figure or chair; its guest sits unseen", seat);
     }
-    setPercent(named("ProgressBar_%d_5", seat), static_cast<float>(kStartWithPatience));
+    setPercent(engine::formatString("ProgressBar_%d_5", seat), static_cast<float>(kStartWithPatience));
     seatState[seat] = 1;
     seatBusy[seat] = 1;
     seatWaited[seat] = 0.0f;
@@ -318,7 +319,7 @@ void GameLayer::showHint(bool force)
     if (bestSeat < 0 || (best <= 9 && !force)) {
         return;
     }
-    const Widget* order = getWidgetByName(named("Image_23_%d_3", bestSeat));
+    const Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", bestSeat));
     const int dish = order != nullptr ? order->getTag() : 0;
     const auto record = std::find_if(
         levelCaipu.begin(), levelCaipu.end(), [dish](const caipuData& candidate) { return candidate.id == dish; });
@@ -334,7 +335,7 @@ void GameLayer::showHint(bool force)
         return;
     }
     const int material = hintShiCai[static_cast<size_t>(hintStep - 1)];
-    if (const Widget* button = getWidgetByName(named("Button_shicai_%d", material))) {
+    if (const Widget* button = getWidgetByName(engine::formatString("Button_shicai_%d", material))) {
         hintPointer->setPosition(button->convertToWorldSpace(engine::Vec2::ZERO));
     }
     hintPointer->setVisible(true);
@@ -436,34 +437,4 @@ void GameLayer::onGuestDisappointed(editor::Armature* figure, int event)
     if (seatState[seat] != 3) {
         setSeatListener(seat, nullptr);
     }
-}
-
-// Filled in by the coins part.
-void GameLayer::diaoJinbi(int seat, int pay, int, int tag)
-{
-    setShown(named("Image_23_%d_2", seat), false);
-    const int guest = guestAt(seat);
-    if (guest >= 0) {
-        lastGuestId = activeGuests[static_cast<size_t>(guest)].id;
-        activeGuests.erase(activeGuests.begin() + guest);
-    }
-    ++satisfied;
-    coins += pay;
-    seatBusy[seat] = 0;
-    seatState[seat] = 0;
-    seatWaited[seat] = 0.0f;
-    seatPatience[seat] = 0;
-    if (Widget* chair = getWidgetByName(named("Image_23_%d", seat))) {
-        if (engine::Node* figure = chair->getChildByTag(tag)) {
-            figure->runAction(engine::Sequence::create(engine::FadeOut::create(0.5f), engine::RemoveSelf::create()));
-        }
-    }
-    refresh();
-}
-
-// Filled in by the coins part.
-void GameLayer::xiaofei_fei(int seat, int, int, int figureTag, int)
-{
-    coins += seatXiaofei[seat];
-    diaoJinbi(seat, seatPay[seat], figureTag, figureTag);
 }

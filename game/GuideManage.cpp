@@ -31,6 +31,7 @@ void GuideManage::startNormalGuide(int id)
 
 void GuideManage::nextStep()
 {
+    ++_steps;
     if (_running) {
         runGuide(_guideId, _subStep + 1);
     }

@@ -32,6 +32,11 @@ public:
     void setRunning(bool running) { _running = running; }
     int lastNormalGuide() const { return _lastNormalGuide; }
     int resets() const { return _resets; }
+    // The ingredient the restock guides point at.
+    void setShiCaiId(int id) { _shiCaiId = id; }
+    int getShiCaiId() const { return _shiCaiId; }
+    // How often nextStep was asked for.
+    int steps() const { return _steps; }
 
 private:
     GameScene* _gameScene = nullptr; // not retained
@@ -42,6 +47,8 @@ private:
     int _subStep = 0;
     bool _running = false;
     int _lastNormalGuide = 0;
+    int _shiCaiId = 0;
+    int _steps = 0;
 
     void runGuide(int id, int subStep);
 };
