@@ -1,5 +1,6 @@
 // The settings page (panel 2): game number, avatar and its chooser, nickname, redeem
 // code; closing it brings the main menu's picture and name up to date.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,13 @@ void PauseLayer::buildAvatarGrid()
         box->setTouchEnabled(true);
         box->addTouchEventListener(
             [this](engine::Ref* sender, Widget::TouchEventType type) { touXiangCallBack(sender, type); });
+        // A box shows whether it is the avatar in use; its own toggle on release must not
+        // undo a pick.
+        box->addEventListener([](engine::Ref* sender, engine::ui::CheckBox::EventType) {
+            if (auto* self = dynamic_cast<engine::ui::CheckBox*>(sender)) {
+                self->setSelectedState(self->getTag() == UserData::getInstance()->getTouXiang());
+            }
+        });
         box->setSelectedState(k + 1 == current);
         setPicture(seekIn(box, "Image_sztxtp01"), avatarPicture(k + 1));
         setShown(seekIn(box, "Image_sztxxz01"), k + 1 == current);
@@ -153,7 +161,8 @@ void PauseLayer::touXiangCallBack(engine::Ref* sender, Widget::TouchEventType ty
     if (type != Widget::TouchEventType::ENDED || box == nullptr) {
         return;
     }
-    if (box->getTouchEndPosition().distance(box->getTouchBeganPosition()) > kTapSlop) {
+    const engine::Vec2 moved = box->getTouchEndPosition() - box->getTouchBeganPosition();
+    if (std::hypot(moved.x, moved.y) > kTapSlop) {
         return; // the grid was dragged
     }
     pickAvatar(box->getTag());
