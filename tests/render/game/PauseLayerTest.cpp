@@ -743,6 +743,7 @@ TEST_F(SettingsTest, TheGridOffersTwelveAvatarsAndATapPicksOne)
     EXPECT_FALSE(avatarBox(2)->getSelectedState());
     EXPECT_TRUE(avatarBox(5)->getChildByName("Image_sztxxz01")->isVisible());
     EXPECT_FALSE(avatarBox(2)->getChildByName("Image_sztxxz01")->isVisible());
+    drawScene("settings_panel.png");
 }
 
 TEST_F(SettingsTest, NicknamesAreMeasuredInBytesAndScreened)
