@@ -488,6 +488,7 @@ void GameOverLayer::finishCountUp()
     const int vipBonus = labelVipJiacheng != nullptr ? labelVipJiacheng->getTag() : 0;
     player->addJinbi(zongFen + vipBonus);
     player->addDaoju(kGivenProp, 1);
+    update_huobi(0.0f);
     if (isWin && xingshu == 3 && !isChongfuSanxing) {
         initBaoxiang();
         return;

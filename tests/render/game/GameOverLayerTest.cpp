@@ -185,6 +185,7 @@ TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
     EXPECT_FALSE(shown("Image_xx01"));
     play(0.25f);
     EXPECT_FALSE(shown("Image_xx01")) << "the first star sparkles from 0.2 s";
+    drawScene("result-first-star.png");
     play(0.6f);
     EXPECT_TRUE(shown("Image_xx01"));
     EXPECT_TRUE(shown("Image_xx02"));
@@ -232,6 +233,8 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("guanka_sanxing_3", false));
     EXPECT_FALSE(shown("CheckBox_bxzb")) << "the chest unlocks in its place";
     ASSERT_TRUE(playUntilShown("Panel_zedang", 8.0f));
+    play(0.3f);
+    drawScene("result-chest-opening.png");
     EXPECT_EQ(player->getJinbi(), 1300) << "the total is banked before the chest";
     EXPECT_FALSE(shown("Button_16_next"));
     ASSERT_TRUE(playUntilShown("Button_lingqu", 3.0f));
