@@ -264,6 +264,23 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     EXPECT_TRUE(shown("Button_14_guanbi"));
 }
 
+TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
+{
+    player->vipLevel = 3;
+    // Two prizes, the first chest: row 6 (200 coins) first, then row 12 (300 coins).
+    draws = {0, 0, 32};
+    root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+    ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
+    Widget* first = widget("Image_erzuobiao0");
+    EXPECT_EQ(text(first, "AtlasLabel_num"), ":200") << "before the flip";
+    play(1.0f);
+    EXPECT_EQ(text(first, "AtlasLabel_num"), ":400") << "the flip doubles the shown amount";
+    EXPECT_EQ(text(widget("Image_erzuobiao1"), "AtlasLabel_num"), ":600");
+    const int coins = player->getJinbi();
+    tap(widget("Button_lingqu"));
+    EXPECT_EQ(player->getJinbi(), coins + 400 + 600);
+}
+
 TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
 {
     player->setIntForKey("diyicibaoxiang", 1);
