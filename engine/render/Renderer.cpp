@@ -373,7 +373,7 @@ GLProgram* Renderer::whiteQuadProgram(const QuadCommand* command)
     // Only the default sprite program with nothing of its own (uniforms, attributes)
     // has a colour-free twin.
     const GLProgramState* state = command->getGLProgramState();
-    if (command->getMaterialID() == 0 || state->getUniformCount() > 0 || state->getVertexAttribCount() > 0
+    if (command->getMaterialID() == 0 || state->getUniformCount() > 0 || state->getVertexAttribsFlags() != 0
         || state->getGLProgram() == nullptr
         || state->getGLProgram()
             != GLProgramCache::getInstance()->getGLProgram(
