@@ -277,6 +277,26 @@ void Renderer::endMeshBatch()
 
 void Renderer::convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& modelView)
 {
+    const float* m = modelView.m;
+    const bool planar = m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f
+        && m[14] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    if (planar) {
+        // A 2D affine model-view (almost every node's): z stays, x and y take four
+        // products instead of the full transform's twelve, with the same results.
+        const auto apply = [m](Vec3& point) {
+            const float x = point.x;
+            point.x = m[0] * x + m[4] * point.y + m[12];
+            point.y = m[1] * x + m[5] * point.y + m[13];
+        };
+        for (ptrdiff_t i = 0; i < quadCount; ++i) {
+            TexturedQuad& quad = quads[i];
+            apply(quad.tl.vertices);
+            apply(quad.bl.vertices);
+            apply(quad.tr.vertices);
+            apply(quad.br.vertices);
+        }
+        return;
+    }
     for (ptrdiff_t i = 0; i < quadCount; ++i) {
         TexturedQuad& quad = quads[i];
         modelView.transformPoint(&quad.tl.vertices);
