@@ -17,13 +17,13 @@
 #include "game/GameLayer.h"
 #include "game/GameMenu.h"
 #include "game/GameOverLayer.h"
+#include "game/GameTools.h"
 #include "game/GuideManage.h"
 #include "game/LevelManage.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
 #include "game/PauseLayer.h"
 #include "game/PluginChannel.h"
-#include "game/PromptBubble.h"
 #include "game/SXmlManage.h"
 #include "game/ShengJi.h"
 #include "game/ShenmiLayer.h"
@@ -31,7 +31,6 @@
 #include "game/ShopScene.h"
 #include "game/Sound.h"
 #include "game/TongjiFunctions.h"
-#include "game/TouchBlocker.h"
 #include "game/UserData.h"
 #include "game/WaitOverlay.h"
 #include "game/YinDaoLayer.h"
@@ -613,13 +612,13 @@ void GameScene::removeWaitOverlay()
 
 void GameScene::showZheZhao()
 {
-    TouchBlocker::set(this, false);
+    GameTools::setZheZhao(this, false);
     scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameScene::removeZheZhao), 1.0f);
 }
 
 void GameScene::removeZheZhao(float)
 {
-    TouchBlocker::set(this, true);
+    GameTools::setZheZhao(this, true);
 }
 
 void GameScene::showPrompt(engine::Node* parent, const engine::Vec2& position, const char* text, int piece,
@@ -630,7 +629,7 @@ void GameScene::showPrompt(engine::Node* parent, const engine::Vec2& position, c
     }
     promptReady = false;
     scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameScene::promptReadyAgain), 1.0f);
-    PromptBubble::show(parent != nullptr ? parent : this, position, seconds, text, piece);
+    GameTools::prompt(parent != nullptr ? parent : this, position, seconds, text, piece);
 }
 
 void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds)

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/EaseSineIn.h"
@@ -17,7 +18,9 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/Layout.h"
 #include "game/GameRandom.h"
+#include "game/PromptBubble.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/UserData.h"
@@ -165,6 +168,32 @@ const char* GameTools::getDayTimeString(int seconds)
     return engine::__String::createWithFormat("%d%s%d:%.2d:%.2d", seconds / kDay, dayWord().c_str(), rest / kHour,
         rest % kHour / 60, rest % 60)
         ->getCString();
+}
+
+void GameTools::setZheZhao(engine::Node* parent, bool remove)
+{
+    if (parent == nullptr) {
+        engine::log("touch blocker: no parent given");
+        return;
+    }
+    if (remove) {
+        parent->removeChildByTag(kZheZhaoTag, true);
+        return;
+    }
+    if (parent->getChildByTag(kZheZhaoTag) != nullptr) {
+        return;
+    }
+    engine::ui::Layout* blocker = engine::ui::Layout::create();
+    blocker->setAnchorPoint(engine::Vec2::ZERO);
+    blocker->setPosition(engine::Vec2::ZERO);
+    blocker->setSize(engine::Director::getInstance()->getWinSize());
+    blocker->setTouchEnabled(true);
+    parent->addChild(blocker, kZheZhaoTag, kZheZhaoTag);
+}
+
+void GameTools::prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece)
+{
+    PromptBubble::show(parent, position, seconds, text, piece);
 }
 
 void GameTools::savePosition(engine::Node* from)

@@ -49,6 +49,16 @@ public:
     // when it cannot be made.
     static engine::Label* createLabel(const std::string& text, float fontSize, const engine::Color3B& colour);
 
+    // The full-window blocker (tag and z order 2111) that swallows every touch while it
+    // is on parent; a second add is ignored. remove takes it off.
+    static void setZheZhao(engine::Node* parent, bool remove);
+    static constexpr int kZheZhaoTag = 2111;
+
+    // The prompt bubble on parent at position with piece of the comma-separated text, for
+    // seconds (0: until its parent removes it). Nothing is shown without a parent or when
+    // the text has no such piece (logged).
+    static void prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece);
+
     // The saved pop-in position: where the next pop-in starts and a pop-out ends.
     static void savePosition(engine::Node* from);
     static void setPopPosition(const engine::Vec2& position) { popPosition = position; }

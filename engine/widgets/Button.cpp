@@ -59,19 +59,11 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 
 // Renderers
 
-Node* Button::createRenderer() const
-{
-    if (_scale9Enabled) {
-        return extension::Scale9Sprite::create();
-    }
-    return Sprite::create();
-}
-
 void Button::initRenderer()
 {
-    _buttonNormalRenderer = createRenderer();
-    _buttonClickedRenderer = createRenderer();
-    _buttonDisableRenderer = createRenderer();
+    _buttonNormalRenderer = createImageRenderer(_scale9Enabled);
+    _buttonClickedRenderer = createImageRenderer(_scale9Enabled);
+    _buttonDisableRenderer = createImageRenderer(_scale9Enabled);
     addRenderers();
     _titleRenderer = Label::create();
     _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -96,20 +88,14 @@ void Button::setScale9Enabled(bool enabled)
     removeProtectedChild(_buttonNormalRenderer);
     removeProtectedChild(_buttonClickedRenderer);
     removeProtectedChild(_buttonDisableRenderer);
-    _buttonNormalRenderer = createRenderer();
-    _buttonClickedRenderer = createRenderer();
-    _buttonDisableRenderer = createRenderer();
+    _buttonNormalRenderer = createImageRenderer(_scale9Enabled);
+    _buttonClickedRenderer = createImageRenderer(_scale9Enabled);
+    _buttonDisableRenderer = createImageRenderer(_scale9Enabled);
     loadTextureNormal(_normal.fileName, _normal.type);
     loadTexturePressed(_pressed.fileName, _pressed.type);
     loadTextureDisabled(_disabled.fileName, _disabled.type);
     addRenderers();
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_normal.capInsets);
     setCapInsetsPressedRenderer(_pressed.capInsets);
     setCapInsetsDisabledRenderer(_disabled.capInsets);
@@ -118,11 +104,7 @@ void Button::setScale9Enabled(bool enabled)
 
 void Button::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessNineSlice(_scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 // Loading

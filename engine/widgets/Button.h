@@ -102,7 +102,6 @@ private:
         bool dirty = true;
     };
 
-    Node* createRenderer() const;
     void addRenderers();
     void loadLook(Node* renderer, Look& look, const std::string& name, TextureResType type);
     void applyCapInsets(Node* renderer, Look& look, const Rect& capInsets);

@@ -76,20 +76,10 @@ void ImageView::setScale9Enabled(bool enabled)
     }
     _scale9Enabled = enabled;
     removeProtectedChild(_imageRenderer);
-    if (_scale9Enabled) {
-        _imageRenderer = extension::Scale9Sprite::create();
-    } else {
-        _imageRenderer = Sprite::create();
-    }
+    _imageRenderer = createImageRenderer(_scale9Enabled);
     loadTexture(_textureFile, _imageTexType);
     addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
 }
 
@@ -103,11 +93,7 @@ void ImageView::setCapInsets(const Rect& capInsets)
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreContentAdaptUnlessNineSlice(_scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 void ImageView::updateFlippedX()

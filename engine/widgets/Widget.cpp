@@ -148,7 +148,8 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
         break;
     }
     }
-    onSizeChanged();
+    // setContentSize has rippled the new size down once already: a second ripple here
+    // would double the work at every level, 2^depth for a deep tree.
 
     Vec2 position = getPosition();
     switch (_positionType) {
@@ -565,6 +566,34 @@ Vec2 Widget::fitRenderer(Node* renderer, bool scale9, const Size& textureSize)
     }
     renderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
     return scale;
+}
+
+Node* Widget::createImageRenderer(bool scale9)
+{
+    if (scale9) {
+        return extension::Scale9Sprite::create();
+    }
+    return Sprite::create();
+}
+
+void Widget::switchAdaptModeForNineSlice(bool scale9, bool& previousIgnoreSize)
+{
+    if (scale9) {
+        const bool ignoreBefore = _ignoreSize;
+        ignoreContentAdaptWithSize(false);
+        previousIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(previousIgnoreSize);
+    }
+}
+
+void Widget::ignoreContentAdaptUnlessNineSlice(bool scale9, bool ignore, bool& previousIgnoreSize)
+{
+    if (scale9 && ignore) {
+        return;
+    }
+    Widget::ignoreContentAdaptWithSize(ignore);
+    previousIgnoreSize = ignore;
 }
 
 // Cloning

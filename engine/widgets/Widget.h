@@ -203,6 +203,14 @@ protected:
     // size; one without a texture size stays at scale 1 where it is. Returns the scale
     // a plain sprite was given.
     Vec2 fitRenderer(Node* renderer, bool scale9, const Size& textureSize);
+    // An empty image renderer of the kind nine-slice asks for.
+    static Node* createImageRenderer(bool scale9);
+    // A nine-slice image takes the size set on its widget: switching nine-slice on stops
+    // the widget adapting and keeps its mode in previousIgnoreSize; off brings it back.
+    void switchAdaptModeForNineSlice(bool scale9, bool& previousIgnoreSize);
+    // Ignoring is refused while nine-slice is on; any other mode is applied and kept in
+    // previousIgnoreSize.
+    void ignoreContentAdaptUnlessNineSlice(bool scale9, bool ignore, bool& previousIgnoreSize);
 
     bool _enabled = true;
     bool _bright = true;

@@ -11,13 +11,13 @@
 #include "game/GameLayer.h"
 #include "game/GameMenu.h"
 #include "game/GameOverLayer.h"
+#include "game/GameTools.h"
 #include "game/GongGaoLayer.h"
 #include "game/GuideManage.h"
 #include "game/LevelManage.h"
 #include "game/PauseLayer.h"
 #include "game/PromptBubble.h"
 #include "game/ShopScene.h"
-#include "game/TouchBlocker.h"
 #include "game/UserData.h"
 #include "game/YinDaoLayer.h"
 #include "tests/render/game/RootLayerTest.h"
@@ -202,13 +202,13 @@ TEST_F(GameSceneTest, TheTouchBlockerTakesEveryTouchForOneSecond)
 {
     root->showZheZhao();
     root->showZheZhao();
-    EXPECT_EQ(countTagged(TouchBlocker::kTag), 1);
-    EXPECT_EQ(root->getChildByTag(TouchBlocker::kTag)->getLocalZOrder(), 2111);
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 1);
+    EXPECT_EQ(root->getChildByTag(GameTools::kZheZhaoTag)->getLocalZOrder(), 2111);
     advance(0.0f);
     advance(0.9f);
-    EXPECT_EQ(countTagged(TouchBlocker::kTag), 1);
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 1);
     advance(0.2f);
-    EXPECT_EQ(countTagged(TouchBlocker::kTag), 0);
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 0);
 }
 
 TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)

@@ -27,7 +27,6 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 using engine::ui::Layout;
-using widgetrender::rgbNear;
 
 using testsupport::StencilState;
 
@@ -69,19 +68,6 @@ protected:
         layer->setPosition(Vec2(-500, -500));
         parent->addChild(layer, z);
         return layer;
-    }
-
-    // (x, y, r, g, b) expectations over one rendered frame.
-    struct Probe {
-        int x, y, r, g, b;
-    };
-    void expectPixels(const std::vector<Probe>& probes)
-    {
-        for (const Probe& p : probes) {
-            const auto pixel = pixelAtGL(p.x, p.y);
-            EXPECT_TRUE(rgbNear(pixel, p.r, p.g, p.b))
-                << "at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
-        }
     }
 };
 

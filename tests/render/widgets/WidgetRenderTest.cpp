@@ -50,6 +50,15 @@ void WidgetRenderTest::tap(float x, float y)
     touch(engine::EventTouch::Phase::ENDED, x, y);
 }
 
+void WidgetRenderTest::expectPixels(const std::vector<Probe>& probes) const
+{
+    for (const Probe& p : probes) {
+        const auto pixel = pixelAtGL(p.x, p.y);
+        EXPECT_TRUE(rgbNear(pixel, p.r, p.g, p.b))
+            << "at " << p.x << "," << p.y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+    }
+}
+
 std::string WidgetRenderTest::gameFontPath()
 {
     const std::string testRoot = hostkit::Bundle::resourcePath();

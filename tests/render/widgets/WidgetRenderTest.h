@@ -28,6 +28,12 @@ protected:
     void touch(engine::EventTouch::Phase phase, float x, float y);
     void tap(float x, float y);
 
+    // (x, y, r, g, b) expectations over one rendered frame.
+    struct Probe {
+        int x, y, r, g, b;
+    };
+    void expectPixels(const std::vector<Probe>& probes) const;
+
     // The game font's full path (the resource folder of these tests is a temporary one).
     static std::string gameFontPath();
 
