@@ -142,8 +142,8 @@ void HeadlessGLSurface::attachColor(bool bgra)
 
 bool HeadlessGLSurface::requireDepthStencil()
 {
-    if (_depthStencilBuffer != 0) {
-        return true;
+    if (_depthStencilBuffer != 0 || _depthStencilRefused) {
+        return _depthStencilBuffer != 0;
     }
     GLint previousFramebuffer = 0;
     GLint previousRenderbuffer = 0;
@@ -164,6 +164,7 @@ bool HeadlessGLSurface::requireDepthStencil()
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         glDeleteRenderbuffers(1, &_depthStencilBuffer);
         _depthStencilBuffer = 0;
+        _depthStencilRefused = true;
     }
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
@@ -174,7 +175,7 @@ void HeadlessGLSurface::clearDepthStencil()
 {
     // A new buffer's contents are undefined; the clear must reach all of it whatever
     // the drawing state is.
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLboolean depthMask = GL_TRUE;
     GLint stencilMask = 0;
     GLfloat depthClear = 1.0f;

@@ -52,6 +52,8 @@ private:
     unsigned int _colorBuffer = 0;
     unsigned int _colorTexture = 0;
     unsigned int _depthStencilBuffer = 0;
+    // The driver refused it once: not asked again (nor logged) every frame.
+    bool _depthStencilRefused = false;
     // Fences of the frames handed to the driver and not yet known to be done, oldest
     // first; the entry points are null when the display has no fence syncs.
     std::deque<EGLSyncKHR> _framesInFlight;
