@@ -17,7 +17,8 @@
 //
 //   bench_sprites [--frames F] [--warmup W] [--counts 1000,10000,50000] [--rounds R]
 //
-// With R rounds each program runs R times per N and the median counts.
+// Each program runs R times per N (3 unless given), the three taking turns, and its
+// best round counts: on a shared machine other work only ever adds time.
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -515,17 +516,19 @@ SideResult runSide(const std::string& side, int count, const BenchOptions& optio
     return result;
 }
 
-// The median of the rounds' results (by wall time); not ok when any round failed.
-SideResult medianOf(std::vector<SideResult> rounds)
+// The round with the least wall time; not ok when any round failed.
+SideResult bestOf(const std::vector<SideResult>& rounds)
 {
+    SideResult best;
     for (const SideResult& round : rounds) {
         if (!round.ok) {
             return {};
         }
+        if (!best.ok || round.wallMs < best.wallMs) {
+            best = round;
+        }
     }
-    std::sort(rounds.begin(), rounds.end(),
-        [](const SideResult& a, const SideResult& b) { return a.wallMs < b.wallMs; });
-    return rounds[rounds.size() / 2];
+    return best;
 }
 
 int runChild(const std::string& side, const BenchOptions& options)
@@ -551,7 +554,7 @@ int runChild(const std::string& side, const BenchOptions& options)
 // --side S and --rounds R are taken out of the arguments; the rest are the common ones.
 struct DriverArguments {
     std::string side;
-    int rounds = 1;
+    int rounds = 3;
     std::vector<char*> rest;
 };
 
@@ -584,7 +587,7 @@ int main(int argc, char** argv)
         return runChild(arguments.side, options);
     }
 
-    std::printf("sprites: %dx%d, %d frames after %d of warm-up, median of %d round(s); engine, SDL2 renderer "
+    std::printf("sprites: %dx%d, %d frames after %d of warm-up, best of %d round(s); engine, SDL2 renderer "
                 "and the plain GLES2 loop, each in its own process\n",
         kWidth, kHeight, options.frames, options.warmup, arguments.rounds);
     std::fflush(stdout);
@@ -598,7 +601,7 @@ int main(int argc, char** argv)
         }
         std::array<SideResult, 3> results;
         for (size_t side = 0; side < rounds.size(); ++side) {
-            results[side] = medianOf(rounds[side]);
+            results[side] = bestOf(rounds[side]);
             if (!results[side].ok) {
                 std::printf("N=%d: the %s program failed\n", count, kSides[side]);
                 ++failures;
