@@ -205,6 +205,19 @@ SideResult timeFrames(const std::function<void()>& frame, const BenchOptions& op
     return result;
 }
 
+// The engine's headless surface at the bench's size; null (and a line) without one.
+std::unique_ptr<hostkit::GLSurface> headlessSurface()
+{
+    hostkit::GLSurfaceConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    if (!surface) {
+        std::fprintf(stderr, "no headless GLES2 context\n");
+    }
+    return surface;
+}
+
 // ---- engine ----
 
 // The sprites are children of the scene; this node moves them in its scheduled update.
@@ -245,12 +258,8 @@ private:
 
 SideResult runEngine(int count, const BenchOptions& options)
 {
-    hostkit::GLSurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
     if (!surface) {
-        std::fprintf(stderr, "no headless GLES2 context\n");
         return {};
     }
     const std::string dir = bench::writeSheet("discs", kSheetSide, sheetPixels(), sheetPlist());
@@ -419,12 +428,8 @@ void writeQuad(const Mover& m, float* out)
 
 SideResult runLimit(int count, const BenchOptions& options)
 {
-    hostkit::GLSurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
     if (!surface) {
-        std::fprintf(stderr, "no headless GLES2 context\n");
         return {};
     }
     const GLuint program = limitProgram();
