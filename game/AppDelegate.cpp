@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/ChannelFunctions.h"
+#include "game/CustomManage.h"
 #include "game/GameLayer.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
@@ -61,9 +62,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (channelString != kNoPluginChannel) {
         channelLoadPlugins();
     }
+    // Layout files may place the game's own widgets from here on.
+    CustomManage::getInstance();
 
     const unsigned int seed = _options.seed ? *_options.seed : std::random_device()();
     seedGameRandom(seed);
+    setFixedGameSeed(_options.seed.has_value(), seed);
     engine::log("AppDelegate: channel %s, version %s, random seed %u", channelString.c_str(), getVersionName().c_str(),
         seed);
 

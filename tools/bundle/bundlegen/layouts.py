@@ -2,6 +2,7 @@
 (tools/bundle/layouts/<name>.txt), in the JSON form the layout reader builds widget
 trees from. See tools/bundle/README.md for the keys."""
 import glob
+import json
 import os
 
 from . import records
@@ -13,7 +14,9 @@ VERSION = "1.5.0.0"  # newer than 0.2.5.0: the reader's per-class option readers
 CONTAINERS = {"Panel", "ScrollView", "ListView", "PageView"}
 TEXTS = {"Label", "LabelAtlas", "LabelBMFont"}
 TOUCHED = {"Button", "CheckBox", "Slider", "TextField", "ScrollView", "ListView", "PageView"}
-CLASSES = CONTAINERS | TEXTS | {"Button", "CheckBox", "ImageView", "LoadingBar", "Slider", "TextField"}
+CLASSES = CONTAINERS | TEXTS | {"Button", "CheckBox", "ImageView", "LoadingBar", "Slider", "TextField", "Particle"}
+# The game's own widget classes, by the class name the layout file gives them.
+GAME_CLASSES = {"Particle": "CustomParticleWidget"}
 ALIASES = {"Layout": "Panel", "Text": "Label", "TextAtlas": "LabelAtlas", "TextBMFont": "LabelBMFont"}
 
 LAYOUT_TYPES = {"absolute": 0, "vertical": 1, "horizontal": 2, "relative": 3}
@@ -28,11 +31,19 @@ class Images:
     """Resolves the image names a layout uses: a frame of a sheet (kind 1, the sheet
     joins the layout's textures) or a picture file of the bundle (kind 0)."""
 
-    def __init__(self, index, bundle, layout_dir=""):
+    def __init__(self, index, bundle, layout_dir="", sizes=None):
         self.index = index
         self.bundle = bundle
         self.layout_dir = layout_dir
+        self.sizes = sizes or {}
         self.sheets = []
+
+    def natural_size(self, options, record, key):
+        """A widget showing a picture without a size given takes the picture's size, as
+        the editor writes it."""
+        name = record.attrs.get(key, "")
+        if options["width"] == 0 and options["height"] == 0 and name in self.sizes:
+            options["width"], options["height"] = (float(v) for v in self.sizes[name])
 
     def entry(self, record, key):
         name = record.text(key, "")
@@ -172,6 +183,7 @@ def _panel(record, options, images, cls):
 
 
 def _button(record, options, images, cls):
+    images.natural_size(options, record, "normal")
     _images(record, options, images, (("normal", "normalData"), ("pressed", "pressedData"),
                                        ("disabled", "disabledData")))
     _cap_insets(options, record, sized=True)
@@ -184,12 +196,14 @@ def _button(record, options, images, cls):
 
 
 def _check_box(record, options, images, cls):
+    images.natural_size(options, record, "box")
     _images(record, options, images, (("box", "backGroundBoxData"), ("boxon", "backGroundBoxSelectedData"),
                                        ("cross", "frontCrossData"), ("boxoff", "backGroundBoxDisabledData"),
                                        ("crossoff", "frontCrossDisabledData")))
 
 
 def _image_view(record, options, images, cls):
+    images.natural_size(options, record, "image")
     _images(record, options, images, (("image", "fileNameData"),))
     _cap_insets(options, record, sized=True)
 
@@ -224,6 +238,7 @@ def _label_bmfont(record, options, images, cls):
 
 
 def _loading_bar(record, options, images, cls):
+    images.natural_size(options, record, "image")
     _images(record, options, images, (("image", "textureData"),))
     _cap_insets(options, record)
     options["direction"] = record.choice("direction", BAR_DIRECTIONS, "left")
@@ -255,11 +270,19 @@ def _text_field(record, options, images, cls):
         options["passwordStyleText"] = record.text("passwordchar", "*")
 
 
+def _particle(record, options, images, cls):
+    plist = record.text("plist")
+    if not plist.endswith(".plist"):
+        record.fail(f"'plist' must name a particle file (.plist), not '{plist}'")
+    # The game's reader gets its options as one JSON text.
+    options["customProperty"] = json.dumps({"PlistFile": plist}, sort_keys=True)
+
+
 OWN_KEYS = {
     "Panel": _panel, "ScrollView": _panel, "ListView": _panel, "PageView": _panel,
     "Button": _button, "CheckBox": _check_box, "ImageView": _image_view, "Label": _label,
     "LabelAtlas": _label_atlas, "LabelBMFont": _label_bmfont, "LoadingBar": _loading_bar, "Slider": _slider,
-    "TextField": _text_field,
+    "TextField": _text_field, "Particle": _particle,
 }
 
 
@@ -289,14 +312,22 @@ def _widget(record, images, tags, names):
     if cls not in CLASSES:
         record.fail(f"unknown widget class '{record.words[0]}' (one of {', '.join(sorted(CLASSES))})")
     name = record.words[1]
-    if name in names:
-        record.fail(f"the name {name} is already used on line {names[name]}")
-    names[name] = record.line
+    # A name is unique in the screen, unless every widget bearing it says local=1: a
+    # child the game finds through its parent (the badge of each prop button).
+    local = record.flag("local", False)
+    line, earlier_local = names.get(name, (None, True))
+    if line is not None and not (local and earlier_local):
+        record.fail(f"the name {name} is already used on line {line}"
+                    + (" without local=1" if local else ""))
+    names[name] = (record.line, local)
+    siblings = [child.words[1] for child in record.children if len(child.words) == 2]
+    if len(set(siblings)) != len(siblings):
+        record.fail("two of its children share a name")
     options = {}
     _common(cls, record, options, tags)
     OWN_KEYS[cls](record, options, images, cls)
     node = {
-        "classname": cls,
+        "classname": GAME_CLASSES.get(cls, cls),
         "name": None,
         "options": options,
         "children": [_widget(child, images, tags, names) for child in record.children],
@@ -304,7 +335,7 @@ def _widget(record, images, tags, names):
     return node
 
 
-def layout(records_, index, bundle, source):
+def layout(records_, index, bundle, source, sizes=None):
     """The ExportJson document of one screen."""
     head = None
     if records_ and records_[0].words == ["layout"]:
@@ -315,7 +346,7 @@ def layout(records_, index, bundle, source):
         raise BundleError(f"{source}: a layout has exactly one root widget, it has {len(records_)}")
     root = records_[0]
     design = head.numbers("design", 2, default=(850, 510)) if head else (850, 510)
-    images = Images(index, bundle)
+    images = Images(index, bundle, sizes=sizes)
     tree = _widget(root, images, Tags(), {})
     root.check_used()
     if head:
@@ -330,13 +361,14 @@ def layout(records_, index, bundle, source):
     }
 
 
-def build(folder, index, bundle):
-    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root."""
+def build(folder, index, bundle, sizes=None):
+    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root;
+    returns the (name, document) pairs."""
     written = []
     for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
         name = os.path.basename(path)[:-4]
         shown = os.path.relpath(path, os.path.dirname(folder))
-        document = layout(records.load(path, shown), index, bundle, shown)
+        document = layout(records.load(path, shown), index, bundle, shown, sizes)
         bundle.write_json(name + ".ExportJson", document)
-        written.append(name + ".ExportJson")
+        written.append((name, document))
     return written
