@@ -70,9 +70,9 @@ TEST_F(GameLayerLevelEndTest, ALostLevelOffersTheRevive)
     EXPECT_TRUE(level->getIsPause());
     PauseLayer* pause = root->getPauseLayer();
     ASSERT_NE(pause, nullptr);
-    ASSERT_GE(pause->calls().size(), 2u);
-    EXPECT_EQ(pause->calls()[pause->calls().size() - 2], "setLayer 15");
-    EXPECT_EQ(pause->calls().back(), "setFuHuo 120 4 3 3 3");
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->getCurLayer(), 15);
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{120, 4, 3, 3, 3}));
     play(5.0f);
     EXPECT_EQ(level->coins, 120) << "no bonus for a lost level";
     EXPECT_EQ(only<GameOverLayer>(), nullptr);

@@ -294,23 +294,23 @@ TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
     root->showPauseLayer(2);
     EXPECT_TRUE(pause->isVisible());
     EXPECT_EQ(pause->getCurLayer(), 2);
-    EXPECT_EQ(lastCall(pause), "initSheZhi");
     root->showGuankaInfo(3);
     EXPECT_EQ(pause->getCurLayer(), 14);
-    EXPECT_EQ(lastCall(pause),
-        "setGuanKaInfo " + std::to_string(LevelManage::getInstance()->getLevelData(3).guanka_id));
+    EXPECT_EQ(pause->getGuanKaIndex(), LevelManage::getInstance()->getLevelData(3).guanka_id);
     root->showGuanKaLayer(2);
-    EXPECT_EQ(lastCall(pause), "setGuanKaLayer 2");
+    EXPECT_EQ(pause->getCurLayer(), 18);
+    EXPECT_FALSE(pause->getGuanKaList().empty());
+    EXPECT_EQ(pause->getGuanKaList().front().guanka_id / 10, 2);
     root->showFuhuo(1, 2, 3, 4, 5);
     EXPECT_EQ(pause->getCurLayer(), 15);
-    EXPECT_EQ(lastCall(pause), "setFuHuo 1 2 3 4 5");
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{1, 2, 3, 4, 5}));
 
     level->setVisible(true);
     level->setIsPause(false);
     root->showBuchong(6);
     EXPECT_EQ(pause->getCurLayer(), 19);
     EXPECT_TRUE(level->getIsPause());
-    EXPECT_EQ(lastCall(pause), "setBuChong 6");
+    EXPECT_EQ(pause->getBuChongShicai(), 6);
 
     root->resumeGameLayer();
     EXPECT_FALSE(root->getGameLayerState());
@@ -318,8 +318,11 @@ TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
     root->pauseGameLayer(true);
     root->resumeGameLayer();
     EXPECT_TRUE(root->getGameLayerState()) << "a hidden level is not resumed";
+    level->setVisible(true);
+    UserData::getInstance()->setDangqianGuanka(3);
     root->startGuanka();
-    EXPECT_EQ(lastCall(pause), "restartGuanKa");
+    EXPECT_EQ(level->levelData.guanka_id, 3) << "the restart sets the current level up again";
+    EXPECT_FALSE(level->getIsPause());
 }
 
 TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
