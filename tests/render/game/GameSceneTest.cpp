@@ -20,6 +20,7 @@
 #include "game/ShopScene.h"
 #include "game/UserData.h"
 #include "game/YinDaoLayer.h"
+#include "tests/render/game/ResultFigures.h"
 #include "tests/render/game/RootLayerTest.h"
 
 namespace {
@@ -220,14 +221,15 @@ TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)
     GameOverLayer* won = only<GameOverLayer>();
     EXPECT_EQ(won->getName(), "GameOverLayer");
     EXPECT_EQ(won->getLocalZOrder(), 4);
-    EXPECT_EQ(lastCall(won), "initLayer 1 1 3 300 9 0 7 2 0");
+    EXPECT_EQ(resulttest::figures(won), "won 1 stars 3 served 300 happy 900 unhappy 0 level 7 stamina 2");
     EXPECT_EQ(UserData::getInstance()->getIntForKey("normalGuide_7", 0), 1);
 
     root->showGameOverLose(2, 120, 4, 5, 7, 3);
     root->showGameOverLose(2, 120, 4, 5, 7, 3);
     const std::vector<GameOverLayer*> results = children<GameOverLayer>();
     ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(lastCall(results.back()), "initLayer 2 0 0 120 4 5 7 0 3");
+    EXPECT_EQ(resulttest::figures(results.back()), "won 0 stars 0 served 120 happy 400 unhappy 500 level 7 stamina -");
+    EXPECT_EQ(text(results.back(), "Label_tiaojian"), "差评太多了") << "target kind 3";
     EXPECT_EQ(results.back()->getName(), "gamemenu");
 }
 
