@@ -9,6 +9,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/scene/CallFunc.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/LoadingBar.h"
 #include "game/AccountLogin.h"
@@ -29,6 +30,7 @@ const char* const kScreen = "BeginLayer";
 const char* const kMusic = "beijing2.mp3";
 // Where the cover and the start button go when the layout has no place for them.
 const engine::Vec2 kStartButtonFallback(425.0f, 96.0f);
+const engine::Color4B kBackdrop(246, 178, 110, 255);
 
 bool movementEnded(editor::MovementEventType type)
 {
@@ -54,6 +56,8 @@ bool BeginLayer::init()
     _root = ScreenLayout::load(kLayoutFile);
     if (_root != nullptr) {
         addChild(_root);
+    } else if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
+        addChild(backdrop); // the cover and the start button still show on a warm ground
     }
     addCover();
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
@@ -190,6 +194,7 @@ void BeginLayer::buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEv
     }
     playClickSound();
     const std::string& name = button->getName();
+    engine::log("savlen: %s ENDED", name.c_str());
     GameScene* root = GameScene::getInstance();
     if (name == kStartName) {
         start();
@@ -212,20 +217,20 @@ void BeginLayer::start()
     if (_loadStep > 0 || _loggingIn) {
         return; // already logging in or loading
     }
-    if (channelPluginsLoaded) {
+    UserData* player = UserData::getInstance();
+    const int state = player->getServerState();
+    const bool online = state == 2 || (state == 3 && isOnlineVersion());
+    // The channel kit logs in whatever the closing countdown says, but only when the game
+    // server can take its login; an unreachable server plays offline either way.
+    if (channelPluginsLoaded && online) {
         engine::log("%s: channel login", kScreen);
         channelLogin();
         return;
     }
-    if (_countdown != 0) {
-        return; // closed for now
+    if (_countdown != 0 || state == 0) {
+        return; // closed for now, or the server has not told its state yet
     }
-    UserData* player = UserData::getInstance();
-    const int state = player->getServerState();
-    if (state == 0) {
-        return; // the server has not told its state yet
-    }
-    if (!(state == 2 || (state == 3 && isOnlineVersion()))) {
+    if (!online) {
         engine::log("%s: offline start", kScreen);
         player->setIsLianwang(false);
         startLoad();
@@ -250,6 +255,7 @@ void BeginLayer::openAccountPopup(int z)
         engine::log("%s: the account pop-up could not be built", kScreen);
         return;
     }
+    engine::log("%s: account pop-up", kScreen);
     popup->setName(DengLu::kName);
     // Never beneath this screen, which lies higher after a return to the start.
     root->addChild(popup, std::max(z, getLocalZOrder() + 1));

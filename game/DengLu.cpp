@@ -106,6 +106,7 @@ void DengLu::buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventT
     closeKeyboard();
     playClickSound();
     const std::string& name = button->getName();
+    engine::log("savlen: %s ENDED", name.c_str());
     for (const TapArea& tap : kTapAreas) {
         if (name == tap.area) {
             if (engine::ui::TextField* text = field(tap.field)) {
