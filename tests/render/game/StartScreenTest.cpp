@@ -30,6 +30,7 @@
 #include "game/UserData.h"
 #include "game/WaitOverlay.h"
 #include "tests/render/game/RootLayerTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -227,6 +228,16 @@ protected:
 
     bool storedAccount = false;
     int closingSeconds = 0;
+};
+
+// Layout files that lack every widget the screens look up.
+class EmptyLayoutTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        StartScreenTest::beforeScene();
+        ScreenLayout::setLoader([](const std::string&) -> Widget* { return engine::ui::Layout::create(); });
+    }
 };
 
 class StoredAccountTest : public StartScreenTest {
@@ -574,6 +585,26 @@ TEST_F(StartScreenTest, TheWaitingOverlayPlaysItsAnimationAndTakesEveryTouch)
     EXPECT_EQ(spinner->getParent(), nullptr);
     touch(at);
     EXPECT_TRUE(start()->isScheduled(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack)));
+}
+
+TEST_F(EmptyLayoutTest, MissingWidgetsAreLoggedAndTheScreensStillWork)
+{
+    testsupport::LogCapture log;
+    serverState(2);
+    tapStart();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_TRUE(log.contains("DengLu: its layout has no widget Panel_dl"));
+    popup()->buttonCallBack(popup()->getLayoutRoot(), kEnded);
+    popup()->closeKeyboard();
+    popup()->removeFromParent();
+
+    UserData::getInstance()->setIsLianwang(false);
+    start()->startLoad();
+    untilStartLeaves();
+    EXPECT_TRUE(children<BeginLayer>().empty());
+    ASSERT_NE(only<GameMenu>(), nullptr);
+    EXPECT_TRUE(only<GameMenu>()->isVisible());
+    EXPECT_TRUE(log.contains("BeginLayer: its layout has no widget ProgressBar_ziyuan"));
 }
 
 } // namespace
