@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/editor-data/GUIReader.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 
@@ -10,9 +11,7 @@ namespace {
 
 engine::ui::Widget* readLayoutFile(const std::string& file)
 {
-    // The editor's layout reader is not part of the engine yet.
-    engine::log("layout %s: layout files are not read yet", file.c_str());
-    return nullptr;
+    return editor::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
 }
 
 } // namespace

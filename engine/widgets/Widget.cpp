@@ -148,7 +148,8 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
         break;
     }
     }
-    onSizeChanged();
+    // setContentSize has rippled the new size down once already: a second ripple here
+    // would double the work at every level, 2^depth for a deep tree.
 
     Vec2 position = getPosition();
     switch (_positionType) {

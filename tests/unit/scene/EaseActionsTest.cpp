@@ -35,6 +35,7 @@
 #include "engine/scene/EaseQuadraticActionOut.h"
 #include "engine/scene/EaseQuarticActionIn.h"
 #include "engine/scene/EaseQuarticActionInOut.h"
+#include "engine/scene/EaseQuarticActionOut.h"
 #include "engine/scene/EaseQuinticActionIn.h"
 #include "engine/scene/EaseQuinticActionInOut.h"
 #include "engine/scene/EaseQuinticActionOut.h"
@@ -125,6 +126,8 @@ TEST_F(EaseActionsTest, EachEasePassesItsCurveAndReversesToTheListedClass)
             typeid(EaseQuadraticActionInOut)},
         {"QuartIn", [](ActionInterval* a) { return EaseQuarticActionIn::create(a); }, quartEaseIn,
             typeid(EaseQuarticActionIn)},
+        {"QuartOut", [](ActionInterval* a) { return EaseQuarticActionOut::create(a); }, quartEaseOut,
+            typeid(EaseQuarticActionOut)},
         {"QuartInOut", [](ActionInterval* a) { return EaseQuarticActionInOut::create(a); }, quartEaseInOut,
             typeid(EaseQuarticActionInOut)},
         {"QuintIn", [](ActionInterval* a) { return EaseQuinticActionIn::create(a); }, quintEaseIn,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/scene/Node.h"
 #include "tests/unit/widgets/WidgetFixture.h"
 
@@ -87,6 +89,44 @@ TEST_F(WidgetSizeTest, PlainParentNodeServesForPercentSizes)
     child->setSizePercent(Vec2(0.5f, 0.5f));
     plain->addChild(child);
     EXPECT_TRUE(child->getContentSize().equals(Size(150, 30)));
+}
+
+// Counts the size changes that reach it.
+class CountingWidget : public Widget {
+public:
+    static CountingWidget* create() { return engine::createAutoreleased<CountingWidget>(); }
+    int sizeChanges = 0;
+
+protected:
+    void onSizeChanged() override
+    {
+        ++sizeChanges;
+        Widget::onSizeChanged();
+    }
+};
+
+TEST_F(WidgetSizeTest, ASizeChangeReachesEveryLevelOfADeepTreeOnce)
+{
+    Widget* root = sizedWidget(400, 300);
+    Widget* parent = root;
+    std::vector<CountingWidget*> levels;
+    for (int level = 0; level < 16; ++level) {
+        CountingWidget* widget = CountingWidget::create();
+        widget->ignoreContentAdaptWithSize(false);
+        widget->setSizeType(Widget::SizeType::PERCENT);
+        widget->setSizePercent(Vec2(0.5f, 0.5f));
+        parent->addChild(widget);
+        levels.push_back(widget);
+        parent = widget;
+    }
+    for (CountingWidget* widget : levels) {
+        widget->sizeChanges = 0;
+    }
+    root->setContentSize(Size(200, 100));
+    EXPECT_EQ(levels.front()->sizeChanges, 1);
+    EXPECT_EQ(levels.back()->sizeChanges, 1);
+    EXPECT_TRUE(levels[0]->getContentSize().equals(Size(100, 50)));
+    EXPECT_TRUE(levels[1]->getContentSize().equals(Size(50, 25)));
 }
 
 TEST_F(WidgetSizeTest, BoundariesFollowAnchorAndSize)

@@ -1,0 +1,162 @@
+// What building a widget tree costs over parsing its JSON: the bundle's largest UI layout
+// file is loaded through the layout reader N times (its sprite sheets already cached
+// by a first load) and parsed by rapidjson alone N times, in alternating runs of ten so
+// the load of a shared machine falls on both alike. Reports ms per load, ms per parse
+// and their ratio. Freeing each tree is timed apart.
+//
+//   bench_layouts [--loads N] [--resources DIR] [--file NAME]
+//
+// Needs a GLES2 context for the sheets' textures (run with EGL_PLATFORM=surfaceless or
+// SDL's offscreen driver, which it asks for by default).
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/HeadlessBench.h"
+#include "engine/core/Log.h"
+#include "engine/core/ReleasePool.h"
+#include "engine/core/ReleasePoolStack.h"
+#include "engine/editor-data/GUIReader.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/widgets/Widget.h"
+#include "hostkit/Bundle.h"
+#include "hostkit/SdlGLSurface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int loads = 100;
+    std::string resources = ENGINE_BUNDLE_RESOURCES;
+    std::string file; // the largest layout when empty
+};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--loads") {
+            options.loads = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--resources") {
+            options.resources = argv[i + 1];
+        } else if (key == "--file") {
+            options.file = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", key.c_str());
+        }
+    }
+    return options;
+}
+
+// The largest UI layout file of the bundle's top folder (armature files live in subfolders).
+std::string largestLayout(const std::string& root)
+{
+    std::string best;
+    std::uintmax_t bestSize = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root, error)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".ExportJson" && entry.file_size() > bestSize) {
+            bestSize = entry.file_size();
+            best = entry.path().filename().string();
+        }
+    }
+    return best;
+}
+
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void drainPool()
+{
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+}
+
+void quietLog(const char*) {}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options = parseOptions(argc, argv);
+    if (options.file.empty()) {
+        options.file = largestLayout(options.resources);
+    }
+    if (options.file.empty()) {
+        std::fprintf(stderr, "no .ExportJson layout in %s (build the bundle target first)\n",
+            options.resources.c_str());
+        return 1;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    hostkit::GLSurfaceConfig config;
+    config.width = 850;
+    config.height = 510;
+    config.title = "bench_layouts";
+    std::unique_ptr<hostkit::SdlGLSurface> surface = hostkit::SdlGLSurface::create(config);
+    if (!surface) {
+        std::fprintf(stderr, "no GLES2 surface\n");
+        return 1;
+    }
+    hostkit::Bundle::setResourceRoot(options.resources);
+    engine::FileUtils::destroyInstance();
+    bench::StepClock clock;
+    bench::startDirector(surface.get(), &clock, 850, 510);
+
+    editor::GUIReader* reader = editor::GUIReader::getInstance();
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(options.file);
+    // The first load caches the sheets and shows what the file logs, once.
+    if (reader->widgetFromJsonFile(options.file.c_str()) == nullptr) {
+        std::fprintf(stderr, "%s does not load\n", options.file.c_str());
+        return 1;
+    }
+    drainPool();
+    engine::setLogSink(&quietLog);
+
+    constexpr int kRun = 10;
+    Clock::duration loadTime{};
+    Clock::duration freeTime{};
+    Clock::duration parseTime{};
+    size_t parsedMembers = 0;
+    for (int done = 0; done < options.loads; done += kRun) {
+        const int run = std::min(kRun, options.loads - done);
+        for (int i = 0; i < run; ++i) {
+            const Clock::time_point start = Clock::now();
+            engine::ui::Widget* root = reader->widgetFromJsonFile(options.file.c_str());
+            const Clock::time_point loaded = Clock::now();
+            drainPool();
+            loadTime += loaded - start;
+            freeTime += Clock::now() - loaded;
+            if (root == nullptr) {
+                std::fprintf(stderr, "a load failed\n");
+                return 1;
+            }
+        }
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < run; ++i) {
+            rapidjson::Document document;
+            document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+            parsedMembers += document.IsObject() ? document.MemberCount() : 0;
+        }
+        parseTime += Clock::now() - start;
+    }
+    engine::setLogSink(nullptr);
+
+    const double load = milliseconds(loadTime) / options.loads;
+    const double parse = milliseconds(parseTime) / options.loads;
+    std::printf("layout %s (%zu bytes), %d loads, sheets cached\n", options.file.c_str(), text.size(), options.loads);
+    std::printf("load %8.3f ms  free %8.3f ms  rapidjson parse alone %8.3f ms  load/parse %6.1f  (%zu)\n", load,
+        milliseconds(freeTime) / options.loads, parse, parse > 0.0 ? load / parse : 0.0,
+        parsedMembers / static_cast<size_t>(options.loads));
+    return 0;
+}

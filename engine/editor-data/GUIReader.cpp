@@ -1,0 +1,296 @@
+#include "engine/editor-data/GUIReader.h"
+
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/WidgetPropertiesReader0300.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/CheckBox.h"
+#include "engine/widgets/ImageView.h"
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/LoadingBar.h"
+#include "engine/widgets/PageView.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Slider.h"
+#include "engine/widgets/Text.h"
+#include "engine/widgets/TextAtlas.h"
+#include "engine/widgets/TextBMFont.h"
+#include "engine/widgets/TextField.h"
+#include "engine/widgets/Widget.h"
+
+namespace editor {
+
+namespace {
+
+using engine::ui::Widget;
+
+GUIReader* s_sharedReader = nullptr;
+
+constexpr int kFirstVersionOfNewerBuilder = 250;
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The widget classes layout files name. Each class also registers itself; naming them
+// here keeps them in any program that reads layouts.
+const struct {
+    const char* name;
+    engine::ObjectFactory::Instance create;
+} kWidgetClasses[] = {
+    {"Button", &engine::ui::Button::createInstance},
+    {"CheckBox", &engine::ui::CheckBox::createInstance},
+    {"ImageView", &engine::ui::ImageView::createInstance},
+    {"Text", &engine::ui::Text::createInstance},
+    {"TextAtlas", &engine::ui::TextAtlas::createInstance},
+    {"TextBMFont", &engine::ui::TextBMFont::createInstance},
+    {"LoadingBar", &engine::ui::LoadingBar::createInstance},
+    {"Slider", &engine::ui::Slider::createInstance},
+    {"TextField", &engine::ui::TextField::createInstance},
+    {"Layout", &engine::ui::Layout::createInstance},
+    {"ListView", &engine::ui::ListView::createInstance},
+    {"PageView", &engine::ui::PageView::createInstance},
+    {"ScrollView", &engine::ui::ScrollView::createInstance},
+};
+
+template <class T>
+bool isA(const Widget* widget)
+{
+    return dynamic_cast<const T*>(widget) != nullptr;
+}
+
+// Reader names by run-time class. A class comes before its bases, so the most derived
+// known class wins.
+const struct {
+    bool (*matches)(const Widget*);
+    const char* readerName;
+} kReadersByClass[] = {
+    {&isA<engine::ui::Button>, "ButtonReader"},
+    {&isA<engine::ui::CheckBox>, "CheckBoxReader"},
+    {&isA<engine::ui::ImageView>, "ImageViewReader"},
+    {&isA<engine::ui::TextAtlas>, "TextAtlasReader"},
+    {&isA<engine::ui::TextBMFont>, "TextBMFontReader"},
+    {&isA<engine::ui::Text>, "TextReader"},
+    {&isA<engine::ui::LoadingBar>, "LoadingBarReader"},
+    {&isA<engine::ui::Slider>, "SliderReader"},
+    {&isA<engine::ui::TextField>, "TextFieldReader"},
+    {&isA<engine::ui::ListView>, "ListViewReader"},
+    {&isA<engine::ui::PageView>, "PageViewReader"},
+    {&isA<engine::ui::ScrollView>, "ScrollViewReader"},
+    {&isA<engine::ui::Layout>, "LayoutReader"},
+};
+
+std::string directoryOf(const std::string& fileName)
+{
+    const size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+// atoi's reading (leading blanks, a sign, digits), held within int's range.
+long long leadingNumber(const std::string& text)
+{
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return std::clamp<long long>(value, INT_MIN, INT_MAX);
+}
+
+// Cuts the text at its first "." and returns the part before it.
+std::string cutAtDot(std::string& rest)
+{
+    const size_t dot = rest.find('.');
+    std::string part = rest.substr(0, dot);
+    rest = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
+    return part;
+}
+
+// The builder for the file's version, or null for a version not read.
+WidgetPropertiesReader* newBuilder(const char* version, const std::string& fileName)
+{
+    if (version != nullptr && GUIReader::getVersionInteger(version) >= kFirstVersionOfNewerBuilder) {
+        return new WidgetPropertiesReader0300();
+    }
+    // Files before 0.2.5.0 need the older builder, which this engine does not have yet.
+    engine::log("GUIReader: %s: layout version \"%s\" is older than 0.2.5.0; such files are not read",
+        fileName.c_str(), version != nullptr ? version : "(none)");
+    return nullptr;
+}
+
+struct ReleaseRef {
+    void operator()(engine::Ref* object) const { object->release(); }
+};
+
+} // namespace
+
+GUIReader* GUIReader::getInstance()
+{
+    if (s_sharedReader == nullptr) {
+        s_sharedReader = new GUIReader();
+    }
+    return s_sharedReader;
+}
+
+void GUIReader::destroyInstance()
+{
+    if (s_sharedReader != nullptr) {
+        s_sharedReader->release();
+        s_sharedReader = nullptr;
+    }
+}
+
+GUIReader::GUIReader()
+{
+    engine::ObjectFactory* factory = engine::ObjectFactory::getInstance();
+    for (const auto& entry : kWidgetClasses) {
+        engine::ObjectFactory::TypeEntry type;
+        type._class = entry.name;
+        type._fun = entry.create;
+        factory->registerType(type);
+    }
+}
+
+GUIReader::~GUIReader()
+{
+    for (const auto& entry : _mapObject) {
+        entry.second->release();
+    }
+}
+
+Widget* GUIReader::widgetFromJsonFile(const char* fileName)
+{
+    if (fileName == nullptr || *fileName == '\0') {
+        engine::log("GUIReader: no layout file name given");
+        return nullptr;
+    }
+    // A load started from inside another (a custom widget reading a layout of its own)
+    // gives the outer load its directory back.
+    const std::string outerFilePath = _filePath;
+    ++_loadDepth;
+    Widget* root = loadFile(fileName);
+    --_loadDepth;
+    if (_loadDepth > 0) {
+        _filePath = outerFilePath;
+    }
+    return root;
+}
+
+Widget* GUIReader::loadFile(const std::string& fileName)
+{
+    _filePath = directoryOf(fileName);
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
+    if (text.empty()) {
+        engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
+        return nullptr;
+    }
+    const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    rapidjson::Document document;
+    // Iterative parsing: deeply nested input cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data() + start, text.size() - start);
+    if (document.HasParseError()) {
+        engine::log("GUIReader: %s: not valid JSON at offset %zu: %s", fileName.c_str(),
+            document.GetErrorOffset() + start, rapidjson::GetParseError_En(document.GetParseError()));
+        return nullptr;
+    }
+    if (!document.IsObject()) {
+        engine::log("GUIReader: %s: the layout is not a JSON object", fileName.c_str());
+        return nullptr;
+    }
+
+    const char* version = DictionaryHelper::getInstance()->getStringValue(document, "version", nullptr);
+    std::unique_ptr<WidgetPropertiesReader, ReleaseRef> builder(newBuilder(version, fileName));
+    if (!builder) {
+        return nullptr;
+    }
+    return builder->createWidget(document, _filePath, fileName);
+}
+
+void GUIReader::registerTypeAndCallBack(const std::string& classType, engine::ObjectFactory::Instance createFunction,
+    engine::Ref* object, ParseSelector selector)
+{
+    if (classType.empty() || createFunction == nullptr) {
+        engine::log("GUIReader: a custom class needs a name and a create function; \"%s\" is not registered",
+            classType.c_str());
+        return;
+    }
+    engine::ObjectFactory::TypeEntry type;
+    type._class = classType;
+    type._fun = createFunction;
+    engine::ObjectFactory::getInstance()->registerType(type);
+    if (object != nullptr && _mapObject.emplace(classType, object).second) {
+        object->retain();
+    }
+    if (selector != nullptr) {
+        _mapParseSelector.emplace(classType, selector);
+    }
+}
+
+bool GUIReader::hasCustomParser(const std::string& classType) const
+{
+    return _mapObject.count(classType) > 0 && _mapParseSelector.count(classType) > 0;
+}
+
+bool GUIReader::callCustomParser(const std::string& classType, Widget* widget,
+    const rapidjson::Value& customOptions) const
+{
+    const auto object = _mapObject.find(classType);
+    const auto selector = _mapParseSelector.find(classType);
+    if (object == _mapObject.end() || selector == _mapParseSelector.end()) {
+        return false;
+    }
+    (object->second->*(selector->second))(classType, widget, customOptions);
+    return true;
+}
+
+int GUIReader::getVersionInteger(const char* versionText)
+{
+    if (versionText == nullptr) {
+        return 0;
+    }
+    std::string rest = versionText;
+    if (rest.size() < 7) {
+        return 0;
+    }
+    const long long first = leadingNumber(cutAtDot(rest));
+    const long long second = leadingNumber(cutAtDot(rest));
+    const long long third = leadingNumber(cutAtDot(rest));
+    const long long fourth = leadingNumber(cutAtDot(rest));
+    // Held within int: absurd parts must not overflow.
+    return static_cast<int>(
+        std::clamp<long long>(first * 1000 + second * 100 + third * 10 + fourth, INT_MIN, INT_MAX));
+}
+
+void GUIReader::storeFileDesignSize(const char* fileName, const engine::Size& size)
+{
+    const std::string name = fileName != nullptr ? fileName : "";
+    _fileDesignSizes[name + "width"] = engine::Variant(size.width);
+    _fileDesignSizes[name + "height"] = engine::Variant(size.height);
+}
+
+engine::Size GUIReader::getFileDesignSize(const char* fileName) const
+{
+    const std::string name = fileName != nullptr ? fileName : "";
+    const auto width = _fileDesignSizes.find(name + "width");
+    const auto height = _fileDesignSizes.find(name + "height");
+    if (width == _fileDesignSizes.end() || height == _fileDesignSizes.end()) {
+        return engine::Size();
+    }
+    return engine::Size(width->second.asFloat(), height->second.asFloat());
+}
+
+std::string GUIReader::getReaderNameForClass(const Widget* widget)
+{
+    if (widget == nullptr) {
+        return std::string();
+    }
+    for (const auto& entry : kReadersByClass) {
+        if (entry.matches(widget)) {
+            return entry.readerName;
+        }
+    }
+    return "WidgetReader";
+}
+
+} // namespace editor

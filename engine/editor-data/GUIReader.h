@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "engine/core/ObjectFactory.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+#include "engine/core/Variant.h"
+
+namespace engine {
+namespace ui {
+class Widget;
+} // namespace ui
+} // namespace engine
+
+namespace editor {
+
+// Reads UI layout files (".ExportJson") into widget trees and keeps the registry of the
+// application's own widget classes. Main thread only.
+class GUIReader : public engine::Ref {
+public:
+    // The operation of a custom class's reader object that applies the class's own
+    // options: (class name as written in the file, the widget, the parsed "customProperty").
+    using ParseSelector = void (engine::Ref::*)(const std::string& classType, engine::ui::Widget* widget,
+        const rapidjson::Value& customOptions);
+
+    static GUIReader* getInstance();
+    // Tests start clean with it; the next getInstance builds a fresh reader.
+    static void destroyInstance();
+
+    // The root of the file's widget tree, autoreleased; null (with a log line naming the
+    // file and the reason) when the file is missing, not JSON, of a layout version not
+    // read, without a "widgetTree", or its root cannot be made.
+    engine::ui::Widget* widgetFromJsonFile(const char* fileName);
+
+    // Makes an application class known to the loader: its create function under the
+    // class name in the object factory, and the object and operation that read its
+    // "customProperty". A name registered before keeps its first entries.
+    void registerTypeAndCallBack(const std::string& classType, engine::ObjectFactory::Instance createFunction,
+        engine::Ref* object, ParseSelector selector);
+    // Calls the operation registered for the class on its object; false when the class
+    // has no object or no operation.
+    bool callCustomParser(const std::string& classType, engine::ui::Widget* widget,
+        const rapidjson::Value& customOptions) const;
+    bool hasCustomParser(const std::string& classType) const;
+
+    // "a.b.c.d" as a * 1000 + b * 100 + c * 10 + d; texts shorter than 7 characters give 0.
+    static int getVersionInteger(const char* versionText);
+
+    void storeFileDesignSize(const char* fileName, const engine::Size& size);
+    // What the last load of the file stored; (0, 0) for a file never loaded.
+    engine::Size getFileDesignSize(const char* fileName) const;
+
+    // The reader name for the widget's run-time class ("WidgetReader" for a class the
+    // reader does not know, "" for no widget).
+    static std::string getReaderNameForClass(const engine::ui::Widget* widget);
+
+    // The directory of the file being loaded (of the last one after a load), with its "/".
+    const std::string& getFilePath() const { return _filePath; }
+
+private:
+    GUIReader();
+    ~GUIReader() override;
+
+    engine::ui::Widget* loadFile(const std::string& fileName);
+
+    std::string _filePath;
+    engine::VariantMap _fileDesignSizes;
+    std::map<std::string, engine::Ref*> _mapObject; // retained
+    std::map<std::string, ParseSelector> _mapParseSelector;
+    int _loadDepth = 0;
+};
+
+// Turns `&MyReader::setCustomProps` into a GUIReader::ParseSelector.
+template <class T>
+GUIReader::ParseSelector parseSelector(
+    void (T::*method)(const std::string&, engine::ui::Widget*, const rapidjson::Value&))
+{
+    return static_cast<GUIReader::ParseSelector>(method);
+}
+
+} // namespace editor

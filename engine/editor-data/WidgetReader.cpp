@@ -1,0 +1,157 @@
+#include "engine/editor-data/WidgetReader.h"
+
+#include <cstdint>
+
+#include "engine/core/Color3B.h"
+#include "engine/core/ObjectFactory.h"
+#include "engine/director/Director.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/GUIReader.h"
+#include "engine/widgets/LinearLayoutParameter.h"
+#include "engine/widgets/RelativeLayoutParameter.h"
+#include "engine/widgets/Widget.h"
+
+namespace editor {
+
+namespace {
+
+using engine::Size;
+using engine::Vec2;
+using engine::ui::Widget;
+
+const engine::ObjectFactory::TypeEntry s_registration("WidgetReader", &WidgetReader::createInstance);
+
+// Layout files store bytes as ints: only the low 8 bits count.
+uint8_t lowByte(int value)
+{
+    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
+}
+
+DictionaryHelper* dic()
+{
+    return DictionaryHelper::getInstance();
+}
+
+} // namespace
+
+WidgetReader* WidgetReader::getInstance()
+{
+    return SharedReader<WidgetReader>::get();
+}
+
+engine::Ref* WidgetReader::createInstance()
+{
+    return SharedReader<WidgetReader>::create();
+}
+
+void WidgetReader::destroyInstance()
+{
+    SharedReader<WidgetReader>::destroy();
+}
+
+void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options)
+{
+    if (dic()->checkObjectExist(options, "ignoreSize")) {
+        widget->ignoreContentAdaptWithSize(dic()->getBooleanValue(options, "ignoreSize"));
+    }
+    widget->setSizeType(static_cast<Widget::SizeType>(dic()->getIntValue(options, "sizeType")));
+    widget->setPositionType(static_cast<Widget::PositionType>(dic()->getIntValue(options, "positionType")));
+    widget->setSizePercent(
+        Vec2(dic()->getFloatValue(options, "sizePercentX"), dic()->getFloatValue(options, "sizePercentY")));
+    widget->setPositionPercent(
+        Vec2(dic()->getFloatValue(options, "positionPercentX"), dic()->getFloatValue(options, "positionPercentY")));
+
+    const Size size = dic()->getBooleanValue(options, "adaptScreen")
+        ? engine::Director::getInstance()->getWinSize()
+        : Size(dic()->getFloatValue(options, "width"), dic()->getFloatValue(options, "height"));
+    widget->setContentSize(size);
+
+    widget->setTag(dic()->getIntValue(options, "tag"));
+    widget->setActionTag(dic()->getIntValue(options, "actiontag"));
+    widget->setTouchEnabled(dic()->getBooleanValue(options, "touchAble"));
+    // An absent name is "default"; a present empty one stays empty.
+    widget->setName(dic()->getStringValue(options, "name", "default"));
+    widget->setPosition(Vec2(dic()->getFloatValue(options, "x"), dic()->getFloatValue(options, "y")));
+    widget->setScaleX(dic()->getFloatValue(options, "scaleX", 1.0f));
+    widget->setScaleY(dic()->getFloatValue(options, "scaleY", 1.0f));
+    widget->setRotation(dic()->getFloatValue(options, "rotation"));
+    if (dic()->checkObjectExist(options, "visible")) {
+        widget->setVisible(dic()->getBooleanValue(options, "visible"));
+    }
+    widget->setLocalZOrder(dic()->getIntValue(options, "ZOrder"));
+
+    if (dic()->checkObjectExist(options, "layoutParameter")) {
+        setLayoutParameterOptions(widget, dic()->getSubDictionary(options, "layoutParameter"));
+    }
+}
+
+void WidgetReader::setLayoutParameterOptions(Widget* widget, const rapidjson::Value& parameter)
+{
+    engine::ui::LayoutParameter* layoutParameter = nullptr;
+    switch (dic()->getIntValue(parameter, "type")) {
+    case 1: {
+        auto* linear = engine::ui::LinearLayoutParameter::create();
+        linear->setGravity(
+            static_cast<engine::ui::LinearLayoutParameter::LinearGravity>(dic()->getIntValue(parameter, "gravity")));
+        layoutParameter = linear;
+        break;
+    }
+    case 2: {
+        auto* relative = engine::ui::RelativeLayoutParameter::create();
+        relative->setRelativeName(dic()->getStringValue(parameter, "relativeName", ""));
+        relative->setRelativeToWidgetName(dic()->getStringValue(parameter, "relativeToName", ""));
+        relative->setAlign(
+            static_cast<engine::ui::RelativeLayoutParameter::RelativeAlign>(dic()->getIntValue(parameter, "align")));
+        layoutParameter = relative;
+        break;
+    }
+    default:
+        return;
+    }
+    layoutParameter->setMargin(engine::ui::Margin(dic()->getFloatValue(parameter, "marginLeft"),
+        dic()->getFloatValue(parameter, "marginTop"), dic()->getFloatValue(parameter, "marginRight"),
+        dic()->getFloatValue(parameter, "marginDown")));
+    widget->setLayoutParameter(layoutParameter);
+}
+
+void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options)
+{
+    if (dic()->checkObjectExist(options, "opacity")) {
+        widget->setOpacity(lowByte(dic()->getIntValue(options, "opacity")));
+    }
+    widget->setColor(engine::Color3B(lowByte(dic()->getIntValue(options, "colorR", 255)),
+        lowByte(dic()->getIntValue(options, "colorG", 255)), lowByte(dic()->getIntValue(options, "colorB", 255))));
+    setAnchorPointOptions(widget, options);
+    widget->setFlippedX(dic()->getBooleanValue(options, "flipX"));
+    widget->setFlippedY(dic()->getBooleanValue(options, "flipY"));
+}
+
+void WidgetReader::setAnchorPointOptions(Widget* widget, const rapidjson::Value& options)
+{
+    const bool hasX = dic()->checkObjectExist(options, "anchorPointX");
+    const bool hasY = dic()->checkObjectExist(options, "anchorPointY");
+    if (!hasX && !hasY) {
+        return;
+    }
+    const Vec2& current = widget->getAnchorPoint();
+    widget->setAnchorPoint(Vec2(hasX ? dic()->getFloatValue(options, "anchorPointX", current.x) : current.x,
+        hasY ? dic()->getFloatValue(options, "anchorPointY", current.y) : current.y));
+}
+
+std::string WidgetReader::resolveResourcePath(const rapidjson::Value& entry, const char* key, int resourceType) const
+{
+    const char* name = dic()->getStringValue(entry, key, nullptr);
+    if (name == nullptr) {
+        return std::string();
+    }
+    switch (resourceType) {
+    case 0:
+        return GUIReader::getInstance()->getFilePath() + name;
+    case 1:
+        return name;
+    default:
+        return std::string();
+    }
+}
+
+} // namespace editor

@@ -1,0 +1,143 @@
+// Layout files with their sprite sheets: the sheets a file lists load from its folder in
+// order, and the bundle's sample screen builds every widget whose class exists, skipping
+// (with a log line) the nodes of classes not made.
+
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/ActionManagerEx.h"
+#include "engine/editor-data/GUIReader.h"
+#include "engine/editor-data/WidgetPropertiesReader.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/WidgetSeek.h"
+#include "hostkit/Bundle.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SpriteRenderTest.h"
+
+namespace {
+
+using editor::GUIReader;
+using engine::SpriteFrameCache;
+using engine::ui::Widget;
+
+// A sheet of one 32 x 32 texture: "shared.png" at the given corner and a frame of its own.
+std::string sheetPlist(const std::string& ownFrame, int sharedX)
+{
+    auto frame = [](const std::string& name, int x) {
+        return "<key>" + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x)
+            + ",0},{16,16}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+              "<key>sourceSize</key><string>{16,16}</string></dict>";
+    };
+    return R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>frames</key><dict>)"
+        + frame("shared.png", sharedX) + frame(ownFrame, 0)
+        + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
+}
+
+class LayoutFileTest : public spritetest::SpriteRenderTest {
+protected:
+    void SetUp() override
+    {
+        SpriteRenderTest::SetUp();
+        GUIReader::destroyInstance();
+        editor::ActionManagerEx::destroyInstance();
+    }
+    void TearDown() override
+    {
+        editor::ActionManagerEx::destroyInstance();
+        GUIReader::destroyInstance();
+        SpriteRenderTest::TearDown();
+    }
+};
+
+TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
+{
+    const std::vector<uint8_t> white(32 * 32 * 4, 255);
+    writePng("ui/a.png", 32, 32, white);
+    writePng("ui/b.png", 32, 32, white);
+    writeText("ui/a.plist", sheetPlist("onlyA.png", 0));
+    writeText("ui/b.plist", sheetPlist("onlyB.png", 16));
+    writeText("ui/x.ExportJson", R"({"version": "1.5.0.0", "textures": ["a.plist", 7, "b.plist"],
+        "widgetTree": {"classname": "Panel", "options": {"name": "root"}}})");
+
+    testsupport::LogCapture log;
+    ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile("ui/x.ExportJson"), nullptr);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/a.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/b.plist"));
+    EXPECT_NE(cache->getSpriteFrameByName("onlyA.png"), nullptr);
+    EXPECT_NE(cache->getSpriteFrameByName("onlyB.png"), nullptr);
+    // The first sheet came first: its frame of the shared name is the one kept.
+    ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
+    EXPECT_TRUE(log.contains("ui/x.ExportJson: \"textures\" entry 1 is no file name"));
+}
+
+class BundleLayoutTest : public LayoutFileTest {
+protected:
+    void SetUp() override
+    {
+        LayoutFileTest::SetUp();
+        hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
+        engine::FileUtils::destroyInstance();
+    }
+
+    // Checks the node against the built tree: a node whose class is registered must be
+    // found under its name with that run-time class; any other is skipped with a log
+    // line, and so are its children.
+    void checkNode(Widget* root, const rapidjson::Value& node, int* found, int* skipped)
+    {
+        const std::string editorClass = node["classname"].GetString();
+        const std::string name = node["options"]["name"].GetString();
+        const std::string className = editor::WidgetPropertiesReader::getWidgetClassName(editorClass);
+        if (!engine::ObjectFactory::getInstance()->isRegistered(className)) {
+            EXPECT_TRUE(log.contains("class \"" + editorClass + "\" makes no widget")) << name;
+            EXPECT_EQ(engine::ui::WidgetSeek::findByName(root, name), nullptr) << name;
+            ++*skipped;
+            return;
+        }
+        Widget* widget = engine::ui::WidgetSeek::findByName(root, name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(GUIReader::getReaderNameForClass(widget), className + "Reader") << name;
+        ++*found;
+        for (const rapidjson::Value& child : node["children"].GetArray()) {
+            checkNode(root, child, found, skipped);
+        }
+    }
+
+    testsupport::LogCapture log;
+};
+
+TEST_F(BundleLayoutTest, TheSampleScreenBuildsEveryWidgetOfAClassThatExists)
+{
+    const char* file = "SavlenUI_sample.ExportJson";
+    Widget* root = GUIReader::getInstance()->widgetFromJsonFile(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "Panel_root");
+    EXPECT_NE(dynamic_cast<engine::ui::Layout*>(root), nullptr);
+    EXPECT_EQ(root->getContentSize().width, 850.0f);
+    EXPECT_EQ(root->getContentSize().height, 510.0f);
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("ui/button_orange.png"), nullptr);
+
+    rapidjson::Document document;
+    document.Parse(engine::FileUtils::getInstance()->getStringFromFile(file).c_str());
+    ASSERT_TRUE(document.IsObject());
+    int found = 0;
+    int skipped = 0;
+    checkNode(root, document["widgetTree"], &found, &skipped);
+    EXPECT_GE(found, 5);
+
+    // A child of the panel keeps its place as written.
+    Widget* start = engine::ui::WidgetSeek::findByName(root, "Button_start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getPosition(), engine::Vec2(150.0f, 392.0f));
+    EXPECT_TRUE(start->isTouchEnabled());
+}
+
+} // namespace
