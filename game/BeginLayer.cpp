@@ -53,11 +53,14 @@ bool BeginLayer::init()
     }
     setKeyboardEnabled(true);
     editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kArmatureFile);
+    // A warm ground under the layout: the cover and the start button show on it even
+    // when the layout draws no background of its own.
+    if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
+        addChild(backdrop);
+    }
     _root = ScreenLayout::load(kLayoutFile);
     if (_root != nullptr) {
         addChild(_root);
-    } else if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
-        addChild(backdrop); // the cover and the start button still show on a warm ground
     }
     addCover();
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {

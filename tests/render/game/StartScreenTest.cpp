@@ -10,6 +10,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/widgets/UICCTextField.h"
+#include "engine/widgets/WidgetSeek.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/text/LabelProtocol.h"
@@ -585,6 +586,43 @@ TEST_F(StartScreenTest, TheWaitingOverlayPlaysItsAnimationAndTakesEveryTouch)
     EXPECT_EQ(spinner->getParent(), nullptr);
     touch(at);
     EXPECT_TRUE(start()->isScheduled(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack)));
+}
+
+TEST_F(StartScreenTest, TheBundlesLayoutsHoldEveryWidgetTheScreensLookUp)
+{
+    ScreenLayout::setLoader(nullptr);
+    struct Expected {
+        const char* file;
+        std::vector<const char*> widgets;
+    };
+    const Expected layouts[] = {
+        {BeginLayer::kLayoutFile,
+            {"Image_169", "Button_Kaishi", "Button_shezhi", "Button_bangzhu", "Button_qhzh01", "Image_kaishi",
+                "Image_tingzhi", "AtlasLabel_daojishi", "Panel_ziyuan", "ProgressBar_ziyuan", "Image_tou"}},
+        {DengLu::kLayoutFile,
+            {"Panel_dl", "Panel_yhzc", "TextField_dl_zhanghao", "TextField_dl_mima", "Image_dl_zhanghao",
+                "Image_dl_mima", "Button_dl_dl", "Button_dl_zc", "Button_ykjl", "TextField_zc_1", "TextField_zc_2",
+                "TextField_zc_3", "TextField_zc_4", "Image_zc_1", "Image_zc_2", "Image_zc_3", "Image_zc_4",
+                "Button_zc_zc", "Button_guanbi"}},
+        {DengDaiLayer::kLayoutFile, {}},
+    };
+    for (const Expected& layout : layouts) {
+        Widget* tree = ScreenLayout::load(layout.file);
+        ASSERT_NE(tree, nullptr) << layout.file;
+        EXPECT_TRUE(tree->isTouchEnabled() || std::string(layout.file) == BeginLayer::kLayoutFile)
+            << layout.file << ": a pop-up's veil takes the touches meant for the screen beneath";
+        for (const char* name : layout.widgets) {
+            EXPECT_NE(engine::ui::WidgetSeek::findByName(tree, name), nullptr) << layout.file << ": " << name;
+        }
+    }
+    Widget* start = ScreenLayout::load(BeginLayer::kLayoutFile);
+    EXPECT_NE(dynamic_cast<engine::ui::LoadingBar*>(engine::ui::WidgetSeek::findByName(start, "ProgressBar_ziyuan")),
+        nullptr);
+    EXPECT_NE(dynamic_cast<engine::ui::TextAtlas*>(engine::ui::WidgetSeek::findByName(start, "AtlasLabel_daojishi")),
+        nullptr);
+    Widget* account = ScreenLayout::load(DengLu::kLayoutFile);
+    EXPECT_NE(dynamic_cast<engine::ui::TextField*>(engine::ui::WidgetSeek::findByName(account, "TextField_zc_4")),
+        nullptr);
 }
 
 TEST_F(EmptyLayoutTest, MissingWidgetsAreLoggedAndTheScreensStillWork)
