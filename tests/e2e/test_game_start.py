@@ -57,11 +57,14 @@ try:
 
     with game.session() as s:
         # Channel "chankit" loads no plug-ins: a player without an account gets the
-        # start screen's own account pop-up.
-        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi"], server=server.base,
-                    args=["--channel", "chankit"]).ok()
+        # start screen's own account pop-up, which takes every touch meant for the
+        # screen beneath.
+        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi", "170 tap 425 80"],
+                    server=server.base, args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()
         assert own.logged("BeginLayer: account pop-up"), own.describe()
+        assert own.stdout.count("Button_Kaishi ENDED") == 1, own.describe()
+        assert int(s.settings().get("zhuce", 0)) == 0, s.settings()
 finally:
     server.stop()
 print("ok")
