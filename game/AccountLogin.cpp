@@ -125,6 +125,19 @@ std::unique_ptr<NetReply> AccountLogin::readReply(const char* path, engine::netw
     return std::make_unique<NetReply>(path, std::string(body.begin(), body.end()));
 }
 
+std::unique_ptr<NetReply> AccountLogin::readStatus(const char* path, engine::network::HttpResponse* response,
+    const char* refusalPrompt, int& status)
+{
+    std::unique_ptr<NetReply> reply = readReply(path, response);
+    if (reply == nullptr || !reply->status(status)) {
+        return nullptr;
+    }
+    if (status == 0) {
+        prompt(refusalPrompt);
+    }
+    return reply;
+}
+
 bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
 {
     const ReplyObject account = answer.getObject("userData");

@@ -48,6 +48,10 @@ public:
     // prompts "lianjiechaoshi" on a failed transfer. The parsed reply, or null when
     // there is none to read.
     static std::unique_ptr<NetReply> readReply(const char* path, engine::network::HttpResponse* response);
+    // readReply, and the "status" of its first object: null when there is none. Status 0
+    // shows the refusal's prompt.
+    static std::unique_ptr<NetReply> readStatus(const char* path, engine::network::HttpResponse* response,
+        const char* refusalPrompt, int& status);
 
     // Status 1 of a login reply: stores the account ("zhuce", "username", "password"),
     // takes the user id, goes online and asks for the player's values; new ones unless

@@ -58,10 +58,7 @@ bool BeginLayer::init()
     if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
         addChild(backdrop);
     }
-    _root = ScreenLayout::load(kLayoutFile);
-    if (_root != nullptr) {
-        addChild(_root);
-    }
+    _root = ScreenLayout::attach(this, kLayoutFile, engine::Node::INVALID_TAG);
     addCover();
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
         if (engine::ui::Widget* button = widget(name)) {
@@ -279,18 +276,10 @@ NetManage::ResponseHandler BeginLayer::loginHandler()
 void BeginLayer::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
 {
     _loggingIn = false;
-    const std::unique_ptr<NetReply> reply = AccountLogin::readReply(AccountLogin::kLoginPath, response);
-    if (reply == nullptr) {
-        return;
-    }
-    engine::log("Http Test, dump data: ");
     int status = -1;
-    if (!reply->status(status)) {
-        return;
-    }
-    if (status == 0) {
-        AccountLogin::prompt("yonghumingmimabuzhengqu");
-    } else if (status == 1 && AccountLogin::accept(reply->first(), true)) {
+    const std::unique_ptr<NetReply> reply =
+        AccountLogin::readStatus(AccountLogin::kLoginPath, response, "yonghumingmimabuzhengqu", status);
+    if (reply != nullptr && status == 1 && AccountLogin::accept(reply->first(), true)) {
         engine::log("%s: login accepted", kScreen);
         startLoad();
     }

@@ -17,11 +17,7 @@ bool DengDaiLayer::init()
     if (!MenuLayer::init()) {
         return false;
     }
-    _root = ScreenLayout::load(kLayoutFile);
-    if (_root != nullptr) {
-        _root->setTag(kLayoutTag);
-        addChild(_root);
-    }
+    _root = ScreenLayout::attach(this, kLayoutFile, kLayoutTag);
     // Whatever the layout holds, nothing beneath takes a touch while a request runs.
     GameTools::swallowTouches(this);
 

@@ -48,11 +48,7 @@ bool DengLu::init()
     if (!MenuLayer::init()) {
         return false;
     }
-    _root = ScreenLayout::load(kLayoutFile);
-    if (_root != nullptr) {
-        _root->setTag(kLayoutTag);
-        addChild(_root);
-    }
+    _root = ScreenLayout::attach(this, kLayoutFile, kLayoutTag);
     const auto callback = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         buttonCallBack(sender, type);
     };
@@ -181,16 +177,10 @@ NetManage::ResponseHandler DengLu::handler(
 
 void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
 {
-    const std::unique_ptr<NetReply> reply = AccountLogin::readReply(AccountLogin::kLoginPath, response);
     int status = -1;
-    if (reply == nullptr || !reply->status(status)) {
-        return;
-    }
-    if (status == 0) {
-        AccountLogin::prompt("yonghumingmimabuzhengqu");
-        return;
-    }
-    if (status != 1 || !AccountLogin::accept(reply->first(), false)) {
+    const std::unique_ptr<NetReply> reply =
+        AccountLogin::readStatus(AccountLogin::kLoginPath, response, "yonghumingmimabuzhengqu", status);
+    if (reply == nullptr || status != 1 || !AccountLogin::accept(reply->first(), false)) {
         return;
     }
     engine::log("%s: login accepted", kScreen);
@@ -204,16 +194,10 @@ void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpRe
 
 void DengLu::registerCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
 {
-    const std::unique_ptr<NetReply> reply = AccountLogin::readReply(AccountLogin::kRegisterPath, response);
     int status = -1;
-    if (reply == nullptr || !reply->status(status)) {
-        return;
-    }
-    if (status == 0) {
-        AccountLogin::prompt("yonghumingyijingcunzai");
-        return;
-    }
-    if (status != 1) {
+    const std::unique_ptr<NetReply> reply =
+        AccountLogin::readStatus(AccountLogin::kRegisterPath, response, "yonghumingyijingcunzai", status);
+    if (reply == nullptr || status != 1) {
         return;
     }
     AccountLogin::storeRegistered(reply->first());

@@ -31,6 +31,16 @@ engine::ui::Widget* ScreenLayout::load(const std::string& file)
     return root;
 }
 
+engine::ui::Widget* ScreenLayout::attach(engine::Node* parent, const std::string& file, int tag)
+{
+    engine::ui::Widget* root = load(file);
+    if (root != nullptr && parent != nullptr) {
+        root->setTag(tag);
+        parent->addChild(root);
+    }
+    return root;
+}
+
 void ScreenLayout::setLoader(Loader loader)
 {
     ScreenLayout::loader() = std::move(loader);

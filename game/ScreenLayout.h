@@ -4,6 +4,7 @@
 #include <string>
 
 namespace engine {
+class Node;
 namespace ui {
 class Widget;
 } // namespace ui
@@ -22,6 +23,8 @@ public:
     // The root of the file's tree (autoreleased, not yet added anywhere); null, logged,
     // when the file cannot be read.
     static engine::ui::Widget* load(const std::string& file);
+    // load, then the root gets the tag and joins parent; null as load.
+    static engine::ui::Widget* attach(engine::Node* parent, const std::string& file, int tag);
     // Null restores the layout reader.
     static void setLoader(Loader loader);
 
