@@ -25,6 +25,7 @@
 #include "game/DengDaiLayer.h"
 #include "game/DengLu.h"
 #include "game/GameMenu.h"
+#include "game/PluginChannel.h"
 #include "game/PromptBubble.h"
 #include "game/ScreenLayout.h"
 #include "game/SXmlManage.h"
@@ -454,6 +455,38 @@ TEST_F(ClosedRestaurantTest, TheClosedSignCountsDownAndStartWaits)
     EXPECT_FALSE(startWidget("Image_tingzhi")->isVisible());
     EXPECT_TRUE(startWidget("Image_kaishi")->isVisible());
     EXPECT_EQ(start()->getCountdown(), 0);
+}
+
+// The channel kit loaded, as on channel "ios", while the restaurant is closed.
+class ChannelKitTest : public ClosedRestaurantTest {
+protected:
+    void beforeScene() override
+    {
+        ClosedRestaurantTest::beforeScene();
+        engine::UserDefault::getInstance()->setIntegerForKey("zhuce", 1);
+        PluginChannel::getInstance()->loadPlugins();
+    }
+    void TearDown() override
+    {
+        PluginChannel::getInstance()->unloadPlugins();
+        ClosedRestaurantTest::TearDown();
+    }
+};
+
+TEST_F(ChannelKitTest, StartLogsInThroughTheKitEvenWhileClosedAndTheSwitchButtonStaysHidden)
+{
+    EXPECT_FALSE(startWidget("Button_qhzh01")->isVisible());
+    tapStart();
+    EXPECT_EQ(net.count(), 1u) << "no server state yet: nothing is sent";
+    serverState(2);
+    tapStart();
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(net.path(1), "user/user_login.lua");
+    EXPECT_EQ(popup(), nullptr);
+    net.answer(1, R"({"result":[{"status":1,"userData":{"userID":5,"username":"kit","password":"linux01"}}]})");
+    advance(0.0f);
+    advance(1.0f / 60.0f);
+    EXPECT_EQ(start()->getLoadStep(), 1);
 }
 
 TEST_F(StartScreenTest, LoginFromThePopupSendsTheTypedAccountEncodedAndStartsTheLoading)
