@@ -1,7 +1,7 @@
 """The generated layout and armature files hold what their readers take: every key
 of the JSON type its reader reads (integers as JSON integers, flags as JSON booleans),
 every image found (a frame of a sheet the file loads, or a file of the bundle), unique
-widget names and tags, and armature tracks of existing bones with rising frames."""
+names among siblings and tags, and armature tracks of existing bones with rising frames."""
 import glob
 import json
 import os
@@ -42,15 +42,18 @@ def check_value(where, key, value):
         problems.append(f"{where}: {key} is read as a number, not {value!r}")
 
 
-def check_widget(where, node, frames, names, tags):
+def check_widget(where, node, frames, tags):
     if node.get("classname") not in CLASSES:
         problems.append(f"{where}: unknown class {node.get('classname')!r}")
     options = node.get("options", {})
     name = options.get("name")
+    siblings = [child.get("options", {}).get("name") for child in node.get("children", [])]
     where = f"{where}/{name}"
-    if name in names:
-        problems.append(f"{where}: the name is used twice")
-    names.add(name)
+    if len(set(siblings)) != len(siblings):
+        problems.append(f"{where}: two children share a name")
+    # A name may repeat in a screen only under different parents (the badge of each prop
+    # button, the parts of a template row), where the game finds it through its parent;
+    # the generator lets a name repeat only when every line bearing it says so.
     if options.get("tag") in tags:
         problems.append(f"{where}: tag {options.get('tag')} is used twice")
     tags.add(options.get("tag"))
@@ -65,7 +68,7 @@ def check_widget(where, node, frames, names, tags):
             if kind == 0 and not os.path.isfile(os.path.join(bundle, path)):
                 problems.append(f"{where}: {key} names {path}, no file of the bundle")
     for child in node.get("children", []):
-        check_widget(where, child, frames, names, tags)
+        check_widget(where, child, frames, tags)
 
 
 layouts = sorted(glob.glob(os.path.join(bundle, "*.ExportJson")))
@@ -79,7 +82,7 @@ for path in layouts:
     for sheet in document["textures"]:
         frames |= frames_of(sheet)
     assert document["widgetTree"]["options"]["width"] > 0, name
-    check_widget(name, document["widgetTree"], frames, set(), set())
+    check_widget(name, document["widgetTree"], frames, set())
 
 for path in sorted(glob.glob(os.path.join(bundle, "animation", "*.ExportJson"))):
     name = os.path.relpath(path, bundle)

@@ -8,7 +8,7 @@ root = sys.argv[1]
 sys.path.insert(0, os.path.join(root, "tools", "bundle"))
 del sys.argv[1:]
 
-from bundlegen import catalogue, records  # noqa: E402
+from bundlegen import armatures, catalogue, layouts, records  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 
@@ -59,7 +59,8 @@ class LineFormat(Refusals):
 
 
 class Catalogue(Refusals):
-    def build(self, text):
+    def build(self, text, contents=False):
+        """The catalogue of one source file and the names it wrote (or their bytes)."""
         import tempfile
         with tempfile.TemporaryDirectory() as tmp:
             art = os.path.join(tmp, "art")
@@ -68,7 +69,7 @@ class Catalogue(Refusals):
                 f.write(text)
             bundle = Bundle(os.path.join(tmp, "out"))
             pictures = catalogue.Catalogue().build(art, bundle)
-            return pictures, sorted(bundle.written)
+            return pictures, (dict(bundle.written) if contents else sorted(bundle.written))
 
     def dishes(self, dish):
         import tempfile
@@ -100,6 +101,15 @@ class Catalogue(Refusals):
         self.assertEqual(pictures.index["ui/p.png"], ("frame", "ui/a.plist"))
         self.assertEqual(pictures.index["x/file.png"], ("file", None))
 
+    def test_jpeg_files_are_opaque_and_reproducible(self):
+        import io
+        from PIL import Image
+        text = "x/wall.jpg wall size=60,40 pattern=2B50\nx/sign.jpg sign size=60,30 text=打烊\n"
+        written = [self.build(text, contents=True)[1] for _ in range(2)]
+        self.assertEqual(written[0], written[1])
+        picture = Image.open(io.BytesIO(written[0]["x/wall.jpg"]))
+        self.assertEqual((picture.format, picture.mode, picture.size), ("JPEG", "RGB", (60, 40)))
+
     def test_bad_pictures(self):
         cases = [
             ("p.png blob size=1,1\n", "unknown kind 'blob'"),
@@ -107,13 +117,83 @@ class Catalogue(Refusals):
             ("p.png panel size=1,1 wobble=2\n", "unknown key wobble"),
             ("p.png emoji size=9,9 char=zz\n", "not a list of hexadecimal code points"),
             ("p.png clipart size=9,9 svg=none/such.svg\n", "no clipart"),
-            ("p.jpg panel size=4,4\n", "picture names end in .png"),
+            ("p.gif panel size=4,4\n", "picture names end in .png or .jpg"),
+            ("sheet s\n  p.jpg panel size=4,4\n", "picture names end in .png in a sheet"),
             ("p.png panel size=4,4\np.png panel size=4,4\n", "already made elsewhere"),
             ("sheet s\n", "holds no pictures"),
             ("sheet s\n  dishes size=10,10 table=xml/none.xml\n", "no table xml/none.xml"),
         ]
         self.assertRefused(self.build, cases)
         self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])
+
+
+
+class Armatures(Refusals):
+    """Movements repeated over values and table rows, and patterns used with fillings."""
+
+    INDEX = {"a/p.png": ("frame", "animation/a.plist"), "a/q.png": ("frame", "animation/a.plist"),
+             "a/r.png": ("frame", "animation/a.plist")}
+    SIZES = {name: (10, 10) for name in INDEX}
+
+    def build(self, text):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            bundle = Bundle(os.path.join(tmp, "out"))
+            bundle.write("xml/g.xml", b'<RECORDS><RECORD id="1" image="p" kind="1"/><RECORD id="2" image="q" kind="2"/>'
+                                      b'<RECORD id="3" image="r" kind="1"/></RECORDS>')
+            return armatures.armature_file(records.parse(text, "arm.txt"), self.INDEX, self.SIZES,
+                                           "animation/a.ExportJson", bundle)
+
+    def test_each_pattern_and_table_bones(self):
+        document = self.build(
+            "armature a\n"
+            "  bone b table=xml/g.xml image=a/{image}.png pos=0,5\n"
+            "  pattern mood\n"
+            "    movement {name}01 duration=4 loop=1\n"
+            "      track b\n"
+            "        frame 0 display={display}\n"
+            "  each g table=xml/g.xml\n"
+            "    use mood name={g.image} display={g.#}\n"
+            "  each g table=xml/g.xml where=kind:2\n"
+            "    each c values=0,1\n"
+            "      use mood name={g.image}{c}_ display={g.#}\n")
+        bone = document["armature_data"][0]["bone_data"][0]
+        self.assertEqual([d["name"] for d in bone["display_data"]], ["a/p.png", "a/q.png", "a/r.png"])
+        moves = {m["name"]: m["mov_bone_data"][0]["frame_data"][0]["dI"]
+                 for m in document["animation_data"][0]["mov_data"]}
+        self.assertEqual(moves, {"p01": 0, "q01": 1, "r01": 2, "q0_01": 1, "q1_01": 1})
+
+    def test_bad_templates_name_the_line(self):
+        self.assertRefused(self.build, [
+            ("armature a\n  use nothing\n", "arm.txt:2: expected 'use <pattern>"),
+            ("armature a\n  each g table=xml/none.xml\n    bone b\n", "arm.txt:2: no table xml/none.xml"),
+            ("armature a\n  each g table=xml/g.xml where=kind:9\n    bone b\n", "arm.txt:2: repeats nothing"),
+            ("armature a\n  bone b image=a/p.png\n  movement {x}1 duration=2\n", "arm.txt:3: nothing to fill in"),
+            ("armature a\n  bone b image=a/p.png\n  each c values=1,1\n    movement m{c} duration=2\n",
+             "a second movement named m1"),
+        ])
+
+
+class Layouts(Refusals):
+    def build(self, text):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            return layouts.layout(records.parse(text, "l.txt"), {}, Bundle(os.path.join(tmp, "out")), "l.txt")
+
+    def test_names_repeat_only_as_children_found_through_their_parent(self):
+        document = self.build("Panel root size=10,10\n"
+                              "  Button a\n    ImageView badge local=1\n"
+                              "  Button b\n    ImageView badge local=1\n")
+        self.assertEqual([c["children"][0]["options"]["name"] for c in document["widgetTree"]["children"]],
+                         ["badge", "badge"])
+        self.assertRefused(self.build, [
+            ("Panel root\n  Button a\n    ImageView x\n  Button b\n    ImageView x\n",
+             "l.txt:5: the name x is already used on line 3"),
+            ("Panel root\n  Button a\n    ImageView x\n  Button b\n    ImageView x local=1\n",
+             "already used on line 3 without local=1"),
+            ("Panel root\n  Button a\n    ImageView x local=1\n    ImageView x local=1\n",
+             "l.txt:2: two of its children share a name"),
+        ])
 
 
 if __name__ == "__main__":

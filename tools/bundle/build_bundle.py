@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from bundlegen import armatures, catalogue, layouts, particles, sounds  # noqa: E402
+from bundlegen import preview as preview_module  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -40,13 +41,19 @@ def build(source, out, preview):
     copy_sources(source, bundle)
     pictures = catalogue.Catalogue().build(os.path.join(HERE, "art"), bundle)
     sounds.build(os.path.join(HERE, "sounds.txt"), bundle)
-    layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle)
+    screens = layouts.build(os.path.join(HERE, "layouts"), pictures.index, bundle, pictures.sizes)
     particles.build(os.path.join(HERE, "particles.txt"), bundle)
     armatures.build(os.path.join(HERE, "armatures"), pictures.index, pictures.sizes, bundle)
     bundle.finish()
     if preview:
-        sheets = pictures.contact_sheets(preview)
-        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} contact sheets in {preview}")
+        # The three kinds of preview are independent: drawn side by side.
+        from concurrent.futures import ThreadPoolExecutor
+        with ThreadPoolExecutor(max_workers=3) as pool:
+            jobs = [pool.submit(pictures.contact_sheets, preview),
+                    pool.submit(preview_module.write, screens, bundle, preview),
+                    pool.submit(preview_module.write_armatures, bundle, preview)]
+            sheets = [path for job in jobs for path in job.result()]
+        print(f"bundle: {len(bundle.written)} files in {out}; {len(sheets)} previews in {preview}")
     return bundle
 
 

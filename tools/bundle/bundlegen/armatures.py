@@ -7,13 +7,24 @@ named bones showing sheet frames, and named movements with key frames per bone.
         track lid
           frame 0  rotation=0
           frame 15 rotation=-20 scale=1.1 event=open
+
+Many alike movements come from one pattern: 'each <var> values=a,b' or 'each <var>
+table=xml/T.xml [where=column:value]' repeats the lines indented under it once per value
+or table row, with {var} (values), {var.column} and {var.#} (the row's index in the whole
+table) filled in. 'pattern <name>' keeps the lines under it for 'use <name> key=value',
+which stands for them with {key} filled in. A bone with table= shows one picture per row
+of that table, its image= filled in with the row's columns ({column}), so {var.#} is the
+index of a row's picture.
 """
 import glob
 import math
 import os
 import posixpath
 
+import re
+
 from . import records
+from .catalogue import table_rows
 from .output import BundleError
 
 DATA_VERSION = 1.6  # frame indexes ("fi"), poses relative to the rest pose, colour as "color"
@@ -35,13 +46,88 @@ def _pose(record, target, rest=False):
         target["color"] = {"a": record.integer("alpha", 255), "r": r, "g": g, "b": b}
 
 
-def _bone(record, index, sizes, sheets, textures):
+FIELD = re.compile(r"\{([^{}]+)\}")
+
+
+def _fill(text, values, record):
+    def field(match):
+        if match.group(1) not in values:
+            record.fail(f"nothing to fill in for {{{match.group(1)}}}")
+        return values[match.group(1)]
+    return FIELD.sub(field, text)
+
+
+def _each_values(record, bundle):
+    """The fillings of an 'each' line, one dictionary per repetition."""
+    if len(record.words) != 2:
+        record.fail("expected 'each <var> values=a,b,...' or 'each <var> table=xml/T.xml'")
+    var = record.words[1]
+    if record.has("values"):
+        return [{var: v} for v in record.text("values").split(",")]
+    rows = table_rows(bundle, record.text("table"), record)
+    column, _, wanted = record.text("where", ":").partition(":")
+    result = []
+    for i, row in enumerate(rows):
+        if column and row.get(column) != wanted:
+            continue
+        filled = {f"{var}.{k}": v for k, v in row.items()}
+        filled[f"{var}.#"] = str(i)
+        result.append(filled)
+    if not result:
+        record.fail("repeats nothing: no value or table row")
+    return result
+
+
+def expand(children, bundle, values=None, patterns=None):
+    """The records with every 'each' repeated, every 'use' replaced by its pattern, and
+    their fields filled in."""
+    values = values or {}
+    patterns = dict(patterns or {})
+    out = []
+    for record in children:
+        kind = record.words[0] if record.words else ""
+        if kind == "pattern":
+            if len(record.words) != 2 or record.attrs or not record.children:
+                record.fail("expected 'pattern <name>' with the lines it stands for indented under it")
+            patterns[record.words[1]] = record
+            continue
+        if kind == "use":
+            if len(record.words) != 2 or record.words[1] not in patterns or record.children:
+                record.fail(f"expected 'use <pattern> key=value...' with a pattern defined above, "
+                            f"one of: {', '.join(sorted(patterns)) or 'none'}")
+            filling = {k: _fill(v, values, record) for k, v in record.attrs.items()}
+            out += expand(patterns[record.words[1]].children, bundle, {**values, **filling}, patterns)
+            continue
+        if kind == "each":
+            fillings = _each_values(record, bundle)
+            record.used |= set(record.attrs)
+            for filling in fillings:
+                out += expand(record.children, bundle, {**values, **filling}, patterns)
+            continue
+        copy = records.Record(record.source, record.line, record.indent,
+                              [_fill(w, values, record) for w in record.words],
+                              {k: (_fill(v, values, record) if k not in ("image",) or "table" not in record.attrs
+                                   else v) for k, v in record.attrs.items()})
+        copy.children = expand(record.children, bundle, values, patterns)
+        out.append(copy)
+    return out
+
+
+def _bone_images(record, bundle):
+    images = [i for i in record.text("image", "").split(",") if i]
+    if not record.has("table"):
+        return images
+    rows = table_rows(bundle, record.text("table"), record)
+    return [_fill(image, row, record) for row in rows for image in images]
+
+
+def _bone(record, index, sizes, sheets, textures, bundle):
     if len(record.words) != 2 or record.children:
         record.fail("expected 'bone <name> key=value...'")
     bone = {"name": record.words[1], "parent": record.text("parent", ""), "display_data": []}
     _pose(record, bone, rest=True)
     skin_x, skin_y = record.numbers("offset", 2, default=(0, 0))
-    for image in [i for i in record.text("image", "").split(",") if i]:
+    for image in _bone_images(record, bundle):
         where, sheet = index.get(image, (None, None))
         if where != "frame":
             record.fail(f"'{image}' is no frame of a sheet (tools/bundle/art): bones show sheet frames")
@@ -98,17 +184,19 @@ def _movement(record, bones):
     return movement
 
 
-def armature_file(top, index, sizes, out_name):
+def armature_file(top, index, sizes, out_name, bundle):
     armatures, animations, sheets, textures = [], [], [], {}
     for record in top:
         if len(record.words) != 2 or record.words[0] != "armature":
             record.fail("expected 'armature <name>' with its bones and movements indented under it")
         bones, movements = [], []
-        for child in record.children:
+        for child in expand(record.children, bundle):
             kind = child.words[0] if child.words else ""
             if kind == "bone":
-                bones.append(_bone(child, index, sizes, sheets, textures))
+                bones.append(_bone(child, index, sizes, sheets, textures, bundle))
             elif kind == "movement":
+                if child.words[1:] and child.words[1] in {m["name"] for m in movements}:
+                    child.fail(f"a second movement named {child.words[1]}")
                 movements.append(_movement(child, {b["name"] for b in bones}))
             else:
                 child.fail("expected 'bone' or 'movement'")
@@ -116,7 +204,9 @@ def armature_file(top, index, sizes, out_name):
         for bone in bones:
             if bone["parent"] and bone["parent"] not in names[:names.index(bone["name"])]:
                 record.fail(f"the parent {bone['parent']} of bone {bone['name']} must be listed before it")
-        record.check_used()
+        record.used |= set(record.attrs)
+        if record.attrs:
+            record.fail(f"unknown keys {', '.join(sorted(record.attrs))}")
         armatures.append({"name": record.words[1], "version": DATA_VERSION, "bone_data": bones})
         animations.append({"name": record.words[1], "mov_data": movements})
     folder = posixpath.dirname(out_name)
@@ -139,4 +229,4 @@ def build(folder, index, sizes, bundle):
     for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
         name = "animation/" + os.path.basename(path)[:-4] + ".ExportJson"
         shown = os.path.relpath(path, os.path.dirname(folder))
-        bundle.write_json(name, armature_file(records.load(path, shown), index, sizes, name))
+        bundle.write_json(name, armature_file(records.load(path, shown), index, sizes, name, bundle))

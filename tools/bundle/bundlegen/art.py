@@ -76,36 +76,50 @@ def fit(picture, size):
 class Canvas:
     """A supersampled RGBA drawing surface; finish() gives the picture at its size."""
 
-    def __init__(self, size):
+    def __init__(self, size, supersample=SUPERSAMPLE):
         self.size = size
-        self.image = Image.new("RGBA", (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE), (0, 0, 0, 0))
+        self.scale = supersample
+        self.image = Image.new("RGBA", (size[0] * supersample, size[1] * supersample), (0, 0, 0, 0))
 
     def box(self, x0, y0, x1, y1):
-        s = SUPERSAMPLE
+        s = self.scale
         return (round(x0 * s), round(y0 * s), round(x1 * s) - 1, round(y1 * s) - 1)
 
     def layer(self):
         return Image.new("RGBA", self.image.size, (0, 0, 0, 0))
 
+    def _target(self, layer, fill):
+        """Where to draw: a translucent fill straight onto the picture would replace
+        what is under it, so it goes through a layer of its own."""
+        if layer is not None:
+            return layer, False
+        if fill is not None and len(fill) == 4 and fill[3] < 255:
+            return self.layer(), True
+        return self.image, False
+
     def rounded(self, rect, radius, fill, outline=None, width=0, layer=None):
-        target = layer if layer is not None else self.image
+        target, blend = self._target(layer, fill)
         draw = ImageDraw.Draw(target)
-        draw.rounded_rectangle(self.box(*rect), radius=round(radius * SUPERSAMPLE),
-                               fill=fill, outline=outline, width=round(width * SUPERSAMPLE))
+        draw.rounded_rectangle(self.box(*rect), radius=round(radius * self.scale),
+                               fill=fill, outline=outline, width=round(width * self.scale))
+        if blend:
+            self.put(target)
 
     def ellipse(self, rect, fill, outline=None, width=0, layer=None):
-        draw = ImageDraw.Draw(layer if layer is not None else self.image)
-        draw.ellipse(self.box(*rect), fill=fill, outline=outline, width=round(width * SUPERSAMPLE))
+        target, blend = self._target(layer, fill)
+        ImageDraw.Draw(target).ellipse(self.box(*rect), fill=fill, outline=outline, width=round(width * self.scale))
+        if blend:
+            self.put(target)
 
     def polygon(self, points, fill, layer=None):
         draw = ImageDraw.Draw(layer if layer is not None else self.image)
-        draw.polygon([(x * SUPERSAMPLE, y * SUPERSAMPLE) for x, y in points], fill=fill)
+        draw.polygon([(x * self.scale, y * self.scale) for x, y in points], fill=fill)
 
     def shadow(self, shape, offset, blur, alpha):
         """A soft shadow of a layer's shape, drawn under what is there."""
         mask = shape.getchannel("A").point(lambda a: a * alpha // 255)
-        mask = ImageChops.offset(mask, 0, round(offset * SUPERSAMPLE))
-        mask = mask.filter(ImageFilter.GaussianBlur(blur * SUPERSAMPLE))
+        mask = ImageChops.offset(mask, 0, round(offset * self.scale))
+        mask = mask.filter(ImageFilter.GaussianBlur(blur * self.scale))
         dark = Image.new("RGBA", self.image.size, (60, 30, 10, 0))
         dark.putalpha(mask)
         self.image = Image.alpha_composite(dark, self.image)
@@ -114,10 +128,12 @@ class Canvas:
         self.image = Image.alpha_composite(self.image, layer)
 
     def paste(self, picture, x, y):
-        big = picture.resize((picture.width * SUPERSAMPLE, picture.height * SUPERSAMPLE), Image.LANCZOS)
-        self.image.alpha_composite(big, (round(x * SUPERSAMPLE), round(y * SUPERSAMPLE)))
+        big = picture.resize((picture.width * self.scale, picture.height * self.scale), Image.LANCZOS)
+        self.image.alpha_composite(big, (round(x * self.scale), round(y * self.scale)))
 
     def finish(self):
+        if self.scale == 1:
+            return self.image
         return self.image.resize(self.size, Image.LANCZOS)
 
 
@@ -190,11 +206,16 @@ def knob(size, fill):
     canvas = Canvas(size)
     shape = canvas.layer()
     canvas.ellipse((2, 1, w - 2, h - 3), fill + (255,), darker(fill, 0.6) + (255,), 2, layer=shape)
+    return _shine_and_finish(canvas, shape, (w * 0.28, h * 0.14, w * 0.72, h * 0.45), 110, 1.5)
+
+
+def _shine_and_finish(canvas, shape, shine, alpha, shadow):
+    """The shape drawn with an oval shine over it and a soft shadow under it."""
     canvas.put(shape)
     gloss = canvas.layer()
-    canvas.ellipse((w * 0.28, h * 0.14, w * 0.72, h * 0.45), (255, 255, 255, 110), layer=gloss)
+    canvas.ellipse(shine, (255, 255, 255, alpha), layer=gloss)
     canvas.put(gloss)
-    canvas.shadow(shape, 1.5, 1.5, 110)
+    canvas.shadow(shape, shadow, shadow, 110)
     return canvas.finish()
 
 
@@ -316,3 +337,195 @@ def digits(chars, item, fill, outline, font_path):
         y = (h - (box[3] - box[1])) / 2 - box[1]
         draw.text((x, y), c, font=font, fill=fill + (255,), stroke_width=2, stroke_fill=outline + (255,))
     return out
+
+
+def greyed(picture):
+    """The picture in grey, its transparency kept (an item out of stock)."""
+    grey = picture.convert("LA").convert("RGBA")
+    grey.putalpha(picture.getchannel("A"))
+    return grey
+
+
+def wall(size, fill, stripe, trim, pattern, where):
+    """A restaurant's back wall: striped paper above a wooden wainscot, a cornice on
+    top, and a sparse pattern of small pictures (emoji code points) on the paper."""
+    w, h = size
+    canvas = Canvas(size, supersample=1)  # straight edges only: large and quick
+    band = max(8, round(w / 26))
+    for i in range(0, w // band + 1):
+        canvas.rounded((i * band, 0, i * band + band, h), 0, (fill if i % 2 == 0 else stripe) + (255,))
+    wainscot = h * 0.7
+    canvas.rounded((0, wainscot, w, h), 0, trim + (255,))
+    panels = max(1, round(w / 110))
+    for i in range(panels):
+        x0 = i * w / panels + 10
+        canvas.rounded((x0, wainscot + 16, x0 + w / panels - 20, h - 14), 6, None, darker(trim, 0.8) + (255,), 2)
+    canvas.rounded((0, wainscot - 6, w, wainscot + 6), 0, darker(trim, 0.82) + (255,))
+    canvas.rounded((0, 0, w, 16), 0, darker(trim, 0.9) + (255,))
+    canvas.rounded((0, 16, w, 22), 0, lighter(trim, 0.3) + (255,))
+    picture = canvas.finish()
+    if pattern:
+        item = emoji(pattern, (26, 26), where)
+        faint = item.copy()
+        faint.putalpha(item.getchannel("A").point(lambda a: a * 80 // 255))
+        for row, y in enumerate(range(40, round(wainscot) - 30, 64)):
+            for x in range(24 + (row % 2) * 48, w - 20, 96):
+                picture.alpha_composite(faint, (x, y))
+    return picture
+
+
+def tiles(size, fill, fill2, grout, tile):
+    """A tiled floor: two tile colours in a checker, grout lines and a soft shine."""
+    w, h = size
+    canvas = Canvas(size, supersample=2)
+    canvas.rounded((0, 0, w, h), 0, grout + (255,))
+    for row in range(0, h // tile + 1):
+        for col in range(0, w // tile + 1):
+            colour_ = fill if (row + col) % 2 == 0 else fill2
+            x, y = col * tile, row * tile
+            canvas.rounded((x + 1.5, y + 1.5, x + tile - 1.5, y + tile - 1.5), 3, colour_ + (255,))
+            canvas.rounded((x + 4, y + 4, x + tile * 0.45, y + tile * 0.3), 3, (255, 255, 255, 40))
+    return canvas.finish()
+
+
+def belt(size, fill, accent):
+    """One piece of a conveyor belt seen from the front: metal rails above and below,
+    the belt's slats between; pieces side by side join without a seam."""
+    w, h = size
+    canvas = Canvas(size)
+    rail = max(4, h * 0.14)
+    canvas.rounded((0, rail, w, h - rail), 0, fill + (255,))
+    slats = max(1, round(w / 25))
+    for i in range(slats):
+        x = i * w / slats
+        canvas.rounded((x + 1, rail + 2, x + w / slats - 1, h - rail - 2), 2, lighter(fill, 0.12) + (255,))
+        canvas.rounded((x + 2, rail + 3, x + w / slats - 2, rail + (h - 2 * rail) * 0.35), 2, (255, 255, 255, 40))
+    for y0 in (0, h - rail):
+        canvas.rounded((0, y0, w, y0 + rail), 0, (200, 204, 210, 255))
+        canvas.rounded((0, y0 + rail * 0.6, w, y0 + rail), 0, (150, 154, 162, 255))
+    canvas.rounded((0, rail - 1.5, w, rail + 1), 0, accent + (255,))
+    return canvas.finish()
+
+
+def stove(size, body, ring):
+    """An induction cooker with an empty pot on it, seen from the front and a little
+    above; the pot's inside is centred at half the width and 40 % of the height from
+    the top."""
+    w, h = size
+    canvas = Canvas(size)
+    shape = canvas.layer()
+    canvas.rounded((w * 0.06, h * 0.56, w * 0.94, h * 0.96), 12, body + (255,), darker(body, 0.6) + (255,), 2,
+                   layer=shape)
+    canvas.rounded((w * 0.06, h * 0.56, w * 0.94, h * 0.64), 6, lighter(body, 0.25) + (255,), layer=shape)
+    for i, x in enumerate((0.72, 0.82)):
+        canvas.ellipse((w * x, h * 0.76, w * (x + 0.06), h * 0.76 + w * 0.06), (ring if i == 0 else
+                       (120, 220, 120)) + (255,), layer=shape)
+    canvas.rounded((w * 0.16, h * 0.78, w * 0.6, h * 0.86), 4, darker(body, 0.55) + (255,), layer=shape)
+    canvas.rounded((0, h * 0.3, w * 0.12, h * 0.4), 4, (80, 72, 70, 255), layer=shape)
+    canvas.rounded((w * 0.88, h * 0.3, w, h * 0.4), 4, (80, 72, 70, 255), layer=shape)
+    canvas.rounded((w * 0.09, h * 0.3, w * 0.91, h * 0.62), 18, (170, 168, 166, 255), (96, 92, 90, 255), 2,
+                   layer=shape)
+    canvas.ellipse((w * 0.07, h * 0.14, w * 0.93, h * 0.64), (206, 204, 200, 255), (100, 96, 94, 255), 2,
+                   layer=shape)
+    canvas.ellipse((w * 0.13, h * 0.19, w * 0.87, h * 0.6), (64, 58, 56, 255), ring + (255,), 2, layer=shape)
+    return _shine_and_finish(canvas, shape, (w * 0.2, h * 0.16, w * 0.46, h * 0.22), 90, 2.5)
+
+
+def bubble(size, fill, border):
+    """A speech bubble whose tail points down to the left."""
+    w, h = size
+    canvas = Canvas(size)
+    shape = canvas.layer()
+    body = (2, 2, w - 2, h * 0.8)
+    canvas.polygon([(w * 0.18, h * 0.7), (w * 0.38, h * 0.7), (w * 0.12, h - 1)], border + (255,), layer=shape)
+    canvas.rounded(body, min(w, h) * 0.25, fill + (255,), border + (255,), 2.5, layer=shape)
+    canvas.polygon([(w * 0.2, h * 0.72), (w * 0.35, h * 0.72), (w * 0.15, h - 5)], fill + (255,), layer=shape)
+    canvas.put(shape)
+    canvas.shadow(shape, 1.5, 1.5, 90)
+    return canvas.finish()
+
+
+def text(size, words, font_path, font_size, fill, outline, back=None, radius=0):
+    """Words centred on a transparent canvas (or on a rounded backdrop), outlined."""
+    w, h = size
+    canvas = Canvas(size)
+    if back is not None:
+        shape = canvas.layer()
+        canvas.rounded((3, 3, w - 3, h - 5), radius, back + (255,), darker(back, 0.6) + (255,), 3, layer=shape)
+        canvas.put(shape)
+        _gloss(canvas, (3, 3, w - 3, h - 5), radius, 60)
+        canvas.shadow(shape, 2, 2, 110)
+    picture = canvas.finish()
+    try:
+        font = ImageFont.truetype(font_path, font_size)
+    except OSError as error:
+        raise BundleError(f"cannot open {font_path}: {error}")
+    draw = ImageDraw.Draw(picture)
+    stroke = max(1, font_size // 10)
+    box = draw.textbbox((0, 0), words, font=font, stroke_width=stroke)
+    x = (w - (box[2] - box[0])) / 2 - box[0]
+    y = (h - (box[3] - box[1])) / 2 - box[1] - (2 if back is not None else 0)
+    draw.text((x, y), words, font=font, fill=fill + (255,), stroke_width=stroke, stroke_fill=outline + (255,))
+    return picture
+
+
+def sign(size, words, font_path, wood, text_colour):
+    """A hanging wooden board with a painted text, filling the whole picture (for
+    pictures without transparency)."""
+    w, h = size
+    canvas = Canvas(size)
+    canvas.rounded((0, 0, w, h), 0, darker(wood, 0.55) + (255,))
+    planks = 4
+    for i in range(planks):
+        y0 = 8 + i * (h - 16) / planks
+        canvas.rounded((8, y0 + 1, w - 8, y0 + (h - 16) / planks - 1), 4,
+                       (wood if i % 2 == 0 else lighter(wood, 0.08)) + (255,))
+    for x in (0.08, 0.92):
+        canvas.ellipse((w * x - 6, 14, w * x + 6, 26), (210, 200, 180, 255), (90, 80, 60, 255), 1.5)
+        canvas.ellipse((w * x - 6, h - 26, w * x + 6, h - 14), (210, 200, 180, 255), (90, 80, 60, 255), 1.5)
+    picture = canvas.finish()
+    size_ = round(h * 0.42)
+    font = ImageFont.truetype(font_path, size_)
+    draw = ImageDraw.Draw(picture)
+    box = draw.textbbox((0, 0), words, font=font, stroke_width=3)
+    while box[2] - box[0] > w - 60 and size_ > 10:
+        size_ -= 2
+        font = ImageFont.truetype(font_path, size_)
+        box = draw.textbbox((0, 0), words, font=font, stroke_width=3)
+    draw.text(((w - (box[2] - box[0])) / 2 - box[0], (h - (box[3] - box[1])) / 2 - box[1]), words, font=font,
+              fill=text_colour + (255,), stroke_width=3, stroke_fill=darker(wood, 0.4) + (255,))
+    return picture
+
+
+def soup(size, fill):
+    """The soup in a pot seen from above: an oval with floating drops of oil or fat."""
+    w, h = size
+    canvas = Canvas(size)
+    canvas.ellipse((1, 1, w - 1, h - 1), fill + (255,), darker(fill, 0.75) + (255,), 1.5)
+    for cx, cy, r in ((0.3, 0.4, 0.07), (0.62, 0.32, 0.05), (0.7, 0.62, 0.08), (0.42, 0.7, 0.05), (0.5, 0.5, 0.04)):
+        canvas.ellipse((w * (cx - r), h * (cy - r * 1.3), w * (cx + r), h * (cy + r * 1.3)),
+                       lighter(fill, 0.35) + (200,))
+    canvas.ellipse((w * 0.2, h * 0.14, w * 0.45, h * 0.3), (255, 255, 255, 70))
+    return canvas.finish()
+
+
+def seat(size, cushion, frame):
+    """The padded back of a counter seat, seen from the front: a wooden frame with a
+    rounded top around a cushion with channels and buttons."""
+    w, h = size
+    canvas = Canvas(size)
+    shape = canvas.layer()
+    canvas.rounded((2, 2, w - 2, h + w * 0.4), w * 0.42, frame + (255,), darker(frame, 0.7) + (255,), 2, layer=shape)
+    canvas.rounded((9, 9, w - 9, h + w * 0.4), w * 0.36, cushion + (255,), darker(cushion, 0.75) + (255,), 1.5,
+                   layer=shape)
+    canvas.put(shape)
+    channels = 4
+    for i in range(1, channels):
+        x = 9 + i * (w - 18) / channels
+        canvas.rounded((x - 1.2, 16, x + 1.2, h - 2), 1, darker(cushion, 0.8) + (255,))
+    for row, y in enumerate((h * 0.3, h * 0.58, h * 0.86)):
+        for i in range(channels - 1 + row % 2):
+            x = 9 + (i + (0.5 if row % 2 else 1)) * (w - 18) / channels
+            canvas.ellipse((x - 3, y - 3, x + 3, y + 3), darker(cushion, 0.7) + (255,))
+    canvas.rounded((16, 14, w * 0.45, h * 0.4), 12, (255, 255, 255, 50))
+    return canvas.finish()

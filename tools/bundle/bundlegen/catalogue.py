@@ -12,11 +12,12 @@ Inside a sheet, a 'dishes' line makes one pot picture per dish of the recipe tab
 import glob
 import os
 import xml.etree.ElementTree as ElementTree
+from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image, ImageDraw, ImageFont
 
 from . import art, bmfont, records, sheets
-from .output import BundleError
+from .output import BundleError, jpeg_bytes, png_bytes
 from .palette import colour
 
 DIGIT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -56,7 +57,8 @@ def _make_glow(r):
 
 
 def _make_emoji(r):
-    return art.emoji(r.text("char"), _size(r), r.where())
+    picture = art.emoji(r.text("char"), _size(r), r.where())
+    return art.greyed(picture) if r.flag("grey", False) else picture
 
 
 def _make_clipart(r):
@@ -70,8 +72,56 @@ def _make_badge(r):
     back = art.knob((w, h), fill)
     inner = round(min(w, h) * r.number("fill", 0.72))
     picture = art.emoji(r.text("char"), (inner, inner), r.where())
+    if r.flag("grey", False):
+        picture = art.greyed(picture)
     back.alpha_composite(picture, ((w - inner) // 2, (h - inner) // 2 - 1))
     return back
+
+
+def _make_wall(r):
+    return art.wall(_size(r), colour(r.text("fill", "cream"), r.where()), colour(r.text("stripe", "sand"), r.where()),
+                    colour(r.text("trim", "wood"), r.where()), r.text("pattern", ""), r.where())
+
+
+def _make_tiles(r):
+    return art.tiles(_size(r), colour(r.text("fill", "paper"), r.where()), colour(r.text("fill2", "sand"), r.where()),
+                     colour(r.text("grout", "stone"), r.where()), r.integer("tile", 48))
+
+
+def _make_belt(r):
+    return art.belt(_size(r), colour(r.text("fill", "#5a5e66"), r.where()), colour(r.text("accent", "orange"),
+                                                                                  r.where()))
+
+
+def _make_stove(r):
+    return art.stove(_size(r), colour(r.text("fill", "#3c3f46"), r.where()), colour(r.text("ring", "tomato"),
+                                                                                   r.where()))
+
+
+def _make_bubble(r):
+    return art.bubble(_size(r), colour(r.text("fill", "white"), r.where()), colour(r.text("border", "wheat"),
+                                                                                  r.where()))
+
+
+def _make_text(r):
+    back = r.text("back", "")
+    return art.text(_size(r), r.text("text"), LABEL_FONT, r.integer("fontsize", 24),
+                    colour(r.text("fill", "white"), r.where()), colour(r.text("outline", "walnut"), r.where()),
+                    colour(back, r.where()) if back else None, r.number("radius", 14))
+
+
+def _make_seat(r):
+    return art.seat(_size(r), colour(r.text("fill", "tomato"), r.where()), colour(r.text("border", "walnut"),
+                                                                                 r.where()))
+
+
+def _make_soup(r):
+    return art.soup(_size(r), colour(r.text("fill", "broth"), r.where()))
+
+
+def _make_sign(r):
+    return art.sign(_size(r), r.text("text"), LABEL_FONT, colour(r.text("fill", "wood"), r.where()),
+                    colour(r.text("textcolor", "cream"), r.where()))
 
 
 def _make_pot(r):
@@ -103,15 +153,24 @@ MAKERS = {
     "pot": _make_pot,
     "chest": _make_chest,
     "digits": _make_digits,
+    "wall": _make_wall,
+    "tiles": _make_tiles,
+    "belt": _make_belt,
+    "stove": _make_stove,
+    "bubble": _make_bubble,
+    "text": _make_text,
+    "sign": _make_sign,
+    "soup": _make_soup,
+    "seat": _make_seat,
 }
 
 
-def _picture(record):
+def _picture(record, jpeg=False):
     if len(record.words) != 2:
         record.fail("expected '<picture name> <kind> key=value...'")
     name, kind = record.words
-    if not name.endswith(".png"):
-        record.fail(f"'{name}': picture names end in .png")
+    if not name.endswith(".png") and not (jpeg and name.endswith(".jpg")):
+        record.fail(f"'{name}': picture names end in .png" + (" or .jpg" if jpeg else " in a sheet"))
     maker = MAKERS.get(kind)
     if maker is None:
         record.fail(f"unknown kind '{kind}' (one of {', '.join(sorted(MAKERS))})")
@@ -123,8 +182,8 @@ def _picture(record):
 SOUPS = {"lawei": "redoil", "qingtang": "broth"}
 
 
-def _table(bundle, name, record):
-    """Rows of a data table of the bundle (copied from resources/), by id."""
+def table_rows(bundle, name, record):
+    """Rows of a data table of the bundle (copied from resources/), in the table's order."""
     data = bundle.written.get(name)
     if data is None:
         record.fail(f"no table {name} in the bundle")
@@ -132,7 +191,12 @@ def _table(bundle, name, record):
         rows = ElementTree.fromstring(data).findall("RECORD")
     except ElementTree.ParseError as error:
         record.fail(f"{name}: {error}")
-    return {row.get("id"): row.attrib for row in rows}
+    return [row.attrib for row in rows]
+
+
+def _table(bundle, name, record):
+    """Rows of a data table by id."""
+    return {row.get("id"): row for row in table_rows(bundle, name, record)}
 
 
 def _dishes(record, bundle, frames):
@@ -169,6 +233,7 @@ class Catalogue:
         self.index = {}
         self.sizes = {}  # name -> (w, h) in pixels
         self.groups = []  # (title, [(name, image)]) for the contact sheets
+        self.pending = []  # (name, image, encode) written once every picture is made
 
     def add(self, name, where, place, record):
         if name in self.index:
@@ -176,11 +241,25 @@ class Catalogue:
         self.index[name] = (where, place)
 
     def build(self, source_dir, bundle):
+        files = []
         for path in sorted(glob.glob(os.path.join(source_dir, "*.txt"))):
             shown = os.path.relpath(path, os.path.dirname(source_dir))
-            for record in records.load(path, shown):
-                self._top(record, bundle, os.path.basename(path)[:-4])
+            files.append((os.path.basename(path)[:-4], records.load(path, shown)))
+        for title, top in files:
+            for record in top:
+                self._top(record, bundle, title)
+        # Compression runs outside the interpreter's lock: several pictures at once,
+        # written in the order they were made. (Drawing stays in one thread: the fonts'
+        # faces are shared.)
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            encoded = list(pool.map(lambda item: item[2](item[1]), self.pending))
+        for (name, _, _), data in zip(self.pending, encoded):
+            bundle.write(name, data)
+        self.pending = []
         return self
+
+    def _write(self, name, image):
+        self.pending.append((name, image, jpeg_bytes if name.endswith(".jpg") else png_bytes))
 
     def _top(self, record, bundle, title):
         if record.words and record.words[0] == "bmfont":
@@ -195,7 +274,7 @@ class Catalogue:
             self.add(name, "file", None, record)
             self.add(page_name, "file", None, record)
             bundle.write(name, text.encode("utf-8"))
-            bundle.write_png(page_name, page)
+            self._write(page_name, page)
             self.groups.append((title, [(page_name, page)]))
             return
         if record.words and record.words[0] == "sheet":
@@ -214,16 +293,18 @@ class Catalogue:
                     self.sizes[frame] = image.size
                     frames.append((frame, image))
             image, plist = sheets.pack(sheet, frames)
-            bundle.write_png(sheet + ".png", image)
+            self._write(sheet + ".png", image)
             bundle.write_plist(sheet + ".plist", plist)
             self.groups.append((f"{title}: {sheet}", frames))
             return
         if record.children:
             record.fail("only a sheet has lines indented under it")
-        name, image = _picture(record)
+        name, image = _picture(record, jpeg=True)
         self.add(name, "file", None, record)
         self.sizes[name] = image.size
-        bundle.write_png(name, image)
+        if name.endswith(".jpg"):
+            image = Image.alpha_composite(Image.new("RGBA", image.size, (0, 0, 0, 255)), image)
+        self._write(name, image)
         self.groups.append((title, [(name, image)]))
 
     def contact_sheets(self, folder):
@@ -236,8 +317,11 @@ class Catalogue:
         written = []
         for name, parts in sorted(merged.items()):
             cells = [(n, img) for _, pics in parts for n, img in pics]
-            cell = max(132, max(max(img.size) for _, img in cells) + 12)
+            cell = min(300, max(132, max(max(img.size) for _, img in cells) + 12))
             columns = max(1, min(8, 1400 // cell))
+            # Large pictures (walls, floors) shrink to fit their cell.
+            cells = [(n, img if max(img.size) <= cell - 12 else art.fit(img, (cell - 12, cell - 12)))
+                     for n, img in cells]
             rows = (len(cells) + columns - 1) // columns
             out = Image.new("RGBA", (columns * cell, rows * (cell + 16)), colour("sand") + (255,))
             draw = ImageDraw.Draw(out)
@@ -246,6 +330,6 @@ class Catalogue:
                 out.alpha_composite(img, (x + (cell - img.width) // 2, y + (cell - img.height) // 2))
                 draw.text((x + 4, y + cell), os.path.basename(n)[:22], font=font, fill=colour("ink"))
             path = os.path.join(folder, f"{name}.png")
-            out.save(path)
+            out.save(path, compress_level=1)
             written.append(path)
         return written

@@ -28,11 +28,19 @@ class Images:
     """Resolves the image names a layout uses: a frame of a sheet (kind 1, the sheet
     joins the layout's textures) or a picture file of the bundle (kind 0)."""
 
-    def __init__(self, index, bundle, layout_dir=""):
+    def __init__(self, index, bundle, layout_dir="", sizes=None):
         self.index = index
         self.bundle = bundle
         self.layout_dir = layout_dir
+        self.sizes = sizes or {}
         self.sheets = []
+
+    def natural_size(self, options, record, key):
+        """A widget showing a picture without a size given takes the picture's size, as
+        the editor writes it."""
+        name = record.attrs.get(key, "")
+        if options["width"] == 0 and options["height"] == 0 and name in self.sizes:
+            options["width"], options["height"] = (float(v) for v in self.sizes[name])
 
     def entry(self, record, key):
         name = record.text(key, "")
@@ -172,6 +180,7 @@ def _panel(record, options, images, cls):
 
 
 def _button(record, options, images, cls):
+    images.natural_size(options, record, "normal")
     _images(record, options, images, (("normal", "normalData"), ("pressed", "pressedData"),
                                        ("disabled", "disabledData")))
     _cap_insets(options, record, sized=True)
@@ -184,12 +193,14 @@ def _button(record, options, images, cls):
 
 
 def _check_box(record, options, images, cls):
+    images.natural_size(options, record, "box")
     _images(record, options, images, (("box", "backGroundBoxData"), ("boxon", "backGroundBoxSelectedData"),
                                        ("cross", "frontCrossData"), ("boxoff", "backGroundBoxDisabledData"),
                                        ("crossoff", "frontCrossDisabledData")))
 
 
 def _image_view(record, options, images, cls):
+    images.natural_size(options, record, "image")
     _images(record, options, images, (("image", "fileNameData"),))
     _cap_insets(options, record, sized=True)
 
@@ -224,6 +235,7 @@ def _label_bmfont(record, options, images, cls):
 
 
 def _loading_bar(record, options, images, cls):
+    images.natural_size(options, record, "image")
     _images(record, options, images, (("image", "textureData"),))
     _cap_insets(options, record)
     options["direction"] = record.choice("direction", BAR_DIRECTIONS, "left")
@@ -289,9 +301,17 @@ def _widget(record, images, tags, names):
     if cls not in CLASSES:
         record.fail(f"unknown widget class '{record.words[0]}' (one of {', '.join(sorted(CLASSES))})")
     name = record.words[1]
-    if name in names:
-        record.fail(f"the name {name} is already used on line {names[name]}")
-    names[name] = record.line
+    # A name is unique in the screen, unless every widget bearing it says local=1: a
+    # child the game finds through its parent (the badge of each prop button).
+    local = record.flag("local", False)
+    line, earlier_local = names.get(name, (None, True))
+    if line is not None and not (local and earlier_local):
+        record.fail(f"the name {name} is already used on line {line}"
+                    + (" without local=1" if local else ""))
+    names[name] = (record.line, local)
+    siblings = [child.words[1] for child in record.children if len(child.words) == 2]
+    if len(set(siblings)) != len(siblings):
+        record.fail("two of its children share a name")
     options = {}
     _common(cls, record, options, tags)
     OWN_KEYS[cls](record, options, images, cls)
@@ -304,7 +324,7 @@ def _widget(record, images, tags, names):
     return node
 
 
-def layout(records_, index, bundle, source):
+def layout(records_, index, bundle, source, sizes=None):
     """The ExportJson document of one screen."""
     head = None
     if records_ and records_[0].words == ["layout"]:
@@ -315,7 +335,7 @@ def layout(records_, index, bundle, source):
         raise BundleError(f"{source}: a layout has exactly one root widget, it has {len(records_)}")
     root = records_[0]
     design = head.numbers("design", 2, default=(850, 510)) if head else (850, 510)
-    images = Images(index, bundle)
+    images = Images(index, bundle, sizes=sizes)
     tree = _widget(root, images, Tags(), {})
     root.check_used()
     if head:
@@ -330,13 +350,14 @@ def layout(records_, index, bundle, source):
     }
 
 
-def build(folder, index, bundle):
-    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root."""
+def build(folder, index, bundle, sizes=None):
+    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root;
+    returns the (name, document) pairs."""
     written = []
     for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
         name = os.path.basename(path)[:-4]
         shown = os.path.relpath(path, os.path.dirname(folder))
-        document = layout(records.load(path, shown), index, bundle, shown)
+        document = layout(records.load(path, shown), index, bundle, shown, sizes)
         bundle.write_json(name + ".ExportJson", document)
-        written.append(name + ".ExportJson")
+        written.append((name, document))
     return written

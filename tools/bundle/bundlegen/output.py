@@ -43,6 +43,9 @@ class Bundle:
     def write_png(self, name, image):
         self.write(name, png_bytes(image))
 
+    def write_jpeg(self, name, image):
+        self.write(name, jpeg_bytes(image))
+
     def write_json(self, name, value):
         self.write(name, json_bytes(value))
 
@@ -74,7 +77,14 @@ def png_bytes(image):
     if image.mode not in ("RGBA", "RGB", "L", "LA"):
         image = image.convert("RGBA")
     out = io.BytesIO()
-    image.save(out, "PNG", compress_level=9, optimize=False)
+    image.save(out, "PNG", compress_level=6, optimize=False)
+    return out.getvalue()
+
+
+def jpeg_bytes(image):
+    """Baseline JPEG at a fixed quality, without EXIF or JFIF density data that could vary."""
+    out = io.BytesIO()
+    image.convert("RGB").save(out, "JPEG", quality=90, optimize=False, progressive=False, subsampling=0)
     return out.getvalue()
 
 

@@ -101,7 +101,7 @@ def _output_name(record, form, extension):
     return name
 
 
-def _music(record, tmp, bundle):
+def _music(record, tmp):
     name = _output_name(record, "music <file>.mp3 tempo=...", ".mp3")
     tempo = record.number("tempo")
     bitrate = record.integer("kbps", 96)
@@ -136,11 +136,12 @@ def _music(record, tmp, bundle):
     encoded = os.path.join(tmp, "music.mp3")
     _run([_tool("lame"), "--quiet", "--noreplaygain", "-m", "m", "-b", str(bitrate), mixed, encoded], record.where())
     with open(encoded, "rb") as f:
-        bundle.write(name, f.read())
+        data = f.read()
     record.check_used()
+    return name, data
 
 
-def _effect(record, tmp, bundle):
+def _effect(record, tmp):
     name = _output_name(record, 'effect <file>.wav sox="..."', ".wav")
     raw = os.path.join(tmp, "raw.wav")
     out = os.path.join(tmp, "effect.wav")
@@ -148,19 +149,34 @@ def _effect(record, tmp, bundle):
     # A pass of its own: effects after a ':' would apply to the last part only.
     _run([_tool("sox"), "-R", "-D", raw, out, "gain", "-n", f"{record.number('level', -3):g}"], record.where())
     with open(out, "rb") as f:
-        bundle.write(name, f.read())
+        data = f.read()
     record.check_used()
+    return name, data
+
+
+def _make(record, tmp):
+    kind = record.words[0] if record.words else ""
+    if kind == "effect":
+        if record.children:
+            record.fail("an effect has nothing indented under it")
+        return _effect(record, tmp)
+    if kind == "music":
+        return _music(record, tmp)
+    record.fail("expected 'effect' or 'music'")
 
 
 def build(source, bundle):
+    """Each sound is made in a folder of its own, several at a time (sox and lame do the
+    work in processes of their own); the bundle gets them in the source's order."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    sounds = records.load(source, os.path.relpath(source, os.path.dirname(os.path.dirname(source))))
     with tempfile.TemporaryDirectory(prefix="bundle-sounds-") as tmp:
-        for record in records.load(source, os.path.relpath(source, os.path.dirname(os.path.dirname(source)))):
-            kind = record.words[0] if record.words else ""
-            if kind == "effect":
-                if record.children:
-                    record.fail("an effect has nothing indented under it")
-                _effect(record, tmp, bundle)
-            elif kind == "music":
-                _music(record, tmp, bundle)
-            else:
-                record.fail("expected 'effect' or 'music'")
+        folders = [os.path.join(tmp, str(i)) for i in range(len(sounds))]
+        for folder in folders:
+            os.mkdir(folder)
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            made = [pool.submit(_make, record, folder) for record, folder in zip(sounds, folders)]
+            for future in made:
+                name, data = future.result()
+                bundle.write(name, data)
