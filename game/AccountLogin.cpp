@@ -104,6 +104,14 @@ bool AccountLogin::sendRegistration(const std::string& name, const std::string& 
     return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), handler);
 }
 
+NetManage::ResponseHandler AccountLogin::hidingOverlay(const NetManage::ResponseHandler& handler)
+{
+    return [handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+        WaitOverlay::getInstance()->hide();
+        handler(client, response);
+    };
+}
+
 std::unique_ptr<NetReply> AccountLogin::readReply(const char* path, engine::network::HttpResponse* response)
 {
     WaitOverlay::getInstance()->hide();

@@ -44,6 +44,10 @@ public:
     static bool sendRegistration(const std::string& name, const std::string& password, const std::string& mail,
         const NetManage::ResponseHandler& handler);
 
+    // A reply handler that hides the waiting overlay before it runs handler, so the
+    // overlay goes even when handler was dropped (its screen is gone).
+    static NetManage::ResponseHandler hidingOverlay(const NetManage::ResponseHandler& handler);
+
     // The common start of every raw reply: hides the waiting overlay, logs the outcome,
     // prompts "lianjiechaoshi" on a failed transfer. The parsed reply, or null when
     // there is none to read.

@@ -22,7 +22,6 @@
 #include "game/ScreenLayout.h"
 #include "game/Sound.h"
 #include "game/UserData.h"
-#include "game/WaitOverlay.h"
 
 namespace {
 
@@ -62,8 +61,7 @@ bool BeginLayer::init()
     addCover();
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
         if (engine::ui::Widget* button = widget(name)) {
-            button->addTouchEventListener(
-                [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); });
+            button->addTouchEventListener(touchHandler());
         }
     }
     initLayer();
@@ -116,8 +114,7 @@ void BeginLayer::onEnter()
     if (engine::ui::Widget* change = widget("Button_qhzh01")) {
         change->setVisible(false);
         if (!channelPluginsLoaded) {
-            change->addTouchEventListener(
-                [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); });
+            change->addTouchEventListener(touchHandler());
             change->setVisible(AccountLogin::hasStoredAccount());
         }
     }
@@ -140,8 +137,7 @@ void BeginLayer::addStartButton()
             }
         });
     _startButton->setName(kStartName);
-    _startButton->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); });
+    _startButton->addTouchEventListener(touchHandler());
     engine::ui::Widget* place = widget(kStartName);
     if (place != nullptr && place->getParent() != nullptr) {
         place->setVisible(false);
@@ -263,14 +259,10 @@ void BeginLayer::openAccountPopup(int z)
 
 NetManage::ResponseHandler BeginLayer::loginHandler()
 {
-    auto handler = _liveness.guard([this](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-        loginCallBack(client, response);
-    });
-    // The overlay goes even when the screen has gone meanwhile.
-    return [handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-        WaitOverlay::getInstance()->hide();
-        handler(client, response);
-    };
+    return AccountLogin::hidingOverlay(_liveness.guard(
+        [this](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+            loginCallBack(client, response);
+        }));
 }
 
 void BeginLayer::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
@@ -376,8 +368,7 @@ void BeginLayer::setButtonsTouchEnabled(bool enabled)
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
         if (engine::ui::Widget* button = widget(name)) {
             button->setTouchEnabled(enabled);
-            button->addTouchEventListener(
-                [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); });
+            button->addTouchEventListener(touchHandler());
         }
     }
 }
@@ -387,6 +378,11 @@ void BeginLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::E
     if (keyCode == engine::EventKeyboard::KeyCode::KEY_BACK && isVisible()) {
         exitGame(0);
     }
+}
+
+engine::ui::Widget::TouchEventCallback BeginLayer::touchHandler()
+{
+    return [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); };
 }
 
 engine::ui::Widget* BeginLayer::widget(const char* name) const

@@ -63,6 +63,8 @@ public:
     bool isLoggingIn() const { return _loggingIn; }
 
 private:
+    // buttonCallBack for a widget's touches.
+    engine::ui::Widget::TouchEventCallback touchHandler();
     engine::ui::Widget* widget(const char* name) const;
     void showWidget(const char* name, bool shown) const;
     void addCover();

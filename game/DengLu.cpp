@@ -12,7 +12,6 @@
 #include "game/ScreenLayout.h"
 #include "game/Sound.h"
 #include "game/UserData.h"
-#include "game/WaitOverlay.h"
 
 namespace {
 
@@ -166,13 +165,10 @@ void DengLu::guestLogin()
 NetManage::ResponseHandler DengLu::handler(
     void (DengLu::*member)(engine::network::HttpClient*, engine::network::HttpResponse*))
 {
-    auto bound = _liveness.guard([this, member](engine::network::HttpClient* client,
-                                     engine::network::HttpResponse* response) { (this->*member)(client, response); });
-    // The overlay goes even when the pop-up has gone meanwhile.
-    return [bound](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-        WaitOverlay::getInstance()->hide();
-        bound(client, response);
-    };
+    return AccountLogin::hidingOverlay(_liveness.guard(
+        [this, member](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+            (this->*member)(client, response);
+        }));
 }
 
 void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
