@@ -64,6 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     const unsigned int seed = _options.seed ? *_options.seed : std::random_device()();
     seedGameRandom(seed);
+    setFixedGameSeed(_options.seed.has_value(), seed);
     engine::log("AppDelegate: channel %s, version %s, random seed %u", channelString.c_str(), getVersionName().c_str(),
         seed);
 

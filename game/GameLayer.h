@@ -1,29 +1,226 @@
 #pragma once
 
-#include "game/StandInScreen.h"
+#include <array>
+#include <string>
+#include <vector>
 
-// Stand-in for the play layer until it is built: the panel with the labels the root
-// layer refreshes (diamonds, the four prop counts) and the pause state it drives.
-class GameLayer : public StandInScreen {
+#include "engine/core/Vec2.h"
+#include "engine/core/Vector.h"
+#include "game/LevelData.h"
+#include "game/MenuLayer.h"
+#include "game/NPCData.h"
+#include "game/caipuData.h"
+
+namespace editor {
+class Armature;
+} // namespace editor
+
+namespace engine {
+class Sprite;
+namespace ui {
+class Widget;
+} // namespace ui
+} // namespace engine
+
+class SXml;
+
+// Shared by the play layer and the screens that read a level's dishes (the level start,
+// the recipe book). Created empty at start; the play layer refills them per level.
+// One record per occupied seat, in order of arrival.
+extern std::vector<NPCData> activeGuests;
+// The level's food-material ids, the soup bases 1 and 2 first.
+extern std::vector<int> levelShiCai;
+// The dishes guests of this level order: the level's list, then each one's twin.
+extern std::vector<caipuData> levelCaipu;
+// The recipes a pot is matched against: what every level so far unlocked, with twins.
+extern std::vector<caipuData> knownCaipu;
+// Every dish, in table order.
+extern std::vector<caipuData> allCaipu;
+// "xml/caipu.xml", owned by the table cache.
+extern SXml* caipuXml;
+
+// The screen a level is played on: six seats at a counter, a belt carrying plates past
+// them, the pot and the level's clock. Built once while the game loads and reused for
+// every level: resetLevel clears the board, setLevelData loads a level record, and the
+// root layer shows and resumes the layer. While a level runs, updateGame is its clock.
+//
+// Every widget comes from the layout "SavlenUI_gamelayer_1.ExportJson" by name; a
+// widget the layout lacks is logged and skipped, never a crash.
+class GameLayer : public MenuLayer {
 public:
+    static constexpr int kSeats = 6;
     static constexpr int kPropButtons = 4;
+    static constexpr int kShiCaiIds = 12;
+    static constexpr int kUtensils = 14;
+    static constexpr int kPinzhi = 100;
+    static constexpr int kCookParticleTag = 10;
+    static constexpr int kHintPointerZ = 1000;
+    static constexpr const char* kLayoutFile = "SavlenUI_gamelayer_1.ExportJson";
+    static constexpr const char* kNpcArmature = "rwdongzuo";
 
     static GameLayer* create();
 
-    bool init() override;
+    GameLayer();
+    ~GameLayer() override;
 
-    void setIsPause(bool pause);
-    bool getIsPause() const { return _isPause; }
+    bool init() override;
+    // The layer runs on updateGame; the node's own per-frame hook stays empty.
+    void update(float dt) override;
+
+    virtual float getSpawnTime() const { return spawnTime; }
+    virtual void setSpawnTime(float seconds) { spawnTime = seconds; }
+    virtual bool getIsPause() const { return isPause; }
+    virtual void setIsPause(bool pause) { isPause = pause; }
+
+    // Clears the board for a new level and schedules the frame.
+    void resetLevel();
+    // Loads the level; called right after resetLevel.
+    void setLevelData(const LevelData& level);
+    // Shows the seats and the level's food-material buttons, and refreshes the HUD.
     void resetGame();
-    void fuhuo();
+    // Redraws the utensils at their stages and the placed decorations.
     void updateZhuangShi();
 
-    // The tutorial's scripted dish and guest.
+    // The level's clock, every frame while a level runs; nothing while paused.
+    void updateGame(float dt);
+    // Revives a lost level: 20 s more from a clean closing state, coins and happy guests kept.
+    void fuhuo();
+
+    // Builds allCaipu and resets levelCaipu and levelShiCai.
+    void loadCaipuData();
+    // What an order of the dish is worth in this level: retail sum x 1000 + the sides'
+    // cost sum; 0 for a dish the level does not have.
+    int getCaipinJiage(int dishId) const;
+    // Tags and pictures of the level's buttons, all ingredient buttons hidden but the
+    // level's.
+    void initButtons();
+    // Empties the pot being cooked and its pictures.
+    void clearHuoguo();
+    // Empties the pot being prepared and hides its six slots.
+    void clearShiCai();
+    // Redraws the level's HUD: coins, their bar, goal marks and guest counts.
+    void refresh();
+    // The first widget of that name under the layout's root; null (not logged) when
+    // there is none.
+    engine::ui::Widget* getWidgetByName(const std::string& name) const;
+
+    // Belt speed in design units per second for the belt utensil's level and stage.
+    static float beltSpeedFor(int level, int stage);
+    // The level's dishes and food materials: each listed dish, then each one's twin
+    // (dish + 1); the sides in order of first appearance after the soup bases.
+    static void buildLevelCaipu(const LevelData& level, std::vector<caipuData>& dishes, std::vector<int>& shiCai);
+    // The dish each level up to this one unlocks, and its twin.
+    static void buildKnownCaipu(int levelId, std::vector<caipuData>& known);
+    // Where a star mark for that many coins stands between the coin icon and the third
+    // mark, in whole units.
+    static int starMarkX(int pingjia, int pingjia3, int coinX, int thirdX);
+    // "daojushengji/<image>0<stage + 1>_b.png".
+    static std::string utensilPicture(const std::string& image, int stage);
+    // The floor's band in place of a stage: 0 up to level 5, 1 to level 10, 2 beyond.
+    static int floorStage(int level);
+
+    // The layer's data, read and written by the level's parts. Seat arrays index by seat.
+    // visibleSize is the screen base's (getVisibleSize).
+    engine::ui::Widget* rootWidget = nullptr; // a child
+    float spawnTime = 0.0f;
+    float spawnInterval = 0.0f;
+    float elapsed = 0.0f;
+    float timeLimit = 0.0f;
+    float timeUp = 0.0f;
+    float countdownShown = 0.0f;
+    bool isPause = true;
+    float idleTime = 0.0f;
+    int idleTicks = 0;
+    std::array<int, kSeats> seatBusy{};
+    std::array<float, kSeats> seatWaited{};
+    std::array<int, kSeats> seatPatience{};
+    std::array<int, kSeats> seatState{};
+    std::array<int, kSeats> seatReservedDish{};
+    std::array<editor::Armature*, kSeats> seatArmature{}; // held by npcArmatures
+    std::array<int, kSeats> seatPayTag{};
+    std::array<int, kSeats> seatXiaofei{};
+    int lastAngrySeat = -1;
+    std::array<int, kSeats> plateSeatOrder{{5, 3, 1, 0, 2, 4}};
+    int platesReserved = 0;
+    engine::Vector<editor::Armature*> npcArmatures;
+    int lastGuestId = 0;
     int scriptedDish = 0;
     int scriptedGuest = 0;
+    int guideSeat = 0;
+    int arrivals = 0;
+    int satisfied = 0;
+    int unsatisfied = 0;
+    int coins = 0;
+    int dishRetry = 0;
+    int yiboState = 0;
+    bool instantCollect = false;
+    float beltSpeed = 0.0f;
+    int beltStep = 0;
+    engine::Vec2 beltEntry;
+    engine::ui::Widget* beltStrip = nullptr;  // in rootWidget's tree
+    engine::ui::Widget* beltStrip2 = nullptr; // in rootWidget's tree
+    int beltStripX = 0;
+    engine::Vector<engine::Sprite*> queuedPlates;
+    engine::Vector<engine::Sprite*> beltPlates;
+    engine::Vector<engine::Sprite*> cookingPlate;
+    int pinzhi = kPinzhi;
+    engine::ui::Widget* potBase = nullptr; // in rootWidget's tree
+    std::vector<int> selectedShiCai;
+    std::vector<int> potShiCai;
+    std::vector<int> lastPotShiCai;
+    int cookingDish = 0;
+    int cooking = 0;
+    int cookTime = 0;
+    engine::ui::Widget* cookBar = nullptr; // in rootWidget's tree
+    std::vector<int> hintShiCai;
+    int hintStep = 0;
+    int hintSeat = -1;
+    editor::Armature* hintPointer = nullptr; // a child
+    float drinkRefill = 0.0f;
+    float drinkRefillTime = 0.0f;
+    float drinkFlight = 0.0f;
+    float drinkFlightTime = 0.0f;
+    int drinkSeat = -1;
+    int drinkHint = 0;
+    int lowPatienceCount = 0;
+    int drinkPulse = 0;
+    LevelData levelData;
+    std::array<int, 3> starMark{};
+    int level1Wrong = 0;
+    int level1Made = 0;
+    engine::Vec2 tsgkHome;
+    // Picture state (1 to 3) of each food-material button by id; 0 before the first update.
+    std::array<int, kShiCaiIds + 1> shiCaiState{};
+    // Star marks already turned gold this level.
+    std::array<int, 3> starShown{};
+
+protected:
+    // The layout's widget tree; a layer without its layout keeps an empty panel so the
+    // level still runs (every lookup then logs).
+    virtual engine::ui::Widget* loadRootWidget();
 
 private:
-    void addPropButton(int number);
+    void loadArmatures();
+    void bindLayout();
+    void clearSeats();
+    void clearCounters();
+    void removePlates(engine::Vector<engine::Sprite*>& plates);
+    void removeGuestFigures();
+    void showDrinkButtons();
+    // The last-ten-seconds warning by the clock, when it runs.
+    void removeCountdownWarning();
+    void setLevelLabels();
+    void placeStarMarks();
+    void showUtensil(int n);
 
-    bool _isPause = false;
+    // The named widget under rootWidget; null, logged, when the layout lacks it.
+    engine::ui::Widget* seek(const std::string& name) const;
+    void setShown(const std::string& name, bool shown) const;
+    void setText(const std::string& name, const std::string& text) const;
+    void setPercent(const std::string& name, float percent) const;
+    // A picture file, or a sheet frame of that name when one is loaded.
+    void setPicture(const std::string& name, const std::string& picture) const;
+    void setButtonPicture(const std::string& name, const std::string& picture) const;
+    // The decoration placed in slot: its picture shown, or the widget hidden.
+    void showDecoration(const std::string& name, int slot) const;
 };

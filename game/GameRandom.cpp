@@ -1,10 +1,13 @@
 #include "game/GameRandom.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 GameRandomFunction currentRandom = nullptr;
+bool seedFixed = false;
+unsigned int fixedSeed = 0;
 
 } // namespace
 
@@ -21,4 +24,15 @@ void setGameRandom(GameRandomFunction function)
 void seedGameRandom(unsigned int seed)
 {
     std::srand(seed);
+}
+
+void setFixedGameSeed(bool fixed, unsigned int seed)
+{
+    seedFixed = fixed;
+    fixedSeed = seed;
+}
+
+void seedGameRandomAtLevelStart()
+{
+    seedGameRandom(seedFixed ? fixedSeed : static_cast<unsigned int>(std::time(nullptr)));
 }

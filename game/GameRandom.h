@@ -10,5 +10,10 @@ using GameRandomFunction = int (*)();
 int gameRand();
 // Null puts rand() back.
 void setGameRandom(GameRandomFunction function);
-// Seeds rand(); the play layer does this with the time when a level starts.
+// Seeds rand().
 void seedGameRandom(unsigned int seed);
+// The seed every level starts from: the time unless a run asked for a fixed seed, so a
+// run with a fixed seed repeats level by level.
+void setFixedGameSeed(bool fixed, unsigned int seed);
+// The play layer's seeding when a level starts.
+void seedGameRandomAtLevelStart();

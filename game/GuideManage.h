@@ -2,6 +2,7 @@
 
 #include "game/Singleton.h"
 
+class GameLayer;
 class GameScene;
 
 // Stand-in for the tutorial driver until it is built: it knows the root layer, and
@@ -10,6 +11,8 @@ class GuideManage : public Singleton<GuideManage> {
 public:
     void setGameScene(GameScene* scene) { _gameScene = scene; }
     GameScene* getGameScene() const { return _gameScene; }
+    void setGameLayer(GameLayer* layer) { _gameLayer = layer; }
+    GameLayer* getGameLayer() const { return _gameLayer; }
     // Ends any running guide.
     void resetGuide();
     // The map guide of that level, when it has one.
@@ -19,6 +22,7 @@ public:
 
 private:
     GameScene* _gameScene = nullptr; // not retained
+    GameLayer* _gameLayer = nullptr; // not retained; the layer forgets itself when it goes
     int _lastMapGuide = 0;
     int _resets = 0;
 };

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "game/GameLayer.h"
 #include "game/GameScene.h"
 #include "game/LevelData.h"
+#include "game/LevelManage.h"
+#include "game/Sound.h"
 
 PauseLayer* PauseLayer::create()
 {
@@ -18,6 +21,7 @@ bool PauseLayer::init()
     const engine::Size& size = panel()->getContentSize();
     // The pause menu stays on the root layer: closing hides it and lets the level go on.
     addButton("Button_guanbi", engine::Vec2(size.width - 104.0f, size.height - 48.0f), [this] { close(); });
+    addButton("Button_14_quding", engine::Vec2(size.width / 2.0f - 50.0f, 24.0f), [this] { startChosenLevel(); });
     blockTouches();
     return true;
 }
@@ -43,7 +47,8 @@ void PauseLayer::initSheZhi()
 
 void PauseLayer::setGuanKaInfo(const LevelData* level)
 {
-    record("setGuanKaInfo " + std::to_string(level != nullptr ? level->guanka_id : 0));
+    _chosenLevel = level != nullptr ? level->guanka_id : 0;
+    record("setGuanKaInfo " + std::to_string(_chosenLevel));
 }
 
 void PauseLayer::setGuanKaLayer(int chapter)
@@ -65,4 +70,28 @@ void PauseLayer::setBuChong(int shicai)
 void PauseLayer::restartGuanKa()
 {
     record("restartGuanKa");
+}
+
+void PauseLayer::startChosenLevel()
+{
+    if (_gameLayer == nullptr || _chosenLevel <= 0) {
+        return;
+    }
+    _gameLayer->resetLevel();
+    _gameLayer->setLevelData(LevelManage::getInstance()->getLevelData(_chosenLevel));
+    startGuanKa();
+}
+
+void PauseLayer::startGuanKa()
+{
+    record("startGuanKa");
+    if (_gameLayer != nullptr) {
+        _gameLayer->setVisible(true);
+    }
+    playMusic("beijing.mp3", true);
+    setVisible(false);
+    if (_gameScene != nullptr) {
+        _gameScene->pauseGameLayer(false);
+        _gameScene->hideGameMenu();
+    }
 }

@@ -7,7 +7,8 @@ class GameScene;
 struct LevelData;
 
 // Stand-in for the pause menu until it is built: one layer whose panel number the root
-// layer sets before showing it, and the fills it passes.
+// layer sets before showing it, and the fills it passes. Its "Button_14_quding" starts the
+// level the level start was filled with (no stamina, no stock check yet).
 class PauseLayer : public StandInScreen {
 public:
     static PauseLayer* create();
@@ -29,11 +30,16 @@ public:
     void setFuHuo(int a, int b, int c, int d, int e);
     void setBuChong(int shicai);
     void restartGuanKa();
+    // Shows the level set up on the play layer and lets it run.
+    void startGuanKa();
 
 private:
     void close();
+    // The level start's button: the level of the last setGuanKaInfo is set up and started.
+    void startChosenLevel();
 
     GameScene* _gameScene = nullptr; // the root layer, not retained
     GameLayer* _gameLayer = nullptr; // not retained
     int _curLayer = 0;
+    int _chosenLevel = 0;
 };

@@ -17,6 +17,9 @@ public:
         return t;
     }
 
+    // The instance when there is one; never creates it.
+    static T* peekInstance() { return t; }
+
     // Tests start clean with this; the game itself never destroys a manager.
     static void destroyInstance()
     {

@@ -114,7 +114,8 @@ class PlayLayout(unittest.TestCase):
             "Panel": ["Panel_chuansongdai", "Panel_chuansongdai_0", "Panel_9", "Panel_huoguo"],
             "LoadingBar": ["ProgressBar_zhizuo", "ProgressBar_djs", "ProgressBar_"]
             + [f"ProgressBar_{i}_5" for i in SEATS],
-            "LabelAtlas": ["AtlasLabel_daojishi", "AtlasLabel_jinbi_", "AtlasLabel_manyi", "AtlasLabel_bumanyi"]
+            "LabelAtlas": ["AtlasLabel_daojishi", "AtlasLabel_jinbi_", "AtlasLabel_manyi", "AtlasLabel_bumanyi",
+                           "AtlasLabel_zhuanshi1_4"]
             + [f"AtlasLabel_220_{i}" for i in range(1, 13)],
             "Label": ["Label_guankashu"],
             "CheckBox": ["CheckBox_guaji", "CheckBox_anniu_1", "CheckBox_zhiliang_1", "CheckBox_zhiliang_2"],

@@ -341,10 +341,12 @@ TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
     root->setGuideNpcArg(3);
     EXPECT_EQ(level->scriptedDish, 12);
     EXPECT_EQ(level->scriptedGuest, 3);
+    player->setZhuangshiZhuangtai(5, 2025);
     root->refreshZhuangxiu();
-    EXPECT_EQ(lastCall(level), "updateZhuangShi");
+    ASSERT_NE(find(level, "Image_zcm"), nullptr);
+    EXPECT_TRUE(find(level, "Image_zcm")->isVisible()) << "the placed decoration shows";
     root->continueGame();
-    EXPECT_EQ(lastCall(level), "fuhuo");
+    EXPECT_EQ(level->timeLimit, 20.0f) << "revived";
     EXPECT_FALSE(level->getIsPause());
 }
 

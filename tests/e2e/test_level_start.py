@@ -1,0 +1,22 @@
+"""From the main menu into a level: the level start sets the play layer up with the
+chosen level and shows the restaurant, furnished from the player's state."""
+from savlen_e2e import Savlen
+
+LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "40 tap @Button_14_quding"]
+
+game = Savlen.from_argv()
+with game.session() as s:
+    run = s.run(frames=60, script=LEVEL, shots={59: "level"}).ok()
+    assert run.logged("stand-in PauseLayer: setGuanKaInfo 1"), run.describe()
+    assert run.logged("stand-in PauseLayer: startGuanKa"), run.describe()
+    assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
+    assert not run.logged("no armature data"), run.describe()
+    level = run.shot("level")
+    # The furnishings at their first stage: the slate-grey belt across the counter, the
+    # red seats, the cream wall behind them.
+    belt = level.at_design(425, 246)
+    assert max(belt[:3]) < 140 and abs(belt[0] - belt[2]) < 40, belt
+    seat = level.at_design(60, 320)
+    assert seat[0] > 140 and seat[1] < 100 and seat[2] < 100, seat
+    wall = level.at_design(780, 320)
+    assert min(wall[:3]) > 180, wall
