@@ -2,11 +2,12 @@
 chosen level and shows the restaurant, furnished from the player's state."""
 from savlen_e2e import Savlen
 
-LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "40 tap @Button_14_quding"]
+# The menu shows once the start screen's cover has left (about 50 frames after start).
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "90 tap @Button_14_quding"]
 
 game = Savlen.from_argv()
 with game.session() as s:
-    run = s.run(frames=60, script=LEVEL, shots={59: "level"}).ok()
+    run = s.run(frames=110, script=LEVEL, shots={109: "level"}).ok()
     assert run.logged("stand-in PauseLayer: setGuanKaInfo 1"), run.describe()
     assert run.logged("stand-in PauseLayer: startGuanKa"), run.describe()
     assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
