@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/ChannelFunctions.h"
+#include "game/CustomManage.h"
 #include "game/GameLayer.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
@@ -61,6 +62,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (channelString != kNoPluginChannel) {
         channelLoadPlugins();
     }
+    // Layout files may place the game's own widgets from here on.
+    CustomManage::getInstance();
 
     const unsigned int seed = _options.seed ? *_options.seed : std::random_device()();
     seedGameRandom(seed);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/GUIReader.h"
 #include "game/CustomParticleWidget.h"
 
 namespace {
@@ -20,13 +21,13 @@ CustomParticleWidgetReader* CustomParticleWidgetReader::getInstance()
     return instance;
 }
 
-void CustomParticleWidgetReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options,
-    const std::string& filePathPrefix)
+void CustomParticleWidgetReader::setPropsFromJsonDictionary(const std::string& classType, engine::ui::Widget* widget,
+    const rapidjson::Value& options)
 {
     auto* particleWidget = dynamic_cast<CustomParticleWidget*>(widget);
     if (particleWidget == nullptr) {
-        engine::log("particle widget reader: \"%s\" is no particle widget; its options are not read",
-            widget != nullptr ? widget->getName().c_str() : "(null)");
+        engine::log("particle widget reader: \"%s\" is no particle widget (class %s); its options are not read",
+            widget != nullptr ? widget->getName().c_str() : "(null)", classType.c_str());
         return;
     }
     const editor::DictionaryHelper* json = editor::DictionaryHelper::getInstance();
@@ -38,5 +39,5 @@ void CustomParticleWidgetReader::setPropsFromJsonDictionary(engine::ui::Widget* 
         engine::log("particle widget \"%s\": \"%s\" names no file", widget->getName().c_str(), kPlistFile);
         return;
     }
-    particleWidget->setPlist((filePathPrefix + file).c_str());
+    particleWidget->setPlist((editor::GUIReader::getInstance()->getFilePath() + file).c_str());
 }

@@ -21,10 +21,11 @@ public:
 
     ~CustomParticleWidgetReader() override = default;
 
-    // Shows the particle file filePathPrefix + "PlistFile"; options without it leave the
-    // widget without particles.
-    void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options,
-        const std::string& filePathPrefix);
+    // The layout reader's callback for the class (editor::GUIReader::ParseSelector): shows
+    // "PlistFile", a file named from the folder of the layout being loaded; options
+    // without it leave the widget without particles.
+    void setPropsFromJsonDictionary(const std::string& classType, engine::ui::Widget* widget,
+        const rapidjson::Value& options);
 
 private:
     CustomParticleWidgetReader() = default;

@@ -8,7 +8,20 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/editor-data/ButtonReader.h"
+#include "engine/editor-data/CheckBoxReader.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/ImageViewReader.h"
+#include "engine/editor-data/LayoutReader.h"
+#include "engine/editor-data/ListViewReader.h"
+#include "engine/editor-data/LoadingBarReader.h"
+#include "engine/editor-data/PageViewReader.h"
+#include "engine/editor-data/ScrollViewReader.h"
+#include "engine/editor-data/SliderReader.h"
+#include "engine/editor-data/TextAtlasReader.h"
+#include "engine/editor-data/TextBMFontReader.h"
+#include "engine/editor-data/TextFieldReader.h"
+#include "engine/editor-data/TextReader.h"
 #include "engine/editor-data/WidgetPropertiesReader0300.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/widgets/Button.h"
@@ -39,10 +52,12 @@ const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The widget classes layout files name. Each class also registers itself; naming them
 // here keeps them in any program that reads layouts.
-const struct {
+struct NamedMaker {
     const char* name;
     engine::ObjectFactory::Instance create;
-} kWidgetClasses[] = {
+};
+
+const NamedMaker kWidgetClasses[] = {
     {"Button", &engine::ui::Button::createInstance},
     {"CheckBox", &engine::ui::CheckBox::createInstance},
     {"ImageView", &engine::ui::ImageView::createInstance},
@@ -56,6 +71,23 @@ const struct {
     {"ListView", &engine::ui::ListView::createInstance},
     {"PageView", &engine::ui::PageView::createInstance},
     {"ScrollView", &engine::ui::ScrollView::createInstance},
+};
+
+// Their readers, likewise registered by each reader itself as well.
+const NamedMaker kReaders[] = {
+    {"ButtonReader", &ButtonReader::createInstance},
+    {"CheckBoxReader", &CheckBoxReader::createInstance},
+    {"ImageViewReader", &ImageViewReader::createInstance},
+    {"TextReader", &TextReader::createInstance},
+    {"TextAtlasReader", &TextAtlasReader::createInstance},
+    {"TextBMFontReader", &TextBMFontReader::createInstance},
+    {"LoadingBarReader", &LoadingBarReader::createInstance},
+    {"SliderReader", &SliderReader::createInstance},
+    {"TextFieldReader", &TextFieldReader::createInstance},
+    {"LayoutReader", &LayoutReader::createInstance},
+    {"ListViewReader", &ListViewReader::createInstance},
+    {"PageViewReader", &PageViewReader::createInstance},
+    {"ScrollViewReader", &ScrollViewReader::createInstance},
 };
 
 template <class T>
@@ -144,11 +176,13 @@ void GUIReader::destroyInstance()
 GUIReader::GUIReader()
 {
     engine::ObjectFactory* factory = engine::ObjectFactory::getInstance();
-    for (const auto& entry : kWidgetClasses) {
-        engine::ObjectFactory::TypeEntry type;
-        type._class = entry.name;
-        type._fun = entry.create;
-        factory->registerType(type);
+    for (const auto* table : {&kWidgetClasses, &kReaders}) {
+        for (const NamedMaker& entry : *table) {
+            engine::ObjectFactory::TypeEntry type;
+            type._class = entry.name;
+            type._fun = entry.create;
+            factory->registerType(type);
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "engine/editor-data/WidgetReader.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/Color3B.h"
+#include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/director/Director.h"
 #include "engine/editor-data/DictionaryHelper.h"
@@ -20,12 +22,6 @@ using engine::Vec2;
 using engine::ui::Widget;
 
 const engine::ObjectFactory::TypeEntry s_registration("WidgetReader", &WidgetReader::createInstance);
-
-// Layout files store bytes as ints: only the low 8 bits count.
-uint8_t lowByte(int value)
-{
-    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
-}
 
 DictionaryHelper* dic()
 {
@@ -119,8 +115,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
     if (dic()->checkObjectExist(options, "opacity")) {
         widget->setOpacity(lowByte(dic()->getIntValue(options, "opacity")));
     }
-    widget->setColor(engine::Color3B(lowByte(dic()->getIntValue(options, "colorR", 255)),
-        lowByte(dic()->getIntValue(options, "colorG", 255)), lowByte(dic()->getIntValue(options, "colorB", 255))));
+    widget->setColor(jsonColor(options, "colorR", "colorG", "colorB", engine::Color3B(255, 255, 255)));
     setAnchorPointOptions(widget, options);
     widget->setFlippedX(dic()->getBooleanValue(options, "flipX"));
     widget->setFlippedY(dic()->getBooleanValue(options, "flipY"));
@@ -152,6 +147,60 @@ std::string WidgetReader::resolveResourcePath(const rapidjson::Value& entry, con
     default:
         return std::string();
     }
+}
+
+WidgetReader::ResourceEntry WidgetReader::jsonResourceEntry(const rapidjson::Value& options, const char* key) const
+{
+    const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
+    const int kind = dic()->getIntValue(entry, "resourceType");
+    ResourceEntry result;
+    result.name = resolveResourcePath(entry, "path", kind);
+    if (kind == static_cast<int>(Widget::TextureResType::SPRITE_FRAME)) {
+        result.type = Widget::TextureResType::SPRITE_FRAME;
+    }
+    return result;
+}
+
+std::string WidgetReader::jsonResourceFile(const rapidjson::Value& options, const char* key) const
+{
+    const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
+    const int kind = dic()->getIntValue(entry, "resourceType");
+    if (kind != static_cast<int>(Widget::TextureResType::LOCAL_FILE)) {
+        engine::log("WidgetReader: \"%s\" of resource kind %d is not a file; nothing is loaded", key, kind);
+        return std::string();
+    }
+    const char* path = dic()->getStringValue(entry, "path", "");
+    if (*path == '\0') {
+        return std::string();
+    }
+    return GUIReader::getInstance()->getFilePath() + path;
+}
+
+engine::Color3B WidgetReader::jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+    const char* keyB, const engine::Color3B& defaults)
+{
+    return engine::Color3B(lowByte(dic()->getIntValue(options, keyR, defaults.r)),
+        lowByte(dic()->getIntValue(options, keyG, defaults.g)), lowByte(dic()->getIntValue(options, keyB, defaults.b)));
+}
+
+engine::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options)
+{
+    return engine::Rect(dic()->getFloatValue(options, "capInsetsX"), dic()->getFloatValue(options, "capInsetsY"),
+        dic()->getFloatValue(options, "capInsetsWidth", 1.0f), dic()->getFloatValue(options, "capInsetsHeight", 1.0f));
+}
+
+uint8_t WidgetReader::lowByte(int value)
+{
+    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
+}
+
+int WidgetReader::truncatedInt(float value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
+    return static_cast<int>(std::fmax(-kLimit, std::fmin(kLimit, value)));
 }
 
 } // namespace editor

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <rapidjson/document.h>
 
+#include "engine/core/Color3B.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
+#include "engine/widgets/Widget.h"
 
 namespace editor {
 
@@ -58,6 +62,40 @@ public:
     // The name of a resource entry's image: kind 0 is a file beside the layout file being
     // loaded, kind 1 a sprite-frame name; an absent name or another kind gives "".
     std::string resolveResourcePath(const rapidjson::Value& entry, const char* key, int resourceType) const;
+
+protected:
+    // What a resource entry names: a widget's load operations take both and ignore an
+    // empty name.
+    struct ResourceEntry {
+        std::string name;
+        engine::ui::Widget::TextureResType type = engine::ui::Widget::TextureResType::LOCAL_FILE;
+    };
+    // The JSON entry options[key] ({"resourceType", "path"}); a missing entry names nothing.
+    ResourceEntry jsonResourceEntry(const rapidjson::Value& options, const char* key) const;
+    // Gives the widget's load operation what the JSON entry options[key] names.
+    template <class W>
+    void loadJsonEntry(W* widget, void (W::*load)(const std::string&, engine::ui::Widget::TextureResType),
+        const rapidjson::Value& options, const char* key) const
+    {
+        const ResourceEntry entry = jsonResourceEntry(options, key);
+        (widget->*load)(entry.name, entry.type);
+    }
+    // The JSON entry's file beside the layout, for readers that take files only (char
+    // maps, bitmap fonts): "" for another kind or no path.
+    std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;
+
+    // JSON colour components are ints of which only the low byte counts.
+    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+        const char* keyB, const engine::Color3B& defaults);
+    // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; absent ones give
+    // (0, 0, 1, 1).
+    static engine::Rect jsonCapInsets(const rapidjson::Value& options);
+    // The font a layout names when it names none.
+    static constexpr const char* kDefaultFontName = "微软雅黑";
+    // Layout files store bytes as ints: only the low 8 bits count.
+    static uint8_t lowByte(int value);
+    // A number read as a float and cut to an int, held within int's range.
+    static int truncatedInt(float value);
 
 private:
     void setLayoutParameterOptions(engine::ui::Widget* widget, const rapidjson::Value& parameter);

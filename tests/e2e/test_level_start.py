@@ -14,10 +14,10 @@ with game.session() as s:
     assert not run.logged("no armature data"), run.describe()
     level = run.shot("level")
     # The furnishings at their first stage: the slate-grey belt across the counter, the
-    # red seats, the cream wall behind them.
+    # red seats, the cream wall behind them (above the drinks' shelf).
     belt = level.at_design(425, 246)
     assert max(belt[:3]) < 140 and abs(belt[0] - belt[2]) < 40, belt
     seat = level.at_design(60, 320)
     assert seat[0] > 140 and seat[1] < 100 and seat[2] < 100, seat
-    wall = level.at_design(780, 320)
+    wall = level.at_design(780, 380)
     assert min(wall[:3]) > 180, wall

@@ -16,9 +16,11 @@ INTS = set("tag actiontag ZOrder opacity colorR colorG colorB textColorR textCol
            "hAlignment vAlignment resourceType".split())
 BOOLS = set("ignoreSize touchAble visible flipX flipY scale9Enable clipAble backGroundScale9Enable bounceEnable "
             "maxLengthEnable passwordEnable adaptScreen touchScaleEnable".split())
-STRINGS = set("name text fontName placeHolder stringValue startCharMap passwordStyleText path".split())
+STRINGS = set("name text fontName placeHolder stringValue startCharMap passwordStyleText path customProperty".split())
 CLASSES = set("Panel Button CheckBox ImageView Label LabelAtlas LabelBMFont LoadingBar Slider TextField ScrollView "
               "ListView PageView".split())
+# The game's own classes, with the particle file their "customProperty" names.
+GAME_CLASSES = {"CustomParticleWidget": "PlistFile"}
 problems = []
 
 
@@ -43,9 +45,14 @@ def check_value(where, key, value):
 
 
 def check_widget(where, node, frames, tags):
-    if node.get("classname") not in CLASSES:
-        problems.append(f"{where}: unknown class {node.get('classname')!r}")
     options = node.get("options", {})
+    if node.get("classname") in GAME_CLASSES:
+        custom = json.loads(options.get("customProperty", "{}"))
+        file = custom.get(GAME_CLASSES[node.get("classname")])
+        if not isinstance(file, str) or not os.path.isfile(os.path.join(bundle, file)):
+            problems.append(f"{where}: customProperty names {file!r}, no file of the bundle")
+    elif node.get("classname") not in CLASSES:
+        problems.append(f"{where}: unknown class {node.get('classname')!r}")
     name = options.get("name")
     siblings = [child.get("options", {}).get("name") for child in node.get("children", [])]
     where = f"{where}/{name}"

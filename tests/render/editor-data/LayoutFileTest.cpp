@@ -10,14 +10,20 @@
 #include <vector>
 
 #include "engine/core/ObjectFactory.h"
-#include "engine/editor-data/ActionManagerEx.h"
+#include "engine/core/Scheduler.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/LoadingBar.h"
+#include "engine/widgets/TextAtlas.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/CustomManage.h"
+#include "game/CustomParticleWidget.h"
 #include "hostkit/Bundle.h"
+#include "tests/render/editor-data/LayoutRenderTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpriteRenderTest.h"
 
@@ -40,21 +46,7 @@ std::string sheetPlist(const std::string& ownFrame, int sharedX)
         + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
 }
 
-class LayoutFileTest : public spritetest::SpriteRenderTest {
-protected:
-    void SetUp() override
-    {
-        SpriteRenderTest::SetUp();
-        GUIReader::destroyInstance();
-        editor::ActionManagerEx::destroyInstance();
-    }
-    void TearDown() override
-    {
-        editor::ActionManagerEx::destroyInstance();
-        GUIReader::destroyInstance();
-        SpriteRenderTest::TearDown();
-    }
-};
+class LayoutFileTest : public layoutrender::LayoutRenderTest {};
 
 TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
 {
@@ -86,6 +78,7 @@ protected:
         LayoutFileTest::SetUp();
         hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
         engine::FileUtils::destroyInstance();
+        CustomManage::getInstance()->registerReaders();
     }
 
     // Checks the node against the built tree: a node whose class is registered must be
@@ -104,7 +97,12 @@ protected:
         }
         Widget* widget = engine::ui::WidgetSeek::findByName(root, name);
         ASSERT_NE(widget, nullptr) << name;
-        EXPECT_EQ(GUIReader::getReaderNameForClass(widget), className + "Reader") << name;
+        if (GUIReader::getInstance()->hasCustomParser(className)) {
+            // A class of the game: made by its own name, filled by the panel reader's base.
+            EXPECT_EQ(widget->getDescription(), className) << name;
+        } else {
+            EXPECT_EQ(GUIReader::getReaderNameForClass(widget), className + "Reader") << name;
+        }
         ++*found;
         for (const rapidjson::Value& child : node["children"].GetArray()) {
             checkNode(root, child, found, skipped);
@@ -138,6 +136,39 @@ TEST_F(BundleLayoutTest, TheSampleScreenBuildsEveryWidgetOfAClassThatExists)
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->getPosition(), engine::Vec2(150.0f, 392.0f));
     EXPECT_TRUE(start->isTouchEnabled());
+}
+
+TEST_F(BundleLayoutTest, TheSampleScreenShowsItsPicturesAndTexts)
+{
+    Widget* root = GUIReader::getInstance()->widgetFromJsonFile("SavlenUI_sample.ExportJson");
+    ASSERT_NE(root, nullptr);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(root);
+    director->runWithScene(scene);
+    director->setNextScene();
+    // A second of play: the list lays out its items, the chest's twinkles are out.
+    for (int frame = 0; frame < 60; ++frame) {
+        director->getScheduler()->update(1.0f / 60.0f);
+        clear(0, 0, 0);
+        renderFrame(scene);
+    }
+    const std::string path = screenshot("savlen-sample-layout.png");
+    EXPECT_FALSE(log.contains("common options only")) << path;
+
+    // Pictures, texts and options as written: the start button's orange face, the cook
+    // bar filled to 65 % of its width, the atlas digits, the chest's twinkles.
+    EXPECT_TRUE(spritetest::rgbNear(pixelAtGL(150, 392), 0xf0, 0x8a, 0x24, 40)) << path;
+    auto* bar = dynamic_cast<engine::ui::LoadingBar*>(engine::ui::WidgetSeek::findByName(root, "ProgressBar_cook"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getPercent(), 65.0f);
+    auto* atlas = dynamic_cast<engine::ui::TextAtlas*>(engine::ui::WidgetSeek::findByName(root, "AtlasLabel_jinbi"));
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getString(), "12580");
+    EXPECT_GT(atlas->getContentSize().width, 100.0f);
+    auto* particles = dynamic_cast<CustomParticleWidget*>(engine::ui::WidgetSeek::findByName(root, "Particle_chest"));
+    ASSERT_NE(particles, nullptr);
+    EXPECT_NE(particles->getParticleSystem(), nullptr);
+    EXPECT_EQ(particles->getPlist(), "animation/effect/xingguang_1.plist");
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/GUIReader.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/widgets/ImageView.h"
+#include "game/CustomManage.h"
 #include "game/CustomParticleWidget.h"
 #include "game/CustomParticleWidgetReader.h"
 #include "tests/render/game/GameRenderTest.h"
@@ -74,10 +76,13 @@ TEST_F(CustomParticleWidgetTest, TheFactoryMakesTheWidgetAndGivesTheReader)
 
 TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
 {
+    // Outside a load the layout folder is the bundle's root.
+    editor::GUIReader::destroyInstance();
     CustomParticleWidgetReader* reader = CustomParticleWidgetReader::getInstance();
     CustomParticleWidget* widget = CustomParticleWidget::create();
     widget->setName("Particle_1");
-    reader->setPropsFromJsonDictionary(widget, json(R"({"PlistFile": "effect/xingguang_1.plist"})"), "animation/");
+    reader->setPropsFromJsonDictionary("CustomParticleWidget", widget,
+        json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
     ASSERT_NE(widget->getParticleSystem(), nullptr);
     EXPECT_EQ(widget->getPlist(), kTwinkles);
 
@@ -92,7 +97,7 @@ TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
     };
     for (const auto& item : refused) {
         CustomParticleWidget* empty = CustomParticleWidget::create();
-        reader->setPropsFromJsonDictionary(empty, json(item.options), "animation/");
+        reader->setPropsFromJsonDictionary("CustomParticleWidget", empty, json(item.options));
         EXPECT_EQ(empty->getParticleSystem(), nullptr) << item.options;
         if (item.logLine != nullptr) {
             EXPECT_TRUE(logged(item.logLine)) << item.options;
@@ -101,8 +106,20 @@ TEST_F(CustomParticleWidgetTest, TheReaderTakesThePlistRelativeToTheLayoutFile)
 
     engine::ui::ImageView* image = engine::ui::ImageView::create();
     image->setName("Image_1");
-    reader->setPropsFromJsonDictionary(image, json(R"({"PlistFile": "effect/xingguang_1.plist"})"), "animation/");
+    reader->setPropsFromJsonDictionary("ImageView", image,
+        json(R"({"PlistFile": "animation/effect/xingguang_1.plist"})"));
     EXPECT_TRUE(logged("\"Image_1\" is no particle widget"));
+}
+
+TEST_F(CustomParticleWidgetTest, CustomManageMakesTheClassKnownToTheLayoutReaderWhenFirstUsed)
+{
+    editor::GUIReader::destroyInstance();
+    CustomManage::destroyInstance();
+    EXPECT_FALSE(editor::GUIReader::getInstance()->hasCustomParser("CustomParticleWidget"));
+    CustomManage::getInstance();
+    EXPECT_TRUE(editor::GUIReader::getInstance()->hasCustomParser("CustomParticleWidget"));
+    editor::GUIReader::destroyInstance();
+    CustomManage::destroyInstance();
 }
 
 TEST_F(CustomParticleWidgetTest, ACloneShowsTheSameParticles)

@@ -43,12 +43,13 @@ void resetManagers()
 
 void RootLayerTest::SetUp()
 {
+    // Before the fresh Director, which keeps the texture cache it starts with.
+    hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
+    resetManagers();
     RenderFixture::SetUp();
     if (HasFatalFailure()) {
         return;
     }
-    hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
-    resetManagers();
     director->getEventDispatcher()->setEnabled(true);
     setSoundEngine(&sound);
     resetSoundState();

@@ -1,5 +1,7 @@
 #include "tests/unit/platform/ImageFiles.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -116,8 +118,10 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
 
 Bytes encodeTiff(int width, int height, const Bytes& rgba)
 {
+    // Tests run as parallel processes: a name per process and call keeps them apart.
+    static int calls = 0;
     const std::string path =
-        ::testing::TempDir() + "image_test_" + std::to_string(width) + "x" + std::to_string(height) + ".tif";
+        ::testing::TempDir() + "image_test_" + std::to_string(getpid()) + "_" + std::to_string(++calls) + ".tif";
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);

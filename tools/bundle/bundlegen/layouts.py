@@ -2,6 +2,7 @@
 (tools/bundle/layouts/<name>.txt), in the JSON form the layout reader builds widget
 trees from. See tools/bundle/README.md for the keys."""
 import glob
+import json
 import os
 
 from . import records
@@ -13,7 +14,9 @@ VERSION = "1.5.0.0"  # newer than 0.2.5.0: the reader's per-class option readers
 CONTAINERS = {"Panel", "ScrollView", "ListView", "PageView"}
 TEXTS = {"Label", "LabelAtlas", "LabelBMFont"}
 TOUCHED = {"Button", "CheckBox", "Slider", "TextField", "ScrollView", "ListView", "PageView"}
-CLASSES = CONTAINERS | TEXTS | {"Button", "CheckBox", "ImageView", "LoadingBar", "Slider", "TextField"}
+CLASSES = CONTAINERS | TEXTS | {"Button", "CheckBox", "ImageView", "LoadingBar", "Slider", "TextField", "Particle"}
+# The game's own widget classes, by the class name the layout file gives them.
+GAME_CLASSES = {"Particle": "CustomParticleWidget"}
 ALIASES = {"Layout": "Panel", "Text": "Label", "TextAtlas": "LabelAtlas", "TextBMFont": "LabelBMFont"}
 
 LAYOUT_TYPES = {"absolute": 0, "vertical": 1, "horizontal": 2, "relative": 3}
@@ -267,11 +270,19 @@ def _text_field(record, options, images, cls):
         options["passwordStyleText"] = record.text("passwordchar", "*")
 
 
+def _particle(record, options, images, cls):
+    plist = record.text("plist")
+    if not plist.endswith(".plist"):
+        record.fail(f"'plist' must name a particle file (.plist), not '{plist}'")
+    # The game's reader gets its options as one JSON text.
+    options["customProperty"] = json.dumps({"PlistFile": plist}, sort_keys=True)
+
+
 OWN_KEYS = {
     "Panel": _panel, "ScrollView": _panel, "ListView": _panel, "PageView": _panel,
     "Button": _button, "CheckBox": _check_box, "ImageView": _image_view, "Label": _label,
     "LabelAtlas": _label_atlas, "LabelBMFont": _label_bmfont, "LoadingBar": _loading_bar, "Slider": _slider,
-    "TextField": _text_field,
+    "TextField": _text_field, "Particle": _particle,
 }
 
 
@@ -316,7 +327,7 @@ def _widget(record, images, tags, names):
     _common(cls, record, options, tags)
     OWN_KEYS[cls](record, options, images, cls)
     node = {
-        "classname": cls,
+        "classname": GAME_CLASSES.get(cls, cls),
         "name": None,
         "options": options,
         "children": [_widget(child, images, tags, names) for child in record.children],

@@ -1,0 +1,35 @@
+#include "engine/editor-data/LoadingBarReader.h"
+
+#include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/widgets/LoadingBar.h"
+
+namespace editor {
+
+namespace {
+
+const engine::ObjectFactory::TypeEntry s_registration("LoadingBarReader", &LoadingBarReader::createInstance);
+
+} // namespace
+
+void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const DictionaryHelper* json = DictionaryHelper::getInstance();
+    auto* bar = static_cast<engine::ui::LoadingBar*>(widget);
+
+    loadJsonEntry(bar, &engine::ui::LoadingBar::loadTexture, options, "textureData");
+    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    bar->setScale9Enabled(scale9);
+    const engine::Rect capInsets = jsonCapInsets(options);
+    if (scale9) {
+        bar->setCapInsets(capInsets);
+    }
+    bar->setContentSize(engine::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
+    bar->setDirection(static_cast<engine::ui::LoadingBar::Direction>(json->getIntValue(options, "direction")));
+    bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));
+
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+} // namespace editor

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/editor-data/LayoutReader.h"
+
+namespace editor {
+
+// Fills a scroll view: the panel's options, then inner size, direction and bounce.
+// One shared object, registered as "ScrollViewReader".
+class ScrollViewReader : public LayoutReader {
+public:
+    static ScrollViewReader* getInstance() { return SharedReader<ScrollViewReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<ScrollViewReader>::create(); }
+
+    void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
+};
+
+} // namespace editor

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/editor-data/WidgetReader.h"
+
+namespace editor {
+
+// Fills a text atlas from its layout options: its char map file (files only), string,
+// item size and start character.
+// One shared object, registered as "TextAtlasReader".
+class TextAtlasReader : public WidgetReader {
+public:
+    static TextAtlasReader* getInstance() { return SharedReader<TextAtlasReader>::get(); }
+    static engine::Ref* createInstance() { return SharedReader<TextAtlasReader>::create(); }
+
+    void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
+};
+
+} // namespace editor

@@ -1,0 +1,34 @@
+#include "engine/editor-data/TextBMFontReader.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/widgets/TextBMFont.h"
+
+namespace editor {
+
+namespace {
+
+const engine::ObjectFactory::TypeEntry s_registration("TextBMFontReader", &TextBMFontReader::createInstance);
+
+} // namespace
+
+void TextBMFontReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const DictionaryHelper* json = DictionaryHelper::getInstance();
+    auto* label = static_cast<engine::ui::TextBMFont*>(widget);
+
+    // Bitmap fonts are files only; without one the text waits for a font.
+    const std::string fontFile = jsonResourceFile(options, "fileNameData");
+    if (!fontFile.empty()) {
+        label->setFntFile(fontFile);
+    } else {
+        engine::log("TextBMFontReader: \"%s\" has no font file", widget->getName().c_str());
+    }
+    label->setString(json->getStringValue(options, "text", "Text Label"));
+
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+} // namespace editor

@@ -1,0 +1,48 @@
+#include "engine/editor-data/TextReader.h"
+
+#include "engine/core/ObjectFactory.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/GUIReader.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/widgets/Text.h"
+
+namespace editor {
+
+namespace {
+
+const engine::ObjectFactory::TypeEntry s_registration("TextReader", &TextReader::createInstance);
+
+} // namespace
+
+void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const DictionaryHelper* json = DictionaryHelper::getInstance();
+    auto* text = static_cast<engine::ui::Text*>(widget);
+
+    text->setTouchScaleChangeEnabled(json->getBooleanValue(options, "touchScaleEnable"));
+    text->setString(json->getStringValue(options, "text", "Text Label"));
+    text->setFontSize(json->getIntValue(options, "fontSize", 20));
+    text->setFontName(fontNameFor(json->getStringValue(options, "fontName", kDefaultFontName)));
+    if (json->checkObjectExist(options, "areaWidth") && json->checkObjectExist(options, "areaHeight")) {
+        text->setTextAreaSize(
+            engine::Size(json->getFloatValue(options, "areaWidth"), json->getFloatValue(options, "areaHeight")));
+    }
+    if (json->checkObjectExist(options, "hAlignment")) {
+        text->setTextHorizontalAlignment(static_cast<engine::TextHAlignment>(json->getIntValue(options, "hAlignment")));
+    }
+    if (json->checkObjectExist(options, "vAlignment")) {
+        text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(json->getIntValue(options, "vAlignment")));
+    }
+
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+std::string TextReader::fontNameFor(const std::string& fontName)
+{
+    // A font file shipped beside the layout wins over a system font of the same name.
+    const std::string besideLayout = GUIReader::getInstance()->getFilePath() + fontName;
+    return engine::FileUtils::getInstance()->isFileExist(besideLayout) ? besideLayout : fontName;
+}
+
+} // namespace editor
