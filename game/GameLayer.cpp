@@ -304,6 +304,9 @@ void GameLayer::clearCounters()
     level1Made = 0;
     shiCaiState.fill(0);
     starShown.fill(0);
+    landedCoins = 0;
+    drinkBestLeft = 100.0f;
+    drinkBestSeat = -1.0f;
 }
 
 void GameLayer::removePlates(engine::Vector<engine::Sprite*>& plates)
@@ -577,22 +580,6 @@ void GameLayer::clearShiCai()
         }
     }
     selectedShiCai.clear();
-}
-
-void GameLayer::refresh()
-{
-    setText("AtlasLabel_jinbi_", std::to_string(coins));
-    if (levelData.goalKind == 1 && coins >= levelData.tiaojian_jinbi) {
-        setShown("Image_mbdctp_1", true);
-    }
-    const float percent = levelData.pingjia3 > 0 ? static_cast<float>(coins) * 100.0f / levelData.pingjia3 : 0.0f;
-    setPercent("ProgressBar_", std::min(percent, 100.0f));
-    setText("AtlasLabel_manyi", std::to_string(satisfied));
-    setText("AtlasLabel_bumanyi", std::to_string(unsatisfied));
-    if (Widget* angry = seek("AtlasLabel_bumanyi")) {
-        angry->setColor(
-            unsatisfied < levelData.tiaojian_chaping ? engine::Color3B(0, 255, 0) : engine::Color3B(255, 0, 0));
-    }
 }
 
 void GameLayer::updateZhuangShi()

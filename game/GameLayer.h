@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventKeyboard.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
+#include "engine/widgets/Widget.h"
 #include "game/LevelData.h"
 #include "game/MenuLayer.h"
 #include "game/NPCData.h"
@@ -16,6 +18,9 @@ class Armature;
 } // namespace editor
 
 namespace engine {
+class Event;
+class Node;
+class Ref;
 class Sprite;
 namespace ui {
 class Widget;
@@ -194,6 +199,41 @@ public:
     // Star marks already turned gold this level.
     std::array<int, 3> starShown{};
 
+    // Coins and payment; the level end; props, drinks and the back key.
+    // What a guest pays for an order or plate value (price x 1000 + cost in its low six
+    // digits) with that patience left and the tips decoration's bonus.
+    static int payFor(int value, int patience, float waited, int decorationBonus);
+    // Whether the level's goal is met by these counts.
+    static bool isLevelWon(const LevelData& level, int coins, int satisfied, int unsatisfied);
+    // Stars of a won level for its coins: at least one.
+    static int starsFor(const LevelData& level, int coins);
+    void xiaofei_fei(int seat, int tag2, int unused, int tag, int unused2);
+    void xiaofeiShouJinbi(engine::Node* coin);
+    void xiaofeiShouJinbiJieShu(engine::Node* coin);
+    void diaoJinbi(int seat, int pay, int unused, int tag);
+    void jinbiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void shouJinbi(engine::Node* coin);
+    void shouJinbiJieShu(engine::Node* coin);
+    void gukeLikai(engine::Node* figure);
+    void endLevel();
+    void feiJinBi(float dt);
+    void update_dayang(float dt);
+    void showShengli();
+    // Prop n (1 to 4) pressed on its button (tags 401 to 404 of buttonCallBack).
+    void pressDaoju(int n, engine::ui::Widget* button);
+    // A drink button pressed (tags 305 to 307 of buttonCallBack).
+    void pressYinliao(engine::ui::Widget* button);
+    void useDaoju(int n);
+    void hideDaojuTishi(float dt);
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
+    // The bonus of a won level, set when its coins fly.
+    int endBonus = 0;
+    // Bonus coins landed on the counter so far, 0 to 4.
+    int landedCoins = 0;
+    // Scratch of the drink's target search.
+    float drinkBestLeft = 100.0f;
+    float drinkBestSeat = -1.0f;
+
 protected:
     // The layout's widget tree; a layer without its layout keeps an empty panel so the
     // level still runs (every lookup then logs).
@@ -212,6 +252,19 @@ private:
     void setLevelLabels();
     void placeStarMarks();
     void showUtensil(int n);
+
+    // Coins and payment; the level end; props, drinks and the back key.
+    // A coin node for a seat at the guest figure's place, on "Panel_9".
+    engine::Node* addCoinNode(const std::string& name, int seat, int figureTag);
+    // Flies a coin node to the coin icon, then arrived.
+    void flyToCounter(engine::Node* coin, void (GameLayer::*arrived)(engine::Node*));
+    void pulseCoinLabel();
+    void turnStarGold(int mark);
+    void landBonusCoin(engine::Node* coin);
+    void servePropOne(engine::ui::Widget* button);
+    void addShiCaiFive();
+    void yinliaoArrived(engine::Node* drink);
+    void setPropText(engine::ui::Widget* button, int n, const char* column);
 
     // The named widget under rootWidget; null, logged, when the layout lacks it.
     engine::ui::Widget* seek(const std::string& name) const;

@@ -20,3 +20,8 @@ void ShangDian::setPage(int page)
 {
     record("setPage " + std::to_string(page));
 }
+
+void ShangDian::showGouMai(int row)
+{
+    record("showGouMai " + std::to_string(row));
+}

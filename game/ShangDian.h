@@ -10,4 +10,6 @@ public:
 
     bool init() override;
     void setPage(int page);
+    // Opens on the purchase panel of that shop row.
+    void showGouMai(int row);
 };

@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "hostkit/HostLog.h"
 #include "hostkit/TouchHandler.h"
 
 namespace hostkit {
@@ -84,7 +85,8 @@ bool TouchScript::load(const std::string& path, std::string& error)
 namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
-                               "'<frame> tap @<name>' or '<frame> drag <x1> <y1> <x2> <y2> [<frames>]'";
+                               "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]' or "
+                               "'<frame> probe @<name>'";
 
 bool finite(float value)
 {
@@ -141,6 +143,18 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         events.push_back(down);
         events.push_back(up);
         return true;
+    }
+    if (word == "probe") {
+        Event probe;
+        probe.frame = frame;
+        probe.phase = TouchScript::Phase::PROBE;
+        probe.space = TouchScript::Space::NODE;
+        std::string target;
+        if (!(fields >> target) || target[0] != '@' || (fields >> rest)) {
+            return false;
+        }
+        probe.node = target.substr(1);
+        return !probe.node.empty() && (events.push_back(probe), true);
     }
     if (word == "drag") {
         float x1 = 0.0f;
@@ -224,12 +238,14 @@ bool TouchScript::place(const Event& event, const Placement& placement, float& x
         return true;
     }
     if (event.space == Space::NODE) {
-        if (event.phase == Phase::DOWN) {
+        if (event.phase == Phase::DOWN || event.phase == Phase::PROBE) {
             std::string why;
             if (!placement.nodeCentre || !placement.nodeCentre(event.node, _nodeX, _nodeY, why)) {
-                error = what + ": cannot tap @" + event.node + ": " + (why.empty() ? "no scene to look in" : why);
+                error = what + ": cannot find @" + event.node + ": " + (why.empty() ? "no scene to look in" : why);
                 return false;
             }
+            // Tests read where a named widget is (to check its pixels) from this line.
+            hostkit::log("touch script: @%s at %.1f %.1f", event.node.c_str(), _nodeX, _nodeY);
         }
         designX = _nodeX;
         designY = _nodeY;
@@ -264,6 +280,8 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
             break;
         case Phase::CANCEL:
             handler.touchesCancelled(touches);
+            break;
+        case Phase::PROBE:
             break;
         }
     }

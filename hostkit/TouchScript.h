@@ -16,12 +16,14 @@ class TouchHandler;
 //     <frame> tap @<name>                        the centre of the named node, found
 //                                                in the running scene at that frame
 //     <frame> drag <x1> <y1> <x2> <y2> [<n>]     design points, over n frames (10)
+//     <frame> probe @<name>                      no touch: logs where the named node's
+//                                                centre is, in design points
 // '#' starts a comment. An event at frame N reaches the window's touch handler before
 // frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
 // N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
-    enum class Phase { DOWN, MOVE, UP, CANCEL };
+    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE };
     enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;

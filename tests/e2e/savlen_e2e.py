@@ -71,6 +71,10 @@ class Png:
         row = self.rows[y]
         return tuple(row[x * 4:x * 4 + 4])
 
+    def at_widget(self, run, name):
+        """RGBA at the centre of the named node, as the run's touch script found it."""
+        return self.at_design(*run.where(name))
+
     def at_design(self, x, y):
         """RGBA at design point (x, y), origin bottom left (the window is the design size)."""
         return self.at(round(x), DESIGN_HEIGHT - 1 - round(y))
@@ -106,6 +110,13 @@ class Run:
 
     def logged(self, text):
         return any(text in line for line in self.log_lines())
+
+    def where(self, name):
+        """Design point of the named node's centre, from the last 'tap @' or 'probe @' line."""
+        marker = f"touch script: @{name} at "
+        points = [line.split(marker, 1)[1].split() for line in self.log_lines() if marker in line]
+        assert points, f"no touch-script line places @{name}; " + self.describe()
+        return float(points[-1][0]), float(points[-1][1])
 
     def shot(self, name):
         path = self.shots[name]

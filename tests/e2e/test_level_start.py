@@ -3,7 +3,7 @@ chosen level and shows the restaurant, furnished from the player's state."""
 from savlen_e2e import Savlen
 
 # The menu shows once the start screen's cover has left (about 50 frames after start).
-LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "90 tap @Button_14_quding"]
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "90 tap @Button_14_quding", "108 probe @Button_pause"]
 
 game = Savlen.from_argv()
 with game.session() as s:
@@ -21,3 +21,6 @@ with game.session() as s:
     assert seat[0] > 140 and seat[1] < 100 and seat[2] < 100, seat
     wall = level.at_design(780, 380)
     assert min(wall[:3]) > 180, wall
+    # The pause button, found by name: the layout's orange round button.
+    pause = level.at_widget(run, "Button_pause")
+    assert pause[0] > 200 and 100 < pause[1] < 200 and pause[2] < 90, pause

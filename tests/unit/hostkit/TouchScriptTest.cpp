@@ -133,6 +133,16 @@ TEST(TouchScriptTest, TapsOnANameAreResolvedWhenDue)
     EXPECT_EQ(handler.seen.size(), 2u);
     EXPECT_FALSE(script.finished());
 
+    // A probe looks the name up and touches nothing.
+    hostkit::TouchScript probe;
+    ASSERT_TRUE(probe.parse("1 probe @Button_ok\n", "s", error)) << error;
+    lookups.clear();
+    handler.seen.clear();
+    ASSERT_TRUE(probe.deliverDue(1, handler, testPlacement(&lookups), error)) << error;
+    EXPECT_EQ(lookups, std::vector<std::string>{"Button_ok"});
+    EXPECT_TRUE(handler.seen.empty());
+    EXPECT_TRUE(probe.finished());
+
     // Without a scene to ask, design points and names cannot be placed; pixels can.
     hostkit::TouchScript pixels;
     ASSERT_TRUE(pixels.parse("1 tap 5 5\n", "s", error));
@@ -152,6 +162,9 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 tap 1 2 3\n", "s:1:"},
         {"1 tap @\n", "s:1:"},
         {"1 tap @a b\n", "s:1:"},
+        {"1 probe 1 2\n", "s:1:"},
+        {"1 probe @\n", "s:1:"},
+        {"1 probe @a b\n", "s:1:"},
         {"1 tap 1x 2\n", "s:1:"},
         {"1 drag 1 2 3\n", "s:1:"},
         {"1 drag 1 2 3 4 0\n", "s:1:"},

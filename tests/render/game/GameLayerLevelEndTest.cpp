@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/GameOverLayer.h"
+#include "game/PauseLayer.h"
+#include "game/UserData.h"
+#include "tests/render/game/LevelPlayTest.h"
+
+namespace {
+
+using leveltest::LevelPlayTest;
+
+class GameLayerLevelEndTest : public LevelPlayTest {
+protected:
+    std::string resultCalls() const
+    {
+        const GameOverLayer* result = only<GameOverLayer>();
+        return result != nullptr && !result->calls().empty() ? result->calls().back() : std::string("<no result>");
+    }
+};
+
+TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
+{
+    struct Case {
+        int kind;
+        int target;
+        int coins;
+        int satisfied;
+        int unsatisfied;
+        bool won;
+    };
+    const Case cases[] = {
+        {3, 2, 0, 0, 2, true},
+        {3, 2, 0, 0, 3, false},
+        {2, 6, 0, 6, 9, true},
+        {2, 6, 0, 5, 0, false},
+        {1, 300, 300, 0, 0, true},
+        {1, 300, 299, 9, 0, false},
+        {0, 0, 0, 0, 99, true},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.goalKind = c.kind;
+        level.goalTarget = c.target;
+        EXPECT_EQ(GameLayer::isLevelWon(level, c.coins, c.satisfied, c.unsatisfied), c.won)
+            << "kind " << c.kind << " coins " << c.coins << " happy " << c.satisfied << " unhappy " << c.unsatisfied;
+    }
+}
+
+TEST(GameLayerWinTest, StarsFollowTheThresholdsAndAWinEarnsOne)
+{
+    LevelData level;
+    level.pingjia2 = 200;
+    level.pingjia3 = 300;
+    EXPECT_EQ(GameLayer::starsFor(level, 0), 1);
+    EXPECT_EQ(GameLayer::starsFor(level, 199), 1);
+    EXPECT_EQ(GameLayer::starsFor(level, 200), 2);
+    EXPECT_EQ(GameLayer::starsFor(level, 300), 3);
+}
+
+TEST_F(GameLayerLevelEndTest, ALostLevelOffersTheRevive)
+{
+    level->levelData.goalKind = 3;
+    level->levelData.goalTarget = 2;
+    level->coins = 120;
+    level->satisfied = 4;
+    level->unsatisfied = 3;
+    level->endLevel();
+    EXPECT_TRUE(level->getIsPause());
+    PauseLayer* pause = root->getPauseLayer();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_GE(pause->calls().size(), 2u);
+    EXPECT_EQ(pause->calls()[pause->calls().size() - 2], "setLayer 15");
+    EXPECT_EQ(pause->calls().back(), "setFuHuo 120 4 3 3 3");
+    play(5.0f);
+    EXPECT_EQ(level->coins, 120) << "no bonus for a lost level";
+    EXPECT_EQ(only<GameOverLayer>(), nullptr);
+}
+
+TEST_F(GameLayerLevelEndTest, AWonLevelFliesItsBonusDropsTheSignAndFirstClearUnlocksTheNext)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    level->levelData.goalKind = 2;
+    level->levelData.goalTarget = 8;
+    level->coins = 250;
+    level->satisfied = 8;
+    level->unsatisfied = 3;
+    level->endLevel();
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_NE(level->getChildByName("donghua_guoguan"), nullptr);
+    EXPECT_TRUE(widget("Panel_huoguo")->isTouchEnabled());
+
+    play(1.4f);
+    EXPECT_EQ(level->coins, 250) << "the coins leave 1.5 s after the win";
+    play(1.38f);
+    EXPECT_EQ(level->coins, 450) << "coin i lands 1.5 + (i + 1) x 0.1 + 1.0 s after the win";
+    play(0.4f);
+    EXPECT_EQ(level->coins, 750);
+    EXPECT_EQ(level->endBonus, 500);
+    EXPECT_EQ(level->landedCoins, 0);
+    EXPECT_FALSE(widget("Image_dayang")->isVisible());
+    play(1.0f);
+    EXPECT_EQ(level->getChildByName("donghua_guoguan"), nullptr);
+    EXPECT_TRUE(widget("Image_dayang")->isVisible());
+    EXPECT_EQ(only<GameOverLayer>(), nullptr) << "the sign is still dropping";
+    play(1.0f);
+    // old 0, won, 3 stars, 250 served, 8 happy, 3 unhappy, level 3, stamina 5, no fail kind.
+    EXPECT_EQ(resultCalls(), "initLayer 0 1 3 250 8 3 3 5 0");
+    EXPECT_EQ(player->getGuankaXing(3), 3);
+    EXPECT_EQ(player->getGuankaTh(), 4);
+    EXPECT_FALSE(widget("Panel_huoguo")->isTouchEnabled());
+}
+
+TEST_F(GameLayerLevelEndTest, ABonusOfNothingStillFliesAndAReplayKeepsStarsAndUnlock)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(5);
+    player->setDangqianGuanka(3);
+    player->setGuankaXing(3, 3);
+    level->levelData.goalKind = 0;
+    level->coins = 200;
+    level->satisfied = 3;
+    level->unsatisfied = 5;
+    level->endLevel();
+    play(6.0f);
+    EXPECT_EQ(level->endBonus, 0);
+    EXPECT_EQ(level->coins, 200);
+    EXPECT_EQ(resultCalls(), "initLayer 3 1 2 200 3 5 3 2 0") << "two stars at pingjia2, stamina 2";
+    EXPECT_EQ(player->getGuankaXing(3), 3);
+    EXPECT_EQ(player->getGuankaTh(), 5);
+}
+
+} // namespace
