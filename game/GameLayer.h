@@ -96,15 +96,54 @@ public:
     // What an order of the dish is worth in this level: retail sum x 1000 + the sides'
     // cost sum; 0 for a dish the level does not have.
     int getCaipinJiage(int dishId) const;
-    // Tags and pictures of the level's buttons, all ingredient buttons hidden but the
-    // level's.
+    // Redraws the level's HUD: coins, their bar, goal marks and guest counts.
+    void refresh();
+
+    // Cooking, the buttons, the ingredients and the pot.
+    static constexpr int kTraySlots = 6;
+    static constexpr int kPotSides = 4;
+    static constexpr int kTraySides = 5;
+    static constexpr int kMaxPlates = 10;
+    static constexpr int kPlateZ = 2;
+    static constexpr float kPlateScale = 0.9f;
+    // Tags, handlers and pictures of the level's buttons, all ingredient buttons hidden
+    // but the level's.
     void initButtons();
+    // Every button of the level: tags 1 to 12 the ingredients, 38 pause, 101 and 102 the
+    // quality boxes, 301 cook, 302 empty the tray, 304 recipes, 305 to 307 drinks, 308
+    // cook the last pot again, 401 to 404 props. Acts on ENDED; any event counts as input.
+    void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // Puts an ingredient on the tray of the next pot (one soup base, five sides at most).
+    void addShiCai(int id);
+    // The ingredient's stock on its button, and the button's picture for that stock.
+    void updateShiCai(int id);
     // Empties the pot being cooked and its pictures.
     void clearHuoguo();
     // Empties the pot being prepared and hides its six slots.
     void clearShiCai();
-    // Redraws the level's HUD: coins, their bar, goal marks and guest counts.
-    void refresh();
+    // The cook button up and touchable again.
+    void resetZhizuoButton(float dt = 0.0f);
+    // Touch of every ingredient button of the level.
+    void setShiCaiTouch(bool enabled);
+    // One ingredient into the pot on the fire: each at most once, four sides at most.
+    void putInPot(int id);
+    // Turns the pot into a plate: a known recipe cooks, anything else rides the belt empty.
+    void cookPot();
+    // The recipe the pot makes, 0 when none.
+    int matchDish() const;
+    // The pot's retail sum x 1000 + its cost sum.
+    int getPotPrice() const;
+    // The cooking bar is full: the plate queues for the belt and the pot empties.
+    void finishCooking();
+    // One frame of the cooking bar: it fills for the cooker's cooking time, then the pot is done.
+    void updateCooking(float dt);
+    // The last recipe known for a pot of these entries (pinzhi + ingredient id): same soup
+    // base, same sides in any order; 0 when there is no soup base or side.
+    static int matchRecipe(const std::vector<int>& pot, const std::vector<caipuData>& recipes);
+    // Retail sum x 1000 + cost sum of the entries, priced with the ingredient table.
+    static int potPrice(const std::vector<int>& pot, const SXml* ingredients);
+    // Cooking time in microseconds for the cooker's level and stage.
+    static int cookingTime(int level, int stage);
     // The first widget of that name under the layout's root; null (not logged) when
     // there is none.
     engine::ui::Widget* getWidgetByName(const std::string& name) const;
@@ -252,6 +291,25 @@ private:
     void setLevelLabels();
     void placeStarMarks();
     void showUtensil(int n);
+
+    // Cooking, the buttons, the ingredients and the pot.
+    void dispatchButton(int tag, engine::ui::Widget* button);
+    void pressShiCai(int id);
+    // Follows or cancels the recipe hint for a tapped ingredient.
+    void followHint(int id);
+    void cancelHint();
+    void pointHintAt(const std::string& name, const engine::Vec2& anchor);
+    // Cooks those entries: false when an ingredient ran out (its restock panel opens).
+    bool fillPot(const std::vector<int>& entries);
+    void cookSelection();
+    void cookLastPot();
+    // The tray's first entries slots show the tray's ingredients, the rest are hidden.
+    void showTray(size_t entries);
+    // Makes room on a full belt: the oldest plate goes.
+    void dropOldestPlate();
+    engine::Sprite* makePlate(const std::string& frame, int tag);
+    void showPotPrompt(const char* key);
+    int stockOf(int id) const;
 
     // Coins and payment; the level end; props, drinks and the back key.
     // A coin node for a seat at the guest figure's place, on "Panel_9".

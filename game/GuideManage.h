@@ -19,10 +19,22 @@ public:
     void startMapGuide(int level);
     int lastMapGuide() const { return _lastMapGuide; }
     int resets() const { return _resets; }
+    // The in-level guide of that id, when it has one.
+    void startNormalGuide(int id) { _lastNormalGuide = id; }
+    int lastNormalGuide() const { return _lastNormalGuide; }
+    // The ingredient the restock guides point at.
+    void setShiCaiId(int id) { _shiCaiId = id; }
+    int getShiCaiId() const { return _shiCaiId; }
+    // The running guide's next step.
+    void nextStep() { ++_steps; }
+    int steps() const { return _steps; }
 
 private:
     GameScene* _gameScene = nullptr; // not retained
     GameLayer* _gameLayer = nullptr; // not retained; the layer forgets itself when it goes
     int _lastMapGuide = 0;
     int _resets = 0;
+    int _lastNormalGuide = 0;
+    int _shiCaiId = 0;
+    int _steps = 0;
 };

@@ -22,6 +22,7 @@
 #include "engine/editor-data/TextBMFontReader.h"
 #include "engine/editor-data/TextFieldReader.h"
 #include "engine/editor-data/TextReader.h"
+#include "engine/editor-data/WidgetPropertiesReader0250.h"
 #include "engine/editor-data/WidgetPropertiesReader0300.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/widgets/Button.h"
@@ -139,16 +140,14 @@ std::string cutAtDot(std::string& rest)
     return part;
 }
 
-// The builder for the file's version, or null for a version not read.
-WidgetPropertiesReader* newBuilder(const char* version, const std::string& fileName)
+// The builder for the file's version: files before 0.2.5.0 (or without a version) name
+// other classes and keys.
+WidgetPropertiesReader* newBuilder(const char* version)
 {
     if (version != nullptr && GUIReader::getVersionInteger(version) >= kFirstVersionOfNewerBuilder) {
         return new WidgetPropertiesReader0300();
     }
-    // Files before 0.2.5.0 need the older builder, which this engine does not have yet.
-    engine::log("GUIReader: %s: layout version \"%s\" is older than 0.2.5.0; such files are not read",
-        fileName.c_str(), version != nullptr ? version : "(none)");
-    return nullptr;
+    return new WidgetPropertiesReader0250();
 }
 
 struct ReleaseRef {
@@ -234,10 +233,7 @@ Widget* GUIReader::loadFile(const std::string& fileName)
     }
 
     const char* version = DictionaryHelper::getInstance()->getStringValue(document, "version", nullptr);
-    std::unique_ptr<WidgetPropertiesReader, ReleaseRef> builder(newBuilder(version, fileName));
-    if (!builder) {
-        return nullptr;
-    }
+    std::unique_ptr<WidgetPropertiesReader, ReleaseRef> builder(newBuilder(version));
     return builder->createWidget(document, _filePath, fileName);
 }
 

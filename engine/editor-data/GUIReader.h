@@ -32,8 +32,8 @@ public:
     static void destroyInstance();
 
     // The root of the file's widget tree, autoreleased; null (with a log line naming the
-    // file and the reason) when the file is missing, not JSON, of a layout version not
-    // read, without a "widgetTree", or its root cannot be made.
+    // file and the reason) when the file is missing, not JSON, without a "widgetTree",
+    // or its root cannot be made.
     engine::ui::Widget* widgetFromJsonFile(const char* fileName);
 
     // Makes an application class known to the loader: its create function under the

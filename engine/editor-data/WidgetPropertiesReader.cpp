@@ -7,7 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/director/Director.h"
+#include "engine/editor-data/ActionManagerEx.h"
+#include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/PageView.h"
@@ -33,6 +37,11 @@ const struct {
     {"LabelBMFont", "TextBMFont"},
 };
 
+DictionaryHelper* dic()
+{
+    return DictionaryHelper::getInstance();
+}
+
 } // namespace
 
 std::string WidgetPropertiesReader::getWidgetClassName(const std::string& editorClassName)
@@ -54,6 +63,81 @@ Widget* WidgetPropertiesReader::createWidgetByClassName(const std::string& class
 WidgetReaderProtocol* WidgetPropertiesReader::createReaderByName(const std::string& readerName)
 {
     return dynamic_cast<WidgetReaderProtocol*>(engine::ObjectFactory::getInstance()->createObject(readerName));
+}
+
+Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, const std::string& filePath,
+    const std::string& fileName)
+{
+    _filePath = filePath;
+    _fileName = fileName;
+    loadSpriteSheets(document);
+
+    const float designWidth = dic()->getFloatValue(document, "designWidth");
+    const float designHeight = dic()->getFloatValue(document, "designHeight");
+    GUIReader::getInstance()->storeFileDesignSize(fileName.c_str(), designSizeToStore(designWidth, designHeight));
+
+    const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
+    if (!tree.IsObject()) {
+        engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
+        return nullptr;
+    }
+    Widget* root = widgetFromJsonDictionary(tree);
+    if (root == nullptr) {
+        engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
+        return nullptr;
+    }
+    fitEmptyRoot(root, designWidth, designHeight);
+    // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
+    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
+        dic()->getSubDictionary(document, "animation"), root);
+    return root;
+}
+
+Widget* WidgetPropertiesReader::widgetFromJsonDictionary(const rapidjson::Value& node)
+{
+    return widgetFromJsonNode(node, 0);
+}
+
+const char* WidgetPropertiesReader::classNameOf(const rapidjson::Value& node) const
+{
+    const char* classType = dic()->getStringValue(node, "classname", nullptr);
+    if (classType == nullptr) {
+        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
+    }
+    return classType;
+}
+
+void WidgetPropertiesReader::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
+{
+    const int count = dic()->getArrayCount(node, "children");
+    if (count > 0 && depth + 1 >= kMaxTreeDepth) {
+        engine::log("GUIReader: %s: widgets nested deeper than %d levels are skipped", _fileName.c_str(),
+            kMaxTreeDepth);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
+            placeChild(widget, child);
+        }
+    }
+}
+
+void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
+{
+    addChildToParent(parent, child);
+}
+
+void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
+{
+    const int count = dic()->getArrayCount(document, "textures");
+    for (int i = 0; i < count; ++i) {
+        const char* sheet = dic()->getStringValueFromArray(document, "textures", i, nullptr);
+        if (sheet == nullptr || *sheet == '\0') {
+            engine::log("GUIReader: %s: \"textures\" entry %d is no file name; skipped", _fileName.c_str(), i);
+            continue;
+        }
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
+    }
 }
 
 void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const

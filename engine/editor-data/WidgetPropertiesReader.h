@@ -22,13 +22,18 @@ class WidgetReaderProtocol;
 // name, the design size, and where a child goes in its parent.
 class WidgetPropertiesReader : public engine::Ref {
 public:
+    // Deeper nodes are skipped (a real layout is a few levels deep; this keeps the
+    // recursion and the tree's own teardown within the stack).
+    static constexpr int kMaxTreeDepth = 64;
+
     ~WidgetPropertiesReader() override = default;
 
-    // The root of the parsed file's tree, or null.
+    // The root of the parsed file's tree, or null: the listed sprite sheets, the design
+    // size, the root of "widgetTree" and its size, and the file's UI animations.
     virtual engine::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-        const std::string& fileName) = 0;
+        const std::string& fileName);
     // The widget of one tree node with its children, or null when its class cannot be made.
-    virtual engine::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node) = 0;
+    virtual engine::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node);
     virtual void applyReaderOptions(WidgetReaderProtocol* reader, engine::ui::Widget* widget,
         const rapidjson::Value& options) = 0;
     virtual void applyCustomOptions(const std::string& classType, engine::ui::Widget* widget,
@@ -44,6 +49,18 @@ public:
     static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
 protected:
+    // One node at its depth in the tree (the root is at 0), made and read the builder's
+    // own way; its children through addChildren.
+    virtual engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) = 0;
+    // Where a child read from the file goes (addChildToParent unless a builder says otherwise).
+    virtual void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child);
+
+    // The node's "classname", or null (logged) when it has none.
+    const char* classNameOf(const rapidjson::Value& node) const;
+    // Each element of the node's "children", built at the next depth and placed; a node
+    // that gives no widget is skipped, and nothing deeper than kMaxTreeDepth is built.
+    void addChildren(engine::ui::Widget* widget, const rapidjson::Value& node, int depth);
+
     // Where a child goes: a page view takes it as a page (a panel only), a list view as an
     // item, any other layout as it is; any other widget places it from its own anchor
     // point, percent position included.
@@ -53,6 +70,7 @@ protected:
     static engine::Size designSizeToStore(float designWidth, float designHeight);
     // A root of size (0, 0) takes the size the file was designed for.
     void fitEmptyRoot(engine::ui::Widget* root, float designWidth, float designHeight) const;
+    void loadSpriteSheets(const rapidjson::Value& document) const;
 
     std::string _filePath;
     std::string _fileName; // for log lines

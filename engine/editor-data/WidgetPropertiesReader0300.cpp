@@ -3,11 +3,9 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/core/Log.h"
-#include "engine/editor-data/ActionManagerEx.h"
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReader.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Widget.h"
 
 namespace editor {
@@ -23,57 +21,10 @@ DictionaryHelper* dic()
 
 } // namespace
 
-Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& document, const std::string& filePath,
-    const std::string& fileName)
-{
-    _filePath = filePath;
-    _fileName = fileName;
-    loadSpriteSheets(document);
-
-    const float designWidth = dic()->getFloatValue(document, "designWidth");
-    const float designHeight = dic()->getFloatValue(document, "designHeight");
-    GUIReader::getInstance()->storeFileDesignSize(fileName.c_str(), designSizeToStore(designWidth, designHeight));
-
-    const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
-    if (!tree.IsObject()) {
-        engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
-        return nullptr;
-    }
-    Widget* root = widgetFromJsonDictionary(tree);
-    if (root == nullptr) {
-        engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
-        return nullptr;
-    }
-    fitEmptyRoot(root, designWidth, designHeight);
-    // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
-    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
-        dic()->getSubDictionary(document, "animation"), root);
-    return root;
-}
-
-void WidgetPropertiesReader0300::loadSpriteSheets(const rapidjson::Value& document) const
-{
-    const int count = dic()->getArrayCount(document, "textures");
-    for (int i = 0; i < count; ++i) {
-        const char* sheet = dic()->getStringValueFromArray(document, "textures", i, nullptr);
-        if (sheet == nullptr || *sheet == '\0') {
-            engine::log("GUIReader: %s: \"textures\" entry %d is no file name; skipped", _fileName.c_str(), i);
-            continue;
-        }
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
-    }
-}
-
-Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& node)
-{
-    return widgetFromJsonNode(node, 0);
-}
-
 Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node, int depth)
 {
-    const char* classType = dic()->getStringValue(node, "classname", nullptr);
+    const char* classType = classNameOf(node);
     if (classType == nullptr) {
-        engine::log("GUIReader: %s: a node without \"classname\" is skipped", _fileName.c_str());
         return nullptr;
     }
     const std::string className = getWidgetClassName(classType);
@@ -92,21 +43,6 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& n
     }
     addChildren(widget, node, depth);
     return widget;
-}
-
-void WidgetPropertiesReader0300::addChildren(Widget* widget, const rapidjson::Value& node, int depth)
-{
-    const int count = dic()->getArrayCount(node, "children");
-    if (count > 0 && depth + 1 >= kMaxTreeDepth) {
-        engine::log("GUIReader: %s: widgets nested deeper than %d levels are skipped", _fileName.c_str(),
-            kMaxTreeDepth);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
-            addChildToParent(widget, child);
-        }
-    }
 }
 
 void WidgetPropertiesReader0300::applyReaderOptions(WidgetReaderProtocol* reader, Widget* widget,

@@ -12,22 +12,15 @@ namespace editor {
 // through the generic reader and their own parser.
 class WidgetPropertiesReader0300 : public WidgetPropertiesReader {
 public:
-    // Deeper nodes are skipped (a real layout is a few levels deep; this keeps the
-    // recursion and the tree's own teardown within the stack).
-    static constexpr int kMaxTreeDepth = 64;
-
-    engine::ui::Widget* createWidget(const rapidjson::Value& document, const std::string& filePath,
-        const std::string& fileName) override;
-    engine::ui::Widget* widgetFromJsonDictionary(const rapidjson::Value& node) override;
     void applyReaderOptions(WidgetReaderProtocol* reader, engine::ui::Widget* widget,
         const rapidjson::Value& options) override;
     void applyCustomOptions(const std::string& classType, engine::ui::Widget* widget,
         const rapidjson::Value& customOptions) override;
 
+protected:
+    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) override;
+
 private:
-    void loadSpriteSheets(const rapidjson::Value& document) const;
-    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth);
-    void addChildren(engine::ui::Widget* widget, const rapidjson::Value& node, int depth);
     // A class without a reader of its own: the reader of its run-time class, then the
     // application's parser of its "customProperty".
     void applyCustomClassOptions(const char* classType, engine::ui::Widget* widget, const rapidjson::Value& options);

@@ -63,6 +63,14 @@ public:
     // loaded, kind 1 a sprite-frame name; an absent name or another kind gives "".
     std::string resolveResourcePath(const rapidjson::Value& entry, const char* key, int resourceType) const;
 
+    // JSON colour components are ints of which only the low byte counts.
+    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+        const char* keyB, const engine::Color3B& defaults);
+    // Layout files store bytes as ints: only the low 8 bits count.
+    static uint8_t lowByte(int value);
+    // A number read as a float and cut to an int, held within int's range.
+    static int truncatedInt(float value);
+
 protected:
     // What a resource entry names: a widget's load operations take both and ignore an
     // empty name.
@@ -84,18 +92,11 @@ protected:
     // maps, bitmap fonts): "" for another kind or no path.
     std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;
 
-    // JSON colour components are ints of which only the low byte counts.
-    static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
-        const char* keyB, const engine::Color3B& defaults);
     // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; absent ones give
     // (0, 0, 1, 1).
     static engine::Rect jsonCapInsets(const rapidjson::Value& options);
     // The font a layout names when it names none.
     static constexpr const char* kDefaultFontName = "微软雅黑";
-    // Layout files store bytes as ints: only the low 8 bits count.
-    static uint8_t lowByte(int value);
-    // A number read as a float and cut to an int, held within int's range.
-    static int truncatedInt(float value);
 
 private:
     void setLayoutParameterOptions(engine::ui::Widget* widget, const rapidjson::Value& parameter);

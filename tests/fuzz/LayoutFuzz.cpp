@@ -2,6 +2,8 @@
 // a folder of its own (so the sprite sheets it names are found nowhere and no GL is
 // needed), with one application class registered so the custom-class path runs too.
 // Every load logs what it refused: run with -close_fd_mask=1 to keep the output quiet.
+// Seeds of both file ages are in corpus/LayoutFuzz, their keys in LayoutFuzz.dict:
+//   fuzz_LayoutFuzz -dict=tests/fuzz/LayoutFuzz.dict NEW_DIR tests/fuzz/corpus/LayoutFuzz
 
 #include <unistd.h>
 

@@ -285,7 +285,7 @@ class LevelResources(unittest.TestCase):
                 self.assertFalse(found[f"{image}0{k}"]["lp"], f"{image}0{k}")
 
     def test_sounds_and_effects_of_the_level(self):
-        for name in ("shicai", "anjian1", "anjian2", "chenggong", "zuocuo", "jinbi", "shijinbi", "guoguan", "dayang"):
+        for name in ("shicai", "anjian1", "anjian2", "zhizuo", "chenggong", "zuocuo", "jinbi", "shijinbi", "guoguan", "dayang"):
             self.assertTrue(os.path.isfile(os.path.join(bundle, "sounds", f"{name}.wav")), name)
         self.assertTrue(os.path.isfile(os.path.join(bundle, "beijing.mp3")))
         self.assertTrue(os.path.isfile(os.path.join(bundle, "animation/effect/zhizuot.plist")))

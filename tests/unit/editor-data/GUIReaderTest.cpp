@@ -59,11 +59,13 @@ TEST_F(GUIReaderTest, VersionTextsBecomeIntegers)
     }
 }
 
-TEST_F(GUIReaderTest, OnlyVersionsFrom250OnAreBuilt)
+TEST_F(GUIReaderTest, VersionsFrom250OnTakeTheNewerBuilderAllOthersTheOlder)
 {
+    // Only the older builder knows "DragPanel" (a scroll view).
+    const std::string tree = node("Panel", R"("name": "root")", node("DragPanel", R"("name": "drag")"));
     const struct {
         const char* versionMember;
-        bool built;
+        bool newer;
     } cases[] = {
         {R"("version": "0.2.5.0", )", true},
         {R"("version": "1.5.0.0", )", true},
@@ -73,10 +75,9 @@ TEST_F(GUIReaderTest, OnlyVersionsFrom250OnAreBuilt)
         {"", false},
     };
     for (const auto& c : cases) {
-        testsupport::LogCapture log;
-        Widget* root = load("v.ExportJson", std::string("{") + c.versionMember + R"("widgetTree": )" + kPanel + "}");
-        EXPECT_EQ(root != nullptr, c.built) << c.versionMember;
-        EXPECT_EQ(log.contains("v.ExportJson: layout version"), !c.built) << c.versionMember;
+        Widget* root = load("v.ExportJson", std::string("{") + c.versionMember + R"("widgetTree": )" + tree + "}");
+        ASSERT_NE(root, nullptr) << c.versionMember;
+        EXPECT_EQ(find(root, "drag") == nullptr, c.newer) << c.versionMember;
     }
 }
 
