@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 
 namespace editor {
 
@@ -64,6 +65,26 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
         actions.pushBack(action);
     }
     _actionDic[key] = actions;
+}
+
+void ActionManagerEx::initWithBinary(const char* file, engine::Ref* root, const LayoutBinaryLoader& loader,
+    const LayoutBinaryNode& animation)
+{
+    if (file == nullptr) {
+        engine::log("ActionManagerEx: animations without a file name refused");
+        return;
+    }
+    engine::Vector<ActionObject*> actions;
+    if (const LayoutBinaryNode* list = animation.findChild(loader, "actionlist")) {
+        const LayoutBinaryNode* children = list->getChildArray(loader);
+        for (int i = 0; i < list->getChildNum(); ++i) {
+            auto* action = new ActionObject();
+            action->autorelease();
+            action->initWithBinary(loader, children[i], root);
+            actions.pushBack(action);
+        }
+    }
+    _actionDic[file] = actions;
 }
 
 const engine::Vector<ActionObject*>* ActionManagerEx::findFile(const std::string& jsonName) const

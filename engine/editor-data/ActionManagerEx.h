@@ -26,6 +26,10 @@ public:
     // again replaces its earlier animations, whose widgets are usually gone by then. A
     // null "animation" gives the file no animations.
     void initWithDictionary(const char* jsonName, const rapidjson::Value& dic, engine::Ref* root);
+    // The same from a binary layout's "animation" node: one animation per child of its
+    // first "actionlist".
+    void initWithBinary(const char* file, engine::Ref* root, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& animation);
 
     // The animation of that name in the file, or null (logged). The file is the name given
     // to initWithDictionary, or its base name when no other loaded file shares it.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberUtils.h"
 #include "engine/editor-data/ActionFadeFrame.h"
 #include "engine/editor-data/ActionMoveFrame.h"
 #include "engine/editor-data/ActionRotationFrame.h"
@@ -12,6 +15,7 @@
 #include "engine/editor-data/ActionTargetWatch.h"
 #include "engine/editor-data/ActionTintFrame.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Spawn.h"
 #include "engine/widgets/Widget.h"
@@ -30,14 +34,41 @@ bool sameTime(float a, float b)
 }
 
 // A colour channel from the file; values outside a byte are clamped (logged).
-uint8_t readChannel(const rapidjson::Value& frameDic, const char* key)
+uint8_t channel(int value, const char* key)
 {
-    const int value = DictionaryHelper::getInstance()->getIntValue(frameDic, key, 255);
     const int clamped = std::clamp(value, 0, 255);
     if (clamped != value) {
         engine::log("ActionNode: \"%s\" %d is outside 0..255; %d is used", key, value, clamped);
     }
     return static_cast<uint8_t>(clamped);
+}
+
+uint8_t readChannel(const rapidjson::Value& frameDic, const char* key)
+{
+    return channel(DictionaryHelper::getInstance()->getIntValue(frameDic, key, 255), key);
+}
+
+// A Bezier ease needs all its parameters; a frame without them is skipped (logged).
+bool easingUsable(int frameIndex, int tweenType, const std::vector<float>& parameters, int actionTag)
+{
+    if (tweenType != ActionFrame::kBezierTweenType
+        || static_cast<int>(parameters.size()) >= ActionFrame::kBezierParameterCount) {
+        return true;
+    }
+    engine::log("ActionNode: frame %d of tag %d eases along a Bezier curve with %d of its %d parameters; "
+                "the frame is skipped",
+        frameIndex, actionTag, static_cast<int>(parameters.size()), ActionFrame::kBezierParameterCount);
+    return false;
+}
+
+float binaryFloat(const LayoutBinaryNode& node, const LayoutBinaryLoader& loader)
+{
+    return static_cast<float>(engine::utils::atof(node.getValue(loader)));
+}
+
+int binaryInt(const LayoutBinaryNode& node, const LayoutBinaryLoader& loader)
+{
+    return std::atoi(node.getValue(loader));
 }
 
 template <class Frame>
@@ -166,11 +197,7 @@ void ActionNode::readFrame(const rapidjson::Value& frameDic)
     for (size_t i = 0; i < parameters.size(); ++i) {
         parameters[i] = helper->getFloatValueFromArray(frameDic, "tweenParameter", static_cast<int>(i));
     }
-    if (tweenType == ActionFrame::kBezierTweenType
-        && static_cast<int>(parameters.size()) < ActionFrame::kBezierParameterCount) {
-        engine::log("ActionNode: frame %d of tag %d eases along a Bezier curve with %d of its %d parameters; "
-                    "the frame is skipped",
-            frameIndex, _actionTag, static_cast<int>(parameters.size()), ActionFrame::kBezierParameterCount);
+    if (!easingUsable(frameIndex, tweenType, parameters, _actionTag)) {
         return;
     }
     if (helper->checkObjectExist(frameDic, "positionx")) {
@@ -200,6 +227,87 @@ void ActionNode::readFrame(const rapidjson::Value& frameDic)
         frame->setColor(engine::Color3B(readChannel(frameDic, "colorr"), readChannel(frameDic, "colorg"),
             readChannel(frameDic, "colorb")));
         addFrame(frame);
+    }
+}
+
+void ActionNode::initWithBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node, engine::Ref* root)
+{
+    const LayoutBinaryNode* children = node.getChildArray(loader);
+    for (int i = 0; i < node.getChildNum(); ++i) {
+        const std::string key = children[i].getName(loader);
+        if (key == "ActionTag") {
+            setActionTag(binaryInt(children[i], loader));
+        } else if (key == "actionframelist") {
+            const LayoutBinaryNode* frames = children[i].getChildArray(loader);
+            for (int k = 0; k < children[i].getChildNum(); ++k) {
+                readBinaryFrame(loader, frames[k]);
+            }
+        }
+    }
+    bindTarget(root);
+}
+
+void ActionNode::readBinaryFrame(const LayoutBinaryLoader& loader, const LayoutBinaryNode& frameNode)
+{
+    // Keys apply in the order they come: a frame takes the index, tween and partner
+    // values read before the key that creates it.
+    int frameIndex = 0;
+    int tweenType = 0;
+    std::vector<float> parameters;
+    float positionX = 0.0f;
+    float scaleX = 1.0f;
+    int colorG = 255;
+    int colorB = 255;
+    const auto add = [&](ActionFrame* frame) {
+        if (easingUsable(frameIndex, tweenType, parameters, _actionTag)) {
+            addFrame(frame);
+        }
+    };
+    const LayoutBinaryNode* children = frameNode.getChildArray(loader);
+    for (int i = 0; i < frameNode.getChildNum(); ++i) {
+        const LayoutBinaryNode& child = children[i];
+        const std::string key = child.getName(loader);
+        if (key == "frameid") {
+            frameIndex = binaryInt(child, loader);
+        } else if (key == "tweenType") {
+            tweenType = binaryInt(child, loader);
+        } else if (key == "tweenParameter") {
+            parameters.clear();
+            const LayoutBinaryNode* values = child.getChildArray(loader);
+            for (int k = 0; k < child.getChildNum(); ++k) {
+                parameters.push_back(binaryFloat(values[k], loader));
+            }
+        } else if (key == "positionx") {
+            positionX = binaryFloat(child, loader);
+        } else if (key == "positiony") {
+            auto* frame = newFrame<ActionMoveFrame>(frameIndex, tweenType, parameters);
+            frame->setPosition(engine::Vec2(positionX, binaryFloat(child, loader)));
+            add(frame);
+        } else if (key == "scalex") {
+            scaleX = binaryFloat(child, loader);
+        } else if (key == "scaley") {
+            auto* frame = newFrame<ActionScaleFrame>(frameIndex, tweenType, parameters);
+            frame->setScaleX(scaleX);
+            frame->setScaleY(binaryFloat(child, loader));
+            add(frame);
+        } else if (key == "rotation") {
+            auto* frame = newFrame<ActionRotationFrame>(frameIndex, tweenType, parameters);
+            frame->setRotation(binaryFloat(child, loader));
+            add(frame);
+        } else if (key == "opacity") {
+            auto* frame = newFrame<ActionFadeFrame>(frameIndex, tweenType, parameters);
+            frame->setOpacity(binaryInt(child, loader));
+            add(frame);
+        } else if (key == "colorg") {
+            colorG = binaryInt(child, loader);
+        } else if (key == "colorb") {
+            colorB = binaryInt(child, loader);
+        } else if (key == "colorr") {
+            auto* frame = newFrame<ActionTintFrame>(frameIndex, tweenType, parameters);
+            frame->setColor(engine::Color3B(channel(binaryInt(child, loader), "colorr"), channel(colorG, "colorg"),
+                channel(colorB, "colorb")));
+            add(frame);
+        }
     }
 }
 

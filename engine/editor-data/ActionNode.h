@@ -17,6 +17,9 @@ class Widget;
 
 namespace editor {
 
+class LayoutBinaryLoader;
+class LayoutBinaryNode;
+
 // One track of a UI animation: the key frames of one widget, found by its action tag,
 // in five lists by kind. The track builds one Spawn of per-kind Sequences from them.
 // The widget is not retained; when it is destroyed the track forgets it (through an
@@ -52,6 +55,8 @@ public:
     virtual void stop();
     // Reads the track's tag and frames and binds it to the root's widget of that tag.
     virtual void initWithDictionary(const rapidjson::Value& dic, engine::Ref* root);
+    // The same from a binary layout's track node.
+    virtual void initWithBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node, engine::Ref* root);
     // True when nothing is running: never played, finished, or stopped with its widget gone.
     virtual bool isDone() const;
     virtual engine::Node* getTarget() const;
@@ -73,6 +78,7 @@ private:
     friend class ActionTargetWatch;
 
     void readFrame(const rapidjson::Value& frameDic);
+    void readBinaryFrame(const LayoutBinaryLoader& loader, const LayoutBinaryNode& frameNode);
     void setTarget(engine::ui::Widget* target);
     // The widget is being destroyed or has dropped its watch.
     void forgetTarget();

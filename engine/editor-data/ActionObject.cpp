@@ -1,11 +1,14 @@
 #include "engine/editor-data/ActionObject.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/NumberUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/scene/CallFunc.h"
 
 namespace editor {
@@ -54,11 +57,39 @@ void ActionObject::initWithDictionary(const rapidjson::Value& dic, engine::Ref* 
             engine::log("ActionObject: track %d of \"%s\" is not an object; skipped", i, _name.c_str());
             continue;
         }
-        auto* node = new ActionNode();
-        node->autorelease();
-        node->initWithDictionary(trackDic, root);
-        node->setUnitTime(getUnitTime());
-        _actionNodeList.pushBack(node);
+        addTrack([&](ActionNode* node) { node->initWithDictionary(trackDic, root); });
+    }
+    updateTotalTime();
+}
+
+template <class Read>
+void ActionObject::addTrack(Read read)
+{
+    auto* node = new ActionNode();
+    node->autorelease();
+    read(node);
+    node->setUnitTime(getUnitTime());
+    _actionNodeList.pushBack(node);
+}
+
+void ActionObject::initWithBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node, engine::Ref* root)
+{
+    const LayoutBinaryNode* children = node.getChildArray(loader);
+    for (int i = 0; i < node.getChildNum(); ++i) {
+        const LayoutBinaryNode& child = children[i];
+        const std::string key = child.getName(loader);
+        if (key == "name") {
+            setName(child.getValue(loader));
+        } else if (key == "loop") {
+            setLoop(std::atoi(child.getValue(loader)) == 1);
+        } else if (key == "unittime") {
+            setUnitTime(static_cast<float>(engine::utils::atof(child.getValue(loader))));
+        } else if (key == "actionnodelist") {
+            const LayoutBinaryNode* tracks = child.getChildArray(loader);
+            for (int k = 0; k < child.getChildNum(); ++k) {
+                addTrack([&](ActionNode* track) { track->initWithBinary(loader, tracks[k], root); });
+            }
+        }
     }
     updateTotalTime();
 }

@@ -36,6 +36,8 @@ public:
 
     // Reads name, loop, unit time and tracks, binding the tracks to the root's widgets.
     void initWithDictionary(const rapidjson::Value& dic, engine::Ref* root);
+    // The same from a binary layout's animation node ("loop" is true when its value is 1).
+    void initWithBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node, engine::Ref* root);
 
     // Appends the track (retained); null is refused.
     void addActionNode(ActionNode* node);
@@ -57,6 +59,9 @@ public:
     void simulationActionUpdate(float dt);
 
 private:
+    // Appends a new track read by the function, with the animation's unit time.
+    template <class Read>
+    void addTrack(Read read);
     void startTracks();
     void finish();
     void updateTotalTime();

@@ -1,10 +1,14 @@
 #include "engine/editor-data/ArmatureDataRules.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/BlendFunc.h"
 #include "engine/core/Log.h"
+#include "engine/editor-data/ArmatureFileContext.h"
 
 namespace editor {
 
@@ -57,6 +61,43 @@ void ArmatureDataRules::addClosingFrame(MovementBoneData* track)
     closing->frameID = duration > 0.0f ? static_cast<int>(std::min(duration, static_cast<float>(kMaxFrameIndex))) : 0;
     track->addFrameData(closing);
     closing->release();
+}
+
+void ArmatureDataRules::finishTrack(MovementBoneData* track, float dataVersion)
+{
+    if (dataVersion < ArmatureFileContext::kVersionCombined) {
+        setFrameIdsFromDurations(track);
+    }
+    if (dataVersion < ArmatureFileContext::kVersionRotationUnwrapped) {
+        unwrapRotations(track);
+    }
+    if (dataVersion < ArmatureFileContext::kVersionCombined) {
+        addClosingFrame(track);
+    }
+}
+
+void ArmatureDataRules::appendFrame(MovementBoneData* track, FrameData* frame, float dataVersion,
+    const std::string& fileName)
+{
+    if (dataVersion >= ArmatureFileContext::kVersionCombined) {
+        const int previous = track->frameList.empty() ? 0 : track->frameList.back()->frameID;
+        if (frame->frameID < previous) {
+            engine::log("DataReaderHelper: %s: key frame %d of track \"%s\" comes before frame %d; it is skipped",
+                fileName.c_str(), frame->frameID, track->name.c_str(), previous);
+            return;
+        }
+    }
+    track->addFrameData(frame);
+}
+
+void ArmatureDataRules::setBlendFunc(FrameData* frame, int source, int destination, const std::string& fileName)
+{
+    if (engine::isBlendFactor(source) && engine::isBlendFactor(destination)) {
+        frame->blendFunc = {static_cast<GLenum>(source), static_cast<GLenum>(destination)};
+    } else {
+        engine::log("DataReaderHelper: %s: blend factors (%d, %d) are not GL blend factors; straight alpha is used",
+            fileName.c_str(), source, destination);
+    }
 }
 
 ArmatureData* ArmatureDataRules::checkBoneParents(ArmatureData* armature, const std::string& fileName)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/editor-data/ArmatureData.h"
+#include "engine/editor-data/FrameData.h"
 #include "engine/editor-data/MovementBoneData.h"
 
 namespace editor {
@@ -24,6 +25,14 @@ public:
     static void unwrapRotations(MovementBoneData* track);
     // A copy of the last key frame at the track's duration. Nothing for an empty track.
     static void addClosingFrame(MovementBoneData* track);
+    // What the file's data version asks of a finished track: frame indexes from durations
+    // and a closing key frame (before 0.3), unwrapped rotations (before 1.0).
+    static void finishTrack(MovementBoneData* track, float dataVersion);
+    // Appends the key frame, unless (from data version 0.3 on) its index runs backwards.
+    static void appendFrame(MovementBoneData* track, FrameData* frame, float dataVersion, const std::string& fileName);
+    // The frame's blend factors, or straight alpha (logged) when they are no GL factors.
+    static void setBlendFunc(FrameData* frame, int source, int destination, const std::string& fileName);
+
     // A parent name that names no bone of the armature is cleared (the bone becomes a
     // top bone). Returns the armature, or releases it and returns null when parents form
     // a cycle, which no armature can be built from.

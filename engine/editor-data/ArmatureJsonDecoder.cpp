@@ -175,34 +175,12 @@ MovementBoneData* ArmatureJsonDecoder::decodeMovementBone(const rapidjson::Value
     for (int i = 0; i < count; ++i) {
         FrameData* frameData = decodeFrame(_dic->getSubDictionary(json, "frame_data", i));
         if (frameData != nullptr) {
-            addFrame(track, frameData);
+            ArmatureDataRules::appendFrame(track, frameData, _context.dataVersion, _context.fileName);
             frameData->release();
         }
     }
-    const float version = _context.dataVersion;
-    if (version < ArmatureFileContext::kVersionCombined) {
-        ArmatureDataRules::setFrameIdsFromDurations(track);
-    }
-    if (version < ArmatureFileContext::kVersionRotationUnwrapped) {
-        ArmatureDataRules::unwrapRotations(track);
-    }
-    if (version < ArmatureFileContext::kVersionCombined) {
-        ArmatureDataRules::addClosingFrame(track);
-    }
+    ArmatureDataRules::finishTrack(track, _context.dataVersion);
     return track;
-}
-
-void ArmatureJsonDecoder::addFrame(MovementBoneData* track, FrameData* frame)
-{
-    if (_context.dataVersion >= ArmatureFileContext::kVersionCombined) {
-        const int previous = track->frameList.empty() ? 0 : track->frameList.back()->frameID;
-        if (frame->frameID < previous) {
-            engine::log("DataReaderHelper: %s: key frame %d of track \"%s\" comes before frame %d; it is skipped",
-                _context.fileName.c_str(), frame->frameID, track->name.c_str(), previous);
-            return;
-        }
-    }
-    track->addFrameData(frame);
 }
 
 FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
@@ -215,14 +193,8 @@ FrameData* ArmatureJsonDecoder::decodeFrame(const rapidjson::Value& json)
     frameData->tweenEasing = _dic->getIntValue(json, "twE", 0);
     frameData->displayIndex = ArmatureDataRules::limitDisplayIndex(_dic->getIntValue(json, "dI", 0), _context.fileName);
 
-    const int source = _dic->getIntValue(json, "bd_src", GL_SRC_ALPHA);
-    const int destination = _dic->getIntValue(json, "bd_dst", GL_ONE_MINUS_SRC_ALPHA);
-    if (engine::isBlendFactor(source) && engine::isBlendFactor(destination)) {
-        frameData->blendFunc = {static_cast<GLenum>(source), static_cast<GLenum>(destination)};
-    } else {
-        engine::log("DataReaderHelper: %s: blend factors (%d, %d) are not GL blend factors; straight alpha is used",
-            _context.fileName.c_str(), source, destination);
-    }
+    ArmatureDataRules::setBlendFunc(frameData, _dic->getIntValue(json, "bd_src", GL_SRC_ALPHA),
+        _dic->getIntValue(json, "bd_dst", GL_ONE_MINUS_SRC_ALPHA), _context.fileName);
     frameData->isTween = _dic->getBooleanValue(json, "tweenFrame", true);
     frameData->strEvent = _dic->getStringValue(json, "evt", "");
 

@@ -43,8 +43,6 @@ private:
     // The pose keys shared by bones and key frames.
     void decodeNode(BaseData* node, const rapidjson::Value& json);
     void decodeColor(BaseData* node, const rapidjson::Value& color);
-    // Appends the frame unless its index runs backwards.
-    void addFrame(MovementBoneData* track, FrameData* frame);
     int frameCount(int value, const char* what, const char* owner) const;
 
     ArmatureFileContext& _context;

@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/Button.h"
 
 namespace editor {
@@ -41,6 +42,51 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
     button->setTitleFontName(json->getStringValue(options, "fontName", kDefaultFontName));
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ButtonReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    WidgetReader::setPropsFromBinary(widget, loader, options);
+    auto* button = static_cast<engine::ui::Button*>(widget);
+    saveBasicProperties(widget);
+    engine::Color3B titleColor(255, 255, 255);
+    engine::Rect capInsets;
+    engine::Size scale9Size;
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode& option) {
+        if (key == "scale9Enable") {
+            button->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "normalData") {
+            loadBinaryEntry(button, &engine::ui::Button::loadTextureNormal, loader, option);
+        } else if (key == "pressedData") {
+            loadBinaryEntry(button, &engine::ui::Button::loadTexturePressed, loader, option);
+        } else if (key == "disabledData") {
+            loadBinaryEntry(button, &engine::ui::Button::loadTextureDisabled, loader, option);
+        } else if (key == "text") {
+            button->setTitleText(value);
+        } else if (readBinaryCapInset(key, value, capInsets)) {
+        } else if (key == "scale9Width") {
+            scale9Size.width = parseFloatValue(value);
+        } else if (key == "scale9Height") {
+            scale9Size.height = parseFloatValue(value);
+        } else if (key == "textColorR") {
+            titleColor.r = lowByte(parseIntValue(value));
+        } else if (key == "textColorG") {
+            titleColor.g = lowByte(parseIntValue(value));
+        } else if (key == "textColorB") {
+            titleColor.b = lowByte(parseIntValue(value));
+        } else if (key == "fontSize") {
+            button->setTitleFontSize(parseFloatValue(value));
+        } else if (key == "fontName") {
+            button->setTitleFontName(value);
+        }
+    });
+    // The button applies its basic values first: its nine-slice size wins over "width" and "height".
+    applyBasicProperties(widget);
+    if (button->isScale9Enabled()) {
+        button->setCapInsets(capInsets);
+        button->setContentSize(scale9Size);
+    }
+    button->setTitleColor(titleColor);
 }
 
 } // namespace editor

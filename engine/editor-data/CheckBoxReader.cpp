@@ -1,5 +1,7 @@
 #include "engine/editor-data/CheckBoxReader.h"
 
+#include "engine/editor-data/LayoutBinaryLoader.h"
+
 #include "engine/core/ObjectFactory.h"
 #include "engine/widgets/CheckBox.h"
 
@@ -23,6 +25,26 @@ void CheckBoxReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, cons
     loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCrossDisabled, options, "frontCrossDisabledData");
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void CheckBoxReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    auto* checkBox = static_cast<engine::ui::CheckBox*>(widget);
+    saveBasicProperties(widget);
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char*, const LayoutBinaryNode& option) {
+        if (key == "backGroundBoxData") {
+            loadBinaryEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGround, loader, option);
+        } else if (key == "backGroundBoxSelectedData") {
+            loadBinaryEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundSelected, loader, option);
+        } else if (key == "frontCrossData") {
+            loadBinaryEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCross, loader, option);
+        } else if (key == "backGroundBoxDisabledData") {
+            loadBinaryEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundDisabled, loader, option);
+        } else if (key == "frontCrossDisabledData") {
+            loadBinaryEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCrossDisabled, loader, option);
+        }
+    });
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

@@ -11,9 +11,12 @@
 #include "engine/editor-data/AnimationData.h"
 #include "engine/editor-data/ArmatureData.h"
 #include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/core/NumberUtils.h"
+#include "engine/editor-data/ArmatureBinaryDecoder.h"
 #include "engine/editor-data/ArmatureJsonDecoder.h"
 #include "engine/editor-data/ArmatureXmlDecoder.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/editor-data/TextureData.h"
 #include "engine/platform/FileUtils.h"
 
@@ -38,29 +41,48 @@ std::string basePathOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Registers the sprite sheets the file names ("ui/hero.png" stands for the sheet
-// "ui/hero.plist" with its image "ui/hero.png"), up to the first entry that is not text.
+// Registers one sprite sheet the file names ("ui/hero.png" stands for the sheet
+// "ui/hero.plist" with its image "ui/hero.png").
+void loadSpriteSheet(const char* entry, const ArmatureFileContext& context)
+{
+    std::string path = entry;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.empty() || path[0] == '/') {
+        engine::log("DataReaderHelper: %s: sprite sheet \"%s\" is not a relative file name with an extension; "
+                    "it is skipped",
+            context.fileName.c_str(), entry);
+        return;
+    }
+    path.erase(dot);
+    ArmatureDataManager::getInstance()->addSpriteFrameFromFile(context.basePath + path + ".plist",
+        context.basePath + path + ".png", context.fileName);
+}
+
+// The sheets of "config_file_path", up to the first entry that is not text.
 void loadSpriteSheets(const rapidjson::Value& json, const ArmatureFileContext& context)
 {
     DictionaryHelper* dic = DictionaryHelper::getInstance();
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     const int count = dic->getArrayCount(json, "config_file_path", 0);
     for (int i = 0; i < count; ++i) {
         const char* entry = dic->getStringValueFromArray(json, "config_file_path", i, nullptr);
         if (entry == nullptr) {
             break;
         }
-        std::string path = entry;
-        const size_t dot = path.rfind('.');
-        if (dot == std::string::npos || path.empty() || path[0] == '/') {
-            engine::log("DataReaderHelper: %s: sprite sheet \"%s\" is not a relative file name with an extension; "
-                        "it is skipped",
-                context.fileName.c_str(), entry);
-            continue;
+        loadSpriteSheet(entry, context);
+    }
+}
+
+// The binary form: up to the first entry without a value.
+void loadSpriteSheets(const LayoutBinaryLoader& loader, const LayoutBinaryNode& root,
+    const ArmatureFileContext& context)
+{
+    const LayoutBinaryNode* list = root.findChild(loader, "config_file_path");
+    for (int i = 0; list != nullptr && i < list->getChildNum(); ++i) {
+        const char* entry = list->getChild(loader, i)->getValue(loader);
+        if (*entry == '\0') {
+            break;
         }
-        path.erase(dot);
-        manager->addSpriteFrameFromFile(context.basePath + path + ".plist", context.basePath + path + ".png",
-            context.fileName);
+        loadSpriteSheet(entry, context);
     }
 }
 
@@ -117,7 +139,8 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     }
     const std::string extension = extensionOf(filePath);
     const bool isXml = extension == ".xml";
-    if (!isXml && extension != ".json" && extension != ".ExportJson") {
+    const bool isBinary = extension == ".csb";
+    if (!isXml && !isBinary && extension != ".json" && extension != ".ExportJson") {
         engine::log("DataReaderHelper: %s: armature files ending in \"%s\" are not read", filePath.c_str(),
             extension.c_str());
         return;
@@ -133,7 +156,9 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     }
     // Listed before decoding, as decoding may register records under the path.
     _configFileList.push_back(filePath);
-    const bool decoded = isXml ? addDataFromCache(content, context) : addDataFromJsonCache(content, context);
+    const bool decoded = isXml ? addDataFromCache(content, context)
+        : isBinary             ? addDataFromBinaryCache(content, context)
+                               : addDataFromJsonCache(content, context);
     if (!decoded) {
         removeConfigFile(filePath);
     }
@@ -222,6 +247,51 @@ bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Arma
     }
     if (manager->isAutoLoadSpriteFile()) {
         loadSpriteSheets(json, context);
+    }
+    return true;
+}
+
+bool DataReaderHelper::addDataFromBinaryCache(const std::string& fileContent, ArmatureFileContext& context)
+{
+    LayoutBinaryLoader loader;
+    if (!loader.initWithBuffer(reinterpret_cast<const unsigned char*>(fileContent.data()), fileContent.size(),
+            context.fileName)) {
+        return false;
+    }
+    const LayoutBinaryNode& root = *loader.getRootNode();
+    if (root.getType(loader) != LayoutBinaryNode::kObject) {
+        engine::log("DataReaderHelper: %s: the armature file's root is not an object", context.fileName.c_str());
+        return false;
+    }
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    ArmatureBinaryDecoder decoder(context, loader);
+    context.contentScale = 1.0f;
+    for (int i = 0; i < root.getChildNum(); ++i) {
+        const LayoutBinaryNode& child = *root.getChild(loader, i);
+        const std::string key = child.getName(loader);
+        if (key == "content_scale") {
+            context.contentScale = static_cast<float>(engine::utils::atof(child.getValue(loader)));
+        }
+        for (int k = 0; k < child.getChildNum(); ++k) {
+            const LayoutBinaryNode& element = *child.getChild(loader, k);
+            if (key == "armature_data") {
+                if (ArmatureData* armatureData = decoder.decodeArmature(element)) {
+                    manager->addArmatureData(armatureData->name, armatureData, context.fileName);
+                    armatureData->release();
+                }
+            } else if (key == "animation_data") {
+                AnimationData* animationData = decoder.decodeAnimation(element);
+                manager->addAnimationData(animationData->name, animationData, context.fileName);
+                animationData->release();
+            } else if (key == "texture_data") {
+                TextureData* textureData = decoder.decodeTexture(element);
+                manager->addTextureData(textureData->name, textureData, context.fileName);
+                textureData->release();
+            }
+        }
+    }
+    if (manager->isAutoLoadSpriteFile()) {
+        loadSpriteSheets(loader, root, context);
     }
     return true;
 }

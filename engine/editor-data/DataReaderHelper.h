@@ -25,6 +25,9 @@ public:
     // Decodes JSON text already in memory (an optional UTF-8 byte-order mark first).
     // False, with a log line, when it is not a JSON object.
     bool addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context);
+    // Decodes a binary armature document already in memory. False, with a log line, when
+    // the document is malformed or its root is not an object.
+    bool addDataFromBinaryCache(const std::string& fileContent, ArmatureFileContext& context);
     // Forgets the path (its last entry), so the next addDataFromFile reads it again.
     void removeConfigFile(const std::string& filePath);
 

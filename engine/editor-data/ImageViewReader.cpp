@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/ImageView.h"
 
 namespace editor {
@@ -31,6 +32,31 @@ void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     }
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ImageViewReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    WidgetReader::setPropsFromBinary(widget, loader, options);
+    auto* imageView = static_cast<engine::ui::ImageView*>(widget);
+    saveBasicProperties(widget);
+    engine::Rect capInsets;
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode& option) {
+        if (key == "scale9Enable") {
+            imageView->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "fileNameData") {
+            loadBinaryEntry(imageView, &engine::ui::ImageView::loadTexture, loader, option);
+        } else if (key == "scale9Width") {
+            imageView->setContentSize(engine::Size(parseFloatValue(value), imageView->getContentSize().height));
+        } else if (key == "scale9Height") {
+            imageView->setContentSize(engine::Size(imageView->getContentSize().width, parseFloatValue(value)));
+        } else {
+            readBinaryCapInset(key, value, capInsets);
+        }
+    });
+    if (imageView->isScale9Enabled()) {
+        imageView->setCapInsets(capInsets);
+    }
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include "engine/core/ObjectFactory.h"
 #include "engine/director/Director.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/PageView.h"
@@ -82,6 +83,76 @@ void LayoutReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
 
     // Colour and opacity tint the panel itself as well as its background image.
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void LayoutReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    WidgetReader::setPropsFromBinary(widget, loader, options);
+    auto* panel = static_cast<Layout*>(widget);
+    saveBasicProperties(widget);
+    int colorOpacity = panel->getBackGroundColorOpacity();
+    Color3B solid(0, 0, 0);
+    Color3B start(0, 0, 0);
+    Color3B end(0, 0, 0);
+    engine::Vec2 vector;
+    engine::Rect capInsets;
+    int layoutType = 0;
+    const auto channel = [this](const char* value) { return lowByte(parseIntValue(value)); };
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode& option) {
+        if (key == "adaptScreen") {
+            setAdaptScreenFromBinary(loader, option);
+        } else if (key == "clipAble") {
+            panel->setClippingEnabled(parseBoolValue(value));
+        } else if (key == "backGroundScale9Enable") {
+            panel->setBackGroundImageScale9Enabled(parseBoolValue(value));
+        } else if (key == "bgColorR") {
+            solid.r = channel(value);
+        } else if (key == "bgColorG") {
+            solid.g = channel(value);
+        } else if (key == "bgColorB") {
+            solid.b = channel(value);
+        } else if (key == "bgStartColorR") {
+            start.r = channel(value);
+        } else if (key == "bgStartColorG") {
+            start.g = channel(value);
+        } else if (key == "bgStartColorB") {
+            start.b = channel(value);
+        } else if (key == "bgEndColorR") {
+            end.r = channel(value);
+        } else if (key == "bgEndColorG") {
+            end.g = channel(value);
+        } else if (key == "bgEndColorB") {
+            end.b = channel(value);
+        } else if (key == "vectorX") {
+            vector.x = parseFloatValue(value);
+        } else if (key == "vectorY") {
+            vector.y = parseFloatValue(value);
+        } else if (key == "bgColorOpacity") {
+            colorOpacity = parseIntValue(value);
+        } else if (key == "colorType") {
+            panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(parseIntValue(value)));
+        } else if (key == "backGroundImageData") {
+            if (option.getChildNum() > 0) {
+                loadBinaryEntry(panel, &Layout::setBackGroundImage, loader, option);
+            }
+        } else if (key == "layoutType") {
+            layoutType = parseIntValue(value);
+        } else {
+            readBinaryCapInset(key, value, capInsets);
+        }
+    });
+    panel->setBackGroundColor(start, end);
+    panel->setBackGroundColor(solid);
+    panel->setBackGroundColorVector(vector);
+    panel->setBackGroundColorOpacity(lowByte(colorOpacity));
+    panel->setBackGroundImageColor(_color);
+    panel->setBackGroundImageOpacity(_opacity);
+    if (panel->isBackGroundImageScale9Enabled()) {
+        panel->setBackGroundImageCapInsets(capInsets);
+    }
+    // Virtual: a scroll view hands it to its inner container, a page view ignores it.
+    panel->setLayoutType(static_cast<Layout::Type>(layoutType));
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

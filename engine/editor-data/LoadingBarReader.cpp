@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/LoadingBar.h"
 
 namespace editor {
@@ -30,6 +31,33 @@ void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, co
     bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void LoadingBarReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    WidgetReader::setPropsFromBinary(widget, loader, options);
+    auto* bar = static_cast<engine::ui::LoadingBar*>(widget);
+    saveBasicProperties(widget);
+    int percent = truncatedInt(bar->getPercent());
+    engine::Rect capInsets;
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode& option) {
+        if (key == "scale9Enable") {
+            bar->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "textureData") {
+            loadBinaryEntry(bar, &engine::ui::LoadingBar::loadTexture, loader, option);
+        } else if (key == "direction") {
+            bar->setDirection(static_cast<engine::ui::LoadingBar::Direction>(parseIntValue(value)));
+        } else if (key == "percent") {
+            percent = parseIntValue(value);
+        } else {
+            readBinaryCapInset(key, value, capInsets);
+        }
+    });
+    if (bar->isScale9Enabled()) {
+        bar->setCapInsets(capInsets);
+    }
+    bar->setPercent(static_cast<float>(percent));
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

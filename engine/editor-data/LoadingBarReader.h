@@ -13,6 +13,8 @@ public:
     static engine::Ref* createInstance() { return SharedReader<LoadingBarReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options) override;
 };
 
 } // namespace editor

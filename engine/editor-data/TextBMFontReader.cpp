@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/TextBMFont.h"
 
 namespace editor {
@@ -29,6 +30,24 @@ void TextBMFontReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, co
     label->setString(json->getStringValue(options, "text", "Text Label"));
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void TextBMFontReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    auto* label = static_cast<engine::ui::TextBMFont*>(widget);
+    saveBasicProperties(widget);
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode& option) {
+        if (key == "fileNameData") {
+            // Bitmap fonts are files only.
+            const ResourceEntry font = binaryResourceEntry(loader, option);
+            if (font.type == engine::ui::Widget::TextureResType::LOCAL_FILE && !font.name.empty()) {
+                label->setFntFile(font.name);
+            }
+        } else if (key == "text") {
+            label->setString(value);
+        }
+    });
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

@@ -12,6 +12,8 @@ public:
     static engine::Ref* createInstance() { return SharedReader<TextBMFontReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options) override;
 };
 
 } // namespace editor

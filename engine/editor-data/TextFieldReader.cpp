@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/widgets/TextField.h"
 
 namespace editor {
@@ -40,6 +41,36 @@ void TextFieldReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     }
 
     setColorPropsFromJsonDictionary(widget, options);
+}
+
+void TextFieldReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    auto* field = static_cast<engine::ui::TextField*>(widget);
+    saveBasicProperties(widget);
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode&) {
+        if (key == "placeHolder") {
+            field->setPlaceHolder(value);
+        } else if (key == "text") {
+            field->setText(value);
+        } else if (key == "fontSize") {
+            field->setFontSize(parseIntValue(value));
+        } else if (key == "fontName") {
+            field->setFontName(value);
+        } else if (key == "touchSizeWidth") {
+            field->setTouchSize(engine::Size(parseFloatValue(value), field->getTouchSize().height));
+        } else if (key == "touchSizeHeight") {
+            field->setTouchSize(engine::Size(field->getTouchSize().width, parseFloatValue(value)));
+        } else if (key == "maxLengthEnable") {
+            field->setMaxLengthEnabled(parseBoolValue(value));
+        } else if (key == "maxLength") {
+            field->setMaxLength(parseIntValue(value));
+        } else if (key == "passwordEnable") {
+            field->setPasswordEnabled(parseBoolValue(value));
+        } else if (key == "passwordStyleText") {
+            field->setPasswordStyleText(value);
+        }
+    });
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

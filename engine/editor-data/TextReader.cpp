@@ -2,6 +2,7 @@
 
 #include "engine/core/ObjectFactory.h"
 #include "engine/editor-data/DictionaryHelper.h"
+#include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/widgets/Text.h"
@@ -43,6 +44,32 @@ std::string TextReader::fontNameFor(const std::string& fontName)
     // A font file shipped beside the layout wins over a system font of the same name.
     const std::string besideLayout = GUIReader::getInstance()->getFilePath() + fontName;
     return engine::FileUtils::getInstance()->isFileExist(besideLayout) ? besideLayout : fontName;
+}
+
+void TextReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    auto* text = static_cast<engine::ui::Text*>(widget);
+    saveBasicProperties(widget);
+    walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode&) {
+        if (key == "touchScaleEnable") {
+            text->setTouchScaleChangeEnabled(parseBoolValue(value));
+        } else if (key == "text") {
+            text->setString(value);
+        } else if (key == "fontSize") {
+            text->setFontSize(parseIntValue(value));
+        } else if (key == "fontName") {
+            text->setFontName(fontNameFor(value));
+        } else if (key == "areaWidth") {
+            text->setTextAreaSize(engine::Size(parseFloatValue(value), text->getTextAreaSize().height));
+        } else if (key == "areaHeight") {
+            text->setTextAreaSize(engine::Size(text->getTextAreaSize().width, parseFloatValue(value)));
+        } else if (key == "hAlignment") {
+            text->setTextHorizontalAlignment(static_cast<engine::TextHAlignment>(parseIntValue(value)));
+        } else if (key == "vAlignment") {
+            text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(parseIntValue(value)));
+        }
+    });
+    applyBasicProperties(widget);
 }
 
 } // namespace editor

@@ -15,6 +15,8 @@ public:
     static engine::Ref* createInstance() { return SharedReader<TextReader>::create(); }
 
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
+    void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
+        const LayoutBinaryNode& options) override;
 
 private:
     // The font file of the name beside the layout when there is one, else the name.

@@ -167,6 +167,25 @@ void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) con
     parent->addChild(child);
 }
 
+Widget* WidgetPropertiesReader::createWidgetFromBinary(const LayoutBinaryLoader& /*loader*/,
+    const LayoutBinaryNode& /*root*/, const std::string& fileName)
+{
+    engine::log("GUIReader: %s: this layout version has no binary form; nothing is built", fileName.c_str());
+    return nullptr;
+}
+
+Widget* WidgetPropertiesReader::widgetFromBinary(const LayoutBinaryLoader& /*loader*/, const LayoutBinaryNode& /*node*/)
+{
+    engine::log("GUIReader: %s: this layout version has no binary form; the node is skipped", _fileName.c_str());
+    return nullptr;
+}
+
+void WidgetPropertiesReader::applyReaderOptionsFromBinary(WidgetReaderProtocol* reader, Widget* widget,
+    const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)
+{
+    reader->setPropsFromBinary(widget, loader, options);
+}
+
 Size WidgetPropertiesReader::designSizeToStore(float designWidth, float designHeight)
 {
     if (designWidth > 0.0f && designHeight > 0.0f) {

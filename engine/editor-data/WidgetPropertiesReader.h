@@ -15,6 +15,8 @@ class Widget;
 
 namespace editor {
 
+class LayoutBinaryLoader;
+class LayoutBinaryNode;
 class WidgetReaderProtocol;
 
 // Builds the widget tree of one layout file; one object per load. The base holds what
@@ -38,6 +40,15 @@ public:
         const rapidjson::Value& options) = 0;
     virtual void applyCustomOptions(const std::string& classType, engine::ui::Widget* widget,
         const rapidjson::Value& customOptions) = 0;
+
+    // The binary form (a document the loader has taken): the root of the file's tree, the
+    // widget of one node, and one node's options. A builder without the binary form logs
+    // and builds nothing.
+    virtual engine::ui::Widget* createWidgetFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& root,
+        const std::string& fileName);
+    virtual engine::ui::Widget* widgetFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node);
+    virtual void applyReaderOptionsFromBinary(WidgetReaderProtocol* reader, engine::ui::Widget* widget,
+        const LayoutBinaryLoader& loader, const LayoutBinaryNode& options);
 
     // The widget class an editor class name stands for ("Panel" is "Layout", "Label" and
     // "TextArea" are "Text", ...); other names stand for themselves.
