@@ -177,15 +177,6 @@ void GameLayer::bindLayout()
 
 void GameLayer::update(float) {}
 
-void GameLayer::updateGame(float)
-{
-    // The level's frame (clock, guests, belt, closing time) runs on this set-up; a paused
-    // level stands still.
-    if (isPause) {
-        return;
-    }
-}
-
 void GameLayer::fuhuo()
 {
     elapsed = 0.0f;

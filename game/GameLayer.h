@@ -238,6 +238,37 @@ public:
     // Star marks already turned gold this level.
     std::array<int, 3> starShown{};
 
+    // The frame and the guests.
+    // The guest kind ("leixing") who eats three courses.
+    static constexpr int kThreeCourseKind = 2;
+    static constexpr int kDrinkFirst = 5;
+    static constexpr int kDrinkLast = 7;
+    // Seats a new guest; the frame calls it when the arrival interval has passed.
+    void addGuest();
+    // The wanted dish, else (15 % per seated guest) a seated guest's dish, else a new one.
+    int pickDish(int wanted);
+    // A level dish no seated guest ordered, within a retry budget shared across picks.
+    int pickNewDish();
+    // Plays the waiting mood that fits the patience left (percent) at seat; guestIndex
+    // is the guest's entry in activeGuests, -1 when there is none.
+    void updateGuestMood(int percentLeft, int seat, int guestIndex, const std::string& image);
+    // Points at the first food material of the dish of the guest with most patience
+    // left; only for more than 9 s left unless forced.
+    void showHint(bool force);
+    // The entry of activeGuests seated at seat; -1 when there is none.
+    static int guestAt(int seat);
+    // Movement listeners of a guest figure (they read the seat from the figure's tag).
+    void onGuestWatching(editor::Armature* figure, int event);
+    void onGuestCourse(editor::Armature* figure, int event);
+    void onGuestEaten(editor::Armature* figure, int event);
+    void onGuestPleased(editor::Armature* figure, int event);
+    void onGuestDisappointed(editor::Armature* figure, int event);
+
+    // What the guest at each seat pays and the cost part of its plate; seatPayTag packs
+    // the same for lookups, but a payment of 1000 or more no longer fits it.
+    std::array<int, kSeats> seatPay{};
+    std::array<int, kSeats> seatCost{};
+
     // Coins and payment; the level end; props, drinks and the back key.
     // What a guest pays for an order or plate value (price x 1000 + cost in its low six
     // digits) with that patience left and the tips decoration's bonus.
@@ -291,6 +322,40 @@ private:
     void setLevelLabels();
     void placeStarMarks();
     void showUtensil(int n);
+
+    // The frame and the guests: the frame's steps, in their order.
+    bool runTutorialClock(float dt);
+    void updateCountdown(float dt);
+    void updateIdlePause(float dt);
+    void updateDrinkRefill(float dt);
+    void updateIdleHint(float dt);
+    void updateDrinkPulse();
+    int updateSeats(float dt);
+    void updateSeat(int seat, float dt);
+    void sendAwayAngry(int seat);
+    void updateArrivals(float dt, int occupied);
+    void startRushBanner();
+    void moveBeltStrips(float dt);
+    void releasePlate(float dt);
+    void movePlates(float dt);
+    void handOverPlates();
+    // False when the seat's scan ends at that plate.
+    bool offerPlate(int seat, engine::ui::Widget* order, size_t plate);
+    void takePlate(int seat, engine::Sprite* plate);
+    void serveCourse(int seat, NPCData& guest, int pay);
+    void disappointOthers(int seat, int dish);
+    // Moves the hint to another guest who ordered the hinted seat's dish, or clears it.
+    void passHintOn(int seat);
+    void clearHint();
+    // Seconds left on the clock.
+    int secondsLeft() const;
+    int seatCount() const;
+    void seatFigure(int seat, const NPCData& guest);
+    int guestPatience(int seat, int npcId) const;
+    void runArrivalScripts(int& seat);
+    void playFigure(int seat, const std::string& movement);
+    void setSeatListener(int seat, void (GameLayer::*listener)(editor::Armature*, int));
+    std::string dishPicture(int dish) const;
 
     // Cooking, the buttons, the ingredients and the pot.
     void dispatchButton(int tag, engine::ui::Widget* button);

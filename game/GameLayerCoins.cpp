@@ -132,9 +132,10 @@ void GameLayer::xiaofei_fei(int seat, int, int, int tag, int)
                     return;
                 }
                 armature->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+                // The figure's tag is its seat; the bill is read typed, as a bill of 1000
+                // or more overflows the packed tag.
                 const int figure = armature->getTag();
-                const int v = seatPayTag[static_cast<size_t>(figure)];
-                diaoJinbi(v / 1000000, v % 1000000 / 1000, figure, figure);
+                diaoJinbi(figure, seatPay[static_cast<size_t>(figure)], figure, figure);
             });
     }
     node->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
@@ -337,8 +338,7 @@ void GameLayer::gukeLikai(engine::Node* figure)
         engine::log("GameLayer: a leaving guest with tag %d has no seat", tag);
         return;
     }
-    const int v = seatPayTag[static_cast<size_t>(tag)];
-    diaoJinbi(v / 1000000, v % 1000000 / 1000, tag, tag);
+    diaoJinbi(tag, seatPay[static_cast<size_t>(tag)], tag, tag);
 }
 
 void GameLayer::refresh()

@@ -181,6 +181,8 @@ void GameLayer::servePropOne(Widget* button)
         const int w = v % 1000000;
         const int pay = payFor(w, seatPatience[s], seatWaited[s], bonus);
         seatPayTag[s] = seat * 1000000 + pay * 1000 + w % 1000;
+        seatPay[s] = pay;
+        seatCost[s] = w % 1000;
         setShown(engine::formatString("Image_23_%d_2", seat), false);
         Widget* chair = seek(engine::formatString("Image_23_%d", seat));
         if (engine::Node* figure = chair != nullptr ? chair->getChildByTag(seat) : nullptr) {

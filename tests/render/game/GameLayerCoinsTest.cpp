@@ -108,6 +108,7 @@ TEST_F(GameLayerCoinsTest, AHappyGuestsExtraCoinAddsItsSpendingAndTheGuestPaysOn
     level->seatState[1] = 3;
     level->seatXiaofei[1] = 35;
     level->seatPayTag[1] = 1 * 1000000 + 46 * 1000 + 0;
+    level->seatPay[1] = 46;
     level->xiaofei_fei(1, 1, 0, 1, 0);
     EXPECT_TRUE(activeGuests.empty());
     ASSERT_NE(coinNode(1, "FeiXiaoJinBi_%d"), nullptr);

@@ -102,11 +102,15 @@ protected:
         return pause != nullptr && pause->isVisible() && pause->getCurLayer() == 19;
     }
     bool promptShown() const { return level->getChildByTag(GameScene::kPromptTag) != nullptr; }
-    // A second later the root layer takes prompts again.
+    // A second later the root layer takes prompts again; the level's frame stands still
+    // meanwhile, so the belt keeps its plates.
     void clearPrompt()
     {
+        const bool paused = level->getIsPause();
+        level->setIsPause(true);
         advance(0.0f);
         advance(1.1f);
+        level->setIsPause(paused);
         while (engine::Node* bubble = level->getChildByTag(GameScene::kPromptTag)) {
             bubble->removeFromParentAndCleanup(true);
         }
