@@ -2,16 +2,17 @@
 nickname is stored when Return closes the keyboard, and the panel looks finished."""
 from savlen_e2e import Savlen
 
-SETTINGS = ["5 tap @Button_Kaishi", "30 tap @Image_tx01", "55 tap @Button_szxtan01",
+# The menu shows once the start screen's cover has left (about 50 frames after start).
+SETTINGS = ["5 tap @Button_Kaishi", "80 tap @Image_tx01", "105 tap @Button_szxtan01",
             # Avatar 5: the middle of the chooser's second row.
-            "65 tap 425 297",
+            "115 tap 425 297",
             # The default name goes first (five characters), then the new one.
-            "75 tap @TextField_wzmz01", *["78 key backspace"] * 5, "80 type 大厨 Li", "82 key enter",
-            "90 probe @Image_sztp01"]
+            "125 tap @TextField_wzmz01", *["128 key backspace"] * 5, "130 type 大厨 Li", "132 key enter",
+            "140 probe @Image_sztp01"]
 
 game = Savlen.from_argv()
 with game.session() as s:
-    run = s.run(frames=100, script=SETTINGS, shots={98: "settings"}).ok()
+    run = s.run(frames=150, script=SETTINGS, shots={148: "settings"}).ok()
     assert not run.logged("has no widget"), run.describe()
     settings = s.settings()
     assert settings.get("user_name") == "大厨 Li", settings.get("user_name")
