@@ -86,7 +86,8 @@ namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
                                "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
-                               "'<frame> probe @<name>' or '<frame> await @<name> [<frames>]'";
+                               "'<frame> probe @<name>', '<frame> await @<name> [<frames>]', "
+                               "'<frame> type <text>' or '<frame> key <enter|backspace>'";
 
 bool finite(float value)
 {
@@ -143,6 +144,20 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         events.push_back(down);
         events.push_back(up);
         return true;
+    }
+    if (word == "type" || word == "key") {
+        Event typed;
+        typed.frame = frame;
+        typed.phase = TouchScript::Phase::TEXT;
+        std::getline(fields >> std::ws, typed.text);
+        typed.text = typed.text.substr(0, typed.text.find_last_not_of(" \t\r") + 1);
+        if (word == "key") {
+            if (typed.text != "enter" && typed.text != "backspace") {
+                return false;
+            }
+            typed.text = typed.text == "enter" ? "\n" : "\b";
+        }
+        return !typed.text.empty() && (events.push_back(typed), true);
     }
     if (word == "probe") {
         Event probe;
@@ -302,6 +317,15 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
 {
     while (_next < _events.size() && static_cast<long long>(_events[_next].frame) + _shift <= frame) {
         const Event& event = _events[_next];
+        if (event.phase == Phase::TEXT) {
+            if (!placement.typeText) {
+                error = "the touch script's text at frame " + std::to_string(event.frame) + ": no keyboard to type into";
+                return false;
+            }
+            ++_next;
+            placement.typeText(event.text);
+            continue;
+        }
         if (event.phase == Phase::AWAIT) {
             bool met = false;
             if (!awaitMet(event, frame, placement, met, error)) {
@@ -334,6 +358,7 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
             handler.touchesCancelled(touches);
             break;
         case Phase::PROBE:
+        case Phase::TEXT:
         case Phase::AWAIT:
             break;
         }

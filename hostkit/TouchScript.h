@@ -21,12 +21,16 @@ class TouchHandler;
 //     <frame> await @<name> [<n>]                holds the script until the named node
 //                                                is in the scene (at most n frames,
 //                                                600); later frames count from then
+//     <frame> type <text>                        committed keyboard text (the rest of
+//                                                the line, without its leading blanks)
+//     <frame> key enter                          the Return key, as the text "\n"
+//     <frame> key backspace                      one deletion, as the text "\b"
 // '#' starts a comment. An event at frame N reaches the window's touch handler before
 // frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
 // N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
-    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT };
+    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT };
     enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;
@@ -36,6 +40,7 @@ public:
         Space space = Space::WINDOW;
         std::string node; // Space::NODE: the name looked up
         int limit = 0;    // Phase::AWAIT: most frames waited
+        std::string text; // Phase::TEXT: what is typed
     };
     // Where design points and named nodes are on the window, asked at delivery.
     struct Placement {
@@ -43,6 +48,9 @@ public:
         std::function<bool(float x, float y, float& windowX, float& windowY)> designToWindow;
         // The design point at the centre of the node of that name; false and why otherwise.
         std::function<bool(const std::string& name, float& x, float& y, std::string& why)> nodeCentre;
+        // Where typed text goes (the window's keyboard; "\b" deletes backward); a script
+        // that types fails without it.
+        std::function<void(const std::string& text)> typeText;
     };
 
     // Longest script file read, in bytes.

@@ -221,6 +221,9 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"-1 down 1 2\n", "s:1:"},
         {"5 down 1 2\n3 up 1 2\n", "s:2:"},
         {"1 down nan 2\n", "s:1:"},
+        {"1 type   \n", "s:1:"},
+        {"1 key space\n", "s:1:"},
+        {"1 key\n", "s:1:"},
     };
     for (const Case& c : cases) {
         hostkit::TouchScript script;
@@ -233,6 +236,27 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
     std::string error;
     EXPECT_FALSE(missing.load("/nonexistent/touches.txt", error));
     EXPECT_NE(error.find("/nonexistent/touches.txt"), std::string::npos);
+}
+
+TEST(TouchScriptTest, TypedTextAndEnterGoToTheKeyboardInOrder)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 tap 5 5\n3 key backspace\n3 type  new chef 厨师 \n3 key enter\n", "s", error)) << error;
+    RecordingHandler handler;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    std::vector<std::string> typed;
+    placement.typeText = [&typed](const std::string& text) { typed.push_back(text); };
+    ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"down@1005,2005", "up@1005,2005"}));
+    EXPECT_EQ(typed, (std::vector<std::string>{"\b", "new chef 厨师", "\n"}));
+    EXPECT_TRUE(script.finished());
+
+    // Without a keyboard the typing cannot happen: the run fails rather than going on.
+    hostkit::TouchScript noKeyboard;
+    ASSERT_TRUE(noKeyboard.parse("1 key enter\n", "s", error));
+    EXPECT_FALSE(noKeyboard.deliverDue(1, handler, testPlacement(), error));
+    EXPECT_NE(error.find("no keyboard"), std::string::npos) << error;
 }
 
 TEST(TouchScriptTest, SkipsAByteOrderMarkAtTheStart)
