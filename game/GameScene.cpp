@@ -71,6 +71,10 @@ GameScene::~GameScene()
     if (instance == this) {
         instance = nullptr;
     }
+    GuideManage* guide = GuideManage::peekInstance();
+    if (guide != nullptr && guide->getGameScene() == this) {
+        guide->setGameScene(nullptr);
+    }
     engine::network::HttpClient::destroyInstance();
 }
 
