@@ -12,6 +12,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/LabelProtocol.h"
 #include "game/ActionManage.h"
+#include "game/GuangGaoLayer.h"
 #include "game/GuideManage.h"
 #include "game/LevelManage.h"
 #include "game/PluginChannel.h"
@@ -104,6 +105,14 @@ std::string RootLayerTest::text(engine::Node* under, const std::string& name)
 {
     const auto* label = dynamic_cast<const engine::LabelProtocol*>(find(under, name));
     return label != nullptr ? label->getString() : std::string();
+}
+
+void RootLayerTest::clearLoadingOverlays()
+{
+    root->hideDengDai();
+    for (GuangGaoLayer* advert : children<GuangGaoLayer>()) {
+        advert->removeFromParent();
+    }
 }
 
 std::string RootLayerTest::drawScene(const std::string& fileName)

@@ -28,6 +28,8 @@ protected:
     void advance(float dt, int steps = 1);
     // Steps 1 to 9, one a frame, as the start screen drives them.
     void runLoadingSteps();
+    // Takes away what the loading leaves over the menu (the waiting overlay, the advert).
+    void clearLoadingOverlays();
     // Draws the running scene and saves it in test-output/; the path.
     std::string drawScene(const std::string& fileName);
 
