@@ -211,6 +211,7 @@ TEST_F(YinDaoLayerTest, ThePagesAsAPlayerSeesThem)
         return true;
     });
     guide->runGuide(1002, 1);
+    EXPECT_EQ(dialogue->getLocalZOrder(), 7) << "the dialogue is above the mask again";
     advance(1.0f / 60.0f, 20);
     drawScene("yindao-page-5.png");
 }
