@@ -1,45 +1,172 @@
 #pragma once
 
-#include "game/StandInScreen.h"
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/CheckBox.h"
+#include "engine/widgets/Widget.h"
+#include "game/LevelData.h"
+#include "game/MenuLayer.h"
+#include "game/UserDataRecords.h"
 
 class GameLayer;
 class GameScene;
-struct LevelData;
 
-// Stand-in for the pause menu until it is built: one layer whose panel number the root
-// layer sets before showing it, and the fills it passes. Its "Button_14_quding" starts the
-// level the level start was filled with (no stamina, no stock check yet).
-class PauseLayer : public StandInScreen {
+namespace engine {
+class Ref;
+namespace ui {
+class TextField;
+} // namespace ui
+} // namespace engine
+
+// The pause menu: one layer of numbered panels from "SavlenUI_tishi.ExportJson", one
+// shown at a time ("Panel_view_<n>"): 1 pause, 2 settings, 3 about, 4 missing food
+// materials, 11 the VIP offer over 14, 13 sweep results, 14 level start, 15 revive,
+// 18 chapter page of the level map, 19 restock. The root layer keeps it hidden at z 5
+// and opens it on a panel; the layer's own buttons close it again.
+//
+// A widget the layout lacks is logged and skipped, never a crash.
+class PauseLayer : public MenuLayer {
 public:
+    static constexpr const char* kLayoutFile = "SavlenUI_tishi.ExportJson";
+    static constexpr int kRootTag = 123;
+    static constexpr int kPanels = 19;
+    // Stamina a level start costs; a player needs more than kMinTili to start.
+    static constexpr int kLevelTili = 5;
+    static constexpr int kMinTili = 4;
+    static constexpr int kRestockUnits = 10;
+    static constexpr int kRestockPrice = 10;
+    static constexpr int kRevivePrice = 38;
+    static constexpr int kChapterCells = 10;
+    static constexpr int kMissingCells = 10;
+
     static PauseLayer* create();
+
+    PauseLayer() = default;
+    ~PauseLayer() override;
 
     bool init() override;
 
-    virtual GameScene* getGameScene() const { return _gameScene; }
-    virtual void setGameScene(GameScene* scene) { _gameScene = scene; }
-    virtual GameLayer* getGameLayer() const { return _gameLayer; }
-    virtual void setGameLayer(GameLayer* layer) { _gameLayer = layer; }
-    virtual int getCurLayer() const { return _curLayer; }
-    virtual void setCurLayer(int panel) { _curLayer = panel; }
+    virtual GameScene* getGameScene() const { return gameScene; }
+    virtual void setGameScene(GameScene* scene) { gameScene = scene; }
+    virtual GameLayer* getGameLayer() const { return gameLayer; }
+    virtual void setGameLayer(GameLayer* layer) { gameLayer = layer; }
+    virtual int getCurLayer() const { return curLayer; }
+    virtual void setCurLayer(int panel) { curLayer = panel; }
 
-    // Shows one panel; the layer itself stays as it is.
+    // Shows panel n alone (pop-in; panel 19 slides in from the right) and swallows the
+    // touches meant for the screens beneath. The layer's own visibility is the caller's.
     void setLayer(int panel);
+    // Both music switches and the revive panel's character.
+    void refreshLayer();
+    void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void yinyueCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
+    void sheZhiYinyueCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
+    // The settings page's texts.
     void initSheZhi();
-    void setGuanKaInfo(const LevelData* level);
+
+    // The level map and the level start.
     void setGuanKaLayer(int chapter);
-    void setFuHuo(int a, int b, int c, int d, int e);
-    void setBuChong(int shicai);
-    void restartGuanKa();
-    // Shows the level set up on the play layer and lets it run.
+    void guanKaCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void setGuanKaInfo(const LevelData* level);
+    void setQueShiCai(const std::vector<int>& ids);
+    // Shows the level set up on the play layer, pays its stamina and lets it run.
     void startGuanKa();
+    // The current level again, without the start panel and without stamina.
+    void restartGuanKa();
+    // A sweep of count runs of the level.
+    void beginSaodang(const LevelData& level, int count);
+
+    // The restock and revive offers.
+    void setBuChong(int shicai);
+    void setFuHuo(int coins, int satisfied, int unsatisfied, int levelId, int goalKind);
+
+    engine::ui::Widget* getRootWidget() const { return rootWidget; }
+    // The first widget of that name under the layout's root; null (not logged) when none.
+    engine::ui::Widget* getWidgetByName(const std::string& name) const;
+    const std::vector<LevelData>& getGuanKaList() const { return guanKaList; }
+    int getGuanKaIndex() const { return guanKaIndex; }
+    const std::array<int, 5>& getFuHuoValues() const { return fuHuoValues; }
+    int getBuChongShicai() const { return buChongShicai; }
+    bool getIsSaodangRun() const { return isSaodangRun; }
+
+    // The food materials of the level a player holds too few of to start without the
+    // missing panel: every id but the soup bases 1 and 2 whose stock is at most
+    // the level's fuhuojinbi, in order.
+    static std::vector<int> missingShiCai(
+        const std::vector<int>& shiCai, const std::vector<cailiaoData>& stock, int threshold);
+    // Which of the nine star images of a chapter cell show for s stars, the cell being
+    // the highest unlocked level or not.
+    static std::array<bool, 9> cellStars(int stars, bool highest);
 
 private:
-    void close();
-    // The level start's button: the level of the last setGuanKaInfo is set up and started.
-    void startChosenLevel();
+    // init's steps.
+    void bindButtons();
+    void bindButton(engine::ui::Widget* under, const char* name);
+    void bindTexts();
+    void popIn(engine::ui::Widget* panel);
+    void slideIn(engine::ui::Widget* panel);
+    void afterPopIn();
+    void showMusicSwitch(const char* on, const char* off, bool musicOn) const;
+    // Only the box's own pair of pictures follows at once.
+    void switchMusic(engine::ui::CheckBox::EventType type, const char* on, const char* off) const;
+    // Opens the diamond shortfall pop-up when the player holds fewer than price; true then.
+    bool shortOfDiamonds(int price) const;
+    void placeReviveFigure();
+    void hideMenu();
+    // Hides the menu and, over a level, goes back to the main menu.
+    void closeToMenu();
 
-    GameScene* _gameScene = nullptr; // the root layer, not retained
-    GameLayer* _gameLayer = nullptr; // not retained
-    int _curLayer = 0;
-    int _chosenLevel = 0;
+    // Panel actions by button.
+    void pressStart();
+    void pressSweep(bool several);
+    void pressGarden();
+    void pressShop(engine::Ref* sender);
+    void pressVipShop(engine::Ref* sender);
+    void pressRestock();
+    void pressRevive();
+    void declineRevive();
+    void chapterIconPressed(engine::ui::Widget* icon);
+    void enterChosenLevel();
+    void fillChapterCell(engine::ui::Widget* cell, int chapter, int k, int count, int highest);
+    void playUnlockEffect(engine::ui::Widget* cell);
+    void fillNewDish(engine::ui::Widget* container, int dishId);
+    void setupLevel(const LevelData& level);
+    // The stamina payment of a level start, and the start of its regrowth.
+    void payStamina();
+    // The stamina pop-up when the player has too little to start; true then.
+    bool tooTired();
+
+    // Lookups; the logged ones name what the layout lacks.
+    engine::ui::Widget* seek(const std::string& name) const;
+    static engine::ui::Widget* seekIn(engine::ui::Widget* under, const std::string& name);
+    static void setShown(engine::ui::Widget* widget, bool shown);
+    static void setText(engine::ui::Widget* widget, const std::string& text);
+    // A sheet frame of that name when one is loaded, else the file.
+    static void setPicture(engine::ui::Widget* widget, const std::string& picture);
+    engine::ui::Widget* panel(int n) const;
+    // The "name" text of that row of "xml/words.xml" ("" when it has none).
+    static std::string word(const char* key);
+    // The text with its first conversion (such as "%d" or "%s") replaced by value; the
+    // text is data, never used as a format.
+    static std::string fill(const std::string& text, const std::string& value);
+
+    std::vector<LevelData> guanKaList;
+    GameScene* gameScene = nullptr; // the root layer, not retained
+    GameLayer* gameLayer = nullptr; // not retained
+    int saodangIndex = 0;
+    bool isSaodangKuaisu = false;
+    bool isSaodangRun = false;
+    float saodangTime = 0.0f;
+    int saodangCishu = 0;
+    int curLayer = 0;
+    engine::ui::Widget* rootWidget = nullptr; // a child, tag kRootTag
+    int guanKaIndex = 0;
+    std::array<int, 5> fuHuoValues{};
+    int buChongShicai = 0;
+    engine::ui::TextField* duiHuanMaField = nullptr; // in rootWidget's tree
+    engine::Vec2 restockHome; // panel 19's layout place, where its slide ends
+    // The record of the chapter cell pressed last, entered when its press ends.
+    LevelData chosenLevel;
 };

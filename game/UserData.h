@@ -109,6 +109,7 @@ public:
     virtual int getServerState() const { return serverState; }
     virtual std::vector<cailiaoData>& getCailiaoList() { return cailiaoList; }
     virtual std::vector<zhuangshiData>& getZhuangshiList() { return zhuangshiList; }
+    const std::vector<zhuangyuanData>& getZhuangyuanList() const { return zhuangyuanList; }
     virtual std::vector<zhuangshiData>& getYongyouZhuangshi() { return yongyouZhuangshi; }
     virtual int getShenmiJiange() const { return shenmiJiange; }
     virtual int getShenmiId() const { return shenmiId; }

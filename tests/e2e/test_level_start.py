@@ -1,16 +1,26 @@
-"""From the main menu into a level: the level start sets the play layer up with the
-chosen level and shows the restaurant, furnished from the player's state."""
+"""From the main menu into a level: the level start panel shows the chosen level, its
+start button pays the stamina once and sets the play layer up with the level, in the
+restaurant furnished from the player's state; the pause button opens the pause menu."""
 from savlen_e2e import Savlen
 
-LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "40 tap @Button_14_quding", "58 probe @Button_pause"]
+LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "58 probe @Image_14_board", "60 tap @Button_14_quding",
+         "78 probe @Button_pause", "80 tap @Button_pause", "110 probe @Button_jixuyouxi"]
 
 game = Savlen.from_argv()
 with game.session() as s:
-    run = s.run(frames=60, script=LEVEL, shots={59: "level"}).ok()
-    assert run.logged("stand-in PauseLayer: setGuanKaInfo 1"), run.describe()
-    assert run.logged("stand-in PauseLayer: startGuanKa"), run.describe()
+    run = s.run(frames=60, script=LEVEL[:3], shots={58: "start"}).ok()
+    start = run.shot("start")
+    # The level start's cream board over the dimmed main menu, the level's number in gold.
+    board = start.at_widget(run, "Image_14_board")
+    assert min(board[:3]) > 200 and board[2] < board[0], board
+    assert s.settings().get("tili", 30) == 30, "opening the level start pays nothing"
+
+    run = s.run(frames=80, script=LEVEL[:5], shots={79: "level"}).ok()
     assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
     assert not run.logged("no armature data"), run.describe()
+    settings = s.settings()
+    assert settings["tili"] == 25, settings.get("tili")
+    assert settings["tilibuzu"] > 0, "the payment starts the stamina's regrowth"
     level = run.shot("level")
     # The furnishings at their first stage: the slate-grey belt across the counter, the
     # red seats, the cream wall behind them (above the drinks' shelf).
@@ -23,3 +33,10 @@ with game.session() as s:
     # The pause button, found by name: the layout's orange round button.
     pause = level.at_widget(run, "Button_pause")
     assert pause[0] > 200 and 100 < pause[1] < 200 and pause[2] < 90, pause
+
+    # Paused: the pause menu's continue button, green on its cream board, over the level.
+    run = s.run(frames=112, script=LEVEL, shots={111: "paused"}).ok()
+    assert s.settings()["tili"] == 20, "each level start pays once"
+    paused = run.shot("paused")
+    go_on = paused.at_widget(run, "Button_jixuyouxi")
+    assert go_on[1] > go_on[0] and go_on[1] > go_on[2], go_on

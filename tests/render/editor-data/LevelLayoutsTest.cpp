@@ -198,7 +198,7 @@ TEST_F(LevelLayoutsTest, ThePlayScreenDrawsARestaurant)
     const std::array<uint8_t, 4> belt = pixelAtGL(430, 262);
     EXPECT_LT(std::abs(belt[0] - belt[2]), 40) << shot;
     EXPECT_LT(belt[0], 200) << shot;
-    const std::array<uint8_t, 4> wall = pixelAtGL(790, 420);
+    const std::array<uint8_t, 4> wall = pixelAtGL(700, 440);
     EXPECT_GT(wall[0], wall[2] + 20) << shot;
     EXPECT_GT(wall[0], 200) << shot;
     const std::array<uint8_t, 4> cook = pixelAtGL(392, 60);

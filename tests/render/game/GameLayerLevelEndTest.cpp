@@ -6,6 +6,7 @@
 #include "game/PauseLayer.h"
 #include "game/UserData.h"
 #include "tests/render/game/LevelPlayTest.h"
+#include "tests/render/game/ResultFigures.h"
 
 namespace {
 
@@ -13,11 +14,7 @@ using leveltest::LevelPlayTest;
 
 class GameLayerLevelEndTest : public LevelPlayTest {
 protected:
-    std::string resultCalls() const
-    {
-        const GameOverLayer* result = only<GameOverLayer>();
-        return result != nullptr && !result->calls().empty() ? result->calls().back() : std::string("<no result>");
-    }
+    std::string resultCalls() const { return resulttest::figures(only<GameOverLayer>()); }
 };
 
 TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
@@ -70,9 +67,9 @@ TEST_F(GameLayerLevelEndTest, ALostLevelOffersTheRevive)
     EXPECT_TRUE(level->getIsPause());
     PauseLayer* pause = root->getPauseLayer();
     ASSERT_NE(pause, nullptr);
-    ASSERT_GE(pause->calls().size(), 2u);
-    EXPECT_EQ(pause->calls()[pause->calls().size() - 2], "setLayer 15");
-    EXPECT_EQ(pause->calls().back(), "setFuHuo 120 4 3 3 3");
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->getCurLayer(), 15);
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{120, 4, 3, 3, 3}));
     play(5.0f);
     EXPECT_EQ(level->coins, 120) << "no bonus for a lost level";
     EXPECT_EQ(only<GameOverLayer>(), nullptr);
@@ -107,8 +104,8 @@ TEST_F(GameLayerLevelEndTest, AWonLevelFliesItsBonusDropsTheSignAndFirstClearUnl
     EXPECT_TRUE(widget("Image_dayang")->isVisible());
     EXPECT_EQ(only<GameOverLayer>(), nullptr) << "the sign is still dropping";
     play(1.0f);
-    // old 0, won, 3 stars, 250 served, 8 happy, 3 unhappy, level 3, stamina 5, no fail kind.
-    EXPECT_EQ(resultCalls(), "initLayer 0 1 3 250 8 3 3 5 0");
+    EXPECT_EQ(resultCalls(), "won 1 stars 3 served 250 happy 800 unhappy 300 level 3 stamina 5");
+    EXPECT_FALSE(only<GameOverLayer>()->isChongfuSanxing) << "the level had no stars before";
     EXPECT_EQ(player->getGuankaXing(3), 3);
     EXPECT_EQ(player->getGuankaTh(), 4);
     EXPECT_FALSE(widget("Panel_huoguo")->isTouchEnabled());
@@ -128,7 +125,8 @@ TEST_F(GameLayerLevelEndTest, ABonusOfNothingStillFliesAndAReplayKeepsStarsAndUn
     play(6.0f);
     EXPECT_EQ(level->endBonus, 0);
     EXPECT_EQ(level->coins, 200);
-    EXPECT_EQ(resultCalls(), "initLayer 3 1 2 200 3 5 3 2 0") << "two stars at pingjia2, stamina 2";
+    EXPECT_EQ(resultCalls(), "won 1 stars 2 served 200 happy 300 unhappy 500 level 3 stamina 2")
+        << "two stars at pingjia2, stamina 2";
     EXPECT_EQ(player->getGuankaXing(3), 3);
     EXPECT_EQ(player->getGuankaTh(), 5);
 }

@@ -207,7 +207,7 @@ TEST_F(GameLayerPropsTest, TheBackKeyPausesARunningLevelOnly)
     const auto back = engine::EventKeyboard::KeyCode::KEY_BACK;
     PauseLayer* pause = root->getPauseLayer();
     ASSERT_NE(pause, nullptr);
-    const size_t before = pause->calls().size();
+    pause->setCurLayer(0);
     level->onKeyReleased(engine::EventKeyboard::KeyCode::KEY_PAUSE, nullptr);
     UserData::getInstance()->setIsYinDao(true);
     level->onKeyReleased(back, nullptr);
@@ -217,14 +217,15 @@ TEST_F(GameLayerPropsTest, TheBackKeyPausesARunningLevelOnly)
     level->setVisible(true);
     level->setIsPause(true);
     level->onKeyReleased(back, nullptr);
-    EXPECT_EQ(pause->calls().size(), before) << "another key, a guide, a hidden or covered level: nothing";
+    EXPECT_EQ(pause->getCurLayer(), 0) << "another key, a guide, a hidden or covered level: nothing";
+    EXPECT_FALSE(pause->isVisible());
 
     level->setIsPause(false);
     // Escape arrives as the back key through the layer's keyboard listener.
     engine::EventKeyboard released(back, false);
     director->getEventDispatcher()->dispatchEvent(&released);
     EXPECT_TRUE(level->getIsPause());
-    EXPECT_EQ(pause->calls().back(), "setLayer 1");
+    EXPECT_EQ(pause->getCurLayer(), 1);
     EXPECT_TRUE(pause->isVisible());
 }
 

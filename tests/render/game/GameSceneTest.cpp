@@ -22,6 +22,7 @@
 #include "game/ShopScene.h"
 #include "game/UserData.h"
 #include "game/YinDaoLayer.h"
+#include "tests/render/game/ResultFigures.h"
 #include "tests/render/game/RootLayerTest.h"
 
 namespace {
@@ -224,14 +225,15 @@ TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)
     GameOverLayer* won = only<GameOverLayer>();
     EXPECT_EQ(won->getName(), "GameOverLayer");
     EXPECT_EQ(won->getLocalZOrder(), 4);
-    EXPECT_EQ(lastCall(won), "initLayer 1 1 3 300 9 0 7 2 0");
+    EXPECT_EQ(resulttest::figures(won), "won 1 stars 3 served 300 happy 900 unhappy 0 level 7 stamina 2");
     EXPECT_EQ(UserData::getInstance()->getIntForKey("normalGuide_7", 0), 1);
 
     root->showGameOverLose(2, 120, 4, 5, 7, 3);
     root->showGameOverLose(2, 120, 4, 5, 7, 3);
     const std::vector<GameOverLayer*> results = children<GameOverLayer>();
     ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(lastCall(results.back()), "initLayer 2 0 0 120 4 5 7 0 3");
+    EXPECT_EQ(resulttest::figures(results.back()), "won 0 stars 0 served 120 happy 400 unhappy 500 level 7 stamina -");
+    EXPECT_EQ(text(results.back(), "Label_tiaojian"), "差评太多了") << "target kind 3";
     EXPECT_EQ(results.back()->getName(), "gamemenu");
 }
 
@@ -309,23 +311,23 @@ TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
     root->showPauseLayer(2);
     EXPECT_TRUE(pause->isVisible());
     EXPECT_EQ(pause->getCurLayer(), 2);
-    EXPECT_EQ(lastCall(pause), "initSheZhi");
     root->showGuankaInfo(3);
     EXPECT_EQ(pause->getCurLayer(), 14);
-    EXPECT_EQ(lastCall(pause),
-        "setGuanKaInfo " + std::to_string(LevelManage::getInstance()->getLevelData(3).guanka_id));
+    EXPECT_EQ(pause->getGuanKaIndex(), LevelManage::getInstance()->getLevelData(3).guanka_id);
     root->showGuanKaLayer(2);
-    EXPECT_EQ(lastCall(pause), "setGuanKaLayer 2");
+    EXPECT_EQ(pause->getCurLayer(), 18);
+    EXPECT_FALSE(pause->getGuanKaList().empty());
+    EXPECT_EQ(pause->getGuanKaList().front().guanka_id / 10, 2);
     root->showFuhuo(1, 2, 3, 4, 5);
     EXPECT_EQ(pause->getCurLayer(), 15);
-    EXPECT_EQ(lastCall(pause), "setFuHuo 1 2 3 4 5");
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{1, 2, 3, 4, 5}));
 
     level->setVisible(true);
     level->setIsPause(false);
     root->showBuchong(6);
     EXPECT_EQ(pause->getCurLayer(), 19);
     EXPECT_TRUE(level->getIsPause());
-    EXPECT_EQ(lastCall(pause), "setBuChong 6");
+    EXPECT_EQ(pause->getBuChongShicai(), 6);
 
     root->resumeGameLayer();
     EXPECT_FALSE(root->getGameLayerState());
@@ -333,8 +335,11 @@ TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
     root->pauseGameLayer(true);
     root->resumeGameLayer();
     EXPECT_TRUE(root->getGameLayerState()) << "a hidden level is not resumed";
+    level->setVisible(true);
+    UserData::getInstance()->setDangqianGuanka(3);
     root->startGuanka();
-    EXPECT_EQ(lastCall(pause), "restartGuanKa");
+    EXPECT_EQ(level->levelData.guanka_id, 3) << "the restart sets the current level up again";
+    EXPECT_FALSE(level->getIsPause());
 }
 
 TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
