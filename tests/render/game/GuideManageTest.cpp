@@ -34,9 +34,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        runLoadingSteps();
-        advance(0.0f);
-        clearLoadingOverlays();
+        loadToMenu();
         guide = GuideManage::getInstance();
         player = UserData::getInstance();
         guide->resetGuide();

@@ -29,11 +29,9 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        runLoadingSteps();
-        advance(0.0f);
+        loadToMenu();
         dialogue = root->getYinDaoLayer();
         ASSERT_NE(dialogue, nullptr);
-        clearLoadingOverlays();
     }
 
     Widget* widget(const std::string& name) const
