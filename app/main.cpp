@@ -11,6 +11,7 @@
 #include "hostkit/Bundle.h"
 #include "hostkit/CommandLine.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HeapSettings.h"
 #include "hostkit/KeyValueDefaults.h"
 
 namespace {
@@ -40,6 +41,7 @@ void shutDown()
 
 int main(int argc, char** argv)
 {
+    hostkit::applyHeapSettings();
     hostkit::CommandLine options;
     std::string error;
     if (!options.parse(std::vector<std::string>(argv + 1, argv + argc), error)) {

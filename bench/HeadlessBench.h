@@ -19,7 +19,7 @@
 #include "engine/platform/ios/EngEAGLView.h"
 #include "engine/render/Texture2D.h"
 #include "hostkit/PngWriter.h"
-#include "hostkit/SdlGLSurface.h"
+#include "hostkit/GLSurface.h"
 
 namespace bench {
 
@@ -40,7 +40,7 @@ private:
 
 // The Director drawing into the surface's context at its size (the design size too),
 // with the 2D projection, no statistics and RGBA8888 textures, timed by the clock.
-inline engine::Director* startDirector(hostkit::SdlGLSurface* surface, StepClock* clock, int width, int height)
+inline engine::Director* startDirector(hostkit::GLSurface* surface, StepClock* clock, int width, int height)
 {
     engine::Director* director = engine::Director::getInstance();
     director->setClock(clock);

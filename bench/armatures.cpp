@@ -37,6 +37,7 @@
 #include "hostkit/Bundle.h"
 #include "hostkit/PngWriter.h"
 #include "hostkit/SdlGLSurface.h"
+#include "hostkit/HeapSettings.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ double milliseconds(Clock::duration d)
 
 int main(int argc, char** argv)
 {
+    hostkit::applyHeapSettings();
     const Options options = parseOptions(argc, argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     hostkit::GLSurfaceConfig config;

@@ -40,6 +40,7 @@
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 #include "hostkit/GLSurface.h"
+#include "hostkit/HeapSettings.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ void benchParagraph(const BenchOptions& options)
 
 int main(int argc, char** argv)
 {
+    hostkit::applyHeapSettings();
     const BenchOptions options = parseBenchOptions(argc, argv, BenchOptions{300, 30, {200}});
     hostkit::GLSurfaceConfig config;
     config.width = kWidth;

@@ -35,6 +35,7 @@
 #include "game/UserData.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/Folders.h"
+#include "hostkit/HeapSettings.h"
 #include "hostkit/SdlGLSurface.h"
 
 namespace {
@@ -96,6 +97,7 @@ void keepCooking(GameLayer* level)
 
 int main(int argc, char** argv)
 {
+    hostkit::applyHeapSettings();
     BenchOptions defaults;
     defaults.frames = 600;
     defaults.warmup = 60;

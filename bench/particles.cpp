@@ -23,6 +23,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "hostkit/GLSurface.h"
+#include "hostkit/HeapSettings.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ std::pair<double, double> microsecondsPerUpdate(engine::ParticleSystemQuad* hidd
 
 int main(int argc, char** argv)
 {
+    hostkit::applyHeapSettings();
     const BenchOptions options = parseBenchOptions(argc, argv, BenchOptions{1200, 120, {1000, 5000, 16383}});
     const std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig());
     if (surface == nullptr || !surface->makeCurrent()) {

@@ -1,18 +1,36 @@
-// N moving 32 x 32 alpha-blended sprites from one sheet, drawn headless at 850 x 510 by
-// the engine's full frame (Scheduler step, visit, render) and, in the same run on the
-// same SDL window (offscreen video driver), by SDL2's own 2D renderer (GLES2 back end,
-// batching on). Every frame ends with glFinish in the program's context, so both pay
-// for their rasterisation; the two alternate in runs of ten frames so that the load of
-// a shared machine falls on both alike. Prints milliseconds per frame, their ratio and the engine's
-// draw calls per frame for each N.
+// N moving 32 x 32 alpha-blended sprites from one sheet (premultiplied alpha, nearest
+// filtering), drawn headless at 850 x 510 by three programs:
+//   engine  the engine's full frame (Scheduler step, visit, render, present) on its
+//           headless surface;
+//   sdl2    SDL2's own 2D renderer (GLES2 back end, batching on) on an offscreen window
+//           without depth or stencil;
+//   limit   a plain GLES2 loop written for llvmpipe's fast 2D path (BGRA texture and
+//           colour buffer, nearest, no vertex colour, 6-vertex quads in draws of 682,
+//           no depth), the practical limit.
+// Each program runs in a process of its own (this program started again with --side),
+// with the same heap settings, so that none pays for another's heap or driver state.
+// A program's time is the wall time of its measured frames, after its warm-up, until
+// its GL work has finished (one glFinish after the last frame: each may keep frames in
+// flight as its present allows). Prints milliseconds per frame (and the process's CPU
+// time per frame, rasteriser threads included), the engine's draw calls per frame and
+// the ratios for each N.
 //
-//   bench_sprites [--frames F] [--warmup W] [--counts 1000,10000,50000]
+//   bench_sprites [--frames F] [--warmup W] [--counts 1000,10000,50000] [--rounds R]
+//
+// Each program runs R times per N (3 unless given), the three taking turns, and its
+// best round counts: on a shared machine other work only ever adds time.
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,16 +42,11 @@
 #include <vector>
 
 #include "bench/BenchOptions.h"
-#include "bench/BenchTiming.h"
 #include "bench/HeadlessBench.h"
-#include "engine/core/Clock.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/GLView.h"
-#include "engine/platform/GLViewProtocol.h"
-#include "engine/platform/ios/EngEAGLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -42,8 +55,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "hostkit/Bundle.h"
-#include "hostkit/PngWriter.h"
-#include "hostkit/SdlGLSurface.h"
+#include "hostkit/GLSurface.h"
+#include "hostkit/HeapSettings.h"
+
+extern char** environ;
 
 namespace {
 
@@ -54,13 +69,19 @@ constexpr int kTilesPerRow = 4;
 constexpr int kFrames = kTilesPerRow * kTilesPerRow;
 constexpr int kSheetSide = kTile * kTilesPerRow;
 constexpr float kStep = 1.0f / 60.0f;
+// Quads per draw of the plain loop: 4092 vertices, the most llvmpipe takes in one piece
+// while every piece still holds whole quads (which it can draw as rectangles).
+constexpr int kLimitQuadsPerDraw = 682;
 
-using Options = BenchOptions;
+const char* const kSides[] = {"engine", "sdl2", "limit"};
 
-Options parseOptions(int argc, char** argv)
-{
-    return parseBenchOptions(argc, argv, BenchOptions{300, 30, {1000, 10000, 50000}});
-}
+// One program's result for one N.
+struct SideResult {
+    bool ok = false;
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+    unsigned long long drawCalls = 0;
+};
 
 // The sheet: 16 soft discs of different colours, straight alpha, RGBA rows top first.
 std::vector<uint8_t> sheetPixels()
@@ -89,6 +110,18 @@ std::vector<uint8_t> sheetPixels()
     return rgba;
 }
 
+// The sheet as the engine keeps it after loading: colours multiplied by alpha.
+std::vector<uint8_t> premultiplied(std::vector<uint8_t> rgba)
+{
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * alpha + 127) / 255);
+        }
+    }
+    return rgba;
+}
+
 std::string sheetPlist()
 {
     std::string text =
@@ -106,7 +139,7 @@ std::string sheetPlist()
     return text;
 }
 
-// Where each sprite starts and how fast it moves; the same for both programs.
+// Where each sprite starts and how fast it moves; the same for every program.
 struct Mover {
     float x, y, vx, vy;
     int frame;
@@ -144,8 +177,50 @@ void step(Mover& m, float dt)
     }
 }
 
-// The engine's scene: the sprites are children of the scene; this node moves them in
-// its scheduled per-frame update.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+// Runs the warm-up, then times the measured frames until their GL work is done.
+SideResult timeFrames(const std::function<void()>& frame, const BenchOptions& options)
+{
+    for (int i = 0; i < options.warmup; ++i) {
+        frame();
+    }
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuMs();
+    for (int i = 0; i < options.frames; ++i) {
+        frame();
+    }
+    glFinish();
+    SideResult result;
+    result.ok = true;
+    result.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / options.frames;
+    result.cpuMs = (processCpuMs() - cpuStart) / options.frames;
+    return result;
+}
+
+// The engine's headless surface at the bench's size; null (and a line) without one.
+std::unique_ptr<hostkit::GLSurface> headlessSurface()
+{
+    hostkit::GLSurfaceConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    if (!surface) {
+        std::fprintf(stderr, "no headless GLES2 context\n");
+    }
+    return surface;
+}
+
+// ---- engine ----
+
+// The sprites are children of the scene; this node moves them in its scheduled update.
 class MoverNode : public engine::Node {
 public:
     static MoverNode* create(engine::Scene* scene, int count)
@@ -181,123 +256,374 @@ private:
     std::vector<engine::Sprite*> _sprites; // held by the scene
 };
 
-// The engine's scene of count sprites, running in the Director; its frame function.
-BenchFrame engineProgram(hostkit::SdlGLSurface* surface, bench::StepClock* clock, int count)
+SideResult runEngine(int count, const BenchOptions& options)
 {
-    surface->makeCurrent();
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = engine::Scene::create();
-    MoverNode::create(scene, count);
-    if (director->getRunningScene() == nullptr) {
-        director->runWithScene(scene);
-    } else {
-        director->replaceScene(scene);
+    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
+    if (!surface) {
+        return {};
     }
-    return [surface, clock, director] {
-        surface->makeCurrent();
-        clock->advance();
+    const std::string dir = bench::writeSheet("discs", kSheetSide, sheetPixels(), sheetPlist());
+    if (dir.empty()) {
+        std::fprintf(stderr, "cannot write the sprite sheet\n");
+        return {};
+    }
+    hostkit::Bundle::setResourceRoot(dir);
+    engine::FileUtils::destroyInstance();
+    bench::StepClock clock;
+    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("discs.plist");
+    engine::Texture2D* sheet = engine::TextureCache::getInstance()->getTextureForKey("discs.png");
+    SideResult result;
+    if (sheet != nullptr) {
+        sheet->setAliasTexParameters();
+        engine::Scene* scene = engine::Scene::create();
+        MoverNode::create(scene, count);
+        director->runWithScene(scene);
+        // The new scene starts at the Director's next frame, which steps no time.
         director->mainLoop();
-        glFinish();
-    };
+        result = timeFrames(
+            [&clock, director] {
+                clock.advance();
+                director->mainLoop();
+            },
+            options);
+        // Every frame draws the same: the last one's count stands for all.
+        result.drawCalls = director->getRenderer()->getDrawnBatches();
+    } else {
+        std::fprintf(stderr, "the engine could not load the sheet\n");
+    }
+    director->end();
+    director->mainLoop();
+    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    return result;
 }
 
-// The same scene through SDL's renderer; its frame function.
-BenchFrame peerProgram(SDL_Renderer* sdl, SDL_Texture* sheet, int count)
+// ---- SDL2's renderer ----
+
+SideResult runSdl(int count, const BenchOptions& options)
 {
-    auto movers = std::make_shared<std::vector<Mover>>(makeMovers(count));
-    return [sdl, sheet, movers] {
-        for (Mover& m : *movers) {
-            step(m, kStep);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "opengles2", 0);
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no SDL video: %s\n", SDL_GetError());
+        return {};
+    }
+    // A 2D renderer needs neither depth nor stencil.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_Window* window = SDL_CreateWindow("bench_sprites", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
+        kHeight, SDL_WINDOW_OPENGL);
+    SDL_Renderer* sdl = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
+        return {};
+    }
+    const std::vector<uint8_t> pixels = premultiplied(sheetPixels());
+    SDL_Texture* sheet =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide, kSheetSide);
+    SDL_UpdateTexture(sheet, nullptr, pixels.data(), kSheetSide * 4);
+    const SDL_BlendMode premultipliedBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    SDL_SetTextureBlendMode(sheet, premultipliedBlend);
+
+    std::vector<Mover> movers = makeMovers(count);
+    const SideResult result = timeFrames(
+        [sdl, sheet, &movers] {
+            for (Mover& m : movers) {
+                step(m, kStep);
+            }
+            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+            SDL_RenderClear(sdl);
+            for (const Mover& m : movers) {
+                const SDL_Rect source{(m.frame % kTilesPerRow) * kTile, (m.frame / kTilesPerRow) * kTile, kTile,
+                    kTile};
+                // SDL's y grows downwards; the engine's upwards, from the sprite's centre.
+                const SDL_FRect target{m.x - kTile / 2.0f, kHeight - m.y - kTile / 2.0f, kTile, kTile};
+                SDL_RenderCopyF(sdl, sheet, &source, &target);
+            }
+            SDL_RenderPresent(sdl);
+        },
+        options);
+    SDL_DestroyTexture(sheet);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return result;
+}
+
+// ---- the plain loop ----
+
+GLuint compileShader(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// Positions in pixels, texture coordinates; highp keeps llvmpipe's 8-bit linear path.
+GLuint limitProgram()
+{
+    static const char* const kVertex = "precision highp float;\n"
+                                       "attribute vec2 a_position;\n"
+                                       "attribute vec2 a_texCoord;\n"
+                                       "varying vec2 v_texCoord;\n"
+                                       "void main() {\n"
+                                       "  v_texCoord = a_texCoord;\n"
+                                       "  gl_Position = vec4(a_position * vec2(2.0 / 850.0, 2.0 / 510.0) - 1.0, 0.0, 1.0);\n"
+                                       "}\n";
+    static const char* const kFragment = "precision highp float;\n"
+                                         "uniform sampler2D u_texture;\n"
+                                         "varying vec2 v_texCoord;\n"
+                                         "void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }\n";
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compileShader(GL_VERTEX_SHADER, kVertex));
+    glAttachShader(program, compileShader(GL_FRAGMENT_SHADER, kFragment));
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_texCoord");
+    glLinkProgram(program);
+    return program;
+}
+
+// The sheet as a BGRA texture, nearest filtering.
+GLuint limitTexture()
+{
+    std::vector<uint8_t> pixels = premultiplied(sheetPixels());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        std::swap(pixels[i], pixels[i + 2]);
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Rows go up from the bottom in GL: the sheet's top row lands at t = 0 all the same.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, kSheetSide, kSheetSide, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+        pixels.data());
+    return texture;
+}
+
+// Six vertices (x, y, s, t) per sprite, two triangles of one winding.
+void writeQuad(const Mover& m, float* out)
+{
+    const float x0 = m.x - kTile / 2.0f;
+    const float y0 = m.y - kTile / 2.0f;
+    const float x1 = x0 + kTile;
+    const float y1 = y0 + kTile;
+    const float s0 = static_cast<float>(m.frame % kTilesPerRow) / kTilesPerRow;
+    const float t0 = static_cast<float>(m.frame / kTilesPerRow) / kTilesPerRow;
+    const float s1 = s0 + 1.0f / kTilesPerRow;
+    const float t1 = t0 + 1.0f / kTilesPerRow;
+    const float quad[6][4] = {
+        {x0, y1, s0, t0}, {x0, y0, s0, t1}, {x1, y1, s1, t0}, {x1, y0, s1, t1}, {x1, y1, s1, t0}, {x0, y0, s0, t1}};
+    std::memcpy(out, quad, sizeof(quad));
+}
+
+SideResult runLimit(int count, const BenchOptions& options)
+{
+    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
+    if (!surface) {
+        return {};
+    }
+    const GLuint program = limitProgram();
+    const GLuint texture = limitTexture();
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+    constexpr int kFloatsPerQuad = 6 * 4;
+    constexpr GLsizei kStride = 4 * sizeof(float);
+    std::vector<Mover> movers = makeMovers(count);
+    std::vector<float> vertices(movers.size() * kFloatsPerQuad);
+    hostkit::GLSurface* shown = surface.get();
+    const SideResult result = timeFrames(
+        [&movers, &vertices, buffer, shown] {
+            for (size_t i = 0; i < movers.size(); ++i) {
+                step(movers[i], kStep);
+                writeQuad(movers[i], &vertices[i * kFloatsPerQuad]);
+            }
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                GL_STREAM_DRAW);
+            for (size_t first = 0; first < movers.size(); first += kLimitQuadsPerDraw) {
+                const size_t quads = std::min<size_t>(kLimitQuadsPerDraw, movers.size() - first);
+                const size_t offset = first * 6 * kStride;
+                glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(offset));
+                glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride,
+                    reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
+                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads * 6));
+            }
+            shown->present();
+        },
+        options);
+    glDeleteBuffers(1, &buffer);
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    surface.reset();
+    hostkit::endHeadlessGL();
+    return result;
+}
+
+// ---- the driver: one process per program ----
+
+// Runs this program again as one side for one N; its one result line.
+SideResult runSide(const std::string& side, int count, const BenchOptions& options)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::vector<std::string> args = {self, "--side", side, "--counts", std::to_string(count), "--frames",
+        std::to_string(options.frames), "--warmup", std::to_string(options.warmup)};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[256];
+    for (ssize_t got = 0; spawned == 0 && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0;) {
+        output.append(chunk, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    SideResult result;
+    const size_t line = output.rfind("result ");
+    result.ok = line != std::string::npos
+        && std::sscanf(output.c_str() + line, "result %lf %lf %llu", &result.wallMs, &result.cpuMs, &result.drawCalls)
+            == 3;
+    return result;
+}
+
+// The round with the least wall time; not ok when any round failed.
+SideResult bestOf(const std::vector<SideResult>& rounds)
+{
+    SideResult best;
+    for (const SideResult& round : rounds) {
+        if (!round.ok) {
+            return {};
         }
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        for (const Mover& m : *movers) {
-            const SDL_Rect source{(m.frame % kTilesPerRow) * kTile, (m.frame / kTilesPerRow) * kTile, kTile, kTile};
-            // SDL's y grows downwards; the engine's upwards, from the sprite's centre.
-            const SDL_FRect target{m.x - kTile / 2.0f, kHeight - m.y - kTile / 2.0f, kTile, kTile};
-            SDL_RenderCopyF(sdl, sheet, &source, &target);
+        if (!best.ok || round.wallMs < best.wallMs) {
+            best = round;
         }
-        SDL_RenderPresent(sdl);
-        glFinish();
-    };
+    }
+    return best;
+}
+
+int runChild(const std::string& side, const BenchOptions& options)
+{
+    const int count = options.counts.empty() ? 0 : options.counts.front();
+    SideResult result;
+    if (side == "engine") {
+        result = runEngine(count, options);
+    } else if (side == "sdl2") {
+        result = runSdl(count, options);
+    } else if (side == "limit") {
+        result = runLimit(count, options);
+    } else {
+        std::fprintf(stderr, "unknown side %s\n", side.c_str());
+    }
+    if (!result.ok) {
+        return 1;
+    }
+    std::printf("result %.4f %.4f %llu\n", result.wallMs, result.cpuMs, result.drawCalls);
+    return 0;
+}
+
+// --side S and --rounds R are taken out of the arguments; the rest are the common ones.
+struct DriverArguments {
+    std::string side;
+    int rounds = 3;
+    std::vector<char*> rest;
+};
+
+DriverArguments splitArguments(int argc, char** argv)
+{
+    DriverArguments parsed;
+    parsed.rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string key = argv[i];
+        if (key == "--side" && i + 1 < argc) {
+            parsed.side = argv[++i];
+        } else if (key == "--rounds" && i + 1 < argc) {
+            parsed.rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            parsed.rest.push_back(argv[i]);
+        }
+    }
+    return parsed;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const Options options = parseOptions(argc, argv);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_RENDER_DRIVER", "opengles2", 0);
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-
-    hostkit::GLSurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.title = "bench_sprites";
-    std::unique_ptr<hostkit::SdlGLSurface> surface = hostkit::SdlGLSurface::create(config);
-    if (!surface) {
-        std::fprintf(stderr, "no SDL window with a GLES2 context\n");
-        return 1;
+    hostkit::applyHeapSettings();
+    DriverArguments arguments = splitArguments(argc, argv);
+    const BenchOptions options = parseBenchOptions(static_cast<int>(arguments.rest.size()), arguments.rest.data(),
+        BenchOptions{300, 30, {1000, 10000, 50000}});
+    if (!arguments.side.empty()) {
+        return runChild(arguments.side, options);
     }
 
-    const std::vector<uint8_t> pixels = sheetPixels();
-    const std::string dir = bench::writeSheet("discs", kSheetSide, pixels, sheetPlist());
-    if (dir.empty()) {
-        std::fprintf(stderr, "cannot write the sprite sheet\n");
-        return 1;
-    }
-
-    // The engine, drawing into the window's context.
-    hostkit::Bundle::setResourceRoot(dir);
-    engine::FileUtils::destroyInstance();
-    bench::StepClock clock;
-    engine::Director* director = bench::startDirector(surface.get(), &clock, kWidth, kHeight);
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("discs.plist");
-    engine::Texture2D* engineSheet = engine::TextureCache::getInstance()->getTextureForKey("discs.png");
-    if (engineSheet == nullptr) {
-        std::fprintf(stderr, "the engine could not load the sheet\n");
-        return 1;
-    }
-    engineSheet->setAliasTexParameters();
-
-    // The peer: SDL's renderer on the same window, in a context of its own.
-    SDL_Renderer* sdl = SDL_CreateRenderer(surface->window(), -1, SDL_RENDERER_ACCELERATED);
-    if (sdl == nullptr) {
-        std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(sdl, &info);
-    SDL_Texture* sheet =
-        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kSheetSide, kSheetSide);
-    SDL_UpdateTexture(sheet, nullptr, pixels.data(), kSheetSide * 4);
-    SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_BLEND);
-
-    std::printf("sprites: %dx%d, %d frames after %d of warm-up, engine vs SDL2 renderer \"%s\"\n", kWidth, kHeight,
-        options.frames, options.warmup, info.name);
+    std::printf("sprites: %dx%d, %d frames after %d of warm-up, best of %d round(s); engine, SDL2 renderer "
+                "and the plain GLES2 loop, each in its own process\n",
+        kWidth, kHeight, options.frames, options.warmup, arguments.rounds);
+    std::fflush(stdout);
+    int failures = 0;
     for (const int count : options.counts) {
-        const BenchFrame engineFrame = engineProgram(surface.get(), &clock, count);
-        const BenchFrame peerFrame = peerProgram(sdl, sheet, count);
-        // The new scene starts at the Director's next frame, which steps no time.
-        engineFrame();
-        const std::pair<double, double> ms = timeInterleaved(engineFrame, peerFrame, options);
-        // Every frame draws the same: the last one's count stands for all.
-        const uint64_t callsPerFrame = director->getRenderer()->getDrawnBatches();
-        std::printf("N=%-6d engine %8.3f ms/frame  sdl2 %8.3f ms/frame  ratio engine/sdl2 %.3f  "
-                    "engine draw calls/frame %llu\n",
-            count, ms.first, ms.second, ms.first / ms.second, static_cast<unsigned long long>(callsPerFrame));
+        std::array<std::vector<SideResult>, 3> rounds;
+        for (int round = 0; round < arguments.rounds; ++round) {
+            for (size_t side = 0; side < rounds.size(); ++side) {
+                rounds[side].push_back(runSide(kSides[side], count, options));
+            }
+        }
+        std::array<SideResult, 3> results;
+        for (size_t side = 0; side < rounds.size(); ++side) {
+            results[side] = bestOf(rounds[side]);
+            if (!results[side].ok) {
+                std::printf("N=%d: the %s program failed\n", count, kSides[side]);
+                ++failures;
+            }
+        }
+        const SideResult& engine = results[0];
+        const SideResult& sdl = results[1];
+        const SideResult& limit = results[2];
+        if (!engine.ok || !sdl.ok || !limit.ok) {
+            continue;
+        }
+        std::printf("N=%-6d engine %8.3f ms/frame (cpu %8.3f)  sdl2 %8.3f ms/frame (cpu %8.3f)  "
+                    "limit %8.3f ms/frame (cpu %8.3f)  engine draw calls/frame %llu\n",
+            count, engine.wallMs, engine.cpuMs, sdl.wallMs, sdl.cpuMs, limit.wallMs, limit.cpuMs, engine.drawCalls);
+        std::printf("ratio engine/sdl2 at %d: %.3f\n", count, engine.wallMs / sdl.wallMs);
+        std::printf("ratio engine/limit at %d: %.3f\n", count, engine.wallMs / limit.wallMs);
         std::fflush(stdout);
     }
-
-    SDL_DestroyTexture(sheet);
-    SDL_DestroyRenderer(sdl);
-    surface->makeCurrent();
-    director->end();
-    director->mainLoop();
-    engine::ReleasePoolStack::getInstance()->getCurrentPool()->clear();
-    std::error_code error;
-    std::filesystem::remove_all(dir, error);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,45 @@ GLProc glProcAddress(const char* name)
     return eglGetProcAddress(name);
 }
 
+bool hasExtensionName(const char* list, const char* name)
+{
+    if (list == nullptr) {
+        return false;
+    }
+    const size_t length = std::strlen(name);
+    for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + 1, name)) {
+        const bool startOk = p == list || p[-1] == ' ';
+        const bool endOk = p[length] == '\0' || p[length] == ' ';
+        if (startOk && endOk) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+thread_local GLSurface* t_currentSurface = nullptr;
+
+} // namespace
+
+GLSurface::~GLSurface()
+{
+    if (t_currentSurface == this) {
+        t_currentSurface = nullptr;
+    }
+}
+
+GLSurface* GLSurface::current()
+{
+    return t_currentSurface;
+}
+
+void GLSurface::becameCurrent()
+{
+    t_currentSurface = this;
+}
+
 void GLSurface::present()
 {
     if (_presentObserver) {

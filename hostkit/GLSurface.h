@@ -13,7 +13,8 @@ namespace hostkit {
 class LifecycleHandler;
 class TouchHandler;
 
-// Pixel layout asked of every surface: RGBA8 colour, 24-bit depth, 8-bit stencil.
+// Pixel layout asked of every surface: 8-bit colour channels with alpha, 24-bit depth and
+// 8-bit stencil (the headless surface adds depth and stencil on first use).
 struct GLSurfaceConfig {
     int width = 850;
     int height = 510;
@@ -24,9 +25,11 @@ struct GLSurfaceConfig {
 // platform path: headless (EGL, no window) and windowed (SDL2).
 class GLSurface {
 public:
-    virtual ~GLSurface() = default;
+    virtual ~GLSurface();
 
     virtual bool makeCurrent() = 0;
+    // The surface whose context this thread made current last; null when none.
+    static GLSurface* current();
     // Shows the frame (windowed) or finishes it (headless), after the present
     // observer saw it.
     void present();
@@ -35,6 +38,11 @@ public:
     void setPresentObserver(std::function<void(const GLSurface&)> observer) { _presentObserver = std::move(observer); }
     // The framebuffer drawing goes to when the engine binds "the default" one.
     virtual unsigned int framebuffer() const = 0;
+    // Makes sure the framebuffer has its depth and stencil buffer (cleared when it is
+    // added); the context must be current. A surface may leave them out until then,
+    // since without them a software rasteriser draws 2D much faster. False when they
+    // cannot be had.
+    virtual bool requireDepthStencil() { return true; }
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual bool isHeadless() const = 0;
@@ -62,6 +70,8 @@ public:
 
 protected:
     virtual void doPresent() = 0;
+    // Back ends call it once their context is current on this thread.
+    void becameCurrent();
     // The window system's side of starting or stopping text input.
     virtual void applyTextInputActive(bool) {}
 
@@ -78,6 +88,9 @@ private:
 // driver; null when it has none. Some drivers answer only while a context is current.
 using GLProc = void (*)();
 GLProc glProcAddress(const char* name);
+// Whether a space-separated extension list (GL or EGL) names the extension; false for
+// a null list.
+bool hasExtensionName(const char* list, const char* name);
 
 // EGL surfaceless context with a frame buffer object; null (and a log line) on failure.
 std::unique_ptr<GLSurface> createHeadlessSurface(const GLSurfaceConfig& config);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <deque>
 
 #include "hostkit/GLSurface.h"
 
@@ -8,6 +11,9 @@ namespace hostkit {
 
 // Off-screen GLES2 context: EGL without a window system (Mesa's surfaceless
 // platform, or a pbuffer where that is missing) drawing into a frame buffer object.
+// Laid out for llvmpipe's fast 2D path: BGRA colour where the driver has it (read
+// back as RGBA all the same), no depth or stencil until something needs them, and up
+// to two frames in flight instead of a glFinish per frame.
 class HeadlessGLSurface : public GLSurface {
 public:
     static std::unique_ptr<HeadlessGLSurface> create(const GLSurfaceConfig& config);
@@ -16,6 +22,10 @@ public:
     bool makeCurrent() override;
 
     unsigned int framebuffer() const override { return _framebuffer; }
+    bool requireDepthStencil() override;
+    // Whether the colour buffer is BGRA (else RGBA8).
+    bool hasBGRAColor() const { return _colorTexture != 0; }
+    bool hasDepthStencil() const { return _depthStencilBuffer != 0; }
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool isHeadless() const override { return true; }
@@ -27,13 +37,29 @@ private:
     HeadlessGLSurface() = default;
     bool init(const GLSurfaceConfig& config);
     bool createFramebuffer();
+    void attachColor(bool bgra);
+    void clearDepthStencil();
+    // Waits for older frames so that at most kMaxFramesInFlight stay queued.
+    void throttleFrames();
+    void dropFences();
+
+    static constexpr size_t kMaxFramesInFlight = 2;
 
     EGLDisplay _display = EGL_NO_DISPLAY;
     EGLContext _context = EGL_NO_CONTEXT;
     EGLSurface _pbuffer = EGL_NO_SURFACE;
     unsigned int _framebuffer = 0;
     unsigned int _colorBuffer = 0;
+    unsigned int _colorTexture = 0;
     unsigned int _depthStencilBuffer = 0;
+    // The driver refused it once: not asked again (nor logged) every frame.
+    bool _depthStencilRefused = false;
+    // Fences of the frames handed to the driver and not yet known to be done, oldest
+    // first; the entry points are null when the display has no fence syncs.
+    std::deque<EGLSyncKHR> _framesInFlight;
+    PFNEGLCREATESYNCKHRPROC _createSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC _clientWaitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC _destroySync = nullptr;
     int _width = 0;
     int _height = 0;
 };

@@ -75,6 +75,7 @@ bool SdlGLSurface::makeCurrent()
         hostkit::log("hostkit: cannot make the window's context current: %s", SDL_GetError());
         return false;
     }
+    becameCurrent();
     return true;
 }
 

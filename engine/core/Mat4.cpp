@@ -176,10 +176,42 @@ void Mat4::multiply(const Mat4& matrix, float scalar, Mat4* destination)
     }
 }
 
+namespace {
+
+// The bottom row is (0, 0, 0, 1): no projection.
+bool isAffine(const Mat4& matrix)
+{
+    return matrix.m[3] == 0.0f && matrix.m[7] == 0.0f && matrix.m[11] == 0.0f && matrix.m[15] == 1.0f;
+}
+
+// The product of two affine matrices: the terms the general product would add as zeros
+// are left out, in the same order, so the result is the same.
+void multiplyAffine(const Mat4& m1, const Mat4& m2, float* product)
+{
+    for (int column = 0; column < 4; ++column) {
+        const float* right = &m2.m[column * 4];
+        for (int row = 0; row < 3; ++row) {
+            float sum = m1.m[row] * right[0] + m1.m[4 + row] * right[1] + m1.m[8 + row] * right[2];
+            if (column == 3) {
+                sum += m1.m[12 + row];
+            }
+            product[column * 4 + row] = sum;
+        }
+        product[column * 4 + 3] = column == 3 ? 1.0f : 0.0f;
+    }
+}
+
+} // namespace
+
 void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* destination)
 {
     // Into a temporary first: destination may be one of the operands.
     float product[16];
+    if (isAffine(m1) && isAffine(m2)) {
+        multiplyAffine(m1, m2, product);
+        std::memcpy(destination->m, product, sizeof(product));
+        return;
+    }
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0.0f;

@@ -45,6 +45,20 @@ bool GLExtensions::hasVertexArrayObjects()
         && points.deleteVertexArrays != nullptr;
 }
 
+bool GLExtensions::hasBGRA8888Textures()
+{
+    // One driver per process: the answer is kept once a context gave it.
+    static int known = -1;
+    if (known < 0) {
+        const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (list == nullptr) {
+            return false;
+        }
+        known = hostkit::hasExtensionName(list, "GL_EXT_texture_format_BGRA8888") ? 1 : 0;
+    }
+    return known == 1;
+}
+
 bool GLExtensions::hasMapBuffer()
 {
     return entryPoints().mapBuffer != nullptr && entryPoints().unmapBuffer != nullptr;

@@ -13,6 +13,9 @@ public:
     static bool hasVertexArrayObjects();
     // Both buffer-mapping entry points were found.
     static bool hasMapBuffer();
+    // Whether textures can be stored as BGRA (GL_EXT_texture_format_BGRA8888). Asked of
+    // the current context; false while none is current.
+    static bool hasBGRA8888Textures();
 
     static void genVertexArrays(GLsizei count, GLuint* arrays);
     static void bindVertexArray(GLuint array);

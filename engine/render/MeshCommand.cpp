@@ -58,6 +58,9 @@ void MeshCommand::applyRenderState()
         glEnable(GL_CULL_FACE);
         glCullFace(_cullFace);
     }
+    if (_depthTestEnabled || _depthWriteEnabled) {
+        RenderContext::requireDepthStencil();
+    }
     if (_depthTestEnabled) {
         glEnable(GL_DEPTH_TEST);
     }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderContext.h"
 
 #include "engine/director/Director.h"
+#include "hostkit/GLSurface.h"
 
 namespace engine {
 
@@ -38,6 +39,13 @@ float RenderContext::elapsedTime()
 Renderer* RenderContext::renderer()
 {
     return Director::getInstance()->getRenderer();
+}
+
+bool RenderContext::requireDepthStencil()
+{
+    // Drawing goes to the surface whose context is current.
+    hostkit::GLSurface* surface = hostkit::GLSurface::current();
+    return surface != nullptr && surface->requireDepthStencil();
 }
 
 } // namespace engine

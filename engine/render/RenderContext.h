@@ -23,6 +23,9 @@ public:
     static float elapsedTime();
     // The Director's renderer (null while it has none).
     static Renderer* renderer();
+    // Gives the drawable its depth and stencil buffer if it has none yet (the headless
+    // surface adds them on first use); false when drawing has none.
+    static bool requireDepthStencil();
 };
 
 } // namespace engine

@@ -10,6 +10,9 @@
 #include "engine/render/BatchCommand.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLExtensions.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/GroupCommandManager.h"
@@ -17,6 +20,7 @@
 #include "engine/render/QuadCommand.h"
 #include "engine/render/QuadIndices.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/ShaderSources.h"
 
 namespace engine {
 
@@ -28,6 +32,20 @@ constexpr GLsizei kVertexStride = sizeof(TexturedVertex);
 const GLvoid* byteOffset(size_t offset)
 {
     return reinterpret_cast<const GLvoid*>(offset);
+}
+
+bool allWhite(const TexturedQuad* quads, ptrdiff_t count)
+{
+    const auto white = [](const TexturedVertex& vertex) {
+        return (vertex.colors.r & vertex.colors.g & vertex.colors.b & vertex.colors.a) == 255;
+    };
+    for (ptrdiff_t i = 0; i < count; ++i) {
+        const TexturedQuad& quad = quads[i];
+        if (!white(quad.tl) || !white(quad.bl) || !white(quad.tr) || !white(quad.br)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -49,6 +67,9 @@ Renderer::~Renderer()
     // Group commands may outlive the renderer: they keep the manager, not the renderer.
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
+    if (_plainTextureProgram != nullptr) {
+        _plainTextureProgram->release();
+    }
     if (!_glViewAssigned) {
         return;
     }
@@ -222,9 +243,9 @@ void Renderer::queueQuads(QuadCommand* command)
             drawBatchedQuads();
         }
         const int chunk = static_cast<int>(std::min<ptrdiff_t>(remaining, VBO_SIZE - _numQuads));
-        _batchedQuadCommands.push_back(BatchedQuads{command, chunk});
         TexturedQuad* destination = &_quads[static_cast<size_t>(_numQuads)];
         std::memcpy(destination, source, static_cast<size_t>(chunk) * sizeof(TexturedQuad));
+        _batchedQuadCommands.push_back(BatchedQuads{command, chunk, allWhite(destination, chunk)});
         convertToWorldCoordinates(destination, chunk, command->getModelView());
         _numQuads += chunk;
         source += chunk;
@@ -256,6 +277,26 @@ void Renderer::endMeshBatch()
 
 void Renderer::convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& modelView)
 {
+    const float* m = modelView.m;
+    const bool planar = m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f
+        && m[14] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    if (planar) {
+        // A 2D affine model-view (almost every node's): z stays, x and y take four
+        // products instead of the full transform's twelve, with the same results.
+        const auto apply = [m](Vec3& point) {
+            const float x = point.x;
+            point.x = m[0] * x + m[4] * point.y + m[12];
+            point.y = m[1] * x + m[5] * point.y + m[13];
+        };
+        for (ptrdiff_t i = 0; i < quadCount; ++i) {
+            TexturedQuad& quad = quads[i];
+            apply(quad.tl.vertices);
+            apply(quad.bl.vertices);
+            apply(quad.tr.vertices);
+            apply(quad.br.vertices);
+        }
+        return;
+    }
     for (ptrdiff_t i = 0; i < quadCount; ++i) {
         TexturedQuad& quad = quads[i];
         modelView.transformPoint(&quad.tl.vertices);
@@ -296,29 +337,31 @@ void Renderer::drawBatchedQuads()
     }
     uploadQuads();
 
-    int quadsToDraw = 0;
     int startQuad = 0;
-    const auto draw = [&] {
+    const size_t batched = _batchedQuadCommands.size();
+    for (size_t first = 0; first < batched;) {
+        // One draw for each run of neighbours of one non-zero material.
+        const BatchedQuads& head = _batchedQuadCommands[first];
+        const uint32_t materialID = head.command->getMaterialID();
+        int quadsToDraw = head.quadCount;
+        bool white = head.white;
+        size_t end = first + 1;
+        while (materialID != 0 && end < batched && _batchedQuadCommands[end].command->getMaterialID() == materialID) {
+            quadsToDraw += _batchedQuadCommands[end].quadCount;
+            white = white && _batchedQuadCommands[end].white;
+            ++end;
+        }
+        if (materialID != _lastMaterialID || materialID == 0 || white != _lastMaterialWhite) {
+            useMaterial(head.command, white);
+            _lastMaterialID = materialID;
+            _lastMaterialWhite = white;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadsToDraw * 6), GL_UNSIGNED_SHORT,
             byteOffset(static_cast<size_t>(startQuad) * 6 * sizeof(GLushort)));
         _drawnBatches += 1;
         _drawnVertices += static_cast<uint64_t>(quadsToDraw) * 6;
         startQuad += quadsToDraw;
-        quadsToDraw = 0;
-    };
-    for (const BatchedQuads& batched : _batchedQuadCommands) {
-        const uint32_t materialID = batched.command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == 0) {
-            if (quadsToDraw > 0) {
-                draw();
-            }
-            batched.command->useMaterial();
-            _lastMaterialID = materialID;
-        }
-        quadsToDraw += batched.quadCount;
-    }
-    if (quadsToDraw > 0) {
-        draw();
+        first = end;
     }
 
     if (_useVAO) {
@@ -331,10 +374,53 @@ void Renderer::drawBatchedQuads()
     _numQuads = 0;
 }
 
+void Renderer::useMaterial(const QuadCommand* command, bool white)
+{
+    GLProgram* program = white ? whiteQuadProgram(command) : nullptr;
+    if (program == nullptr) {
+        command->useMaterial();
+        return;
+    }
+    const BlendFunc blend = command->getBlendType();
+    GL::bindTexture2D(command->getTextureID());
+    GL::blendFunc(blend.src, blend.dst);
+    program->use();
+    program->setUniformsForBuiltins(command->getModelView());
+}
+
+GLProgram* Renderer::whiteQuadProgram(const QuadCommand* command)
+{
+    // Only the default sprite program with nothing of its own (uniforms, attributes)
+    // has a colour-free twin.
+    const GLProgramState* state = command->getGLProgramState();
+    if (command->getMaterialID() == 0 || state->getUniformCount() > 0 || state->getVertexAttribsFlags() != 0
+        || state->getGLProgram() == nullptr
+        || state->getGLProgram()
+            != GLProgramCache::getInstance()->getGLProgram(
+                GLProgramCache::nameOfType(GLProgramCache::TYPE_POSITION_TEXTURE_COLOR_NO_MVP))) {
+        return nullptr;
+    }
+    if (!_plainTextureProgramTried) {
+        _plainTextureProgramTried = true;
+        auto* program = new GLProgram();
+        program->setName("Renderer white quads");
+        const bool compiled = program->initWithByteArrays(shaders::PositionTextureNoMVPVert,
+            shaders::PositionTextureFrag);
+        if (compiled && program->link()) {
+            program->updateUniforms();
+            _plainTextureProgram = program;
+        } else {
+            program->release();
+        }
+    }
+    return _plainTextureProgram;
+}
+
 void Renderer::flush()
 {
     drawBatchedQuads();
     _lastMaterialID = 0;
+    _lastMaterialWhite = false;
     endMeshBatch();
 }
 

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class GLProgram;
 class GroupCommandManager;
 class MeshCommand;
 class QuadCommand;
@@ -64,6 +65,8 @@ private:
     struct BatchedQuads {
         QuadCommand* command;
         int quadCount;
+        // Every vertex colour is opaque white.
+        bool white;
     };
 
     void setupIndices();
@@ -78,6 +81,10 @@ private:
     static void convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& modelView);
     void uploadQuads();
     void drawBatchedQuads();
+    // Applies the command's material; with white quads of the default sprite program,
+    // the same drawing without the per-vertex colour.
+    void useMaterial(const QuadCommand* command, bool white);
+    GLProgram* whiteQuadProgram(const QuadCommand* command);
     void endMeshBatch();
     void flush();
     void clean();
@@ -87,6 +94,10 @@ private:
     // Queues being drawn right now: a group that names one of them is not entered again.
     std::vector<bool> _visiting;
     uint32_t _lastMaterialID = 0;
+    bool _lastMaterialWhite = false;
+    // Made on first use; null when it failed.
+    GLProgram* _plainTextureProgram = nullptr;
+    bool _plainTextureProgramTried = false;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchedQuads> _batchedQuadCommands;
     std::vector<TexturedQuad> _quads;

@@ -32,6 +32,19 @@ void main()
 }
 )";
 
+// World-space positions without vertex colour: the renderer's program for quads whose
+// colours are all opaque white, where multiplying by the colour would change nothing.
+const char* const PositionTextureNoMVPVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = ENG_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
 const char* const PositionColorVert = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;

@@ -9,6 +9,7 @@ namespace shaders {
 
 extern const char* const PositionTextureColorVert;
 extern const char* const PositionTextureColorNoMVPVert;
+extern const char* const PositionTextureNoMVPVert;
 extern const char* const PositionColorVert;
 extern const char* const PositionTextureVert;
 extern const char* const PositionUColorVert;

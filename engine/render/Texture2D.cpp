@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Image.h"
+#include "engine/render/GLExtensions.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
@@ -69,6 +71,26 @@ bool gpuSupportsCompressed(PixelFormat format)
     default:
         return false;
     }
+}
+
+// 8-bit RGBA goes to the GPU as BGRA where it takes that: llvmpipe's fast 2D path
+// samples only BGRA. Sampling returns the same colours; only the storage differs.
+bool storesAsBGRA(const Texture2D::PixelFormatInfo& info)
+{
+    return !info.compressed && info.format == GL_RGBA && info.type == GL_UNSIGNED_BYTE && info.bpp == 32
+        && GLExtensions::hasBGRA8888Textures();
+}
+
+// The pixels to hand to GL: data itself, or its BGRA copy in scratch.
+const void* uploadPixels(const void* data, bool bgra, int width, int height, std::vector<unsigned char>& scratch)
+{
+    if (!bgra || data == nullptr) {
+        return data;
+    }
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    scratch.resize(pixels * 4);
+    swapRedAndBlue(static_cast<const unsigned char*>(data), pixels, scratch.data());
+    return scratch.data();
 }
 
 GLint minFilter(bool antialias, bool mipmapped)
@@ -203,12 +225,17 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+    const bool bgra = storesAsBGRA(info);
+    std::vector<unsigned char> scratch;
     int width = pixelsWide;
     int height = pixelsHigh;
     for (int i = 0; i < count; ++i) {
         if (info.compressed) {
             glCompressedTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, mipmaps[i].len,
                 mipmaps[i].address);
+        } else if (bgra) {
+            glTexImage2D(GL_TEXTURE_2D, i, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                uploadPixels(mipmaps[i].address, true, width, height, scratch));
         } else {
             glTexImage2D(GL_TEXTURE_2D, i, info.internalFormat, width, height, 0, info.format, info.type,
                 mipmaps[i].address);
@@ -222,6 +249,7 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFo
     }
     deleteName();
     _name = name;
+    _storedAsBGRA = bgra;
     return true;
 }
 
@@ -351,6 +379,13 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
         return false;
     }
     GL::bindTexture2D(_name);
+    if (_storedAsBGRA) {
+        std::vector<unsigned char> scratch;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+            uploadPixels(data, true, width, height, scratch));
+        return true;
+    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, row->second.format, row->second.type, data);
     return true;
 }

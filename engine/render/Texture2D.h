@@ -112,6 +112,8 @@ private:
     bool _hasMipmaps = false;
     GLProgram* _shaderProgram = nullptr;
     bool _antialiasEnabled = true;
+    // RGBA8888 kept by the GPU as BGRA (see uploadLevels); updates are swapped too.
+    bool _storedAsBGRA = false;
 };
 
 } // namespace engine

@@ -230,4 +230,15 @@ TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataL
     return target;
 }
 
+void swapRedAndBlue(const unsigned char* data, size_t pixelCount, unsigned char* out)
+{
+    for (size_t i = 0; i < pixelCount * 4; i += 4) {
+        const unsigned char red = data[i];
+        out[i] = data[i + 2];
+        out[i + 1] = data[i + 1];
+        out[i + 2] = red;
+        out[i + 3] = data[i + 3];
+    }
+}
+
 } // namespace engine

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include "engine/platform/TexturePixelFormat.h"
 
 namespace engine {
@@ -17,5 +19,9 @@ bool canConvertTexturePixels(TexturePixelFormat origin, TexturePixelFormat targe
 // Channel reductions drop low bits; luminance is (299 R + 587 G + 114 B + 500) / 1000.
 TexturePixelFormat convertTexturePixels(const unsigned char* data, ssize_t dataLen, TexturePixelFormat origin,
     TexturePixelFormat target, unsigned char** outData, ssize_t* outDataLen);
+
+// RGBA8888 pixels as BGRA8888 (red and blue swapped), pixelCount pixels from data to
+// out; the two may be the same buffer.
+void swapRedAndBlue(const unsigned char* data, size_t pixelCount, unsigned char* out);
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/ImmediateDraw.h"
+#include "engine/render/RenderContext.h"
 #include "engine/scene/MatrixStackScope.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ void StencilClipper::drawFullScreenQuad()
 void StencilClipper::prepare(bool inverted)
 {
     ++s_layer;
+    // Drawing goes without a stencil buffer until the first clipper needs one.
+    RenderContext::requireDepthStencil();
     save();
 
     GLint stencilBits = 0;

@@ -34,17 +34,7 @@ bool displayPresent()
 
 bool hasGLExtension(const char* name)
 {
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (list == nullptr) {
-        return false;
-    }
-    const size_t length = std::strlen(name);
-    for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + 1, name)) {
-        if ((p == list || p[-1] == ' ') && (p[length] == '\0' || p[length] == ' ')) {
-            return true;
-        }
-    }
-    return false;
+    return hostkit::hasExtensionName(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 PFNGLDISCARDFRAMEBUFFEREXTPROC discardFunction()

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/EventTouch.h"
-#include "engine/director/Touch.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
@@ -27,6 +27,7 @@
 #include "game/Sound.h"
 #include "game/TiLiLayer.h"
 #include "game/UserData.h"
+#include "tests/render/game/ResultFigures.h"
 #include "tests/render/game/RootLayerTest.h"
 
 namespace {
@@ -220,7 +221,8 @@ TEST_F(PauseLayerTest, EachMusicBoxUpdatesItsOwnPictures)
     EXPECT_TRUE(pause->getWidgetByName("Image_shezhi_kai")->isVisible()) << "the settings pair waits";
     pause->setLayer(2);
     EXPECT_FALSE(pause->getWidgetByName("Image_shezhi_kai")->isVisible());
-    EXPECT_TRUE(dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("CheckBox_shezhi_yinyue"))->getSelectedState());
+    EXPECT_TRUE(
+        dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("CheckBox_shezhi_yinyue"))->getSelectedState());
     musicOn();
 }
 
@@ -369,7 +371,8 @@ TEST_F(PauseLayerTest, AFullChapterFillsEveryCell)
     EXPECT_TRUE(pause->getWidgetByName("Panel_18_10")->isVisible());
     EXPECT_EQ(label("AtlasLabel_18_tili"), "30:30");
     const Widget* last = pause->getWidgetByName("Panel_18_10");
-    EXPECT_EQ(dynamic_cast<const engine::LabelProtocol*>(last->getChildByName("AtlasLabel_18_guan"))->getString(), "1<10");
+    EXPECT_EQ(dynamic_cast<const engine::LabelProtocol*>(last->getChildByName("AtlasLabel_18_guan"))->getString(),
+        "1<10");
 }
 
 TEST_F(PauseLayerTest, TheMultiRunSweepOffersVipFirst)
@@ -465,7 +468,7 @@ TEST_F(PauseLayerTest, DecliningTheReviveDropsTheSignAndOpensTheLoseScreen)
     EXPECT_EQ(sign->getPosition(), home);
     const GameOverLayer* result = only<GameOverLayer>();
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->calls().back(), "initLayer 0 0 0 120 4 3 3 0 1");
+    EXPECT_EQ(resulttest::figures(result), "won 0 stars 0 served 120 happy 400 unhappy 300 level 3 stamina -");
     EXPECT_FALSE(level->getWidgetByName("Panel_huoguo")->isTouchEnabled());
 }
 

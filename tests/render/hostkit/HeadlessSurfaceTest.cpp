@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "hostkit/PngWriter.h"
 #include "tests/support/GLTest.h"
@@ -27,17 +28,91 @@ TEST_F(HeadlessSurfaceTest, ClearsToAColourAndReadsItBack)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(HeadlessSurfaceTest, HasDepthAndStencilBits)
+// Depth and stencil turn llvmpipe's fast 2D path off: they come only when asked for,
+// cleared, and stay.
+TEST_F(HeadlessSurfaceTest, DepthAndStencilComeOnFirstUseCleared)
 {
-    GLint depth = 0;
-    GLint stencil = 0;
-    GLint red = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depth);
-    glGetIntegerv(GL_STENCIL_BITS, &stencil);
-    glGetIntegerv(GL_RED_BITS, &red);
-    EXPECT_EQ(depth, 24);
-    EXPECT_EQ(stencil, 8);
-    EXPECT_EQ(red, 8);
+    const auto bits = [](GLenum name) {
+        GLint value = -1;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    EXPECT_EQ(bits(GL_RED_BITS), 8);
+    EXPECT_EQ(bits(GL_ALPHA_BITS), 8);
+    EXPECT_EQ(bits(GL_DEPTH_BITS), 0);
+    EXPECT_EQ(bits(GL_STENCIL_BITS), 0);
+
+    // Whatever the drawing state, the new buffer is cleared whole and the state stays.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glStencilMask(0x0f);
+    glClearStencil(3);
+    ASSERT_TRUE(surface()->requireDepthStencil());
+    EXPECT_EQ(bits(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(bits(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(bits(GL_STENCIL_WRITEMASK), 0x0f);
+    EXPECT_EQ(bits(GL_STENCIL_CLEAR_VALUE), 3);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(bits(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(surface()->framebuffer()));
+    glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xff);
+    glClearStencil(0);
+
+    // Only pixels whose stencil is 0 take the colour: all of them.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    static const char* const kVertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    static const char* const kFragment =
+        "precision mediump float; void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }";
+    const auto compile = [](GLenum type, const char* source) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLfloat corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDisable(GL_STENCIL_TEST);
+    EXPECT_EQ(pixelAt(0, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(849, 509), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+
+    EXPECT_TRUE(surface()->requireDepthStencil());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Frames stay in flight after present, yet what the present observer reads (a
+// screenshot) is exactly the frame just drawn.
+TEST_F(HeadlessSurfaceTest, PresentObserverReadsExactlyTheFrameItNames)
+{
+    std::vector<uint8_t> seen;
+    surface()->setPresentObserver([&seen](const hostkit::GLSurface& shown) {
+        const std::vector<uint8_t> pixels = shown.readPixels();
+        seen.push_back(pixels[1]);
+    });
+    for (int frame = 0; frame < 8; ++frame) {
+        glClearColor(0.0f, static_cast<float>(frame * 30) / 255.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface()->present();
+    }
+    surface()->setPresentObserver(nullptr);
+    ASSERT_EQ(seen.size(), 8u);
+    for (size_t frame = 0; frame < seen.size(); ++frame) {
+        EXPECT_EQ(seen[frame], frame * 30) << "frame " << frame;
+    }
 }
 
 TEST_F(HeadlessSurfaceTest, ReadPixelsIsTopRowFirstAndPngIsWritten)

@@ -135,6 +135,53 @@ TEST_F(RendererDrawTest, NeighboursOfOneMaterialShareADrawCall)
     EXPECT_EQ(renderer->getDrawnVertices(), 48u);
 }
 
+// Runs whose colours are all opaque white draw without the colour multiply; mixed runs
+// keep one draw call and every quad its colour, whichever program drew the run before.
+TEST_F(RendererDrawTest, WhiteAndTintedQuadsKeepTheirColoursAndDrawCalls)
+{
+    rendertest::SolidTexture orange(1, 1, {200, 100, 50, 255});
+    rendertest::SolidTexture grey(1, 1, {128, 128, 128, 255});
+    const engine::Color4B green(0, 255, 0, 255);
+    const TexturedQuad white = makeQuad(100.0f, 100.0f, 150.0f, 150.0f);
+    const TexturedQuad tinted = makeQuad(200.0f, 100.0f, 250.0f, 150.0f, green);
+    const TexturedQuad other = makeQuad(300.0f, 100.0f, 350.0f, 150.0f);
+    const TexturedQuad whiteAgain = makeQuad(400.0f, 100.0f, 450.0f, 150.0f);
+    const TexturedQuad tintedAgain = makeQuad(500.0f, 100.0f, 550.0f, 150.0f, green);
+    QuadCommand commands[5];
+    commands[0].init(0.0f, orange.name(), noMVP(), BlendFunc::NO_BLEND, &white, 1, Mat4::IDENTITY);
+    commands[1].init(0.0f, orange.name(), noMVP(), BlendFunc::NO_BLEND, &tinted, 1, Mat4::IDENTITY);
+    commands[2].init(0.0f, grey.name(), noMVP(), BlendFunc::NO_BLEND, &other, 1, Mat4::IDENTITY);
+    commands[3].init(0.0f, orange.name(), noMVP(), BlendFunc::NO_BLEND, &whiteAgain, 1, Mat4::IDENTITY);
+    commands[4].init(0.0f, orange.name(), noMVP(), BlendFunc::NO_BLEND, &tintedAgain, 1, Mat4::IDENTITY);
+
+    // white + tinted | white | white | tinted: four runs, each with its own program.
+    clear();
+    for (QuadCommand* command : {&commands[0], &commands[1], &commands[2], &commands[3]}) {
+        renderer->addCommand(command);
+    }
+    CustomCommand split;
+    split.func = [] {};
+    renderer->addCommand(&split);
+    renderer->addCommand(&commands[4]);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 4u);
+    EXPECT_EQ(pixelAtGL(125, 125), (std::array<uint8_t, 4>{200, 100, 50, 255}));
+    EXPECT_EQ(pixelAtGL(225, 125), (std::array<uint8_t, 4>{0, 100, 0, 255}));
+    EXPECT_EQ(pixelAtGL(325, 125), (std::array<uint8_t, 4>{128, 128, 128, 255}));
+    EXPECT_EQ(pixelAtGL(425, 125), (std::array<uint8_t, 4>{200, 100, 50, 255}));
+    EXPECT_EQ(pixelAtGL(525, 125), (std::array<uint8_t, 4>{0, 100, 0, 255}));
+
+    // A translucent white is not white: its colour still scales the texel.
+    const TexturedQuad faded = makeQuad(100.0f, 300.0f, 150.0f, 350.0f, engine::Color4B(255, 255, 255, 128));
+    QuadCommand fadedCommand;
+    fadedCommand.init(0.0f, orange.name(), noMVP(), BlendFunc::NO_BLEND, &faded, 1, Mat4::IDENTITY);
+    clear();
+    renderer->addCommand(&fadedCommand);
+    renderer->render();
+    EXPECT_EQ(pixelAtGL(125, 325)[3], 128);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(RendererDrawTest, ACustomCommandBetweenSplitsTheBatchAndTheMaterialIsAppliedAgain)
 {
     rendertest::SolidTexture texture(1, 1, kWhite);

@@ -96,6 +96,9 @@ class ClippingNodeTest : public testsupport::RenderFixture {};
 
 TEST_F(ClippingNodeTest, InvertedClipperDarkensAllButTheHoleAndRestoresGLState)
 {
+    // GL reports the stencil reference clamped to the stencil bits: the state is
+    // compared with the stencil buffer the first clipper adds already there.
+    ASSERT_TRUE(surface()->requireDepthStencil());
     // Some unusual state the clipper must leave as it found it.
     struct Preset {
         bool testEnabled;
@@ -202,6 +205,7 @@ TEST_F(ClippingNodeTest, AlphaThresholdDecidesWhichStencilPixelsCount)
 
 TEST_F(ClippingNodeTest, NestingDeeperThanTheStencilBitsStopsClippingThere)
 {
+    ASSERT_TRUE(surface()->requireDepthStencil());
     GLint bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &bits);
     ASSERT_EQ(bits, 8);

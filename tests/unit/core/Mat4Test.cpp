@@ -78,6 +78,46 @@ TEST(Mat4Test, TranslateAndTransform)
     EXPECT_EQ(origin, Vec3(2, 3, 4));
 }
 
+// Products of affine matrices (bottom row 0 0 0 1, as every 2D node's) take a shorter
+// path; they must equal the full row-by-column sums, and mixed products too.
+TEST(Mat4Test, AffineProductsMatchTheFullProduct)
+{
+    const auto fullProduct = [](const Mat4& a, const Mat4& b) {
+        Mat4 result;
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k) {
+                    sum += a.m[k * 4 + row] * b.m[column * 4 + k];
+                }
+                result.m[column * 4 + row] = sum;
+            }
+        }
+        return result;
+    };
+    const auto affine = [](Mat4 matrix) {
+        matrix.m[3] = 0.0f;
+        matrix.m[7] = 0.0f;
+        matrix.m[11] = 0.0f;
+        matrix.m[15] = 1.0f;
+        return matrix;
+    };
+    std::mt19937 generator(11);
+    for (int i = 0; i < 20; ++i) {
+        const Mat4 a = affine(randomMatrix(generator));
+        const Mat4 b = affine(randomMatrix(generator));
+        const Mat4 projective = randomMatrix(generator);
+        EXPECT_EQ(a * b, fullProduct(a, b));
+        EXPECT_EQ(a * projective, fullProduct(a, projective));
+        EXPECT_EQ(projective * b, fullProduct(projective, b));
+    }
+    Mat4 translation;
+    translation.translate(3, 4, 5);
+    Vec3 origin(0, 0, 0);
+    (translation * translation).transformPoint(&origin);
+    expectVec3Near(origin, Vec3(6, 8, 10));
+}
+
 TEST(Mat4Test, MultiplyOrderAndAliasing)
 {
     Mat4 translation;
