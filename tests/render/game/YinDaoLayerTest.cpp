@@ -139,10 +139,13 @@ TEST_F(YinDaoLayerTest, TheButtons)
         stepAtRestart = guide->getSubStep();
         return true;
     });
+    GameLayer* level = root->getGameLayer();
+    level->setVisible(true); // guide 1002 runs in level 1, paused
+    level->setIsPause(true);
     press("Button_5_jiaoxue");
     EXPECT_EQ(stepAtRestart, 3);
     EXPECT_EQ(player->getIntForKey("YinDaoNum", 0), 1);
-    EXPECT_TRUE(logged("stand-in PauseLayer: restartGuanKa"));
+    EXPECT_FALSE(level->getIsPause()) << "the level starts again";
 
     // Page 3: close, or go to the upgrades; the guide is left as it is.
     for (const char* name : {"Button_3_guanbi", "Button_3_shengji"}) {
