@@ -25,11 +25,6 @@ const int kGardenGuide = 10006;
 // The dialogue page whose two buttons move the guide on.
 const int kButtonPage = 5;
 
-engine::Scheduler* scheduler()
-{
-    return engine::Director::getInstance()->getScheduler();
-}
-
 } // namespace
 
 GuideManage::~GuideManage()
@@ -37,7 +32,20 @@ GuideManage::~GuideManage()
     if (guideLayer != nullptr) {
         guideLayer->release();
     }
-    scheduler()->unscheduleAllForTarget(this);
+    if (timers != nullptr) {
+        timers->unscheduleAllForTarget(this);
+        timers->release();
+    }
+}
+
+engine::Scheduler* GuideManage::scheduler()
+{
+    // Kept, so the driver's end never has to reach (or make) a Director.
+    if (timers == nullptr) {
+        timers = engine::Director::getInstance()->getScheduler();
+        timers->retain();
+    }
+    return timers;
 }
 
 void GuideManage::startNormalGuide(int id)
@@ -60,7 +68,7 @@ void GuideManage::startMapGuide(int n)
 
 void GuideManage::runGuide(int id, int step)
 {
-    scheduler()->unschedule(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck), this);
+    stopTimer(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck));
     running = true;
     guideId = id;
     subStep = step;
@@ -88,8 +96,8 @@ void GuideManage::nextStep()
 void GuideManage::resetGuide()
 {
     UserData::getInstance()->setIsYinDao(false);
-    scheduler()->unschedule(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck), this);
-    scheduler()->unschedule(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStepTimer), this);
+    stopTimer(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck));
+    stopTimer(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStepTimer));
     if (guideLayer != nullptr) {
         guideLayer->removeFromParentAndCleanup(true);
         guideLayer->release();
@@ -193,9 +201,16 @@ void GuideManage::hidePotHighlights()
     }
 }
 
+void GuideManage::stopTimer(engine::SEL_SCHEDULE selector)
+{
+    if (timers != nullptr) {
+        timers->unschedule(selector, this);
+    }
+}
+
 void GuideManage::onStepTimer(float)
 {
-    scheduler()->unschedule(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStepTimer), this);
+    stopTimer(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStepTimer));
     nextStep();
 }
 
@@ -246,7 +261,7 @@ void GuideManage::watchStep()
 
 void GuideManage::onStuck(float)
 {
-    scheduler()->unschedule(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck), this);
+    stopTimer(static_cast<engine::SEL_SCHEDULE>(&GuideManage::onStuck));
     abandonGuide("its step waited for an event that never came");
 }
 

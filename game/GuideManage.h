@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Rect.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Vec2.h"
 #include "game/Singleton.h"
 
@@ -129,6 +130,8 @@ public:
     static bool online();
 
 private:
+    engine::Scheduler* scheduler();
+    void stopTimer(engine::SEL_SCHEDULE selector);
     // The builder for the id in the current state; empty when it has none.
     Builder builderFor(int id) const;
     // Watches a step that takes every touch and offers nothing to tap.
@@ -149,4 +152,5 @@ private:
     GuideLayer* guideLayer = nullptr; // a child of the game scene (retained here too)
     editor::Armature* pointer = nullptr; // the guide layer's child
     std::map<int, Builder> builders;
+    engine::Scheduler* timers = nullptr; // retained: the one the step timers run on
 };
