@@ -1,30 +1,39 @@
 #include "game/BeginLayer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/__String.h"
-#include "engine/http/HttpResponse.h"
+#include "engine/director/Director.h"
+#include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureAnimation.h"
+#include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/scene/CallFunc.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/RemoveSelf.h"
+#include "engine/text/LabelProtocol.h"
+#include "engine/widgets/LoadingBar.h"
+#include "game/AccountLogin.h"
+#include "game/ButtonArmature.h"
 #include "game/ChannelFunctions.h"
+#include "game/DengLu.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
 #include "game/NetReply.h"
-#include "game/SXmlManage.h"
+#include "game/ScreenLayout.h"
+#include "game/Sound.h"
 #include "game/UserData.h"
-#include "game/WaitOverlay.h"
 
 namespace {
 
-const char* const kLoginPath = "user/user_login.lua";
+const char* const kScreen = "BeginLayer";
+const char* const kMusic = "beijing2.mp3";
+// Where the cover and the start button go when the layout has no place for them.
+const engine::Vec2 kStartButtonFallback(425.0f, 96.0f);
+const engine::Color4B kBackdrop(246, 178, 110, 255);
 
-void promptWord(const char* key)
+bool movementEnded(editor::MovementEventType type)
 {
-    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    GameScene* root = GameScene::getInstance();
-    if (text != nullptr && root != nullptr) {
-        root->showPrompt(text->getCString(), nullptr, GameScene::kPromptSeconds);
-    }
+    return type == editor::MovementEventType::COMPLETE || type == editor::MovementEventType::LOOP_COMPLETE;
 }
 
 } // namespace
@@ -34,100 +43,251 @@ BeginLayer* BeginLayer::create()
     return engine::createAutoreleased<BeginLayer>();
 }
 
+BeginLayer::~BeginLayer() = default;
+
 bool BeginLayer::init()
 {
-    if (!initStandIn("BeginLayer", StandInScreen::kFullPanel, engine::Color4B(200, 90, 50, 255))) {
+    if (!MenuLayer::init()) {
         return false;
     }
-    addButton("Button_Kaishi", engine::Vec2(377.0f, 120.0f), [this] { start(); });
-    engine::LayerColor* head = engine::LayerColor::create(engine::Color4B(255, 230, 120, 255), 20.0f, 20.0f);
-    if (head != nullptr) {
-        head->setName("Image_tou");
-        head->setPosition(engine::Vec2(415.0f, 60.0f));
-        head->setVisible(false);
-        panel()->addChild(head);
+    setKeyboardEnabled(true);
+    editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kArmatureFile);
+    // A warm ground under the layout: the cover and the start button show on it even
+    // when the layout draws no background of its own.
+    if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
+        addChild(backdrop);
+    }
+    _root = ScreenLayout::attach(this, kLayoutFile, engine::Node::INVALID_TAG);
+    addCover();
+    for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
+        if (engine::ui::Widget* button = widget(name)) {
+            button->addTouchEventListener(touchHandler());
+        }
+    }
+    initLayer();
+    showWidget("Panel_ziyuan", false);
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget("ProgressBar_ziyuan"))) {
+        bar->setPercent(0.0f);
+    }
+    showWidget("Image_tou", false);
+    if (_cover != nullptr) {
+        _cover->getAnimation()->play("fengchuxian", -1, -1);
+        _cover->getAnimation()->setMovementEventCallFunc(
+            [this](editor::Armature* armature, editor::MovementEventType type, const std::string& movement) {
+                playCoverLoop(armature, type, movement);
+            });
     }
     return true;
 }
 
+void BeginLayer::addCover()
+{
+    _cover = editor::Armature::create(kArmature);
+    if (_cover == nullptr) {
+        engine::log("%s: no cover armature %s", kScreen, kArmature);
+        return;
+    }
+    engine::ui::Widget* place = widget("Image_169");
+    if (place != nullptr && place->getParent() != nullptr) {
+        _cover->setPosition(place->getPosition());
+        place->getParent()->addChild(_cover);
+        place->setVisible(false);
+    } else {
+        const engine::Size window = engine::Director::getInstance()->getWinSize();
+        _cover->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
+        addChild(_cover);
+    }
+}
+
+void BeginLayer::playCoverLoop(editor::Armature*, editor::MovementEventType type, const std::string&)
+{
+    if (!movementEnded(type) || _cover == nullptr) {
+        return;
+    }
+    _cover->getAnimation()->play("fengxunhuan", -1, -1);
+    _cover->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+}
+
+void BeginLayer::onEnter()
+{
+    MenuLayer::onEnter();
+    if (engine::ui::Widget* change = widget("Button_qhzh01")) {
+        change->setVisible(false);
+        if (!channelPluginsLoaded) {
+            change->addTouchEventListener(touchHandler());
+            change->setVisible(AccountLogin::hasStoredAccount());
+        }
+    }
+    playMusic(kMusic, true);
+}
+
+void BeginLayer::addStartButton()
+{
+    _startButton = ButtonArmature::create(kArmature, "anniuxunhuan", "", "");
+    if (_startButton == nullptr) {
+        engine::log("%s: no start button armature %s", kScreen, kArmature);
+        return;
+    }
+    _startButton->play("anniuchuxian");
+    ButtonArmature* button = _startButton;
+    _startButton->setMovementEventCallFunc(
+        [button](editor::Armature*, editor::MovementEventType type, const std::string&) {
+            if (movementEnded(type)) {
+                button->play("anniuxunhuan");
+            }
+        });
+    _startButton->setName(kStartName);
+    _startButton->addTouchEventListener(touchHandler());
+    engine::ui::Widget* place = widget(kStartName);
+    if (place != nullptr && place->getParent() != nullptr) {
+        place->setVisible(false);
+        _startButton->setPosition(place->getPosition());
+        place->getParent()->addChild(_startButton, kStartButtonZ);
+    } else {
+        _startButton->setPosition(kStartButtonFallback);
+        addChild(_startButton, kStartButtonZ);
+    }
+}
+
+void BeginLayer::initLayer()
+{
+    if (_startButton == nullptr) {
+        addStartButton();
+    }
+    _countdown = UserData::getInstance()->getDayang();
+    if (_countdown != 0) {
+        showWidget("Image_tingzhi", true);
+        showWidget("Image_kaishi", false);
+        if (auto* digits = dynamic_cast<engine::LabelProtocol*>(widget("AtlasLabel_daojishi"))) {
+            digits->setString(GameTools::getTimeString(_countdown));
+        }
+        schedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::update), 1.0f);
+    } else {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::update));
+        showWidget("Image_tingzhi", false);
+        showWidget("Image_kaishi", true);
+    }
+}
+
+void BeginLayer::update(float)
+{
+    const int before = _countdown--;
+    if (before <= 1) {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::update));
+        initLayer();
+        return;
+    }
+    if (auto* digits = dynamic_cast<engine::LabelProtocol*>(widget("AtlasLabel_daojishi"))) {
+        digits->setString(GameTools::getTimeString(_countdown));
+    }
+}
+
+void BeginLayer::buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+{
+    auto* button = dynamic_cast<engine::ui::Widget*>(sender);
+    if (type != engine::ui::Widget::TouchEventType::ENDED || button == nullptr) {
+        return;
+    }
+    playClickSound();
+    const std::string& name = button->getName();
+    engine::log("savlen: %s ENDED", name.c_str());
+    GameScene* root = GameScene::getInstance();
+    if (name == kStartName) {
+        start();
+    } else if (name == "Button_shezhi") {
+        if (root != nullptr) {
+            root->showPauseLayer(2);
+        }
+    } else if (name == "Button_bangzhu") {
+        if (root != nullptr) {
+            root->showShiPu(3);
+        }
+    } else if (name == "Button_qhzh01") {
+        openAccountPopup(GameScene::kZDengLuSwitch);
+    }
+}
+
 void BeginLayer::start()
 {
+    showWidget("Button_qhzh01", false);
+    if (_loadStep > 0 || _loggingIn) {
+        return; // already logging in or loading
+    }
     UserData* player = UserData::getInstance();
     const int state = player->getServerState();
-    if (state == 0) {
-        return; // the server has not told its state yet
-    }
     const bool online = state == 2 || (state == 3 && isOnlineVersion());
-    if (online && channelPluginsLoaded) {
-        record("channel login");
+    // The channel kit logs in whatever the closing countdown says, but only when the game
+    // server can take its login; an unreachable server plays offline either way.
+    if (channelPluginsLoaded && online) {
+        engine::log("%s: channel login", kScreen);
         channelLogin();
         return;
     }
-    // An unreachable server plays offline; so does a player without the channel kit
-    // until the account pop-up is built.
-    record("offline start");
-    player->setIsLianwang(false);
-    startLoad();
+    if (_countdown != 0 || state == 0) {
+        return; // closed for now, or the server has not told its state yet
+    }
+    if (!online) {
+        engine::log("%s: offline start", kScreen);
+        player->setIsLianwang(false);
+        startLoad();
+        return;
+    }
+    if (AccountLogin::hasStoredAccount()) {
+        engine::log("%s: login with the stored account", kScreen);
+        _loggingIn = AccountLogin::sendStoredLogin(loginHandler());
+    } else {
+        openAccountPopup(GameScene::kZDengLu);
+    }
+}
+
+void BeginLayer::openAccountPopup(int z)
+{
+    GameScene* root = GameScene::getInstance();
+    if (root == nullptr || root->getChildByName(DengLu::kName) != nullptr) {
+        return; // one pop-up at a time
+    }
+    DengLu* popup = DengLu::create();
+    if (popup == nullptr) {
+        engine::log("%s: the account pop-up could not be built", kScreen);
+        return;
+    }
+    engine::log("%s: account pop-up", kScreen);
+    popup->setName(DengLu::kName);
+    // Never beneath this screen, which lies higher after a return to the start.
+    root->addChild(popup, std::max(z, getLocalZOrder() + 1));
 }
 
 NetManage::ResponseHandler BeginLayer::loginHandler()
 {
-    return _liveness.guard([this](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-        loginCallBack(client, response);
-    });
+    return AccountLogin::hidingOverlay(_liveness.guard(
+        [this](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+            loginCallBack(client, response);
+        }));
 }
 
 void BeginLayer::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
 {
-    WaitOverlay::getInstance()->hide();
-    if (response == nullptr) {
-        return;
-    }
-    if (!response->isSucceed()) {
-        engine::log("response failed");
-        promptWord("lianjiechaoshi");
-        return;
-    }
-    const std::vector<char>* data = response->getResponseData();
-    const NetReply reply(kLoginPath, std::string(data->begin(), data->end()));
+    _loggingIn = false;
     int status = -1;
-    if (!reply.status(status)) {
-        return;
+    const std::unique_ptr<NetReply> reply =
+        AccountLogin::readStatus(AccountLogin::kLoginPath, response, "yonghumingmimabuzhengqu", status);
+    if (reply != nullptr && status == 1 && AccountLogin::accept(reply->first(), true)) {
+        engine::log("%s: login accepted", kScreen);
+        startLoad();
     }
-    if (status == 0) {
-        promptWord("yonghumingmimabuzhengqu");
-    } else if (status == 1) {
-        loginAccepted(reply.first());
-    }
-}
-
-void BeginLayer::loginAccepted(const ReplyObject& answer)
-{
-    UserData* player = UserData::getInstance();
-    const int before = player->getUserID();
-    int userID = before;
-    answer.getObject("userData").getInt("userID", userID);
-    player->setIntForKey("zhuce", 1);
-    player->setUserID(userID);
-    player->setIsLianwang(true);
-    bool newData = true;
-    if (userID == before && answer.has("newdata")) {
-        bool flag = false;
-        newData = answer.getBool("newdata", flag) && flag;
-    }
-    record(std::string("login accepted, ") + (newData ? "new data" : "data"));
-    player->login(newData);
-    startLoad();
 }
 
 void BeginLayer::startLoad()
 {
-    if (isScheduled(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack))) {
-        return;
+    if (_loadStep > 0 || isScheduled(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack))) {
+        return; // the loading runs once
     }
-    if (engine::Node* button = panel()->getChildByName("Button_Kaishi")) {
-        button->setVisible(false);
+    _loggingIn = false;
+    if (_startButton != nullptr) {
+        _startButton->setVisible(false);
     }
+    showWidget(kStartName, false);
+    showWidget("Panel_ziyuan", true);
     schedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack));
 }
 
@@ -139,23 +299,100 @@ void BeginLayer::loadCallBack(float)
         return;
     }
     ++_loadStep;
+    const int percent = 100 * _loadStep / kLoadSteps;
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget("ProgressBar_ziyuan"))) {
+        bar->setPercent(static_cast<float>(percent));
+        if (engine::ui::Widget* head = widget("Image_tou")) {
+            const float width = bar->getContentSize().width;
+            head->setPositionX(bar->getPositionX() + static_cast<float>(percent - 50) * width / 100.0f);
+        }
+    }
     root->loadStep(_loadStep);
 }
 
 void BeginLayer::toGame()
 {
     unschedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::loadCallBack));
-    record("toGame");
-    GameScene* root = GameScene::getInstance();
-    if (root == nullptr) {
+    if (_entering) {
         return;
     }
-    // No cover animation yet: the main menu takes over at once, and this screen leaves
-    // after the frame (never from inside its own scheduled step).
-    root->showGameMenu();
-    if (!UserData::getInstance()->getIsYinDao() && UserData::getInstance()->getIsLianwang()) {
-        root->showGuangGao();
+    _entering = true;
+    engine::log("%s: toGame", kScreen);
+    showWidget(kStartName, false);
+    showWidget("Panel_ziyuan", false);
+    setButtonsTouchEnabled(false);
+    if (_cover == nullptr) {
+        runAction(engine::CallFunc::create([this] { entered(); }));
+        return;
     }
-    root->clearBeginLayer();
-    runAction(engine::RemoveSelf::create());
+    _cover->getAnimation()->play("fengjinru", -1, -1);
+    _cover->getAnimation()->setMovementEventCallFunc(
+        [this](editor::Armature*, editor::MovementEventType type, const std::string&) {
+            if (movementEnded(type)) {
+                _cover->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+                entered();
+            }
+        });
+}
+
+void BeginLayer::entered()
+{
+    setButtonsTouchEnabled(true);
+    GameScene* root = GameScene::getInstance();
+    if (root != nullptr) {
+        root->showGameMenu();
+        const UserData* player = UserData::getInstance();
+        if (!player->getIsYinDao() && player->getIsLianwang()) {
+            root->showGuangGao();
+        }
+    }
+    // Never removed from inside the armature's own callback: after it, on the next step.
+    runAction(engine::CallFunc::create([this] { leave(); }));
+}
+
+void BeginLayer::leave()
+{
+    GameScene* root = GameScene::getInstance();
+    if (root != nullptr && root->getBeginLayer() == this) {
+        root->clearBeginLayer();
+    }
+    editor::ArmatureDataManager::getInstance()->removeArmatureFileInfo(kArmatureFile);
+    removeFromParent(); // last: this screen may be gone after it
+}
+
+void BeginLayer::setButtonsTouchEnabled(bool enabled)
+{
+    if (_startButton != nullptr) {
+        _startButton->setTouchEnabled(enabled);
+    }
+    for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
+        if (engine::ui::Widget* button = widget(name)) {
+            button->setTouchEnabled(enabled);
+            button->addTouchEventListener(touchHandler());
+        }
+    }
+}
+
+void BeginLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*)
+{
+    if (keyCode == engine::EventKeyboard::KeyCode::KEY_BACK && isVisible()) {
+        exitGame(0);
+    }
+}
+
+engine::ui::Widget::TouchEventCallback BeginLayer::touchHandler()
+{
+    return [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { buttonCallBack(sender, type); };
+}
+
+engine::ui::Widget* BeginLayer::widget(const char* name) const
+{
+    return ScreenLayout::find(_root, name, kScreen);
+}
+
+void BeginLayer::showWidget(const char* name, bool shown) const
+{
+    if (engine::ui::Widget* found = widget(name)) {
+        found->setVisible(shown);
+    }
 }

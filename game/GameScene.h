@@ -68,10 +68,12 @@ public:
         kZPopup = 5,
         kZPopupHigh = 6,
         kZYinDao = 7,
+        kZDengLu = 7,
         kZGuangGao = 9,
         kZShortage = 10,
         kZLibaoTop = 11,
         kZBeginAgain = 15,
+        kZDengLuSwitch = 16,
         kZDengDai = 100,
         kZZheZhao = 2111,
     };

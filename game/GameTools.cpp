@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/EaseSineIn.h"
@@ -189,6 +191,14 @@ void GameTools::setZheZhao(engine::Node* parent, bool remove)
     blocker->setSize(engine::Director::getInstance()->getWinSize());
     blocker->setTouchEnabled(true);
     parent->addChild(blocker, kZheZhaoTag, kZheZhaoTag);
+}
+
+void GameTools::swallowTouches(engine::Node* node)
+{
+    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [node](engine::Touch*, engine::Event*) { return node->isVisible(); };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
 
 void GameTools::prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece)

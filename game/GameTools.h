@@ -53,6 +53,9 @@ public:
     // is on parent; a second add is ignored. remove takes it off.
     static void setZheZhao(engine::Node* parent, bool remove);
     static constexpr int kZheZhaoTag = 2111;
+    // Touches that reach node (after its children, which come first) go no further while
+    // it is visible: a modal screen's backdrop.
+    static void swallowTouches(engine::Node* node);
 
     // The prompt bubble on parent at position with piece of the comma-separated text, for
     // seconds (0: until its parent removes it). Nothing is shown without a parent or when

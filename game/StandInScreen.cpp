@@ -1,9 +1,7 @@
 #include "game/StandInScreen.h"
 
-#include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
-#include "engine/director/EventDispatcher.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/text/Label.h"
@@ -79,8 +77,5 @@ void StandInScreen::addCloseButton()
 
 void StandInScreen::blockTouches()
 {
-    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch*, engine::Event*) { return isVisible(); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    GameTools::swallowTouches(this);
 }

@@ -15,7 +15,8 @@ with game.session() as s:
     touched = s.run(frames=12, script=["# tap then drag", "3 down 100 100", "5 move 200 150", "8 up 200 150"],
                     shots={11: "touched"}, args=["--show-touches"]).ok()
     assert touched.shot("touched").at(200, 150) == (255, 255, 255, 255), touched.shot("touched").at(200, 150)
-    assert touched.shot("touched").at(100, 100) == pixel, "the marker must have left the first touch"
+    still = first.shot("first").at(100, 100)
+    assert touched.shot("touched").at(100, 100) == still, "the marker must have left the first touch"
 
     bad = s.run(frames=3, script=["3 poke 1 2"])
     bad.failed(2, ".txt:1: expected")

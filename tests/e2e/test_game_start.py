@@ -19,19 +19,20 @@ with game.session() as s:
     seeds = re.findall(r"random seed (\d+)", plain.stdout)
     assert len(seeds) == 1, plain.describe()
 
-    # Offline: start loads the screens over nine frames, then the menu opens the shop,
-    # whose close button exists only when the shop is open.
-    menu = s.run(frames=60, script=[START, "30 tap @Button_menu_8", "40 tap @Button_guanbi"],
-                 shots={59: "menu"}).ok()
-    assert menu.logged("stand-in BeginLayer: offline start"), menu.describe()
-    assert menu.logged("stand-in BeginLayer: toGame"), menu.describe()
+    # Offline: start loads the screens over nine frames, the cover leaves, then the menu
+    # opens the shop, whose close button exists only when the shop is open.
+    menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "90 tap @Button_guanbi"],
+                 shots={119: "menu"}).ok()
+    assert menu.logged("BeginLayer: offline start"), menu.describe()
+    assert menu.logged("BeginLayer: toGame"), menu.describe()
     assert menu.logged("savlen: Button_guanbi ENDED"), menu.describe()
     # The menu's sky blue fills the frame once the start screen has gone.
     sky = menu.shot("menu").at_design(20, 20)
     assert abs(sky[0] - 120) <= 3 and abs(sky[1] - 170) <= 3 and abs(sky[2] - 210) <= 3, sky
 
-    # Before the loading the menu's buttons are not there.
+    # Before the loading the menu's buttons are not there, nor while the cover leaves.
     s.run(frames=20, script=["3 tap @Button_menu_8"]).failed(1, "@Button_menu_8")
+    s.run(frames=40, script=[START, "30 tap @Button_menu_8"]).failed(1, "@Button_menu_8")
 
     # A fixed seed is the same on every run.
     a = s.run(frames=2, args=["--seed", "42"]).ok()
@@ -44,21 +45,28 @@ try:
         # Channel "ios": the server's time brings the announcement over the start screen;
         # once it is closed, the local kit logs in, the game server accepts its account
         # and the main menu opens online, with the promotion pop-up over it.
-        # Frames run as fast as the machine allows: the taps leave the server's replies
-        # time to arrive.
-        online = s.run(frames=450, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-                                           "420 tap @Button_guanbi"], server=server.base).ok()
+        # Frames run as fast as the machine allows: the script awaits what the server's
+        # replies bring.
+        online = s.run(frames=900, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
+                                           "150 tap @Button_Kaishi", "440 await @Button_guanbi 1500",
+                                           "470 tap @Button_guanbi"], server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
-        assert online.logged("stand-in BeginLayer: login accepted"), online.describe()
-        assert online.logged("stand-in BeginLayer: toGame"), online.describe()
+        assert online.logged("BeginLayer: login accepted"), online.describe()
+        assert online.logged("BeginLayer: toGame"), online.describe()
         assert online.stdout.count("savlen: Button_guanbi ENDED") == 2, online.describe()
         assert int(s.settings().get("zhuce", 0)) == 1, s.settings()
 
-        # Channel "chankit" loads no plug-ins: the start screen plays offline.
-        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi"], server=server.base,
-                    args=["--channel", "chankit"]).ok()
+    with game.session() as s:
+        # Channel "chankit" loads no plug-ins: a player without an account gets the
+        # start screen's own account pop-up, which takes every touch meant for the
+        # screen beneath.
+        own = s.run(frames=400, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
+                                        "150 tap @Button_Kaishi", "170 tap 425 80"],
+                    server=server.base, args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()
-        assert own.logged("stand-in BeginLayer: offline start"), own.describe()
+        assert own.logged("BeginLayer: account pop-up"), own.describe()
+        assert own.stdout.count("Button_Kaishi ENDED") == 1, own.describe()
+        assert int(s.settings().get("zhuce", 0)) == 0, s.settings()
 finally:
     server.stop()
 print("ok")

@@ -3,19 +3,20 @@ start button pays the stamina once and sets the play layer up with the level, in
 restaurant furnished from the player's state; the pause button opens the pause menu."""
 from savlen_e2e import Savlen
 
-LEVEL = ["5 tap @Button_Kaishi", "30 tap @Button_guanka", "58 probe @Image_14_board", "60 tap @Button_14_quding",
-         "78 probe @Button_pause", "80 tap @Button_pause", "110 probe @Button_jixuyouxi"]
+# The menu shows once the start screen's cover has left (about 50 frames after start).
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board", "110 tap @Button_14_quding",
+         "128 probe @Button_pause", "130 tap @Button_pause", "160 probe @Button_jixuyouxi"]
 
 game = Savlen.from_argv()
 with game.session() as s:
-    run = s.run(frames=60, script=LEVEL[:3], shots={58: "start"}).ok()
+    run = s.run(frames=110, script=LEVEL[:3], shots={108: "start"}).ok()
     start = run.shot("start")
     # The level start's cream board over the dimmed main menu, the level's number in gold.
     board = start.at_widget(run, "Image_14_board")
     assert min(board[:3]) > 200 and board[2] < board[0], board
     assert s.settings().get("tili", 30) == 30, "opening the level start pays nothing"
 
-    run = s.run(frames=80, script=LEVEL[:5], shots={79: "level"}).ok()
+    run = s.run(frames=130, script=LEVEL[:5], shots={129: "level"}).ok()
     assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
     assert not run.logged("no armature data"), run.describe()
     settings = s.settings()
@@ -35,7 +36,7 @@ with game.session() as s:
     assert pause[0] > 200 and 100 < pause[1] < 200 and pause[2] < 90, pause
 
     # Paused: the pause menu's continue button, green on its cream board, over the level.
-    run = s.run(frames=112, script=LEVEL, shots={111: "paused"}).ok()
+    run = s.run(frames=162, script=LEVEL, shots={161: "paused"}).ok()
     assert s.settings()["tili"] == 20, "each level start pays once"
     paused = run.shot("paused")
     go_on = paused.at_widget(run, "Button_jixuyouxi")

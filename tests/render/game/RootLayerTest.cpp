@@ -12,6 +12,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/LabelProtocol.h"
 #include "game/ActionManage.h"
+#include "game/BeginLayer.h"
 #include "game/GuangGaoLayer.h"
 #include "game/GuideManage.h"
 #include "game/LevelManage.h"
@@ -56,6 +57,7 @@ void RootLayerTest::SetUp()
 
     UserData* player = UserData::getInstance();
     player->setDeviceClock([this] { return now; });
+    beforeScene();
     scene = GameScene::createGameScene();
     ASSERT_NE(scene, nullptr);
     director->runWithScene(scene);
@@ -85,6 +87,11 @@ void RootLayerTest::runLoadingSteps()
 {
     for (int step = 1; step <= 9; ++step) {
         root->loadStep(step);
+        advance(1.0f / 60.0f);
+    }
+    // The cover's closing movement, then the main menu takes over and the start screen
+    // leaves.
+    for (int frame = 0; frame < 600 && !children<BeginLayer>().empty(); ++frame) {
         advance(1.0f / 60.0f);
     }
 }

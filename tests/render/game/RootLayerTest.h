@@ -23,6 +23,9 @@ class RootLayerTest : public testsupport::RenderFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs after the managers were reset and before the root layer is built: settings
+    // the player starts with.
+    virtual void beforeScene() {}
 
     // One Scheduler step of dt seconds (0 starts the clocks of new actions and timers).
     void advance(float dt, int steps = 1);
