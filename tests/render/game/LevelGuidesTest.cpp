@@ -337,4 +337,71 @@ TEST_F(LevelGuidesTest, GuideTenOhSixGivesAndUsesTheRestockProp)
     EXPECT_FALSE(level->getIsPause());
 }
 
+TEST_F(LevelGuidesTest, GuideThreeServesADrinkThenHoldsTheClockUntilThePotCooks)
+{
+    startLevel(3, 3);
+    untilFirstGuest();
+    ASSERT_EQ(guide->getGuideId(), 3);
+    EXPECT_EQ(guide->getSubStep(), 2) << "the arrival moved past the empty first step";
+    EXPECT_NEAR(level->seatWaited[0], level->seatPatience[0] * 0.7f, 1.0f) << "the guest has waited 0.7 of its patience";
+    tapAnywhere();
+    tapAnywhere();
+    ASSERT_EQ(guide->getSubStep(), 4);
+    const Rect drinks = GuideManage::boxOf(widget("Image_113"));
+    guideTap(Vec2(mid(drinks).x, drinks.getMaxY() + 10.0f));
+    EXPECT_EQ(guide->getSubStep(), 4) << "the target is the drink area's plain box";
+    tapOn("Image_113", 5);
+    EXPECT_FALSE(level->getIsPause()) << "the level runs while the drink flies";
+    for (int i = 0; i < 600 && guide->getSubStep() == 5; ++i) {
+        frames(1);
+    }
+    ASSERT_EQ(guide->getSubStep(), 6) << "the drink's arrival moves the guide on";
+
+    const float clock = level->elapsed;
+    tapAnywhere();
+    tapAnywhere();
+    tapOn("Button_shicai_2", 9);
+    tapOn("Button_shicai_3", 10);
+    tapOn("Button_shicai_11", 11);
+    EXPECT_FLOAT_EQ(level->elapsed, clock) << "steps 6 to 11 keep the level paused";
+    EXPECT_TRUE(level->getIsPause());
+    const Rect cook = GuideManage::boxOf(widget("CheckBox_anniu_1"));
+    guideTap(mid(cook));
+    EXPECT_EQ(guide->getGuideId(), -1);
+    EXPECT_EQ(player->getIntForKey("YinDaoNum", 0), 8);
+    EXPECT_EQ(level->cooking, 1);
+    EXPECT_FALSE(level->getIsPause());
+}
+
+TEST_F(LevelGuidesTest, GuideTwoAndFiveEndWithTheirTutorialCount)
+{
+    // Guide 2's ingredients follow its three dialogue steps.
+    startLevel(2, 2);
+    untilFirstGuest();
+    ASSERT_EQ(guide->getGuideId(), 2);
+    tapAnywhere();
+    tapAnywhere();
+    tapAnywhere();
+    tapOn("Button_shicai_2", 5);
+    tapOn("Button_shicai_4", 6);
+    tapOn("Button_shicai_8", 7);
+    EXPECT_EQ(level->selectedShiCai.size(), 3u);
+    guideTap(mid(GuideManage::boxOf(widget("CheckBox_anniu_1"))));
+    EXPECT_EQ(guide->getGuideId(), -1);
+    EXPECT_EQ(player->getIntForKey("YinDaoNum", 0), 5);
+    EXPECT_EQ(level->cooking, 1);
+
+    startLevel(5, 5);
+    untilFirstGuest();
+    ASSERT_EQ(guide->getGuideId(), 5);
+    EXPECT_EQ(level->guideSeat, 2);
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_TRUE(level->getIsPause()) << "step " << step;
+        tapAnywhere();
+    }
+    EXPECT_EQ(guide->getGuideId(), -1);
+    EXPECT_EQ(player->getIntForKey("YinDaoNum", 0), 14);
+    EXPECT_FALSE(level->getIsPause());
+}
+
 } // namespace
