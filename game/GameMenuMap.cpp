@@ -33,6 +33,7 @@ namespace {
 
 const char* const kScreen = "GameMenu";
 const float kLevelScale = 0.8f;
+const float kChestScale = 0.6f;
 const int kChestLocked = 0;
 const int kChestClaimed = 1;
 const int kChestReady = 2;
@@ -315,6 +316,7 @@ void GameMenu::buildChests(engine::ui::Widget* templates)
             editor::Armature* chest = editor::Armature::create(kChestArmature);
             if (chest != nullptr) {
                 chest->setName(kChestArmature);
+                chest->setScale(kChestScale);
                 const engine::Size size = panel->getContentSize();
                 chest->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f - spot->getContentSize().height / 2.0f));
                 panel->addChild(chest, 0);
