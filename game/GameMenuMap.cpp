@@ -318,7 +318,8 @@ void GameMenu::buildChests(engine::ui::Widget* templates)
                 chest->setName(kChestArmature);
                 chest->setScale(kChestScale);
                 const engine::Size size = panel->getContentSize();
-                chest->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f - spot->getContentSize().height / 2.0f));
+                // Standing on the hotspot's lower half, above the star count.
+                chest->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
                 panel->addChild(chest, 0);
                 _chestArmatures.pushBack(chest);
             }
