@@ -389,6 +389,10 @@ void GameMenu::showBaoXiang(int k)
         engine::log("%s: a chest pop-up is open already", kScreen);
         return;
     }
+    if (k < 1 || static_cast<size_t>(k) > UserData::getInstance()->ditubaoxiangList.size()) {
+        engine::log("%s: no map chest %d to show", kScreen, k);
+        return;
+    }
     _chestPopup = ScreenLayout::attach(this, kChestFile, engine::Node::INVALID_TAG);
     if (_chestPopup == nullptr) {
         return;
