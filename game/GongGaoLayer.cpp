@@ -68,6 +68,7 @@ void GongGaoLayer::buttonCallBack(engine::Ref* sender, engine::ui::Widget::Touch
     if (type != engine::ui::Widget::TouchEventType::ENDED || button == nullptr) {
         return;
     }
+    engine::log("savlen: %s ENDED", button->getName().c_str());
     if (button->getName() == kClose) {
         setVisible(false);
     }

@@ -221,6 +221,7 @@ void ShiPuLayer::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
         return;
     }
     const std::string& name = button->getName();
+    engine::log("savlen: %s ENDED", name.c_str());
     if (name == "Button_guanbi") {
         closeBook();
         return;
