@@ -17,6 +17,7 @@
 #include "engine/platform/ios/EngEAGLView.h"
 #include "game/SDKUtil.h"
 #include "hostkit/GLSurface.h"
+#include "hostkit/KeyboardHandler.h"
 #include "hostkit/PngWriter.h"
 #include "hostkit/RunLoop.h"
 #include "hostkit/StoreWrapper.h"
@@ -157,8 +158,18 @@ void AppController::deliverScriptedTouches()
         _touchScript = hostkit::TouchScript();
         return;
     }
+    hostkit::TouchScript::Placement placement = SceneTouchTargets::placement();
+    if (hostkit::KeyboardHandler* keys = _surface->keyboardHandler()) {
+        placement.typeText = [keys](const std::string& text) {
+            if (text == "\b") {
+                keys->deleteBackward();
+            } else {
+                keys->insertText(text.data(), text.size());
+            }
+        };
+    }
     std::string error;
-    if (!_touchScript.deliverDue(_framesShown, *handler, SceneTouchTargets::placement(), error)) {
+    if (!_touchScript.deliverDue(_framesShown, *handler, placement, error)) {
         reportFailure(error);
         _touchFailed = true;
     }

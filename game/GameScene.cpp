@@ -71,6 +71,10 @@ GameScene::~GameScene()
     if (instance == this) {
         instance = nullptr;
     }
+    GuideManage* guide = GuideManage::peekInstance();
+    if (guide != nullptr && guide->getGameScene() == this) {
+        guide->setGameScene(nullptr);
+    }
     engine::network::HttpClient::destroyInstance();
 }
 
@@ -520,6 +524,8 @@ bool GameScene::openYinDao(int page, const engine::Vec2& offset)
         return false;
     }
     yinDaoLayer->setVisible(true);
+    // Above the guide's mask again, even after the lost-level hint lowered it.
+    yinDaoLayer->setLocalZOrder(kZYinDao);
     yinDaoLayer->setPosition(dialoguePosition + offset);
     yinDaoLayer->setLayer(page);
     return true;

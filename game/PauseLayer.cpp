@@ -138,11 +138,6 @@ void PauseLayer::bindTexts()
     setText(seek("Label_1_4_0_1_2"), fill(word("banbenhao"), getVersionName()));
 }
 
-void PauseLayer::initSheZhi()
-{
-    bindTexts();
-}
-
 engine::ui::Widget* PauseLayer::panel(int n) const
 {
     return getWidgetByName(panelName(n));
@@ -330,8 +325,14 @@ void PauseLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
         if (gameScene != nullptr) {
             gameScene->backToBegin();
         }
-    } else if (name == "Button_guanyu_guanbi" || name == "Button_18_guanbi" || name == "Button_shezhi_guanbi") {
+    } else if (name == "Button_guanyu_guanbi" || name == "Button_18_guanbi") {
         hideMenu();
+    } else if (name == "Button_shezhi_guanbi") {
+        closeSettings();
+    } else if (name == "Button_szxtan01") {
+        setShown(seek("Image_scroll_454"), true);
+    } else if (name == "Button_dhm03") {
+        redeemCode();
     } else if (name == "Button_4_guanbi" || name == "Button_14_guanbi") {
         closeToMenu();
     } else if (name == "Button_13_guanbi") {

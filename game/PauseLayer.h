@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/widgets/CheckBox.h"
+#include "engine/widgets/TextField.h"
 #include "engine/widgets/Widget.h"
 #include "game/LevelData.h"
 #include "game/MenuLayer.h"
@@ -63,8 +65,12 @@ public:
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void yinyueCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
     void sheZhiYinyueCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
-    // The settings page's texts.
+    // Fills the settings page: game number, avatar, the avatar grid and the texts.
     void initSheZhi();
+    // The avatar grid's boxes: a tap (ended without a drag) picks that avatar.
+    void touXiangCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // The nickname field: checked and stored when the keyboard goes.
+    void textFieldEvent(engine::Ref* sender, engine::ui::TextField::EventType type);
 
     // The level map and the level start.
     void setGuanKaLayer(int chapter);
@@ -75,8 +81,11 @@ public:
     void startGuanKa();
     // The current level again, without the start panel and without stamina.
     void restartGuanKa();
-    // A sweep of count runs of the level.
+    // A sweep of count runs (1 to 6) of the level: pays, draws the rewards and lists
+    // them on panel 13, row by row.
     void beginSaodang(const LevelData& level, int count);
+    // The sweep's progress, every frame while one is under way.
+    void update_saodang(float dt);
 
     // The restock and revive offers.
     void setBuChong(int shicai);
@@ -90,6 +99,25 @@ public:
     const std::array<int, 5>& getFuHuoValues() const { return fuHuoValues; }
     int getBuChongShicai() const { return buChongShicai; }
     bool getIsSaodangRun() const { return isSaodangRun; }
+    int getSaodangIndex() const { return saodangIndex; }
+
+    // A sweep's rewards.
+    struct SaodangReward {
+        int jinbi = 0;
+        int daoju = 0;
+        int shicaiNum = 0;
+    };
+    static constexpr int kMaxSaodang = 6;
+    const std::array<SaodangReward, kMaxSaodang>& getSaodangJiangli() const { return saodangJiangli; }
+    const std::array<int, kMaxSaodang>& getSaodangShicai() const { return saodangShicai; }
+    // "min,max" of a sweep's ingredient amount; a missing or unreadable value is 0,
+    // logged.
+    static std::pair<int, int> saodangRange(const std::string& text);
+    // lo + a draw within lo..hi; lo for an empty or inverted range.
+    static int drawBetween(int lo, int hi);
+    // Nickname rule: 4 to 14 bytes of valid UTF-8 without control characters. Returns
+    // the "xml/words.xml" key of the refusal, or "" when the name may be used.
+    static std::string nicknameRefusal(const std::string& name, const std::vector<std::string>& banned);
 
     // The food materials of the level a player holds too few of to start without the
     // missing panel: every id but the soup bases 1 and 2 whose stock is at most
@@ -117,6 +145,17 @@ private:
     void hideMenu();
     // Hides the menu and, over a level, goes back to the main menu.
     void closeToMenu();
+
+    // The settings page.
+    void buildAvatarGrid();
+    void pickAvatar(int avatar);
+    void redeemCode();
+    void closeSettings();
+    // The sweep.
+    engine::ui::Widget* prepareSweepRow(engine::ui::Widget* view, engine::ui::Widget* templ, int n, float innerHeight,
+        float spacing);
+    void showSweepRow(engine::ui::Widget* row);
+    void countSweepRow(engine::ui::Widget* row);
 
     // Panel actions by button.
     void pressStart();
@@ -160,6 +199,8 @@ private:
     bool isSaodangRun = false;
     float saodangTime = 0.0f;
     int saodangCishu = 0;
+    std::array<SaodangReward, kMaxSaodang> saodangJiangli{};
+    std::array<int, kMaxSaodang> saodangShicai{};
     int curLayer = 0;
     engine::ui::Widget* rootWidget = nullptr; // a child, tag kRootTag
     int guanKaIndex = 0;

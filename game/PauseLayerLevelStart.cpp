@@ -31,7 +31,7 @@ using engine::ui::Widget;
 const char* const kLevelMusic = "beijing.mp3";
 const char* const kUnlockEffect = "armature_kaiqitexiao";
 const int kStarImages = 9;
-const int kMaxSweeps = 6;
+const int kMaxSweeps = PauseLayer::kMaxSaodang;
 const float kPressSeconds = 0.1f;
 const float kPressScale = 0.85f;
 
@@ -481,12 +481,6 @@ void PauseLayer::pressSweep(bool several)
     }
     const int runs = several ? std::min(player->getTili() / kLevelTili, kMaxSweeps) : 1;
     beginSaodang(LevelManage::getInstance()->getLevelData(guanKaIndex), runs);
-}
-
-void PauseLayer::beginSaodang(const LevelData& level, int count)
-{
-    // The sweep's runs, rewards and result rows come with the sweep itself.
-    engine::log("PauseLayer: a sweep of level %d, %d runs, is not available yet", level.guanka_id, count);
 }
 
 void PauseLayer::pressVipShop(engine::Ref* sender)

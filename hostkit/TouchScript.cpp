@@ -85,8 +85,9 @@ bool TouchScript::load(const std::string& path, std::string& error)
 namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
-                               "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]' or "
-                               "'<frame> probe @<name>'";
+                               "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
+                               "'<frame> probe @<name>', '<frame> await @<name> [<frames>]', "
+                               "'<frame> type <text>' or '<frame> key <enter|backspace>'";
 
 bool finite(float value)
 {
@@ -144,6 +145,20 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         events.push_back(up);
         return true;
     }
+    if (word == "type" || word == "key") {
+        Event typed;
+        typed.frame = frame;
+        typed.phase = TouchScript::Phase::TEXT;
+        std::getline(fields >> std::ws, typed.text);
+        typed.text = typed.text.substr(0, typed.text.find_last_not_of(" \t\r") + 1);
+        if (word == "key") {
+            if (typed.text != "enter" && typed.text != "backspace") {
+                return false;
+            }
+            typed.text = typed.text == "enter" ? "\n" : "\b";
+        }
+        return !typed.text.empty() && (events.push_back(typed), true);
+    }
     if (word == "probe") {
         Event probe;
         probe.frame = frame;
@@ -155,6 +170,26 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         }
         probe.node = target.substr(1);
         return !probe.node.empty() && (events.push_back(probe), true);
+    }
+    if (word == "await") {
+        Event wait;
+        wait.frame = frame;
+        wait.phase = TouchScript::Phase::AWAIT;
+        wait.space = TouchScript::Space::NODE;
+        wait.limit = TouchScript::kDefaultAwaitFrames;
+        std::string target;
+        if (!(fields >> target) || target[0] != '@') {
+            return false;
+        }
+        wait.node = target.substr(1);
+        if ((fields >> rest) && (!(std::istringstream(rest) >> wait.limit) || (fields >> rest))) {
+            return false;
+        }
+        if (wait.node.empty() || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
+            return false;
+        }
+        events.push_back(wait);
+        return true;
     }
     if (word == "drag") {
         float x1 = 0.0f;
@@ -224,6 +259,7 @@ bool TouchScript::parse(const std::string& text, const std::string& name, std::s
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
     _events = std::move(events);
     _next = 0;
+    _shift = 0;
     return true;
 }
 
@@ -257,10 +293,50 @@ bool TouchScript::place(const Event& event, const Placement& placement, float& x
     return true;
 }
 
+bool TouchScript::awaitMet(const Event& event, int frame, const Placement& placement, bool& met, std::string& error)
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    std::string why;
+    met = placement.nodeCentre && placement.nodeCentre(event.node, x, y, why);
+    const long long waited = frame - (static_cast<long long>(event.frame) + _shift);
+    if (met) {
+        hostkit::log("touch script: @%s came after %lld frames", event.node.c_str(), waited);
+        _shift += static_cast<int>(waited);
+        return true;
+    }
+    if (waited >= event.limit) {
+        error = "the touch script's await at frame " + std::to_string(event.frame) + ": @" + event.node
+            + " did not come within " + std::to_string(event.limit) + " frames";
+        return false;
+    }
+    return true;
+}
+
 bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error)
 {
-    while (_next < _events.size() && _events[_next].frame <= frame) {
+    while (_next < _events.size() && static_cast<long long>(_events[_next].frame) + _shift <= frame) {
         const Event& event = _events[_next];
+        if (event.phase == Phase::TEXT) {
+            if (!placement.typeText) {
+                error = "the touch script's text at frame " + std::to_string(event.frame) + ": no keyboard to type into";
+                return false;
+            }
+            ++_next;
+            placement.typeText(event.text);
+            continue;
+        }
+        if (event.phase == Phase::AWAIT) {
+            bool met = false;
+            if (!awaitMet(event, frame, placement, met, error)) {
+                return false;
+            }
+            if (!met) {
+                return true; // asked again next frame
+            }
+            ++_next;
+            continue;
+        }
         float x = 0.0f;
         float y = 0.0f;
         if (!place(event, placement, x, y, error)) {
@@ -282,6 +358,8 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
             handler.touchesCancelled(touches);
             break;
         case Phase::PROBE:
+        case Phase::TEXT:
+        case Phase::AWAIT:
             break;
         }
     }

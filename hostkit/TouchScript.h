@@ -18,12 +18,19 @@ class TouchHandler;
 //     <frame> drag <x1> <y1> <x2> <y2> [<n>]     design points, over n frames (10)
 //     <frame> probe @<name>                      no touch: logs where the named node's
 //                                                centre is, in design points
+//     <frame> await @<name> [<n>]                holds the script until the named node
+//                                                is in the scene (at most n frames,
+//                                                600); later frames count from then
+//     <frame> type <text>                        committed keyboard text (the rest of
+//                                                the line, without its leading blanks)
+//     <frame> key enter                          the Return key, as the text "\n"
+//     <frame> key backspace                      one deletion, as the text "\b"
 // '#' starts a comment. An event at frame N reaches the window's touch handler before
 // frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
 // N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
-    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE };
+    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT };
     enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;
@@ -32,6 +39,8 @@ public:
         float y = 0.0f;
         Space space = Space::WINDOW;
         std::string node; // Space::NODE: the name looked up
+        int limit = 0;    // Phase::AWAIT: most frames waited
+        std::string text; // Phase::TEXT: what is typed
     };
     // Where design points and named nodes are on the window, asked at delivery.
     struct Placement {
@@ -39,6 +48,9 @@ public:
         std::function<bool(float x, float y, float& windowX, float& windowY)> designToWindow;
         // The design point at the centre of the node of that name; false and why otherwise.
         std::function<bool(const std::string& name, float& x, float& y, std::string& why)> nodeCentre;
+        // Where typed text goes (the window's keyboard; "\b" deletes backward); a script
+        // that types fails without it.
+        std::function<void(const std::string& text)> typeText;
     };
 
     // Longest script file read, in bytes.
@@ -46,6 +58,8 @@ public:
     // Most frames one drag may last.
     static constexpr int kMaxDragFrames = 6000;
     static constexpr int kDefaultDragFrames = 10;
+    static constexpr int kDefaultAwaitFrames = 600;
+    static constexpr int kMaxAwaitFrames = 100000;
 
     // False, with the file, line and reason in error, for a file that cannot be used.
     bool load(const std::string& path, std::string& error);
@@ -61,9 +75,12 @@ public:
 
 private:
     bool place(const Event& event, const Placement& placement, float& x, float& y, std::string& error);
+    // Whether the awaited node is there now; false with error once the wait ran out.
+    bool awaitMet(const Event& event, int frame, const Placement& placement, bool& met, std::string& error);
 
     std::vector<Event> _events;
     size_t _next = 0;
+    int _shift = 0;      // frames that awaits held the script back
     float _nodeX = 0.0f; // design point of the tap on a node under way
     float _nodeY = 0.0f;
 };

@@ -45,9 +45,10 @@ try:
         # Channel "ios": the server's time brings the announcement over the start screen;
         # once it is closed, the local kit logs in, the game server accepts its account
         # and the main menu opens online, with the promotion pop-up over it.
-        # Frames run as fast as the machine allows: the taps leave the server's replies
-        # time to arrive.
-        online = s.run(frames=500, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+        # Frames run as fast as the machine allows: the script awaits what the server's
+        # replies bring.
+        online = s.run(frames=900, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
+                                           "150 tap @Button_Kaishi", "440 await @Button_guanbi 1500",
                                            "470 tap @Button_guanbi"], server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
         assert online.logged("BeginLayer: login accepted"), online.describe()
@@ -59,7 +60,8 @@ try:
         # Channel "chankit" loads no plug-ins: a player without an account gets the
         # start screen's own account pop-up, which takes every touch meant for the
         # screen beneath.
-        own = s.run(frames=200, script=["120 tap @Button_guanbi", "150 tap @Button_Kaishi", "170 tap 425 80"],
+        own = s.run(frames=400, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
+                                        "150 tap @Button_Kaishi", "170 tap 425 80"],
                     server=server.base, args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()
         assert own.logged("BeginLayer: account pop-up"), own.describe()

@@ -195,6 +195,23 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1)["shifouqiandao"], 1)
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=3)["status"], 0)
 
+    def test_a_code_redeems_once_per_player_and_mails_its_reward(self):
+        redeemed = self.server.first("user/duihuanma.lua", userID=self.user, duihuama="SAVLEN2026")
+        self.assertEqual(redeemed["status"], 1)
+        self.assertTrue(redeemed["message"])
+        again = self.server.first("user/duihuanma.lua", userID=self.user, duihuama="SAVLEN2026")
+        self.assertEqual(again["status"], 0)
+        self.assertNotEqual(again["message"], redeemed["message"])
+        # Text that would change a statement is only an unknown code.
+        for code in ("", "x' OR '1'='1", "a&b=c", "S" * 65):
+            self.assertEqual(self.server.first("user/duihuanma.lua", userID=self.user, duihuama=code)["status"], 0)
+        self.server.stop()
+        with sqlite3.connect(self.db) as db:
+            mails = db.execute("SELECT user_id, body FROM mails").fetchall()
+            codes = db.execute("SELECT COUNT(*) FROM redeem_codes").fetchone()[0]
+        self.assertEqual(mails, [(self.user, "jinbi:500")])
+        self.assertGreaterEqual(codes, 2)
+
 
 if __name__ == "__main__":
     unittest.main()

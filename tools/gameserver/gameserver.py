@@ -68,6 +68,7 @@ class GameServer:
             "user/tongbunetdata.lua": self.sync_net_value,
             "user/qiandao.lua": self.signin,
             "user/gonggao.lua": self.notice,
+            "user/duihuanma.lua": self.redeem,
         }
 
     def answer(self, path, form):
@@ -137,6 +138,11 @@ class GameServer:
         if action not in (1, 2):
             raise BadRequest("qiandao_id is 1 (ask) or 2 (sign)")
         return {"result": [self.store.signin(_int_field(form, "userID"), int(time.time()), action == 2)]}
+
+
+    def redeem(self, form):
+        return {"result": [self.store.redeem(_int_field(form, "userID"), _text_field(form, "duihuama"),
+                                             int(time.time()))]}
 
 
 class Handler(BaseHTTPRequestHandler):

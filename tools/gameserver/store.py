@@ -33,7 +33,27 @@ CREATE TABLE IF NOT EXISTS signins (
     day TEXT NOT NULL,
     PRIMARY KEY (user_id, day)
 );
+CREATE TABLE IF NOT EXISTS redeem_codes (
+    code TEXT PRIMARY KEY,
+    reward TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS redemptions (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    code TEXT NOT NULL REFERENCES redeem_codes(code),
+    PRIMARY KEY (user_id, code)
+);
+CREATE TABLE IF NOT EXISTS mails (
+    mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    sent INTEGER NOT NULL
+);
 """
+
+# Redeem codes every server knows, with the reward each sends by mail.
+SEEDED_CODES = {"SAVLEN2026": "jinbi:500", "ZUANSHI50": "zuanshi:50"}
+MAX_CODE_LENGTH = 64
 
 INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
 NAME_PATTERN = re.compile(r"^[A-Za-z0-9]{6,12}$")
@@ -81,11 +101,14 @@ def _valid_int(value, low, high):
 
 
 class Store:
-    def __init__(self, path, tables, channel_ids=()):
+    def __init__(self, path, tables, channel_ids=(), redeem_codes=None):
         self._lock = threading.Lock()
         self._db = sqlite3.connect(path, check_same_thread=False)
         self._db.execute("PRAGMA foreign_keys = ON")
         self._db.executescript(SCHEMA)
+        with self._db:
+            self._db.executemany("INSERT OR IGNORE INTO redeem_codes (code, reward) VALUES (?, ?)",
+                                 sorted((SEEDED_CODES if redeem_codes is None else redeem_codes).items()))
         self._tables = tables
         self._channel_ids = set(channel_ids)
         self.upload_groups = dict(UPLOAD_GROUPS)
@@ -275,3 +298,29 @@ class Store:
         return {"status": 1, "message": "",
                 "time_data": {"year": local.tm_year, "month": local.tm_mon, "day": local.tm_mday},
                 "qiandaocishu": count, "shifouqiandao": 1 if signed else 0}
+
+    # --- redeem codes -------------------------------------------------------------------
+
+    def redeem(self, user_id, code, now):
+        """Redeems code once for the player; the reward goes out as a system mail."""
+        if not code or len(code) > MAX_CODE_LENGTH:
+            raise Refused("兑换码无效")
+        with self._lock, self._db:
+            self._account(user_id)
+            row = self._db.execute("SELECT reward FROM redeem_codes WHERE code = ?", (code,)).fetchone()
+            if row is None:
+                raise Refused("兑换码无效")
+            used = self._db.execute(
+                "SELECT 1 FROM redemptions WHERE user_id = ? AND code = ?", (user_id, code)).fetchone()
+            if used is not None:
+                raise Refused("兑换码已经用过了")
+            self._db.execute("INSERT INTO redemptions (user_id, code) VALUES (?, ?)", (user_id, code))
+            self._db.execute("INSERT INTO mails (user_id, title, body, sent) VALUES (?, ?, ?, ?)",
+                             (user_id, "兑换码奖励", row[0], now))
+        return {"status": 1, "message": "兑换成功，奖励已发到邮箱"}
+
+    def mails(self, user_id):
+        """The player's mails, oldest first, as (title, body)."""
+        with self._lock:
+            return self._db.execute(
+                "SELECT title, body FROM mails WHERE user_id = ? ORDER BY mail_id", (user_id,)).fetchall()

@@ -310,15 +310,17 @@ TEST_F(GameLayerCookingTest, ThePotTakesFourSidesOfAFullTray)
 TEST_F(GameLayerCookingTest, OnLevelOneAGuidedPotPausesTheLevelWhenDone)
 {
     player->setDangqianGuanka(1);
-    player->setIsYinDao(true);
+    GuideManage* guide = GuideManage::getInstance();
+    guide->setBuilder(1, [] { return true; }); // a guide that waits for the pot
+    guide->runGuide(1, 5);
+    ASSERT_TRUE(player->getIsYinDao());
     tapRecipe(dish);
     tap("CheckBox_anniu_1");
     EXPECT_EQ(level->level1Made, 0) << "a right pot counts only while no guide runs";
-    const int steps = GuideManage::getInstance()->steps();
     level->updateCooking(7.0f);
     EXPECT_EQ(level->cooking, 0);
     EXPECT_TRUE(level->getIsPause());
-    EXPECT_EQ(GuideManage::getInstance()->steps(), steps + 1);
+    EXPECT_EQ(guide->getSubStep(), 6) << "the guide moved on once";
 }
 
 TEST_F(GameLayerCookingTest, RepeatCooksTheLastDishAgainAndLeavesTheTray)
@@ -405,14 +407,14 @@ TEST_F(GameLayerCookingTest, LowStockStartsEachRestockGuideOnce)
     GuideManage* guide = GuideManage::getInstance();
     setStock(5, 2);
     tapShiCai(5);
-    EXPECT_EQ(guide->lastNormalGuide(), 1006);
+    EXPECT_EQ(guide->getGuideId(), 1006);
     EXPECT_EQ(guide->getShiCaiId(), 5);
     EXPECT_EQ(GameTools::getIntForKey("shicaibuzu_two", 0), 1);
     EXPECT_EQ(level->selectedShiCai, (std::vector<int>{105})) << "the ingredient still goes on the tray";
 
     setStock(6, 1);
     tapShiCai(6);
-    EXPECT_EQ(guide->lastNormalGuide(), 1003);
+    EXPECT_EQ(guide->getGuideId(), 1003);
     EXPECT_EQ(guide->getShiCaiId(), 6);
 
     guide->startNormalGuide(0);
@@ -420,7 +422,7 @@ TEST_F(GameLayerCookingTest, LowStockStartsEachRestockGuideOnce)
     setStock(1, 1);
     tapShiCai(7);
     tapShiCai(1);
-    EXPECT_EQ(guide->lastNormalGuide(), 0) << "each guide once in the player's lifetime";
+    EXPECT_EQ(guide->getGuideId(), 0) << "each guide once in the player's lifetime";
     EXPECT_EQ(level->selectedShiCai, (std::vector<int>{105, 106, 107, 101}));
 }
 

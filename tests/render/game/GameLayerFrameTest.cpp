@@ -356,7 +356,7 @@ TEST_F(GameLayerFrameTest, LevelOneRestartsItsClockUntilARightPotIsMade)
     startLevel(1);
     play(31 * 60 + 5);
     EXPECT_LT(level->elapsed, 1.0f) << "31 s without a right pot: the clock starts again";
-    EXPECT_EQ(GuideManage::getInstance()->lastNormalGuide(), 1002);
+    EXPECT_EQ(GuideManage::getInstance()->getGuideId(), 1002);
     EXPECT_EQ(level->timeUp, 0.0f);
 
     level->level1Wrong = 5;

@@ -126,7 +126,7 @@ TEST_F(GameLayerGuestsTest, TheFirstGuestOfTheHighestLevelStartsItsGuide)
     UserData::getInstance()->setGuankaTh(4);
     startLevel(4);
     arriveWithDraws(0);
-    EXPECT_EQ(GuideManage::getInstance()->lastNormalGuide(), 4);
+    EXPECT_EQ(GuideManage::getInstance()->getGuideId(), 4);
 }
 
 struct PatienceCase {

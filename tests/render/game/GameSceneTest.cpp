@@ -6,6 +6,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/RichElementText.h"
+#include "engine/widgets/RichText.h"
 #include "game/BeginLayer.h"
 #include "game/DengDaiLayer.h"
 #include "game/GameLayer.h"
@@ -86,7 +88,9 @@ TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
     EXPECT_EQ(root->getBeginLayer(), nullptr);
     advance(0.0f);
     EXPECT_TRUE(children<BeginLayer>().empty());
-    EXPECT_EQ(GuideManage::getInstance()->lastMapGuide(), UserData::getInstance()->getGuankaTh());
+    EXPECT_EQ(UserData::getInstance()->getIntForKey(
+                  "mapGuide_" + std::to_string(UserData::getInstance()->getGuankaTh()), 0),
+        1) << "the menu offered the map guide of the highest level reached";
     EXPECT_EQ(sound.calls.back(), "music beijing2.mp3 loop");
 
     // Step 1 asked for the day's sign-in state, with the waiting overlay up.
@@ -265,16 +269,16 @@ TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
         std::function<void()> show;
         int page;
         engine::Vec2 offset;
-        std::string text;
+        std::string shown; // the plain line, or the rich pieces joined by "|"
     };
     const Case cases[] = {
-        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "showDuiHua hint a"},
+        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "a"},
         {"three pieces", [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
-            engine::Vec2(5.0f, -5.0f), "showDuiHua a|b|c"},
+            engine::Vec2(5.0f, -5.0f), "a|b|c"},
         {"two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,
-            engine::Vec2(0.0f, 20.0f), "showDuiHua a|"},
-        {"movement", [this] { root->showYinDao(true, "m", "a", "b", "c"); }, 6, engine::Vec2::ZERO,
-            "showDuiHua hint m: a|b|c"},
+            engine::Vec2(0.0f, 20.0f), "a|"},
+        {"movement", [this] { root->showYinDao(true, "tangseng01", "a", "b", "c"); }, 6, engine::Vec2::ZERO,
+            "a|b|c"},
     };
     for (const Case& c : cases) {
         root->hideYinDao();
@@ -282,7 +286,18 @@ TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
         EXPECT_TRUE(dialogue->isVisible()) << c.form;
         EXPECT_EQ(dialogue->getPage(), c.page) << c.form;
         EXPECT_EQ(dialogue->getPosition(), home + c.offset) << c.form;
-        EXPECT_EQ(lastCall(dialogue), c.text) << c.form;
+        const std::string page = std::to_string(c.page);
+        const engine::Node* rich = find(dialogue, "dhk_str_" + page);
+        rich = rich != nullptr ? rich->getChildByName(YinDaoLayer::kRichTextName) : nullptr;
+        std::string shown = rich == nullptr ? text(dialogue, "Label_dhk_str_" + page) : std::string();
+        if (const auto* pieces = dynamic_cast<const engine::ui::RichText*>(rich)) {
+            const char* gap = "";
+            for (const engine::ui::RichElement* piece : pieces->getElements()) {
+                shown += gap + static_cast<const engine::ui::RichElementText*>(piece)->getText();
+                gap = "|";
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << c.form;
     }
 }
 

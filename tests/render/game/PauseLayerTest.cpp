@@ -13,15 +13,20 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
 #include "engine/text/LabelProtocol.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/widgets/CheckBox.h"
+#include "engine/widgets/TextField.h"
+#include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Widget.h"
 #include "game/DengDaiLayer.h"
 #include "game/GameLayer.h"
 #include "game/GameMenu.h"
 #include "game/GameOverLayer.h"
+#include "game/GameRandom.h"
 #include "game/GuangGaoLayer.h"
 #include "game/LevelManage.h"
 #include "game/PauseLayer.h"
+#include "game/PromptBubble.h"
 #include "game/ShopScene.h"
 #include "game/ShouChongLiBaoLayer.h"
 #include "game/Sound.h"
@@ -473,3 +478,360 @@ TEST_F(PauseLayerTest, DecliningTheReviveDropsTheSignAndOpensTheLoseScreen)
 }
 
 } // namespace
+
+// --- The sweep ------------------------------------------------------------------------
+
+namespace {
+
+// Draws that walk 0, 1, 2, ... so every reward of a sweep is known.
+int counterValue = 0;
+int countingRandom()
+{
+    return counterValue++;
+}
+
+int shicaiStock(UserData* player, int id)
+{
+    for (const cailiaoData& item : player->getCailiaoList()) {
+        if (item.id == id) {
+            return item.num;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+class SweepTest : public PauseLayerTest {
+protected:
+    void SetUp() override
+    {
+        PauseLayerTest::SetUp();
+        counterValue = 0;
+        setGameRandom(countingRandom);
+        player->setGuankaXing(5, 3);
+    }
+    void TearDown() override
+    {
+        setGameRandom(nullptr);
+        PauseLayerTest::TearDown();
+    }
+    Widget* row(int n) const
+    {
+        engine::Node* view = pause->getWidgetByName("ScrollView_sd01");
+        return view != nullptr ? dynamic_cast<Widget*>(view->getChildByTag(n)) : nullptr;
+    }
+    std::string coins(int n) const
+    {
+        const auto* label = dynamic_cast<const engine::LabelProtocol*>(
+            row(n)->getChildByName("Image_sdsc01")->getChildByName("AtlasLabel_sl01"));
+        return label != nullptr ? label->getString() : "<no label>";
+    }
+};
+
+TEST_F(SweepTest, TheMultiRunSweepTakesWhatTheStaminaAffords)
+{
+    player->setVipLevel(1);
+    struct Case {
+        int stamina;
+        int runs;
+    };
+    for (const Case c : {Case{12, 2}, Case{31, 6}, Case{4, 0}}) {
+        pause->setVisible(false);
+        root->showGuankaInfo(5);
+        play(0.4f);
+        setStamina(c.stamina);
+        tap("Button_14_sd2");
+        const std::string at = "stamina " + std::to_string(c.stamina);
+        EXPECT_EQ(player->getTili(), c.stamina - 5 * c.runs) << at;
+        if (c.runs == 0) {
+            EXPECT_NE(only<TiLiLayer>(), nullptr) << at;
+            continue;
+        }
+        EXPECT_EQ(pause->getCurLayer(), 13) << at;
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_EQ(row(n) != nullptr, n <= c.runs) << at << " row " << n;
+        }
+    }
+}
+
+TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
+{
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    setStamina(30);
+    const int coinsBefore = player->getJinbi();
+    const int propsBefore = player->getDaoju(7);
+    pause->setVisible(true);
+    pause->beginSaodang(record, 2);
+    // Draws 0, 1, 2 for run 1 and 3, 4, 5 for run 2.
+    const int span = record.pingjia2 - record.pingjia1 + 1;
+    const int coins1 = record.pingjia1 + 0 % span;
+    const int coins2 = record.pingjia1 + 3 % span;
+    const std::array<int, 2> kinds = {3 + 2 % 10, 3 + 5 % 10};
+    const std::array<int, 2> amounts = {2 + 1 % 4, 2 + 4 % 4};
+    EXPECT_EQ(player->getTili(), 20);
+    EXPECT_EQ(pause->getSaodangJiangli()[0].jinbi, coins1);
+    EXPECT_EQ(pause->getSaodangShicai()[1], kinds[1]);
+    std::array<int, 2> stockBefore = {shicaiStock(player, kinds[0]), shicaiStock(player, kinds[1])};
+    if (kinds[0] == kinds[1]) {
+        stockBefore[1] = stockBefore[0] + amounts[0];
+    }
+    ASSERT_NE(row(1), nullptr);
+    EXPECT_FALSE(row(1)->isVisible());
+    EXPECT_EQ(text(row(1), "Label_sds01"), "第1次扫荡");
+
+    // The panel's pop-in, then the row's own 0.3 s, then 1.0 s of counting.
+    advance(0.0f);
+    play(0.3f);
+    EXPECT_EQ(pause->getSaodangIndex(), 1);
+    advance(kFrame);
+    EXPECT_TRUE(row(1)->isVisible());
+    EXPECT_FALSE(row(2)->isVisible());
+    play(0.3f);
+    play(0.95f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore) << "granted before its second of counting";
+    play(0.1f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1);
+    EXPECT_EQ(coins(1), ";" + std::to_string(coins1));
+    EXPECT_EQ(player->getDaoju(7), propsBefore + 1);
+    EXPECT_EQ(shicaiStock(player, kinds[0]), stockBefore[0] + amounts[0]);
+    play(1.5f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1 + coins2);
+    EXPECT_EQ(player->getDaoju(7), propsBefore + 2);
+    EXPECT_EQ(shicaiStock(player, kinds[1]), stockBefore[1] + amounts[1]);
+    EXPECT_EQ(pause->getSaodangIndex(), -1);
+    play(0.1f);
+    EXPECT_FALSE(pause->getIsSaodangRun());
+    drawScene("sweep_result.png");
+}
+
+TEST_F(SweepTest, ClosingWhileCountingGrantsTheRestOnePerFrame)
+{
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    setStamina(30);
+    pause->setVisible(true);
+    pause->beginSaodang(record, 6);
+    const int coinsBefore = player->getJinbi();
+    advance(0.0f);
+    play(0.3f + 0.3f + 0.2f); // into row 1's count
+    ASSERT_TRUE(pause->getIsSaodangRun());
+    tap("Button_13_guanbi");
+    EXPECT_TRUE(pause->isVisible()) << "the close only hurries the sweep along";
+    for (int n = 1; n <= 6; ++n) {
+        advance(kFrame);
+        EXPECT_EQ(pause->getSaodangIndex(), n < 6 ? n + 1 : -1) << "frame " << n;
+    }
+    int total = 0;
+    for (const PauseLayer::SaodangReward& reward : pause->getSaodangJiangli()) {
+        total += reward.jinbi;
+    }
+    EXPECT_EQ(player->getJinbi(), coinsBefore + total);
+    // From row 4 on the list has followed the rows down.
+    auto* view = dynamic_cast<engine::ui::ScrollView*>(pause->getWidgetByName("ScrollView_sd01"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->getInnerContainer()->getPositionY(), view->getContentSize().height - view->getInnerContainerSize().height);
+    advance(kFrame);
+    tap("Button_13_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+}
+
+TEST(SettingsRules, NicknameBytesAndBannedWords)
+{
+    const std::vector<std::string> banned = {"GM", "官方"};
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcdefghijklmno", banned), "nichengxianzhi");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcdefghijklmn", banned), "");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("the官方one", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abc\x7f", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abc\xc3", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcGMd", {}), "");
+}
+
+TEST(SweepRules, RangesAndDraws)
+{
+    EXPECT_EQ(PauseLayer::saodangRange("2,5"), std::make_pair(2, 5));
+    EXPECT_EQ(PauseLayer::saodangRange("7"), std::make_pair(7, 0));
+    EXPECT_EQ(PauseLayer::saodangRange(""), std::make_pair(0, 0));
+    EXPECT_EQ(PauseLayer::drawBetween(50, 50), 50);
+    EXPECT_EQ(PauseLayer::drawBetween(9, 3), 9);
+}
+
+// --- The settings page --------------------------------------------------------------
+
+namespace {
+
+void collectTexts(const engine::Node* under, std::string& out)
+{
+    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(under)) {
+        out += label->getString();
+    }
+    for (const engine::Node* child : under->getChildren()) {
+        collectTexts(child, out);
+    }
+}
+
+} // namespace
+
+class SettingsTest : public PauseLayerTest {
+protected:
+    void SetUp() override
+    {
+        PauseLayerTest::SetUp();
+        player->setUserID(7);
+        player->setName("chefchef");
+        player->setTouXiang(2);
+        root->showPauseLayer(2);
+        play(0.4f);
+        nickname = dynamic_cast<engine::ui::TextField*>(pause->getWidgetByName("TextField_wzmz01"));
+        code = dynamic_cast<engine::ui::TextField*>(pause->getWidgetByName("TextField_dhm04"));
+        ASSERT_NE(nickname, nullptr);
+        ASSERT_NE(code, nullptr);
+        isEmailFlag = false;
+        net.clear();
+    }
+    engine::ui::CheckBox* avatarBox(int tag) const
+    {
+        return dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("ScrollView_454")->getChildByTag(tag));
+    }
+    // The texts of the newest prompt; "" when none shows. Lets prompts pass their one
+    // second of quiet first.
+    std::string lastPrompt() const
+    {
+        std::string texts;
+        const engine::Node* newest = nullptr;
+        for (const engine::Node* child : root->getChildren()) {
+            if (child->getTag() == PromptBubble::kTag) {
+                newest = child;
+            }
+        }
+        if (newest != nullptr) {
+            collectTexts(newest, texts);
+        }
+        return texts;
+    }
+    void quiet()
+    {
+        play(3.0f);
+    }
+
+    engine::ui::TextField* nickname = nullptr;
+    engine::ui::TextField* code = nullptr;
+};
+
+TEST_F(SettingsTest, TheGridOffersTwelveAvatarsAndATapPicksOne)
+{
+    EXPECT_EQ(label("Label_szyxh01"), "游戏号：7");
+    EXPECT_EQ(shown("Image_scroll_454"), nullptr);
+    std::vector<std::pair<float, float>> places;
+    for (int tag = 1; tag <= 12; ++tag) {
+        engine::ui::CheckBox* box = avatarBox(tag);
+        ASSERT_NE(box, nullptr) << tag;
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->getSelectedState(), tag == 2) << tag;
+        places.emplace_back(box->getPositionX(), box->getPositionY());
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::unique(places.begin(), places.end()), places.end()) << "two avatars share a place";
+    // Opening the page again rebuilds the grid, never doubles it.
+    root->showPauseLayer(2);
+    play(0.4f);
+    EXPECT_EQ(pause->getWidgetByName("ScrollView_454")->getChildren().size(), 15u);
+
+    tap("Button_szxtan01");
+    ASSERT_NE(shown("Image_scroll_454"), nullptr);
+    drawScene("settings_avatars.png");
+    tapWidget(avatarBox(5));
+    EXPECT_EQ(player->getTouXiang(), 5);
+    EXPECT_EQ(shown("Image_scroll_454"), nullptr);
+    EXPECT_TRUE(avatarBox(5)->getSelectedState());
+    EXPECT_FALSE(avatarBox(2)->getSelectedState());
+    EXPECT_TRUE(avatarBox(5)->getChildByName("Image_sztxxz01")->isVisible());
+    EXPECT_FALSE(avatarBox(2)->getChildByName("Image_sztxxz01")->isVisible());
+    drawScene("settings_panel.png");
+}
+
+TEST_F(SettingsTest, NicknamesAreMeasuredInBytesAndScreened)
+{
+    struct Case {
+        std::string name;
+        const char* refusal; // the words.xml row of the prompt; null when stored
+    };
+    const Case cases[] = {
+        {"abcd", nullptr},
+        {"abcdefghijklmn", nullptr},
+        {"厨师长", nullptr}, // 9 bytes
+        {"abc", "nichengxianzhi"},
+        {"厨师长厨师", "nichengxianzhi"}, // five 3-byte characters
+        {"xxadminxx", "feifazifu"},
+        {"是管理员", "feifazifu"},
+        {std::string("ab\x01" "cd"), "feifazifu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quiet();
+        const std::string before = player->getName();
+        nickname->setText(c.name);
+        pause->textFieldEvent(nickname, engine::ui::TextField::EventType::DETACH_WITH_IME);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(player->getName(), c.name);
+            continue;
+        }
+        EXPECT_EQ(player->getName(), before) << c.name;
+        EXPECT_EQ(nickname->getStringValue(), before) << c.name;
+        EXPECT_EQ(lastPrompt(), c.refusal == std::string("feifazifu") ? "昵称含有不允许的字" : "昵称最多六个字")
+            << c.name;
+    }
+    // Other events of the field leave the name alone.
+    const std::string kept = player->getName();
+    nickname->setText("zzzzzz");
+    pause->textFieldEvent(nickname, engine::ui::TextField::EventType::INSERT_TEXT);
+    EXPECT_EQ(player->getName(), kept);
+}
+
+TEST_F(SettingsTest, EnterClosesTheKeyboardAndStoresTheName)
+{
+    nickname->setText("");
+    nickname->attachWithIME();
+    engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText("newchef\n", 8);
+    play(0.1f);
+    EXPECT_EQ(player->getName(), "newchef");
+    EXPECT_EQ(UserData::getInstance()->getName(), "newchef");
+}
+
+TEST_F(SettingsTest, ARedeemCodeIsSentEncodedAndItsReplyShown)
+{
+    tap("Button_dhm03");
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(lastPrompt(), "请输入兑换码");
+
+    code->setText("a&b=c");
+    tap("Button_dhm03");
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(net.path(0), "user/duihuanma.lua");
+    EXPECT_EQ(net.body(0), "userID=7&duihuama=a%26b%3Dc");
+
+    // A refusal shows its message and keeps the code; a reply without status changes nothing.
+    quiet();
+    net.answer(0, R"({"result":[{"status":0,"message":"used already"}]})");
+    EXPECT_EQ(lastPrompt(), "used already");
+    EXPECT_EQ(code->getStringValue(), "a&b=c");
+    EXPECT_FALSE(isEmailFlag);
+    tap("Button_dhm03");
+    quiet();
+    net.answer(1, R"({"result":[{"message":"odd"}]})");
+    EXPECT_NE(lastPrompt(), "odd");
+    EXPECT_EQ(code->getStringValue(), "a&b=c");
+
+    // Success, arriving after the panel closed.
+    tap("Button_dhm03");
+    ASSERT_EQ(net.count(), 3u);
+    for (DengDaiLayer* wait : children<DengDaiLayer>()) {
+        wait->removeFromParent(); // the wait overlay would take the close
+    }
+    tap("Button_shezhi_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+    quiet();
+    net.answer(2, R"({"result":[{"status":1,"message":"sent by mail"}]})");
+    EXPECT_EQ(lastPrompt(), "sent by mail");
+    EXPECT_EQ(code->getStringValue(), "");
+    EXPECT_TRUE(isEmailFlag);
+}

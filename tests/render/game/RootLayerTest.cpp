@@ -13,6 +13,7 @@
 #include "engine/text/LabelProtocol.h"
 #include "game/ActionManage.h"
 #include "game/BeginLayer.h"
+#include "game/GuangGaoLayer.h"
 #include "game/GuideManage.h"
 #include "game/LevelManage.h"
 #include "game/PluginChannel.h"
@@ -111,6 +112,14 @@ std::string RootLayerTest::text(engine::Node* under, const std::string& name)
 {
     const auto* label = dynamic_cast<const engine::LabelProtocol*>(find(under, name));
     return label != nullptr ? label->getString() : std::string();
+}
+
+void RootLayerTest::clearLoadingOverlays()
+{
+    root->hideDengDai();
+    for (GuangGaoLayer* advert : children<GuangGaoLayer>()) {
+        advert->removeFromParent();
+    }
 }
 
 std::string RootLayerTest::drawScene(const std::string& fileName)

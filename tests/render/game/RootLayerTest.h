@@ -31,6 +31,15 @@ protected:
     void advance(float dt, int steps = 1);
     // Steps 1 to 9, one a frame, as the start screen drives them.
     void runLoadingSteps();
+    // Takes away what the loading leaves over the menu (the waiting overlay, the advert).
+    void clearLoadingOverlays();
+    // The nine steps, then the menu alone as the player sees it.
+    void loadToMenu()
+    {
+        runLoadingSteps();
+        advance(0.0f);
+        clearLoadingOverlays();
+    }
     // Draws the running scene and saves it in test-output/; the path.
     std::string drawScene(const std::string& fileName);
 

@@ -150,6 +150,44 @@ TEST(TouchScriptTest, TapsOnANameAreResolvedWhenDue)
     EXPECT_NE(error.find("no view"), std::string::npos) << error;
 }
 
+// An await holds every later event until its node is there, and later frames count
+// from the frame it came; a node that never comes ends the delivery after the limit.
+TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 await @Button_late 5\n4 tap 1 1\n", "s", error)) << error;
+    bool present = false;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    placement.nodeCentre = [&present](const std::string&, float& x, float& y, std::string&) {
+        x = 0.0f;
+        y = 0.0f;
+        return present;
+    };
+    RecordingHandler handler;
+    for (int frame = 0; frame <= 5; ++frame) {
+        ASSERT_TRUE(script.deliverDue(frame, handler, placement, error)) << error;
+    }
+    EXPECT_TRUE(handler.seen.empty()) << "the tap waits for the node";
+    present = true;
+    ASSERT_TRUE(script.deliverDue(6, handler, placement, error)) << error; // came 4 frames late
+    ASSERT_TRUE(script.deliverDue(7, handler, placement, error)) << error;
+    EXPECT_TRUE(handler.seen.empty()) << "the tap's frame counts from the await's end";
+    ASSERT_TRUE(script.deliverDue(8, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
+
+    hostkit::TouchScript never;
+    ASSERT_TRUE(never.parse("1 await @Button_gone 3\n2 tap 1 1\n", "s", error)) << error;
+    present = false;
+    handler.seen.clear();
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(never.deliverDue(frame, handler, placement, error)) << error;
+    }
+    EXPECT_FALSE(never.deliverDue(4, handler, placement, error));
+    EXPECT_NE(error.find("@Button_gone did not come within 3 frames"), std::string::npos) << error;
+    EXPECT_TRUE(handler.seen.empty());
+}
+
 TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
 {
     struct Case {
@@ -165,6 +203,10 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 probe 1 2\n", "s:1:"},
         {"1 probe @\n", "s:1:"},
         {"1 probe @a b\n", "s:1:"},
+        {"1 await b\n", "s:1:"},
+        {"1 await @a 0\n", "s:1:"},
+        {"1 await @a 100001\n", "s:1:"},
+        {"1 await @a 5 6\n", "s:1:"},
         {"1 tap 1x 2\n", "s:1:"},
         {"1 drag 1 2 3\n", "s:1:"},
         {"1 drag 1 2 3 4 0\n", "s:1:"},
@@ -179,6 +221,9 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"-1 down 1 2\n", "s:1:"},
         {"5 down 1 2\n3 up 1 2\n", "s:2:"},
         {"1 down nan 2\n", "s:1:"},
+        {"1 type   \n", "s:1:"},
+        {"1 key space\n", "s:1:"},
+        {"1 key\n", "s:1:"},
     };
     for (const Case& c : cases) {
         hostkit::TouchScript script;
@@ -191,6 +236,27 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
     std::string error;
     EXPECT_FALSE(missing.load("/nonexistent/touches.txt", error));
     EXPECT_NE(error.find("/nonexistent/touches.txt"), std::string::npos);
+}
+
+TEST(TouchScriptTest, TypedTextAndEnterGoToTheKeyboardInOrder)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 tap 5 5\n3 key backspace\n3 type  new chef 厨师 \n3 key enter\n", "s", error)) << error;
+    RecordingHandler handler;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    std::vector<std::string> typed;
+    placement.typeText = [&typed](const std::string& text) { typed.push_back(text); };
+    ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"down@1005,2005", "up@1005,2005"}));
+    EXPECT_EQ(typed, (std::vector<std::string>{"\b", "new chef 厨师", "\n"}));
+    EXPECT_TRUE(script.finished());
+
+    // Without a keyboard the typing cannot happen: the run fails rather than going on.
+    hostkit::TouchScript noKeyboard;
+    ASSERT_TRUE(noKeyboard.parse("1 key enter\n", "s", error));
+    EXPECT_FALSE(noKeyboard.deliverDue(1, handler, testPlacement(), error));
+    EXPECT_NE(error.find("no keyboard"), std::string::npos) << error;
 }
 
 TEST(TouchScriptTest, SkipsAByteOrderMarkAtTheStart)

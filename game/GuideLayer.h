@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/Rect.h"
+#include "engine/scene/Layer.h"
+
+// The overlay of a guide step: darkens the window except for one rectangular hole, takes
+// every touch so nothing beneath reacts, and moves the guide on when a touch ends inside
+// the armed target. After each new target it looks at no touch for half a second, so a
+// tap meant for the previous step cannot skip this one.
+class GuideLayer : public engine::Layer {
+public:
+    static constexpr int kMaskTag = 10;
+    static constexpr float kReenableDelay = 0.5f;
+    static constexpr uint8_t kMaskOpacity = 120;
+
+    static GuideLayer* create();
+
+    bool init() override;
+
+    // The dark mask with that hole (world coordinates). A zero rectangle or exactly the
+    // window darkens everything.
+    void setHole(const engine::Rect& hole);
+    // The rectangle a touch must end in; touches are ignored for the next half second.
+    void setTarget(const engine::Rect& target);
+    // The next touch that ends inside the target advances the guide (once).
+    void armTarget() { armed = true; }
+
+    const engine::Rect& getTarget() const { return target; }
+    bool isArmed() const { return armed; }
+    bool isLooking() const { return looking; }
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
+private:
+    void enableTouch(float dt);
+    // The stencil-clipped mask with a hole of that rectangle.
+    engine::Node* maskWithHole(const engine::Rect& hole) const;
+
+    engine::Rect target = engine::Rect::ZERO;
+    bool armed = false;
+    // Touches are looked at (cleared for half a second after each new target). The
+    // listener itself stays registered, so the layer swallows touches meanwhile too.
+    bool looking = true;
+};
