@@ -1,9 +1,9 @@
 #include "game/ShiPuLayer.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
@@ -33,20 +33,6 @@ const char* const kTabPanels[] = {"Panel_caipu", "Panel_guke", "Panel_bangzhu"};
 const int kFirstSideImage = 10;
 const int kSideImages = 4;
 const float kFigureDrop = 20.0f;
-
-std::string named(const char* format, int a)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, format, a);
-    return name;
-}
-
-std::string named(const char* format, int a, int b)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
 
 int pagesOf(size_t count, int perPage)
 {
@@ -139,8 +125,8 @@ void ShiPuLayer::refreshCaipu()
         const size_t dish = static_cast<size_t>((_caipuPage - 1) * kDishesPerPage + (slot - 1));
         if (dish >= _caipu.size()) {
             // The slot keeps the card the layout has for it.
-            show(named("Panel_%d_2", slot), false);
-            show(named("Panel_%d_3", slot), true);
+            show(engine::formatString("Panel_%d_2", slot), false);
+            show(engine::formatString("Panel_%d_3", slot), true);
             continue;
         }
         fillCaipuSlot(slot, _caipu[dish]);
@@ -151,27 +137,27 @@ void ShiPuLayer::fillCaipuSlot(int slot, const caipuData& dish)
 {
     const std::string price = word("shoujia") + std::to_string(dish.price);
     const bool toBuy = dish.goumaijiage != 0;
-    show(named("Panel_%d_2", slot), !toBuy);
-    show(named("Panel_%d_3", slot), toBuy);
+    show(engine::formatString("Panel_%d_2", slot), !toBuy);
+    show(engine::formatString("Panel_%d_3", slot), toBuy);
     if (toBuy) {
-        setText(named("Label_%d_14", slot), dish.name);
-        setText(named("Label_%d_17", slot), price);
-        setText(named("Label_%d_18", slot), "X" + std::to_string(dish.goumaijiage));
-        show(named("Image_%d_19", slot), true);
+        setText(engine::formatString("Label_%d_14", slot), dish.name);
+        setText(engine::formatString("Label_%d_17", slot), price);
+        setText(engine::formatString("Label_%d_18", slot), "X" + std::to_string(dish.goumaijiage));
+        show(engine::formatString("Image_%d_19", slot), true);
         return;
     }
-    setText(named("Label_%d_4", slot), dish.name);
-    setFrame(named("Image_%d_5", slot), "dhuoguo/" + dish.tupian + ".png");
-    setFrame(named("Image_%d_8", slot), "dsucai/" + ingredientPicture(dish.guodi) + ".png");
+    setText(engine::formatString("Label_%d_4", slot), dish.name);
+    setFrame(engine::formatString("Image_%d_5", slot), "dhuoguo/" + dish.tupian + ".png");
+    setFrame(engine::formatString("Image_%d_8", slot), "dsucai/" + ingredientPicture(dish.guodi) + ".png");
     for (int j = 0; j < kSideImages; ++j) {
-        show(named("Image_%d_%d", slot, kFirstSideImage + j), false);
+        show(engine::formatString("Image_%d_%d", slot, kFirstSideImage + j), false);
     }
     for (size_t j = 0; j < dish.sideIngredients.size() && j < static_cast<size_t>(kSideImages); ++j) {
-        const std::string image = named("Image_%d_%d", slot, kFirstSideImage + static_cast<int>(j));
+        const std::string image = engine::formatString("Image_%d_%d", slot, kFirstSideImage + static_cast<int>(j));
         show(image, true);
         setFrame(image, "dsucai/" + ingredientPicture(dish.sideIngredients[j]) + ".png");
     }
-    setText(named("Label_%d_7", slot), price);
+    setText(engine::formatString("Label_%d_7", slot), price);
 }
 
 void ShiPuLayer::refreshGuke()
@@ -179,19 +165,19 @@ void ShiPuLayer::refreshGuke()
     for (int slot = 1; slot <= kGuestsPerPage; ++slot) {
         const size_t guest = static_cast<size_t>((_gukePage - 1) * kGuestsPerPage + (slot - 1));
         if (guest >= _guke.size()) {
-            show(named("Panel_guke_%d", slot), false);
+            show(engine::formatString("Panel_guke_%d", slot), false);
             continue;
         }
-        show(named("Panel_guke_%d", slot), true);
+        show(engine::formatString("Panel_guke_%d", slot), true);
         fillGukeSlot(slot, _guke[guest]);
     }
 }
 
 void ShiPuLayer::fillGukeSlot(int slot, const NPCData& guest)
 {
-    setText(named("Label_guke_%d_1", slot), guest.name);
-    setText(named("Label_guke_%d_4", slot), guest.details);
-    engine::ui::Widget* picture = widget(named("Image_guke_%d_2", slot));
+    setText(engine::formatString("Label_guke_%d_1", slot), guest.name);
+    setText(engine::formatString("Label_guke_%d_4", slot), guest.details);
+    engine::ui::Widget* picture = widget(engine::formatString("Image_guke_%d_2", slot));
     if (picture == nullptr || picture->getParent() == nullptr) {
         return;
     }
