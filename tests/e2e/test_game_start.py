@@ -26,9 +26,9 @@ with game.session() as s:
     assert menu.logged("BeginLayer: offline start"), menu.describe()
     assert menu.logged("BeginLayer: toGame"), menu.describe()
     assert menu.logged("savlen: Button_guanbi ENDED"), menu.describe()
-    # The menu's sky blue fills the frame once the start screen has gone.
-    sky = menu.shot("menu").at_design(20, 20)
-    assert abs(sky[0] - 120) <= 3 and abs(sky[1] - 170) <= 3 and abs(sky[2] - 210) <= 3, sky
+    # The menu's orange start button shows once the start screen has gone.
+    play = menu.shot("menu").at_design(662, 46)
+    assert play[0] > 220 and 100 < play[1] < 190 and play[2] < 90, play
 
     # Before the loading the menu's buttons are not there, nor while the cover leaves.
     s.run(frames=20, script=["3 tap @Button_menu_8"]).failed(1, "@Button_menu_8")

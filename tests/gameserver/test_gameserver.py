@@ -215,3 +215,12 @@ class PlayerDataTest(ServerTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class AnnouncementTest(ServerTest):
+    arguments = ("--announcement", "Hi\nline two")
+
+    def test_announcement_is_the_configured_text(self):
+        self.assertEqual(self.server.first("user/gonggao.lua", channel="ios"),
+                         {"status": 1, "message": "", "info": "Hi\nline two"})
+        self.assertEqual(self.server.first("user/gonggao.lua")["status"], 0)

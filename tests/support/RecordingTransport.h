@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ public:
     }
     // The callback without any response object.
     void lose(size_t index) const { request(index)->getCallback()(nullptr, nullptr); }
+
+    // Drops one request unanswered; the later ones move up.
+    void forget(size_t index)
+    {
+        request(index)->release();
+        _requests.erase(_requests.begin() + static_cast<std::ptrdiff_t>(index));
+    }
 
     void clear()
     {

@@ -178,7 +178,7 @@ class Layouts(Refusals):
     def build(self, text):
         import tempfile
         with tempfile.TemporaryDirectory() as tmp:
-            return layouts.layout(records.parse(text, "l.txt"), {}, Bundle(os.path.join(tmp, "out")), "l.txt")
+            return layouts.layout(records.parse(text, "l.txt"), {}, Bundle(os.path.join(tmp, "out")), "l.txt")[0]
 
     def test_names_repeat_only_as_children_found_through_their_parent(self):
         document = self.build("Panel root size=10,10\n"

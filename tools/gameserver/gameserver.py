@@ -9,7 +9,7 @@ Prints "PORT <n>" once it listens (--port 0 picks a free port), then serves unti
 sent SIGTERM or SIGINT.
 
     gameserver.py [--port N] [--db FILE] [--resources DIR] [--state N]
-                  [--channel-id ID ...] [--verbose]
+                  [--channel-id ID ...] [--announcement TEXT] [--verbose]
 """
 import argparse
 import json
@@ -28,6 +28,9 @@ from tables import Tables  # noqa: E402
 HOST = "127.0.0.1"
 PREFIX = "/zrelease/"
 MAX_BODY = 1024 * 1024
+DEFAULT_ANNOUNCEMENT = ("欢迎来到食客小馆！\n"
+                        "每天登录可领取体力和金币，新菜谱陆续上架。\n"
+                        "祝各位老板生意兴隆！")
 DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
 
@@ -49,9 +52,10 @@ def _text_field(form, name):
 class GameServer:
     """The paths of the protocol, each a function of the form fields."""
 
-    def __init__(self, store, state):
+    def __init__(self, store, state, announcement=DEFAULT_ANNOUNCEMENT):
         self.store = store
         self.state = state
+        self.announcement = announcement
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -63,6 +67,7 @@ class GameServer:
             "user/updatedata.lua": self.upload,
             "user/tongbunetdata.lua": self.sync_net_value,
             "user/qiandao.lua": self.signin,
+            "user/gonggao.lua": self.notice,
             "user/duihuanma.lua": self.redeem,
         }
 
@@ -78,6 +83,12 @@ class GameServer:
 
     def time(self, form):
         return {"result": [int(time.time()), self.state]}
+
+    def notice(self, form):
+        # One announcement for every channel; the channel field is only read for its presence.
+        if not _text_field(form, "channel"):
+            raise BadRequest("channel is missing")
+        return {"result": [{"status": 1, "message": "", "info": self.announcement}]}
 
     def register(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
@@ -190,13 +201,14 @@ def main(argv=None):
     parser.add_argument("--resources", default=DEFAULT_RESOURCES, help="the game's resource folder")
     parser.add_argument("--state", type=int, default=2, help="server state of the time reply (2: online)")
     parser.add_argument("--channel-id", action="append", default=[], help="a channel whose players log in by id")
+    parser.add_argument("--announcement", default=DEFAULT_ANNOUNCEMENT, help="text of the announcement reply")
     parser.add_argument("--verbose", action="store_true", help="log each request line on stderr")
     options = parser.parse_args(argv)
 
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = ThreadingHTTPServer((HOST, options.port), Handler)
     server.daemon_threads = True
-    server.game = GameServer(store, options.state)
+    server.game = GameServer(store, options.state, options.announcement)
     server.verbose = options.verbose
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     print("PORT %d" % server.server_address[1], flush=True)

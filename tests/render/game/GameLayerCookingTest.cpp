@@ -24,6 +24,7 @@
 #include "game/LevelManage.h"
 #include "game/PauseLayer.h"
 #include "game/SXmlManage.h"
+#include "game/ShiPuLayer.h"
 #include "game/Sound.h"
 #include "game/UserData.h"
 #include "tests/render/game/RootLayerTest.h"
@@ -497,7 +498,12 @@ TEST_F(GameLayerCookingTest, PauseAndRecipeBookFreezeTheLevel)
     level->setIsPause(false);
     tap("Button_anniu_4");
     EXPECT_TRUE(level->getIsPause());
-    EXPECT_NE(root->getShiPuLayer(), nullptr);
+    ShiPuLayer* book = root->getShiPuLayer();
+    ASSERT_NE(book, nullptr);
+    book->menuCallBack(GameScene::findNamed(book, "Button_guanbi"), Widget::TouchEventType::ENDED);
+    EXPECT_FALSE(level->getIsPause()) << "closing the book resumes the level";
+    advance(0.0f);
+    EXPECT_EQ(root->getShiPuLayer(), nullptr);
 }
 
 TEST_F(GameLayerCookingTest, ALevelInPlayShowsItsTrayAndPot)

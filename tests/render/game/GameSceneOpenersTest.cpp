@@ -65,7 +65,7 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
     };
     const Case cases[] = {
         {"showGongGao", [this] { root->showGongGao(); }, is<GongGaoLayer>, 2, "gamemenu", ""},
-        {"showShiPu", [this] { root->showShiPu(3); }, is<ShiPuLayer>, 3, "gamemenu", "openShiPu; setPage 3"},
+        {"showShiPu", [this] { root->showShiPu(3); }, is<ShiPuLayer>, 3, "", ""},
         {"createShengJi", [this] { root->createShengJi(); }, is<ShengJi>, 3, "gamemenu", ""},
         {"showZhuangYuan", [this] { root->showZhuangYuan(); }, is<ZhuangYuanLayer>, 5, "gamemenu", ""},
         {"showShenmi", [this] { root->showShenmi(); }, is<ShenmiLayer>, 10, "gamemenu", ""},

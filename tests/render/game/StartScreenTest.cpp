@@ -172,6 +172,10 @@ protected:
             net.answer(0, R"({"result":[1709294400,)" + std::to_string(state) + "]}");
         }
         advance(0.0f);
+        // The announcement this reply opens asks for its text; these tests leave it be.
+        if (net.count() > 1 && net.path(1) == "user/gonggao.lua") {
+            net.forget(1);
+        }
     }
 
     // The text of the prompt bubble on the root layer ("" when none shows).

@@ -346,12 +346,13 @@ def layout(records_, index, bundle, source, sizes=None):
         raise BundleError(f"{source}: a layout has exactly one root widget, it has {len(records_)}")
     root = records_[0]
     design = head.numbers("design", 2, default=(850, 510)) if head else (850, 510)
+    file_name = head.text("file") if head and head.has("file") else None
     images = Images(index, bundle, sizes=sizes)
     tree = _widget(root, images, Tags(), {})
     root.check_used()
     if head:
         head.check_used()
-    return {
+    document = {
         "version": VERSION,
         "designWidth": design[0],
         "designHeight": design[1],
@@ -359,16 +360,18 @@ def layout(records_, index, bundle, source, sizes=None):
         "widgetTree": tree,
         "animation": {"actionlist": []},
     }
+    return document, file_name
 
 
 def build(folder, index, bundle, sizes=None):
-    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root;
-    returns the (name, document) pairs."""
+    """Every tools/bundle/layouts/<name>.txt becomes <name>.ExportJson at the bundle's root
+    (or the file its head names: `layout file=SavlenduUI.json`); returns the (name,
+    document) pairs."""
     written = []
     for path in sorted(glob.glob(os.path.join(folder, "*.txt"))):
         name = os.path.basename(path)[:-4]
         shown = os.path.relpath(path, os.path.dirname(folder))
-        document = layout(records.load(path, shown), index, bundle, shown, sizes)
-        bundle.write_json(name + ".ExportJson", document)
+        document, file_name = layout(records.load(path, shown), index, bundle, shown, sizes)
+        bundle.write_json(file_name or name + ".ExportJson", document)
         written.append((name, document))
     return written
