@@ -51,14 +51,6 @@ protected:
         player = UserData::getInstance();
         guide->resetGuide(); // the menu's map guide is not the subject here
     }
-    void TearDown() override
-    {
-        if (finger != nullptr) {
-            finger->release();
-        }
-        RootLayerTest::TearDown();
-    }
-
     // The level set up and running with that level as the highest reached.
     void startLevel(int id, int highest)
     {
@@ -81,22 +73,6 @@ protected:
     }
     void frames(int n) { advance(kFrame, n); }
 
-    void touch(EventTouch::Phase phase, const Vec2& at)
-    {
-        if (finger == nullptr) {
-            finger = new engine::Touch();
-        }
-        finger->setTouchPoint(0, at.x, director->getWinSize().height - at.y);
-        EventTouch event;
-        event.setPhase(phase);
-        event.setTouches({finger});
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
-    void tap(const Vec2& at)
-    {
-        touch(EventTouch::Phase::BEGAN, at);
-        touch(EventTouch::Phase::ENDED, at);
-    }
     // A tap once the overlay listens again (it ignores touches for a moment after each
     // new target, so a double tap cannot skip a step).
     void guideTap(const Vec2& at)
@@ -127,9 +103,6 @@ protected:
     GameLayer* level = nullptr;
     GuideManage* guide = nullptr;
     UserData* player = nullptr;
-
-private:
-    engine::Touch* finger = nullptr;
 };
 
 TEST_F(LevelGuidesTest, GuideOneTeachesTheFirstPotByItsHighlightedWidgetsOnly)
