@@ -19,6 +19,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "game/GuideManage.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/ShangDian.h"
@@ -38,6 +39,7 @@ const int kDrinkRow = 1006;
 const int kDrinkUtensil = 6;
 const int kFirstDrink = 5;
 const int kLastDrink = 7;
+const int kDrinkGuide = 3;
 const int kDrinkZ = 50;
 const float kMoreSeconds = 20.0f;
 const int kMoreShiCai = 5;
@@ -336,6 +338,14 @@ void GameLayer::yinliaoArrived(engine::Node* drink)
         if (waited < 0.0f) {
             waited = 0.0f;
         }
+        const float patience = static_cast<float>(seatPatience[static_cast<size_t>(drinkSeat)]);
+        setPercent(engine::formatString("ProgressBar_%d_5", drinkSeat),
+            patience > 0.0f ? static_cast<float>(static_cast<int>((patience - waited) * 100.0f / patience)) : 0.0f);
+    }
+    // The drinks guide waits for its drink to reach the guest.
+    GuideManage* guide = GuideManage::getInstance();
+    if (guide->getGuideId() == kDrinkGuide) {
+        guide->nextStep();
     }
     tongjiEvent("shengjicishu", word("tongjiyinliaoshiyongcishu").c_str());
     drinkSeat = -1;

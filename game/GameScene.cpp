@@ -19,6 +19,7 @@
 #include "game/GameOverLayer.h"
 #include "game/GameTools.h"
 #include "game/GuideManage.h"
+#include "game/LevelGuides.h"
 #include "game/LevelManage.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
@@ -107,6 +108,7 @@ bool GameScene::init()
     }
     initMusicSwitch();
     GuideManage::getInstance()->setGameScene(this);
+    LevelGuides::registerWith(GuideManage::getInstance());
     visibleSize = engine::Director::getInstance()->getVisibleSize();
     UserData::getInstance()->init();
     instance = this;

@@ -192,6 +192,15 @@ void PauseLayer::slideIn(Widget* target)
     // The slide always ends at the panel's layout place, also when a slide still runs.
     Widget* buy = seekIn(target, "Button_19_quding");
     Widget* cancel = seekIn(target, "Button_19_guanbi");
+    // A restock guide cut short may have left the panel with its free button only.
+    for (Widget* button : {buy, cancel}) {
+        if (button != nullptr) {
+            button->setVisible(true);
+        }
+    }
+    if (Widget* free = seekIn(target, "Button_19_fianfei")) {
+        free->setVisible(false);
+    }
     for (Widget* button : {buy, cancel}) {
         if (button != nullptr) {
             button->setTouchEnabled(false);

@@ -92,6 +92,8 @@ public:
     void setFuHuo(int coins, int satisfied, int unsatisfied, int levelId, int goalKind);
 
     engine::ui::Widget* getRootWidget() const { return rootWidget; }
+    // Where the restock panel (panel 19) stands once it has slid in.
+    engine::Vec2 getRestockHome() const { return restockHome; }
     // The first widget of that name under the layout's root; null (not logged) when none.
     engine::ui::Widget* getWidgetByName(const std::string& name) const;
     const std::vector<LevelData>& getGuanKaList() const { return guanKaList; }

@@ -156,6 +156,15 @@ class Session:
                                 timeout=timeout)
         return Run(result, paths)
 
+    def set_integers(self, values):
+        """Stores integer settings ({key: value}) between runs, as the game would."""
+        path = os.path.join(self.data_dir, "UserDefaults.sqlite")
+        assert os.path.exists(path), "a first run makes the settings store"
+        with contextlib.closing(sqlite3.connect(path)) as db:
+            with db:
+                db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, 1, ?)",
+                               list(values.items()))
+
     def settings(self):
         """Every key of the settings store with its value."""
         path = os.path.join(self.data_dir, "UserDefaults.sqlite")

@@ -39,30 +39,6 @@ protected:
         player = UserData::getInstance();
         guide->resetGuide();
     }
-    void TearDown() override
-    {
-        if (_touch != nullptr) {
-            _touch->release();
-        }
-        RootLayerTest::TearDown();
-    }
-
-    void touch(EventTouch::Phase phase, const Vec2& at)
-    {
-        if (_touch == nullptr) {
-            _touch = new engine::Touch();
-        }
-        _touch->setTouchPoint(0, at.x, director->getWinSize().height - at.y);
-        EventTouch event;
-        event.setPhase(phase);
-        event.setTouches({_touch});
-        director->getEventDispatcher()->dispatchEvent(&event);
-    }
-    void tap(const Vec2& at)
-    {
-        touch(EventTouch::Phase::BEGAN, at);
-        touch(EventTouch::Phase::ENDED, at);
-    }
     static Vec2 centre(const engine::ui::Widget* widget) { return widget->getWorldPosition(); }
     int atGuideZ() const
     {
@@ -75,9 +51,6 @@ protected:
 
     GuideManage* guide = nullptr;
     UserData* player = nullptr;
-
-private:
-    engine::Touch* _touch = nullptr;
 };
 
 TEST_F(GuideManageTest, DoneFlagsAndIdsWithoutABuilder)

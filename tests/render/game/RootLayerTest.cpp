@@ -5,6 +5,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -68,12 +69,28 @@ void RootLayerTest::SetUp()
 
 void RootLayerTest::TearDown()
 {
+    if (finger != nullptr) {
+        finger->release();
+        finger = nullptr;
+    }
     RenderFixture::TearDown();
     EXPECT_EQ(GameScene::getInstance(), nullptr) << "the root layer outlived its scene";
     resetManagers();
     setSoundEngine(nullptr);
     resetSoundState();
     hostkit::Bundle::setResourceRoot("");
+}
+
+void RootLayerTest::touch(engine::EventTouch::Phase phase, const engine::Vec2& at)
+{
+    if (finger == nullptr) {
+        finger = new engine::Touch();
+    }
+    finger->setTouchPoint(0, at.x, director->getWinSize().height - at.y);
+    engine::EventTouch event;
+    event.setPhase(phase);
+    event.setTouches({finger});
+    director->getEventDispatcher()->dispatchEvent(&event);
 }
 
 void RootLayerTest::advance(float dt, int steps)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventTouch.h"
+#include "engine/core/Vec2.h"
 #include "game/GameScene.h"
 #include "tests/support/RecordingTransport.h"
 #include "tests/support/RenderFixture.h"
@@ -11,6 +13,7 @@
 
 namespace engine {
 class Scene;
+class Touch;
 } // namespace engine
 
 namespace roottest {
@@ -39,6 +42,14 @@ protected:
         runLoadingSteps();
         advance(0.0f);
         clearLoadingOverlays();
+    }
+    // A touch of one finger through the dispatcher, at a point in design coordinates
+    // (origin bottom-left).
+    void touch(engine::EventTouch::Phase phase, const engine::Vec2& at);
+    void tap(const engine::Vec2& at)
+    {
+        touch(engine::EventTouch::Phase::BEGAN, at);
+        touch(engine::EventTouch::Phase::ENDED, at);
     }
     // Draws the running scene and saves it in test-output/; the path.
     std::string drawScene(const std::string& fileName);
@@ -74,6 +85,9 @@ protected:
     GameScene* root = nullptr;
     // 2024-03-01 12:00:00 UTC.
     int now = 1709294400;
+
+private:
+    engine::Touch* finger = nullptr; // made at the first touch
 };
 
 } // namespace roottest
