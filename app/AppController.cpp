@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SceneTouchTargets.h"
 #include "app/TouchMarker.h"
@@ -135,7 +136,13 @@ void AppController::onFramePresented(const hostkit::GLSurface& surface)
 {
     if (_framesShown == _options.screenshotFrame) {
         const std::string& path = _options.screenshotPath;
-        if (hostkit::writePng(path, surface.width(), surface.height(), surface.readPixels())) {
+        // A window shows the frame opaque whatever alpha blending left behind; so does
+        // the screenshot, or viewers would draw half-transparent areas over white.
+        std::vector<uint8_t> pixels = surface.readPixels();
+        for (size_t i = 3; i < pixels.size(); i += 4) {
+            pixels[i] = 255;
+        }
+        if (hostkit::writePng(path, surface.width(), surface.height(), pixels)) {
             std::printf("screenshot: %s\n", path.c_str());
             std::fflush(stdout);
         } else {

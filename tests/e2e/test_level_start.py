@@ -43,5 +43,7 @@ with game.session() as s:
     run = s.run(frames=162, script=LEVEL, shots={161: "paused"}).ok()
     assert s.settings()["tili"] == 20, "each level start pays once"
     paused = run.shot("paused")
+    # The dimmed level under the menu is saved opaque, as a window shows it.
+    assert all(row[i] == 255 for row in paused.rows for i in range(3, len(row), 4)), "screenshot not opaque"
     go_on = paused.at_widget(run, "Button_jixuyouxi")
     assert go_on[1] > go_on[0] and go_on[1] > go_on[2], go_on
