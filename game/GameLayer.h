@@ -363,6 +363,8 @@ private:
     // Follows or cancels the recipe hint for a tapped ingredient.
     void followHint(int id);
     void cancelHint();
+    // The hint's pointer hidden and its path dropped; the idle count stays.
+    void hideHint();
     void pointHintAt(const std::string& name, const engine::Vec2& anchor);
     // Cooks those entries: false when an ingredient ran out (its restock panel opens).
     bool fillPot(const std::vector<int>& entries);

@@ -416,8 +416,13 @@ void GameLayer::followHint(int id)
 
 void GameLayer::cancelHint()
 {
-    hintStep = 0;
     idleTicks = 0;
+    hideHint();
+}
+
+void GameLayer::hideHint()
+{
+    hintStep = 0;
     if (hintPointer != nullptr) {
         hintPointer->setVisible(false);
     }

@@ -263,11 +263,7 @@ void GameLayer::jinbiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
         return;
     }
     if (hintStep >= 1) {
-        hintStep = 0;
-        if (hintPointer != nullptr) {
-            hintPointer->setVisible(false);
-        }
-        hintShiCai.clear();
+        hideHint();
     }
     auto* target = dynamic_cast<Widget*>(sender);
     if (target == nullptr || target->getName() != kCoinTarget || target->getParent() == nullptr) {
