@@ -134,6 +134,10 @@ void BaoXiang::sendDraw(int caozuo)
 
 void BaoXiang::onChoujiangResponse(NetState state, engine::__String* text)
 {
+    if (getParent() == nullptr) {
+        engine::log("BaoXiang: a draw reply after the screen closed is dropped");
+        return;
+    }
     if (state != NetState::Success) {
         prompt(word("huoqushujushibai"));
         return;

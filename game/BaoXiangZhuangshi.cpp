@@ -392,8 +392,12 @@ void BaoXiang::collectShilian(bool twice)
                 engine::CallFunc::create([days, maxtime] { setLabel(days, engine::formatString(":%d", maxtime * 2)); }),
                 nullptr));
         }
-        runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-            engine::CallFunc::create([this, i] { grantPending(i); }), nullptr));
+        if (i == 0) {
+            grantPending(i);
+        } else {
+            runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                engine::CallFunc::create([this, i] { grantPending(i); }), nullptr));
+        }
         card->runAction(engine::Sequence::create(engine::DelayTime::create(delay), flip(), nullptr));
         card->runAction(engine::Sequence::create(engine::DelayTime::create(lastFlip + 0.5f),
             engine::MoveTo::create(0.5f, target), engine::RemoveSelf::create(), nullptr));
