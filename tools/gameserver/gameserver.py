@@ -69,6 +69,8 @@ class GameServer:
             "user/qiandao.lua": self.signin,
             "user/gonggao.lua": self.notice,
             "user/duihuanma.lua": self.redeem,
+            "caipu/mianfeichoujiang.lua": lambda form: {"result": [self.store.chest.draw(
+                _int_field(form, "userID"), _int_field(form, "caozuo"), int(time.time()))]},
         }
 
     def answer(self, path, form):
