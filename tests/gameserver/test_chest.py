@@ -21,6 +21,8 @@ DECORATIONS = table("prize_zs")
 
 
 class ChestTest(ServerTest):
+    arguments = ("--test-clock",)
+
     def setUp(self):
         super().setUp()
         user = self.register()["userData"]["userID"]
@@ -76,6 +78,25 @@ class ChestTest(ServerTest):
             self.assertTrue(2001 <= int(DECORATIONS[prize]["zsid"]) <= 2033)
         second = self.draw(5)["prizeID_table"]
         self.assertGreaterEqual(int(DECORATIONS[second[7]]["quality"]), 4, second)
+
+    def test_the_free_draws_open_again_on_the_clock(self):
+        self.assertEqual(self.draw(1)["status"], 1)
+        self.assertEqual(self.draw(2)["status"], 1)
+        self.server.first("test/clock.lua", advance=599)
+        self.assertEqual(self.draw(1)["status"], 0)
+        self.server.first("test/clock.lua", advance=1)
+        self.assertEqual(self.draw(1)["sccjcs"], 3)
+        for _ in range(3):
+            self.server.first("test/clock.lua", advance=600)
+            self.draw(1)
+        self.server.first("test/clock.lua", advance=600)
+        spent = self.draw(1)
+        self.assertEqual((spent["status"], spent["message"], spent["sccjcs"]), (0, WORDS["mianfeicishuyongjing"], 0))
+        self.assertEqual(self.draw(2)["status"], 0)
+        # A day later both chests are free again, five ingredient draws with them.
+        self.server.first("test/clock.lua", advance=86400)
+        self.assertEqual(self.draw(1)["sccjcs"], 4)
+        self.assertEqual(self.draw(2)["status"], 1)
 
     def test_bad_draws_are_refused(self):
         self.assertEqual(self.draw(6)["status"], 0)

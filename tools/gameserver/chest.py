@@ -49,11 +49,12 @@ def _int(text, default=0):
 class ChestDraws:
     """Draws for the players of one store; every statement binds its values."""
 
-    def __init__(self, db, lock, resources, rng=None):
-        self._db = db
-        self._lock = lock
+    def __init__(self, store, rng=None):
+        self._store = store
         self._random = rng or random.SystemRandom()
-        db.executescript(SCHEMA)
+        store.add_schema(SCHEMA)
+        store.netdata_hooks.append(self.netdata)
+        resources = store.resources
         self.words = {row.get("id"): row.get("name", "") for row in _rows(resources, "words")}
         # (row id, odds) of the ingredient chest; (row id, odds, quality) of the decorations.
         self.shicai = [(_int(row.get("id")), _int(row.get("odds"))) for row in _rows(resources, "prize")]
@@ -70,10 +71,11 @@ class ChestDraws:
             weights = None
         return self._random.choices(rows, weights=weights)[0][0]
 
-    def _state(self, user_id, now):
+    @staticmethod
+    def _state(db, user_id, now):
         """The player's row (made on the first draw), with today's free count restored."""
         today = time.strftime("%Y-%m-%d", time.localtime(now))
-        row = self._db.execute("SELECT day, sccjcs, sccjtime, zscjtime, zscjcs FROM chest_draws WHERE user_id = ?",
+        row = db.execute("SELECT day, sccjcs, sccjtime, zscjtime, zscjcs FROM chest_draws WHERE user_id = ?",
                                (user_id,)).fetchone()
         if row is None:
             state = {"day": today, "sccjcs": FREE_SHICAI_PER_DAY, "sccjtime": 0, "zscjtime": 0, "zscjcs": 0}
@@ -83,20 +85,18 @@ class ChestDraws:
             state["day"], state["sccjcs"] = today, FREE_SHICAI_PER_DAY
         return state
 
-    def _save(self, user_id, state):
-        self._db.execute(
+    @staticmethod
+    def _save(db, user_id, state):
+        db.execute(
             "INSERT INTO chest_draws (user_id, day, sccjcs, sccjtime, zscjtime, zscjcs) VALUES (?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (user_id) DO UPDATE SET day = excluded.day, sccjcs = excluded.sccjcs, "
             "sccjtime = excluded.sccjtime, zscjtime = excluded.zscjtime, zscjcs = excluded.zscjcs",
             (user_id, state["day"], state["sccjcs"], state["sccjtime"], state["zscjtime"], state["zscjcs"]))
 
-    def _known(self, user_id):
-        return self._db.execute("SELECT 1 FROM accounts WHERE user_id = ?", (user_id,)).fetchone() is not None
-
     def netdata(self, user_id, now):
         """The draw state the login data carries."""
-        with self._lock:
-            state = self._state(user_id, now)
+        with self._store.transaction() as db:
+            state = self._state(db, user_id, now)
         return {name: state[name] for name in ("sccjcs", "sccjtime", "zscjtime", "zscjcs")}
 
     def _decorations(self, state, count):
@@ -112,10 +112,10 @@ class ChestDraws:
         """The reply object of one draw."""
         if caozuo not in (1, 2, 3, 4, 5):
             return {"status": 0, "message": "caozuo is 1 to 5"}
-        with self._lock, self._db:
-            if not self._known(user_id):
-                return {"status": 0, "message": "用户不存在"}
-            state = self._state(user_id, now)
+        if not self._store.exists(user_id):
+            return {"status": 0, "message": "用户不存在"}
+        with self._store.transaction() as db:
+            state = self._state(db, user_id, now)
             status, message, prizes = 1, "", []
             if caozuo == 1 and state["sccjcs"] < 1:
                 status, message = 0, self.words.get("mianfeicishuyongjing", "")
@@ -134,9 +134,23 @@ class ChestDraws:
                 if caozuo == 2:
                     state["zscjtime"] = now + ZHUANGSHI_WAIT
                     message = self.words.get("zhuangshimianfeichenggong", "")
-            self._save(user_id, state)
+            self._save(db, user_id, state)
         answer = {"status": status, "message": message, "time": now, "caozuo": caozuo,
                   "lengthID": len(prizes), "prizeID_table": prizes}
         answer.update({name: state[name] for name in ("sccjcs", "sccjtime", "zscjtime", "zscjcs")})
         return answer
 
+
+
+def register(game):
+    """The draw path on the game server; the draw state joins the login data."""
+    draws = ChestDraws(game.store)
+
+    def answer(form):
+        try:
+            user_id, caozuo = int(form.get("userID", "")), int(form.get("caozuo", ""))
+        except ValueError:
+            return {"result": [{"status": 0, "message": "userID and caozuo are numbers"}]}
+        return {"result": [draws.draw(user_id, caozuo, game.clock.now())]}
+
+    game.routes["caipu/mianfeichoujiang.lua"] = answer

@@ -23,6 +23,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import chest  # noqa: E402
 from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
@@ -37,7 +38,7 @@ DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 
 
 # The modules of the paths beyond accounts and player data; each has register(game).
-TOPIC_MODULES = ()
+TOPIC_MODULES = (chest,)
 
 
 class BadRequest(Exception):
@@ -76,8 +77,6 @@ class GameServer:
             "user/qiandao.lua": self.signin,
             "user/gonggao.lua": self.notice,
             "user/duihuanma.lua": self.redeem,
-            "caipu/mianfeichoujiang.lua": lambda form: {"result": [self.store.chest.draw(
-                _int_field(form, "userID"), _int_field(form, "caozuo"), int(time.time()))]},
         }
         if test_clock:
             self.routes["test/clock.lua"] = self.move_clock
