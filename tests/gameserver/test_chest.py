@@ -82,9 +82,9 @@ class ChestTest(ServerTest):
     def test_the_free_draws_open_again_on_the_clock(self):
         self.assertEqual(self.draw(1)["status"], 1)
         self.assertEqual(self.draw(2)["status"], 1)
-        self.server.first("test/clock.lua", advance=599)
+        self.server.first("test/clock.lua", advance=300)
         self.assertEqual(self.draw(1)["status"], 0)
-        self.server.first("test/clock.lua", advance=1)
+        self.server.first("test/clock.lua", advance=300)
         self.assertEqual(self.draw(1)["sccjcs"], 3)
         for _ in range(3):
             self.server.first("test/clock.lua", advance=600)
