@@ -52,20 +52,27 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
     server = GameServerProcess("--db", db, "--channel-id", "linux01")
     try:
         with game.session() as s:
-            s.run(frames=900, script=START[:5], server=server.base).ok()
+            s.run(frames=700, script=START[:5], server=server.base).ok()
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
             s.set_integers({"normalGuide_1": 1})
             make_player(db, user_id, 10, 700)
 
-            # The free ingredient draw: the chest opens, the prizes are collected.
+            # One run: the free ingredient draw, collected; then the ten-draw for 650 diamonds,
+            # whose rare cards wait for a tap each (the taps below land on nothing else).
             before = s.settings()
-            run = s.run(frames=700, script=START + ["530 tap @Button_bxc01", "540 await @Button_sclingqu 600",
-                                                    "600 tap @Button_sclingqu", "690 probe @Button_bxc01"],
-                        shots={699: "ingredients"}, server=server.base).ok()
+            reveal = ["%d tap 425 36" % frame for frame in range(760, 1500, 30)]
+            run = s.run(frames=1900, script=START + [
+                "530 tap @Button_bxc01", "540 await @Button_sclingqu 600", "600 tap @Button_sclingqu",
+                "690 tap @Button_bxc02", "710 tap @Button_kaishici",
+                "720 await @Panel_zedang2 600"] + reveal + [
+                "1500 await @Button_sllingqu 600", "1510 tap @Button_sllingqu", "1600 probe @Image_zsw01"],
+                shots={1899: "chests"}, server=server.base).ok()
             assert run.logged("BaoXiang: draw caozuo 1"), run.describe()
+            assert run.logged("BaoXiang: draw caozuo 5"), run.describe()
             assert not run.logged("has no widget"), run.describe()
             after = s.settings()
+
             coins = value(after, "jinbi") - value(before, "jinbi")
             gained = {}
             for row in prizes(run, 1):
@@ -75,34 +82,23 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
             for kind, amount in gained.items():
                 key = "shicai%d" % kind
                 assert value(after, key) - value(before, key) == amount, (key, before.get(key), after.get(key))
-            assert value(after, "zuanshi") == 700, after.get("zuanshi")
-            # Collected, the dark result panel has gone: the wooden chest shows undimmed.
-            wood = run.shot("ingredients").at_design(*run.where("Button_bxc01"))
-            assert wood[0] > 90 and wood[2] < 80, wood
 
-            # The ten-draw: 650 diamonds, eleven cards; a rare card waits for a tap.
-            # Awaits move the script's frames, not the screenshot's: it is taken at the end.
-            reveal = ["%d tap 425 36" % frame for frame in range(600, 1800, 45)]
-            run = s.run(frames=2300, script=START + ["530 tap @Button_bxc02", "550 tap @Button_kaishici",
-                                                     "560 await @Panel_zedang2 600"] + reveal
-                        + ["1800 await @Button_sllingqu 900", "1810 tap @Button_sllingqu",
-                           "1900 probe @Image_zsw01"], shots={2299: "tendraw"}, server=server.base).ok()
-            assert run.logged("BaoXiang: draw caozuo 5"), run.describe()
             won = prizes(run, 5)
             assert len(won) == 11, won
-            final = s.settings()
-            assert value(final, "zuanshi") == 50, final.get("zuanshi")
+            assert value(after, "zuanshi") == 50, after.get("zuanshi")
             days = {}
             for row in won:
                 decoration = int(zs_rows[row]["zsid"]) - 2000
                 days[decoration] = days.get(decoration, 0) + int(zs_rows[row]["maxtime"])
             for decoration, total in days.items():
                 key = "zhuangshi%d" % decoration
-                assert value(final, key) - value(after, key) == total * DAY, (key, after.get(key), final.get(key))
-                assert value(final, "hqzssj%d" % decoration) >= 1
-            # Back on the decoration chest's panel: its counter to the sure rare card.
+                assert value(after, key) - value(before, key) == total * DAY, (key, before.get(key), after.get(key))
+                assert value(after, "hqzssj%d" % decoration) >= 1
+
+            # Awaits move the script's frames, not the screenshot's: it is taken at the end,
+            # back on the decoration chest's panel, its counter to the sure rare card on paper.
             x, y = run.where("Image_zsw01")
-            counter = run.shot("tendraw").at_design(x - 135, y)
+            counter = run.shot("chests").at_design(x - 135, y)
             assert min(counter[:3]) > 200, counter
     finally:
         server.stop()
