@@ -140,6 +140,8 @@ private:
     void openAfterReply(int caozuo, int status, const std::string& message);
     void openDecorationPanel(engine::ui::Widget* panel, const char* collect, const char* twice);
     // BaoXiangShicai.cpp
+    // The checks and the charge every collect shares: false when it must not go on.
+    bool beginCollect(engine::ui::Widget* panel, bool twice, int price, const char* collectName, const char* twiceName);
     void collectShicai(bool twice);
     void grantShicai(int row, int amount) const;
     // BaoXiangZhuangshi.cpp

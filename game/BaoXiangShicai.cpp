@@ -103,21 +103,29 @@ void BaoXiang::grantShicai(int row, int amount) const
     }
 }
 
-void BaoXiang::collectShicai(bool twice)
+bool BaoXiang::beginCollect(Widget* panel, bool twice, int price, const char* collectName, const char* twiceName)
 {
-    if (collected || panelZedang0 == nullptr || !panelZedang0->isVisible()) {
-        return;
+    if (collected || panel == nullptr || !panel->isVisible()) {
+        return false;
     }
-    if (twice && !canPay(kShicaiDouble)) {
-        return;
+    if (twice && !canPay(price)) {
+        return false;
     }
     collected = true;
-    setShown(panelZedang0, "Button_sclingqu", false);
-    setShown(panelZedang0, "Button_scfanbei", false);
-    const int factor = twice ? 2 : 1;
+    setShown(panel, collectName, false);
+    setShown(panel, twiceName, false);
     if (twice) {
-        UserData::getInstance()->addZuanshi(-kShicaiDouble);
+        UserData::getInstance()->addZuanshi(-price);
     }
+    return true;
+}
+
+void BaoXiang::collectShicai(bool twice)
+{
+    if (!beginCollect(panelZedang0, twice, kShicaiDouble, "Button_sclingqu", "Button_scfanbei")) {
+        return;
+    }
+    const int factor = twice ? 2 : 1;
     Widget* store = seek(twice ? "Button_ck011" : "Image_cangku");
     const engine::Vec2 target = store != nullptr ? store->getPosition() : sljpPos[0];
     for (size_t i = 0; i < prizeCards.size(); ++i) {

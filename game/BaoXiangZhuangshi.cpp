@@ -318,17 +318,8 @@ void BaoXiang::afterZhanshi(int)
 
 void BaoXiang::collectDanchou(bool twice)
 {
-    if (collected || panelZedang1 == nullptr || !panelZedang1->isVisible()) {
+    if (!beginCollect(panelZedang1, twice, kDanchouDouble, "Button_dclingqu", "Button_dcfanbei")) {
         return;
-    }
-    if (twice && !canPay(kDanchouDouble)) {
-        return;
-    }
-    collected = true;
-    setShown(panelZedang1, "Button_dclingqu", false);
-    setShown(panelZedang1, "Button_dcfanbei", false);
-    if (twice) {
-        UserData::getInstance()->addZuanshi(-kDanchouDouble);
     }
     Widget* store = seek("Image_cangku");
     const engine::Vec2 target = store != nullptr ? store->getPosition() : sljpPos[0];
@@ -353,17 +344,8 @@ void BaoXiang::collectDanchou(bool twice)
 
 void BaoXiang::collectShilian(bool twice)
 {
-    if (collected || panelZedang2 == nullptr || !panelZedang2->isVisible()) {
+    if (!beginCollect(panelZedang2, twice, kShilianDouble, "Button_sllingqu", "Button_slfanbei")) {
         return;
-    }
-    if (twice && !canPay(kShilianDouble)) {
-        return;
-    }
-    collected = true;
-    setShown(panelZedang2, "Button_sllingqu", false);
-    setShown(panelZedang2, "Button_slfanbei", false);
-    if (twice) {
-        UserData::getInstance()->addZuanshi(-kShilianDouble);
     }
     Widget* store = seek("Button_ck011");
     const engine::Vec2 target = store != nullptr ? store->getPosition() : sljpPos[0];

@@ -7,10 +7,10 @@ The client owns the diamonds and charges a paid draw itself when the reply says
 status 1. Free draws are answered with the texts of the game's words table, which the
 client compares. A new player's first draws of both chests are free (the chest guide
 opens one)."""
-import os
 import random
 import time
-import xml.etree.ElementTree as ET
+
+from tables import _int, _rows
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS chest_draws (
@@ -29,21 +29,6 @@ ZHUANGSHI_WAIT = 86400
 TEN_DRAW = 11
 PREMIUM_QUALITY = 4
 FIRST_DECORATION, LAST_DECORATION = 2001, 2033
-
-
-def _rows(resources, name):
-    path = os.path.join(resources, "xml", name + ".xml")
-    try:
-        return ET.parse(path).getroot().findall("RECORD")
-    except (OSError, ET.ParseError) as error:
-        raise SystemExit("gameserver: cannot read %s: %s" % (path, error))
-
-
-def _int(text, default=0):
-    try:
-        return int(text)
-    except (TypeError, ValueError):
-        return default
 
 
 class ChestDraws:

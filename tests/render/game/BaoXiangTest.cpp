@@ -54,35 +54,13 @@ protected:
     void play(float seconds) { advance(kFrame, static_cast<int>(seconds * 60.0f + 0.5f)); }
     void setDiamonds(int n) { player->addZuanshi(n - player->getZuanshi()); }
 
-    // The first widget of that name a player can see, depth first.
-    static Widget* shownUnder(engine::Node* under, const std::string& name)
-    {
-        if (!under->isVisible()) {
-            return nullptr;
-        }
-        if (under->getName() == name) {
-            return dynamic_cast<Widget*>(under);
-        }
-        for (engine::Node* child : under->getChildren()) {
-            if (Widget* found = shownUnder(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-    bool shown(const std::string& name) const { return shownUnder(root, name) != nullptr; }
+    bool shown(const std::string& name) const { return shownWidget(root, name) != nullptr; }
     // A finger on the centre of the visible widget of that name.
     void tap(const std::string& name)
     {
-        Widget* widget = shownUnder(root, name);
+        Widget* widget = shownWidget(root, name);
         ASSERT_NE(widget, nullptr) << name << " is not on screen";
         tapWidget(widget);
-    }
-    void tapWidget(Widget* widget)
-    {
-        const engine::Size size = widget->getContentSize();
-        const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
-        RootLayerTest::tap(centre);
     }
     BaoXiang* chest() const { return dynamic_cast<BaoXiang*>(root->getChildByName(BaoXiang::kLayerName)); }
     BaoXiang* openChest()
@@ -382,7 +360,7 @@ TEST_F(BaoXiangTest, TheTenDrawRevealsElevenCardsStoppingAtEachRareOne)
 
     // A card tapped shows its own presentation; the reveal's sparkles are gone by now.
     int sparkles = 0;
-    for (engine::Node* child : shownUnder(root, "Panel_zedang2")->getChildren()) {
+    for (engine::Node* child : shownWidget(root, "Panel_zedang2")->getChildren()) {
         sparkles += dynamic_cast<engine::ParticleSystem*>(child) != nullptr ? 1 : 0;
     }
     EXPECT_EQ(sparkles, 0);
