@@ -36,7 +36,7 @@ IDLE_AFTER = (200, 50, 8, 1, 0)
 
 def online_account(session, server):
     """First start of a new player through the channel kit; returns its game id."""
-    session.run(frames=900, script=TO_MENU, server=server.base).ok()
+    session.run(frames=520, script=TO_MENU, server=server.base).ok()
     session.set_integers({"normalGuide_1": 1})
     user = int(session.settings().get("userID", 0))
     assert user > 0, session.settings()
@@ -71,7 +71,7 @@ with game.session() as a, game.session() as b:
         search = FRIENDS + ["530 await @Panel_yjyqhy 900", "540 tap @Button_tjhy", "550 tap @Image_shuruID",
                             "555 type id:%d" % bert, "560 tap @Button_shanchu", "570 await @CheckBox_tjhyzh04 900",
                             "580 tap @CheckBox_tjhyzh04", "600 probe @Image_yfs"]
-        run = a.run(frames=1500, script=search, shots={1450: "request"}, server=server.base).ok()
+        run = a.run(frames=900, script=search, shots={860: "request"}, server=server.base).ok()
         assert run.logged("savlen: Button_shanchu ENDED"), run.describe()
         assert not run.logged("has no widget"), run.describe()
         sent = run.shot("request").at_widget(run, "Image_yfs")
@@ -101,8 +101,8 @@ with game.session() as a, game.session() as b:
         place = [f["userID"] for f in shown].index(bert)
 
         # The filled list, as Anna sees it.
-        run = a.run(frames=1500, script=FRIENDS + ["530 await @CheckBox_hymc_01 900", "560 probe @Label_wdyxh_1"],
-                    shots={1450: "list"}, server=server.base).ok()
+        run = a.run(frames=900, script=FRIENDS + ["530 await @CheckBox_hymc_01 900", "560 probe @Label_wdyxh_1"],
+                    shots={860: "list"}, server=server.base).ok()
         shot = run.shot("list")
         board = shot.at_design(425, 95)
         assert min(board[:3]) > 180 and board[0] > board[2] + 30, board  # the warm sand of the list
@@ -112,7 +112,7 @@ with game.session() as a, game.session() as b:
         # Delete mode: Bert's row ticked, the removal confirmed.
         delete = FRIENDS + ["530 await @CheckBox_hymc_01 900", "540 tap @Button_schy",
                             "550 tap %d %d" % row_centre(place, 3), "560 tap @Button_tjhy"]
-        run = a.run(frames=900, script=delete, server=server.base).ok()
+        run = a.run(frames=860, script=delete, server=server.base).ok()
         assert run.logged("savlen: Button_tjhy ENDED"), run.describe()
         after = [f["userID"] for f in server.first("user/contact_list.lua", userID=anna)["haoyou_list"]]
         assert after == by_level, after

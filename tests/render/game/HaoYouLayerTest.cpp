@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/IMEDispatcher.h"
@@ -242,6 +243,24 @@ TEST_F(HaoYouLayerTest, ActivityTextsChangeAtTheirHours)
     for (const auto& c : cases) {
         EXPECT_EQ(HaoYouLayer::activityText(c.seconds), c.text) << c.seconds;
     }
+}
+
+TEST_F(HaoYouLayerTest, TheSortKeepsEqualFriendsInReplyOrder)
+{
+    std::vector<HaoYouData> friends;
+    for (const auto& [id, level, stars] : {std::tuple{1, 5, 30}, {2, 9, 10}, {3, 9, 20}, {4, 9, 10}, {5, 5, 30}}) {
+        HaoYouData f;
+        f.userID = id;
+        f.level = level;
+        f.allstars = stars;
+        friends.push_back(f);
+    }
+    HaoYouLayer::sortFriends(friends);
+    std::vector<int> order;
+    for (const HaoYouData& f : friends) {
+        order.push_back(f.userID);
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 4, 1, 5}));
 }
 
 TEST_F(HaoYouLayerTest, OddRepliesChangeNothingOrOnlyWhatTheyHold)
