@@ -31,14 +31,10 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kScreen = "HaoYouLayer";
-const char* const kFriendsPanel = "Image_wdhy01";
-const char* const kAddPanel = "Image_tzhy01";
 const char* const kList = "ScrollView_list";
 const char* const kRowTemplate = "CheckBox_hymc_01";
 const char* const kRightColumn = "CheckBox_hymc_02";
 const char* const kSpareRow = "CheckBox_hymc_03";
-const char* const kField = "TextField_shuruID";
 const int kAvatars = 12;
 const int kHour = 3600;
 

@@ -86,6 +86,11 @@ public:
     engine::ui::Widget* getLayoutRoot() const { return _root; }
 
 private:
+    static constexpr const char* kScreen = "HaoYouLayer";
+    static constexpr const char* kFriendsPanel = "Image_wdhy01";
+    static constexpr const char* kAddPanel = "Image_tzhy01";
+    static constexpr const char* kField = "TextField_shuruID";
+
     void bindWidgets();
     void sendList();
     void setDeleteMode(bool on);

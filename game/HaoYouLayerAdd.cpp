@@ -22,16 +22,12 @@ using engine::ui::Widget;
 
 namespace {
 
-const char* const kScreen = "HaoYouLayer";
-const char* const kFriendsPanel = "Image_wdhy01";
-const char* const kAddPanel = "Image_tzhy01";
 const char* const kSearchTab = "CheckBox_hyczzh";
 const char* const kNearbyTab = "CheckBox_hyczfj_1";
 const char* const kSearchPanel = "Panel_hyczzh01";
 const char* const kNearbyView = "ScrollView_hyczfj01";
 const char* const kResultCard = "CheckBox_tjhyzh04";
 const char* const kNotFoundCard = "CheckBox_tjhyzh05";
-const char* const kField = "TextField_shuruID";
 
 // The digits of text, in order; everything else typed is dropped.
 std::string digitsOf(const std::string& text)

@@ -6,8 +6,6 @@
 
 #include "engine/core/IMEDispatcher.h"
 #include "engine/core/StringUtils.h"
-#include "engine/director/EventDispatcher.h"
-#include "engine/director/Touch.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/CheckBox.h"
@@ -126,17 +124,7 @@ protected:
     void tapWidget(Widget* widget)
     {
         ASSERT_NE(widget, nullptr);
-        const engine::Size size = widget->getContentSize();
-        const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
-        auto* touch = new engine::Touch();
-        touch->setTouchPoint(0, centre.x, director->getWinSize().height - centre.y);
-        for (const auto phase : {engine::EventTouch::Phase::BEGAN, engine::EventTouch::Phase::ENDED}) {
-            engine::EventTouch event;
-            event.setPhase(phase);
-            event.setTouches({touch});
-            director->getEventDispatcher()->dispatchEvent(&event);
-        }
-        touch->release();
+        tapCentre(widget);
         advance(1.0f / 60.0f);
     }
     void type(const std::string& text)
