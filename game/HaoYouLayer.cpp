@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/core/UnicodeUtils.h"
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
 #include "engine/scene/CallFunc.h"
@@ -41,6 +42,22 @@ const int kHour = 3600;
 engine::ui::CheckBox* asBox(Widget* widget)
 {
     return dynamic_cast<engine::ui::CheckBox*>(widget);
+}
+
+// Other players' names as a card has room for them: a longer one is cut with an ellipsis.
+std::string shortName(const std::string& name)
+{
+    std::u16string units;
+    if (!engine::UnicodeUtils::UTF8ToUTF16(name, units) || units.size() <= HaoYouLayer::kNameUnits) {
+        return name;
+    }
+    size_t keep = HaoYouLayer::kNameUnits - 1;
+    if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) {
+        --keep; // never half a surrogate pair
+    }
+    std::string cut;
+    engine::UnicodeUtils::UTF16ToUTF8(units.substr(0, keep) + u"\u2026", cut);
+    return cut;
 }
 
 } // namespace
@@ -358,7 +375,7 @@ void HaoYouLayer::fillRow(Widget* row, int index, const HaoYouData& player)
 void HaoYouLayer::fillCard(Widget* card, const HaoYouData& player) const
 {
     if (auto* name = dynamic_cast<engine::LabelProtocol*>(engine::ui::WidgetSeek::findByName(card, "Label_wjmz"))) {
-        name->setString(player.name);
+        name->setString(shortName(player.name));
     }
     if (auto* level = dynamic_cast<engine::LabelProtocol*>(engine::ui::WidgetSeek::findByName(card, "Label_wjgs"))) {
         const engine::__String* format = SXmlManage::getInstance()->getString("xml/words.xml", "dijiguan", "name");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     static constexpr int kNearbySlots = 7;
     // Game ids are ints: ten digits at most.
     static constexpr int kIdDigits = 10;
+    // Names longer than this (in UTF-16 units) are cut to fit a card.
+    static constexpr size_t kNameUnits = 8;
     static constexpr const char* kListPath = "user/contact_list.lua";
     static constexpr const char* kRemovePath = "user/contact_remove.lua";
     static constexpr const char* kSearchPath = "user/chazhaohaoyou.lua";

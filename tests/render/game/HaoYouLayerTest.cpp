@@ -401,13 +401,19 @@ TEST_F(HaoYouLayerTest, SearchTakesDigitsFindsAPlayerAndSendsARequest)
     EXPECT_EQ(prompts(), "你们已经是好友了");
     EXPECT_EQ(layer->getFriends().size(), 5u) << "a request changes no list";
 
+    // A name too long for the card is cut.
+    tap("Button_shanchu");
+    net.answer(2, R"({"result":[{"status":1,"userData":{"userID":430,"name":"一二三四五六七八九十","touxiang":99,"level":2}}]})");
+    EXPECT_EQ(label(seek("CheckBox_tjhyzh04"), "Label_wjmz"), "一二三四五六七…");
+    EXPECT_TRUE(within(seek("CheckBox_tjhyzh04"), "Image_tj01")->isVisible()) << "a new find can be asked again";
+
     // Not found; an empty field is sent as it is.
     tap("Button_shanchu");
-    EXPECT_EQ(net.body(2), "userID=7&haoyou_id=");
-    net.answer(2, R"({"result":[{"status":0,"message":"没有找到"}]})");
+    EXPECT_EQ(net.body(3), "userID=7&haoyou_id=");
+    net.answer(3, R"({"result":[{"status":0,"message":"没有找到"}]})");
     EXPECT_FALSE(shown("CheckBox_tjhyzh04"));
     EXPECT_TRUE(shown("CheckBox_tjhyzh05"));
-    EXPECT_EQ(layer->getSearchedID(), 429) << "kept until the next find";
+    EXPECT_EQ(layer->getSearchedID(), 430) << "kept until the next find";
 
     // Opened from the list, the panel's close goes back to the list.
     tap("Button_guanbi_1");
