@@ -428,7 +428,8 @@ def sddecoration():
                          "name": DECORATIONS[dec - FIRST_DECORATION][2], "time": 3, "price": price,
                          "icon": f"shangdian/zs{dec}.png", "yuanjia": price * 2,
                          "note": "限时出售，可使用3天。"})
-    return ["everydaytype", "id", "type", "zcname", "name", "time", "price", "icon", "yuanjia", "note"], rows
+    # The row key (the first column) is the decoration id.
+    return ["id", "everydaytype", "type", "zcname", "name", "time", "price", "icon", "yuanjia", "note"], rows
 
 
 def shop():
