@@ -13,9 +13,11 @@
 
 namespace shoptest {
 
-// The root layer with the shop's and shortage pop-ups' helpers: taps on named widgets
-// with a real finger, the player's purses and allowances, and the prompts shown.
-class ShopScreenTest : public roottest::RootLayerTest {
+// The root layer (or a fixture built on it) with the shop's and shortage pop-ups'
+// helpers: taps on named widgets with a real finger, the player's purses and
+// allowances, and the prompts shown.
+template <class Base>
+class ShopScreen : public Base {
 protected:
     UserData* player() const { return UserData::getInstance(); }
     void setDiamonds(int n) { player()->addZuanshi(n - player()->getZuanshi()); }
@@ -28,35 +30,35 @@ protected:
 
     static engine::ui::Widget* seek(engine::Node* under, const std::string& name)
     {
-        return dynamic_cast<engine::ui::Widget*>(find(under, name));
+        return dynamic_cast<engine::ui::Widget*>(Base::find(under, name));
     }
     static bool shown(engine::Node* under, const std::string& name)
     {
-        const engine::Node* node = find(under, name);
+        const engine::Node* node = Base::find(under, name);
         for (; node != nullptr; node = node->getParent()) {
             if (!node->isVisible()) {
                 return false;
             }
         }
-        return find(under, name) != nullptr;
+        return Base::find(under, name) != nullptr;
     }
     // A finger's tap on the centre of the widget, wherever it is drawn.
     void tapOn(engine::Node* widget)
     {
         ASSERT_NE(widget, nullptr);
         const engine::Size size = widget->getContentSize();
-        tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        this->tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
     }
     void tapOn(engine::Node* under, const std::string& name)
     {
         SCOPED_TRACE(name);
-        tapOn(find(under, name));
+        tapOn(Base::find(under, name));
     }
     // Lets the last prompt's second pass, so the next one may show.
     void nextPrompt()
     {
-        advance(0.0f);
-        advance(1.1f);
+        this->advance(0.0f);
+        this->advance(1.1f);
     }
     // The text of the newest prompt bubble on parent ("" when there is none).
     static std::string prompted(engine::Node* parent)
@@ -75,5 +77,7 @@ protected:
         return text;
     }
 };
+
+using ShopScreenTest = ShopScreen<roottest::RootLayerTest>;
 
 } // namespace shoptest
