@@ -15,10 +15,10 @@ STAMINA = MENU + ["82 tap @Button_guanka", "108 probe @Image_14_board", "110 tap
 
 game = Savlen.from_argv()
 with game.session() as s:
-    # A player past level 1's guide with 100 diamonds, no prop 1, one large stamina item
+    # A player past level 1's guides with 100 diamonds, no prop 1, one large stamina item
     # and 3 stamina that does not regrow meanwhile (its start lies ahead of the clock).
     s.run(frames=60).ok()
-    s.set_integers({"normalGuide_1": 1, "zuanshi": 100, "daoju1_num": 0, "daoju5_num": 1, "tili": 3,
+    s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1, "zuanshi": 100, "daoju1_num": 0, "daoju5_num": 1, "tili": 3,
                     "tilibuzu": 2147483000})
 
     run = s.run(frames=111, script=SHOP[:3], shots={110: "shop"}).ok()
