@@ -54,18 +54,10 @@ void JingBibuzu::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
 
 void JingBibuzu::buy()
 {
+    if (!ShopTools::canBuy(kPrice, kCoinProp, this)) {
+        return;
+    }
     UserData* player = UserData::getInstance();
-    // Diamonds first: a player short of both is offered diamonds.
-    if (player->getZuanshi() < kPrice) {
-        if (GameScene* root = GameScene::getInstance()) {
-            root->showShouChongLiBao(2, true, 0);
-        }
-        return;
-    }
-    if (ShopTools::allowance(kCoinProp) <= 0) {
-        ShopTools::prompt("goumaicishudashangxian", this);
-        return;
-    }
     player->addJinbi(kCoins);
     player->addZuanshi(-kPrice);
     ShopTools::prompt("goumaichenggong", this);

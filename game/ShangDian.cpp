@@ -175,15 +175,8 @@ void ShangDian::initDaojuPage()
     for (size_t k = 0; k < rows.size(); ++k) {
         const propData& prop = _props[k];
         Widget* row = rows[k];
-        Widget* buy = ShopTools::child(row, "Button_goumai");
-        if (buy != nullptr) {
-            buy->setTag(static_cast<int>(k));
-            ShopTools::bind(buy, handler);
-        }
-        setPicture(ShopTools::child(row, "Image_wpwenli"), prop.icon, true);
-        ShopTools::setText(ShopTools::child(row, "Label_name"), prop.name);
+        fillRow(row, static_cast<int>(k), handler, prop.icon, true, prop.name, prop.price);
         ShopTools::setText(ShopTools::child(row, "Label_jieshao"), prop.note);
-        ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), std::to_string(prop.price));
         auto* allowance = dynamic_cast<engine::ui::Text*>(ShopTools::child(row, "Label_goumaishu"));
         if (allowance == nullptr) {
             continue;
@@ -204,15 +197,8 @@ void ShangDian::initShicaiPage()
     const auto handler = [this](engine::Ref* sender, Widget::TouchEventType type) { shicaiCallBack(sender, type); };
     for (size_t k = 0; k < rows.size(); ++k) {
         const foodData& food = _foods[k];
-        Widget* row = rows[k];
-        if (Widget* buy = ShopTools::child(row, "Button_goumai")) {
-            buy->setTag(static_cast<int>(k));
-            ShopTools::bind(buy, handler);
-        }
-        setPicture(ShopTools::child(row, "Image_wpwenli"), food.icon, false);
-        ShopTools::setText(ShopTools::child(row, "Label_name"), food.name);
-        ShopTools::setText(ShopTools::child(row, "Label_jieshao"), food.note);
-        ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), std::to_string(food.price));
+        fillRow(rows[k], static_cast<int>(k), handler, food.icon, false, food.name, food.price);
+        ShopTools::setText(ShopTools::child(rows[k], "Label_jieshao"), food.note);
     }
 }
 
@@ -224,16 +210,10 @@ void ShangDian::initZhuangshiPage()
     for (size_t k = 0; k < rows.size(); ++k) {
         const decorationData& decoration = _decorations[k];
         Widget* row = rows[k];
-        if (Widget* buy = ShopTools::child(row, "Button_goumai")) {
-            buy->setTag(static_cast<int>(k));
-            ShopTools::bind(buy, handler);
-        }
-        setPicture(ShopTools::child(row, "Image_wpwenli"), decoration.icon, false);
+        fillRow(row, static_cast<int>(k), handler, decoration.icon, false, decoration.name, decoration.price);
         ShopTools::setText(
-            ShopTools::child(row, "Label_yj"), ShopTools::fill(ShopTools::word("yuanjia"), std::to_string(decoration.yuanjia)));
-        ShopTools::setText(ShopTools::child(row, "Label_name"), decoration.name);
+            ShopTools::child(row, "Label_yj"), GameTools::fillIn(GameTools::word("yuanjia"), std::to_string(decoration.yuanjia)));
         ShopTools::setText(ShopTools::child(row, "AtlasLabel_xianshi"), std::to_string(decoration.time));
-        ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), std::to_string(decoration.price));
         const int quality = _zhuangshi != nullptr ? _zhuangshi->getInt(decoration.id, "pinzhi", 0) : 0;
         for (int star = 1; star <= kStars; ++star) {
             ShopTools::show(ShopTools::child(row, "Image_xing" + std::to_string(star)), quality >= star);
@@ -243,6 +223,18 @@ void ShangDian::initZhuangshiPage()
     if (!_decorations.empty()) {
         ShopTools::setText(ShopTools::child(widget("ScrollView_list3"), "Label_zcm01"), _decorations.front().zcname);
     }
+}
+
+void ShangDian::fillRow(Widget* row, int index, const ShopTools::Handler& handler, const std::string& icon, bool frame,
+    const std::string& name, int price)
+{
+    if (Widget* buy = ShopTools::child(row, "Button_goumai")) {
+        buy->setTag(index);
+        ShopTools::bind(buy, handler);
+    }
+    setPicture(ShopTools::child(row, "Image_wpwenli"), icon, frame);
+    ShopTools::setText(ShopTools::child(row, "Label_name"), name);
+    ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), std::to_string(price));
 }
 
 void ShangDian::setPage(int page)

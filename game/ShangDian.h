@@ -7,6 +7,7 @@
 #include "engine/widgets/PageView.h"
 #include "engine/widgets/Widget.h"
 #include "game/MenuLayer.h"
+#include "game/ShopTools.h"
 
 namespace engine::ui {
 class ScrollView;
@@ -106,6 +107,9 @@ private:
     void initDaojuPage();
     void initShicaiPage();
     void initZhuangshiPage();
+    // The row's buy button carries its index to the handler; its picture, name and price.
+    void fillRow(engine::ui::Widget* row, int index, const ShopTools::Handler& handler, const std::string& icon,
+        bool frame, const std::string& name, int price);
     // Clones the page's template row count times onto the slots; the rows in order.
     std::vector<engine::ui::Widget*> buildRows(const char* scrollView, int count, float lineHeight, float extra,
         float firstY);
@@ -113,6 +117,12 @@ private:
     void openGouMai(Kind kind, int row);
     void fillGouMai(const std::string& unit, const std::string& note, const std::string& name, int price);
     void changeCount(int step);
+    // The row or confirm button whose touch ended, with the row its tag names; null (the
+    // row logged when it names none) otherwise. A row button's click sounds.
+    const engine::ui::Widget* pressedRow(engine::Ref* sender, engine::ui::Widget::TouchEventType type, size_t rows,
+        int& row) const;
+    // A food or decoration row's buy button opens the panel, the confirm button buys.
+    void rowButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type, Kind kind, size_t rows);
     void confirm(Kind kind, int row);
     bool buyProp(const propData& prop, int total);
     void buyFood(const foodData& food, int total);

@@ -7,6 +7,7 @@
 #include "game/FrameEndRemoval.h"
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
 #include "game/ShangDian.h"
 #include "game/ShopTools.h"
 #include "game/Sound.h"
@@ -19,18 +20,6 @@ using engine::ui::Widget;
 const char* const kScreen = "ShangDian";
 const char* const kConfirm = "Button_shgm03";
 const char* const kRowBuy = "Button_goumai";
-
-// The row index a row or confirm button carries, when it names a row of rows.
-template <class Row>
-bool rowOf(const Widget* button, const std::vector<Row>& rows, int& row)
-{
-    row = button->getTag();
-    if (row < 0 || static_cast<size_t>(row) >= rows.size()) {
-        engine::log("%s: %s names no row %d", kScreen, button->getName().c_str(), row);
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -104,7 +93,7 @@ void ShangDian::openGouMai(Kind kind, int row)
 
 void ShangDian::fillGouMai(const std::string& unit, const std::string& note, const std::string& name, int price)
 {
-    ShopTools::setText(widget("Label_danwei01"), ShopTools::word(unit.c_str()));
+    ShopTools::setText(widget("Label_danwei01"), GameTools::word(unit.c_str()));
     ShopTools::setText(widget("Label_djxx01"), note);
     ShopTools::setText(widget("Label_gmmz02"), name);
     _unitPrice = price;
@@ -143,12 +132,11 @@ void ShangDian::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 
 void ShangDian::daojuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    Widget* button = ShopTools::endedOn(sender, type);
     int row = 0;
-    if (button == nullptr || !rowOf(button, _props, row)) {
+    const Widget* button = pressedRow(sender, type, _props.size(), row);
+    if (button == nullptr) {
         return;
     }
-    playClickSound();
     const propData& prop = _props[static_cast<size_t>(row)];
     if (button->getName() == kRowBuy) {
         if (prop.buyrestrictions == 1 && ShopTools::allowance(prop.id) <= 0) {
@@ -163,31 +151,40 @@ void ShangDian::daojuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 
 void ShangDian::shicaiCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    Widget* button = ShopTools::endedOn(sender, type);
-    int row = 0;
-    if (button == nullptr || !rowOf(button, _foods, row)) {
-        return;
-    }
-    playClickSound();
-    if (button->getName() == kRowBuy) {
-        openGouMai(Kind::Food, row);
-    } else if (button->getName() == kConfirm) {
-        confirm(Kind::Food, row);
-    }
+    rowButton(sender, type, Kind::Food, _foods.size());
 }
 
 void ShangDian::zhuangshiCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    Widget* button = ShopTools::endedOn(sender, type);
-    int row = 0;
-    if (button == nullptr || !rowOf(button, _decorations, row)) {
-        return;
+    rowButton(sender, type, Kind::Decoration, _decorations.size());
+}
+
+const Widget* ShangDian::pressedRow(engine::Ref* sender, Widget::TouchEventType type, size_t rows, int& row) const
+{
+    const Widget* button = ShopTools::endedOn(sender, type);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    row = button->getTag();
+    if (row < 0 || static_cast<size_t>(row) >= rows) {
+        engine::log("%s: %s names no row %d", kScreen, button->getName().c_str(), row);
+        return nullptr;
     }
     playClickSound();
+    return button;
+}
+
+void ShangDian::rowButton(engine::Ref* sender, Widget::TouchEventType type, Kind kind, size_t rows)
+{
+    int row = 0;
+    const Widget* button = pressedRow(sender, type, rows, row);
+    if (button == nullptr) {
+        return;
+    }
     if (button->getName() == kRowBuy) {
-        openGouMai(Kind::Decoration, row);
+        openGouMai(kind, row);
     } else if (button->getName() == kConfirm) {
-        confirm(Kind::Decoration, row);
+        confirm(kind, row);
     }
 }
 

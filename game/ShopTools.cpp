@@ -3,28 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/__String.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameScene.h"
 #include "game/GameTools.h"
-#include "game/SXmlManage.h"
 #include "game/UserData.h"
-
-std::string ShopTools::word(const char* key)
-{
-    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    return text != nullptr ? text->getString() : std::string();
-}
-
-std::string ShopTools::fill(const std::string& text, const std::string& value)
-{
-    const size_t at = text.find('%');
-    if (at == std::string::npos || at + 1 >= text.size()) {
-        return text + value;
-    }
-    return text.substr(0, at) + value + text.substr(at + 2);
-}
 
 std::string ShopTools::allowanceKey(int propId)
 {
@@ -44,13 +27,28 @@ void ShopTools::useAllowance(int propId, int count)
 std::string ShopTools::allowanceText(int propId)
 {
     const int left = allowance(propId);
-    return left < 1 ? word("goumaicishudashangxian") : fill(word("jinrigoumaicishu"), std::to_string(left));
+    return left < 1 ? GameTools::word("goumaicishudashangxian") : GameTools::fillIn(GameTools::word("jinrigoumaicishu"), std::to_string(left));
+}
+
+bool ShopTools::canBuy(int price, int propId, engine::Node* parent)
+{
+    if (UserData::getInstance()->getZuanshi() < price) {
+        if (GameScene* root = GameScene::getInstance()) {
+            root->showShouChongLiBao(2, true, 0);
+        }
+        return false;
+    }
+    if (allowance(propId) <= 0) {
+        prompt("goumaicishudashangxian", parent);
+        return false;
+    }
+    return true;
 }
 
 void ShopTools::prompt(const char* key, engine::Node* parent)
 {
     if (GameScene* root = GameScene::getInstance()) {
-        root->showPrompt(word(key).c_str(), parent, GameScene::kPromptSeconds);
+        root->showPrompt(GameTools::word(key).c_str(), parent, GameScene::kPromptSeconds);
     }
 }
 

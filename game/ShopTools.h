@@ -9,19 +9,13 @@ namespace engine {
 class Node;
 } // namespace engine
 
-// What the shop and the shortage pop-ups share: their words, the daily purchase
-// allowances, prompts and the few widget chores every one of them does.
+// What the shop and the shortage pop-ups share: the daily purchase allowances, the
+// diamond and allowance tests, prompts and the few widget chores every one of them does.
 class ShopTools {
 public:
     using Handler = std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>;
 
     ShopTools() = delete;
-
-    // The "name" text of that row of "xml/words.xml" ("" when it has none).
-    static std::string word(const char* key);
-    // The text with its first conversion ("%d" or "%s") replaced by value; the text is
-    // data, never used as a format.
-    static std::string fill(const std::string& text, const std::string& value);
 
     // The settings key of a prop's daily allowance ("djgmsxid_<id>").
     static std::string allowanceKey(int propId);
@@ -31,6 +25,11 @@ public:
     static void useAllowance(int propId, int count);
     // "goumaicishudashangxian" when nothing is left, else "jinrigoumaicishu" with what is.
     static std::string allowanceText(int propId);
+
+    // Before a purchase of price diamonds within the allowance of propId: false, after
+    // opening the diamond offer or prompting the limit on parent, when it cannot be made.
+    // Diamonds are tested first.
+    static bool canBuy(int price, int propId, engine::Node* parent);
 
     // The prompt of that word at the window's centre for 2 s, on parent (the root layer
     // when null).

@@ -101,17 +101,10 @@ void TiLiLayer::leave()
 
 void TiLiLayer::buyLarge()
 {
+    if (!ShopTools::canBuy(kLargePrice, kLargeItem, this)) {
+        return;
+    }
     UserData* player = UserData::getInstance();
-    if (player->getZuanshi() < kLargePrice) {
-        if (GameScene* root = GameScene::getInstance()) {
-            root->showShouChongLiBao(2, true, 0);
-        }
-        return;
-    }
-    if (ShopTools::allowance(kLargeItem) <= 0) {
-        ShopTools::prompt("goumaicishudashangxian", this);
-        return;
-    }
     ShopTools::prompt("goumaichenggong", this);
     player->addDaoju(kLargeItem, 1);
     player->addZuanshi(-kLargePrice);
@@ -184,8 +177,8 @@ void TiLiLayer::updateCountdown()
     engine::ui::Widget* label = ShopTools::child(_root, "Label_tlhfsj01");
     if (missing > 0) {
         const int left = missing * GameScene::kStaminaPeriod - counted;
-        ShopTools::setText(label, ShopTools::fill(ShopTools::word("huifutili"), GameTools::getTimeString(left)));
+        ShopTools::setText(label, GameTools::fillIn(GameTools::word("huifutili"), GameTools::getTimeString(left)));
     } else {
-        ShopTools::setText(label, ShopTools::word("tiliyiman"));
+        ShopTools::setText(label, GameTools::word("tiliyiman"));
     }
 }

@@ -26,7 +26,7 @@ protected:
     void setTili(int n) { player()->addTili(n - player()->getTili()); }
     static void setAllowance(int prop, int n) { GameTools::setIntForKey(ShopTools::allowanceKey(prop).c_str(), n); }
     static int allowance(int prop) { return ShopTools::allowance(prop); }
-    static std::string word(const char* key) { return ShopTools::word(key); }
+    static std::string word(const char* key) { return GameTools::word(key); }
 
     static engine::ui::Widget* seek(engine::Node* under, const std::string& name)
     {
