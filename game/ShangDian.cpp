@@ -199,6 +199,8 @@ void ShangDian::initShicaiPage()
         const foodData& food = _foods[k];
         fillRow(rows[k], static_cast<int>(k), handler, food.icon, false, food.name, food.price);
         ShopTools::setText(ShopTools::child(rows[k], "Label_jieshao"), food.note);
+        ShopTools::setText(ShopTools::child(rows[k], "Label_shicai_fen"),
+            GameTools::fillIn(GameTools::word("shangdianfen"), std::to_string(food.amount)));
     }
 }
 

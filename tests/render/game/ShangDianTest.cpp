@@ -95,7 +95,9 @@ TEST_F(ShangDianTest, EachShelfHoldsItsTableRowsOnTwoColumnSlotsAndTheDayDecides
     EXPECT_FALSE(seek(props[static_cast<size_t>(propRow(1))], "Label_goumaishu")->isVisible());
     EXPECT_EQ(text(props[static_cast<size_t>(propRow(5))], "Label_goumaishu"), word("goumaicishudashangxian"));
 
-    EXPECT_EQ(rows("ScrollView_list2").size(), shop->getFoods().size());
+    const std::vector<Widget*> foods = rows("ScrollView_list2");
+    ASSERT_EQ(foods.size(), shop->getFoods().size());
+    EXPECT_EQ(text(foods[0], "Label_shicai_fen"), std::to_string(shop->getFoods()[0].amount) + "份/次");
     // Four decorations make two lines of 127 (+45), less than the view: no rise.
     const std::vector<Widget*> decorations = rows("ScrollView_list3");
     ASSERT_EQ(decorations.size(), 4u);
