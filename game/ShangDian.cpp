@@ -153,7 +153,14 @@ std::vector<Widget*> ShangDian::buildRows(const char* scrollView, int count, flo
         _slots.emplace_back(kSlotX + kColumnStep * column, firstY - lineHeight * line + rise);
     }
     // Children of a scroll view live in its inner container, where the rows are placed.
+    // What else the layout put there (a shelf's title) rises with the slots, so it stays
+    // above the first line.
     engine::Node* holder = model->getParent();
+    for (engine::Node* header : holder->getChildren()) {
+        if (header != model) {
+            header->setPositionY(header->getPositionY() + rise);
+        }
+    }
     for (int k = 0; k < count; ++k) {
         Widget* row = model->clone();
         if (row == nullptr) {

@@ -106,6 +106,7 @@ TEST_F(ShangDianTest, EachShelfHoldsItsTableRowsOnTwoColumnSlotsAndTheDayDecides
         EXPECT_EQ(decoration.zcname, "夏夜套装") << "day 1's set only";
     }
     EXPECT_EQ(text(shop, "Label_zcm01"), "夏夜套装");
+    EXPECT_EQ(seek(shop, "Label_zcm01")->getPositionY(), 310.0f) << "the set's title stays above the first line";
     const decorationData& first = shop->getDecorations().front();
     EXPECT_EQ(text(decorations[0], "Label_yj"), "原价" + std::to_string(first.yuanjia));
     const int quality = SXmlManage::getInstance()->getXml("xml/zhuangshi.xml")->getInt(first.id, "pinzhi", 0);
