@@ -228,6 +228,12 @@ void ShangDian::confirm(Kind kind, int row)
 bool ShangDian::buyProp(const propData& prop, int total)
 {
     UserData* player = UserData::getInstance();
+    // A row naming no prop would take the diamonds and give nothing.
+    const bool known = prop.id >= 1 && static_cast<size_t>(prop.id) < player->getDaojuList().size();
+    if (prop.id != kCoinProp && !known) {
+        engine::log("%s: the props row names no prop %d; nothing is sold", kScreen, prop.id);
+        return false;
+    }
     if (prop.buyrestrictions == 1) {
         // The day's allowance may have run out since the panel opened.
         if (ShopTools::allowance(prop.id) < _count) {
@@ -273,6 +279,11 @@ void ShangDian::buyFood(const foodData& food, int total)
 
 void ShangDian::buyDecoration(const decorationData& decoration, int total)
 {
+    if (decoration.id < UserData::kFirstDecoration ||
+        decoration.id >= UserData::kFirstDecoration + UserData::kDecorations) {
+        engine::log("%s: the decoration row names no decoration %d; nothing is sold", kScreen, decoration.id);
+        return;
+    }
     UserData* player = UserData::getInstance();
     player->addZhuangshiShijian(decoration.id, static_cast<float>(decoration.time) * _count * kDaySeconds);
     player->addZuanshi(-total);

@@ -278,6 +278,29 @@ TEST_F(ShangDianTest, AnAllowanceUsedUpOpensNoPanel)
     EXPECT_EQ(player()->getZuanshi(), 500);
 }
 
+TEST_F(ShangDianTest, ARowNamingNothingTheGameKnowsIsNotSold)
+{
+    const std::string props = "<RECORDS><RECORD id=\"42\" name=\"?\" buyrestrictions=\"0\" price=\"1\" "
+                              "icon=\"daoju201.png\"/></RECORDS>";
+    const std::string decorations = "<RECORDS><RECORD id=\"9999\" everydaytype=\"0\" name=\"?\" time=\"3\" "
+                                    "price=\"1\" icon=\"shangdian/zs2001.png\"/></RECORDS>";
+    SXmlManage* tables = SXmlManage::getInstance();
+    ASSERT_TRUE(tables->getXml("xml/sdProp.xml")->parse(
+        reinterpret_cast<const unsigned char*>(props.data()), props.size()));
+    ASSERT_TRUE(tables->getXml("xml/sdDecoration.xml")->parse(
+        reinterpret_cast<const unsigned char*>(decorations.data()), decorations.size()));
+    player()->everydayType = 0;
+    setDiamonds(10);
+    open();
+    openPanel("ScrollView_list1", 0, 1);
+    tapOn(shop, "Button_shgm03");
+    shop->setPage(2);
+    renderFrame(scene);
+    openPanel("ScrollView_list3", 0, 1);
+    tapOn(shop, "Button_shgm03");
+    EXPECT_EQ(player()->getZuanshi(), 10);
+}
+
 TEST_F(ShangDianTest, CloseShrinksTheShopBackAndTakesItAway)
 {
     open();
