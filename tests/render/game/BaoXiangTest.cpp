@@ -214,7 +214,9 @@ TEST_F(BaoXiangTest, ADrawShortOfDiamondsOpensTheShortagePopUpAndSendsNothing)
         tap(c.button);
         EXPECT_EQ(net.count(), sent);
         ASSERT_NE(shortage(), nullptr);
-        EXPECT_EQ(shortage()->calls(), (std::vector<std::string>{"setLayer 2 0", "showTiShi 2"}));
+        // The diamond shortage notice, not the gift.
+        EXPECT_TRUE(shown("Image_zsbz"));
+        EXPECT_FALSE(shown("Image_sclb"));
         shortage()->removeFromParent();
 
         setDiamonds(c.price);
