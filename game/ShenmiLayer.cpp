@@ -291,6 +291,9 @@ void ShenmiLayer::close()
 
 void ShenmiLayer::prompt(const std::string& text)
 {
+    if (text.empty()) {
+        return; // an empty bubble says nothing
+    }
     if (GameScene* root = GameScene::getInstance()) {
         root->showPrompt(text.c_str(), nullptr, GameScene::kPromptSeconds);
     }
