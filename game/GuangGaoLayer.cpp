@@ -169,6 +169,10 @@ std::vector<guanggaoData> GuangGaoLayer::batchOf(const std::vector<guanggaoData>
 
 void GuangGaoLayer::onGuangGaoResponse(NetState state, engine::__String* text)
 {
+    if (getParent() == nullptr) {
+        engine::log("%s: a reply after the pop-up went is dropped", kScreen);
+        return;
+    }
     if (state != NetState::Success) {
         close();
         if (GameScene* root = GameScene::getInstance()) {

@@ -301,6 +301,10 @@ void ShenmiLayer::prompt(const std::string& text)
 
 void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
 {
+    if (getParent() == nullptr || !isVisible()) {
+        engine::log("%s: a market reply after the market closed is dropped", kScreen);
+        return;
+    }
     // Whatever came back, the request is over: the automatic one may ask again later (a
     // failed one counts as a reply that brought nothing).
     const bool automatic = !_replyPaid;

@@ -102,6 +102,10 @@ void ShenmiLayer::buy(int slot)
 
 void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
 {
+    if (getParent() == nullptr || !isVisible()) {
+        engine::log("%s: a purchase reply after the market closed is dropped", kScreen);
+        return;
+    }
     if (state != NetState::Success) {
         return;
     }

@@ -198,6 +198,18 @@ TEST_F(ShenmiLayerTest, APurchaseReplyGreysItsSlotGrantsTheGoodsAndTakesBothPric
     EXPECT_EQ(prompted(root), "这件商品已经买过了");
     EXPECT_EQ(player()->getJinbi(), 5200);
     EXPECT_EQ(player()->shenmiGoods[1][0].isbuy, 0);
+    nextPrompt();
+
+    // Closed before the reply came: the reply is dropped.
+    buy(market, 2, 1);
+    const size_t late = net.count() - 1;
+    root->hideDengDai();
+    tapOn(market, "Button_guanbi");
+    net.answer(late, purchase(1, 2, 1, "购买成功"));
+    advance(0.0f);
+    EXPECT_EQ(root->getShenmi(), nullptr);
+    EXPECT_EQ(player()->shenmiGoods[1][0].isbuy, 0);
+    EXPECT_EQ(player()->getJinbi(), 5200);
 }
 
 TEST_F(ShenmiLayerTest, AStaleMarketIsAskedForOnceAMinuteAndThreeEmptyRepliesStopIt)
