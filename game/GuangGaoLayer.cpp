@@ -226,6 +226,7 @@ bool GuangGaoLayer::showPanel(int id)
     }
     Widget* panel = getPanel(kPanelOfId[id]);
     ShopTools::show(panel, true);
+    engine::log("%s: promotion %d on panel %d", kScreen, id, kPanelOfId[id]);
     return panel != nullptr;
 }
 
@@ -280,6 +281,7 @@ void GuangGaoLayer::close()
     if (getParent() == nullptr || !isVisible()) {
         return;
     }
+    engine::log("%s: closed", kScreen);
     setVisible(false);
     FrameEndRemoval::schedule(this);
 }

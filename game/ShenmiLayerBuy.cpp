@@ -123,6 +123,7 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
     if (status == 1 && (page < 0 || page >= kPages || slot < 0 || slot >= kSlots)) {
         engine::log("%s: a purchase of page %d, slot %d does not exist; nothing changes", kScreen, page + 1, slot + 1);
     } else if (status == 1) {
+        engine::log("%s: bought page %d slot %d", kScreen, page + 1, slot + 1);
         UserData* player = UserData::getInstance();
         marketSlot& goods = player->shenmiGoods[page][slot];
         goods.isbuy = 1;
