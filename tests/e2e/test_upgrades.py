@@ -1,7 +1,7 @@
 """A level-3 player buys the drinks counter's first upgrade from the main menu's upgrade
 screen, lets the (virtual) clock run past its time, reads the info panel, then starts a
 level whose drinks show the counter's new picture."""
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, near
 
 # The drinks counter's card: fifth on the top row of the board, its picture's centre.
 DRINKS_CARD = (542, 370)
@@ -36,13 +36,15 @@ with game.session() as s:
     done = run.shot("done")
     close = done.at_widget(run, "Button_xzwc01")
     assert close[1] > close[2] + 40, close  # the green confirm button
-    assert min(done.at_design(425, 110)[:3]) > 150, "the info panel's cream board"
+    assert min(done.at_design(425, 160)[:3]) > 200, "the info panel's cream board"
 
     # The level shows the drinks of the counter's new stage (a wheat backdrop, no longer sky).
     level = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 tap @Button_14_quding",
              "140 probe @Button_anniu_5"]
     run = s.run(frames=150, script=level, shots={145: "level"}).ok()
     x, y = run.where("Button_anniu_5")
-    rim = run.shot("level").at_design(x, y + 24)
-    assert rim[0] > 200 and rim[2] < 170, rim
+    shot = run.shot("level")
+    rim = [shot.at_design(x, y + dy) for dy in range(10, 24)]
+    assert any(near(pixel, (238, 198, 132), 25) for pixel in rim), rim
+    assert not any(near(pixel, (88, 170, 230), 40) for pixel in rim), rim
 print("ok")
