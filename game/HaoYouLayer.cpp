@@ -13,3 +13,8 @@ bool HaoYouLayer::init()
     addCloseButton();
     return true;
 }
+
+void HaoYouLayer::showAddPanel(bool fromMail)
+{
+    record(fromMail ? "showAddPanel 1" : "showAddPanel 0");
+}

@@ -9,4 +9,7 @@ public:
     static HaoYouLayer* create();
 
     bool init() override;
+
+    // Opens the add-a-friend panel; from the mail box's invite, closing it closes the list too.
+    void showAddPanel(bool fromMail);
 };

@@ -9,19 +9,21 @@ Prints "PORT <n>" once it listens (--port 0 picks a free port), then serves unti
 sent SIGTERM or SIGINT.
 
     gameserver.py [--port N] [--db FILE] [--resources DIR] [--state N]
-                  [--channel-id ID ...] [--announcement TEXT] [--verbose]
+                  [--channel-id ID ...] [--announcement TEXT] [--test-clock] [--verbose]
+
+Topic modules (friends, mail, ...) each add their paths through register(game).
 """
 import argparse
 import json
 import os
 import signal
 import sys
-import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
@@ -32,6 +34,10 @@ DEFAULT_ANNOUNCEMENT = ("欢迎来到食客小馆！\n"
                         "每天登录可领取体力和金币，新菜谱陆续上架。\n"
                         "祝各位老板生意兴隆！")
 DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+
+
+# The modules of the paths beyond accounts and player data; each has register(game).
+TOPIC_MODULES = ()
 
 
 class BadRequest(Exception):
@@ -52,10 +58,11 @@ def _text_field(form, name):
 class GameServer:
     """The paths of the protocol, each a function of the form fields."""
 
-    def __init__(self, store, state, announcement=DEFAULT_ANNOUNCEMENT):
+    def __init__(self, store, state, announcement=DEFAULT_ANNOUNCEMENT, test_clock=False):
         self.store = store
         self.state = state
         self.announcement = announcement
+        self.clock = Clock()
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -70,6 +77,11 @@ class GameServer:
             "user/gonggao.lua": self.notice,
             "user/duihuanma.lua": self.redeem,
         }
+        if test_clock:
+            self.routes["test/clock.lua"] = self.move_clock
+        # Topic modules: each adds its own paths (and tables) here.
+        for module in TOPIC_MODULES:
+            module.register(self)
 
     def answer(self, path, form):
         """The reply object of a known path; None for an unknown one."""
@@ -82,7 +94,14 @@ class GameServer:
             return {"result": [{"status": 0, "message": str(refusal)}]}
 
     def time(self, form):
-        return {"result": [int(time.time()), self.state]}
+        return {"result": [self.clock.now(), self.state]}
+
+    def move_clock(self, form):
+        try:
+            now = self.clock.advance(_int_field(form, "advance"))
+        except ValueError as error:
+            raise BadRequest(str(error))
+        return {"result": [{"status": 1, "message": "", "time": now}]}
 
     def notice(self, form):
         # One announcement for every channel; the channel field is only read for its presence.
@@ -112,10 +131,10 @@ class GameServer:
         return {"result": [{"status": 1, "message": ""}]}
 
     def data(self, form):
-        return {"result": [self.store.data(_int_field(form, "userID"), int(time.time()))]}
+        return {"result": [self.store.data(_int_field(form, "userID"), self.clock.now())]}
 
     def new_data(self, form):
-        return {"result": [self.store.new_data(_int_field(form, "userID"), int(time.time()))]}
+        return {"result": [self.store.new_data(_int_field(form, "userID"), self.clock.now())]}
 
     def upload(self, form):
         try:
@@ -137,12 +156,12 @@ class GameServer:
         action = _int_field(form, "qiandao_id")
         if action not in (1, 2):
             raise BadRequest("qiandao_id is 1 (ask) or 2 (sign)")
-        return {"result": [self.store.signin(_int_field(form, "userID"), int(time.time()), action == 2)]}
+        return {"result": [self.store.signin(_int_field(form, "userID"), self.clock.now(), action == 2)]}
 
 
     def redeem(self, form):
         return {"result": [self.store.redeem(_int_field(form, "userID"), _text_field(form, "duihuama"),
-                                             int(time.time()))]}
+                                             self.clock.now())]}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -202,13 +221,15 @@ def main(argv=None):
     parser.add_argument("--state", type=int, default=2, help="server state of the time reply (2: online)")
     parser.add_argument("--channel-id", action="append", default=[], help="a channel whose players log in by id")
     parser.add_argument("--announcement", default=DEFAULT_ANNOUNCEMENT, help="text of the announcement reply")
+    parser.add_argument("--test-clock", action="store_true",
+                        help="let tests move the server's clock forward (path test/clock.lua)")
     parser.add_argument("--verbose", action="store_true", help="log each request line on stderr")
     options = parser.parse_args(argv)
 
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = ThreadingHTTPServer((HOST, options.port), Handler)
     server.daemon_threads = True
-    server.game = GameServer(store, options.state, options.announcement)
+    server.game = GameServer(store, options.state, options.announcement, options.test_clock)
     server.verbose = options.verbose
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     print("PORT %d" % server.server_address[1], flush=True)

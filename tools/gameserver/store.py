@@ -1,5 +1,6 @@
 """The server's state in SQLite: accounts (with salted password hashes), each player's
 uploaded values, sign-ins. Every statement takes outside values as bound parameters."""
+import contextlib
 import re
 import secrets
 import sqlite3
@@ -41,6 +42,18 @@ CREATE TABLE IF NOT EXISTS redemptions (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     code TEXT NOT NULL REFERENCES redeem_codes(code),
     PRIMARY KEY (user_id, code)
+);
+CREATE TABLE IF NOT EXISTS friends (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    friend_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    since INTEGER NOT NULL,
+    PRIMARY KEY (user_id, friend_id)
+);
+CREATE TABLE IF NOT EXISTS friend_requests (
+    from_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    to_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    sent INTEGER NOT NULL,
+    PRIMARY KEY (from_id, to_id)
 );
 CREATE TABLE IF NOT EXISTS mails (
     mail_id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -117,6 +130,24 @@ class Store:
     def close(self):
         with self._lock:
             self._db.close()
+
+    # --- for the topic modules ------------------------------------------------------
+
+    def add_schema(self, sql):
+        """Creates a topic module's tables (CREATE TABLE IF NOT EXISTS ...)."""
+        with self._lock:
+            self._db.executescript(sql)
+
+    @contextlib.contextmanager
+    def transaction(self):
+        """The database under the store's lock; committed when the block ends, rolled
+        back when it raises. Bind every outside value as a parameter."""
+        with self._lock, self._db:
+            yield self._db
+
+    def exists(self, user_id):
+        with self._lock:
+            return self._db.execute("SELECT 1 FROM accounts WHERE user_id = ?", (user_id,)).fetchone() is not None
 
     # --- accounts ------------------------------------------------------------------
 
@@ -324,3 +355,58 @@ class Store:
         with self._lock:
             return self._db.execute(
                 "SELECT title, body FROM mails WHERE user_id = ? ORDER BY mail_id", (user_id,)).fetchall()
+
+    # --- friends --------------------------------------------------------------------------
+
+    def friend_ids(self, user_id):
+        """The player's friends, in the order they became friends."""
+        with self._lock:
+            return [row[0] for row in self._db.execute(
+                "SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since, friend_id", (user_id,))]
+
+    def make_friends(self, first, second, now):
+        """Both players become each other's friends; any request between them is spent."""
+        if first == second:
+            raise Refused("不能加自己为好友")
+        with self._lock, self._db:
+            self._account(first)
+            self._account(second)
+            for one, other in ((first, second), (second, first)):
+                self._db.execute("INSERT OR IGNORE INTO friends (user_id, friend_id, since) VALUES (?, ?, ?)",
+                                 (one, other, now))
+                self._db.execute("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", (one, other))
+
+    def remove_friend(self, user_id, friend_id):
+        """Ends the friendship on both sides; False when there was none."""
+        with self._lock, self._db:
+            removed = 0
+            for one, other in ((user_id, friend_id), (friend_id, user_id)):
+                removed += self._db.execute("DELETE FROM friends WHERE user_id = ? AND friend_id = ?",
+                                            (one, other)).rowcount
+            return removed > 0
+
+    def request_friend(self, from_id, to_id, now):
+        """A friend request from one player to another, kept for the other's mail box;
+        False when they are friends already or the request is out."""
+        if from_id == to_id:
+            raise Refused("不能加自己为好友")
+        with self._lock, self._db:
+            self._account(from_id)
+            self._account(to_id)
+            if self._db.execute("SELECT 1 FROM friends WHERE user_id = ? AND friend_id = ?",
+                                (from_id, to_id)).fetchone() is not None:
+                return False
+            return self._db.execute("INSERT OR IGNORE INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, ?)",
+                                    (from_id, to_id, now)).rowcount > 0
+
+    def friend_requests(self, to_id):
+        """Requests waiting for the player, oldest first, as (from_id, sent)."""
+        with self._lock:
+            return self._db.execute("SELECT from_id, sent FROM friend_requests WHERE to_id = ? ORDER BY sent, from_id",
+                                    (to_id,)).fetchall()
+
+    def drop_friend_request(self, from_id, to_id):
+        """A request ignored; False when there was none."""
+        with self._lock, self._db:
+            return self._db.execute("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?",
+                                    (from_id, to_id)).rowcount > 0
