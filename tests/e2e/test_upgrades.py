@@ -1,6 +1,9 @@
 """A level-3 player buys the drinks counter's first upgrade from the main menu's upgrade
 screen, lets the (virtual) clock run past its time, reads the info panel, then starts a
 level whose drinks show the counter's new picture."""
+import json
+import os
+
 from savlen_e2e import Savlen, near
 
 # The drinks counter's card: fifth on the top row of the board, its picture's centre.
@@ -9,6 +12,15 @@ DRINKS_CARD = (542, 370)
 MENU = ["5 tap @Button_Kaishi", "90 tap @Button_menu_1", f"110 tap {DRINKS_CARD[0]} {DRINKS_CARD[1]}",
         "125 tap @Button_djsj01", "140 probe @Button_djwc01"]
 DUE = 125 + 1800 + 90
+
+
+
+def upgrade_labels(session):
+    """The labels of the "shengjicishu" analytics events the game reported so far."""
+    with open(os.path.join(session.data_dir, "analytics.jsonl"), encoding="utf-8") as f:
+        events = [json.loads(line) for line in f if line.strip()]
+    return [e.get("label") for e in events if e.get("service") == "usage" and e.get("id") == "shengjicishu"]
+
 
 game = Savlen.from_argv()
 with game.session() as s:
@@ -22,6 +34,9 @@ with game.session() as s:
     settings = s.settings()
     assert settings.get("shengji_index_6") == 1, settings
     assert settings.get("shengji_time_6") == 30, settings
+    labels = upgrade_labels(s)
+    assert "点击升级次数" in labels and "厨具6升级次数" in labels, labels
+    assert "升级完成次数" not in labels, "success is reported on completion only"
     running = run.shot("running")
     # The expanded card's orange finish-now button, free for the first upgrade.
     finish = running.at_widget(run, "Button_djwc01")
@@ -33,6 +48,7 @@ with game.session() as s:
     settings = s.settings()
     assert settings.get("chuju6_level") == 1, settings.get("chuju6_level")
     assert settings.get("shengji_index_6") == 0, settings
+    assert upgrade_labels(s).count("升级完成次数") == 1, upgrade_labels(s)
     done = run.shot("done")
     close = done.at_widget(run, "Button_xzwc01")
     assert close[1] > close[2] + 40, close  # the green confirm button
