@@ -475,7 +475,9 @@ void ShengJi::showXiaoDaoJu()
         }
         if (Widget* lock = child(panel, "Label_suo")) {
             lock->setVisible(isLocked);
-            setText(lock, withNumber(word("dijiguankaiqi"), unlockLevel(kind)));
+            // A card that opens past the last level is a furnishing still to come.
+            const int unlock = unlockLevel(kind);
+            setText(lock, unlock > UserData::kMaxLevel ? word("jingqingqidai") : withNumber(word("dijiguankaiqi"), unlock));
         }
     }
 }
@@ -518,11 +520,20 @@ void ShengJi::xiangqingCallBack(engine::Ref* sender, Widget::TouchEventType type
     playClickSound();
     const auto* button = dynamic_cast<Widget*>(sender);
     engine::log("ShengJi: the detail of kind %d has no panel yet", button != nullptr ? button->getTag() : 0);
+    comingSoon();
 }
 
 void ShengJi::changeDecoration(int index)
 {
     engine::log("ShengJi: no decoration storehouse to change kind %d's decoration", index);
+    comingSoon();
+}
+
+void ShengJi::comingSoon() const
+{
+    if (GameScene* root = GameScene::getInstance()) {
+        root->showPrompt(word("jingqingqidai").c_str(), nullptr, GameScene::kPromptSeconds);
+    }
 }
 
 void ShengJi::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)

@@ -137,6 +137,8 @@ private:
     void startUpgrade(int index);
     void finishNow(int index);
     void close();
+    // What the detail panel and the decoration change say until they are built.
+    void comingSoon() const;
     // The card's picture widgets (one, or the belt's eight pieces).
     std::vector<engine::ui::Widget*> cardPictures(int index) const;
     void setCardPicture(int index, const std::string& file) const;

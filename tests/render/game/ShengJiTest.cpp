@@ -135,9 +135,11 @@ TEST_F(ShengJiTest, LockedKindsOpenAtTheirLevels)
     struct Case {
         const char* kind;
         int unlock;
+        const char* lock;
     };
-    // The cash desk opens at 200, past the last level: it stays locked.
-    const Case cases[] = {{"yinliao", 3}, {"dcl", 4}, {"yizi03", 5}, {"csd", 7}, {"sch", UserData::kMaxLevel + 1}};
+    // The cash desk opens at 200, past the last level: it stays locked, still to come.
+    const Case cases[] = {{"yinliao", 3, "第3关开启"}, {"dcl", 4, "第4关开启"}, {"yizi03", 5, "第5关开启"},
+        {"csd", 7, "第7关开启"}, {"sch", UserData::kMaxLevel + 1, "敬请期待"}};
     for (const Case& c : cases) {
         for (int highest : {c.unlock - 1, c.unlock}) {
             if (highest > UserData::kMaxLevel) {
@@ -150,6 +152,9 @@ TEST_F(ShengJiTest, LockedKindsOpenAtTheirLevels)
             const bool open = highest >= c.unlock;
             EXPECT_EQ(shown(inKind(index, "Panel_xiaodj")), open);
             EXPECT_EQ(shown(inKind(index, "Label_suo")), !open);
+            if (!open) {
+                EXPECT_EQ(text(screen->kindPanel(index), "Label_suo"), c.lock);
+            }
             const std::string picture = std::string(c.kind) == "csd" ? "Image_tu_3" : "Image_tu";
             tapWidget(inKind(index, picture));
             EXPECT_EQ(shown(inKind(index, "Panel_dadj")), open) << "a locked card takes no tap";
