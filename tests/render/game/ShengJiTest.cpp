@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Widget.h"
+#include "game/GameLayer.h"
 #include "game/GameMenu.h"
 #include "game/GameTools.h"
 #include "game/GuideManage.h"
@@ -282,7 +283,10 @@ TEST_F(ShengJiTest, AReopenedScreenCountsFromTheStoredStartAndCompletesADueUpgra
     EXPECT_EQ(player->getChuju(kDcl), 3);
     EXPECT_EQ(stored("shengji_index_%d", kDcl), 0);
     EXPECT_TRUE(played("xx1"));
+    EXPECT_NE(screen->getChildByTag(GameTools::kZheZhaoTag), nullptr) << "no touch while the animation plays";
+    EXPECT_FALSE(widget("Panel_sjxx01")->isVisible());
     playOut();
+    EXPECT_EQ(screen->getChildByTag(GameTools::kZheZhaoTag), nullptr);
     Widget* info = widget("Panel_sjxx01");
     EXPECT_TRUE(shown(info));
     EXPECT_EQ(text(find(info, "Image_dj01"), "AtlasLabel_sjs2"), "3");
@@ -375,6 +379,25 @@ TEST_F(ShengJiTest, AHiddenScreenLightsTheMenuBadgeAndARunningGuideHearsOnce)
     EXPECT_EQ(player->getChuju(kDcl), 1) << "the guide finishes it its own way";
     guide->setBuilder(10003, {});
     guide->resetGuide();
+}
+
+TEST_F(ShengJiTest, BackResumesTheLevelBeneathAndTheScreenIsForgotten)
+{
+    loadToMenu();
+    GameLayer* level = root->getGameLayer();
+    ASSERT_NE(level, nullptr);
+    root->hideGameMenu(); // a level being played
+    level->setVisible(true);
+    level->setIsPause(false);
+    root->showShengJi();
+    screen = root->getShengJi();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(level->getIsPause());
+    tapWidget(widget("Button_fanhui"));
+    EXPECT_FALSE(level->getIsPause());
+    advance(0.0f);
+    EXPECT_EQ(root->getShengJi(), nullptr);
+    EXPECT_TRUE(children<ShengJi>().empty());
 }
 
 TEST_F(ShengJiTest, TheTipLineRunsFromTheLastTipAround)
