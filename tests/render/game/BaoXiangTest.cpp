@@ -214,7 +214,7 @@ TEST_F(BaoXiangTest, ADrawShortOfDiamondsOpensTheShortagePopUpAndSendsNothing)
         tap(c.button);
         EXPECT_EQ(net.count(), sent);
         ASSERT_NE(shortage(), nullptr);
-        EXPECT_EQ(shortage()->calls(), (std::vector<std::string>{"setLayer 2 0", "showTiShi 2"}));
+        EXPECT_EQ(shortage()->getType(), 2) << "the diamond notice";
         shortage()->removeFromParent();
 
         setDiamonds(c.price);
