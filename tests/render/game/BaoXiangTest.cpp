@@ -10,6 +10,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetSeek.h"
 #include "game/BaoXiang.h"
 #include "game/GameMenu.h"
 #include "game/GuideManage.h"
@@ -214,9 +215,10 @@ TEST_F(BaoXiangTest, ADrawShortOfDiamondsOpensTheShortagePopUpAndSendsNothing)
         tap(c.button);
         EXPECT_EQ(net.count(), sent);
         ASSERT_NE(shortage(), nullptr);
-        // The diamond shortage notice, not the gift.
-        EXPECT_TRUE(shown("Image_zsbz"));
-        EXPECT_FALSE(shown("Image_sclb"));
+        EXPECT_EQ(shortage()->getType(), ShouChongLiBaoLayer::kDiamonds);
+        Widget* notice = engine::ui::WidgetSeek::findByName(shortage()->getLayoutRoot(), "Image_zsbz");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible()) << "the shortage look, not the gift";
         shortage()->removeFromParent();
 
         setDiamonds(c.price);
