@@ -270,7 +270,7 @@ void GuangGaoLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType typ
     }
     if (ShengJi* upgrades = root->getShengJi()) {
         upgrades->setVisible(false);
-        FrameEndRemoval::schedule(upgrades);
+        upgrades->close();
     }
     // Below the chests' level it only says when they open.
     root->showBaoXiang();

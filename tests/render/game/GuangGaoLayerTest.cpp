@@ -251,4 +251,31 @@ TEST_F(GuangGaoPackTest, ItsCloseButtonShowsWhenThePanelHasGrownAndTakesItAway)
     EXPECT_FALSE(open());
 }
 
+TEST_F(GuangGaoPackTest, TheUpgradeScreensEmptyDecorationSlotOpensThePackOnTheWayToTheChests)
+{
+    player()->setGuankaTh(10);
+    root->createShengJi();
+    advance(0.0f);
+    ShengJi* upgrades = root->getShengJi();
+    ASSERT_NE(upgrades, nullptr);
+    engine::ui::Widget* card = upgrades->kindPanel(upgrades->kindIndex("dianshi"));
+    ASSERT_NE(card, nullptr);
+    tapOn(seek(card, "Image_301"));
+    advance(0.0f);
+    engine::ui::Widget* change = shownWidget(card, "Button_hz01");
+    ASSERT_NE(change, nullptr) << "the expanded card's change-decoration button";
+    tapOn(change);
+    advance(0.0f);
+    GuangGaoLayer* pack = only<GuangGaoLayer>();
+    ASSERT_NE(pack, nullptr) << "no television decoration to change to";
+    EXPECT_EQ(prompted(root), word("meiyouzhuangshi"));
+    EXPECT_EQ(shownPanels(pack), std::vector<int>{0});
+    advance(0.25f);
+    tapOn(pack, "Button_bxlq01");
+    advance(0.0f);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(root->getShengJi(), nullptr);
+    EXPECT_NE(root->getChildByName(BaoXiang::kLayerName), nullptr);
+}
+
 } // namespace
