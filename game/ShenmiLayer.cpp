@@ -1,6 +1,7 @@
 #include "game/ShenmiLayer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
 #include "game/FrameEndRemoval.h"
 #include "game/GameScene.h"
@@ -22,11 +23,6 @@ const char* const kScreen = "ShenmiLayer";
 const char* const kTabs[ShenmiLayer::kPages] = {"Button_jssc01", "Button_jsdj01", "Button_jszs01"};
 const engine::Color3B kBought(100, 100, 100);
 const engine::Color3B kOnSale(255, 255, 255);
-
-std::string numbered(const char* format, int n)
-{
-    return std::string(format).replace(std::string(format).find("%d"), 2, std::to_string(n));
-}
 
 } // namespace
 
@@ -191,13 +187,13 @@ Widget* ShenmiLayer::widget(const std::string& name) const
 
 SXml* ShenmiLayer::table(int page)
 {
-    return SXmlManage::getInstance()->getXml(numbered("xml/jishi_%d.xml", page + 1));
+    return SXmlManage::getInstance()->getXml(engine::formatString("xml/jishi_%d.xml", page + 1));
 }
 
 Widget* ShenmiLayer::slot(int page, int slot) const
 {
-    Widget* panel = widget(numbered("Panel_js0%d", page + 1));
-    return panel != nullptr ? ShopTools::child(panel, numbered("Image_jsg0%d", slot + 1)) : nullptr;
+    Widget* panel = widget(engine::formatString("Panel_js0%d", page + 1));
+    return panel != nullptr ? ShopTools::child(panel, engine::formatString("Image_jsg0%d", slot + 1)) : nullptr;
 }
 
 void ShenmiLayer::initPage(int page)
@@ -228,7 +224,7 @@ void ShenmiLayer::initPage(int page)
         ShopTools::show(food, kind == 1);
         ShopTools::show(prop, kind == 2);
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(food); picture != nullptr && kind == 1) {
-            picture->loadTexture(numbered("jishi/js0%d.png", propid));
+            picture->loadTexture(engine::formatString("jishi/js0%d.png", propid));
         }
         const SXml* props = SXmlManage::getInstance()->getXml("xml/daojubiao.xml");
         if (auto* icon = dynamic_cast<engine::ui::ImageView*>(ShopTools::child(prop, "Image_79"));
