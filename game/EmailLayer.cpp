@@ -113,6 +113,10 @@ bool EmailLayer::init()
     measureRows();
     _allSelected = false;
     selectTab(0);
+    // The pages stand in their places from the start, before the first frame lays them out.
+    if (auto* pages = dynamic_cast<engine::ui::PageView*>(widget(kPages))) {
+        pages->setCurPageIndex(0);
+    }
     for (const char* tabButton : kTabButtons) {
         setBadge(tabButton, false);
     }

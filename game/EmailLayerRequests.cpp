@@ -237,7 +237,12 @@ void EmailLayer::post(const char* path, const std::string& params,
     void (EmailLayer::*handler)(NetState, engine::__String*))
 {
     NetManage::getInstance()->sendMessageID(path, params.c_str(),
-        _liveness.guard([this, handler](NetState state, engine::__String* reply) { (this->*handler)(state, reply); }));
+        _liveness.guard([this, handler](NetState state, engine::__String* reply) {
+            // A box on its way out takes no more answers.
+            if (!_closing) {
+                (this->*handler)(state, reply);
+            }
+        }));
 }
 
 void EmailLayer::setLabel(Widget* label, const std::string& text)
