@@ -7,6 +7,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/EmailLayer.h"
 #include "game/GameScene.h"
+#include "game/LiBaoLayer.h"
 #include "game/NetReply.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -98,7 +99,7 @@ void EmailLayer::fillJiangliRow(Widget* row, const JiangliData& mail)
     }
     if (mail.id >= kFirstPack) {
         setLabel(line, cell("xml/libaobiao.xml", mail.id, "name"));
-        setPicture(icon, "richong/hds5001.png");
+        setPicture(icon, LiBaoLayer::kGiftPicture);
     } else if (mail.id >= kFirstDecoration) {
         setLabel(line, WordsFormat::format("zhuangshijiangli",
                            {cell("xml/zhuangshi.xml", mail.id, "mingcheng"), std::to_string(mail.num)}));

@@ -2,11 +2,11 @@
 // one by one or all at once.
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
-#include "engine/widgets/ImageView.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/EmailLayer.h"
+#include "game/LiBaoLayer.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
 #include "game/Sound.h"
@@ -254,7 +254,5 @@ void EmailLayer::setLabel(Widget* label, const std::string& text)
 
 void EmailLayer::setPicture(Widget* image, const std::string& file)
 {
-    if (auto* picture = dynamic_cast<engine::ui::ImageView*>(image)) {
-        picture->loadTexture(file);
-    }
+    LiBaoLayer::setPicture(image, file);
 }

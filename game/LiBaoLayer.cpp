@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
@@ -42,9 +43,7 @@ void setText(Widget* cell, const char* name, const std::string& text)
 
 void setIcon(Widget* cell, const std::string& file)
 {
-    if (auto* icon = dynamic_cast<engine::ui::ImageView*>(engine::ui::WidgetSeek::findByName(cell, "Image_tubiao"))) {
-        icon->loadTexture(file);
-    }
+    LiBaoLayer::setPicture(engine::ui::WidgetSeek::findByName(cell, "Image_tubiao"), file);
 }
 
 std::string tableText(const char* table, int id, const char* column)
@@ -145,12 +144,12 @@ void LiBaoLayer::fillCell(Widget* cell, LibaoCell& item, const LibaoContent& pac
         }
         // No entry reached: the cell shows the pack and gives nothing.
         setText(cell, "Label_name", times(packs.name(item.item), item.count));
-        setIcon(cell, "richong/hds5001.png");
+        setIcon(cell, kGiftPicture);
         return;
     }
     if (item.item >= LibaoContent::kFirstPack) {
         setText(cell, "Label_name", times(packs.name(item.item), item.count));
-        setIcon(cell, "richong/hds5001.png");
+        setIcon(cell, kGiftPicture);
     } else if (item.item >= kFirstDecoration) {
         setText(cell, "Label_name",
             WordsFormat::format("zhuangshilingqu",
@@ -223,6 +222,20 @@ void LiBaoLayer::closed()
     if (GameScene* root = GameScene::getInstance()) {
         root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), nullptr, kPromptSeconds);
     }
+}
+
+void LiBaoLayer::setPicture(Widget* image, const std::string& file)
+{
+    auto* picture = dynamic_cast<engine::ui::ImageView*>(image);
+    if (picture == nullptr) {
+        return;
+    }
+    if (file.empty() || !engine::FileUtils::getInstance()->isFileExist(file)) {
+        engine::log("%s: no picture \"%s\"; the gift picture stands in", kScreen, file.c_str());
+        picture->loadTexture(kGiftPicture);
+        return;
+    }
+    picture->loadTexture(file);
 }
 
 Widget* LiBaoLayer::widget(const char* name) const

@@ -28,6 +28,11 @@ public:
     // "Button_crbb": closes the pop-up.
     void lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
+    // Loads a reward picture file into an image view; a file the bundle lacks (a
+    // decoration without its icon) shows the gift picture instead of what was there.
+    static void setPicture(engine::ui::Widget* image, const std::string& file);
+    static constexpr const char* kGiftPicture = "richong/hds5001.png";
+
     // The cells of the last pack shown, as granted (drawn ingredients included).
     const std::vector<LibaoCell>& getCells() const { return _cells; }
     engine::ui::Widget* getLayoutRoot() const { return _root; }
