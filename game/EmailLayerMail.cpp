@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/EmailLayer.h"
 #include "game/GameScene.h"
@@ -79,6 +80,9 @@ void EmailLayer::refreshJiangli()
             claim->setTouchEnabled(mail.state == 0);
             if (mail.state == 0 || mail.state == kClaimed) {
                 claim->setBright(mail.state == 0);
+                if (auto* button = dynamic_cast<engine::ui::Button*>(claim)) {
+                    button->setTitleText(WordsFormat::word(mail.state == 0 ? "youjianlingqu" : "youjianyilingqu"));
+                }
             }
             claimable = claimable || mail.state == 0;
         }

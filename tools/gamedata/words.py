@@ -124,4 +124,7 @@ WORDS = {
     "tongjilajixiangcishu": "垃圾箱使用次数",
     "tongjicgbcsccishu": "补充食材次数",
     "tongjibcsjcdtccishu": "补充时间次数",
+    # Mail box
+    "youjianlingqu": "领取",
+    "youjianyilingqu": "已领取",
 }

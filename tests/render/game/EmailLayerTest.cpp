@@ -6,6 +6,7 @@
 #include "engine/core/__String.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/LabelProtocol.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/PageView.h"
 #include "engine/widgets/ScrollView.h"
@@ -327,6 +328,7 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     EXPECT_EQ(box->getJiangli().back().name, "兑换码奖励");
     Widget* moved = dynamic_cast<Widget*>(find(row("ScrollView_yjxt02", 3), "Button_yjxtlq"));
     EXPECT_FALSE(moved->isBright());
+    EXPECT_EQ(dynamic_cast<engine::ui::Button*>(moved)->getTitleText(), "已领取");
     EXPECT_FALSE(moved->isTouchEnabled());
     EXPECT_TRUE(badge(3));
 
