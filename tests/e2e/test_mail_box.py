@@ -37,6 +37,11 @@ db_path = os.path.join(folder.name, "server.sqlite")
 server = GameServerProcess("--db", db_path, "--channel-id", "linux01")
 try:
     with game.session() as anna, game.session() as bert:
+        # A first login makes each account (a new player's data starts the guides over),
+        # then both are past the first level's guides, so the menu takes their taps.
+        for player in (anna, bert):
+            player.run(frames=500, script=START[:3] + ["440 await @Button_menu_6 1500"], server=server.base).ok()
+            player.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
         # Anna's empty mail box: the invite hint and the invite button.
         run = anna.run(frames=600, script=START + OPEN + ["560 probe @Button_yqhy"], shots={580: "empty"},
                        server=server.base).ok()
@@ -44,8 +49,6 @@ try:
         invite = run.shot("empty").at_widget(run, "Button_yqhy")
         assert invite[0] > 220 and 100 < invite[1] < 200 and invite[2] < 100, invite
         anna_id = int(anna.settings()["userID"])
-
-        bert.run(frames=520, script=START, server=server.base).ok()
         bert_id = int(bert.settings()["userID"])
         seed(db_path, "INSERT INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, 1)", (anna_id, bert_id))
         assert server.first("user/duihuanma.lua", userID=bert_id, duihuama="ZUANSHI50")["status"] == 1
