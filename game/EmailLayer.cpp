@@ -198,13 +198,9 @@ void EmailLayer::selectTab(int tab)
 
 void EmailLayer::tabCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* tabButton = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || tabButton == nullptr) {
-        return;
+    if (Widget* tabButton = tapped(sender, type)) {
+        selectTab(tabButton->getTag());
     }
-    engine::log("savlen: %s ENDED", tabButton->getName().c_str());
-    playClickSound();
-    selectTab(tabButton->getTag());
 }
 
 void EmailLayer::pageViewCallBack(engine::Ref* sender, engine::ui::PageView::EventType type)
@@ -220,12 +216,10 @@ void EmailLayer::pageViewCallBack(engine::Ref* sender, engine::ui::PageView::Eve
 
 void EmailLayer::buttonCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* button = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || button == nullptr) {
+    Widget* button = tapped(sender, type);
+    if (button == nullptr) {
         return;
     }
-    engine::log("savlen: %s ENDED", button->getName().c_str());
-    playClickSound();
     const std::string& name = button->getName();
     if (name == kClose) {
         close();
@@ -238,12 +232,10 @@ void EmailLayer::buttonCallBack(engine::Ref* sender, Widget::TouchEventType type
 
 void EmailLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* button = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || button == nullptr) {
+    Widget* button = tapped(sender, type);
+    if (button == nullptr) {
         return;
     }
-    engine::log("savlen: %s ENDED", button->getName().c_str());
-    playClickSound();
     const std::string& name = button->getName();
     if (name == kInvite) {
         invite();
@@ -300,50 +292,63 @@ void EmailLayer::onEmailResponse(NetState state, engine::__String* reply)
         return;
     }
     const NetReply answer(kListPath, reply);
-    int status = 0;
-    if (!answer.status(status) || status != 1) {
+    if (!succeeded(state, answer)) {
         return;
     }
-    readRequests(answer, "email_jiahaoyou", _jiahaoyou);
-    readRequests(answer, "email_zengtili", _zengtili);
+    if (readPeople(answer, "email_jiahaoyou", _jiahaoyou)) {
+        refreshJiahaoyou();
+    }
+    if (readPeople(answer, "email_zengtili", _zengtili)) {
+        refreshZengtili();
+    }
     readMails(answer);
-    readFriends(answer);
+    if (readPeople(answer, "haoyou_list", _haoyou)) {
+        refreshHaoyouList();
+    }
     _listed = true;
 }
 
-void EmailLayer::readRequests(const NetReply& reply, const char* member, std::vector<YouJianData>& list)
+std::vector<ReplyObject> EmailLayer::listRows(const NetReply& reply, const char* member, bool& present)
 {
+    std::vector<ReplyObject> rows;
     size_t count = 0;
-    const rapidjson::Value* rows = listMember(*reply.at(0), member, count);
-    if (rows == nullptr) {
-        return;
+    const rapidjson::Value* list = listMember(*reply.at(0), member, count);
+    present = list != nullptr;
+    for (size_t i = 0; present && i < count; ++i) {
+        rows.emplace_back(&(*list)[static_cast<rapidjson::SizeType>(i)], kListPath);
+    }
+    return rows;
+}
+
+bool EmailLayer::readPeople(const NetReply& reply, const char* member, std::vector<YouJianData>& list)
+{
+    bool present = false;
+    const std::vector<ReplyObject> rows = listRows(reply, member, present);
+    if (!present) {
+        return false;
     }
     list.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const ReplyObject row(&(*rows)[static_cast<rapidjson::SizeType>(i)], kListPath);
+    for (const ReplyObject& row : rows) {
         YouJianData entry;
+        // Only friends carry the server's number; other rows keep 0.
+        entry.index = row.intOr("index", 0);
         entry.userID = row.intOr("userID", 0);
         entry.touxiang = row.intOr("touxiang", 0);
         row.getString("name", entry.name);
         list.push_back(entry);
     }
-    if (&list == &_jiahaoyou) {
-        refreshJiahaoyou();
-    } else {
-        refreshZengtili();
-    }
+    return true;
 }
 
 void EmailLayer::readMails(const NetReply& reply)
 {
-    size_t count = 0;
-    const rapidjson::Value* rows = listMember(*reply.at(0), "email_jiangli", count);
-    if (rows == nullptr) {
+    bool present = false;
+    const std::vector<ReplyObject> rows = listRows(reply, "email_jiangli", present);
+    if (!present) {
         return;
     }
     _jiangli.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const ReplyObject row(&(*rows)[static_cast<rapidjson::SizeType>(i)], kListPath);
+    for (const ReplyObject& row : rows) {
         JiangliData mail;
         mail.userID = row.intOr("userID", 0);
         row.getString("name", mail.name);
@@ -355,24 +360,21 @@ void EmailLayer::readMails(const NetReply& reply)
     refreshJiangli();
 }
 
-void EmailLayer::readFriends(const NetReply& reply)
+Widget* EmailLayer::tapped(engine::Ref* sender, Widget::TouchEventType type)
 {
-    size_t count = 0;
-    const rapidjson::Value* rows = listMember(*reply.at(0), "haoyou_list", count);
-    if (rows == nullptr) {
-        return;
+    auto* button = dynamic_cast<Widget*>(sender);
+    if (type != Widget::TouchEventType::ENDED || button == nullptr) {
+        return nullptr;
     }
-    _haoyou.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const ReplyObject row(&(*rows)[static_cast<rapidjson::SizeType>(i)], kListPath);
-        YouJianData entry;
-        entry.index = row.intOr("index", 0);
-        entry.userID = row.intOr("userID", 0);
-        entry.touxiang = row.intOr("touxiang", 0);
-        row.getString("name", entry.name);
-        _haoyou.push_back(entry);
-    }
-    refreshHaoyouList();
+    engine::log("savlen: %s ENDED", button->getName().c_str());
+    playClickSound();
+    return button;
+}
+
+bool EmailLayer::succeeded(NetState state, const NetReply& answer)
+{
+    int status = 0;
+    return state == NetState::Success && answer.status(status) && status == 1;
 }
 
 // --- widgets ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/Liveness.h"
 #include "game/MenuLayer.h"
 #include "game/NetState.h"
+#include "game/ReplyObject.h"
 #include "game/YouJianData.h"
 
 namespace engine {
@@ -122,9 +123,17 @@ private:
     // Friends' cells: the tick, and the cell of a friend's position.
     void showTick(size_t position, bool shown);
 
+    // The widget of a touch that ended on it (logged, with the click sound); null for
+    // any other phase.
+    static engine::ui::Widget* tapped(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    // A reply that came, with status 1 in its first object.
+    static bool succeeded(NetState state, const NetReply& answer);
+    // The rows of a list member of the list reply, within its count; present tells
+    // whether the member was there at all.
+    static std::vector<ReplyObject> listRows(const NetReply& reply, const char* member, bool& present);
     // The list members of the list reply.
-    void readRequests(const NetReply& reply, const char* member, std::vector<YouJianData>& list);
-    void readFriends(const NetReply& reply);
+    // A list of people (requests, asks, friends); false when the reply lacks it.
+    static bool readPeople(const NetReply& reply, const char* member, std::vector<YouJianData>& list);
     void readMails(const NetReply& reply);
 
     // Widgets of the layout.

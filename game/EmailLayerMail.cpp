@@ -12,7 +12,6 @@
 #include "game/NetReply.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
-#include "game/Sound.h"
 #include "game/UserData.h"
 #include "game/WordsFormat.h"
 
@@ -116,12 +115,10 @@ void EmailLayer::fillJiangliRow(Widget* row, const JiangliData& mail)
 
 void EmailLayer::jiangliCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* button = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || button == nullptr) {
+    Widget* button = tapped(sender, type);
+    if (button == nullptr) {
         return;
     }
-    engine::log("savlen: %s ENDED", button->getName().c_str());
-    playClickSound();
     const int i = button->getTag();
     if (button->getName() != "Button_yjxtlq" || i < 0 || static_cast<size_t>(i) >= _jiangli.size()
         || _jiangli[static_cast<size_t>(i)].state != 0) {
@@ -149,12 +146,8 @@ void EmailLayer::claimAll()
 
 void EmailLayer::onLingquResponse(NetState state, engine::__String* reply)
 {
-    if (state != NetState::Success) {
-        return;
-    }
     const NetReply answer(kClaimPath, reply);
-    int status = 0;
-    if (!answer.status(status) || status != 1) {
+    if (!succeeded(state, answer)) {
         return;
     }
     const ReplyObject first = answer.first();

@@ -9,7 +9,6 @@
 #include "game/LiBaoLayer.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
-#include "game/Sound.h"
 
 namespace {
 
@@ -174,12 +173,10 @@ void EmailLayer::zengtiliCallBack(engine::Ref* sender, Widget::TouchEventType ty
 
 void EmailLayer::answerOne(const AnswerPage& page, engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* button = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || button == nullptr) {
+    Widget* button = tapped(sender, type);
+    if (button == nullptr) {
         return;
     }
-    engine::log("savlen: %s ENDED", button->getName().c_str());
-    playClickSound();
     const int i = button->getTag();
     if (i < 0 || static_cast<size_t>(i) >= page.list->size()) {
         engine::log("%s: no row %d on page %d to answer", kScreen, i, page.tab);
@@ -214,12 +211,8 @@ void EmailLayer::answerAll(const char* answer)
 
 void EmailLayer::onCaozuoResponse(NetState state, engine::__String* reply)
 {
-    if (state != NetState::Success) {
-        return;
-    }
     const NetReply answer(kAnswerPath, reply);
-    int status = 0;
-    if (!answer.status(status) || status != 1) {
+    if (!succeeded(state, answer)) {
         return;
     }
     int outcome = 0;
