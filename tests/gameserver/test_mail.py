@@ -97,6 +97,18 @@ class MailTest(ServerTest):
         self.assertEqual((rest["lingqulist"], rest["lingqulist_count"]), ([{"type": "jiangli", "id": 10, "num": 50}], 1))
         self.assertEqual(self.box(self.bert)["email_jiangli"], [])
 
+    def test_login_data_and_uploads_say_whether_mail_waits(self):
+        self.server.first("user/newdata.lua", userID=self.bert)
+        self.assertIs(self.server.first("user/data.lua", userID=self.bert)["netdata"]["isemail"], False)
+        self.server.first("user/duihuanma.lua", userID=self.bert, duihuama="ZUANSHI50")
+        self.assertIs(self.server.first("user/data.lua", userID=self.bert)["netdata"]["isemail"], True)
+        upload = self.server.first("user/updatedata.lua", userID=self.bert, uuid=0, data='{"gamedata": {"tili": 20}}')
+        self.assertIs(upload["isemail"], True)
+        self.box(self.bert)
+        self.server.first("user/email_lingqu.lua", userID=self.bert, caozuo="all_lingqu", index=0)
+        self.assertIs(self.server.first("user/data.lua", userID=self.bert)["netdata"]["isemail"], False)
+        self.assertEqual(self.server.first("user/data.lua", userID=999)["status"], 0)
+
     def test_refusals(self):
         cases = [("user/email.lua", {"userID": 999}),
                  ("user/email.lua", {"userID": "x"}),

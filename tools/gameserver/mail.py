@@ -133,6 +133,17 @@ class MailBox:
             raise Refused("这封邮件已经处理过了")
         return [rows[index]]
 
+    def waiting(self, user_id):
+        """Whether a request, an ask for stamina or a mail waits for the player."""
+        if self.store.friend_requests(user_id):
+            return True
+        with self.store.transaction() as db:
+            return db.execute(
+                "SELECT 1 FROM stamina_asks WHERE to_id = ? AND state = ? UNION ALL "
+                "SELECT 1 FROM mails m LEFT JOIN mail_states s ON s.mail_id = m.mail_id "
+                "WHERE m.user_id = ? AND COALESCE(s.state, 0) = ? LIMIT 1",
+                (user_id, WAITING, user_id, WAITING)).fetchone() is not None
+
     # --- user/email.lua -----------------------------------------------------------------
 
     def mail_list(self, form):
@@ -274,9 +285,26 @@ class MailBox:
         return [{"type": "jiangli", "id": kind, "num": count}]
 
 
+def _flagging(route, box):
+    """The route, with "isemail" of its reply telling whether mail waits for the player."""
+    def answer(form):
+        reply = route(form)
+        first = reply["result"][0] if reply.get("result") else None
+        if not isinstance(first, dict) or first.get("status") != 1:
+            return reply
+        holder = first.get("netdata") if isinstance(first.get("netdata"), dict) else first
+        if "isemail" in holder:
+            holder["isemail"] = box.waiting(_int_field(form, "userID"))
+        return reply
+    return answer
+
+
 def register(game):
     game.store.add_schema(SCHEMA)
     box = MailBox(game)
+    # The login data and the upload replies say whether mail waits (the menu's badge).
+    for path in ("user/data.lua", "user/newdata.lua", "user/updatedata.lua"):
+        game.routes[path] = _flagging(game.routes[path], box)
     game.routes["user/email.lua"] = box.mail_list
     game.routes["user/email_caozuo.lua"] = box.answer
     game.routes["user/email_fasong.lua"] = box.ask
