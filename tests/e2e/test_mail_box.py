@@ -50,7 +50,8 @@ try:
         assert invite[0] > 220 and 100 < invite[1] < 200 and invite[2] < 100, invite
         anna_id = int(anna.settings()["userID"])
         bert_id = int(bert.settings()["userID"])
-        seed(db_path, "INSERT INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, 1)", (anna_id, bert_id))
+        asked = server.first("user/contact_new.lua", userID=anna_id, new_contact_userID=bert_id)
+        assert asked["status"] == 1, asked
         assert server.first("user/duihuanma.lua", userID=bert_id, duihuama="ZUANSHI50")["status"] == 1
 
         # Bert accepts Anna's request, then claims the diamonds on the system-mail tab.

@@ -10,6 +10,7 @@ client, so an index names the same row on both sides until the list is asked aga
 """
 import time
 
+from friends import DEFAULT_NAME
 from store import Refused
 
 SCHEMA = """
@@ -101,7 +102,7 @@ class MailBox:
                                  "AND member IN ('name', 'touxiang')", (user_id,)).fetchall())
         name = values.get("name")
         avatar = values.get("touxiang")
-        return (name if isinstance(name, str) and name else "玩家%d" % user_id,
+        return (name if isinstance(name, str) and name else DEFAULT_NAME % user_id,
                 avatar if isinstance(avatar, int) and 1 <= avatar <= 12 else 1)
 
     @staticmethod
