@@ -81,9 +81,10 @@ protected:
     // A tap at the centre of a shown node, on a drawn frame (drawing lays the pages out).
     void tapNode(engine::Node* node)
     {
-        ASSERT_NE(node, nullptr);
+        auto* widget = dynamic_cast<Widget*>(node);
+        ASSERT_NE(widget, nullptr);
         renderFrame(scene);
-        tap(node->convertToWorldSpace(node->getAnchorPointInPoints()));
+        tapCentre(widget);
         advance(0.0f);
     }
     void tapNamed(const std::string& name, engine::Node* under = nullptr) { tapNode(find(under ? under : box, name)); }
@@ -168,8 +169,8 @@ TEST_F(EmailLayerTest, OpensFromTheMenuAtZSixAsksForTheListAndShowsTheInviteUnti
     tapNamed("Button_yqhy");
     HaoYouLayer* friends = only<HaoYouLayer>();
     ASSERT_NE(friends, nullptr);
-    ASSERT_FALSE(friends->calls().empty());
-    EXPECT_EQ(friends->calls().back(), "showAddPanel 1");
+    EXPECT_TRUE(friends->getDirect()) << "opened on its add panel, as from the mail box";
+    EXPECT_TRUE(shown(friends, "Image_tzhy01"));
     EXPECT_EQ(only<EmailLayer>(), box);
 }
 
