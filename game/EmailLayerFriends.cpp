@@ -7,6 +7,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/TextAtlas.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/ClonedRows.h"
 #include "game/EmailLayer.h"
 #include "game/GameScene.h"
 #include "game/NetReply.h"
@@ -35,18 +36,7 @@ void EmailLayer::refreshHaoyouList()
     }
     auto* view = dynamic_cast<engine::ui::ScrollView*>(widget(kView));
     if (view != nullptr) {
-        for (int tag = 0; tag < 3; ++tag) {
-            if (engine::Node* model = view->getChildByName(kCells[tag])) {
-                model->setTag(tag);
-            }
-        }
-        for (int tag = 0;; ++tag) {
-            engine::Node* cell = view->getChildByTag(tag);
-            if (cell == nullptr) {
-                break;
-            }
-            cell->setVisible(false);
-        }
+        ClonedRows::reset(view, {kCells[0], kCells[1], kCells[2]});
         // As many rows as the friends fill, the first where the layout has it below the top.
         const int rows = static_cast<int>((_haoyou.size() + kFriendsPerRow - 1) / kFriendsPerRow);
         view->setInnerContainerSize(engine::Size(view->getSize().width, _rowPitch * static_cast<float>(rows)));
@@ -63,22 +53,11 @@ void EmailLayer::refreshHaoyouList()
     }
     const float top = view->getInnerContainerSize().height - (_friendViewHeight - _firstCell.y);
     for (size_t i = 0; i < _haoyou.size(); ++i) {
-        auto* cell = dynamic_cast<CheckBox*>(view->getChildByTag(static_cast<int>(i)));
+        auto* cell = dynamic_cast<CheckBox*>(ClonedRows::at(view, kCells[0], i, kScreen));
         if (cell == nullptr) {
-            auto* model = dynamic_cast<CheckBox*>(view->getChildByName(kCells[0]));
-            if (model == nullptr) {
-                engine::log("%s: its layout has no cell %s", kScreen, kCells[0]);
-                return;
-            }
-            cell = dynamic_cast<CheckBox*>(model->clone());
-            if (cell == nullptr) {
-                return;
-            }
-            cell->setTag(static_cast<int>(i));
-            view->addChild(cell);
+            return;
         }
         const YouJianData& friendData = _haoyou[i];
-        cell->setVisible(true);
         cell->setTouchEnabled(true);
         cell->addEventListener([this](engine::Ref* sender, CheckBox::EventType type) { haoyouCallBack(sender, type); });
         cell->setPosition(engine::Vec2(_firstCell.x + _columnPitch * static_cast<float>(i % kFriendsPerRow),

@@ -5,6 +5,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/ClonedRows.h"
 #include "game/EmailLayer.h"
 #include "game/LiBaoLayer.h"
 #include "game/NetManage.h"
@@ -65,18 +66,7 @@ Widget* EmailLayer::prepareRows(const char* view, const char* const models[2], f
     if (scroll == nullptr) {
         return nullptr;
     }
-    for (int tag = 0; tag < 2; ++tag) {
-        if (engine::Node* model = scroll->getChildByName(models[tag])) {
-            model->setTag(tag);
-        }
-    }
-    for (int tag = 0;; ++tag) {
-        engine::Node* row = scroll->getChildByTag(tag);
-        if (row == nullptr) {
-            break;
-        }
-        row->setVisible(false);
-    }
+    ClonedRows::reset(scroll, {models[0], models[1]});
     scroll->setInnerContainerSize(
         engine::Size(scroll->getSize().width, static_cast<float>(static_cast<int>(pitch * static_cast<float>(rows)))));
     return scroll;
@@ -84,22 +74,11 @@ Widget* EmailLayer::prepareRows(const char* view, const char* const models[2], f
 
 Widget* EmailLayer::rowAt(Widget* view, const char* model, size_t i, float pitch)
 {
-    const int tag = static_cast<int>(i);
-    auto* row = dynamic_cast<Widget*>(view->getChildByTag(tag));
-    if (row == nullptr) {
-        auto* first = dynamic_cast<Widget*>(view->getChildByName(model));
-        if (first == nullptr) {
-            engine::log("%s: its layout has no row %s", kScreen, model);
-            return nullptr;
-        }
-        row = first->clone();
-        row->setTag(tag);
-        view->addChild(row);
-    }
+    Widget* row = ClonedRows::at(view, model, i, kScreen);
     const auto* scroll = dynamic_cast<engine::ui::ScrollView*>(view);
-    const float height = scroll != nullptr ? scroll->getInnerContainerSize().height : 0.0f;
-    row->setVisible(true);
-    row->setPositionY(height - pitch * static_cast<float>(i + 1));
+    if (row != nullptr && scroll != nullptr) {
+        row->setPositionY(scroll->getInnerContainerSize().height - pitch * static_cast<float>(i + 1));
+    }
     return row;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/ClonedRows.h"
 #include "game/GameScene.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -115,14 +116,13 @@ void LiBaoLayer::showLibao(int id)
         }
         return;
     }
-    hideCells(view);
+    ClonedRows::reset(view, {kTemplates[0], kTemplates[1], kTemplates[2]});
     const int rows = LibaoContent::rows(_cells.size());
     const float height = view->getSize().height;
     view->setInnerContainerSize(engine::Size(view->getSize().width, static_cast<float>(rows) * LibaoContent::kRowHeight));
     for (size_t k = 0; k < _cells.size(); ++k) {
-        Widget* cell = cellAt(view, k);
+        Widget* cell = ClonedRows::at(view, kTemplates[0], k, kScreen);
         if (cell != nullptr) {
-            cell->setVisible(true);
             cell->setPosition(LibaoContent::gridPosition(k, rows, height));
         }
         fillCell(cell, _cells[k], packs);
@@ -163,39 +163,6 @@ void LiBaoLayer::fillCell(Widget* cell, LibaoCell& item, const LibaoContent& pac
         return;
     }
     player->addJiangli(item.item, item.count);
-}
-
-Widget* LiBaoLayer::cellAt(Widget* view, size_t k)
-{
-    const int tag = static_cast<int>(k);
-    if (auto* cell = dynamic_cast<Widget*>(view->getChildByTag(tag))) {
-        return cell;
-    }
-    auto* model = dynamic_cast<Widget*>(view->getChildByName(kTemplates[0]));
-    if (model == nullptr) {
-        engine::log("%s: its layout has no cell %s", kScreen, kTemplates[0]);
-        return nullptr;
-    }
-    Widget* cell = model->clone();
-    cell->setTag(tag);
-    view->addChild(cell);
-    return cell;
-}
-
-void LiBaoLayer::hideCells(Widget* view)
-{
-    for (int tag = 0; tag < 3; ++tag) {
-        if (engine::Node* cell = view->getChildByName(kTemplates[tag])) {
-            cell->setTag(tag);
-        }
-    }
-    for (int tag = 0;; ++tag) {
-        engine::Node* cell = view->getChildByTag(tag);
-        if (cell == nullptr) {
-            break;
-        }
-        cell->setVisible(false);
-    }
 }
 
 void LiBaoLayer::lingquCallBack(engine::Ref* sender, Widget::TouchEventType type)

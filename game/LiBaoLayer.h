@@ -40,8 +40,6 @@ public:
 private:
     // Fills cell k and grants what it shows; a drawn ingredient replaces the cell.
     void fillCell(engine::ui::Widget* cell, LibaoCell& item, const LibaoContent& packs);
-    engine::ui::Widget* cellAt(engine::ui::Widget* view, size_t k);
-    void hideCells(engine::ui::Widget* view);
     void closed();
     engine::ui::Widget* widget(const char* name) const;
 
