@@ -25,6 +25,7 @@ class Tables:
     soup bases at 100) and the number of map chests."""
 
     def __init__(self, resources):
+        self.resources = resources
         first = next((row for row in _rows(resources, "shoucaishu") if row.get("id") == "1"), None)
         self.ingredients = {}
         for ingredient in range(1, INGREDIENTS):
