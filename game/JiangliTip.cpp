@@ -117,6 +117,15 @@ std::vector<JiangliTip::Item> JiangliTip::items(const std::string& list)
     return found;
 }
 
+std::vector<int> JiangliTip::numbers(const std::string& list)
+{
+    std::vector<int> found;
+    for (const std::string& piece : pieces(list, ',')) {
+        found.push_back(std::atoi(piece.c_str()));
+    }
+    return found;
+}
+
 std::string JiangliTip::itemName(int id)
 {
     if (id >= kFirstGiftPack) {
@@ -126,7 +135,9 @@ std::string JiangliTip::itemName(int id)
         return cell("xml/zhuangshi.xml", id, "mingcheng");
     }
     if (id <= kLastProp) {
-        return cell("xml/daojubiao.xml", id, "name");
+        const std::string name = cell("xml/daojubiao.xml", id, "name");
+        // Coins and diamonds have no prop row: their words name them.
+        return name.empty() ? word(engine::formatString("jiangli_%d", id).c_str()) : name;
     }
     return "";
 }

@@ -24,6 +24,8 @@ public:
     // A reward list of a table cell: items joined by ";", each an id and a count joined
     // by ","; empty pieces are skipped, numbers read as atoi does.
     static std::vector<Item> items(const std::string& list);
+    // Numbers joined by "," (empty pieces skipped), as atoi reads them.
+    static std::vector<int> numbers(const std::string& list);
 
     // Gift packs (5001 and up) from "xml/libaobiao.xml", decorations (2001 to 5000) from
     // "xml/zhuangshi.xml", props, coins and diamonds (below 100) from

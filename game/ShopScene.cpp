@@ -146,12 +146,19 @@ void ShopScene::initJieMian()
         words->setVisible(level != topLevel);
     }
     fillGift(widget("Image_143"), record, "AtlasLabel_djs01", true);
-    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget("ProgressBar_cz01"))) {
-        bar->setPercent(percentOf(have, needed));
-    }
+    setBar(widget("ProgressBar_cz01"), percentOf(have, needed));
     setText(widget("AtlasLabel_czz01"), engine::formatString("%d:%d", std::min(have, needed), needed));
     setText(widget("Label_zgm01"), std::to_string(std::max(0, needed - have)));
     setText(widget("Label_zgms01"), std::to_string(nextLevel));
+}
+
+void ShopScene::setBar(engine::ui::Widget* widget, float percent)
+{
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget)) {
+        bar->setPercent(percent);
+        // An empty bar would still show its rounded end.
+        bar->setVisible(percent > 0.0f);
+    }
 }
 
 float ShopScene::percentOf(int have, int needed)

@@ -63,6 +63,7 @@ private:
     // ShopScene.cpp: the summary, the opening and the buttons.
     void initJieMian();
     static float percentOf(int have, int needed);
+    static void setBar(engine::ui::Widget* bar, float percent);
     void playCelebration();
     void prepareShow();
     void updateLabels(float dt);

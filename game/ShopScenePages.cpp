@@ -27,7 +27,8 @@ namespace {
 const char* const kEffectFile = "animation/effect/shoujit.plist";
 const float kEffectRadius = 25.0f;
 const float kEffectTurnSeconds = 2.0f;
-const int kPrivilegeLines = 7;
+// The layout's privilege lines; a level with more kinds shows as many as fit.
+const int kPrivilegeLines = 9;
 const int kPageDots = 5;
 const int kShortageKind = 2;
 
@@ -109,17 +110,21 @@ void ShopScene::fillPrivilegePage(engine::ui::Widget* page, int index, const VIP
 
 void ShopScene::fillPrivilegeLines(engine::ui::Widget* page, const VIPData& record)
 {
-    const std::vector<JiangliTip::Item> kinds = JiangliTip::items(record.xstq);
+    const std::vector<int> kinds = JiangliTip::numbers(record.xstq);
     for (int line = 1; line <= kPrivilegeLines; ++line) {
-        engine::ui::Widget* label = widgetIn(page, engine::formatString("Label_tiaojian0%d", line).c_str());
+        engine::ui::Widget* label =
+            engine::ui::WidgetSeek::findByName(page, engine::formatString("Label_tiaojian0%d", line));
         if (label == nullptr) {
-            continue;
+            if (static_cast<size_t>(line) <= kinds.size()) {
+                engine::log("ShopScene: VIP %d shows %d of its %zu privileges", record.viplevel, line - 1, kinds.size());
+            }
+            return;
         }
         if (static_cast<size_t>(line) > kinds.size()) {
             label->setVisible(false);
             continue;
         }
-        const int kind = kinds[static_cast<size_t>(line) - 1].id;
+        const int kind = kinds[static_cast<size_t>(line) - 1];
         setText(label, engine::formatString("%d.", line) + privilegeText(kind, record.id));
         label->setVisible(true);
     }
@@ -182,9 +187,7 @@ void ShopScene::showPrivilegePage(int index)
     const int have = UserData::getInstance()->getIntForKey("jileivipzuanshi", 0);
     setText(widget("AtlasLabel_vipj01"), std::to_string(record.viplevel));
     setText(widget("AtlasLabel_czz02"), engine::formatString("%d:%d", std::min(needed, have), needed));
-    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget("ProgressBar_cz02"))) {
-        bar->setPercent(percentOf(have, needed));
-    }
+    setBar(widget("ProgressBar_cz02"), percentOf(have, needed));
     setText(widget("Label_ljzs01"), std::to_string(needed));
 }
 

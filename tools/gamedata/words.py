@@ -124,4 +124,7 @@ WORDS = {
     "tongjilajixiangcishu": "垃圾箱使用次数",
     "tongjicgbcsccishu": "补充食材次数",
     "tongjibcsjcdtccishu": "补充时间次数",
+    # Names of the reward ids without a row of their own (item tips)
+    "jiangli_9": "金币",
+    "jiangli_10": "钻石",
 }
