@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
+import vip  # noqa: E402
 
 HOST = "127.0.0.1"
 PREFIX = "/zrelease/"
@@ -37,7 +38,7 @@ DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 
 
 # The modules of the paths beyond accounts and player data; each has register(game).
-TOPIC_MODULES = ()
+TOPIC_MODULES = (vip,)
 
 
 class BadRequest(Exception):

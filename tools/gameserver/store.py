@@ -133,6 +133,11 @@ class Store:
 
     # --- for the topic modules ------------------------------------------------------
 
+    @property
+    def tables(self):
+        """The game's data tables (their folder: tables.resources)."""
+        return self._tables
+
     def add_schema(self, sql):
         """Creates a topic module's tables (CREATE TABLE IF NOT EXISTS ...)."""
         with self._lock:
