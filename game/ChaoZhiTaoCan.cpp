@@ -129,6 +129,7 @@ void ChaoZhiTaoCan::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchE
         return;
     }
     playClickSound();
+    engine::log("savlen: %s ENDED", button->getName().c_str());
     if (button->getName() == "Button_guanbi") {
         FrameEndRemoval::schedule(this);
     } else if (button->getName() == "Button_tcgm01") {

@@ -168,6 +168,7 @@ void EverydayPay::lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchE
         return;
     }
     playClickSound();
+    engine::log("savlen: %s ENDED", button->getName().c_str());
     if (button->getName() == "Button_guanbi") {
         FrameEndRemoval::schedule(this);
         return;

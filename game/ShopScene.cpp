@@ -211,6 +211,7 @@ void ShopScene::buttonEvent(engine::Ref* sender, engine::ui::Widget::TouchEventT
         return;
     }
     const std::string& name = button->getName();
+    engine::log("savlen: %s ENDED", name.c_str());
     if (name == "Button_tequan") {
         if (_shownPanel == kSummary) {
             openPrivileges(button);
