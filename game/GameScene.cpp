@@ -20,6 +20,7 @@
 #include "game/GameTools.h"
 #include "game/GuideManage.h"
 #include "game/LevelGuides.h"
+#include "game/MapGuides.h"
 #include "game/LevelManage.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
@@ -109,6 +110,7 @@ bool GameScene::init()
     initMusicSwitch();
     GuideManage::getInstance()->setGameScene(this);
     LevelGuides::registerWith(GuideManage::getInstance());
+    MapGuides::registerWith(GuideManage::getInstance());
     visibleSize = engine::Director::getInstance()->getVisibleSize();
     UserData::getInstance()->init();
     instance = this;

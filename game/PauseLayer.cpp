@@ -28,6 +28,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "game/GuideManage.h"
 #include "game/SXmlManage.h"
 #include "game/Sound.h"
 #include "game/UserData.h"
@@ -180,11 +181,29 @@ void PauseLayer::popIn(Widget* target)
 
 void PauseLayer::afterPopIn()
 {
+    // The map guides that open a level panel wait for it to be in.
+    GuideManage* guide = GuideManage::getInstance();
+    const int id = guide->getGuideId();
+    if (id == 10001 || id == 10002 || id == 10003 || id == 10005) {
+        guide->nextStep();
+    }
     // A sweep set up on panel 13 starts once its panel is in.
     if (saodangIndex == 0) {
         saodangIndex = 1;
         isSaodangRun = true;
     }
+}
+
+Widget* PauseLayer::getShownStartButton() const
+{
+    Widget* start = panel(14);
+    for (const char* sub : {"Panel_kstj01", "Panel_kstj02"}) {
+        Widget* container = seekIn(start, sub);
+        if (container != nullptr && container->isVisible()) {
+            return seekIn(container, "Button_14_quding");
+        }
+    }
+    return nullptr;
 }
 
 void PauseLayer::slideIn(Widget* target)

@@ -94,6 +94,8 @@ public:
     engine::ui::Widget* getRootWidget() const { return rootWidget; }
     // Where the restock panel (panel 19) stands once it has slid in.
     engine::Vec2 getRestockHome() const { return restockHome; }
+    // The start button of the level panel's sub-panel that is shown; null when none is.
+    engine::ui::Widget* getShownStartButton() const;
     // The first widget of that name under the layout's root; null (not logged) when none.
     engine::ui::Widget* getWidgetByName(const std::string& name) const;
     const std::vector<LevelData>& getGuanKaList() const { return guanKaList; }

@@ -32,7 +32,7 @@ finally:
 with game.session() as s:
     # A player past level 1's guide (its own road is tested on its own).
     s.run(frames=60).ok()
-    s.set_integers({"normalGuide_1": 1})
+    s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
     # The recipe button opens the book over the paused level; its close button resumes it.
     run = s.run(frames=200, script=LEVEL + ["130 tap @Button_anniu_4", "160 probe @Label_1_4",
                                             "170 tap @Button_guanbi", "190 tap @Button_pause"],

@@ -19,8 +19,21 @@ with game.session() as s:
     seeds = re.findall(r"random seed (\d+)", plain.stdout)
     assert len(seeds) == 1, plain.describe()
 
-    # Offline: start loads the screens over nine frames, the cover leaves, then the menu
-    # opens the shop, whose close button exists only when the shop is open.
+    # Offline, a new player's first menu runs the first map guide: a tap anywhere, the lit
+    # level image, then the level panel's start button (once the panel has popped in)
+    # start level 1; the guide's taps reach only what it lights.
+    guided = s.run(frames=260, script=[START, "100 tap 425 460", "140 tap @Button_menu_8", "180 tap @Image_yigk1_0",
+                                       "240 tap @Button_14_quding"], shots={236: "guide"}).ok()
+    assert not guided.logged("savlen: Button_menu_8 ENDED") and not guided.logged("ShangDian"), guided.describe()
+    assert not guided.logged("MapGuides:"), guided.describe()
+    settings = s.settings()
+    assert settings.get("mapGuide_1") == 1 and settings.get("YinDaoNum") == 1, settings
+    assert settings.get("tili") == 25, "a full player gets no stamina on top and pays the start"
+    start = guided.shot("guide").at_widget(guided, "Button_14_quding")
+    assert start[1] > start[0] and start[1] > start[2], start
+
+    # The guide is offered once: the menu opens the shop, whose close button exists only
+    # when the shop is open.
     menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "90 tap @Button_guanbi"],
                  shots={119: "menu"}).ok()
     assert menu.logged("BeginLayer: offline start"), menu.describe()
@@ -44,17 +57,18 @@ try:
     with game.session() as s:
         # Channel "ios": the server's time brings the announcement over the start screen;
         # once it is closed, the local kit logs in, the game server accepts its account
-        # and the main menu opens online, with the promotion pop-up over it.
-        # Frames run as fast as the machine allows: the script awaits what the server's
-        # replies bring.
+        # and the main menu opens online with the first map guide, and so without the
+        # promotion pop-up. Frames run as fast as the machine allows: the script awaits
+        # what the server's replies bring.
         online = s.run(frames=900, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
-                                           "150 tap @Button_Kaishi", "440 await @Button_guanbi 1500",
-                                           "470 tap @Button_guanbi"], server=server.base).ok()
+                                           "150 tap @Button_Kaishi", "440 await @Image_yigk1_0 1500"],
+                       server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
         assert online.logged("BeginLayer: login accepted"), online.describe()
         assert online.logged("BeginLayer: toGame"), online.describe()
-        assert online.stdout.count("savlen: Button_guanbi ENDED") == 2, online.describe()
+        assert online.stdout.count("savlen: Button_guanbi ENDED") == 1, online.describe()
         assert int(s.settings().get("zhuce", 0)) == 1, s.settings()
+        assert int(s.settings().get("mapGuide_1", 0)) == 1, s.settings()
 
     with game.session() as s:
         # Channel "chankit" loads no plug-ins: a player without an account gets the

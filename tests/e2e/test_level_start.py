@@ -12,7 +12,7 @@ with game.session() as s:
     # A player past level 1's guide (its own road is tested on its own): a first start
     # makes the new player, then the guide is marked done.
     s.run(frames=60).ok()
-    s.set_integers({"normalGuide_1": 1})
+    s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
     run = s.run(frames=110, script=LEVEL[:3], shots={108: "start"}).ok()
     start = run.shot("start")
     # The level start's cream board over the dimmed main menu, the level's number in gold.

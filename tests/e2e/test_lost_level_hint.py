@@ -19,7 +19,7 @@ with game.session() as s:
     # A player past level 1's guide (its own road is tested on its own): a first start
     # makes the new player, then the guide is marked done.
     s.run(frames=60).ok()
-    s.set_integers({"normalGuide_1": 1})
+    s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
     run = s.run(frames=FRAMES, script=SCRIPT, shots={FRAMES - 1: "upgrades"}, timeout=280).ok()
     # The probe found the hint's button shown (a probe looks at visible nodes only).
     assert run.logged("touch script: @Button_3_shengji at"), "the hint came\n" + run.describe()

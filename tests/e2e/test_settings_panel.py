@@ -12,6 +12,9 @@ SETTINGS = ["5 tap @Button_Kaishi", "80 tap @Image_tx01", "105 tap @Button_szxta
 
 game = Savlen.from_argv()
 with game.session() as s:
+    # A player who has seen the first map guide (its road is tested on its own).
+    s.run(frames=2).ok()
+    s.set_integers({"mapGuide_1": 1})
     run = s.run(frames=150, script=SETTINGS, shots={148: "settings"}).ok()
     assert not run.logged("has no widget"), run.describe()
     settings = s.settings()

@@ -30,11 +30,16 @@ std::string currentTestName()
     return name;
 }
 
-// The path written, or a note that it could not be.
+// The path written, or a note that it could not be. Saved opaque, as a window shows the
+// frame: blending under masks leaves alpha below 255, which viewers show washed out.
 std::string saveImage(const std::string& fileName, const RgbaImage& image)
 {
     const std::string path = testOutputPath(fileName);
-    return hostkit::writePng(path, image.width, image.height, image.pixels) ? path : "(not saved: " + path + ")";
+    std::vector<uint8_t> opaque = image.pixels;
+    for (size_t alpha = 3; alpha < opaque.size(); alpha += 4) {
+        opaque[alpha] = 255;
+    }
+    return hostkit::writePng(path, image.width, image.height, opaque) ? path : "(not saved: " + path + ")";
 }
 
 RgbaImage currentFrame(const hostkit::GLSurface* surface)

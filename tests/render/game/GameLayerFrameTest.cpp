@@ -233,7 +233,7 @@ TEST_F(GameLayerFrameTest, AGuestTakesItsPlatePaysAndLeaves)
         bool sawPleased = false;
         for (int i = 0; i < 600 && level->seatBusy[seat] != 0; ++i) {
             play(1);
-            sawPleased = sawPleased || movement(seat).size() > 2 && movement(seat).substr(movement(seat).size() - 2) == "05";
+            sawPleased = sawPleased || (movement(seat).size() > 2 && movement(seat).substr(movement(seat).size() - 2) == "05");
         }
         EXPECT_EQ(level->seatBusy[seat], 0) << serving.pay;
         EXPECT_EQ(level->seatBusy[neighbour], 1) << "the neighbour keeps its seat";

@@ -89,9 +89,6 @@ TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
     EXPECT_EQ(root->getBeginLayer(), nullptr);
     advance(0.0f);
     EXPECT_TRUE(children<BeginLayer>().empty());
-    EXPECT_EQ(UserData::getInstance()->getIntForKey(
-                  "mapGuide_" + std::to_string(UserData::getInstance()->getGuankaTh()), 0),
-        1) << "the menu offered the map guide of the highest level reached";
     EXPECT_EQ(sound.calls.back(), "music beijing2.mp3 loop");
 
     // Step 1 asked for the day's sign-in state, with the waiting overlay up.

@@ -68,6 +68,7 @@ TEST_F(GuideManageTest, DoneFlagsAndIdsWithoutABuilder)
              Case{"level guide 4", 0}}) {
         player->setIsLianwang(false);
         if (c.n > 0) {
+            player->setIntForKey(engine::formatString("mapGuide_%d", c.n), 0);
             guide->startMapGuide(c.n);
             EXPECT_EQ(guide->getGuideId(), 10000 + c.n) << c.what;
             EXPECT_EQ(player->getIntForKey(engine::formatString("mapGuide_%d", c.n), 0), 1) << c.what;

@@ -59,6 +59,9 @@ void RootLayerTest::SetUp()
     UserData* player = UserData::getInstance();
     player->setDeviceClock([this] { return now; });
     beforeScene();
+    for (int n = 1; n <= 10 && !offerMapGuides; ++n) {
+        player->setIntForKey("mapGuide_" + std::to_string(n), 1);
+    }
     scene = GameScene::createGameScene();
     ASSERT_NE(scene, nullptr);
     director->runWithScene(scene);

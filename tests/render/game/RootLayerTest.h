@@ -29,6 +29,9 @@ protected:
     // Runs after the managers were reset and before the root layer is built: settings
     // the player starts with.
     virtual void beforeScene() {}
+    // The main menu's tutorial guides are offered only when a test asks for them (in
+    // beforeScene): every other test starts as a player who has seen them.
+    bool offerMapGuides = false;
 
     // One Scheduler step of dt seconds (0 starts the clocks of new actions and timers).
     void advance(float dt, int steps = 1);
