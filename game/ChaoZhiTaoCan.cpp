@@ -183,12 +183,7 @@ void ChaoZhiTaoCan::onBuyResponse(NetState state, engine::__String* reply, int p
 
 void ChaoZhiTaoCan::itemCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
 {
-    auto* icon = dynamic_cast<engine::ui::Widget*>(sender);
-    if (type != engine::ui::Widget::TouchEventType::ENDED || icon == nullptr) {
-        return;
-    }
-    playClickSound();
-    JiangliTip::show(widget("Panel_cktik01"), icon, icon->getTag(), kScreen);
+    JiangliTip::iconTouched(widget("Panel_cktik01"), sender, type, kScreen);
 }
 
 engine::ui::Widget* ChaoZhiTaoCan::widget(const char* name) const

@@ -245,12 +245,7 @@ void EverydayPay::HttpResponseLingqu(NetState state, engine::__String* reply)
 
 void EverydayPay::tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
 {
-    auto* icon = dynamic_cast<engine::ui::Widget*>(sender);
-    if (type != engine::ui::Widget::TouchEventType::ENDED || icon == nullptr) {
-        return;
-    }
-    playClickSound();
-    JiangliTip::show(widget("Panel_cktik01"), icon, icon->getTag(), kScreen);
+    JiangliTip::iconTouched(widget("Panel_cktik01"), sender, type, kScreen);
 }
 
 engine::ui::Widget* EverydayPay::widget(const char* name) const

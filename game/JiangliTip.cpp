@@ -13,6 +13,7 @@
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/ScreenLayout.h"
+#include "game/Sound.h"
 
 namespace {
 
@@ -152,6 +153,17 @@ void JiangliTip::bindHide(engine::ui::Widget* panel)
     panel->addTouchEventListener([panel](engine::Ref*, engine::ui::Widget::TouchEventType) {
         panel->setVisible(false);
     });
+}
+
+void JiangliTip::iconTouched(engine::ui::Widget* panel, engine::Ref* sender,
+    engine::ui::Widget::TouchEventType type, const char* screen)
+{
+    auto* icon = dynamic_cast<engine::ui::Widget*>(sender);
+    if (type != engine::ui::Widget::TouchEventType::ENDED || icon == nullptr) {
+        return;
+    }
+    playClickSound();
+    show(panel, icon, icon->getTag(), screen);
 }
 
 void JiangliTip::show(engine::ui::Widget* panel, engine::ui::Widget* icon, int id, const char* screen)

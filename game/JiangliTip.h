@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-namespace ui {
-class Widget;
-} // namespace ui
-} // namespace engine
+#include "engine/widgets/Widget.h"
 
 // The reward screens' shared pieces (the VIP gifts, the daily top-up rewards, the value
 // packs): the name of a reward id for the item tip, the tip itself, and their texts
@@ -34,6 +30,9 @@ public:
 
     // The tip panel hides as soon as a touch begins on it.
     static void bindHide(engine::ui::Widget* panel);
+    // An item icon's touch handler: on ENDED, the click sound and show (the icon's tag
+    // is the item id).
+    static void iconTouched(engine::ui::Widget* panel, engine::Ref* sender, engine::ui::Widget::TouchEventType type, const char* screen);
     // Shows the panel with its bubble ("Image_167") at the icon's centre in world space
     // and the name of the item id in "Label_tsxx01".
     static void show(engine::ui::Widget* panel, engine::ui::Widget* icon, int id, const char* screen);

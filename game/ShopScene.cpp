@@ -275,12 +275,7 @@ void ShopScene::close(engine::ui::Widget* button)
 
 void ShopScene::itemCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
 {
-    auto* icon = dynamic_cast<engine::ui::Widget*>(sender);
-    if (type != engine::ui::Widget::TouchEventType::ENDED || icon == nullptr) {
-        return;
-    }
-    playClickSound();
-    JiangliTip::show(widget("Panel_cktik01"), icon, icon->getTag(), kScreen);
+    JiangliTip::iconTouched(widget("Panel_cktik01"), sender, type, kScreen);
 }
 
 engine::ui::Widget* ShopScene::widget(const char* name) const

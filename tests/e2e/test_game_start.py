@@ -34,7 +34,7 @@ with game.session() as s:
 
     # The guide is offered once: the menu opens the shop, whose close button exists only
     # when the shop is open.
-    menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "90 tap @Button_guanbi"],
+    menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "100 tap @Button_guanbi"],
                  shots={119: "menu"}).ok()
     assert menu.logged("BeginLayer: offline start"), menu.describe()
     assert menu.logged("BeginLayer: toGame"), menu.describe()
