@@ -91,7 +91,8 @@ WORDS = {
     # Friends
     "haoyoushangxian": "好友数量已达上限",
     "zaixian": "在线",
-    "gangganglikai": "刚刚离开",
+    "ganggang": "刚刚离开",
+    "gangganglikai": "%d天前来过",
     "yizhouyishang": "一周以上",
     "renshu": "人数",
     # Upgrade screen captions, shown in turn

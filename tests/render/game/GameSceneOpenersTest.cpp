@@ -94,6 +94,7 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         SCOPED_TRACE(c.opener);
         const ssize_t before = root->getChildrenCount();
         c.open();
+        root->hideDengDai(); // a screen that asks the server at once shows the waiting overlay
         ASSERT_EQ(root->getChildrenCount(), before + 1);
         engine::Node* screen = newest();
         EXPECT_TRUE(c.kind(screen));

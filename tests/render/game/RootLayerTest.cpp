@@ -11,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/widgets/Widget.h"
 #include "engine/text/LabelProtocol.h"
 #include "game/ActionManage.h"
 #include "game/BeginLayer.h"
@@ -94,6 +95,12 @@ void RootLayerTest::touch(engine::EventTouch::Phase phase, const engine::Vec2& a
     event.setPhase(phase);
     event.setTouches({finger});
     director->getEventDispatcher()->dispatchEvent(&event);
+}
+
+void RootLayerTest::tapCentre(engine::ui::Widget* widget)
+{
+    const engine::Size size = widget->getContentSize();
+    tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
 }
 
 void RootLayerTest::advance(float dt, int steps)

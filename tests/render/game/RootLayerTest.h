@@ -14,6 +14,9 @@
 namespace engine {
 class Scene;
 class Touch;
+namespace ui {
+class Widget;
+} // namespace ui
 } // namespace engine
 
 namespace roottest {
@@ -54,6 +57,8 @@ protected:
         touch(engine::EventTouch::Phase::BEGAN, at);
         touch(engine::EventTouch::Phase::ENDED, at);
     }
+    // A tap at the centre of widget, as a finger makes it.
+    void tapCentre(engine::ui::Widget* widget);
     // Draws the running scene and saves it in test-output/; the path.
     std::string drawScene(const std::string& fileName);
 
