@@ -288,6 +288,14 @@ TEST_F(ShopSceneTest, TheEffectsMarkWhatCanBeClaimedAndTurnAgainAtEachOpening)
     EXPECT_EQ(shop->getLingquButtons().at(1)->getChildByTag(ShopScene::kLingquEffectTag)->getNumberOfRunningActions(),
         1u);
 
+    // The privileges open on the next level's page; one back is VIP 2's gift to claim.
+    press(seek("Button_tequan"));
+    press(seek("Button_fyy01"));
+    advance(0.0f);
+    advance(0.2f, 3);
+    EXPECT_EQ(shop->getCurrentPage(), 1);
+    drawScene("ShopSceneTest.claimable.png");
+
     player->setIntForKey("zuanshi", 30);
     press(shop->getLingquButtons().at(1));
     EXPECT_FALSE(tequan->getChildByTag(ShopScene::kTequanEffectTag)->isVisible()) << "nothing left to claim";
