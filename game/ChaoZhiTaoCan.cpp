@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
-#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/FrameEndRemoval.h"
@@ -25,13 +24,6 @@ const char* const kPackTable = "xml/chaozhitaocan.xml";
 const char* const kGiftTable = "xml/libaobiao.xml";
 const int kShortageKind = 2;
 const float kPromptSeconds = 2.0f;
-
-void setText(engine::ui::Widget* widget, const std::string& text)
-{
-    if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
-        label->setString(text);
-    }
-}
 
 int packCell(int row, const char* column)
 {
@@ -89,8 +81,8 @@ void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
         button->addTouchEventListener(
             [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { menuCallBack(sender, type); });
     }
-    setText(widgetIn(pack, "AtlasLabel_sz02"), std::to_string(packCell(row, "price")));
-    setText(engine::ui::WidgetSeek::findByName(pack, "Label_tcmc"), giftCell(wuping, "name"));
+    JiangliTip::setText(widgetIn(pack, "AtlasLabel_sz02"), std::to_string(packCell(row, "price")));
+    JiangliTip::setText(engine::ui::WidgetSeek::findByName(pack, "Label_tcmc"), giftCell(wuping, "name"));
     const std::vector<JiangliTip::Item> items = JiangliTip::items(giftCell(wuping, "content"));
     for (size_t k = 1;; ++k) {
         engine::ui::Widget* slot = engine::ui::WidgetSeek::findByName(pack, engine::formatString("Image_qdg0%zu", k));
@@ -113,13 +105,13 @@ void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(widgetIn(slot, "Image_hdc01"))) {
             picture->loadTexture(engine::formatString("richong/hds%d.png", item.id));
         }
-        setText(widgetIn(slot, "AtlasLabel_hdcs01"), engine::formatString(":%d", item.count));
+        JiangliTip::setText(widgetIn(slot, "AtlasLabel_hdcs01"), engine::formatString(":%d", item.count));
     }
 }
 
 void ChaoZhiTaoCan::updateZuanshi(float)
 {
-    setText(widget("AtlasLabel_wjzssz01"), std::to_string(UserData::getInstance()->getZuanshi()));
+    JiangliTip::setText(widget("AtlasLabel_wjzssz01"), std::to_string(UserData::getInstance()->getZuanshi()));
 }
 
 void ChaoZhiTaoCan::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
@@ -154,7 +146,8 @@ void ChaoZhiTaoCan::buy(int row)
     const std::string params = engine::formatString("pid=%d", packCell(row, "wuping"));
     // The reply takes the price of the pack it answers, whatever was tapped since.
     NetManage::getInstance()->sendMessageID(kPath, params.c_str(),
-        _liveness.guard([this, price](NetState state, engine::__String* reply) { onBuyResponse(state, reply, price); }));
+        _liveness.guard(
+            [this, price](NetState state, engine::__String* reply) { onBuyResponse(state, reply, price); }));
 }
 
 void ChaoZhiTaoCan::onBuyResponse(NetState state, engine::__String* reply, int price)

@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
-#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
 #include "game/FrameEndRemoval.h"
@@ -24,13 +23,6 @@ const char* const kItemTemplate = "Image_qdg01";
 const char* const kClaimImage = "richong/hd014_1.png";
 const char* const kTopUpImage = "richong/hd014_2.png";
 const float kPromptSeconds = 2.0f;
-
-void setText(engine::ui::Widget* widget, const std::string& text)
-{
-    if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
-        label->setString(text);
-    }
-}
 
 std::string filledWord(const char* key, int value)
 {
@@ -70,7 +62,7 @@ bool EverydayPay::init()
 void EverydayPay::initList()
 {
     UserData* player = UserData::getInstance();
-    setText(widget("Label_czs01"), filledWord("jiazhiduoshaoyuan", player->everydayPay));
+    JiangliTip::setText(widget("Label_czs01"), filledWord("jiazhiduoshaoyuan", player->everydayPay));
     engine::ui::Widget* list = widget("ScrollView_mrjl05");
     engine::ui::Widget* first = widgetIn(list, kRowTemplate);
     if (list == nullptr || first == nullptr) {
@@ -100,8 +92,8 @@ void EverydayPay::initList()
 
 void EverydayPay::fillRow(engine::ui::Widget* row, int index, const everydaypayData& tier)
 {
-    setText(widgetIn(row, "Label_czwb02"), filledWord("jiazhiduoshaoyuan", tier.needpay));
-    setText(widgetIn(row, "Label_czwb04"), filledWord("jiazhiduoshaozuan", tier.value));
+    JiangliTip::setText(widgetIn(row, "Label_czwb02"), filledWord("jiazhiduoshaoyuan", tier.needpay));
+    JiangliTip::setText(widgetIn(row, "Label_czwb04"), filledWord("jiazhiduoshaozuan", tier.value));
     int left = 0;
     if (auto* button = dynamic_cast<engine::ui::Button*>(widgetIn(row, "Button_lingqu"))) {
         button->setTag(index + 1);
@@ -149,7 +141,7 @@ void EverydayPay::fillItems(engine::ui::Widget* row, const everydaypayData& tier
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(widgetIn(item, "Image_hdc01"))) {
             picture->loadTexture(engine::formatString("richong/hds%d.png", items[index].id));
         }
-        setText(widgetIn(item, "AtlasLabel_hdcs01"), engine::formatString(":%d", items[index].count));
+        JiangliTip::setText(widgetIn(item, "AtlasLabel_hdcs01"), engine::formatString(":%d", items[index].count));
         if (engine::ui::Widget* badge = widgetIn(item, "Image_vipf01")) {
             badge->setVisible(false);
         }
@@ -158,7 +150,7 @@ void EverydayPay::fillItems(engine::ui::Widget* row, const everydaypayData& tier
 
 void EverydayPay::setClaimsLeft(engine::ui::Widget* row, int left)
 {
-    setText(ScreenLayout::find(row, "Label_sycs01", kScreen), filledWord("jinrishengyucishu", left));
+    JiangliTip::setText(ScreenLayout::find(row, "Label_sycs01", kScreen), filledWord("jinrishengyucishu", left));
 }
 
 void EverydayPay::lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)

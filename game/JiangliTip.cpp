@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
-#include "engine/widgets/Text.h"
+#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Widget.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -150,13 +150,12 @@ void JiangliTip::bindHide(engine::ui::Widget* panel)
     }
     panel->setVisible(false);
     panel->setTouchEnabled(true);
-    panel->addTouchEventListener([panel](engine::Ref*, engine::ui::Widget::TouchEventType) {
-        panel->setVisible(false);
-    });
+    panel->addTouchEventListener(
+        [panel](engine::Ref*, engine::ui::Widget::TouchEventType) { panel->setVisible(false); });
 }
 
-void JiangliTip::iconTouched(engine::ui::Widget* panel, engine::Ref* sender,
-    engine::ui::Widget::TouchEventType type, const char* screen)
+void JiangliTip::iconTouched(engine::ui::Widget* panel, engine::Ref* sender, engine::ui::Widget::TouchEventType type,
+    const char* screen)
 {
     auto* icon = dynamic_cast<engine::ui::Widget*>(sender);
     if (type != engine::ui::Widget::TouchEventType::ENDED || icon == nullptr) {
@@ -178,8 +177,13 @@ void JiangliTip::show(engine::ui::Widget* panel, engine::ui::Widget* icon, int i
         engine::Node* parent = bubble->getParent();
         bubble->setPosition(parent != nullptr ? parent->convertToNodeSpace(centre) : centre);
     }
-    if (auto* name = dynamic_cast<engine::ui::Text*>(ScreenLayout::find(panel, "Label_tsxx01", screen))) {
-        name->setString(itemName(id));
+    setText(ScreenLayout::find(panel, "Label_tsxx01", screen), itemName(id));
+}
+
+void JiangliTip::setText(engine::ui::Widget* widget, const std::string& text)
+{
+    if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
+        label->setString(text);
     }
 }
 
@@ -199,6 +203,6 @@ std::string JiangliTip::fillNumber(const std::string& format, double value)
     const std::string number = conversion.integer
         ? engine::formatString("%d", static_cast<int>(value))
         : engine::formatString("%.*f", conversion.precision < 0 ? 6 : conversion.precision, value);
-    return unescapePercents(format.substr(0, conversion.begin)) + number +
-        unescapePercents(format.substr(conversion.end));
+    return unescapePercents(format.substr(0, conversion.begin)) + number
+        + unescapePercents(format.substr(conversion.end));
 }

@@ -32,11 +32,14 @@ public:
     static void bindHide(engine::ui::Widget* panel);
     // An item icon's touch handler: on ENDED, the click sound and show (the icon's tag
     // is the item id).
-    static void iconTouched(engine::ui::Widget* panel, engine::Ref* sender, engine::ui::Widget::TouchEventType type, const char* screen);
+    static void iconTouched(engine::ui::Widget* panel, engine::Ref* sender, engine::ui::Widget::TouchEventType type,
+        const char* screen);
     // Shows the panel with its bubble ("Image_167") at the icon's centre in world space
     // and the name of the item id in "Label_tsxx01".
     static void show(engine::ui::Widget* panel, engine::ui::Widget* icon, int id, const char* screen);
 
+    // The text of a label widget (Text, TextAtlas, ...); nothing for null or another widget.
+    static void setText(engine::ui::Widget* widget, const std::string& text);
     // The "name" text of a key of "xml/words.xml" ("" when it has none).
     static std::string word(const char* key);
     // That text with its one number conversion ("%d", "%.1f", ...) filled with value; the

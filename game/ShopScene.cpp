@@ -8,10 +8,9 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/MoveTo.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Text.h"
@@ -32,13 +31,6 @@ const char* const kRiseMovement = "vip01";
 int accumulated()
 {
     return UserData::getInstance()->getIntForKey("jileivipzuanshi", 0);
-}
-
-void setText(engine::ui::Widget* widget, const std::string& text)
-{
-    if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
-        label->setString(text);
-    }
 }
 
 } // namespace
@@ -132,8 +124,8 @@ void ShopScene::initJieMian()
     const int level = UserData::getInstance()->getVipLevel();
     const int topLevel = records.empty() ? 0 : records.back().viplevel;
     const int nextLevel = std::clamp(level + 1, 1, std::max(1, topLevel));
-    setText(widget("AtlasLabel_m_vipj01"), std::to_string(level));
-    setText(widget("Label_viptequlb"), std::to_string(nextLevel));
+    JiangliTip::setText(widget("AtlasLabel_m_vipj01"), std::to_string(level));
+    JiangliTip::setText(widget("Label_viptequlb"), std::to_string(nextLevel));
     playCelebration();
     if (records.empty()) {
         engine::log("%s: no VIP records; the summary keeps its layout", kScreen);
@@ -147,9 +139,9 @@ void ShopScene::initJieMian()
     }
     fillGift(widget("Image_143"), record, "AtlasLabel_djs01", true);
     setBar(widget("ProgressBar_cz01"), percentOf(have, needed));
-    setText(widget("AtlasLabel_czz01"), engine::formatString("%d:%d", std::min(have, needed), needed));
-    setText(widget("Label_zgm01"), std::to_string(std::max(0, needed - have)));
-    setText(widget("Label_zgms01"), std::to_string(nextLevel));
+    JiangliTip::setText(widget("AtlasLabel_czz01"), engine::formatString("%d:%d", std::min(have, needed), needed));
+    JiangliTip::setText(widget("Label_zgm01"), std::to_string(std::max(0, needed - have)));
+    JiangliTip::setText(widget("Label_zgms01"), std::to_string(nextLevel));
 }
 
 void ShopScene::setBar(engine::ui::Widget* widget, float percent)
@@ -200,8 +192,8 @@ void ShopScene::playCelebration()
 void ShopScene::updateLabels(float)
 {
     UserData* player = UserData::getInstance();
-    setText(widget("AtlasLabel_wjzssz01"), std::to_string(player->getZuanshi()));
-    setText(widget("AtlasLabel_jinbi"), std::to_string(player->getJinbi()));
+    JiangliTip::setText(widget("AtlasLabel_wjzssz01"), std::to_string(player->getZuanshi()));
+    JiangliTip::setText(widget("AtlasLabel_jinbi"), std::to_string(player->getJinbi()));
 }
 
 void ShopScene::buttonEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
@@ -269,8 +261,8 @@ void ShopScene::slideTo(int panel)
 void ShopScene::close(engine::ui::Widget* button)
 {
     button->setVisible(false);
-    GameTools::popAction(engine::CallFunc::create([this] { FrameEndRemoval::schedule(this); }),
-        widget("Image_suofang"), false);
+    GameTools::popAction(engine::CallFunc::create([this] { FrameEndRemoval::schedule(this); }), widget("Image_suofang"),
+        false);
 }
 
 void ShopScene::itemCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)

@@ -77,7 +77,7 @@ private:
     void bind(engine::ui::Widget* button);
     void bind(const char* name);
 
-    engine::ui::Widget* _root = nullptr; // a child
+    engine::ui::Widget* _root = nullptr;       // a child
     engine::ui::PageView* _pageView = nullptr; // in _root
     int _shownPanel = kSummary;
     int _currentPage = 0;

@@ -9,7 +9,6 @@
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/RotateBy.h"
-#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Layout.h"
@@ -31,13 +30,6 @@ const float kEffectTurnSeconds = 2.0f;
 const int kPrivilegeLines = 9;
 const int kPageDots = 5;
 const int kShortageKind = 2;
-
-void setText(engine::ui::Widget* widget, const std::string& text)
-{
-    if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
-        label->setString(text);
-    }
-}
 
 int lingquState(int level)
 {
@@ -63,7 +55,8 @@ std::string privilegeText(int kind, int row)
 void ShopScene::initPrivilegePages()
 {
     _pageView = dynamic_cast<engine::ui::PageView*>(widget("PageView_vipxx01"));
-    setText(widget("Label_ljzs01"), std::to_string(UserData::getInstance()->getIntForKey("jileivipzuanshi", 0)));
+    JiangliTip::setText(widget("Label_ljzs01"),
+        std::to_string(UserData::getInstance()->getIntForKey("jileivipzuanshi", 0)));
     for (const char* name : {"Button_chongzhi", "Button_fyy01", "Button_fyz01"}) {
         bind(name);
     }
@@ -96,9 +89,9 @@ void ShopScene::initPrivilegePages()
 void ShopScene::fillPrivilegePage(engine::ui::Widget* page, int index, const VIPData& record)
 {
     page->setTag(index);
-    setText(widgetIn(page, "Label_vipt01"), std::to_string(record.viplevel));
-    setText(widgetIn(page, "Label_viptequlbs"), std::to_string(record.viplevel));
-    setText(widgetIn(page, "AtlasLabel_gmsz01"), std::to_string(record.tqlbjg));
+    JiangliTip::setText(widgetIn(page, "Label_vipt01"), std::to_string(record.viplevel));
+    JiangliTip::setText(widgetIn(page, "Label_viptequlbs"), std::to_string(record.viplevel));
+    JiangliTip::setText(widgetIn(page, "AtlasLabel_gmsz01"), std::to_string(record.tqlbjg));
     if (auto* claimButton = dynamic_cast<engine::ui::Button*>(widgetIn(page, "Button_lingqu"))) {
         bind(claimButton);
         claimButton->setTag(index);
@@ -116,7 +109,8 @@ void ShopScene::fillPrivilegeLines(engine::ui::Widget* page, const VIPData& reco
             engine::ui::WidgetSeek::findByName(page, engine::formatString("Label_tiaojian0%d", line));
         if (label == nullptr) {
             if (static_cast<size_t>(line) <= kinds.size()) {
-                engine::log("ShopScene: VIP %d shows %d of its %zu privileges", record.viplevel, line - 1, kinds.size());
+                engine::log("ShopScene: VIP %d shows %d of its %zu privileges", record.viplevel, line - 1,
+                    kinds.size());
             }
             return;
         }
@@ -125,7 +119,7 @@ void ShopScene::fillPrivilegeLines(engine::ui::Widget* page, const VIPData& reco
             continue;
         }
         const int kind = kinds[static_cast<size_t>(line) - 1];
-        setText(label, engine::formatString("%d.", line) + privilegeText(kind, record.id));
+        JiangliTip::setText(label, engine::formatString("%d.", line) + privilegeText(kind, record.id));
         label->setVisible(true);
     }
 }
@@ -137,7 +131,8 @@ void ShopScene::fillGift(engine::ui::Widget* container, const VIPData& record, c
     }
     const std::vector<JiangliTip::Item> gift = JiangliTip::items(record.viplibao);
     for (size_t n = 1;; ++n) {
-        engine::ui::Widget* slot = engine::ui::WidgetSeek::findByName(container, engine::formatString("Image_dj0%zu", n));
+        engine::ui::Widget* slot =
+            engine::ui::WidgetSeek::findByName(container, engine::formatString("Image_dj0%zu", n));
         if (slot == nullptr) {
             if (n <= gift.size()) {
                 engine::log("ShopScene: the VIP %d gift has %zu items, the layout room for %zu", record.viplevel,
@@ -154,7 +149,7 @@ void ShopScene::fillGift(engine::ui::Widget* container, const VIPData& record, c
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(widgetIn(slot, "Image_dj"))) {
             picture->loadTexture(engine::formatString("sddaoju/vip/daoju20%d.png", item.id));
         }
-        setText(widgetIn(slot, countName), engine::formatString(summary ? ";%d" : "%d", item.count));
+        JiangliTip::setText(widgetIn(slot, countName), engine::formatString(summary ? ";%d" : "%d", item.count));
         slot->setTouchEnabled(true);
         slot->setTag(item.id);
         slot->addTouchEventListener(
@@ -185,10 +180,10 @@ void ShopScene::showPrivilegePage(int index)
     const VIPData& record = records[static_cast<size_t>(std::min(index, static_cast<int>(records.size()) - 1))];
     const int needed = record.czzhuanshi;
     const int have = UserData::getInstance()->getIntForKey("jileivipzuanshi", 0);
-    setText(widget("AtlasLabel_vipj01"), std::to_string(record.viplevel));
-    setText(widget("AtlasLabel_czz02"), engine::formatString("%d:%d", std::min(needed, have), needed));
+    JiangliTip::setText(widget("AtlasLabel_vipj01"), std::to_string(record.viplevel));
+    JiangliTip::setText(widget("AtlasLabel_czz02"), engine::formatString("%d:%d", std::min(needed, have), needed));
     setBar(widget("ProgressBar_cz02"), percentOf(have, needed));
-    setText(widget("Label_ljzs01"), std::to_string(needed));
+    JiangliTip::setText(widget("Label_ljzs01"), std::to_string(needed));
 }
 
 void ShopScene::pageViewEvent(engine::Ref*, engine::ui::PageView::EventType type)

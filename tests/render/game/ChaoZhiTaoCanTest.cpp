@@ -133,8 +133,8 @@ TEST_F(ChaoZhiTaoCanTest, EachReplyTakesThePriceOfItsOwnPackOnlyOnSuccess)
 
 TEST_F(ChaoZhiTaoCanTest, AnItemTipNamesPacksDecorationsAndProps)
 {
-    const std::vector<std::pair<std::pair<int, std::string>, std::string>> taps = {
-        {{3, "Image_qdg04"}, "宫廷金色墙"}, {{1, "Image_qdg01"}, "一键上菜"}, {{1, "Image_qdg04"}, "金币"}};
+    const std::vector<std::pair<std::pair<int, std::string>, std::string>> taps = {{{3, "Image_qdg04"}, "宫廷金色墙"},
+        {{1, "Image_qdg01"}, "一键上菜"}, {{1, "Image_qdg04"}, "金币"}};
     for (const auto& [where, name] : taps) {
         Widget* icon = inPack(where.first, where.second);
         packs->itemCallBack(icon, Widget::TouchEventType::ENDED);

@@ -65,7 +65,10 @@ protected:
         }
         return found;
     }
-    Widget* rowWidget(int row, const std::string& name) const { return dynamic_cast<Widget*>(find(rows().at(row), name)); }
+    Widget* rowWidget(int row, const std::string& name) const
+    {
+        return dynamic_cast<Widget*>(find(rows().at(row), name));
+    }
     engine::ui::Button* claimButton(int row) const
     {
         return dynamic_cast<engine::ui::Button*>(rowWidget(row, "Button_lingqu"));

@@ -340,8 +340,8 @@ TEST_F(ShopSceneTest, OpeningItAgainWhileShownKeepsOneScreenBroughtToTheFront)
 
 TEST_F(ShopSceneTest, AnItemTipNamesTheItemWhereItWasTapped)
 {
-    const std::vector<std::pair<int, std::string>> names = {
-        {5001, "超值新手包"}, {2001, "温馨木纹墙"}, {3, "时间沙漏"}, {10, "钻石"}, {1500, ""}, {7000, ""}};
+    const std::vector<std::pair<int, std::string>> names = {{5001, "超值新手包"}, {2001, "温馨木纹墙"}, {3, "时间沙漏"},
+        {10, "钻石"}, {1500, ""}, {7000, ""}};
     for (const auto& [id, name] : names) {
         EXPECT_EQ(JiangliTip::itemName(id), name) << id;
     }
