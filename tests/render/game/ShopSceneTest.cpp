@@ -54,13 +54,6 @@ protected:
     bool shown(Widget* widget) const { return widget != nullptr && widget->isVisible(); }
     bool shown(const std::string& name) const { return shown(seek(name)); }
     void press(Widget* button) { shop->buttonEvent(button, Widget::TouchEventType::ENDED); }
-    // A real finger on the widget's centre.
-    void tapOn(Widget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        const engine::Size size = widget->getContentSize();
-        tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
-    }
     float percent(const std::string& name) const
     {
         const auto* bar = dynamic_cast<const engine::ui::LoadingBar*>(seek(name));
@@ -163,7 +156,7 @@ TEST_F(ShopSceneTest, ThePrivilegesSlideInAndTheArrowsStopAtBothEnds)
     Widget* privileges = seek("Panel_tequan");
     const engine::Vec2 home = summary->getPosition();
     const engine::Vec2 aside = privileges->getPosition();
-    tapOn(seek("Button_tequan"));
+    tapCentre(seek("Button_tequan"));
     EXPECT_EQ(shop->getShownPanel(), ShopScene::kPrivileges);
     advance(0.0f);
     advance(0.35f);
@@ -178,7 +171,7 @@ TEST_F(ShopSceneTest, ThePrivilegesSlideInAndTheArrowsStopAtBothEnds)
     press(seek("Button_fyy01"));
     EXPECT_EQ(shop->getCurrentPage(), 0) << "the first page stays";
     for (int page = 1; page <= 4; ++page) {
-        tapOn(seek("Button_fyz01"));
+        tapCentre(seek("Button_fyz01"));
         advance(0.0f);
         advance(0.5f);
         EXPECT_EQ(shop->getCurrentPage(), page);
@@ -250,17 +243,17 @@ TEST_F(ShopSceneTest, TheTopUpTipLeadsBackToTheSummary)
 {
     setVip(0, 0);
     open();
-    tapOn(seek("Button_tequan"));
+    tapCentre(seek("Button_tequan"));
     advance(0.0f);
     advance(0.35f);
     shop->getLingquButtons().at(0)->setVisible(true);
-    tapOn(shop->getLingquButtons().at(0));
+    tapCentre(shop->getLingquButtons().at(0));
     ASSERT_TRUE(shown("Panel_czts"));
-    tapOn(seek("Button_quxiao"));
+    tapCentre(seek("Button_quxiao"));
     EXPECT_FALSE(shown("Panel_czts"));
     EXPECT_EQ(shop->getShownPanel(), ShopScene::kPrivileges);
     press(shop->getLingquButtons().at(0));
-    tapOn(seek("Button_queding"));
+    tapCentre(seek("Button_queding"));
     EXPECT_FALSE(shown("Panel_czts"));
     EXPECT_EQ(shop->getShownPanel(), ShopScene::kSummary);
 }
@@ -348,7 +341,7 @@ TEST_F(ShopSceneTest, AnItemTipNamesTheItemWhereItWasTapped)
     setVip(0, 0);
     open();
     Widget* icon = dynamic_cast<Widget*>(find(seek("Image_143"), "Image_dj02"));
-    tapOn(icon);
+    tapCentre(icon);
     ASSERT_TRUE(shown("Panel_cktik01"));
     EXPECT_EQ(text(shop, "Label_tsxx01"), "金币");
     const engine::Size size = icon->getContentSize();
@@ -364,7 +357,7 @@ TEST_F(ShopSceneTest, TheCloseButtonPopsTheScreenOutAndItStaysKept)
 {
     open();
     ASSERT_TRUE(shown("Button_guanbi"));
-    tapOn(seek("Button_guanbi"));
+    tapCentre(seek("Button_guanbi"));
     EXPECT_FALSE(shown("Button_guanbi"));
     advance(0.0f);
     advance(0.25f);
