@@ -29,7 +29,6 @@ const char* const kQitianPath = "user/qitiandenglu.lua";
 const int kBackKey = 6;
 const int kUpgradeFromLevel = 3;
 const int kGardenFromLevel = 2;
-const int kChestDrawFromLevel = 10;
 const int kLastSevenDayCount = 6;
 
 // Tags of the buttons the handler tells apart when their names do not.
@@ -179,9 +178,8 @@ void GameMenu::buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
     } else if (named(name, "Button_ck_011", "Image_ck_011")) {
         // The storehouse is not in the game yet.
         prompt("jingqingqidai", this);
-    } else if (name == "Button_cdbx01") {
-        // The chest draw screen is not in the game yet; its unlock rule stands.
-        prompt(player->getGuankaTh() >= kChestDrawFromLevel ? "jingqingqidai" : "dishiguankaiqi", this);
+    } else if (named(name, "Button_cdbx01", "Image_cdbx01")) {
+        root()->showBaoXiang();
     } else if (name == "Image_tx01") {
         root()->showPauseLayer(2);
     } else if (name == "Button_guanka") {
@@ -224,7 +222,6 @@ void GameMenu::openScreen(engine::ui::Widget* sender)
         root()->showHuodong(sender);
         break;
     case kComingSoon:
-    case kChestDraw:
         prompt("jingqingqidai", this);
         break;
     default:

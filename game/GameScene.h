@@ -210,6 +210,8 @@ public:
     void showJinbiBuzu(bool tell);
     void showShouChongLiBao(int kind, bool tell, int arg);
     void removeLibao();
+    // The treasure chests, from level 10 on (below it a prompt says so); one at a time.
+    void showBaoXiang();
 
     // The root layer inside a new scene, which the Director runs.
     static engine::Scene* createGameScene();

@@ -1,7 +1,9 @@
 // The root layer's openers: every secondary screen and pop-up, at its z order and under
 // the name other screens look it up by.
 #include "engine/core/Log.h"
+#include "engine/core/__String.h"
 #include "engine/director/Director.h"
+#include "game/BaoXiang.h"
 #include "game/ChaoZhiTaoCan.h"
 #include "game/ChouZuanShi.h"
 #include "game/EmailLayer.h"
@@ -22,7 +24,9 @@
 #include "game/ShiPuLayer.h"
 #include "game/ShopScene.h"
 #include "game/ShouChongLiBaoLayer.h"
+#include "game/SXmlManage.h"
 #include "game/TiLiLayer.h"
+#include "game/UserData.h"
 #include "game/ZhuFuShu.h"
 #include "game/ZhuangYuanLayer.h"
 
@@ -226,4 +230,18 @@ void GameScene::showShouChongLiBao(int kind, bool tell, int arg)
 void GameScene::removeLibao()
 {
     removeChildByName(kLibaoName);
+}
+
+void GameScene::showBaoXiang()
+{
+    if (UserData::getInstance()->getGuankaTh() < BaoXiang::kFromLevel) {
+        if (const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", "dishiguankaiqi", "name")) {
+            showPrompt(text->getCString(), nullptr, kPromptSeconds);
+        }
+        return;
+    }
+    if (getChildByName(BaoXiang::kLayerName) != nullptr) {
+        return; // already open
+    }
+    open<BaoXiang>(this, kZPopup, BaoXiang::kLayerName);
 }

@@ -23,6 +23,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import chest  # noqa: E402
 import friends  # noqa: E402
 from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
@@ -39,7 +40,7 @@ DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 
 
 # The modules of the paths beyond accounts and player data; each has register(game).
-TOPIC_MODULES = (friends, vip)
+TOPIC_MODULES = (friends, chest, vip)
 
 
 class BadRequest(Exception):

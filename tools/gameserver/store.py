@@ -126,17 +126,16 @@ class Store:
         self._channel_ids = set(channel_ids)
         self.upload_groups = dict(UPLOAD_GROUPS)
         self.upload_groups["gamedata"] = dict(UPLOAD_GROUPS["gamedata"], **_numbered(1, tables.chests, (0, 2), "baoxiang"))
+        # For the topic modules: the game's tables they read, and what they add to the
+        # login data's "netdata" (functions of user id and time returning a dict).
+        self.resources = tables.resources
+        self.netdata_hooks = []
 
     def close(self):
         with self._lock:
             self._db.close()
 
     # --- for the topic modules ------------------------------------------------------
-
-    @property
-    def tables(self):
-        """The game's data tables (their folder: tables.resources)."""
-        return self._tables
 
     def add_schema(self, sql):
         """Creates a topic module's tables (CREATE TABLE IF NOT EXISTS ...)."""
@@ -272,6 +271,8 @@ class Store:
             "zhufutime": stored.get("zhufutime", -1),
             "nowdaytime": local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec,
         }
+        for hook in self.netdata_hooks:
+            netdata.update(hook(user_id, now))
         answer = {"status": 1, "message": "", "netdata": netdata}
         for group in REPLY_GROUPS:
             if group in groups:

@@ -25,7 +25,6 @@ class Tables:
     soup bases at 100) and the number of map chests."""
 
     def __init__(self, resources):
-        # Topic modules read their own tables from here.
         self.resources = resources
         first = next((row for row in _rows(resources, "shoucaishu") if row.get("id") == "1"), None)
         self.ingredients = {}

@@ -7,11 +7,10 @@ state ("paystate_<n>": 0 not reached, 1 to claim, 2 claimed today).
 No payment exists here: a server started with --test-clock also answers
 "test/chongzhi.lua" (userID, amount), which sets the player's top-up amount of today.
 """
-import os
 import time
-import xml.etree.ElementTree as ET
 
 from store import Refused
+from tables import _int, _rows
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS daily_topups (
@@ -51,22 +50,6 @@ def _day(now):
     return time.strftime("%Y-%m-%d", time.localtime(now))
 
 
-def _table(resources, name):
-    path = os.path.join(resources, "xml", name + ".xml")
-    try:
-        rows = ET.parse(path).getroot().findall("RECORD")
-    except (OSError, ET.ParseError) as error:
-        raise SystemExit("gameserver: cannot read %s: %s" % (path, error))
-    return [row.attrib for row in rows]
-
-
-def _number(row, column):
-    try:
-        return int(row.get(column, ""))
-    except ValueError:
-        return 0
-
-
 def send_system_mail(db, user_id, title, gift, now):
     """The gift pack as one system mail (inside a store transaction)."""
     db.execute("INSERT INTO mails (user_id, title, body, sent) VALUES (?, ?, ?, ?)",
@@ -78,9 +61,9 @@ class VipRewards:
         self.game = game
         self.store = game.store
         # Tiers in table order: (needpay, gift, mail title); packs by gift: price.
-        self.tiers = [(_number(row, "needpay"), _number(row, "wuping"), row.get("emailname") or "每日充值奖励")
-                      for row in _table(resources, "richonglibao")]
-        self.packs = {_number(row, "wuping"): _number(row, "price") for row in _table(resources, "chaozhitaocan")}
+        self.tiers = [(_int(row.get("needpay")), _int(row.get("wuping")), row.get("emailname") or "每日充值奖励")
+                      for row in _rows(resources, "richonglibao")]
+        self.packs = {_int(row.get("wuping")): _int(row.get("price")) for row in _rows(resources, "chaozhitaocan")}
 
     def _player(self, form):
         user_id = _int_field(form, "userID")
@@ -101,10 +84,10 @@ class VipRewards:
             states[tier] = 2 if tier in claimed else 1 if amount >= needpay else 0
         return amount, states
 
-    def login_members(self, user_id):
-        """The login data's members of the daily top-up."""
+    def login_members(self, user_id, now):
+        """The login data's "netdata" members of the daily top-up."""
         with self.store.transaction() as db:
-            amount, states = self._daily(db, user_id, _day(self.game.clock.now()))
+            amount, states = self._daily(db, user_id, _day(now))
         members = {"everydayPay": amount}
         members.update({"paystate_%d" % tier: state for tier, state in states.items()})
         return members
@@ -170,22 +153,10 @@ class VipRewards:
         return {"result": [{"status": 1, "message": ""}]}
 
 
-def _with_login_members(rewards, route):
-    """The login data route with the daily top-up members added to its "netdata"."""
-    def answer(form):
-        reply = route(form)
-        first = reply.get("result", [None])[0]
-        if isinstance(first, dict) and isinstance(first.get("netdata"), dict) and first.get("status") == 1:
-            first["netdata"].update(rewards.login_members(_int_field(form, "userID")))
-        return reply
-    return answer
-
-
 def register(game):
     game.store.add_schema(SCHEMA)
-    rewards = VipRewards(game, game.store.tables.resources)
+    rewards = VipRewards(game, game.store.resources)
     game.routes["user/email_jiangli.lua"] = rewards.email_jiangli
-    for path in ("user/data.lua", "user/newdata.lua"):
-        game.routes[path] = _with_login_members(rewards, game.routes[path])
+    game.store.netdata_hooks.append(rewards.login_members)
     if "test/clock.lua" in game.routes:
         game.routes["test/chongzhi.lua"] = rewards.set_topup

@@ -140,7 +140,8 @@ TEST_F(CustomParticleWidgetTest, TheParticlesDrawAroundTheWidget)
     widget->setPosition(425.0f, 255.0f);
     scene->addChild(widget);
     advance(0.0f);
-    advance(1.0f / 60.0f, 90);
+    // Within the burst of twinkles (half a second of emission).
+    advance(1.0f / 60.0f, 30);
     // The twinkles add their light: a dark night sky shows them.
     draw(30, 30, 60);
     const std::string path = screenshot("savlen-particle-widget.png");

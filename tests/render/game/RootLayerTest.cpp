@@ -13,6 +13,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Widget.h"
 #include "engine/text/LabelProtocol.h"
+#include "engine/widgets/Widget.h"
 #include "game/ActionManage.h"
 #include "game/BeginLayer.h"
 #include "game/GuangGaoLayer.h"
@@ -139,6 +140,28 @@ std::string RootLayerTest::text(engine::Node* under, const std::string& name)
 {
     const auto* label = dynamic_cast<const engine::LabelProtocol*>(find(under, name));
     return label != nullptr ? label->getString() : std::string();
+}
+
+engine::ui::Widget* RootLayerTest::shownWidget(engine::Node* under, const std::string& name)
+{
+    if (under == nullptr || !under->isVisible()) {
+        return nullptr;
+    }
+    if (under->getName() == name) {
+        return dynamic_cast<engine::ui::Widget*>(under);
+    }
+    for (engine::Node* child : under->getChildren()) {
+        if (engine::ui::Widget* found = shownWidget(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void RootLayerTest::tapWidget(engine::ui::Widget* widget)
+{
+    const engine::Size size = widget->getContentSize();
+    tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
 }
 
 void RootLayerTest::clearLoadingOverlays()

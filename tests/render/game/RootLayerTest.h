@@ -85,6 +85,11 @@ protected:
     static engine::Node* find(engine::Node* under, const std::string& name);
     // The text of the named label below under ("" when there is none).
     static std::string text(engine::Node* under, const std::string& name);
+    // The first widget of that name below under that a player can see (it and every
+    // parent shown), depth first; null when there is none.
+    static engine::ui::Widget* shownWidget(engine::Node* under, const std::string& name);
+    // A finger on the widget's centre, down and up.
+    void tapWidget(engine::ui::Widget* widget);
 
     settingstest::FreshFolders folders;
     testsupport::RecordingTransport net;
