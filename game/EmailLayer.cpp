@@ -1,5 +1,7 @@
 #include "game/EmailLayer.h"
 
+#include <string>
+
 EmailLayer* EmailLayer::create()
 {
     return engine::createAutoreleased<EmailLayer>();
@@ -12,4 +14,9 @@ bool EmailLayer::init()
     }
     addCloseButton();
     return true;
+}
+
+void EmailLayer::setPage(int page)
+{
+    record("setPage " + std::to_string(page));
 }

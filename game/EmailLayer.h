@@ -9,4 +9,6 @@ public:
     static EmailLayer* create();
 
     bool init() override;
+    // The tab the mail box opens on (2: free stamina).
+    void setPage(int page);
 };

@@ -8,6 +8,7 @@
 #include "game/ChouZuanShi.h"
 #include "game/EmailLayer.h"
 #include "game/EverydayPay.h"
+#include "game/FrameEndRemoval.h"
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
 #include "game/GameTools.h"
@@ -158,8 +159,11 @@ void GameScene::showEverydayPay()
 
 void GameScene::showShouChong()
 {
+    if (getChildByName(kLibaoName) != nullptr) {
+        return; // already shown
+    }
     if (ShouChongLiBaoLayer* gift = open<ShouChongLiBaoLayer>(this, kZPopup, kLibaoName)) {
-        gift->setLayer(2, 1);
+        gift->setLayer(2, true);
     }
 }
 
@@ -185,6 +189,9 @@ void GameScene::showChouZuanShi()
 
 void GameScene::showTiLi()
 {
+    if (getChildByName(kTiLiName) != nullptr) {
+        return; // already shown
+    }
     open<TiLiLayer>(this, kZPopupHigh, kTiLiName);
 }
 
@@ -209,7 +216,11 @@ void GameScene::showGuangGao()
 
 void GameScene::showJinbiBuzu(bool tell)
 {
-    JingBibuzu* shortage = open<JingBibuzu>(this, kZShortage, kJinbiName);
+    // A shortage pop-up already shown is not stacked again; it only says it once more.
+    auto* shortage = dynamic_cast<JingBibuzu*>(getChildByName(kJinbiName));
+    if (shortage == nullptr) {
+        shortage = open<JingBibuzu>(this, kZShortage, kJinbiName);
+    }
     if (shortage != nullptr && tell) {
         shortage->showTiShi();
     }
@@ -217,11 +228,14 @@ void GameScene::showJinbiBuzu(bool tell)
 
 void GameScene::showShouChongLiBao(int kind, bool tell, int arg)
 {
-    ShouChongLiBaoLayer* gift = open<ShouChongLiBaoLayer>(this, kZLibaoTop, kLibaoName);
+    auto* gift = dynamic_cast<ShouChongLiBaoLayer*>(getChildByName(kLibaoName));
+    if (gift == nullptr) {
+        gift = open<ShouChongLiBaoLayer>(this, kZLibaoTop, kLibaoName);
+    }
     if (gift == nullptr) {
         return;
     }
-    gift->setLayer(kind, arg);
+    gift->setLayer(kind, arg != 0);
     if (tell) {
         gift->showTiShi(kind);
     }
@@ -229,7 +243,15 @@ void GameScene::showShouChongLiBao(int kind, bool tell, int arg)
 
 void GameScene::removeLibao()
 {
-    removeChildByName(kLibaoName);
+    engine::Node* gift = getChildByName(kLibaoName);
+    if (gift == nullptr) {
+        return;
+    }
+    // Its own buttons call this: it leaves at the end of the frame, and from now on it
+    // counts as closed.
+    gift->setName("");
+    gift->setVisible(false);
+    FrameEndRemoval::schedule(gift);
 }
 
 void GameScene::showBaoXiang()

@@ -250,3 +250,18 @@ engine::Label* GameTools::createLabel(const std::string& text, float fontSize, c
     label->setTextColor(engine::Color4B(colour.r, colour.g, colour.b, 255));
     return label;
 }
+
+std::string GameTools::word(const char* key)
+{
+    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
+    return text != nullptr ? text->getString() : std::string();
+}
+
+std::string GameTools::fillIn(const std::string& text, const std::string& value)
+{
+    const size_t at = text.find('%');
+    if (at == std::string::npos || at + 1 >= text.size()) {
+        return text + value;
+    }
+    return text.substr(0, at) + value + text.substr(at + 2);
+}

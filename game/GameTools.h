@@ -71,6 +71,12 @@ public:
     // done, when given, at the end.
     static void popAction(engine::CallFunc* done, engine::Node* panel, bool in);
 
+    // The "name" text of that row of "xml/words.xml" ("" when it has none).
+    static std::string word(const char* key);
+    // The text with its first conversion ("%d" or "%s") replaced by value; the text is
+    // data, never used as a format.
+    static std::string fillIn(const std::string& text, const std::string& value);
+
 private:
     static engine::Vec2 popPosition;
 };

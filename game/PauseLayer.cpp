@@ -28,6 +28,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
 #include "game/GuideManage.h"
 #include "game/SXmlManage.h"
 #include "game/Sound.h"
@@ -451,15 +452,10 @@ void PauseLayer::setPicture(Widget* widget, const std::string& picture)
 
 std::string PauseLayer::word(const char* key)
 {
-    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    return text != nullptr ? text->getString() : std::string();
+    return GameTools::word(key);
 }
 
 std::string PauseLayer::fill(const std::string& text, const std::string& value)
 {
-    const size_t at = text.find('%');
-    if (at == std::string::npos || at + 1 >= text.size()) {
-        return text + value;
-    }
-    return text.substr(0, at) + value + text.substr(at + 2);
+    return GameTools::fillIn(text, value);
 }

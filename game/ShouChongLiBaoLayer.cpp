@@ -1,6 +1,17 @@
 #include "game/ShouChongLiBaoLayer.h"
 
-#include <string>
+#include "engine/core/Log.h"
+#include "game/GameScene.h"
+#include "game/GameTools.h"
+#include "game/ScreenLayout.h"
+#include "game/ShopTools.h"
+#include "game/Sound.h"
+
+namespace {
+
+const char* const kScreen = "ShouChongLiBaoLayer";
+
+} // namespace
 
 ShouChongLiBaoLayer* ShouChongLiBaoLayer::create()
 {
@@ -9,19 +20,50 @@ ShouChongLiBaoLayer* ShouChongLiBaoLayer::create()
 
 bool ShouChongLiBaoLayer::init()
 {
-    if (!initStandIn("ShouChongLiBaoLayer", StandInScreen::kPopupPanel, StandInScreen::kPanelColour)) {
+    if (!MenuLayer::init()) {
         return false;
     }
-    addCloseButton();
+    _root = ScreenLayout::attach(this, kLayoutFile, kLayoutTag);
+    const auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        menuCallBack(sender, type);
+    };
+    for (const char* name : {"Button_guanbi", "Button_53"}) {
+        ShopTools::bind(ScreenLayout::find(_root, name, kScreen), handler);
+    }
+    GameTools::swallowTouches(this);
     return true;
 }
 
-void ShouChongLiBaoLayer::setLayer(int kind, int arg)
+void ShouChongLiBaoLayer::setLayer(int kind, bool gift)
 {
-    record("setLayer " + std::to_string(kind) + " " + std::to_string(arg));
+    _type = kind;
+    if (kind != kDiamonds) {
+        return;
+    }
+    ShopTools::show(ScreenLayout::find(_root, "Image_sclb", kScreen), gift);
+    ShopTools::show(ScreenLayout::find(_root, "Image_zsbz", kScreen), !gift);
 }
 
 void ShouChongLiBaoLayer::showTiShi(int kind)
 {
-    record("showTiShi " + std::to_string(kind));
+    if (kind == kDiamonds) {
+        ShopTools::prompt("zuanshibuzu", nullptr);
+    } else if (kind == kCoins) {
+        ShopTools::prompt("jinbibuzu", nullptr);
+    }
+}
+
+void ShouChongLiBaoLayer::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+{
+    engine::ui::Widget* button = ShopTools::endedOn(sender, type);
+    GameScene* root = GameScene::getInstance();
+    if (button == nullptr || root == nullptr) {
+        return;
+    }
+    playClickSound();
+    if (button->getName() == "Button_53") {
+        root->showShopScene(nullptr);
+    }
+    // removeLibao takes the pop-up out at the end of the frame.
+    root->removeLibao();
 }

@@ -398,7 +398,7 @@ def shoucaikaiqi():
 
 def sdprop():
     rows = [
-        {"id": 5, "name": PROPS[5][0], "buyrestrictions": 1, "buynumber": 1, "threegains": 0, "price": 20, "icon": PROPS[5][1], "note": "立即恢复10点体力，每日限购。"},
+        {"id": 5, "name": PROPS[5][0], "buyrestrictions": 1, "buynumber": 1, "threegains": 0, "price": 20, "icon": PROPS[5][1], "note": "立即恢复30点体力，每日限购。"},
         {"id": 9, "name": "金币袋", "buyrestrictions": 1, "buynumber": 1, "threegains": 0, "price": 20, "icon": "daoju209.png", "note": "获得20000金币，每日限购。"},
         {"id": 1, "name": PROPS[1][0], "buyrestrictions": 0, "buynumber": 1, "threegains": 3, "price": 10, "icon": PROPS[1][1], "note": "让所有等菜的客人立刻吃上火锅。"},
         {"id": 2, "name": PROPS[2][0], "buyrestrictions": 0, "buynumber": 1, "threegains": 3, "price": 5, "icon": PROPS[2][1], "note": "三杯饮料立刻补满。"},
@@ -426,9 +426,10 @@ def sddecoration():
             price = 10 * quality
             rows.append({"everydaytype": day, "id": dec, "type": slot, "zcname": sets[day],
                          "name": DECORATIONS[dec - FIRST_DECORATION][2], "time": 3, "price": price,
-                         "icon": f"zhuangshi/zs{dec}_s.png", "yuanjia": price * 2,
+                         "icon": f"shangdian/zs{dec}.png", "yuanjia": price * 2,
                          "note": "限时出售，可使用3天。"})
-    return ["everydaytype", "id", "type", "zcname", "name", "time", "price", "icon", "yuanjia", "note"], rows
+    # The row key (the first column) is the decoration id.
+    return ["id", "everydaytype", "type", "zcname", "name", "time", "price", "icon", "yuanjia", "note"], rows
 
 
 def shop():

@@ -39,6 +39,7 @@ WORDS = {
     "chushoucg": "出售成功",
     "shangdiandanweige": "个",
     "shangdiandanweitian": "天",
+    "shangdianfen": "%d份/次",
     "shoujia": "售价：",
     "yuanjia": "原价%d",
     "jiazhiduoshaoyuan": "当日充值满%d元",

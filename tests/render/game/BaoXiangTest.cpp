@@ -10,6 +10,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetSeek.h"
 #include "game/BaoXiang.h"
 #include "game/GameMenu.h"
 #include "game/GuideManage.h"
@@ -214,7 +215,10 @@ TEST_F(BaoXiangTest, ADrawShortOfDiamondsOpensTheShortagePopUpAndSendsNothing)
         tap(c.button);
         EXPECT_EQ(net.count(), sent);
         ASSERT_NE(shortage(), nullptr);
-        EXPECT_EQ(shortage()->calls(), (std::vector<std::string>{"setLayer 2 0", "showTiShi 2"}));
+        EXPECT_EQ(shortage()->getType(), ShouChongLiBaoLayer::kDiamonds);
+        Widget* notice = engine::ui::WidgetSeek::findByName(shortage()->getLayoutRoot(), "Image_zsbz");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible()) << "the shortage look, not the gift";
         shortage()->removeFromParent();
 
         setDiamonds(c.price);

@@ -74,9 +74,16 @@ TEST_F(GameLayerPropsTest, APropOutOfStockOpensItsShopRowButMoreTimeDoesNothing)
         level->setIsPause(false);
         level->pressDaoju(n, prop(n));
         EXPECT_TRUE(level->getIsPause()) << n;
-        const ShangDian* shop = dynamic_cast<ShangDian*>(level->getChildren().back());
+        ShangDian* shop = dynamic_cast<ShangDian*>(level->getChildren().back());
         ASSERT_NE(shop, nullptr) << n;
-        EXPECT_EQ(shop->calls().back(), "showGouMai " + std::to_string(rows[n])) << n;
+        EXPECT_TRUE(shop->isDirect()) << n;
+        const propData& row = shop->getProps().at(static_cast<size_t>(rows[n]));
+        EXPECT_EQ(row.id, n) << "the shop row of that prop";
+        const auto* name = dynamic_cast<const engine::LabelProtocol*>(
+            engine::ui::WidgetSeek::findByName(shop->getLayoutRoot(), "Label_gmmz02"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getString(), row.name) << n;
+        shop->removeFromParent();
         EXPECT_EQ(stock(n), 0);
     }
     UserData::getInstance()->addDaoju(3, -stock(3));

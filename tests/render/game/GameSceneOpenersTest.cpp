@@ -71,12 +71,12 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         {"showShenmi", [this] { root->showShenmi(); }, is<ShenmiLayer>, 10, "gamemenu", ""},
         {"showShopScene", [this] { root->showShopScene(nullptr); }, is<ShopScene>, 5, "", ""},
         {"showMeiRiDengLu", [this] { root->showMeiRiDengLu(nullptr); }, is<MeiRiDengLu>, 5, "gamemenu", ""},
-        {"showShangDian", [this] { root->showShangDian(nullptr, true); }, is<ShangDian>, 5, "gamemenu", "setPage 1"},
+        {"showShangDian", [this] { root->showShangDian(nullptr, true); }, is<ShangDian>, 5, "gamemenu", ""},
         {"showShangDian, first page", [this] { root->showShangDian(nullptr, false); }, is<ShangDian>, 5, "gamemenu",
             ""},
         {"showHuodong", [this] { root->showHuodong(nullptr); }, is<HuodongLayer>, 5, "gamemenu", ""},
         {"showEverydayPay", [this] { root->showEverydayPay(); }, is<EverydayPay>, 5, "gamemenu", ""},
-        {"showShouChong", [this] { root->showShouChong(); }, is<ShouChongLiBaoLayer>, 5, "libaoLayer", "setLayer 2 1"},
+        {"showShouChong", [this] { root->showShouChong(); }, is<ShouChongLiBaoLayer>, 5, "libaoLayer", ""},
         {"showChaoZhiTaoCan", [this] { root->showChaoZhiTaoCan(); }, is<ChaoZhiTaoCan>, 5, "gamemenu", ""},
         {"showQianDao", [this] { root->showQianDao(); }, is<QianDaoLayer>, 5, "gamemenu", ""},
         {"showZhuFuShu", [this] { root->showZhuFuShu(); }, is<ZhuFuShu>, 5, "gamemenu", ""},
@@ -86,9 +86,8 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         {"showEmail", [this] { root->showEmail(nullptr); }, is<EmailLayer>, 6, "gamemenu", ""},
         {"showGuangGao", [this] { root->showGuangGao(); }, is<GuangGaoLayer>, 9, "gamemenu", "initLayer 1"},
         {"showJinbiBuzu", [this] { root->showJinbiBuzu(false); }, is<JingBibuzu>, 10, "jinbiLayer", ""},
-        {"showJinbiBuzu, told", [this] { root->showJinbiBuzu(true); }, is<JingBibuzu>, 10, "jinbiLayer", "showTiShi"},
-        {"showShouChongLiBao", [this] { root->showShouChongLiBao(3, true, 5); }, is<ShouChongLiBaoLayer>, 11,
-            "libaoLayer", "setLayer 3 5; showTiShi 3"},
+        {"showShouChongLiBao", [this] { root->showShouChongLiBao(3, false, 5); }, is<ShouChongLiBaoLayer>, 11,
+            "libaoLayer", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener);
@@ -167,14 +166,27 @@ TEST_F(GameSceneOpenersTest, PopInsStartAtTheTappedNodeOrTheCentre)
     GameTools::setPopPosition(engine::Vec2::ZERO);
 }
 
-TEST_F(GameSceneOpenersTest, RemoveLibaoTakesTheGiftPackAwayAndIsSafeWithoutOne)
+TEST_F(GameSceneOpenersTest, AShortagePopUpIsNotStackedAndRemoveLibaoClosesItAtTheFrameEnd)
 {
     root->removeLibao();
     root->showShouChongLiBao(2, false, 1);
-    root->showShouChongLiBao(2, false, 1);
-    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 2u);
+    root->showShouChongLiBao(2, false, 0);
+    root->showShouChong();
+    ASSERT_EQ(children<ShouChongLiBaoLayer>().size(), 1u);
     root->removeLibao();
-    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 1u);
+    EXPECT_FALSE(only<ShouChongLiBaoLayer>()->isVisible()) << "closed at once...";
+    EXPECT_EQ(root->getChildByName(GameScene::kLibaoName), nullptr);
+    root->showShouChongLiBao(2, true, 0);
+    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 2u) << "...so a new one may open";
+    advance(0.0f);
+    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 1u) << "...and gone at the end of the frame";
+
+    for (int i = 0; i < 2; ++i) {
+        root->showJinbiBuzu(true);
+        root->showTiLi();
+    }
+    EXPECT_EQ(children<JingBibuzu>().size(), 1u);
+    EXPECT_EQ(children<TiLiLayer>().size(), 1u);
 }
 
 } // namespace

@@ -53,6 +53,7 @@ const std::map<std::string, std::string> kWords = {
     {"chushoucg", ""},
     {"shangdiandanweige", ""},
     {"shangdiandanweitian", ""},
+    {"shangdianfen", "d"},
     {"shoujia", ""},
     {"yuanjia", "d"},
     {"jiazhiduoshaoyuan", "d"},
