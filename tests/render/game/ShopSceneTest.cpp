@@ -323,9 +323,13 @@ TEST_F(ShopSceneTest, OpeningItAgainWhileShownKeepsOneScreenBroughtToTheFront)
     root->showEverydayPay();
     press(shop->getLingquButtons().at(0));
     ASSERT_EQ(children<ShouChongLiBaoLayer>().size(), 1u);
-    // The shortage pop-up's way to the VIP screen.
-    root->showShopScene(nullptr);
-    root->removeLibao();
+    advance(0.0f);
+    advance(0.25f);
+    drawScene("ShopSceneTest.shortage.png");
+    // The shortage pop-up's own way to the VIP screen.
+    tapCentre(dynamic_cast<Widget*>(find(only<ShouChongLiBaoLayer>(), "Button_53")));
+    advance(0.0f);
+    EXPECT_TRUE(children<ShouChongLiBaoLayer>().empty());
     EXPECT_EQ(children<ShopScene>().size(), 1u);
     EXPECT_GT(shop->getOrderOfArrival(), only<EverydayPay>()->getOrderOfArrival());
     EXPECT_EQ(shop->getLocalZOrder(), 5);
