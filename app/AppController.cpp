@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -104,7 +105,10 @@ bool AppController::launch(engine::Application& application)
         return false;
     }
     if (_options.headless) {
-        // Every frame one exact step of time: runs are reproducible.
+        // Every frame one exact step of time: runs are reproducible. It starts at the
+        // wall clock's time, so the game's device clock (read from it) shows today.
+        const auto wall = std::chrono::system_clock::now().time_since_epoch();
+        _virtualClock.advance(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
         hostkit::RunLoop::main().setClock(&_virtualClock);
     }
     _surface = surface.get();

@@ -11,6 +11,7 @@
 #include "game/GameLayer.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
 #include "game/Sound.h"
 #include "game/UserData.h"
 #include "game/VersionStrings.h"
@@ -35,9 +36,16 @@ engine::ResolutionPolicy AppDelegate::policyForFrame(const engine::Size& frame)
     return ratio >= kMinExactFitRatio ? engine::ResolutionPolicy::EXACT_FIT : engine::ResolutionPolicy::FIXED_HEIGHT;
 }
 
+AppDelegate::~AppDelegate()
+{
+    GameTools::useDirectorClock(false);
+}
+
 bool AppDelegate::applicationDidFinishLaunching()
 {
     engine::Director* director = engine::Director::getInstance();
+    // Timed upgrades and stamina run on the frames' clock: virtual in a headless run.
+    GameTools::useDirectorClock(true);
     if (director->getOpenGLView() == nullptr) {
         engine::GLView* view = engine::GLView::create("My Game", kDesktopFrame, 1.0f);
         if (view == nullptr) {

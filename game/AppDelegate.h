@@ -26,7 +26,7 @@ public:
     };
 
     AppDelegate() = default;
-    ~AppDelegate() override = default;
+    ~AppDelegate() override;
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

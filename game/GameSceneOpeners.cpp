@@ -83,19 +83,18 @@ void GameScene::showShiPu(int page)
 
 void GameScene::createShengJi()
 {
+    // At most one upgrade screen: two would count the same stored upgrades down twice.
+    if (ShengJi* upgrades = getShengJi()) {
+        upgrades->setVisible(true);
+        return;
+    }
     shengJi.set(open<ShengJi>(this, kZShengJi));
 }
 
 void GameScene::showShengJi()
 {
-    ShengJi* upgrades = getShengJi();
-    if (upgrades == nullptr) {
-        // Nothing to show: the screen was never made, or it closed since.
-        engine::log("GameScene: no upgrade screen is open to show");
-        return;
-    }
     pauseGameLayer(true);
-    upgrades->setVisible(true);
+    createShengJi();
 }
 
 void GameScene::showZhuangYuan()

@@ -85,8 +85,19 @@ std::tm GameTools::getLocalTime()
     return local;
 }
 
+bool GameTools::directorClock = false;
+
+void GameTools::useDirectorClock(bool use)
+{
+    directorClock = use;
+}
+
 int GameTools::getCurrentTime()
 {
+    engine::TimeValue clock;
+    if (directorClock && engine::Director::getInstance()->readClock(clock)) {
+        return static_cast<int>(clock.seconds);
+    }
     timeval now{};
     gettimeofday(&now, nullptr);
     return static_cast<int>(now.tv_sec);

@@ -24,6 +24,9 @@ public:
     static std::tm getLocalTime();
     // The device clock in whole seconds since the epoch.
     static int getCurrentTime();
+    // The device clock follows the Director's clock (the application's choice: a
+    // headless run's virtual clock is then the device clock too); off, the system's.
+    static void useDirectorClock(bool use);
     // 0 to 365, of the game clock.
     static int getDayOfYear();
 
@@ -79,4 +82,5 @@ public:
 
 private:
     static engine::Vec2 popPosition;
+    static bool directorClock;
 };

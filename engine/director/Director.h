@@ -114,6 +114,8 @@ public:
     uint32_t getTotalFrames() const { return _totalFrames; }
     // Where the time comes from (not owned); null restores the system clock.
     void setClock(Clock* clock);
+    // The time of that clock; false when it cannot be read.
+    bool readClock(TimeValue& out);
     // Ends everything the Director owns and deletes it; the main loop calls it after
     // end(). The next getInstance builds a fresh Director.
     void purgeDirector();
@@ -189,7 +191,6 @@ private:
     void readTextureConfiguration(Configuration& configuration);
     void destroyTextureCache();
     void purgeCaches();
-    bool readClock(TimeValue& out);
 
     std::vector<Mat4>* stackFor(MatrixStackType type);
     const std::vector<Mat4>* stackFor(MatrixStackType type) const;

@@ -11,7 +11,7 @@ SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 tap @Button_14_q
           "5600 await @Button_15_guanbi 4000", "5630 tap @Button_15_guanbi",
           "6230 tap @Button_14_guanbi",
           "6260 await @Button_3_shengji 300", "6300 probe @Button_3_shengji", "6302 tap @Button_3_shengji",
-          "6330 probe @Button_guanbi"]
+          "6330 probe @Button_fanhui"]
 FRAMES = 10000
 
 game = Savlen.from_argv()
@@ -24,9 +24,9 @@ with game.session() as s:
     # The probe found the hint's button shown (a probe looks at visible nodes only).
     assert run.logged("touch script: @Button_3_shengji at"), "the hint came\n" + run.describe()
     assert not run.logged("YinDaoLayer:"), run.describe()
-    # Its button opened the upgrade screen (its close button is there) over the menu,
+    # Its button opened the upgrade screen (its back button is there) over the menu,
     # and the hint is gone.
-    assert run.logged("touch script: @Button_guanbi at"), "the upgrade screen opened\n" + run.describe()
+    assert run.logged("touch script: @Button_fanhui at"), "the upgrade screen opened\n" + run.describe()
     shot = run.shot("upgrades")
     x, y = run.where("Button_3_shengji")
     button = shot.at_design(x, y)

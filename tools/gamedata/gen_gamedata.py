@@ -191,13 +191,19 @@ def daoju():
     return ["id", "name", "image", "miaoshu", "miaoshu1", "tupian", "xianshi"], rows
 
 
+# The first upgrade of every furnishing (row 1, level 0 to 1) is free in coins and in
+# diamonds, so the upgrade guides' free badges tell the truth; it still takes this many
+# seconds, long enough for the guides to show the finish-now button.
+FIRST_UPGRADE_SECONDS = 30
+
+
 def utensil_levels(index):
-    """Rows 1 to 21: row n holds level n - 1; upgrading from it costs row n + 1."""
+    """Rows 1 to 21: row n holds level n - 1 and what raising it to level n costs."""
     rows = []
     for n in range(1, 22):
         level = n - 1
         rows.append({"id": n, "jinbi": 0 if level == 0 else 200 * level * level + 300 * level * (1 + index % 3),
-                     "shijian": 0 if level == 0 else 60 * level * (level + 1),
+                     "shijian": FIRST_UPGRADE_SECONDS if level == 0 else 60 * level * (level + 1),
                      "zuanshi": 0 if level == 0 else 2 + level * 3,
                      "baifenbi": 5 * min(level, 20)})
     return ["id", "jinbi", "shijian", "zuanshi", "baifenbi"], rows

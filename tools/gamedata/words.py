@@ -105,6 +105,7 @@ WORDS = {
     "shengjiwenzi_6": "饮料机升级后，饮料补充更快。",
     "shengjiwenzi_7": "换把好椅子，客人愿意多等一会儿。",
     "shengjiwenzi_8": "VIP玩家升级时间更短。",
+    "dijiguankaiqi": "第%d关开启",
     # VIP privileges (2 takes a fraction, 7 to 10 are on/off)
     "viptq_1": "每日金币购买次数+%d",
     "viptq_2": "结算金币%.1f倍",
@@ -126,6 +127,11 @@ WORDS = {
     "tongjilajixiangcishu": "垃圾箱使用次数",
     "tongjicgbcsccishu": "补充食材次数",
     "tongjibcsjcdtccishu": "补充时间次数",
+    # Upgrade screen analytics labels
+    "shengjidaojucishu": "点击升级次数",
+    "tongjidaojushengjizongcishu": "厨具%d升级次数",
+    "shengjichenggongcishu": "升级完成次数",
+    "shengjikouzuanshichenggongcishu": "钻石立即完成次数",
     # Names of the reward ids without a row of their own (item tips)
     "jiangli_9": "金币",
     "jiangli_10": "钻石",

@@ -123,9 +123,8 @@ TEST_F(GameSceneOpenersTest, TheGardenAndTheMarketOpenOnceAndAreForgottenWhenThe
     EXPECT_EQ(root->getShenmi(), nullptr);
 }
 
-TEST_F(GameSceneOpenersTest, TheUpgradeScreenIsShownOnlyWhileItIsOpen)
+TEST_F(GameSceneOpenersTest, OneUpgradeScreenAtMostAndShowingMakesOneWhenNoneIsOpen)
 {
-    root->showShengJi(); // nothing made yet: nothing happens
     runLoadingSteps();
     GameLayer* level = root->getGameLayer();
     level->setIsPause(false);
@@ -136,14 +135,15 @@ TEST_F(GameSceneOpenersTest, TheUpgradeScreenIsShownOnlyWhileItIsOpen)
     root->showShengJi();
     EXPECT_TRUE(upgrades->isVisible());
     EXPECT_TRUE(level->getIsPause());
+    root->createShengJi();
+    EXPECT_EQ(children<ShengJi>().size(), 1u) << "a second opening shows the one there is";
 
     upgrades->removeFromParent();
     drainPool();
+    EXPECT_EQ(root->getShengJi(), nullptr) << "a closed screen is forgotten";
     root->showShengJi();
-    EXPECT_EQ(root->getShengJi(), nullptr);
-    root->createShengJi();
-    root->createShengJi();
-    EXPECT_EQ(root->getShengJi(), children<ShengJi>().back()) << "the last one made is remembered";
+    ASSERT_EQ(children<ShengJi>().size(), 1u);
+    EXPECT_EQ(root->getShengJi(), children<ShengJi>().front());
 }
 
 TEST_F(GameSceneOpenersTest, PopInsStartAtTheTappedNodeOrTheCentre)

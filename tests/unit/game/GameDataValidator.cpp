@@ -134,6 +134,11 @@ const std::map<std::string, std::string> kWords = {
     {"shengjiwenzi_6", ""},
     {"shengjiwenzi_7", ""},
     {"shengjiwenzi_8", ""},
+    {"shengjidaojucishu", ""},
+    {"dijiguankaiqi", "d"},
+    {"tongjidaojushengjizongcishu", "d"},
+    {"shengjichenggongcishu", ""},
+    {"shengjikouzuanshichenggongcishu", ""},
 };
 
 // Tutorial dialogue rows: guide id and its number of steps.
@@ -429,6 +434,14 @@ private:
             }
             if (levels == nullptr) {
                 fault("daoju", std::to_string(row), "needs a level table \"xml/" + image + ".xml\" with rows 1 to 21");
+                continue;
+            }
+            // The upgrade guides mark the first upgrade of the belt, the stove, the drinks
+            // and the chairs free, and show its finish-now button while it runs.
+            const bool guided = row == 1002 || row == 1003 || row == 1006 || row == 1009;
+            if (guided && (levels->getInt(1, "jinbi", -1) != 0 || levels->getInt(1, "zuanshi", -1) != 0
+                              || levels->getInt(1, "shijian", 0) <= 0)) {
+                fault(image, "1", "the guided first upgrade must cost nothing and take some time");
             }
         }
     }

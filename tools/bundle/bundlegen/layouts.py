@@ -5,7 +5,7 @@ import glob
 import json
 import os
 
-from . import records
+from . import armatures, records
 from .output import BundleError
 from .palette import colour
 
@@ -336,7 +336,9 @@ def _widget(record, images, tags, names):
 
 
 def layout(records_, index, bundle, source, sizes=None):
-    """The ExportJson document of one screen."""
+    """The ExportJson document of one screen. Alike widgets may come from 'pattern',
+    'use' and 'each' lines, as in the armature sources."""
+    records_ = armatures.expand(records_, bundle)
     head = None
     if records_ and records_[0].words == ["layout"]:
         head, records_ = records_[0], records_[1:]
