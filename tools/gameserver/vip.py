@@ -1,7 +1,7 @@
 """The VIP rewards' path "user/email_jiangli.lua": the daily top-up rewards (form
 "pid=<gift>&paystate=<tier>") and the value packs (form "pid=<gift>"). Both deliver
-their gift as one system mail of the gift pack ("<gift id>:1"), which the mail box
-opens. The login data carries today's top-up amount ("everydayPay") and each tier's
+their gift through the mail box (mail.py) as one system mail of the gift pack
+("<gift id>:1"), which opens when claimed. The login data carries today's top-up amount ("everydayPay") and each tier's
 state ("paystate_<n>": 0 not reached, 1 to claim, 2 claimed today).
 
 No payment exists here: a server started with --test-clock also answers
@@ -9,6 +9,7 @@ No payment exists here: a server started with --test-clock also answers
 """
 import time
 
+import mail
 from store import Refused
 from tables import _int, _rows
 
@@ -50,10 +51,6 @@ def _day(now):
     return time.strftime("%Y-%m-%d", time.localtime(now))
 
 
-def send_system_mail(db, user_id, title, gift, now):
-    """The gift pack as one system mail (inside a store transaction)."""
-    db.execute("INSERT INTO mails (user_id, title, body, sent) VALUES (?, ?, ?, ?)",
-               (user_id, title, "%d:1" % gift, now))
 
 
 class VipRewards:
@@ -107,7 +104,7 @@ class VipRewards:
             else:
                 db.execute("INSERT INTO daily_topup_claims (user_id, day, tier) VALUES (?, ?, ?)",
                            (user_id, day, tier))
-                send_system_mail(db, user_id, self.tiers[tier - 1][2], gift, now)
+                mail.send_mail(db, user_id, self.tiers[tier - 1][2], "%d:1" % gift, now)
                 states[tier] = 2
         answer = {"status": 0 if message else 1, "message": message or "领取成功，奖励已发到邮箱"}
         answer.update({"paystate_%d" % n: states.get(n, 0) for n in range(1, REPLY_TIERS + 1)})
@@ -129,7 +126,7 @@ class VipRewards:
                 raise Refused("钻石不足")
             db.execute("INSERT INTO value_pack_sales (user_id, gift, price, sold) VALUES (?, ?, ?, ?)",
                        (user_id, gift, price, now))
-            send_system_mail(db, user_id, PACK_TITLE, gift, now)
+            mail.send_mail(db, user_id, PACK_TITLE, "%d:1" % gift, now)
         return {"status": 1, "message": "购买成功，奖励已发到邮箱"}
 
     # --- paths ---------------------------------------------------------------------------
