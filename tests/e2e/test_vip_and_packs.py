@@ -1,6 +1,7 @@
 """The VIP screen from the main menu, and the activities hub's value packs and daily
 top-up rewards against the test game server: a pack bought for its price and a reached
-tier claimed arrive as system mail."""
+tier claimed arrive as system mail, and the pack's mail claimed in the mail box pays
+out its items."""
 import contextlib
 import os
 import sqlite3
@@ -74,6 +75,21 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
             x, y = run.where("Label_czs01")
             pill = run.shot("daily").at_design(x + 165, y)
             assert pill[0] < 120 and pill[1] < 80 and pill[2] < 120, pill
+
+            # The mail box's system tab: the pack's mail claimed opens its gift pack and pays
+            # it out (5001: three each of props 1, 2 and 4, and 5000 coins).
+            before = s.settings()
+            run = s.run(frames=760, script=MENU + ["500 tap @Button_menu_6", "570 tap @Button_youjian3",
+                                                   "600 await @Button_yjxtlq 600", "610 tap @Button_yjxtlq",
+                                                   "700 probe @Button_yjxtlq"],
+                        shots={740: "claimed"}, server=server.base).ok()
+            assert run.logged("savlen: Button_yjxtlq ENDED"), run.describe()
+            after = s.settings()
+            assert int(after.get("jinbi", 0)) == int(before.get("jinbi", 0)) + 5000, (before, after)
+            for prop in ("daoju1_num", "daoju2_num", "daoju4_num"):
+                assert int(after.get(prop, 0)) == int(before.get(prop, 0)) + 3, (prop, before, after)
+            left = server.first("user/email.lua", userID=user)["email_jiangli"]
+            assert len(left) == 1, left  # the daily reward's mail still waits
     finally:
         server.stop()
 print("ok")
