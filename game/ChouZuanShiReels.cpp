@@ -94,6 +94,7 @@ void ChouZuanShi::choujiang()
     const int r = gameRand() % 100;
     _prize = std::max(0, drawPrize(prizes, odds, r));
     _prizePending = _prize > 0;
+    engine::log("ChouZuanShi: draw %d rolled %d, prize %d", row, r, _prize);
     const std::array<int, kReels> digits = reelDigits(_prize);
     for (int i = 0; i < kReels; ++i) {
         _reels[static_cast<size_t>(i)].target = digits[static_cast<size_t>(i)];
