@@ -33,6 +33,7 @@ const int kCoins = 9;
 const int kVipPoints = 8;
 const int kLastProp = 2000;
 const float kRowLift = 40.0f;
+const int kRowIcons = 9;
 const engine::Vec2 kTipOffset(120.0f, -30.0f);
 
 // The id and count pairs of a day's "shicaishuliang" ("id,count;id,count").
@@ -221,7 +222,9 @@ void MeiRiDengLu::refreshList()
     }
     const char* const templates[] = {"Image_flg01", "Image_flg02", "Image_flg03"};
     for (int i = 0; i < 3; ++i) {
-        if (auto* model = dynamic_cast<engine::ui::Widget*>(list->getChildByName(templates[i]))) {
+        // Found by name only the first time: the day rows are clones that share it.
+        engine::Node* found = list->getChildByTag(kTemplateTag + i);
+        if (auto* model = dynamic_cast<engine::ui::Widget*>(found != nullptr ? found : list->getChildByName(templates[i]))) {
             model->setTag(kTemplateTag + i);
             model->setVisible(false);
         }
@@ -258,12 +261,17 @@ void MeiRiDengLu::fillRow(engine::ui::Widget* row, int index)
 {
     const auto pairs = rewards(index + 1);
     const auto tip = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { tipCallBack(sender, type); };
+    // Icons past the day's rewards stay empty and hidden.
+    for (int j = static_cast<int>(pairs.size()) + 1; j <= kRowIcons; ++j) {
+        ShopTools::show(ShopTools::child(row, engine::formatString("Image_qdg0%d", j)), false);
+    }
     for (size_t j = 0; j < pairs.size(); ++j) {
         engine::ui::Widget* icon = ShopTools::child(row, engine::formatString("Image_qdg0%d", static_cast<int>(j) + 1));
         if (icon == nullptr) {
             engine::log("MeiRiDengLu: day %d has more rewards than its row shows", index + 1);
             break;
         }
+        icon->setVisible(true);
         ShopTools::bind(icon, tip);
         icon->setTag(pairs[j].first);
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(ShopTools::child(icon, "Image_hdc01"))) {
