@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
-#include "engine/director/Director.h"
 #include "engine/scene/MoveBy.h"
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/Sequence.h"
@@ -37,8 +36,7 @@ void prompt(const std::string& text)
     if (root == nullptr || text.empty()) {
         return;
     }
-    const engine::Size size = engine::Director::getInstance()->getWinSize();
-    root->showPrompt(root, engine::Vec2(size.width / 2.0f, size.height / 2.0f), text.c_str(), 0, GameScene::kPromptSeconds);
+    root->showPrompt(text.c_str(), nullptr, GameScene::kPromptSeconds);
 }
 
 void toggle(engine::ui::Widget* widget)

@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
-#include "engine/director/Director.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
@@ -16,6 +15,7 @@
 #include "game/GameScene.h"
 #include "game/GameTools.h"
 #include "game/NetManage.h"
+#include "game/PopIn.h"
 #include "game/NetReply.h"
 #include "game/SXmlManage.h"
 #include "game/ScreenLayout.h"
@@ -94,15 +94,7 @@ bool MeiRiDengLu::init()
 void MeiRiDengLu::onEnter()
 {
     MenuLayer::onEnter();
-    engine::ui::Widget* panel = ScreenLayout::find(_root, "Panel_fl02", kScreen);
-    engine::ui::Widget* close = ScreenLayout::find(_root, "Button_guanbi", kScreen);
-    if (panel == nullptr) {
-        ShopTools::show(close, true);
-        return;
-    }
-    _home = panel->getPosition();
-    panel->stopAllActions();
-    GameTools::popAction(engine::CallFunc::create([close] { ShopTools::show(close, true); }), panel, true);
+    _home = PopIn::start(ScreenLayout::find(_root, "Panel_fl02", kScreen), ScreenLayout::find(_root, "Button_guanbi", kScreen));
 }
 
 void MeiRiDengLu::update(float)
@@ -192,9 +184,7 @@ void MeiRiDengLu::HttpResponseLingqu(NetState state, engine::__String* text)
     }
     lingquJiangli(day);
     if (GameScene* root = GameScene::getInstance()) {
-        const engine::Size size = engine::Director::getInstance()->getWinSize();
-        root->showPrompt(this, engine::Vec2(size.width / 2.0f, size.height / 2.0f),
-            WordsFormat::word("lingquchenggong").c_str(), 0, GameScene::kPromptSeconds);
+        root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, GameScene::kPromptSeconds);
         if (GameMenu* menu = root->getGameMenu()) {
             menu->setQitianSent(false); // the menu asks again and refreshes its badge
         }

@@ -2,17 +2,16 @@
 
 #include <string>
 
-#include "engine/director/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
-#include "engine/scene/CallFunc.h"
 #include "engine/widgets/ImageView.h"
 #include "game/FrameEndRemoval.h"
 #include "game/GameScene.h"
 #include "game/GameTools.h"
 #include "game/NetManage.h"
+#include "game/PopIn.h"
 #include "game/NetReply.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
@@ -80,15 +79,7 @@ bool QianDaoLayer::init()
 void QianDaoLayer::onEnter()
 {
     MenuLayer::onEnter();
-    engine::ui::Widget* panel = ScreenLayout::find(_root, "Panel_jchd01", kScreen);
-    engine::ui::Widget* close = ScreenLayout::find(_root, "Button_guanbi", kScreen);
-    if (panel == nullptr) {
-        ShopTools::show(close, true);
-        return;
-    }
-    _home = panel->getPosition();
-    panel->stopAllActions();
-    GameTools::popAction(engine::CallFunc::create([close] { ShopTools::show(close, true); }), panel, true);
+    _home = PopIn::start(ScreenLayout::find(_root, "Panel_jchd01", kScreen), ScreenLayout::find(_root, "Button_guanbi", kScreen));
 }
 
 void QianDaoLayer::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
@@ -149,9 +140,7 @@ bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__S
     }
     if (grant) {
         if (GameScene* root = GameScene::getInstance()) {
-            const engine::Size size = engine::Director::getInstance()->getWinSize();
-            root->showPrompt(this, engine::Vec2(size.width / 2.0f, size.height / 2.0f),
-                WordsFormat::word("lingquchenggong").c_str(), 0, GameScene::kPromptSeconds);
+            root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, GameScene::kPromptSeconds);
         }
     }
     const ReplyObject answer = reply.first();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameMenu.h"
+#include "game/HuodongLayer.h"
 #include "game/UserData.h"
 #include "tests/render/game/ShopScreenTest.h"
 
@@ -31,6 +32,15 @@ protected:
         net.answer(0, reply);
         net.clear();
         advance(0.0f);
+    }
+    // The activities hub, opened by a tap on the menu's activities button.
+    HuodongLayer* openHub()
+    {
+        tapOn(root->getGameMenu()->getWidgetByName("Button_hd01"));
+        advance(0.0f);
+        HuodongLayer* hub = only<HuodongLayer>();
+        EXPECT_NE(hub, nullptr);
+        return hub;
     }
     // The pop-in of a screen just opened, finished.
     void popIn()

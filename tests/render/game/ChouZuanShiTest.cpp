@@ -41,9 +41,7 @@ protected:
     {
         player()->chouzuanshiNum = draws;
         setDiamonds(diamonds);
-        tapOn(root->getGameMenu()->getWidgetByName("Button_hd01"));
-        advance(0.0f);
-        if (HuodongLayer* hub = only<HuodongLayer>()) {
+        if (HuodongLayer* hub = openHub()) {
             tapOn(hub, "Button_hd06");
         }
         ChouZuanShi* machine = only<ChouZuanShi>();

@@ -20,14 +20,6 @@ using activitytest::ActivityScreenTest;
 
 class HuodongLayerTest : public ActivityScreenTest {
 protected:
-    HuodongLayer* openFromMenu()
-    {
-        tapOn(root->getGameMenu()->getWidgetByName("Button_hd01"));
-        advance(0.0f);
-        HuodongLayer* hub = only<HuodongLayer>();
-        EXPECT_NE(hub, nullptr);
-        return hub;
-    }
     bool dot(HuodongLayer* hub, int tile)
     {
         return shown(find(hub, "Button_hd0" + std::to_string(tile)), "Image_hongdian");
@@ -53,7 +45,7 @@ TEST_F(HuodongLayerTest, OnlyTheDueActivitiesShowTheirDotsAsTheyWereWhenTheHubOp
     ASSERT_FALSE(player()->everydaypayList.empty());
     player()->everydaypayList.front().state = 1; // a reached daily top-up tier
     tick();
-    HuodongLayer* hub = openFromMenu();
+    HuodongLayer* hub = openHub();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->getLocalZOrder(), GameScene::kZPopup);
     for (int tile = 1; tile <= HuodongLayer::kTiles; ++tile) {
@@ -67,7 +59,7 @@ TEST_F(HuodongLayerTest, OnlyTheDueActivitiesShowTheirDotsAsTheyWereWhenTheHubOp
     EXPECT_FALSE(dot(hub, 4));
     tapOn(hub, "Button_guanbi");
     advance(0.0f);
-    hub = openFromMenu();
+    hub = openHub();
     ASSERT_NE(hub, nullptr);
     EXPECT_TRUE(dot(hub, 4)) << "not signed today";
     EXPECT_FALSE(dot(hub, 2));
@@ -90,7 +82,7 @@ TEST_F(HuodongLayerTest, EachTileOpensItsActivityAndClosesTheHub)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tile);
-        HuodongLayer* hub = openFromMenu();
+        HuodongLayer* hub = openHub();
         ASSERT_NE(hub, nullptr);
         tapOn(hub, "Button_hd0" + std::to_string(c.tile));
         EXPECT_TRUE(c.opened());

@@ -28,11 +28,7 @@ class QianDaoLayerTest : public ActivityScreenTest {
 protected:
     QianDaoLayer* open()
     {
-        tapOn(root->getGameMenu()->getWidgetByName("Button_hd01"));
-        advance(0.0f);
-        HuodongLayer* hub = only<HuodongLayer>();
-        EXPECT_NE(hub, nullptr);
-        if (hub != nullptr) {
+        if (HuodongLayer* hub = openHub()) {
             tapOn(hub, "Button_hd04");
         }
         QianDaoLayer* calendar = only<QianDaoLayer>();
