@@ -17,9 +17,10 @@ from gameserver_process import GameServerProcess  # noqa: E402
 # The script's frames count on from each await.
 MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
         "440 await @Button_menu_8 1500"]
-# The hub stand-in's buttons (its panel is centred): value packs, daily top-up rewards.
-HUB_PACKS = "tap 577 255"
-HUB_DAILY = "tap 273 255"
+# The activities hub's tiles (they share names with the menu's buttons, so they are
+# tapped where they stand): value packs, daily top-up rewards.
+HUB_PACKS = "tap 605 320"
+HUB_DAILY = "tap 245 320"
 
 
 def server_rows(db_path, sql, *values):
