@@ -159,6 +159,7 @@ TEST_F(CangKuLayerTest, MaterialsFillSixColumnsAndASaleEmptiesItsCell)
     const Vec2 cellAt = material(5)->convertToWorldSpace(material(5)->getAnchorPointInPoints());
     EXPECT_NEAR(tipAt.x, cellAt.x, 0.5f);
     EXPECT_NEAR(tipAt.y, cellAt.y, 0.5f);
+    drawScene("cangku_tip.png");
     EXPECT_EQ(text(tip, "Label_tsmz"), SXmlManage::getInstance()->getXml("xml/cailiao.xml")->getCString(5, "name", ""));
     tapNamed("Button_tscs01");
     EXPECT_FALSE(shown(tip));
@@ -168,6 +169,7 @@ TEST_F(CangKuLayerTest, MaterialsFillSixColumnsAndASaleEmptiesItsCell)
     }
     EXPECT_EQ(store->getSaleQuantity(), 4);
     tapNamed("Button_csj01");
+    drawScene("cangku_sell.png");
     const int unit = price("xml/cailiao.xml", 5, "lingshoujia");
     EXPECT_EQ(text(store, "AtlasLabel_cshd01"), std::to_string(3 * unit));
     const int before = coins();
