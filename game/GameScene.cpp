@@ -21,6 +21,7 @@
 #include "game/GuideManage.h"
 #include "game/LevelGuides.h"
 #include "game/MapGuides.h"
+#include "game/UpgradeGuides.h"
 #include "game/LevelManage.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
@@ -111,6 +112,7 @@ bool GameScene::init()
     GuideManage::getInstance()->setGameScene(this);
     LevelGuides::registerWith(GuideManage::getInstance());
     MapGuides::registerWith(GuideManage::getInstance());
+    UpgradeGuides::registerWith(GuideManage::getInstance());
     visibleSize = engine::Director::getInstance()->getVisibleSize();
     UserData::getInstance()->init();
     instance = this;

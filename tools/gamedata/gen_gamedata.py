@@ -254,6 +254,10 @@ def libaobiao():
         (5006, "每日充值礼3", "1,10;3,10;10,100;2012,3"),
     ] + [(5100 + v, f"VIP{v}礼包", viplevel()[1][v - 1]["viplibao"]) for v in range(1, 6)]
     rows = [{"id": i, "name": n, "content": c, "libaotype": 0} for i, n, c in packs]
+    # Mail gift packs: a random-ingredient pack ("libaotype" 1: weights in hundredths with
+    # the count each gives) and the pack that holds three of it.
+    rows += [{"id": 5201, "name": "随机食材包", "content": "30,1;45,2;25,3", "libaotype": 1},
+             {"id": 5202, "name": "鲜蔬大礼包", "content": "5201,3;2,2;9,2000", "libaotype": 0}]
     return ["id", "name", "content", "libaotype"], rows
 
 

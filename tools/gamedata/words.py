@@ -127,6 +127,9 @@ WORDS = {
     "tongjilajixiangcishu": "垃圾箱使用次数",
     "tongjicgbcsccishu": "补充食材次数",
     "tongjibcsjcdtccishu": "补充时间次数",
+    # Mail box
+    "youjianlingqu": "领取",
+    "youjianyilingqu": "已领取",
     # Upgrade screen analytics labels
     "shengjidaojucishu": "点击升级次数",
     "tongjidaojushengjizongcishu": "厨具%d升级次数",

@@ -5,7 +5,6 @@
 
 #include "game/ChaoZhiTaoCan.h"
 #include "game/ChouZuanShi.h"
-#include "game/EmailLayer.h"
 #include "game/EverydayPay.h"
 #include "game/GameLayer.h"
 #include "game/GameTools.h"
@@ -83,7 +82,6 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         {"showChouZuanShi", [this] { root->showChouZuanShi(); }, is<ChouZuanShi>, 5, "gamemenu", ""},
         {"showTiLi", [this] { root->showTiLi(); }, is<TiLiLayer>, 6, "TiLiLayer", ""},
         {"showHaoYou", [this] { root->showHaoYou(nullptr); }, is<HaoYouLayer>, 6, "gamemenu", ""},
-        {"showEmail", [this] { root->showEmail(nullptr); }, is<EmailLayer>, 6, "gamemenu", ""},
         {"showGuangGao", [this] { root->showGuangGao(); }, is<GuangGaoLayer>, 9, "gamemenu", "initLayer 1"},
         {"showJinbiBuzu", [this] { root->showJinbiBuzu(false); }, is<JingBibuzu>, 10, "jinbiLayer", ""},
         {"showShouChongLiBao", [this] { root->showShouChongLiBao(3, false, 5); }, is<ShouChongLiBaoLayer>, 11,

@@ -156,8 +156,7 @@ TEST_F(TiLiLayerTest, TheFreeButtonOpensTheMailBoxOnItsStaminaPage)
     tapOn(inPanel("Image_tljm01", "Button_mfhd01"));
     EmailLayer* mail = only<EmailLayer>();
     ASSERT_NE(mail, nullptr);
-    ASSERT_FALSE(mail->calls().empty());
-    EXPECT_EQ(mail->calls().back(), "setPage 2");
+    EXPECT_EQ(mail->getTab(), 2) << "the free-stamina page";
     EXPECT_EQ(only<TiLiLayer>(), popup) << "it stays beneath";
 }
 

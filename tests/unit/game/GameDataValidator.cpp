@@ -237,6 +237,26 @@ private:
         }
     }
 
+    // A random-ingredient pack: weights in hundredths that add up to 100, each with a
+    // positive count.
+    void checkRandomPack(const std::string& row, const std::string& cell)
+    {
+        std::stringstream in(cell);
+        std::string item;
+        int total = 0;
+        while (std::getline(in, item, ';')) {
+            const std::vector<int> pair = list(item, ',');
+            if (pair.size() != 2 || pair[0] <= 0 || pair[1] <= 0) {
+                fault("libaobiao", row, "random entry \"" + item + "\" is not a positive weight and count");
+                continue;
+            }
+            total += pair[0];
+        }
+        if (total != 100) {
+            fault("libaobiao", row, "random weights add up to " + std::to_string(total) + ", not 100");
+        }
+    }
+
     bool rewardCodeExists(int code)
     {
         if ((code >= 1 && code <= 10) || (code >= kFirstDecoration && code <= kLastDecoration)) {
@@ -536,7 +556,11 @@ private:
         }
         if (const SXml* gifts = table("libaobiao")) {
             for (Row row : rows(*gifts)) {
-                checkRewardList("libaobiao", text(row, "id"), text(row, "content"));
+                if (number(row, "libaotype") == 1) {
+                    checkRandomPack(text(row, "id"), text(row, "content"));
+                } else {
+                    checkRewardList("libaobiao", text(row, "id"), text(row, "content"));
+                }
             }
         }
         if (const SXml* week = table("qitiandenglu")) {
