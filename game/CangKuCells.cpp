@@ -192,6 +192,26 @@ int CangKuCells::itemStock(int id)
     return id >= 0 && static_cast<size_t>(id) < materials.size() ? materials[static_cast<size_t>(id)].num : 0;
 }
 
+void CangKuCells::bindTouch(Widget* widget, const Widget::TouchEventCallback& handler)
+{
+    if (widget != nullptr) {
+        widget->setTouchEnabled(true);
+        widget->addTouchEventListener(handler);
+    }
+}
+
+void CangKuCells::initTip(Widget* root, const Widget::TouchEventCallback& sellButton, const char* screen)
+{
+    Widget* tip = ScreenLayout::find(root, "Panel_cktik01", screen);
+    if (tip == nullptr) {
+        return;
+    }
+    tip->setVisible(false);
+    // Any touch beside the bubble's button closes the tip.
+    bindTouch(tip, [tip](engine::Ref*, Widget::TouchEventType) { tip->setVisible(false); });
+    bindTouch(ScreenLayout::find(tip, "Button_tscs01", screen), sellButton);
+}
+
 void CangKuCells::showTip(Widget* root, Widget* target, const char* screen)
 {
     Widget* tip = ScreenLayout::find(root, "Panel_cktik01", screen);

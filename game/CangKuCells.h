@@ -70,6 +70,12 @@ public:
     // Page of a tab name, -1 for another name.
     static int tabPage(const std::string& name);
 
+    // Touches on the widget go to the handler (it becomes touchable); nothing for null.
+    static void bindTouch(engine::ui::Widget* widget, const engine::ui::Widget::TouchEventCallback& handler);
+    // The tip panel starts hidden, any touch on it hides it, and its sell button goes to the
+    // handler.
+    static void initTip(engine::ui::Widget* root, const engine::ui::Widget::TouchEventCallback& sellButton,
+        const char* screen);
     // The cell's tip: the bubble at the cell's centre (in the tip panel's space), the name,
     // the description, the sell button tagged with the item.
     static void showTip(engine::ui::Widget* root, engine::ui::Widget* cell, const char* screen);

@@ -41,22 +41,16 @@ bool CangKuLayer::init()
     if (layoutRoot == nullptr) {
         return false;
     }
-    bind(Cells::child(widget("Image_ck02"), "Button_guanbi", kScreen), &CangKuLayer::menuCallBack);
-    if (Widget* tip = widget("Panel_cktik01")) {
-        tip->setVisible(false);
-        tip->setTouchEnabled(true);
-        // Any touch beside the bubble's button closes the tip.
-        tip->addTouchEventListener([tip](engine::Ref*, Widget::TouchEventType) { tip->setVisible(false); });
-        bind(ScreenLayout::find(tip, "Button_tscs01", kScreen), &CangKuLayer::menuCallBack);
-    }
+    Cells::bindTouch(Cells::child(widget("Image_ck02"), "Button_guanbi", kScreen), touch(&CangKuLayer::menuCallBack));
+    Cells::initTip(layoutRoot, touch(&CangKuLayer::menuCallBack), kScreen);
     if (Widget* sale = widget("Panel_chushou")) {
         sale->setVisible(false);
         for (const char* name : {"Button_guanbi", "Button_csj01", "Button_csja01", "Button_shcs03"}) {
-            bind(ScreenLayout::find(sale, name, kScreen), &CangKuLayer::chushouCallBack);
+            Cells::bindTouch(ScreenLayout::find(sale, name, kScreen), touch(&CangKuLayer::chushouCallBack));
         }
     }
     for (int tab = 0; tab < Cells::kPages; ++tab) {
-        bind(widget(Cells::tabName(tab)), &CangKuLayer::yeqianCallBack);
+        Cells::bindTouch(widget(Cells::tabName(tab)), touch(&CangKuLayer::yeqianCallBack));
     }
     if (auto* pages = dynamic_cast<engine::ui::PageView*>(widget("PageView_list"))) {
         pages->setClippingEnabled(true);
@@ -96,19 +90,14 @@ void CangKuLayer::onEnter()
     scheduleUpdate();
 }
 
-void CangKuLayer::bind(Widget* button, void (CangKuLayer::*handler)(engine::Ref*, Widget::TouchEventType))
-{
-    if (button == nullptr) {
-        return;
-    }
-    button->setTouchEnabled(true);
-    button->addTouchEventListener(
-        [this, handler](engine::Ref* sender, Widget::TouchEventType type) { (this->*handler)(sender, type); });
-}
-
 Widget* CangKuLayer::widget(const std::string& name) const
 {
     return ScreenLayout::find(layoutRoot, name, kScreen);
+}
+
+Widget::TouchEventCallback CangKuLayer::touch(void (CangKuLayer::*handler)(engine::Ref*, Widget::TouchEventType))
+{
+    return [this, handler](engine::Ref* sender, Widget::TouchEventType type) { (this->*handler)(sender, type); };
 }
 
 // --- pages ----------------------------------------------------------------------------------
@@ -121,14 +110,14 @@ void CangKuLayer::initShicai()
     }
     Cells::fillCounted(widget("ScrollView_ckscg01"),
         {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0},
-        shicaiGrid, [this](Widget* cell) { bind(cell, &CangKuLayer::itemCallBack); }, kScreen);
+        shicaiGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack)); }, kScreen);
 }
 
 void CangKuLayer::initDaoju()
 {
     Cells::fillCounted(widget("ScrollView_ckdjg01"),
         {"Image_djg01", "Image_djtu01", "Label_djsz01", 1, Cells::kLastProp, Cells::kFirstProp},
-        daojuGrid, [this](Widget* cell) { bind(cell, &CangKuLayer::itemCallBack); }, kScreen);
+        daojuGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack)); }, kScreen);
 }
 
 void CangKuLayer::initZhuangshi()
@@ -165,12 +154,12 @@ void CangKuLayer::initZhuangshi()
         const float y = rows < 3 ? zhuangshiGrid.origin.y - step * line : top - step * line - step / 2.0f + 10.0f;
         cell->setPosition(engine::Vec2(x, y));
         cell->setVisible(true);
-        bind(cell, &CangKuLayer::itemCallBack);
+        Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack));
         Cells::fillDecoration(cell, decoration.id);
         zhuangshiCells.push_back(cell);
         if (auto* box = dynamic_cast<engine::ui::CheckBox*>(Cells::child(cell, "CheckBox_zszb01", kScreen))) {
             box->setTag(decoration.id);
-            bind(box, &CangKuLayer::zhuangbeiCallBack);
+            Cells::bindTouch(box, touch(&CangKuLayer::zhuangbeiCallBack));
             box->setSelectedState(decoration.placed != 0);
         }
     }

@@ -48,7 +48,8 @@ private:
     void sell();
     void showSaleAmount();
     engine::ui::Widget* widget(const std::string& name) const;
-    void bind(engine::ui::Widget* button, void (CangKuLayer::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
+    // A touch callback that runs the member handler on this screen.
+    engine::ui::Widget::TouchEventCallback touch(void (CangKuLayer::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
 
     engine::ui::Widget* layoutRoot = nullptr;
     int page = 0;

@@ -58,12 +58,8 @@ bool ZhuangShiLayer::init()
         Cells::show(tab, false);
         Cells::show(tab != nullptr ? dynamic_cast<Widget*>(tab->getChildByName("Image_126")) : nullptr, false);
     }
-    bind(Cells::child(widget("Image_ck02"), "Button_guanbi", kScreen), &ZhuangShiLayer::menuCallBack);
-    if (Widget* tip = widget("Panel_cktik01")) {
-        tip->setTouchEnabled(true);
-        tip->addTouchEventListener([tip](engine::Ref*, Widget::TouchEventType) { tip->setVisible(false); });
-        bind(ScreenLayout::find(tip, "Button_tscs01", kScreen), &ZhuangShiLayer::menuCallBack);
-    }
+    Cells::bindTouch(Cells::child(widget("Image_ck02"), "Button_guanbi", kScreen), touch(&ZhuangShiLayer::menuCallBack));
+    Cells::initTip(layoutRoot, touch(&ZhuangShiLayer::menuCallBack), kScreen);
     shicaiGrid = Cells::readGrid(widget("ScrollView_ckscg01"), "Image_scg01", "Image_scg02", "Image_scg03");
     zhuangshiGrid = Cells::readGrid(widget("ScrollView_ckzsg01"), "Image_zsg01", "Image_zsg02", "Image_zsg03");
     GameTools::swallowTouches(this);
@@ -84,14 +80,9 @@ Widget* ZhuangShiLayer::widget(const std::string& name) const
     return ScreenLayout::find(layoutRoot, name, kScreen);
 }
 
-void ZhuangShiLayer::bind(Widget* button, void (ZhuangShiLayer::*handler)(engine::Ref*, Widget::TouchEventType))
+Widget::TouchEventCallback ZhuangShiLayer::touch(void (ZhuangShiLayer::*handler)(engine::Ref*, Widget::TouchEventType))
 {
-    if (button == nullptr) {
-        return;
-    }
-    button->setTouchEnabled(true);
-    button->addTouchEventListener(
-        [this, handler](engine::Ref* sender, Widget::TouchEventType type) { (this->*handler)(sender, type); });
+    return [this, handler](engine::Ref* sender, Widget::TouchEventType type) { (this->*handler)(sender, type); };
 }
 
 void ZhuangShiLayer::initShicai()
@@ -99,7 +90,7 @@ void ZhuangShiLayer::initShicai()
     // Seen only while the page view slides to the decorations.
     Cells::fillCounted(widget("ScrollView_ckscg01"),
         {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0},
-        shicaiGrid, [this](Widget* cell) { bind(cell, &ZhuangShiLayer::itemCallBack); }, kScreen);
+        shicaiGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&ZhuangShiLayer::itemCallBack)); }, kScreen);
 }
 
 void ZhuangShiLayer::setPage(int selected, int slotType)
@@ -165,12 +156,12 @@ void ZhuangShiLayer::initZhuangshi(int slotType)
                                  : top - step * static_cast<float>(line) - step / 2.0f + 10.0f;
         cell->setPosition(engine::Vec2(x, y));
         cell->setVisible(true);
-        bind(cell, &ZhuangShiLayer::itemCallBack);
+        Cells::bindTouch(cell, touch(&ZhuangShiLayer::itemCallBack));
         Cells::fillDecoration(cell, decoration.id);
         zhuangshiCells.push_back(cell);
         if (auto* box = dynamic_cast<engine::ui::CheckBox*>(Cells::child(cell, "CheckBox_zszb01", kScreen))) {
             box->setTag(decoration.id);
-            bind(box, &ZhuangShiLayer::zhuangbeiCallBack);
+            Cells::bindTouch(box, touch(&ZhuangShiLayer::zhuangbeiCallBack));
             box->setVisible(true);
             box->setSelectedState(decoration.placed != 0);
         }

@@ -38,7 +38,8 @@ public:
 
 private:
     engine::ui::Widget* widget(const std::string& name) const;
-    void bind(engine::ui::Widget* button, void (ZhuangShiLayer::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
+    // A touch callback that runs the member handler on this screen.
+    engine::ui::Widget::TouchEventCallback touch(void (ZhuangShiLayer::*handler)(engine::Ref*, engine::ui::Widget::TouchEventType));
 
     engine::ui::Widget* layoutRoot = nullptr;
     std::vector<zhuangshiData> listed;

@@ -37,8 +37,8 @@ with game.session() as s:
     assert settings["zhuangshi_3"] == 2018, settings.get("zhuangshi_3")
     assert settings["hqzssj18"] > 2, "the lantern's rent started"
     store = run.shot("store")
-    # The storehouse's cream board, and the lantern's ticked box (green tick on honey).
-    assert min(store.at_design(425, 120)[:3]) > 200, store.at_design(425, 120)
+    # The storehouse's cream board, away from the coins flying to the purse.
+    assert min(store.at_design(650, 90)[:3]) > 200, store.at_design(650, 90)
 
     run = s.run(frames=150, script=LEVEL + ["140 probe @Image_bjdd"], shots={145: "level"}).ok()
     lamp = run.where("Image_bjdd")

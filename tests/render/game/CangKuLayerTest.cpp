@@ -12,29 +12,23 @@
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
 #include "game/UserData.h"
-#include "tests/render/game/RootLayerTest.h"
+#include "tests/render/game/DecorationScreenTest.h"
 
 namespace {
 
 using engine::Vec2;
 using engine::ui::Widget;
-using roottest::RootLayerTest;
-
-const float kFrame = 1.0f / 60.0f;
 
 // The storehouse over the main menu of a level-5 player, opened and used with real taps.
-class CangKuLayerTest : public RootLayerTest {
+class CangKuLayerTest : public decorationtest::DecorationScreenTest {
 protected:
     void SetUp() override
     {
-        RootLayerTest::SetUp();
+        DecorationScreenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        player = UserData::getInstance();
-        player->setGuankaTh(5);
-        player->serverTime = now;
-        loadToMenu();
+        startAt(5);
         for (int id = 3; id <= 12; ++id) {
             setMaterial(id, 0);
         }
@@ -44,12 +38,6 @@ protected:
     }
     void setMaterial(int id, int count) { player->addShicai(id, count - player->getCailiaoList()[id].num); }
     int coins() const { return player->getJinbi(); }
-    // Frames pass and one is drawn: the clipped pages place their touch areas when drawn.
-    void settle()
-    {
-        advance(kFrame, 20);
-        renderFrame(scene);
-    }
     void open()
     {
         Widget* button = shownWidget(root, "Button_ck_011");
@@ -65,15 +53,6 @@ protected:
         return dynamic_cast<Widget*>(seek(scroll)->getChildByTag(tag));
     }
     Widget* material(int id) const { return cell("ScrollView_ckscg01", id); }
-    static bool shown(const Widget* widget)
-    {
-        for (const engine::Node* node = widget; node != nullptr; node = node->getParent()) {
-            if (!node->isVisible()) {
-                return false;
-            }
-        }
-        return widget != nullptr;
-    }
     void tapNamed(const std::string& name)
     {
         Widget* widget = shownWidget(store, name);
@@ -93,41 +72,15 @@ protected:
         }
         tapNamed("Button_shcs03");
     }
-    std::string prompts() const
-    {
-        std::string texts;
-        collect(scene, texts);
-        return texts;
-    }
-    // Every label text below prompt bubbles.
-    static void collect(const engine::Node* under, std::string& out, bool inBubble = false)
-    {
-        for (const engine::Node* child : under->getChildren()) {
-            const bool bubble = inBubble || dynamic_cast<const PromptBubble*>(child) != nullptr;
-            if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(child); label != nullptr && bubble) {
-                out += label->getString() + "|";
-            }
-            collect(child, out, bubble);
-        }
-    }
     static int price(const char* table, int row, const char* column)
     {
         return SXmlManage::getInstance()->getXml(table)->getInt(row, column, -1);
-    }
-    // The owned decoration id, rental seconds, started or not.
-    void own(int id, int seconds, bool started)
-    {
-        player->addZhuangshiShijian(id, static_cast<float>(seconds));
-        if (started) {
-            player->startZhuangshiShijian(id);
-        }
     }
     engine::ui::CheckBox* box(Widget* decoration) const
     {
         return dynamic_cast<engine::ui::CheckBox*>(decoration->getChildByName("CheckBox_zszb01"));
     }
 
-    UserData* player = nullptr;
     CangKuLayer* store = nullptr;
 };
 

@@ -16,14 +16,11 @@
 #include "game/ShengJi.h"
 #include "game/UserData.h"
 #include "game/ZhuangShiLayer.h"
-#include "tests/render/game/RootLayerTest.h"
+#include "tests/render/game/DecorationScreenTest.h"
 
 namespace {
 
 using engine::ui::Widget;
-using roottest::RootLayerTest;
-
-const float kFrame = 1.0f / 60.0f;
 const int kDianshi = 1;
 const int kDiaodeng = 7;
 const int kDcl = 3;
@@ -60,18 +57,15 @@ TEST(ShengJiEffectRowTest, RowsComeFromThePercentsOrFromTheValueTimesTheQuality)
 }
 
 // The upgrade screen's detail panel and decoration picker, reached with real taps.
-class ShengJiDetailTest : public RootLayerTest {
+class ShengJiDetailTest : public decorationtest::DecorationScreenTest {
 protected:
     void SetUp() override
     {
-        RootLayerTest::SetUp();
+        DecorationScreenTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        player = UserData::getInstance();
-        player->setGuankaTh(7);
-        player->serverTime = now;
-        loadToMenu();
+        startAt(7);
         for (int slot = 1; slot <= 5; ++slot) {
             player->setZhuangshiZhuangtai(slot, 0);
         }
@@ -82,11 +76,6 @@ protected:
         screen = root->getShengJi();
         ASSERT_NE(screen, nullptr);
         settle();
-    }
-    void settle()
-    {
-        advance(kFrame, 20);
-        renderFrame(scene);
     }
     Widget* inKind(int index, const std::string& name) const
     {
@@ -102,15 +91,6 @@ protected:
     {
         const auto* loading = dynamic_cast<engine::ui::LoadingBar*>(row(n, name));
         return loading != nullptr ? static_cast<int>(loading->getPercent()) : -1;
-    }
-    static bool shown(const Widget* widget)
-    {
-        for (const engine::Node* node = widget; node != nullptr; node = node->getParent()) {
-            if (!node->isVisible()) {
-                return false;
-            }
-        }
-        return widget != nullptr;
     }
     bool showsPicture(Widget* picture, const std::string& file) const
     {
@@ -140,32 +120,8 @@ protected:
         }
         return count;
     }
-    void own(int id, int seconds, bool started)
-    {
-        player->addZhuangshiShijian(id, static_cast<float>(seconds));
-        if (started) {
-            player->startZhuangshiShijian(id);
-        }
-    }
-    std::string prompts() const
-    {
-        std::string texts;
-        collect(scene, texts, false);
-        return texts;
-    }
-    static void collect(const engine::Node* under, std::string& out, bool inBubble)
-    {
-        for (const engine::Node* child : under->getChildren()) {
-            const bool bubble = inBubble || dynamic_cast<const PromptBubble*>(child) != nullptr;
-            if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(child); label != nullptr && bubble) {
-                out += label->getString() + "|";
-            }
-            collect(child, out, bubble);
-        }
-    }
     ZhuangShiLayer* picker() const { return dynamic_cast<ZhuangShiLayer*>(screen->getChildByName("zhuangshilayer")); }
 
-    UserData* player = nullptr;
     ShengJi* screen = nullptr;
 };
 
