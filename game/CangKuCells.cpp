@@ -1,12 +1,15 @@
 // The pieces the storehouse and the decoration picker share on their layout.
 #include "game/CangKuCells.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/ImageView.h"
+#include "engine/widgets/ScrollView.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/GameScene.h"
 #include "game/GameTools.h"
@@ -128,6 +131,47 @@ void CangKuCells::fillCounted(Widget* scroll, const CangKuCounted& page, const C
         }
         setText(child(target, page.count, screen), std::to_string(count));
     }
+}
+
+std::vector<Widget*> CangKuCells::layDecorations(Widget* scroll, const CangKuGrid& grid,
+    const std::vector<zhuangshiData>& list, const Widget::TouchEventCallback& cellTouch,
+    const Widget::TouchEventCallback& boxTouch, const char* screen)
+{
+    std::vector<Widget*> cells;
+    auto* view = dynamic_cast<engine::ui::ScrollView*>(scroll);
+    if (view == nullptr) {
+        return cells;
+    }
+    for (int tag = kFirstDecoration + 1; tag <= kLastDecoration; ++tag) {
+        show(dynamic_cast<Widget*>(view->getChildByTag(tag)), false);
+    }
+    const int rows = (static_cast<int>(list.size()) + kDecorationColumns - 1) / kDecorationColumns;
+    const float step = -grid.row;
+    view->setInnerContainerSize(engine::Size(view->getContentSize().width, std::trunc(step * static_cast<float>(rows))));
+    const float top = view->getInnerContainerSize().height;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const zhuangshiData& decoration = list[i];
+        Widget* target = cellFor(view, "Image_zsg01", decoration.id, screen);
+        if (target == nullptr) {
+            continue;
+        }
+        const float line = static_cast<float>(static_cast<int>(i) / kDecorationColumns);
+        const float x = grid.place(static_cast<int>(i) % kDecorationColumns, 0).x;
+        // Three rows and more fill the taller container from its top.
+        const float y = rows < 3 ? grid.origin.y - step * line : top - step * line - step / 2.0f + 10.0f;
+        target->setPosition(engine::Vec2(x, y));
+        target->setVisible(true);
+        bindTouch(target, cellTouch);
+        fillDecoration(target, decoration.id);
+        cells.push_back(target);
+        if (auto* box = dynamic_cast<engine::ui::CheckBox*>(child(target, "CheckBox_zszb01", screen))) {
+            box->setTag(decoration.id);
+            bindTouch(box, boxTouch);
+            box->setVisible(true);
+            box->setSelectedState(decoration.placed != 0);
+        }
+    }
+    return cells;
 }
 
 const char* CangKuCells::tabName(int page)

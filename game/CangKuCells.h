@@ -6,6 +6,7 @@
 
 #include "engine/core/Vec2.h"
 #include "engine/widgets/Widget.h"
+#include "game/UserDataRecords.h"
 
 class SXml;
 
@@ -62,6 +63,14 @@ public:
     // bindCell makes each listed cell touchable.
     static void fillCounted(engine::ui::Widget* scroll, const CangKuCounted& page, const CangKuGrid& grid,
         const std::function<void(engine::ui::Widget*)>& bindCell, const char* screen);
+
+    // Lays the decorations' cells out in three columns (from three rows on, from the top of
+    // the grown container), each shown with its icon and name, touches to cellTouch, its
+    // check box tagged with the id, shown, ticked when placed and bound to boxTouch. Every
+    // other decoration cell is hidden. The cells, in list order.
+    static std::vector<engine::ui::Widget*> layDecorations(engine::ui::Widget* scroll, const CangKuGrid& grid,
+        const std::vector<zhuangshiData>& list, const engine::ui::Widget::TouchEventCallback& cellTouch,
+        const engine::ui::Widget::TouchEventCallback& boxTouch, const char* screen);
 
     // Highlights the page's tab and shows its mark; the other tabs plain.
     static void selectTab(engine::ui::Widget* root, int page);

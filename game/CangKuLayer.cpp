@@ -124,45 +124,15 @@ void CangKuLayer::initZhuangshi()
 {
     UserData* player = UserData::getInstance();
     player->rebuildYongyouZhuangshi();
-    auto* scroll = dynamic_cast<engine::ui::ScrollView*>(widget("ScrollView_ckzsg01"));
+    Widget* scroll = widget("ScrollView_ckzsg01");
     if (scroll == nullptr) {
         return;
     }
     for (const char* name : {"Image_zsg01", "Image_zsg02", "Image_zsg03"}) {
         Cells::show(Cells::child(scroll, name, kScreen), false);
     }
-    for (int tag = Cells::kFirstDecoration + 1; tag <= Cells::kLastDecoration; ++tag) {
-        Cells::show(dynamic_cast<Widget*>(scroll->getChildByTag(tag)), false);
-    }
-    const std::vector<zhuangshiData> owned = player->getYongyouZhuangshi();
-    const int count = static_cast<int>(owned.size());
-    const int rows = (count + Cells::kDecorationColumns - 1) / Cells::kDecorationColumns;
-    const float step = -zhuangshiGrid.row;
-    const float height = std::trunc(step * static_cast<float>(rows));
-    scroll->setInnerContainerSize(engine::Size(scroll->getContentSize().width, height));
-    const float top = scroll->getInnerContainerSize().height;
-    zhuangshiCells.clear();
-    for (int i = 0; i < count; ++i) {
-        const zhuangshiData& decoration = owned[static_cast<size_t>(i)];
-        Widget* cell = Cells::cellFor(scroll, "Image_zsg01", decoration.id, kScreen);
-        if (cell == nullptr) {
-            continue;
-        }
-        const float line = static_cast<float>(i / Cells::kDecorationColumns);
-        const float x = zhuangshiGrid.place(i % Cells::kDecorationColumns, 0).x;
-        // Three rows and more fill the taller container from its top.
-        const float y = rows < 3 ? zhuangshiGrid.origin.y - step * line : top - step * line - step / 2.0f + 10.0f;
-        cell->setPosition(engine::Vec2(x, y));
-        cell->setVisible(true);
-        Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack));
-        Cells::fillDecoration(cell, decoration.id);
-        zhuangshiCells.push_back(cell);
-        if (auto* box = dynamic_cast<engine::ui::CheckBox*>(Cells::child(cell, "CheckBox_zszb01", kScreen))) {
-            box->setTag(decoration.id);
-            Cells::bindTouch(box, touch(&CangKuLayer::zhuangbeiCallBack));
-            box->setSelectedState(decoration.placed != 0);
-        }
-    }
+    zhuangshiCells = Cells::layDecorations(scroll, zhuangshiGrid, player->getYongyouZhuangshi(),
+        touch(&CangKuLayer::itemCallBack), touch(&CangKuLayer::zhuangbeiCallBack), kScreen);
 }
 
 void CangKuLayer::setPage(int selected)

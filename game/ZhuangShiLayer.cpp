@@ -27,7 +27,6 @@ const char* const kScreen = "ZhuangShiLayer";
 const int kRootTag = 1;
 const int kNotUsed = CangKuCells::kNotUsed;
 const int kExpired = CangKuCells::kExpired;
-const int kColumns = CangKuCells::kDecorationColumns;
 
 } // namespace
 
@@ -116,7 +115,7 @@ void ZhuangShiLayer::initZhuangshi(int slotType)
 {
     UserData* player = UserData::getInstance();
     player->rebuildYongyouZhuangshi();
-    auto* scroll = dynamic_cast<engine::ui::ScrollView*>(widget("ScrollView_ckzsg01"));
+    Widget* scroll = widget("ScrollView_ckzsg01");
     if (scroll == nullptr) {
         return;
     }
@@ -127,9 +126,6 @@ void ZhuangShiLayer::initZhuangshi(int slotType)
             cell->setVisible(false);
         }
     }
-    for (int tag = Cells::kFirstDecoration + 1; tag <= Cells::kLastDecoration; ++tag) {
-        Cells::show(dynamic_cast<Widget*>(scroll->getChildByTag(tag)), false);
-    }
     listed.clear();
     for (const zhuangshiData& decoration : player->getYongyouZhuangshi()) {
         if (decoration.type == slotType && static_cast<int>(player->getZhuangshiKaishi(decoration.id)) != kExpired) {
@@ -137,40 +133,17 @@ void ZhuangShiLayer::initZhuangshi(int slotType)
         }
     }
     empty = empty && listed.empty();
-    const int rows = (static_cast<int>(listed.size()) + kColumns - 1) / kColumns;
-    const float step = -zhuangshiGrid.row;
-    scroll->setInnerContainerSize(
-        engine::Size(scroll->getContentSize().width, std::trunc(step * static_cast<float>(rows))));
-    const float top = scroll->getInnerContainerSize().height;
-    zhuangshiCells.clear();
-    for (size_t i = 0; i < listed.size(); ++i) {
-        const zhuangshiData& decoration = listed[i];
-        Widget* cell = Cells::cellFor(scroll, "Image_zsg01", decoration.id, kScreen);
-        if (cell == nullptr) {
-            continue;
-        }
-        const int line = static_cast<int>(i) / kColumns;
-        const float x = zhuangshiGrid.place(static_cast<int>(i) % kColumns, 0).x;
-        // Three rows and more sit from the top of the taller container, as in the storehouse.
-        const float y = rows < 3 ? zhuangshiGrid.origin.y - step * static_cast<float>(line)
-                                 : top - step * static_cast<float>(line) - step / 2.0f + 10.0f;
-        cell->setPosition(engine::Vec2(x, y));
-        cell->setVisible(true);
-        Cells::bindTouch(cell, touch(&ZhuangShiLayer::itemCallBack));
-        Cells::fillDecoration(cell, decoration.id);
-        zhuangshiCells.push_back(cell);
-        if (auto* box = dynamic_cast<engine::ui::CheckBox*>(Cells::child(cell, "CheckBox_zszb01", kScreen))) {
-            box->setTag(decoration.id);
-            Cells::bindTouch(box, touch(&ZhuangShiLayer::zhuangbeiCallBack));
-            box->setVisible(true);
-            box->setSelectedState(decoration.placed != 0);
-        }
-        const bool unused = static_cast<int>(player->getZhuangshiKaishi(decoration.id)) == kNotUsed;
+    zhuangshiCells = Cells::layDecorations(scroll, zhuangshiGrid, listed, touch(&ZhuangShiLayer::itemCallBack),
+        touch(&ZhuangShiLayer::zhuangbeiCallBack), kScreen);
+    // The marks are set once here: only the time runs while the picker is open.
+    for (Widget* cell : zhuangshiCells) {
+        const int id = cell->getTag();
+        const bool unused = static_cast<int>(player->getZhuangshiKaishi(id)) == kNotUsed;
         Cells::show(Cells::child(cell, "Image_wsy", kScreen), unused);
         Cells::show(Cells::child(cell, "Image_xianshi", kScreen), !unused);
         Cells::show(Cells::child(cell, "Image_ygq", kScreen), false);
         cell->setColor(engine::Color3B(255, 255, 255));
-        const std::string text = Cells::remainingText(static_cast<int>(player->getZhuangshiShengyu(decoration.id)));
+        const std::string text = Cells::remainingText(static_cast<int>(player->getZhuangshiShengyu(id)));
         if (!text.empty()) {
             Cells::setText(Cells::child(cell, "Label_zssx01", kScreen), text);
         }

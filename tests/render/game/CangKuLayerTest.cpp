@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
+#include "game/CangKuCells.h"
 #include "game/CangKuLayer.h"
 #include "game/PromptBubble.h"
 #include "game/SXml.h"
@@ -18,6 +20,22 @@ namespace {
 
 using engine::Vec2;
 using engine::ui::Widget;
+
+TEST(CangKuCellsTest, TimeTextsFillTheirNumbersAndNeverReadTheTextAsAFormat)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> numbers;
+        const char* filled;
+    };
+    const Case cases[] = {{"剩余%d天%d小时", {1, 1}, "剩余1天1小时"}, {"剩余%d:%.2d:%.2d", {1, 0, 5}, "剩余1:00:05"},
+        {"%s%n%d", {7}, "%s%n7"}, {"%d%d", {3}, "3%d"}, {"无", {1}, "无"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CangKuCells::fillNumbers(c.text, c.numbers), c.filled) << c.text;
+    }
+    EXPECT_EQ(CangKuCells::clockText(3661), "1 :01 :01");
+    EXPECT_EQ(CangKuCells::clockText(-40), "0 :00 :00") << "a rental run out reads no negative time";
+}
 
 // The storehouse over the main menu of a level-5 player, opened and used with real taps.
 class CangKuLayerTest : public decorationtest::DecorationScreenTest {
