@@ -52,7 +52,10 @@ void CangKuLayer::showChushou(int itemId)
     Cells::setText(ScreenLayout::find(sale, "Label_csmz02", kScreen), Cells::itemName(itemId));
     Widget* picture = Cells::child(counted, "Image_sctu01", kScreen);
     if (itemId >= Cells::kFirstDecoration) {
-        decoration->setVisible(decoration != nullptr);
+        if (decoration == nullptr) {
+            return;
+        }
+        decoration->setVisible(true);
         decoration->setTag(itemId);
         Cells::fillDecoration(decoration, itemId);
         Cells::setText(Cells::child(decoration, "Label_zsmz01", kScreen), Cells::itemName(itemId));
