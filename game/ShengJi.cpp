@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/FadeIn.h"

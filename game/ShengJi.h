@@ -45,6 +45,9 @@ struct ShengJiData {
 class ShengJi : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_djsj.ExportJson";
+    // Resumes a visible level, has it redraw its furnishings, and leaves (the furnishing
+    // pack's way to the chests closes the screen too).
+    void close();
     static constexpr const char* kDaojuTable = "xml/daoju.xml";
     static constexpr int kKinds = 14;
     static constexpr int kSlots = 20;

@@ -331,7 +331,7 @@ void ShengJi::changeDecoration(int index, engine::Node* from)
         GameTools::savePosition(from);
     }
     if (GameScene* root = GameScene::getInstance()) {
-        root->showGuangGao();
+        root->showGuangGao(false);
         root->showPrompt(word("meiyouzhuangshi").c_str(), nullptr, GameScene::kPromptSeconds);
     }
 }
