@@ -156,7 +156,6 @@ private:
     void nextTip();
     void startUpgrade(int index);
     void finishNow(int index);
-    void close();
     // The detail panel's parts (ShengJiDetail.cpp); they act only while it is kind index's.
     bool detailShows(int index) const { return index == xiangqingIndex; }
     void clearDetailStars() const;
