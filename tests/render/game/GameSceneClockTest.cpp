@@ -215,7 +215,7 @@ TEST_F(GameSceneClockTest, AnOpenGardenScreenIsRefreshedEveryTick)
     ZhuangYuanLayer* garden = root->getZhuangYuan();
     ASSERT_NE(garden, nullptr);
     auto* countdown = dynamic_cast<engine::LabelProtocol*>(
-        ScreenLayout::find(garden->getRootWidget(), "Label_schf01", "test"));
+        ScreenLayout::find(ScreenLayout::find(garden->getRootWidget(), "Panel_sjsc01", "test"), "Label_schf01", "test"));
     ASSERT_NE(countdown, nullptr);
     clockTicks(2);
     EXPECT_EQ(countdown->getString(), "00:08") << "the first open row is material 4, two seconds on";
