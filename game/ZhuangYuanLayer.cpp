@@ -40,6 +40,7 @@ const float kPopSeconds = 0.2f;
 const float kPopStartScale = 0.1f;
 // The speed half shows this minus the seconds all ten materials take for one unit.
 const int kSpeedBase = 2600;
+const int kUpgradePanelZ = 5;
 
 int tableInt(const char* path, int row, const std::string& column)
 {
@@ -97,6 +98,8 @@ bool ZhuangYuanLayer::init()
         }
     }
     if (Widget* panel = seek("Panel_86")) {
+        // Over the chest, which joins the tree after it.
+        panel->setLocalZOrder(kUpgradePanelZ);
         panel->setVisible(false);
         listenShengji(seekIn(panel, "Button_guanbi"));
         listenShengji(seekIn(panel, "Button_scshengji"));
