@@ -111,5 +111,42 @@ class GardenTest(ServerTest):
         self.assertEqual(self.server.first("caipu/cailiaoshouji.lua", userID=99999)["status"], 0)
 
 
+class BlessingTreeTest(ServerTest):
+    arguments = ("--test-clock",)
+
+    def setUp(self):
+        super().setUp()
+        self.user = self.register()["userData"]["userID"]
+        self.server.first("user/newdata.lua", userID=self.user)
+
+    def tree(self, caozuo, user=None):
+        return self.server.first("caipu/zhufushu.lua", userID=user or self.user, caozuo=caozuo)
+
+    def test_plant_ripen_harvest_on_the_server_clock(self):
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["zhufutime"], -1)
+        early = self.tree(0)
+        self.assertEqual((early["status"], early["message"], early["zhufutime"]), (0, WORDS["chongfucaozuo"], -1))
+        planted = self.tree(1)
+        self.assertEqual((planted["status"], planted["message"]), (1, WORDS["zhongzhichenggong"]))
+        self.assertGreater(planted["zhufutime"], planted["time"])
+        again = self.tree(1)
+        self.assertEqual((again["status"], again["message"], again["zhufutime"]),
+                         (0, WORDS["chongfucaozuo"], planted["zhufutime"]))
+        self.assertEqual(self.tree(0)["message"], WORDS["shijianweidao"])
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["zhufutime"],
+                         planted["zhufutime"])
+        self.server.first("test/clock.lua", advance=planted["zhufutime"] - planted["time"])
+        harvest = self.tree(0)
+        self.assertEqual((harvest["status"], harvest["message"], harvest["zhufutime"]),
+                         (1, WORDS["shouhuochenggong"], -1))
+        self.assertEqual(self.tree(0)["message"], WORDS["chongfucaozuo"], "one harvest per planting")
+
+    def test_bad_requests_are_refused(self):
+        for fields in ({"caozuo": 2}, {"caozuo": "x"}, {"caozuo": 1, "userID": 99999}):
+            with self.subTest(fields=fields):
+                form = dict({"userID": self.user}, **fields)
+                self.assertEqual(self.server.first("caipu/zhufushu.lua", **form)["status"], 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,7 +5,12 @@ speed level up to the capacity of the capacity level. The grown state joins the 
 data's "zhuangyuan" group, so the client counts down from where the server stands.
 
 The client owns coins and diamonds and charges an upgrade itself when the reply says
-status 1 (capacity) or 2 (speed)."""
+status 1 (capacity) or 2 (speed).
+
+The blessing tree ("caipu/zhufushu.lua", "caozuo" 1 plants, 0 harvests) keeps its
+ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted);
+the client owns the seeds (it takes ten when the answer is "zhongzhichenggong") and draws
+the harvest's reward itself. Answers carry the words texts the client compares."""
 from tables import _int, _rows
 
 SCHEMA = """
@@ -25,6 +30,8 @@ CREATE TABLE IF NOT EXISTS garden_plots (
 
 MATERIALS = range(3, 13)
 TOP_LEVEL = 15
+# Seconds from planting the blessing tree to its harvest.
+RIPENING = 4 * 3600
 
 
 def _level_table(resources, name):
@@ -152,8 +159,45 @@ class Garden:
             return {"status": sjtype, "message": "", "zhuangyuan": self._group(db, user_id, plots, now)}
 
 
+class Tree:
+    """The blessing trees; the ripening time is the login data's "netdata"."zhufutime"."""
+
+    def __init__(self, store):
+        self._store = store
+        words = {row.get("id"): row.get("name", "") for row in _rows(store.resources, "words")}
+        self.words = {key: words.get(key, key) for key in
+                      ("zhongzhichenggong", "chongfucaozuo", "shouhuochenggong", "shijianweidao")}
+
+    @staticmethod
+    def _set(db, user_id, zhufutime):
+        db.execute(
+            "INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'netdata', 'zhufutime', ?) "
+            "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value", (user_id, zhufutime))
+
+    def act(self, user_id, caozuo, now):
+        if caozuo not in (0, 1):
+            return {"status": 0, "message": "caozuo is 0 or 1"}
+        if not self._store.exists(user_id):
+            return {"status": 0, "message": "用户不存在"}
+        with self._store.transaction() as db:
+            row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = 'netdata' "
+                             "AND member = 'zhufutime'", (user_id,)).fetchone()
+            zhufutime = _int(row[0], -1) if row is not None else -1
+            status, message = 0, self.words["chongfucaozuo"]
+            if caozuo == 1 and zhufutime == -1:
+                zhufutime = now + RIPENING
+                status, message = 1, self.words["zhongzhichenggong"]
+            elif caozuo == 0 and zhufutime != -1 and now < zhufutime:
+                message = self.words["shijianweidao"]
+            elif caozuo == 0 and zhufutime != -1:
+                zhufutime = -1
+                status, message = 1, self.words["shouhuochenggong"]
+            self._set(db, user_id, zhufutime)
+        return {"status": status, "message": message, "zhufutime": zhufutime, "time": now}
+
+
 def register(game):
-    """The garden's paths; the grown garden joins the login data."""
+    """The garden's and the blessing tree's paths; the grown garden joins the login data."""
     garden = Garden(game.store)
     game.store.group_hooks.append(garden.login_groups)
 
@@ -174,5 +218,15 @@ def register(game):
             return {"result": [{"status": 0, "message": "userID and sjtype are numbers"}]}
         return {"result": [garden.upgrade(user_id, sjtype, game.clock.now())]}
 
+    tree = Tree(game.store)
+
+    def blessing(form):
+        try:
+            user_id, caozuo = user(form), int(form.get("caozuo", ""))
+        except ValueError:
+            return {"result": [{"status": 0, "message": "userID and caozuo are numbers"}]}
+        return {"result": [tree.act(user_id, caozuo, game.clock.now())]}
+
+    game.routes["caipu/zhufushu.lua"] = blessing
     game.routes["caipu/cailiaoshouji.lua"] = collect
     game.routes["caipu/zhuangyuanshengji.lua"] = upgrade
