@@ -1,5 +1,7 @@
 #include "game/HuodongLayer.h"
 
+#include "game/GameScene.h"
+
 HuodongLayer* HuodongLayer::create()
 {
     return engine::createAutoreleased<HuodongLayer>();
@@ -11,5 +13,11 @@ bool HuodongLayer::init()
         return false;
     }
     addCloseButton();
+    // The blessing tree is built: its entry leads on until the hub itself is.
+    addButton("Button_hd05", engine::Vec2(24.0f, 24.0f), [] {
+        if (GameScene* root = GameScene::getInstance()) {
+            root->showZhuFuShu();
+        }
+    });
     return true;
 }
