@@ -1,6 +1,9 @@
-"""The ingredient garden against the test game server: a level-6 player whose garden grew
-for ten minutes of server time opens it from the main menu, collects, and the settings
-hold the larger stock; the rows and the chest are on screen."""
+"""The ingredient garden and the blessing tree against the test game server: a level-6
+player whose garden grew for ten minutes of server time opens it from the main menu,
+collects, and the settings hold the larger stock; then plants the blessing tree with ten
+of twelve seeds, and once the server clock passed its ripening harvests one reward, shown
+in the reward pop-up and kept in the settings."""
+import re
 import contextlib
 import os
 import sqlite3
@@ -28,10 +31,18 @@ def value(settings, key):
     return int(settings.get(key, 0))
 
 
-def make_player(db, user_id, level):
+def make_player(db, user_id, level, seeds):
     with contextlib.closing(sqlite3.connect(db)) as store, store:
-        store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', 'level', ?) "
-                      "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value", (user_id, level))
+        for group, member, number in (("gamedata", "level", level), ("daoju", "7", seeds)):
+            store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
+                          "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
+                          (user_id, group, member, number))
+
+
+def granted(before, after, prizeid, num):
+    """The settings key a blessing reward lands in, and whether it grew by num."""
+    key = {9: "jinbi", 10: "zuanshi"}.get(prizeid, "daoju%d_num" % prizeid)
+    return key, value(after, key) - value(before, key) == num
 
 
 game = Savlen.from_argv()
@@ -46,7 +57,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
             s.set_integers({"normalGuide_1": 1, "mapGuide_2": 1, "mapGuide_6": 1})
-            make_player(db, user_id, 6)
+            make_player(db, user_id, 6, 12)
             server.first("test/clock.lua", advance=GROWN)
 
             before = s.settings()
@@ -70,6 +81,27 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             x, y = run.where("Panel_sjsc01")
             for done, shot in ((grown, "grown"), (run, "collected")):
                 assert min(done.shot(shot).at_design(x - 180, y)[:3]) > 200, (shot, done.describe())
+
+            # The blessing tree, through the activities button.
+            tree = START + ["500 tap @Button_hd01", "520 tap @Button_hd05", "540 await @CheckBox_zzan01 300"]
+            planted = s.run(frames=700, script=tree + ["580 tap @CheckBox_zzan01"], shots={699: "growing"},
+                            server=server.base).ok()
+            assert planted.logged("ZhuFuShu: caozuo 1"), planted.describe()
+            assert value(s.settings(), "daoju7_num") == 2, s.settings().get("daoju7_num")
+            server.first("test/clock.lua", advance=4 * 3600)
+
+            before = s.settings()
+            harvest = s.run(frames=700, script=tree + ["580 tap @CheckBox_zzan01", "680 probe @Button_crbb"],
+                            shots={699: "reward"}, server=server.base).ok()
+            assert harvest.logged("ZhuFuShu: caozuo 0"), harvest.describe()
+            found = re.findall(r"ZhuFuShu: harvest row (\d+) grants (\d+) of (\d+)", harvest.stdout)
+            assert len(found) == 1, harvest.describe()
+            row, num, prizeid = (int(n) for n in found[0])
+            assert 1 <= row <= 17, found
+            key, grew = granted(before, s.settings(), prizeid, num)
+            assert grew, (key, before.get(key), s.settings().get(key))
+            x, y = harvest.where("Button_crbb")
+            assert harvest.shot("reward").at_design(x, y)[0] > 200, "the reward pop-up's button is on screen"
     finally:
         server.stop()
 print("ok")
