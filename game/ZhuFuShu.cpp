@@ -12,6 +12,7 @@
 #include "game/FrameEndRemoval.h"
 #include "game/GameRandom.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
 #include "game/LiBaoLayer.h"
 #include "game/NetManage.h"
 #include "game/NetReply.h"
@@ -128,7 +129,7 @@ void ZhuFuShu::zhongzhiCallBack(engine::Ref* sender, CheckBox::EventType)
         const int seeds = UserData::getInstance()->getDaoju(kSeedProp);
         if (seeds < kSeedsToPlant) {
             engine::log("ZhuFuShu: %d seeds, %d needed to plant", seeds, kSeedsToPlant);
-            prompt(word("zhongzibuzu"));
+            prompt(GameTools::word("zhongzibuzu"));
             box->setSelectedState(false);
             return;
         }
@@ -151,7 +152,7 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
         return;
     }
     if (state != NetState::Success) {
-        prompt(word("huoqushujushibai"));
+        prompt(GameTools::word("huoqushujushibai"));
         return;
     }
     const NetReply reply(kPath, text);
@@ -173,17 +174,18 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
         player->serverTime = time;
     }
     bool done = false;
-    if (!message.empty() && message == word("zhongzhichenggong")) {
+    if (!message.empty() && message == GameTools::word("zhongzhichenggong")) {
         player->addDaoju(kSeedProp, -kSeedsToPlant);
         greyCheckBox();
         done = true;
-    } else if (!message.empty() && message == word("shouhuochenggong")) {
+    } else if (!message.empty() && message == GameTools::word("shouhuochenggong")) {
         showJiangli();
         if (auto* box = dynamic_cast<CheckBox*>(seek("CheckBox_zzan01"))) {
             box->setSelectedState(false);
         }
         done = true;
-    } else if (!message.empty() && (message == word("chongfucaozuo") || message == word("shijianweidao"))) {
+    } else if (!message.empty()
+        && (message == GameTools::word("chongfucaozuo") || message == GameTools::word("shijianweidao"))) {
         greyCheckBox();
     }
     // Only what went through lights the mail badge; a refusal has nothing to tell there.
@@ -319,16 +321,6 @@ void ZhuFuShu::setLabel(Widget* widget, const std::string& text)
     } else if (widget != nullptr) {
         engine::log("ZhuFuShu: \"%s\" is no text", widget->getName().c_str());
     }
-}
-
-std::string ZhuFuShu::word(const char* key)
-{
-    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    if (text == nullptr) {
-        engine::log("ZhuFuShu: words.xml has no \"%s\"", key);
-        return std::string();
-    }
-    return text->getCString();
 }
 
 void ZhuFuShu::prompt(const std::string& text)

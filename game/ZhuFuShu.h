@@ -63,7 +63,6 @@ private:
     void closeReward();
     engine::ui::Widget* seek(const std::string& name) const;
     static void setLabel(engine::ui::Widget* widget, const std::string& text);
-    static std::string word(const char* key);
     static void prompt(const std::string& text);
 
     engine::ui::Widget* layoutRoot = nullptr;  // a child of the layer

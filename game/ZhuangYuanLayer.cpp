@@ -48,6 +48,18 @@ int tableInt(const char* path, int row, const std::string& column)
     return table != nullptr ? table->getInt(row, column, 0) : 0;
 }
 
+// The button a finger lifted from (it clicks), or null for any other event.
+const Widget* pressed(engine::Ref* sender, Widget::TouchEventType type)
+{
+    const auto* widget = dynamic_cast<const Widget*>(sender);
+    if (type != Widget::TouchEventType::ENDED || widget == nullptr) {
+        return nullptr;
+    }
+    playClickSound();
+    engine::log("savlen: %s ENDED", widget->getName().c_str());
+    return widget;
+}
+
 const zhuangyuanData* plot(int id)
 {
     const std::vector<zhuangyuanData>& plots = UserData::getInstance()->getZhuangyuanList();
@@ -247,12 +259,8 @@ void ZhuangYuanLayer::refreshHalf(Widget* half, int level, int total, int gain, 
     if (half == nullptr) {
         return;
     }
-    const std::string format = word("dengji");
     // The words text is a format of its own: only its one number is filled in.
-    const size_t at = format.find("%d");
-    setLabel(seekIn(half, "Label_dengji"),
-        at == std::string::npos ? format + std::to_string(level)
-                                : format.substr(0, at) + std::to_string(level) + format.substr(at + 2));
+    setLabel(seekIn(half, "Label_dengji"), GameTools::fillIn(GameTools::word("dengji"), std::to_string(level)));
     setLabel(seekIn(half, "AtlasLabel_chuliang"), std::to_string(total));
     setLabel(seekIn(half, "AtlasLabel_jia"), ";" + std::to_string(gain));
     const bool coins = jinbi >= 1;
@@ -270,13 +278,11 @@ void ZhuangYuanLayer::refreshHalf(Widget* half, int level, int total, int gain, 
 
 void ZhuangYuanLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* widget = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || widget == nullptr) {
+    const Widget* widget = pressed(sender, type);
+    if (widget == nullptr) {
         return;
     }
-    playClickSound();
     const std::string& name = widget->getName();
-    engine::log("savlen: %s ENDED", name.c_str());
     if (name == "Button_guanbi") {
         close();
     } else if (name == "Button_sjsj02") {
@@ -290,13 +296,11 @@ void ZhuangYuanLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType t
 
 void ZhuangYuanLayer::shengjiCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    auto* widget = dynamic_cast<Widget*>(sender);
-    if (type != Widget::TouchEventType::ENDED || widget == nullptr) {
+    const Widget* widget = pressed(sender, type);
+    if (widget == nullptr) {
         return;
     }
-    playClickSound();
     const std::string& name = widget->getName();
-    engine::log("savlen: %s ENDED", name.c_str());
     const UserData* player = UserData::getInstance();
     if (name == "Button_guanbi") {
         if (Widget* panel = seek("Panel_86")) {
@@ -359,19 +363,9 @@ void ZhuangYuanLayer::listenShengji(Widget* widget)
     }
 }
 
-std::string ZhuangYuanLayer::word(const char* key)
-{
-    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    if (text == nullptr) {
-        engine::log("ZhuangYuanLayer: words.xml has no \"%s\"", key);
-        return std::string();
-    }
-    return text->getCString();
-}
-
 void ZhuangYuanLayer::prompt(const char* key)
 {
-    const std::string text = word(key);
+    const std::string text = GameTools::word(key);
     if (GameScene* root = GameScene::getInstance(); root != nullptr && !text.empty()) {
         root->showPrompt(text.c_str(), nullptr, GameScene::kPromptSeconds);
     }

@@ -88,7 +88,6 @@ private:
     engine::ui::Widget* seekIn(engine::ui::Widget* parent, const std::string& name) const;
     engine::ui::Widget* row(int n) const;
     static void setLabel(engine::ui::Widget* widget, const std::string& text);
-    static std::string word(const char* key);
     static void prompt(const char* key);
     // ZhuangYuanLayerNet.cpp
     void upgrade(int sjtype, int level, int jinbi, int zuanshi);
