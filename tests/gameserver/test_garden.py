@@ -14,6 +14,7 @@ def table(name):
     return {int(row.get("id")): row.attrib for row in ET.parse(os.path.join(RESOURCES, name + ".xml")).getroot()}
 
 
+SLACK = 10
 CAPACITY = table("shoucaishu")
 SPEED = table("shoucaisudu")
 OPENS = table("shoucaikaiqi")
@@ -36,6 +37,10 @@ class GardenTest(ServerTest):
         self.user = self.register()["userData"]["userID"]
         self.server.first("user/newdata.lua", userID=self.user)
 
+    def assertNear(self, dtime, expected):
+        # The server clock is the wall clock moved on: a second or two may pass meanwhile.
+        self.assertTrue(expected - SLACK <= dtime <= expected, (dtime, expected))
+
     def set_level(self, level):
         document = {"gamedata": {"level": level}}
         self.server.first("user/updatedata.lua", userID=self.user, uuid=1, data=json.dumps(document))
@@ -55,10 +60,12 @@ class GardenTest(ServerTest):
     def test_the_garden_grows_on_the_server_clock_up_to_its_capacity(self):
         start = self.garden()
         self.assertEqual((start["zhuanyuan_num_level"], start["zhuanyuan_sudu_level"]), (1, 1))
-        self.assertEqual(start["4"], {"num": 0, "dtime": seconds(4)})
+        self.assertEqual(start["4"]["num"], 0)
+        self.assertNear(start["4"]["dtime"], seconds(4))
         self.advance(seconds(4) + 5)
         grown = self.garden()
-        self.assertEqual(grown["4"], {"num": 1, "dtime": seconds(4) - 5})
+        self.assertEqual(grown["4"]["num"], 1)
+        self.assertNear(grown["4"]["dtime"], seconds(4) - 5)
         self.advance(seconds(4) * (capacity(4) + 3))
         full = self.garden()
         self.assertEqual(full["4"], {"num": capacity(4), "dtime": 0}, "a full plot waits")
@@ -79,7 +86,7 @@ class GardenTest(ServerTest):
         self.assertEqual(self.stock(4), before[4] + grown_4)
         self.assertEqual(self.stock(12), before[12])
         # The unit under way keeps its progress.
-        self.assertEqual(answer["zhuangyuan"]["4"]["dtime"], seconds(4) - 600 % seconds(4))
+        self.assertNear(answer["zhuangyuan"]["4"]["dtime"], seconds(4) - 600 % seconds(4))
 
     def collect_refused_when_nothing_grew(self):
         answer = self.collect()
@@ -95,7 +102,7 @@ class GardenTest(ServerTest):
         self.assertEqual(capacity_up["zhuangyuan"]["4"], {"num": capacity(4), "dtime": seconds(4)})
         speed_up = self.server.first("caipu/zhuangyuanshengji.lua", userID=self.user, sjtype=2)
         self.assertEqual((speed_up["status"], speed_up["zhuangyuan"]["zhuanyuan_sudu_level"]), (2, 2))
-        self.assertEqual(speed_up["zhuangyuan"]["4"]["dtime"], seconds(4, 2))
+        self.assertNear(speed_up["zhuangyuan"]["4"]["dtime"], seconds(4, 2))
         for _ in range(13):
             self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=self.user, sjtype=2)["status"], 2)
         top = self.server.first("caipu/zhuangyuanshengji.lua", userID=self.user, sjtype=2)
