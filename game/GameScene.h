@@ -206,7 +206,8 @@ public:
     void showTiLi();
     HaoYouLayer* showHaoYou(engine::Node* from);
     EmailLayer* showEmail(engine::Node* from);
-    void showGuangGao();
+    // The promotion pop-up: the day's promotions (daily), else the furnishing pack.
+    void showGuangGao(bool daily = true);
     void showJinbiBuzu(bool tell);
     void showShouChongLiBao(int kind, bool tell, int arg);
     void removeLibao();

@@ -206,10 +206,10 @@ EmailLayer* GameScene::showEmail(engine::Node* from)
     return open<EmailLayer>(this, kZPopupHigh);
 }
 
-void GameScene::showGuangGao()
+void GameScene::showGuangGao(bool daily)
 {
     if (GuangGaoLayer* promotion = open<GuangGaoLayer>(this, kZGuangGao)) {
-        promotion->initLayer(1);
+        promotion->initLayer(daily);
     }
 }
 

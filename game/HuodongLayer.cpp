@@ -1,7 +1,25 @@
 #include "game/HuodongLayer.h"
 
-#include "engine/scene/RemoveSelf.h"
+#include <string>
+
+#include "engine/core/StringUtils.h"
+#include "game/FrameEndRemoval.h"
 #include "game/GameScene.h"
+#include "game/GameTools.h"
+#include "game/ScreenLayout.h"
+#include "game/ShopTools.h"
+#include "game/Sound.h"
+
+namespace {
+
+const char* const kScreen = "HuodongLayer";
+
+std::string tileName(int tile)
+{
+    return engine::formatString("Button_hd0%d", tile);
+}
+
+} // namespace
 
 HuodongLayer* HuodongLayer::create()
 {
@@ -10,21 +28,56 @@ HuodongLayer* HuodongLayer::create()
 
 bool HuodongLayer::init()
 {
-    if (!initStandIn("HuodongLayer", StandInScreen::kPopupPanel, StandInScreen::kPanelColour)) {
+    if (!MenuLayer::init()) {
         return false;
     }
-    addCloseButton();
-    // The built activities lead on, and the hub leaves, as the real hub does.
-    addButton("Button_hd01", engine::Vec2(60.0f, 150.0f), [this] { leadTo(&GameScene::showEverydayPay); });
-    addButton("Button_hd03", engine::Vec2(364.0f, 150.0f), [this] { leadTo(&GameScene::showChaoZhiTaoCan); });
-    addButton("Button_hd05", engine::Vec2(212.0f, 60.0f), [this] { leadTo(&GameScene::showZhuFuShu); });
+    _root = ScreenLayout::attach(this, kLayoutFile, kLayoutTag);
+    const auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        menuCallBack(sender, type);
+    };
+    ShopTools::bind(ScreenLayout::find(_root, "Button_guanbi", kScreen), handler);
+    for (int tile = 1; tile <= kTiles; ++tile) {
+        ShopTools::bind(ScreenLayout::find(_root, tileName(tile), kScreen), handler);
+    }
+    GameTools::swallowTouches(this);
+    updateHongdian();
     return true;
 }
 
-void HuodongLayer::leadTo(void (GameScene::*opener)())
+void HuodongLayer::updateHongdian()
 {
-    if (GameScene* root = GameScene::getInstance()) {
-        (root->*opener)();
+    const GameScene* root = GameScene::getInstance();
+    for (int tile = 1; tile <= kTiles; ++tile) {
+        engine::ui::Widget* button = ScreenLayout::find(_root, tileName(tile), kScreen);
+        const bool due = root != nullptr && root->getActivityFlag(tile - 1);
+        ShopTools::show(ScreenLayout::find(button, "Image_hongdian", kScreen), due);
     }
-    runAction(engine::RemoveSelf::create());
+}
+
+void HuodongLayer::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+{
+    engine::ui::Widget* button = ShopTools::endedOn(sender, type);
+    if (button == nullptr) {
+        return;
+    }
+    playClickSound();
+    const std::string& name = button->getName();
+    if (GameScene* root = GameScene::getInstance()) {
+        if (name == "Button_hd01") {
+            root->showEverydayPay();
+        } else if (name == "Button_hd02") {
+            root->showShouChong();
+        } else if (name == "Button_hd03") {
+            root->showChaoZhiTaoCan();
+        } else if (name == "Button_hd04") {
+            root->showQianDao();
+        } else if (name == "Button_hd05") {
+            root->showZhuFuShu();
+        } else if (name == "Button_hd06") {
+            root->showChouZuanShi();
+        }
+    }
+    // Every tile and the close button end the hub.
+    setVisible(false);
+    FrameEndRemoval::schedule(this);
 }

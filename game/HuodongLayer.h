@@ -1,18 +1,25 @@
 #pragma once
 
-#include "game/StandInScreen.h"
+#include "engine/widgets/Widget.h"
+#include "game/MenuLayer.h"
 
-class GameScene;
-
-// Stand-in for the activities hub until the screen is built: a titled panel with a close
-// button that records what the root layer asks of it, and the buttons of the activities
-// that are built ("Button_hd01" daily top-up rewards, "Button_hd03" value packs).
-class HuodongLayer : public StandInScreen {
+// The activities hub: six tiles that each open one activity pop-up through the root
+// layer and close the hub. Their red dots are the root layer's activity flags of the
+// moment the hub is built.
+class HuodongLayer : public MenuLayer {
 public:
+    static constexpr const char* kLayoutFile = "SavlenUI_jchd.ExportJson";
+    static constexpr int kLayoutTag = 1;
+    static constexpr int kTiles = 6;
+
     static HuodongLayer* create();
 
     bool init() override;
+    void updateHongdian();
+    void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    engine::ui::Widget* getLayoutRoot() const { return _root; }
 
 private:
-    void leadTo(void (GameScene::*opener)());
+    engine::ui::Widget* _root = nullptr; // a child
 };

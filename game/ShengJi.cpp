@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/FadeIn.h"
@@ -525,6 +526,23 @@ void ShengJi::xiangqingCallBack(engine::Ref* sender, Widget::TouchEventType type
 
 void ShengJi::changeDecoration(int index)
 {
+    // With no decoration for the slot the storehouse would have nothing to show: the
+    // furnishing pack leads to the chests instead.
+    const bool known = index >= 1 && index <= static_cast<int>(kindNames.size());
+    const int slot = known ? decorationSlot(kindNames[static_cast<size_t>(index - 1)]) : 0;
+    UserData* player = UserData::getInstance();
+    bool owned = false;
+    for (const zhuangshiData& decoration : player->getYongyouZhuangshi()) {
+        owned = owned || (decoration.type == slot && !player->isZhuangshiGuoqi(decoration.id));
+    }
+    GameScene* root = GameScene::getInstance();
+    if (slot != 0 && !owned && root != nullptr) {
+        const engine::Size window = engine::Director::getInstance()->getWinSize();
+        GameTools::setPopPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
+        root->showGuangGao(false);
+        root->showPrompt(word("meiyouzhuangshi").c_str(), nullptr, GameScene::kPromptSeconds);
+        return;
+    }
     engine::log("ShengJi: no decoration storehouse to change kind %d's decoration", index);
     comingSoon();
 }

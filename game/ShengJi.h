@@ -45,6 +45,9 @@ struct ShengJiData {
 class ShengJi : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_djsj.ExportJson";
+    // Resumes a visible level, has it redraw its furnishings, and leaves (the furnishing
+    // pack's way to the chests closes the screen too).
+    void close();
     static constexpr const char* kDaojuTable = "xml/daoju.xml";
     static constexpr int kKinds = 14;
     static constexpr int kSlots = 20;
@@ -136,7 +139,6 @@ private:
     void nextTip();
     void startUpgrade(int index);
     void finishNow(int index);
-    void close();
     // What the detail panel and the decoration change say until they are built.
     void comingSoon() const;
     // The card's picture widgets (one, or the belt's eight pieces).

@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zlib
 
 DESIGN_HEIGHT = 510
@@ -193,3 +194,15 @@ class Savlen:
         result = subprocess.run([self.binary, *arguments], env=ENVIRONMENT, capture_output=True, text=True,
                                 timeout=timeout)
         return Run(result, {})
+
+
+# --- the day's promotions ------------------------------------------------------------------
+def skip_promotions(session, server, db, user_id):
+    """This player's online starts today show no promotion (the pop-up would take the
+    script's taps): the test server counts today's sequence as begun, and the client
+    has shown it to its end ("xsggdjb" 3). Call again after moving the server's clock."""
+    now = server.first("ios/time.lua")
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        store.execute("INSERT OR REPLACE INTO promotion_days (user_id, day) VALUES (?, ?)",
+                      (user_id, time.strftime("%Y-%m-%d", time.localtime(now))))
+    session.set_integers({"xsggdjb": 3})

@@ -10,16 +10,16 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
 DAY = 86400
-# Online start: the announcement, the start button, the promotion over the menu.
+# Online start: the announcement, the start button, the menu (without the day's
+# promotions: skip_promotions).
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_guanbi 1500", "470 tap @Button_guanbi", "500 tap @Button_cdbx01",
-         "520 await @Button_bxc01 300"]
+         "440 await @Button_cdbx01 1500", "500 tap @Button_cdbx01", "520 await @Button_bxc01 300"]
 
 
 def rows(game, name):
@@ -52,10 +52,11 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
     server = GameServerProcess("--db", db, "--channel-id", "linux01")
     try:
         with game.session() as s:
-            s.run(frames=700, script=START[:5], server=server.base).ok()
+            s.run(frames=700, script=START[:4], server=server.base).ok()
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
             s.set_integers({"normalGuide_1": 1})
+            skip_promotions(s, server, db, user_id)
             make_player(db, user_id, 10, 700)
 
             # One run: the free ingredient draw, collected; then the ten-draw for 650 diamonds,

@@ -7,7 +7,7 @@ import os
 import sys
 import urllib.parse
 
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "gameserver"))
@@ -15,11 +15,11 @@ from gameserver_process import GameServerProcess  # noqa: E402
 from store import Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
-# A returning player: the announcement, the start button, the promotion pop-up; then the
-# main menu's friends button. Frames run as fast as the machine allows: the script
-# awaits what the server's replies bring.
+# A returning player: the announcement, the start button, the main menu (without the
+# day's promotions: skip_promotions); then the menu's friends button. Frames run as fast
+# as the machine allows: the script awaits what the server's replies bring.
 TO_MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-           "440 await @Button_guanbi 1500", "470 tap @Button_guanbi"]
+           "440 await @Button_menu_3 1500"]
 FRIENDS = TO_MENU + ["520 tap @Button_menu_3"]
 # Design place of the friends list's scroll view (bottom left), its rows and columns.
 LIST_ORIGIN = (63, 100)
@@ -71,6 +71,7 @@ with game.session() as a, game.session() as b:
         search = FRIENDS + ["530 await @Panel_yjyqhy 900", "540 tap @Button_tjhy", "550 tap @Image_shuruID",
                             "555 type id:%d" % bert, "560 tap @Button_shanchu", "570 await @CheckBox_tjhyzh04 900",
                             "580 tap @CheckBox_tjhyzh04", "600 probe @Image_yfs"]
+        skip_promotions(a, server, db, anna)
         run = a.run(frames=900, script=search, shots={860: "request"}, server=server.base).ok()
         assert run.logged("savlen: Button_shanchu ENDED"), run.describe()
         assert not run.logged("has no widget"), run.describe()
@@ -101,6 +102,7 @@ with game.session() as a, game.session() as b:
         place = [f["userID"] for f in shown].index(bert)
 
         # The filled list, as Anna sees it.
+        skip_promotions(a, server, db, anna)
         run = a.run(frames=900, script=FRIENDS + ["530 await @CheckBox_hymc_01 900", "560 probe @Label_wdyxh_1"],
                     shots={860: "list"}, server=server.base).ok()
         shot = run.shot("list")

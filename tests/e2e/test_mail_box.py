@@ -7,14 +7,15 @@ import sqlite3
 import sys
 import tempfile
 
-from savlen_e2e import Savlen, near
+from savlen_e2e import Savlen, near, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
-# Online start: the announcement, the start button, the promotion pop-up; then the menu.
+# Online start: the announcement, the start button, then the menu (without the day's
+# promotions: skip_promotions).
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_guanbi 1500", "470 tap @Button_guanbi"]
+         "440 await @Button_menu_6 1500"]
 OPEN = ["500 tap @Button_menu_6"]
 # Badges of the tabs (red dots) and a tab's own colour, in design points.
 BADGE = {0: (201, 412), 1: (201, 342), 3: (201, 202)}
@@ -40,8 +41,9 @@ try:
         # A first login makes each account (a new player's data starts the guides over),
         # then both are past the first level's guides, so the menu takes their taps.
         for player in (anna, bert):
-            player.run(frames=500, script=START[:3] + ["440 await @Button_menu_6 1500"], server=server.base).ok()
+            player.run(frames=500, script=START, server=server.base).ok()
             player.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
+            skip_promotions(player, server, db_path, int(player.settings()["userID"]))
         # Anna's empty mail box: the invite hint and the invite button.
         run = anna.run(frames=600, script=START + OPEN + ["560 probe @Button_yqhy"], shots={580: "empty"},
                        server=server.base).ok()

@@ -8,18 +8,19 @@ import sqlite3
 import sys
 import tempfile
 
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
-# Online to the main menu: the announcement closed, start, the promotion pop-up closed.
+# Online to the main menu: the announcement closed, start (the day's promotions skipped).
 # The script's frames count on from each await.
 MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-        "440 await @Button_guanbi 1500", "470 tap @Button_guanbi"]
-# The hub stand-in's buttons (its panel is centred): value packs, daily top-up rewards.
-HUB_PACKS = "tap 577 255"
-HUB_DAILY = "tap 273 255"
+        "440 await @Button_menu_8 1500"]
+# The activities hub's tiles (they share names with the menu's buttons, so they are
+# tapped where they stand): value packs, daily top-up rewards.
+HUB_PACKS = "tap 605 320"
+HUB_DAILY = "tap 245 320"
 
 
 def server_rows(db_path, sql, *values):
@@ -38,6 +39,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
             s.run(frames=520, script=MENU, server=server.base).ok()
             s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
             user = int(s.settings()["userID"])
+            skip_promotions(s, server, db_path, user)
             server_rows(db_path, "UPDATE player_values SET value = ? WHERE user_id = ? AND grp = 'gamedata' "
                         "AND member = 'zuanshi'", 1000, user)
             assert server.first("test/chongzhi.lua", userID=user, amount=30)["status"] == 1

@@ -105,11 +105,11 @@ class Garden:
             group[str(m)] = {"num": num, "dtime": max(0, dtime)}
         return group
 
-    def login_groups(self, user_id, now):
+    def login_group(self, user_id, now):
         with self._store.transaction() as db:
             plots = self._grown(db, user_id, now)
             self._save(db, user_id, plots)
-            return {"zhuangyuan": self._group(db, user_id, plots, now)}
+            return self._group(db, user_id, plots, now)
 
     @staticmethod
     def _level_of(db, user_id):
@@ -199,7 +199,7 @@ class Tree:
 def register(game):
     """The garden's and the blessing tree's paths; the grown garden joins the login data."""
     garden = Garden(game.store)
-    game.store.group_hooks.append(garden.login_groups)
+    game.store.group_hooks["zhuangyuan"] = garden.login_group
 
     def user(form):
         return int(form.get("userID", ""))

@@ -82,7 +82,7 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         {"showChouZuanShi", [this] { root->showChouZuanShi(); }, is<ChouZuanShi>, 5, "gamemenu", ""},
         {"showTiLi", [this] { root->showTiLi(); }, is<TiLiLayer>, 6, "TiLiLayer", ""},
         {"showHaoYou", [this] { root->showHaoYou(nullptr); }, is<HaoYouLayer>, 6, "gamemenu", ""},
-        {"showGuangGao", [this] { root->showGuangGao(); }, is<GuangGaoLayer>, 9, "gamemenu", "initLayer 1"},
+        {"showGuangGao", [this] { root->showGuangGao(); }, is<GuangGaoLayer>, 9, "gamemenu", ""},
         {"showJinbiBuzu", [this] { root->showJinbiBuzu(false); }, is<JingBibuzu>, 10, "jinbiLayer", ""},
         {"showShouChongLiBao", [this] { root->showShouChongLiBao(3, false, 5); }, is<ShouChongLiBaoLayer>, 11,
             "libaoLayer", ""},

@@ -91,8 +91,10 @@ TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
     EXPECT_TRUE(children<BeginLayer>().empty());
     EXPECT_EQ(sound.calls.back(), "music beijing2.mp3 loop");
 
-    // Step 1 asked for the day's sign-in state, with the waiting overlay up.
-    ASSERT_EQ(net.count(), 2u);
+    // Step 1 asked for the day's sign-in state, with the waiting overlay up; the hand-over
+    // opened the day's promotions, which ask the server too.
+    ASSERT_EQ(net.count(), 3u);
+    EXPECT_EQ(net.path(2), "caipu/guanggao.lua");
     EXPECT_EQ(net.path(1), "user/qiandao.lua");
     EXPECT_EQ(net.body(1), "userID=0&qiandao_id=1");
     EXPECT_NE(root->getDengDai(), nullptr);
