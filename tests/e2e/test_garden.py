@@ -11,15 +11,16 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
 GROWN = 600
-# Online start: the announcement, the start button, the promotion over the menu.
+# Online start: the announcement, the start button, the menu (the day's promotions are
+# skipped: skip_promotions).
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_guanbi 1500", "470 tap @Button_guanbi"]
+         "440 await @Button_sc011 1500"]
 
 
 def rows(game, name):
@@ -59,6 +60,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             s.set_integers({"normalGuide_1": 1, "mapGuide_2": 1, "mapGuide_6": 1})
             make_player(db, user_id, 6, 12)
             server.first("test/clock.lua", advance=GROWN)
+            skip_promotions(s, server, db, user_id)
 
             before = s.settings()
             open_garden = START + ["500 tap @Button_sc011", "520 await @Button_sjsj02 300", "560 probe @Panel_sjsc01"]
@@ -89,6 +91,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             assert planted.logged("ZhuFuShu: caozuo 1"), planted.describe()
             assert value(s.settings(), "daoju7_num") == 2, s.settings().get("daoju7_num")
             server.first("test/clock.lua", advance=4 * 3600)
+            skip_promotions(s, server, db, user_id)
 
             before = s.settings()
             harvest = s.run(frames=700, script=tree + ["580 tap @CheckBox_zzan01", "680 probe @Button_crbb"],
