@@ -21,6 +21,7 @@
 #include "game/ShiPuLayer.h"
 #include "game/ShopScene.h"
 #include "game/ShouChongLiBaoLayer.h"
+#include "game/StandInScreen.h"
 #include "game/TiLiLayer.h"
 #include "game/ZhuFuShu.h"
 #include "game/ZhuangYuanLayer.h"
