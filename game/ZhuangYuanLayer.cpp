@@ -18,3 +18,16 @@ void ZhuangYuanLayer::refreshShouCai()
 {
     ++_refreshes;
 }
+
+void ZhuangYuanLayer::shouji()
+{
+    record("shouji");
+}
+
+void ZhuangYuanLayer::shengjiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+{
+    const auto* button = dynamic_cast<engine::ui::Widget*>(sender);
+    if (type == engine::ui::Widget::TouchEventType::ENDED && button != nullptr) {
+        record("shengjiCallBack " + button->getName());
+    }
+}

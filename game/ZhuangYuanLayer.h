@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/widgets/Widget.h"
 #include "game/StandInScreen.h"
 
 // Stand-in for the ingredient garden until the screen is built: a titled panel with a
@@ -10,6 +11,9 @@ public:
 
     bool init() override;
     void refreshShouCai();
+    // Collects everything grown; an upgrade button's press (told apart by name).
+    void shouji();
+    void shengjiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
     int refreshes() const { return _refreshes; }
 
