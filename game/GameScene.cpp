@@ -18,6 +18,7 @@
 #include "game/GameMenu.h"
 #include "game/GameOverLayer.h"
 #include "game/GameTools.h"
+#include "game/ChestGuide.h"
 #include "game/GardenGuides.h"
 #include "game/GuideManage.h"
 #include "game/LevelGuides.h"
@@ -115,6 +116,7 @@ bool GameScene::init()
     MapGuides::registerWith(GuideManage::getInstance());
     UpgradeGuides::registerWith(GuideManage::getInstance());
     GardenGuides::registerWith(GuideManage::getInstance());
+    ChestGuide::registerWith(GuideManage::getInstance());
     visibleSize = engine::Director::getInstance()->getVisibleSize();
     UserData::getInstance()->init();
     instance = this;
