@@ -119,8 +119,14 @@ void GameScene::showShopScene(engine::Node* from)
     if (shop == nullptr && (shop = ShopScene::create()) != nullptr) {
         shop->retain();
     }
-    if (shop != nullptr && shop->getParent() == nullptr) {
+    if (shop == nullptr) {
+        return;
+    }
+    if (shop->getParent() == nullptr) {
         addChild(shop, kZPopup);
+    } else if (shop->getParent() == this) {
+        // Shown already (a pop-up over it led here again): one screen, brought to the front.
+        reorderChild(shop, kZPopup);
     }
 }
 

@@ -256,6 +256,8 @@ public:
     bool shibaiTishi = false;
     int daweiwangGailv = 0;
     int shengjiTishi = 0;
+    // The highest VIP level the VIP screen has shown since the program started.
+    int vipShownLevel = 0;
 
     // Reported by the server at login.
     int newPlayerUntil = 0;

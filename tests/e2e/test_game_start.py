@@ -32,9 +32,9 @@ with game.session() as s:
     start = guided.shot("guide").at_widget(guided, "Button_14_quding")
     assert start[1] > start[0] and start[1] > start[2], start
 
-    # The guide is offered once: the menu opens the shop, whose close button exists only
-    # when the shop is open.
-    menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "90 tap @Button_guanbi"],
+    # The guide is offered once: the menu opens the VIP screen, whose close button shows
+    # only once the screen has popped in.
+    menu = s.run(frames=120, script=[START, "80 tap @Button_menu_8", "100 tap @Button_guanbi"],
                  shots={119: "menu"}).ok()
     assert menu.logged("BeginLayer: offline start"), menu.describe()
     assert menu.logged("BeginLayer: toGame"), menu.describe()

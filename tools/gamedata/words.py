@@ -135,4 +135,7 @@ WORDS = {
     "tongjidaojushengjizongcishu": "厨具%d升级次数",
     "shengjichenggongcishu": "升级完成次数",
     "shengjikouzuanshichenggongcishu": "钻石立即完成次数",
+    # Names of the reward ids without a row of their own (item tips)
+    "jiangli_9": "金币",
+    "jiangli_10": "钻石",
 }

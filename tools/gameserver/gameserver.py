@@ -29,6 +29,7 @@ from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
 import mail  # noqa: E402
+import vip  # noqa: E402
 
 HOST = "127.0.0.1"
 PREFIX = "/zrelease/"
@@ -40,7 +41,7 @@ DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 
 
 # The modules of the paths beyond accounts and player data; each has register(game).
-TOPIC_MODULES = (friends, chest, mail)
+TOPIC_MODULES = (friends, chest, mail, vip)
 
 
 class BadRequest(Exception):

@@ -68,7 +68,7 @@ TEST_F(GameSceneOpenersTest, EachOpenerAddsItsScreenAtItsPlaceUnderItsName)
         {"createShengJi", [this] { root->createShengJi(); }, is<ShengJi>, 3, "gamemenu", ""},
         {"showZhuangYuan", [this] { root->showZhuangYuan(); }, is<ZhuangYuanLayer>, 5, "gamemenu", ""},
         {"showShenmi", [this] { root->showShenmi(); }, is<ShenmiLayer>, 10, "gamemenu", ""},
-        {"showShopScene", [this] { root->showShopScene(nullptr); }, is<ShopScene>, 5, "gamemenu", ""},
+        {"showShopScene", [this] { root->showShopScene(nullptr); }, is<ShopScene>, 5, "", ""},
         {"showMeiRiDengLu", [this] { root->showMeiRiDengLu(nullptr); }, is<MeiRiDengLu>, 5, "gamemenu", ""},
         {"showShangDian", [this] { root->showShangDian(nullptr, true); }, is<ShangDian>, 5, "gamemenu", ""},
         {"showShangDian, first page", [this] { root->showShangDian(nullptr, false); }, is<ShangDian>, 5, "gamemenu",

@@ -20,6 +20,7 @@
 #include "game/PauseLayer.h"
 #include "game/PromptBubble.h"
 #include "game/ShopScene.h"
+#include "game/StandInScreen.h"
 #include "game/UserData.h"
 #include "game/YinDaoLayer.h"
 #include "tests/render/game/ResultFigures.h"
