@@ -176,8 +176,7 @@ void GameMenu::buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
     } else if (named(name, "Button_js_011", "Image_js_011")) {
         root()->showShenmi();
     } else if (named(name, "Button_ck_011", "Image_ck_011")) {
-        // The storehouse is not in the game yet.
-        prompt("jingqingqidai", this);
+        root()->showCangKu(widget);
     } else if (named(name, "Button_cdbx01", "Image_cdbx01")) {
         root()->showBaoXiang();
     } else if (name == "Image_tx01") {

@@ -17,6 +17,7 @@ class __String;
 } // namespace engine
 
 class BeginLayer;
+class CangKuLayer;
 class ChaoZhiTaoCan;
 class ChouZuanShi;
 class DengDaiLayer;
@@ -71,6 +72,7 @@ public:
         kZDengLu = 7,
         kZGuangGao = 9,
         kZShortage = 10,
+        kZCangKu = 10,
         kZLibaoTop = 11,
         kZBeginAgain = 15,
         kZDengLuSwitch = 16,
@@ -212,6 +214,8 @@ public:
     void removeLibao();
     // The treasure chests, from level 10 on (below it a prompt says so); one at a time.
     void showBaoXiang();
+    // The storehouse, popping in from the tapped button.
+    CangKuLayer* showCangKu(engine::Node* from);
 
     // The root layer inside a new scene, which the Director runs.
     static engine::Scene* createGameScene();

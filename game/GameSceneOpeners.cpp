@@ -4,6 +4,7 @@
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
 #include "game/BaoXiang.h"
+#include "game/CangKuLayer.h"
 #include "game/ChaoZhiTaoCan.h"
 #include "game/ChouZuanShi.h"
 #include "game/EmailLayer.h"
@@ -251,6 +252,12 @@ void GameScene::removeLibao()
     gift->setName("");
     gift->setVisible(false);
     FrameEndRemoval::schedule(gift);
+}
+
+CangKuLayer* GameScene::showCangKu(engine::Node* from)
+{
+    savePopPosition(from);
+    return open<CangKuLayer>(this, kZCangKu);
 }
 
 void GameScene::showBaoXiang()

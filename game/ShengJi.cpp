@@ -212,6 +212,11 @@ void ShengJi::bindDetail()
             button->addTouchEventListener(upgrade);
         }
     }
+    if (Widget* change = detail != nullptr ? seek(detail, "Button_hj01") : nullptr) {
+        change->addTouchEventListener(
+            [this](engine::Ref* sender, Widget::TouchEventType type) { menuCallBack(sender, type); });
+        change->setVisible(false);
+    }
 }
 
 void ShengJi::startTips()
@@ -326,8 +331,14 @@ void ShengJi::updateDaoJu(int index, SXml*)
     Widget* small = child(panel, "Panel_xiaodj");
     Widget* big = child(panel, "Panel_dadj");
     showStars(index, 0);
+    if (detailShows(index)) {
+        clearDetailStars();
+    }
     Widget* upgrade = child(big, "Button_djsj01");
     setText(child(upgrade, "AtlasLabel_412"), std::to_string(record->jinbi));
+    if (detailShows(index)) {
+        showDetailPrice(*record);
+    }
     for (Widget* view : {small, big}) {
         if (Widget* level = view != nullptr ? seek(view, "AtlasLabel_djdj01") : nullptr) {
             setText(level, std::to_string(record->level));
@@ -339,6 +350,9 @@ void ShengJi::updateDaoJu(int index, SXml*)
         int stars = stage + 1;
         show(upgrade, true);
         show(child(big, "Button_djjj01"), false);
+        if (detailShows(index)) {
+            showDetailKind(index, stage);
+        }
         const std::string& kind = kindNames[static_cast<size_t>(index - 1)];
         if (const SlotKind* slot = slotKind(kind)) {
             // A decoration in the slot stands in for the furnishing, its quality as stars.
@@ -351,6 +365,9 @@ void ShengJi::updateDaoJu(int index, SXml*)
             setCardPicture(index, stagePicture(record->image, stage));
         }
         showStars(index, stars - 1);
+        if (detailShows(index)) {
+            showDetailStars(stars - 1);
+        }
     }
     refreshRunning(index);
     if (record->level >= kMaxLevel) {
@@ -512,33 +529,9 @@ void ShengJi::panelCallBack(engine::Ref*, Widget::TouchEventType type)
     }
 }
 
-void ShengJi::xiangqingCallBack(engine::Ref* sender, Widget::TouchEventType type)
-{
-    if (type != Widget::TouchEventType::ENDED) {
-        return;
-    }
-    playClickSound();
-    const auto* button = dynamic_cast<Widget*>(sender);
-    engine::log("ShengJi: the detail of kind %d has no panel yet", button != nullptr ? button->getTag() : 0);
-    comingSoon();
-}
-
-void ShengJi::changeDecoration(int index)
-{
-    engine::log("ShengJi: no decoration storehouse to change kind %d's decoration", index);
-    comingSoon();
-}
-
-void ShengJi::comingSoon() const
-{
-    if (GameScene* root = GameScene::getInstance()) {
-        root->showPrompt(word("jingqingqidai").c_str(), nullptr, GameScene::kPromptSeconds);
-    }
-}
-
 void ShengJi::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    const auto* button = dynamic_cast<Widget*>(sender);
+    auto* button = dynamic_cast<Widget*>(sender);
     if (type != Widget::TouchEventType::ENDED || button == nullptr) {
         return;
     }
@@ -552,7 +545,7 @@ void ShengJi::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
         xinxiShown = false;
         show(widget("Panel_sjxx01"), false);
     } else if (name == "Button_hj01") {
-        changeDecoration(xiangqingIndex);
+        changeDecoration(xiangqingIndex, button);
     }
 }
 

@@ -40,8 +40,8 @@ struct ShengJiData {
 // closed; the screen counts it down every second, or finishes it at once for diamonds,
 // then raises the level with an animation and the info panel.
 //
-// The detail panel and the decoration slots plug in through xiangqingCallBack and
-// changeDecoration.
+// A card's detail panel shows one furnishing's effect bars; the four decoration slots show
+// the decoration placed there, changed in the decoration picker.
 class ShengJi : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_djsj.ExportJson";
@@ -73,10 +73,13 @@ public:
     void shengjiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void panelCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // Opens the detail panel of the sender's kind (filled by the detail panel's code).
+    // Opens the detail panel of the sender's kind.
     virtual void xiangqingCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // Opens the decoration storehouse for a kind's slot; nothing until it exists.
-    virtual void changeDecoration(int index);
+    // Opens the decoration picker on a kind's slot; with nothing to pick, the pack
+    // promotion (from the tapped button) and the "meiyouzhuangshi" prompt.
+    virtual void changeDecoration(int index, engine::Node* from = nullptr);
+    // Fills the detail panel for a kind; -1 refreshes the kind shown last (none: nothing).
+    void showXiangQing(int index);
 
     void updateMoney(float dt);
     void updateShengJi(float dt);
@@ -112,6 +115,20 @@ public:
     static int progressPercent(int duration, int remaining);
     // The decoration slot of a kind name, 0 for a kind without one.
     static int decorationSlot(const std::string& kind);
+    // One effect row of the detail panel: its number and its two bars (front: now, back:
+    // after the next level), in percent.
+    struct EffectRow {
+        std::string number;
+        int front = 0;
+        int back = 0;
+    };
+    // The row from the level table's percents (no value) or from a "xianshi" value times
+    // the placed decoration's quality.
+    static EffectRow effectRow(const ShengJiData& record, int jiacheng, const int* value);
+    // The "xianshi" values: the numbers between ';', empty pieces skipped.
+    static std::vector<int> xianshiValues(const std::string& xianshi);
+    // "Image_xiangqing_0", the detail panel's board.
+    engine::ui::Widget* detailBoard() const;
     // The "xml/words.xml" text of a key, "" when there is none.
     static std::string word(const std::string& key);
     // The text with its first "%d" replaced by the number.
@@ -137,8 +154,17 @@ private:
     void startUpgrade(int index);
     void finishNow(int index);
     void close();
-    // What the detail panel and the decoration change say until they are built.
-    void comingSoon() const;
+    // The detail panel's parts (ShengJiDetail.cpp); they act only while it is kind index's.
+    bool detailShows(int index) const { return index == xiangqingIndex; }
+    void clearDetailStars() const;
+    void showDetailPrice(const ShengJiData& record) const;
+    void showDetailKind(int index, int stage) const;
+    void showDetailStars(int count) const;
+    void showDetailRunning(int index, bool running) const;
+    void showDetailTime(const std::string& text, int percent) const;
+    void playDetailCompletion(int index);
+    void fillEffectRow(engine::ui::Widget* row, const EffectRow& values, bool numberShown) const;
+    void updateDecorationClock() const;
     // The card's picture widgets (one, or the belt's eight pieces).
     std::vector<engine::ui::Widget*> cardPictures(int index) const;
     void setCardPicture(int index, const std::string& file) const;

@@ -88,13 +88,13 @@ int ShengJi::storedRemaining(int index) const
 
 void ShengJi::shengjiCallBack(engine::Ref* sender, Widget::TouchEventType type)
 {
-    const auto* button = dynamic_cast<Widget*>(sender);
+    auto* button = dynamic_cast<Widget*>(sender);
     if (type != Widget::TouchEventType::ENDED || button == nullptr) {
         return;
     }
     const int tag = button->getTag();
     if (tag > kDecorationTag) {
-        changeDecoration(tag - kDecorationTag);
+        changeDecoration(tag - kDecorationTag, button);
     } else if (tag > kFinishTag) {
         finishNow(tag - kFinishTag);
     } else if (tag > kAdvanceTag) {
@@ -168,6 +168,9 @@ void ShengJi::refreshRunning(int index)
         show(child(child(panel, "Panel_xiaodj"), "Image_djjd01"), false);
         show(child(big, "Image_djjd01"), false);
         show(child(big, "Button_djwc01"), false);
+        if (detailShows(index)) {
+            showDetailRunning(index, false);
+        }
         return;
     }
     shengyuShijian[static_cast<size_t>(index)] = storedRemaining(index);
@@ -184,6 +187,9 @@ void ShengJi::showShengJiZhong(int index)
     show(child(big, "Button_djwc01"), true);
     show(child(child(panel, "Panel_xiaodj"), "Image_djjd01"), true);
     show(child(big, "Image_djjd01"), true);
+    if (detailShows(index)) {
+        showDetailRunning(index, true);
+    }
     updateShengJiTime(index);
 }
 
@@ -206,11 +212,17 @@ void ShengJi::updateShengJiTime(int index)
             bar->setPercent(static_cast<float>(percent));
         }
     }
+    if (detailShows(index)) {
+        showDetailTime(text, percent);
+    }
 }
 
 void ShengJi::updateShengJi(float)
 {
     for (int index = 1; index <= kKinds; ++index) {
+        if (detailShows(index)) {
+            updateDecorationClock();
+        }
         if (shengjiZhong[static_cast<size_t>(index)] == 0) {
             continue;
         }
@@ -270,6 +282,9 @@ void ShengJi::beginShengJi(int index)
     count(word("shengjichenggongcishu"));
     playSound("xx1", false);
     playCompletion(index);
+    if (detailShows(index)) {
+        playDetailCompletion(index);
+    }
     UserData::getInstance()->addChuju(index, 1);
     shengjiZhong[static_cast<size_t>(index)] = 0;
     store("shengji_index_%d", index, 0);
