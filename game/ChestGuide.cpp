@@ -5,6 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/CallFunc.h"
+#include "engine/scene/DelayTime.h"
+#include "engine/scene/Sequence.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/BaoXiang.h"
@@ -35,6 +38,7 @@ const Vec2 kEntryShift(15.0f, -40.0f);
 const float kEntryHoleTaller = 15.0f;
 const int kFirstEntryTag = 2001;
 const float kCloseRotation = 180.0f;
+const float kStorehousePopIn = 0.25f;
 const float kPictureLowered = 20.0f;
 const int kTextPage = 4;
 
@@ -132,8 +136,8 @@ void removeCopy(GuideManage* guide)
 // Lit, pointed at, and the tap on it moves on.
 void tapOn(GuideManage* guide, Widget* widget, const Vec2& hand)
 {
-    guide->highlightWidget(widget);
     guide->maskDark();
+    guide->highlightWidget(widget);
     guide->touchOn(GuideManage::boxOf(widget));
     guide->pointAtCorner(widget, hand);
 }
@@ -205,13 +209,20 @@ bool chestSteps(GuideManage* guide)
         guide->turnHand(kCloseRotation);
         tapOn(guide, chestWidget(guide, "Button_guanbi"), kCloseHand);
         return true;
-    case 9:
+    case 9: {
+        // The chest's close steps back from the decoration chest's panel first; the guide
+        // leaves the chest altogether, so the upgrade screen opens on the menu, not under it.
+        Widget* panel = chestWidget(guide, "Panel_bxc02");
+        if (panel != nullptr && panel->isVisible()) {
+            pressOnChest(guide, "Button_guanbi");
+        }
         pressOnChest(guide, "Button_guanbi");
         playClickSound();
         guide->dialogue(false, W(guide), W1(guide));
         guide->turnHand(0.0f);
         tapOn(guide, menuWidget(guide, "Button_menu_1"), kMenuHand);
         return true;
+    }
     default:
         return false;
     }
@@ -242,6 +253,25 @@ Widget* firstEntry(GuideManage* guide)
     return entry;
 }
 
+// The hole around the first entry, the target 15 right of and 40 below its place on
+// screen (the target a little lower than the hole), the hand on its place.
+void aimAtFirstEntry(GuideManage* guide)
+{
+    Widget* entry = firstEntry(guide);
+    if (entry == nullptr || entry->getParent() == nullptr) {
+        guide->touchAnywhere();
+        return;
+    }
+    const Vec2 q = entry->getParent()->convertToWorldSpace(entry->getPosition());
+    const engine::Size size = entry->getSize();
+    const Rect target(q.x + kEntryShift.x, q.y + kEntryShift.y, size.width, size.height);
+    Rect hole = target;
+    hole.size.height += kEntryHoleTaller;
+    guide->maskHole(hole);
+    guide->pointAt(q, kEntryHand);
+    guide->touchOn(target);
+}
+
 bool storehouseSteps(GuideManage* guide)
 {
     switch (guide->getSubStep()) {
@@ -252,21 +282,19 @@ bool storehouseSteps(GuideManage* guide)
             screen->shengjiCallBack(decorate, Widget::TouchEventType::ENDED);
         }
         guide->dialogue(false, "", W1(guide), W2(guide), kTextPage, Vec2(220.0f, 0.0f));
-        Widget* entry = firstEntry(guide);
         guide->maskDark();
-        if (entry == nullptr || entry->getParent() == nullptr) {
-            guide->touchAnywhere();
-            return true;
+        // The storehouse pops in: its first entry is aimed at where it comes to rest.
+        // Until then a tap reaches nothing (the step is armed with an empty target).
+        guide->touchOn(Rect::ZERO);
+        if (GuideLayer* layer = guide->getGuideLayer()) {
+            layer->runAction(engine::Sequence::create(engine::DelayTime::create(kStorehousePopIn),
+                engine::CallFunc::create([guide] {
+                    if (guide->getGuideId() == ChestGuide::kGuideId && guide->getSubStep() == 12) {
+                        aimAtFirstEntry(guide);
+                    }
+                }),
+                nullptr));
         }
-        // The entry's place on screen (its list scrolls inside the storehouse).
-        const Vec2 q = entry->getParent()->convertToWorldSpace(entry->getPosition());
-        const engine::Size size = entry->getSize();
-        const Rect target(q.x + kEntryShift.x, q.y + kEntryShift.y, size.width, size.height);
-        Rect hole = target;
-        hole.size.height += kEntryHoleTaller;
-        guide->maskHole(hole);
-        guide->pointAt(q, kEntryHand);
-        guide->touchOn(target);
         return true;
     }
     case 13: {
