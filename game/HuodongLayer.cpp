@@ -17,6 +17,7 @@ bool HuodongLayer::init()
     // The built activities lead on, and the hub leaves, as the real hub does.
     addButton("Button_hd01", engine::Vec2(60.0f, 150.0f), [this] { leadTo(&GameScene::showEverydayPay); });
     addButton("Button_hd03", engine::Vec2(364.0f, 150.0f), [this] { leadTo(&GameScene::showChaoZhiTaoCan); });
+    addButton("Button_hd05", engine::Vec2(24.0f, 24.0f), [this] { leadTo(&GameScene::showZhuFuShu); });
     return true;
 }
 

@@ -314,7 +314,7 @@ def zhufujiangli():
               (3, 3, "时间沙漏"), (4, 2, "食材补给箱"), (4, 5, "食材补给箱"), (5, 1, "体力药水"),
               (5, 3, "体力药水"), (7, 5, "祝福种子"), (10, 100, "钻石")]
     odds = [12, 8, 4, 10, 6, 2, 8, 4, 8, 7, 3, 8, 3, 6, 3, 6, 1]
-    rows = [{"id": k, "odds": odds[k - 1], "type": 2, "prizeid": p, "num": n, "name": f"{name}X{n}"}
+    rows = [{"id": k, "odds": odds[k - 1], "type": 2, "prizeid": p, "num": n, "name": name}
             for k, (p, n, name) in enumerate(prizes, start=1)]
     return ["id", "odds", "type", "prizeid", "num", "name"], rows
 

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import chest  # noqa: E402
 import friends  # noqa: E402
+import garden  # noqa: E402
 from clock import Clock  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
@@ -41,7 +42,7 @@ DEFAULT_RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..
 
 
 # The modules of the paths beyond accounts and player data; each has register(game).
-TOPIC_MODULES = (friends, chest, mail, vip)
+TOPIC_MODULES = (friends, chest, mail, vip, garden)
 
 
 class BadRequest(Exception):

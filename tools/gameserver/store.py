@@ -130,6 +130,9 @@ class Store:
         # login data's "netdata" (functions of user id and time returning a dict).
         self.resources = tables.resources
         self.netdata_hooks = []
+        # Login data groups a topic module answers itself (functions of user id and time
+        # returning {group: members}); they replace the stored group of that name.
+        self.group_hooks = []
 
     def close(self):
         with self._lock:
@@ -277,6 +280,8 @@ class Store:
         for group in REPLY_GROUPS:
             if group in groups:
                 answer[group] = groups[group]
+        for hook in self.group_hooks:
+            answer.update(hook(user_id, now))
         return answer
 
     def upload(self, user_id, device, document):

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "engine/text/LabelProtocol.h"
+
 #include <functional>
 #include <string>
 
 #include "engine/core/__String.h"
 #include "game/GameMenu.h"
 #include "game/UserData.h"
+#include "game/ScreenLayout.h"
 #include "game/ZhuangYuanLayer.h"
 #include "tests/render/game/RootLayerTest.h"
 
@@ -206,10 +209,16 @@ TEST_F(GameSceneClockTest, WithoutTheMenuTheGardenGrowsButNoBadgeChanges)
 
 TEST_F(GameSceneClockTest, AnOpenGardenScreenIsRefreshedEveryTick)
 {
+    player->setGuankaTh(2);
+    plot(4) = {4, 0, 5, 10, 60};
     root->showZhuangYuan();
     ZhuangYuanLayer* garden = root->getZhuangYuan();
+    ASSERT_NE(garden, nullptr);
+    auto* countdown = dynamic_cast<engine::LabelProtocol*>(
+        ScreenLayout::find(ScreenLayout::find(garden->getRootWidget(), "Panel_sjsc01", "test"), "Label_schf01", "test"));
+    ASSERT_NE(countdown, nullptr);
     clockTicks(2);
-    EXPECT_EQ(garden->refreshes(), 2);
+    EXPECT_EQ(countdown->getString(), "00:08") << "the first open row is material 4, two seconds on";
 }
 
 TEST_F(GameSceneClockTest, TheSignInReplySetsTheDaysState)
