@@ -376,16 +376,3 @@ void ZhuangYuanLayer::prompt(const char* key)
         root->showPrompt(text.c_str(), nullptr, GameScene::kPromptSeconds);
     }
 }
-
-void ZhuangYuanLayer::shouji()
-{
-    record("shouji");
-}
-
-void ZhuangYuanLayer::shengjiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
-{
-    const auto* button = dynamic_cast<engine::ui::Widget*>(sender);
-    if (type == engine::ui::Widget::TouchEventType::ENDED && button != nullptr) {
-        record("shengjiCallBack " + button->getName());
-    }
-}
