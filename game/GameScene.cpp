@@ -18,6 +18,8 @@
 #include "game/GameMenu.h"
 #include "game/GameOverLayer.h"
 #include "game/GameTools.h"
+#include "game/ChestGuide.h"
+#include "game/GardenGuides.h"
 #include "game/GuideManage.h"
 #include "game/LevelGuides.h"
 #include "game/MapGuides.h"
@@ -113,6 +115,8 @@ bool GameScene::init()
     LevelGuides::registerWith(GuideManage::getInstance());
     MapGuides::registerWith(GuideManage::getInstance());
     UpgradeGuides::registerWith(GuideManage::getInstance());
+    GardenGuides::registerWith(GuideManage::getInstance());
+    ChestGuide::registerWith(GuideManage::getInstance());
     visibleSize = engine::Director::getInstance()->getVisibleSize();
     UserData::getInstance()->init();
     instance = this;
