@@ -10,7 +10,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-from savlen_e2e import Savlen
+from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
@@ -19,8 +19,7 @@ from gameserver_process import GameServerProcess  # noqa: E402
 # the menu's activities button. The hub's tiles share names with the menu's buttons, so
 # they are tapped where they stand (design points).
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_guanbi 1500", "470 tap @Button_guanbi", "500 tap @Button_hd01",
-         "510 await @Panel_jchd 300"]
+         "440 await @Button_menu_8 1500", "500 tap @Button_hd01", "510 await @Panel_jchd 300"]
 SIGN_TILE = "245 160"
 SLOT_TILE = "605 160"
 SIGN_IN = START + ["530 tap " + SIGN_TILE, "540 await @Button_qiandao 600", "545 probe @Button_qiandao",
@@ -55,10 +54,11 @@ with tempfile.TemporaryDirectory(prefix="savlen-activities-") as folder:
     server = GameServerProcess("--db", db, "--channel-id", "linux01")
     try:
         with game.session() as s:
-            s.run(frames=700, script=START[:5], server=server.base).ok()
+            s.run(frames=700, script=START[:4], server=server.base).ok()
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
             s.set_integers({"normalGuide_1": 1})
+            skip_promotions(s, server, db, user_id)
             make_player(db, user_id, 100)
 
             # The hub over the menu, then the calendar after the server's answer.
@@ -68,7 +68,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-activities-") as folder:
             assert ribbon[0] > 200 and ribbon[1] < 120, ribbon
             tile = hub.at_design(245, 120)
             assert min(tile[:3]) > 180, tile
-            run = s.run(frames=700, script=SIGN_IN[:10], shots={699: "calendar"}, server=server.base).ok()
+            run = s.run(frames=700, script=SIGN_IN[:9], shots={699: "calendar"}, server=server.base).ok()
             calendar = run.shot("calendar")
             sign = calendar.at_widget(run, "Button_qiandao")
             assert sign[0] > 200 and sign[2] < 120, sign
