@@ -55,7 +55,8 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
             s.run(frames=700, script=START[:4], server=server.base).ok()
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
-            s.set_integers({"normalGuide_1": 1})
+            # Past the tutorial: level 1's guide and the chest's map guide were seen.
+            s.set_integers({"normalGuide_1": 1, "mapGuide_10": 1})
             skip_promotions(s, server, db, user_id)
             make_player(db, user_id, 10, 700)
 
