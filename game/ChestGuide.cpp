@@ -16,8 +16,8 @@
 #include "game/GuideLayer.h"
 #include "game/GuideManage.h"
 #include "game/ShengJi.h"
-#include "game/ZhuangShiLayer.h"
 #include "game/Sound.h"
+#include "game/ZhuangShiLayer.h"
 
 namespace {
 
@@ -42,9 +42,18 @@ const float kStorehousePopIn = 0.25f;
 const float kPictureLowered = 20.0f;
 const int kTextPage = 4;
 
-std::string W(GuideManage* guide) { return guide->stepText("word"); }
-std::string W1(GuideManage* guide) { return guide->stepText("word1"); }
-std::string W2(GuideManage* guide) { return guide->stepText("word2"); }
+std::string W(GuideManage* guide)
+{
+    return guide->stepText("word");
+}
+std::string W1(GuideManage* guide)
+{
+    return guide->stepText("word1");
+}
+std::string W2(GuideManage* guide)
+{
+    return guide->stepText("word2");
+}
 
 void logMissing(GuideManage* guide, const std::string& what)
 {
@@ -57,18 +66,9 @@ GameMenu* menu(GuideManage* guide)
     return scene != nullptr ? scene->getGameMenu() : nullptr;
 }
 
-Widget* menuWidget(GuideManage* guide, const char* name)
-{
-    Widget* found = menu(guide) != nullptr ? menu(guide)->getWidgetByName(name) : nullptr;
-    if (found == nullptr) {
-        logMissing(guide, std::string("main menu widget ") + name);
-    }
-    return found;
-}
-
 void pressOnMenu(GuideManage* guide, const char* name)
 {
-    if (Widget* button = menuWidget(guide, name)) {
+    if (Widget* button = guide->menuWidget(name)) {
         menu(guide)->buttonCallBack(button, Widget::TouchEventType::ENDED);
     }
 }
@@ -126,13 +126,6 @@ Widget* renovationWidget(GuideManage* guide, const char* part, const char* name)
     return found;
 }
 
-void removeCopy(GuideManage* guide)
-{
-    if (GuideLayer* layer = guide->getGuideLayer()) {
-        layer->removeChildByTag(GuideManage::kHighlightTag, true);
-    }
-}
-
 // Lit, pointed at, and the tap on it moves on.
 void tapOn(GuideManage* guide, Widget* widget, const Vec2& hand)
 {
@@ -154,7 +147,7 @@ bool chestSteps(GuideManage* guide)
     switch (guide->getSubStep()) {
     case 1:
         guide->dialogue(false, W(guide), W1(guide));
-        tapOn(guide, menuWidget(guide, "Button_cdbx01"), kChestHand);
+        tapOn(guide, guide->menuWidget("Button_cdbx01"), kChestHand);
         return true;
     case 2:
         pressOnMenu(guide, "Button_cdbx01");
@@ -174,7 +167,7 @@ bool chestSteps(GuideManage* guide)
         return true;
     case 4:
         // The player taps the draw's prize panel; the chest moves the guide on.
-        removeCopy(guide);
+        guide->removeHighlight();
         playClickSound();
         guide->hideDialogue();
         guide->hideHand();
@@ -191,7 +184,7 @@ bool chestSteps(GuideManage* guide)
         return true;
     }
     case 6:
-        removeCopy(guide);
+        guide->removeHighlight();
         playClickSound();
         guide->hideHand();
         guide->maskClear();
@@ -203,7 +196,7 @@ bool chestSteps(GuideManage* guide)
         guide->touchAnywhere();
         return true;
     case 8:
-        removeCopy(guide);
+        guide->removeHighlight();
         playClickSound();
         guide->hideDialogue();
         guide->turnHand(kCloseRotation);
@@ -220,7 +213,7 @@ bool chestSteps(GuideManage* guide)
         playClickSound();
         guide->dialogue(false, W(guide), W1(guide));
         guide->turnHand(0.0f);
-        tapOn(guide, menuWidget(guide, "Button_menu_1"), kMenuHand);
+        tapOn(guide, guide->menuWidget("Button_menu_1"), kMenuHand);
         return true;
     }
     default:
@@ -231,8 +224,8 @@ bool chestSteps(GuideManage* guide)
 ZhuangShiLayer* storehouse(GuideManage* guide)
 {
     ShengJi* screen = upgrades(guide);
-    auto* found = screen != nullptr ? dynamic_cast<ZhuangShiLayer*>(screen->getChildByName(ZhuangShiLayer::kName))
-                                    : nullptr;
+    auto* found =
+        screen != nullptr ? dynamic_cast<ZhuangShiLayer*>(screen->getChildByName(ZhuangShiLayer::kName)) : nullptr;
     if (found == nullptr) {
         logMissing(guide, "decoration storehouse");
     }
@@ -287,13 +280,13 @@ bool storehouseSteps(GuideManage* guide)
         // Until then a tap reaches nothing (the step is armed with an empty target).
         guide->touchOn(Rect::ZERO);
         if (GuideLayer* layer = guide->getGuideLayer()) {
-            layer->runAction(engine::Sequence::create(engine::DelayTime::create(kStorehousePopIn),
-                engine::CallFunc::create([guide] {
+            layer->runAction(
+                engine::Sequence::create(engine::DelayTime::create(kStorehousePopIn), engine::CallFunc::create([guide] {
                     if (guide->getGuideId() == ChestGuide::kGuideId && guide->getSubStep() == 12) {
                         aimAtFirstEntry(guide);
                     }
                 }),
-                nullptr));
+                    nullptr));
         }
         return true;
     }
@@ -331,7 +324,7 @@ bool renovationSteps(GuideManage* guide)
     switch (guide->getSubStep()) {
     case 10: {
         playClickSound();
-        removeCopy(guide);
+        guide->removeHighlight();
         pressOnMenu(guide, "Button_menu_1");
         guide->dialogue(false, "", W1(guide), Vec2(-150.0f, 0.0f));
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");

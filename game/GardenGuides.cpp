@@ -31,20 +31,17 @@ const int kTextPage = 4;
 const int kSecondLevelYinDaoNum = 4;
 const char* const kFreeUpgradePicture = "shengji2/mf02.png";
 
-std::string W(GuideManage* guide) { return guide->stepText("word"); }
-std::string W1(GuideManage* guide) { return guide->stepText("word1"); }
-std::string W2(GuideManage* guide) { return guide->stepText("word2"); }
-
-Widget* menuWidget(GuideManage* guide, const char* name)
+std::string W(GuideManage* guide)
 {
-    GameScene* scene = guide->getGameScene();
-    GameMenu* menu = scene != nullptr ? scene->getGameMenu() : nullptr;
-    Widget* found = menu != nullptr ? menu->getWidgetByName(name) : nullptr;
-    if (found == nullptr) {
-        engine::log("GardenGuides: guide %d step %d finds no main menu widget \"%s\"", guide->getGuideId(),
-            guide->getSubStep(), name);
-    }
-    return found;
+    return guide->stepText("word");
+}
+std::string W1(GuideManage* guide)
+{
+    return guide->stepText("word1");
+}
+std::string W2(GuideManage* guide)
+{
+    return guide->stepText("word2");
 }
 
 ZhuangYuanLayer* garden(GuideManage* guide)
@@ -70,13 +67,6 @@ Widget* gardenWidget(GuideManage* guide, const char* under, const char* name)
             guide->getSubStep(), under != nullptr ? under : "", name);
     }
     return found;
-}
-
-void removeCopy(GuideManage* guide)
-{
-    if (GuideLayer* layer = guide->getGuideLayer()) {
-        layer->removeChildByTag(GuideManage::kHighlightTag, true);
-    }
 }
 
 Rect taller(Rect box, float by)
@@ -111,7 +101,7 @@ void copyGardenButton(GuideManage* guide, Widget* button, bool deafPicture)
 // The first step of 10002 and 10006: the garden button lit and pointed at.
 void gardenButtonStep(GuideManage* guide, bool online)
 {
-    Widget* button = menuWidget(guide, "Button_sc011");
+    Widget* button = guide->menuWidget("Button_sc011");
     guide->dialogue(false, W(guide), W1(guide));
     guide->maskDark();
     copyGardenButton(guide, button, online);
@@ -124,12 +114,12 @@ void gardenButtonStep(GuideManage* guide, bool online)
 void openGardenStep(GuideManage* guide, bool blockTouches)
 {
     guide->maskClear();
-    removeCopy(guide);
+    guide->removeHighlight();
     guide->hideHand();
     playClickSound();
     guide->hideDialogue();
     GameScene* scene = guide->getGameScene();
-    if (Widget* button = menuWidget(guide, "Button_sc011")) {
+    if (Widget* button = guide->menuWidget("Button_sc011")) {
         scene->getGameMenu()->buttonCallBack(button, Widget::TouchEventType::ENDED);
     }
     if (blockTouches && scene != nullptr) {
@@ -234,7 +224,7 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         closeButtonStep(guide);
         return true;
     case 7:
-        removeCopy(guide);
+        guide->removeHighlight();
         playClickSound();
         guide->maskClear();
         guide->hideHand();
@@ -285,7 +275,7 @@ bool GardenGuides::guide_10002_offline(GuideManage* guide)
         guide->maskClear();
         guide->hideHand();
         closeGarden(guide);
-        removeCopy(guide);
+        guide->removeHighlight();
         guide->turnHand(0.0f);
         MapGuides::levelImageStep(guide, start);
         return true;

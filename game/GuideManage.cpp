@@ -9,6 +9,7 @@
 #include "engine/widgets/Widget.h"
 #include "game/ChannelFunctions.h"
 #include "game/GameLayer.h"
+#include "game/GameMenu.h"
 #include "game/GameScene.h"
 #include "game/GuideLayer.h"
 #include "game/PauseLayer.h"
@@ -166,6 +167,23 @@ void GuideManage::highlightWidget(engine::ui::Widget* widget)
     }
     guideLayer->removeChildByTag(kHighlightTag, true);
     addCopy(widget, kHighlightTag);
+}
+
+void GuideManage::removeHighlight()
+{
+    if (guideLayer != nullptr) {
+        guideLayer->removeChildByTag(kHighlightTag, true);
+    }
+}
+
+engine::ui::Widget* GuideManage::menuWidget(const std::string& name) const
+{
+    GameMenu* menu = gameScene != nullptr ? gameScene->getGameMenu() : nullptr;
+    engine::ui::Widget* found = menu != nullptr ? menu->getWidgetByName(name) : nullptr;
+    if (found == nullptr) {
+        engine::log("GuideManage: guide %d step %d finds no main menu widget \"%s\"", guideId, subStep, name.c_str());
+    }
+    return found;
 }
 
 void GuideManage::showPotHighlights()
@@ -355,8 +373,8 @@ void GuideManage::touchOn(const engine::Rect& target)
 
 std::string GuideManage::guideText(int guide, int step, const char* column)
 {
-    const engine::__String* cell = SXmlManage::getInstance()->getString(
-        kTextTable, engine::formatString("levelyingdao_%d_%d", guide, step), column);
+    const engine::__String* cell = SXmlManage::getInstance()->getString(kTextTable,
+        engine::formatString("levelyingdao_%d_%d", guide, step), column);
     return cell != nullptr ? cell->getCString() : std::string();
 }
 
@@ -387,8 +405,8 @@ void GuideManage::dialogueLine(bool hint, const std::string& text, int page)
     }
 }
 
-void GuideManage::dialogueFigure(bool hint, const std::string& movement, const std::string& a,
-    const std::string& b, const std::string& c)
+void GuideManage::dialogueFigure(bool hint, const std::string& movement, const std::string& a, const std::string& b,
+    const std::string& c)
 {
     if (gameScene != nullptr) {
         gameScene->showYinDao(hint, movement.c_str(), a.c_str(), b.c_str(), c.c_str());

@@ -82,6 +82,10 @@ public:
     void showGuideLayer(const engine::Rect& hole, const engine::Rect& target);
     // A copy of the widget above the mask, where the widget is; it takes no touches.
     void highlightWidget(engine::ui::Widget* widget);
+    // Takes the copy above the mask away.
+    void removeHighlight();
+    // A widget of the main menu by name; null (logged) when the menu or widget is missing.
+    engine::ui::Widget* menuWidget(const std::string& name) const;
     // Copies of the level's cook button and the pot being filled above the mask.
     void showPotHighlights();
     void hidePotHighlights();
@@ -149,7 +153,7 @@ private:
     GameScene* gameScene = nullptr; // not retained
     int subStep = 0;
     bool running = false;
-    GuideLayer* guideLayer = nullptr; // a child of the game scene (retained here too)
+    GuideLayer* guideLayer = nullptr;    // a child of the game scene (retained here too)
     editor::Armature* pointer = nullptr; // the guide layer's child
     std::map<int, Builder> builders;
     engine::Scheduler* timers = nullptr; // retained: the one the step timers run on

@@ -57,9 +57,18 @@ Widget* pauseWidget(GuideManage* guide, const char* name)
     return found;
 }
 
-std::string W(GuideManage* guide) { return guide->stepText("word"); }
-std::string W1(GuideManage* guide) { return guide->stepText("word1"); }
-std::string W2(GuideManage* guide) { return guide->stepText("word2"); }
+std::string W(GuideManage* guide)
+{
+    return guide->stepText("word");
+}
+std::string W1(GuideManage* guide)
+{
+    return guide->stepText("word1");
+}
+std::string W2(GuideManage* guide)
+{
+    return guide->stepText("word2");
+}
 
 Rect widened(const Rect& box, float dx, float dw, float dh)
 {

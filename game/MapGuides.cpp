@@ -29,19 +29,13 @@ const Vec2 kFirstLevelDialogue(50.0f, 0.0f);
 const int kFirstLevelCopyZ = 13;
 const int kLevelGuideStamina = 5;
 
-std::string W(GuideManage* guide) { return guide->stepText("word"); }
-std::string W1(GuideManage* guide) { return guide->stepText("word1"); }
-
-Widget* menuWidget(GuideManage* guide, const std::string& name)
+std::string W(GuideManage* guide)
 {
-    GameScene* scene = guide->getGameScene();
-    GameMenu* menu = scene != nullptr ? scene->getGameMenu() : nullptr;
-    Widget* found = menu != nullptr ? menu->getWidgetByName(name) : nullptr;
-    if (found == nullptr) {
-        engine::log("MapGuides: guide %d step %d finds no main menu widget \"%s\"", guide->getGuideId(),
-            guide->getSubStep(), name.c_str());
-    }
-    return found;
+    return guide->stepText("word");
+}
+std::string W1(GuideManage* guide)
+{
+    return guide->stepText("word1");
 }
 
 PauseLayer* pauseLayer(GuideManage* guide)
@@ -61,13 +55,6 @@ Widget* startButton(GuideManage* guide)
     return button;
 }
 
-void removeCopy(GuideManage* guide)
-{
-    if (GuideLayer* layer = guide->getGuideLayer()) {
-        layer->removeChildByTag(GuideManage::kHighlightTag, true);
-    }
-}
-
 // A copy of the level's map image above the mask, where and as large as the image is on
 // screen (the map is scaled and scrolled), its stone shown and deaf.
 Widget* copyLevelImage(GuideManage* guide, Widget* image, int z)
@@ -75,7 +62,8 @@ Widget* copyLevelImage(GuideManage* guide, Widget* image, int z)
     GuideLayer* layer = guide->getGuideLayer();
     Widget* copy = image != nullptr && layer != nullptr ? image->clone() : nullptr;
     if (copy == nullptr) {
-        engine::log("MapGuides: guide %d step %d cannot copy the level image", guide->getGuideId(), guide->getSubStep());
+        engine::log("MapGuides: guide %d step %d cannot copy the level image", guide->getGuideId(),
+            guide->getSubStep());
         return nullptr;
     }
     if (Widget* stone = engine::ui::WidgetSeek::findByName(copy, "Image_yigk01")) {
@@ -103,7 +91,7 @@ void MapGuides::registerWith(GuideManage* guide)
 
 void MapGuides::levelImageStep(GuideManage* guide, const LevelStart& start)
 {
-    Widget* image = menuWidget(guide, engine::formatString("Image_yigk1_%d", start.level - 1));
+    Widget* image = guide->menuWidget(engine::formatString("Image_yigk1_%d", start.level - 1));
     GameScene* scene = guide->getGameScene();
     if (GameMenu* menu = scene != nullptr ? scene->getGameMenu() : nullptr) {
         if (ButtonArmature* current = menu->getCurrentButton()) {
@@ -121,7 +109,7 @@ void MapGuides::levelImageStep(GuideManage* guide, const LevelStart& start)
 void MapGuides::openLevelStep(GuideManage* guide, const LevelStart& start)
 {
     guide->maskClear();
-    removeCopy(guide);
+    guide->removeHighlight();
     playClickSound();
     UserData::getInstance()->setDangqianGuanka(start.level);
     if (GameScene* scene = guide->getGameScene()) {

@@ -37,9 +37,18 @@ const int kSpeakerPage = 2;
 const int kLastUpgradeGuideYinDaoNum = 19;
 const int kLevelThreeYinDaoNum = 7;
 
-std::string W(GuideManage* guide) { return guide->stepText("word"); }
-std::string W1(GuideManage* guide) { return guide->stepText("word1"); }
-std::string W2(GuideManage* guide) { return guide->stepText("word2"); }
+std::string W(GuideManage* guide)
+{
+    return guide->stepText("word");
+}
+std::string W1(GuideManage* guide)
+{
+    return guide->stepText("word1");
+}
+std::string W2(GuideManage* guide)
+{
+    return guide->stepText("word2");
+}
 
 void logMissing(GuideManage* guide, const char* where, const std::string& name)
 {
@@ -68,7 +77,8 @@ ShengJi* upgrades(GuideManage* guide)
     GameScene* scene = guide->getGameScene();
     ShengJi* screen = scene != nullptr ? scene->getShengJi() : nullptr;
     if (screen == nullptr) {
-        engine::log("UpgradeGuides: guide %d step %d finds no upgrade screen", guide->getGuideId(), guide->getSubStep());
+        engine::log("UpgradeGuides: guide %d step %d finds no upgrade screen", guide->getGuideId(),
+            guide->getSubStep());
     }
     return screen;
 }
@@ -116,13 +126,6 @@ void dropFreeBadge(Widget* button)
     }
 }
 
-void removeCopy(GuideManage* guide)
-{
-    if (GuideLayer* layer = guide->getGuideLayer()) {
-        layer->removeChildByTag(GuideManage::kHighlightTag, true);
-    }
-}
-
 Rect taller(Rect box, float by)
 {
     box.size.height += by;
@@ -141,7 +144,7 @@ void menuButtonPart(GuideManage* guide)
 
 void picturePart(GuideManage* guide, const UpgradeGuides::Walk& walk)
 {
-    removeCopy(guide);
+    guide->removeHighlight();
     if (Widget* button = menuButton(guide)) {
         menu(guide)->buttonCallBack(button, Widget::TouchEventType::ENDED);
     }
@@ -354,7 +357,7 @@ bool UpgradeGuides::guide_10003(GuideManage* guide)
         return true;
     }
     case 10:
-        removeCopy(guide);
+        guide->removeHighlight();
         if (GameScene* scene = guide->getGameScene()) {
             scene->refreshZhuangxiu();
         }
