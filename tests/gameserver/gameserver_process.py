@@ -1,4 +1,10 @@
-"""Starts tools/gameserver on a free port of 127.0.0.1 for one test and talks to it."""
+"""Starts tools/gameserver on a free port of 127.0.0.1 for one test and talks to it.
+
+Like the game, it keeps the session token of each player's last login reply and sends
+it with that player's requests (a request given its own "token" sends that one; token
+None sends none). The tokens live in SESSIONS, beside the processes, so a restarted
+server (whose sessions survive in its database) is talked to as before; a test clears
+it when it starts."""
 import json
 import os
 import subprocess
@@ -9,6 +15,15 @@ import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SERVER = os.path.join(ROOT, "tools", "gameserver", "gameserver.py")
+# The current session token of each user id this test logged in.
+SESSIONS = {}
+
+
+def _keep_session(reply):
+    for answer in reply.get("result", []) if isinstance(reply, dict) else []:
+        account = answer.get("userData") if isinstance(answer, dict) else None
+        if isinstance(account, dict) and "token" in answer and "userID" in account:
+            SESSIONS[account["userID"]] = answer["token"]
 
 
 class GameServerProcess:
@@ -40,10 +55,20 @@ class GameServerProcess:
             return error.code, error.read()
 
     def post(self, path, **fields):
-        """The reply's "result" of a form POST."""
+        """The reply's "result" of a form POST, with the player's session token."""
+        if "token" not in fields and "userID" in fields:
+            try:
+                token = SESSIONS.get(int(fields["userID"]))
+            except (TypeError, ValueError):
+                token = None
+            fields["token"] = token
+        if fields.get("token", "") is None:
+            del fields["token"]
         status, body = self.raw(path, urllib.parse.urlencode(fields))
         assert status == 200, (path, status, body)
-        return json.loads(body)["result"]
+        reply = json.loads(body)
+        _keep_session(reply)
+        return reply["result"]
 
     def first(self, path, **fields):
         return self.post(path, **fields)[0]
