@@ -18,8 +18,10 @@ MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @But
         "440 await @Button_menu_11 1500"]
 # The item shop's props shelf: two of prop 1 ("一键上菜") for 20 diamonds; then a few
 # seconds for the upload.
-SHOP = MENU + ["470 tap @Button_menu_11", "500 probe @Panel_sd03", "502 tap 369 186", "512 probe @Button_gmja01",
-               "514 tap @Button_gmja01", "520 tap @Button_shgm03"]
+# The shop's button is tapped twice: a promotion pop-up still waiting for its reply takes
+# the first tap on a busy machine (a second tap on the open shop lands on no button).
+SHOP = MENU + ["500 tap @Button_menu_11", "620 tap @Button_menu_11", "650 await @Panel_sd03 300",
+               "660 tap 369 186", "670 await @Button_gmja01 200", "680 tap @Button_gmja01", "690 tap @Button_shgm03"]
 KIT_ACCOUNT = "chankit.localAccount"
 
 
@@ -53,13 +55,14 @@ with game.session() as a, game.session() as b:
         # Device A: a new player, past level 1's guides; level 1 won with three stars
         # (its values as A's upload leaves them on the server).
         a.run(frames=520, script=MENU, server=server.base).ok()
-        a.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
+        # Past every guide: the won level would open the next map guide over the menu.
+        a.set_integers({"normalGuide_%d" % n: 1 for n in range(1, 20)} | {"mapGuide_%d" % n: 1 for n in range(1, 20)})
         user = int(a.settings()["userID"])
         seed_values(db, user, {("gamedata", "level"): 2, ("guanka_xing", "1"): 3, ("gamedata", "allstars"): 3,
                                ("gamedata", "jinbi"): 5000, ("gamedata", "zuanshi"): 300})
         skip_promotions(a, server, db, user)
         # A buys two of prop 1 in the shop; the upload carries it.
-        run = a.run(frames=900, script=SHOP, server=server.base).ok()
+        run = a.run(frames=1000, script=SHOP, server=server.base).ok()
         assert run.logged("savlen: Button_shgm03 ENDED"), run.describe()
         on_a = a.settings()
         assert (on_a["guanka_th"], on_a["zuanshi"], on_a["daoju1_num"]) == (2, 280, 3), on_a
