@@ -939,9 +939,10 @@ void UserData::onTimeResponse(NetState state, engine::__String* text)
     dailyReset();
 }
 
-void UserData::login(bool firstLogin)
+void UserData::login(bool firstLogin, bool anotherPlayer)
 {
     newPlayerLogin = firstLogin;
+    _anotherPlayerLogin = anotherPlayer;
     NetManage* net = NetManage::getInstance();
     const std::string news = FormBody().add("ver", getVersionName()).str();
     net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
@@ -978,7 +979,7 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
 void UserData::applyLoginGroups(const ReplyObject& data)
 {
     parseNetdata(data.getObject("netdata"));
-    if (newPlayerLogin) {
+    if (newPlayerLogin || _anotherPlayerLogin) {
         initXinShou();
     }
     parseGamedata(data.getObject("gamedata"));

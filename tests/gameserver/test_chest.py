@@ -64,6 +64,7 @@ class ChestTest(ServerTest):
         self.assertEqual(netdata["zscjtime"], single["zscjtime"])
 
     def test_paid_draws_and_the_sure_rare_tenth(self):
+        self.fund(self.user)
         for caozuo, count in ((3, (2, 3)), (4, (1,))):
             answer = self.draw(caozuo)
             self.assertEqual((answer["status"], answer["caozuo"]), (1, caozuo))

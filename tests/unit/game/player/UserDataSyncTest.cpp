@@ -204,6 +204,32 @@ TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
     EXPECT_EQ(user->getZuanshi(), 3);
 }
 
+// Another player's progress on this device (a switched account, a second device): the
+// server's copy over the first-run values, so nothing of the player before stays or is
+// uploaded as the new player's.
+TEST_F(UserDataSyncTest, AnotherPlayersDataReplacesWhatTheDeviceHeld)
+{
+    store()->setIntegerForKey("jinbi", 500);
+    store()->setIntegerForKey("daoju3_num", 4);
+    store()->setIntegerForKey("chuju7_level", 9);
+    user = load();
+    net.clear();
+    user->setUserID(8);
+    user->login(false, true);
+    net.answer(net.count() - 1,
+        R"({"result":[{"status":1,"message":"","gamedata":{"level":20,"jinbi":5000,"zuanshi":300}}]})");
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
+    EXPECT_EQ(user->getGuankaTh(), 20);
+    EXPECT_EQ(user->getJinbi(), 5000);
+    EXPECT_EQ(user->getZuanshi(), 300);
+    EXPECT_EQ(user->getDaoju(3), 0) << "the player before's props are gone";
+    EXPECT_EQ(user->getChuju(7), 0) << "and so are their utensils";
+    // Nothing is uploaded: the server already holds this player's values.
+    tick(3);
+    EXPECT_EQ(net.count(), 2u);
+}
+
 TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
 {
     struct Case {
