@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,18 @@ TEST(GameOverLayerDrawTest, TheDrawWalksTheRunningSumOfTheOdds)
         EXPECT_EQ(GameOverLayer::prizeRowFor(&table, c[0]), c[1]) << "r = " << c[0];
     }
     EXPECT_EQ(GameOverLayer::prizeRowFor(nullptr, 0), 0) << "no table, no prize";
+}
+
+// Every draw of the bundle's level chest hits a prize row: none shows the empty placeholder.
+TEST(GameOverLayerDrawTest, EveryDrawOfTheChestTableWinsAPrize)
+{
+    std::ifstream file(ENGINE_SOURCE_RESOURCES "/xml/prize.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SXml table;
+    ASSERT_TRUE(table.parse(reinterpret_cast<const unsigned char*>(xml.data()), xml.size()));
+    for (int r = 0; r < 100; ++r) {
+        EXPECT_NE(GameOverLayer::prizeRowFor(&table, r), 0) << "draw " << r << " wins nothing";
+    }
 }
 
 TEST(GameOverLayerDrawTest, TheVipBonusIsThePartAboveTheTotalAndNeverNegative)
