@@ -169,8 +169,11 @@ void GameLayer::showShengli()
     GameScene* root = GameScene::getInstance();
     if (stars > old) {
         player->setGuankaXing(levelId, stars);
-        if (player->getDangqianGuanka() >= player->getGuankaTh()) {
-            player->setGuankaTh(player->getDangqianGuanka() + 1);
+        // First clear of the highest unlocked level; the last level stays the highest, so
+        // only its first win (no stars before) pays the first-clear reward.
+        const int played = player->getDangqianGuanka();
+        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || old == 0)) {
+            player->setGuankaTh(std::min(player->getDangqianGuanka() + 1, UserData::kMaxLevel));
             if (root != nullptr) {
                 root->refreshMenu();
             }
