@@ -62,7 +62,10 @@ int GameLayer::starsFor(const LevelData& level, int coins)
 void GameLayer::endLevel()
 {
     isPause = true;
-    if (!isLevelWon(levelData, coins, satisfied, unsatisfied)) {
+    const bool won = isLevelWon(levelData, coins, satisfied, unsatisfied);
+    engine::log("GameLayer: level %d %s: %d coins, %d satisfied, %d unsatisfied", levelData.guanka_id,
+        won ? "won" : "lost", coins, satisfied, unsatisfied);
+    if (!won) {
         if (GameScene* root = GameScene::getInstance()) {
             root->showFuhuo(coins, satisfied, unsatisfied, levelData.guanka_id, levelData.goalKind);
         }
@@ -163,6 +166,7 @@ void GameLayer::showShengli()
 {
     const int stars = starsFor(levelData, coins);
     const int levelId = levelData.guanka_id;
+    engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins);
     UserData* player = UserData::getInstance();
     const int old = player->getGuankaXing(levelId);
     int reward = 2;
