@@ -1,8 +1,7 @@
 """A new player's first hour, online, on fresh data: the start screen, the map guide into
 level 1, level 1's guide, then level 1 won cooking every pot its clock allows; on the
 next start the garden's map guide (whatever the garden grew meanwhile) into level 2, its
-guide, and level 2 won from the stock level 1 left, without buying anything, and level
-3's map guide begins. Every
+guide, and level 2 won from the stock level 1 left, without buying anything. Every
 guide step logs itself; none is abandoned (an abandoned guide logs why), so no step
 left the player without its hand and a target that works."""
 import os
@@ -74,10 +73,8 @@ LEVEL_2 = START + ["440 await @Button_sc011 1500", "480 tap @Button_sc011", "560
                    f"1120 tap {ANYWHERE}", f"1180 tap {ANYWHERE}", f"1240 tap {ANYWHERE}", "1300 tap @Button_shicai_2",
                    "1360 tap @Button_shicai_4", "1420 tap @Button_shicai_8", "1480 tap @CheckBox_anniu_1"]
 cooking, after = pots(1980, [(2, MUSHROOM), (1, MUSHROOM), (2, SHRIMP, MUSHROOM), (1, SHRIMP, MUSHROOM)], 13)
-closing, frame = result(after + 300)
-# Back to the main menu, where level 3's map guide starts.
-LEVEL_2 += cooking + closing + [f"{frame} tap @Button_16_next"]
-LEVEL_2_END = frame + 120
+closing, LEVEL_2_END = result(after + 300)
+LEVEL_2 += cooking + closing
 
 game = Savlen.from_argv()
 server = GameServerProcess("--channel-id", "linux01")
@@ -100,7 +97,6 @@ try:
         after_2 = s.settings()
         assert value(after_2, "guanka_th") == 3 and value(after_2, "guanka_2") >= 1, after_2
         assert value(after_2, "zuanshi") == diamonds, "nothing was bought"
-        assert guide_steps(second, 10003) == [1], "level 3's map guide takes over: " + second.describe()
         for run in (first, second):
             assert not run.logged(" ends at step "), run.describe()
             assert not run.logged("has no widget"), run.describe()

@@ -282,7 +282,7 @@ TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
 {
     player->vipLevel = 3;
     // Two prizes, the first chest: row 6 (200 coins) first, then row 12 (300 coins).
-    draws = {0, 0, 32};
+    draws = {0, 0, 34};
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
     Widget* first = widget("Image_erzuobiao0");
@@ -299,7 +299,7 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
 {
     player->setIntForKey("diyicibaoxiang", 1);
     // Two prizes: rows 6 (200 coins) and 12 (300 coins) by the running sums of the table.
-    draws = {0, 15, 32};
+    draws = {0, 16, 34};
     setPurse(1000, 7);
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_fanbei", 12.0f));
