@@ -134,7 +134,7 @@ TEST_F(ZhuFuShuTest, ARipeTreeIsHarvestedForOneDrawnReward)
 
     isEmailFlag = false;
     const int diamonds = player->getZuanshi();
-    drawnValue = 98; // the last row of the table's odds (99 in all): 100 diamonds
+    drawnValue = 99; // the last row of the table's odds (100 in all): 100 diamonds
     setGameRandom(fixedDraw);
     const size_t before = net.count();
     tap("CheckBox_zzan01");
