@@ -206,9 +206,9 @@ void AccountLogin::storeRegistered(const ReplyObject& answer)
 void AccountLogin::promptRefusal(const ReplyObject& answer, const char* fallbackKey)
 {
     std::string message;
-    GameScene* root = GameScene::getInstance();
+    RootLayer* root = RootLayer::get();
     if (answer.getString("message", message) && !message.empty() && root != nullptr) {
-        root->showPrompt(message.c_str(), nullptr, GameScene::kPromptSeconds);
+        root->showPrompt(message.c_str(), nullptr, RootLayer::kPromptSeconds);
         return;
     }
     prompt(fallbackKey);

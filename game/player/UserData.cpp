@@ -766,10 +766,16 @@ void UserData::setGuankaTh(int level)
     writeInt("guanka_th", held);
 }
 
+int UserData::lastWonLevel() const
+{
+    // The last level unlocks nothing after it: once it holds stars it counts too.
+    return guankaTh >= kMaxLevel && getGuankaXing(kMaxLevel) > 0 ? kMaxLevel : guankaTh - 1;
+}
+
 int UserData::getAllStars()
 {
     int sum = 0;
-    for (int level = 0; level < std::min(guankaTh, kLevelSlots); ++level) {
+    for (int level = 0; level <= std::min(lastWonLevel(), kLevelSlots - 1); ++level) {
         sum += guankaXing[level];
     }
     allStars = sum;
@@ -1197,6 +1203,7 @@ UploadSnapshot UserData::captureUpload()
     now.vipLevel = vipLevel;
     now.tili = tili;
     now.guankaTh = guankaTh;
+    now.lastWonLevel = lastWonLevel();
     now.jinbi = getJinbi();
     now.touxiang = touXiang;
     now.name = userName;

@@ -118,6 +118,9 @@ public:
     // Plain accessors.
     int getGuankaTh() const { return guankaTh; }
     int getGuankaXing(int level) const;
+    // The highest level whose stars count: the one below the highest unlocked, or the
+    // last level itself once it is won.
+    int lastWonLevel() const;
     zhuangshiData& getZhuangshi(int id);
     float getZhuangshiKaishi(int id);
     int getZhufutime() const { return zhufutime; }

@@ -29,6 +29,7 @@ const Vec2 kCloseHand(0.6f, 0.45f);
 const float kCloseRotation = 180.0f;
 const float kGardenTargetTaller = 50.0f;
 const int kTextPage = 4;
+const float kNothingGrownSeconds = 1.0f;
 const int kSecondLevelYinDaoNum = 4;
 const char* const kFreeUpgradePicture = "shengji2/mf02.png";
 
@@ -161,12 +162,14 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         return true;
     case 4:
         playClickSound();
-        if (ZhuangYuanLayer* screen = garden(guide)) {
-            screen->shouji();
-        }
         guide->maskClear();
         guide->hideHand();
         guide->hideDialogue();
+        // Nothing grown yet (the garden grows on the wall clock): the guide goes on to
+        // its next words rather than wait for a harvest that is not coming.
+        if (ZhuangYuanLayer* screen = garden(guide); screen == nullptr || !screen->shouji()) {
+            guide->startStepTimer(kNothingGrownSeconds);
+        }
         return true;
     case 5:
         playClickSound();

@@ -343,6 +343,25 @@ TEST_F(UserDataSyncTest, StarsOfTheHighestLevelWaitForTheNextLevel)
     EXPECT_EQ(uploaded(1), R"({"guanka_xing":{"3":2},"gamedata":{"level":4,"allstars":5}})");
 }
 
+// The last level opens nothing after it: once won, its stars count and go up at once.
+TEST_F(UserDataSyncTest, StarsOfTheLastLevelGoUpOnceWon)
+{
+    user->setGuankaTh(UserData::kMaxLevel);
+    for (int level = 1; level < UserData::kMaxLevel; ++level) {
+        user->setGuankaXing(level, 3);
+    }
+    user = load();
+    user->setUserID(7);
+    net.clear();
+    logInQuietly();
+    EXPECT_EQ(user->getAllStars(), 297);
+    user->setGuankaXing(UserData::kMaxLevel, 3);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(uploaded(0), R"({"guanka_xing":{"100":3},"gamedata":{"allstars":300}})");
+    EXPECT_EQ(user->getAllStars(), 300);
+}
+
 TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
 {
     logInQuietly();
