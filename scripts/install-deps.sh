@@ -13,6 +13,8 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth python3 openssl
+  # localedef's sources: the comma-decimal locale of the number-reading tests
+  locales
   # tools/bundle: pictures, sounds and music of the game's bundle
   python3-pil python3-cairosvg fonts-noto-color-emoji openclipart-svg
   sox lame

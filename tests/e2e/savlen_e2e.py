@@ -29,7 +29,12 @@ for _name, _value in (("FONTCONFIG_FILE", os.path.join(os.path.dirname(os.path.a
                       ("LC_ALL", "C.UTF-8"), ("TZ", "UTC")):
     os.environ.setdefault(_name, _value)
 time.tzset()
-ENVIRONMENT = dict(os.environ, EGL_PLATFORM="surfaceless", ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
+ENVIRONMENT = dict(os.environ, EGL_PLATFORM="surfaceless", LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null",
+                   SDL_AUDIODRIVER="dummy")
+# The test servers listen on the loopback address: never through a proxy.
+if "127.0.0.1" not in ENVIRONMENT.get("no_proxy", ""):
+    ENVIRONMENT["no_proxy"] = ENVIRONMENT["NO_PROXY"] = ",".join(
+        filter(None, ["127.0.0.1,localhost", ENVIRONMENT.get("no_proxy")]))
 
 
 class Png:
