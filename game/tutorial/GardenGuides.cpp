@@ -136,6 +136,25 @@ MapGuides::LevelStart levelTwo(bool online)
     return start;
 }
 
+// After the garden closes: level 2's panel opens, its start button is shown, the level
+// starts (parts 0 to 2).
+bool intoLevelTwo(GuideManage* guide, const MapGuides::LevelStart& start, int part)
+{
+    switch (part) {
+    case 0:
+        MapGuides::openLevelStep(guide, start);
+        return true;
+    case 1:
+        MapGuides::startButtonStep(guide, start);
+        return true;
+    case 2:
+        MapGuides::startStep(guide, start);
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void GardenGuides::registerWith(GuideManage* guide)
@@ -191,17 +210,8 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         guide->turnHand(0.0f);
         MapGuides::levelImageStep(guide, start);
         return true;
-    case 8:
-        MapGuides::openLevelStep(guide, start);
-        return true;
-    case 9:
-        MapGuides::startButtonStep(guide, start);
-        return true;
-    case 10:
-        MapGuides::startStep(guide, start);
-        return true;
     default:
-        return false;
+        return intoLevelTwo(guide, start, guide->getSubStep() - 8);
     }
 }
 
@@ -238,17 +248,8 @@ bool GardenGuides::guide_10002_offline(GuideManage* guide)
         guide->turnHand(0.0f);
         MapGuides::levelImageStep(guide, start);
         return true;
-    case 6:
-        MapGuides::openLevelStep(guide, start);
-        return true;
-    case 7:
-        MapGuides::startButtonStep(guide, start);
-        return true;
-    case 8:
-        MapGuides::startStep(guide, start);
-        return true;
     default:
-        return false;
+        return intoLevelTwo(guide, start, guide->getSubStep() - 6);
     }
 }
 
