@@ -60,6 +60,11 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Rectangles in design units.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // The same viewport grown by marginPixels whole pixels on every side: the rectangle's
+    // own points land on the same pixels when the projection reaches past it by
+    // marginInPoints of the rectangle's size.
+    void setViewPortWithMargin(float x, float y, float w, float h, int marginPixels);
+    Vec2 marginInPoints(float w, float h, int marginPixels) const;
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
     virtual Rect getScissorRect();

@@ -102,10 +102,16 @@ TEST_F(ViewAndTouchTest, MoreThanTenTouchesInOneEventAreClipped)
 
 TEST_F(ViewAndTouchTest, ViewportAndScissorAreInDesignUnits)
 {
-    // Design 850 x 255 on the 850 x 510 frame, bars above and below.
+    // Design 850 x 255 on the 850 x 510 frame, bars above and below. The 2D viewport
+    // reaches 512 pixels past every edge, so that nothing hanging over one is clipped.
     view()->setDesignResolutionSize(850, 255, engine::ResolutionPolicy::SHOW_ALL);
     EXPECT_EQ(director()->getWinSize().height, 255.0f);
-    EXPECT_EQ(integers(GL_VIEWPORT), (std::array<GLint, 4>{0, 127, 850, 255}));
+    EXPECT_EQ(integers(GL_VIEWPORT), (std::array<GLint, 4>{-512, 127 - 512, 850 + 1024, 255 + 1024}));
+    // The design's corners still land on the window's pixels of the design area.
+    engine::Vec4 corner(850.0f, 255.0f, 0.0f, 1.0f);
+    director()->getProjectionModelViewMatrix().transformVector(&corner);
+    EXPECT_NEAR((corner.x / corner.w + 1.0f) / 2.0f * (850 + 1024) - 512, 850.0f, 1e-3f);
+    EXPECT_NEAR((corner.y / corner.w + 1.0f) / 2.0f * (255 + 1024) - 512 + 127, 127.0f + 255.0f, 1e-3f);
 
     view()->setScissorInPoints(10, 20, 100, 50);
     EXPECT_EQ(integers(GL_SCISSOR_BOX), (std::array<GLint, 4>{10, 147, 100, 50}));
