@@ -38,6 +38,20 @@ Color4F toColor4F(const Color4B& color)
     return Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }
 
+// The quads into out with their vertex colours times the colour; returns out.
+const TexturedQuad* tintQuads(const TexturedQuad* quads, ssize_t count, const Color4B& colour, TexturedQuad* out)
+{
+    const auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    for (ssize_t i = 0; i < count; ++i) {
+        out[i] = quads[i];
+        for (TexturedVertex* vertex : {&out[i].tl, &out[i].bl, &out[i].tr, &out[i].br}) {
+            Color4B& c = vertex->colors;
+            c = Color4B(times(c.r, colour.r), times(c.g, colour.g), times(c.b, colour.b), times(c.a, colour.a));
+        }
+    }
+    return out;
+}
+
 float contentScaleFactor()
 {
     return Director::getInstance()->getContentScaleFactor();
@@ -929,7 +943,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 bool Label::queueBatchedQuads(Renderer* renderer, const Mat4& transform)
 {
-    // The label sets its program's uniforms itself; its state holds no values of them.
+    // Effects, distance fields and shadows keep their own draw.
     if (_currLabelEffect != LabelEffect::NORMAL || _useDistanceField || _shadowEnabled) {
         return false;
     }
@@ -959,7 +973,6 @@ bool Label::queueBatchedQuads(Renderer* renderer, const Mat4& transform)
         _tintedQuads.resize(total);
     }
     _quadCommands.resize(_batchNodes.size());
-    const auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
     size_t first = 0;
     for (size_t page = 0; page < _batchNodes.size(); ++page) {
         TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
@@ -967,19 +980,7 @@ bool Label::queueBatchedQuads(Renderer* renderer, const Mat4& transform)
         if (count <= 0 || atlas->getTexture() == nullptr) {
             continue;
         }
-        const TexturedQuad* quads = atlas->getQuads();
-        if (tint) {
-            TexturedQuad* tinted = &_tintedQuads[first];
-            for (ssize_t i = 0; i < count; ++i) {
-                tinted[i] = quads[i];
-                for (TexturedVertex* vertex : {&tinted[i].tl, &tinted[i].bl, &tinted[i].tr, &tinted[i].br}) {
-                    Color4B& c = vertex->colors;
-                    c = Color4B(times(c.r, _textColor.r), times(c.g, _textColor.g), times(c.b, _textColor.b),
-                        times(c.a, _textColor.a));
-                }
-            }
-            quads = tinted;
-        }
+        const TexturedQuad* quads = tint ? tintQuads(atlas->getQuads(), count, _textColor, &_tintedQuads[first]) : atlas->getQuads();
         first += static_cast<size_t>(count);
         _quadCommands[page].init(_globalZOrder, atlas->getTexture()->getName(), state, _blendFunc, quads, count,
             transform);
