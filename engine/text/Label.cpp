@@ -980,7 +980,8 @@ bool Label::queueBatchedQuads(Renderer* renderer, const Mat4& transform)
         if (count <= 0 || atlas->getTexture() == nullptr) {
             continue;
         }
-        const TexturedQuad* quads = tint ? tintQuads(atlas->getQuads(), count, _textColor, &_tintedQuads[first]) : atlas->getQuads();
+        const TexturedQuad* quads =
+            tint ? tintQuads(atlas->getQuads(), count, _textColor, &_tintedQuads[first]) : atlas->getQuads();
         first += static_cast<size_t>(count);
         _quadCommands[page].init(_globalZOrder, atlas->getTexture()->getName(), state, _blendFunc, quads, count,
             transform);
