@@ -160,8 +160,8 @@ int runSdl()
         std::fprintf(stderr, "no SDL video: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("bench_startup", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 850, 510, SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("bench_startup", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 850, 510,
+        SDL_WINDOW_OPENGL);
     SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (renderer == nullptr) {
         std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());

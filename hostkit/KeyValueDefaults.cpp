@@ -346,8 +346,8 @@ bool KeyValueDefaults::store(const std::string& key, Kind kind, int64_t number, 
     std::lock_guard<std::mutex> lock(_mutex);
     sqlite3_stmt* const insert = statement(kStore);
     const StatementReset reset(insert);
-    bool ok = insert != nullptr && bindKey(insert, key)
-        && sqlite3_bind_int(insert, 2, static_cast<int>(kind)) == SQLITE_OK;
+    bool ok =
+        insert != nullptr && bindKey(insert, key) && sqlite3_bind_int(insert, 2, static_cast<int>(kind)) == SQLITE_OK;
     if (ok) {
         const int bound = text != nullptr
             ? sqlite3_bind_text(insert, 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)

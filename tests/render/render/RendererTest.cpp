@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/CustomCommand.h"

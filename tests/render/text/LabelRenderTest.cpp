@@ -264,8 +264,8 @@ TEST_F(LabelRenderTest, PlainLabelsOfOneAtlasPageDrawTogetherEachInItsColour)
     }
 
     Label* outlined = Label::create();
-    ASSERT_TRUE(outlined->setTTFConfig(TTFConfig(kGameFontFile, 24, engine::GlyphCollection::DYNAMIC, nullptr,
-        false, 2)));
+    ASSERT_TRUE(
+        outlined->setTTFConfig(TTFConfig(kGameFontFile, 24, engine::GlyphCollection::DYNAMIC, nullptr, false, 2)));
     outlined->setString("Out");
     placeAt(outlined, 10.0f, 400.0f);
     root->addChild(outlined);
