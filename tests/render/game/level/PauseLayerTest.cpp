@@ -436,7 +436,8 @@ TEST_F(PauseLayerTest, TheReviveCostsThirtyEightDiamonds)
     setDiamonds(37);
     root->showFuhuo(120, 4, 3, 3, 1);
     play(0.4f);
-    EXPECT_EQ(label("AtlasLabel_15_zuanshi"), "37");
+    // The price, not the player's 37 diamonds.
+    EXPECT_EQ(label("AtlasLabel_15_zuanshi"), "38");
     tap("Button_15_jixu");
     EXPECT_EQ(player->getZuanshi(), 37);
     EXPECT_TRUE(level->getIsPause());
