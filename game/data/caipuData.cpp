@@ -44,6 +44,8 @@ bool caipuData::load(int id, caipuData& out)
     return true;
 }
 
+std::vector<caipuData> allCaipu;
+
 std::vector<caipuData> caipuData::loadAll()
 {
     std::vector<caipuData> all;

@@ -45,3 +45,6 @@ struct caipuData {
     // sum, for the first record with that id; 0 when the list lacks it.
     static int orderValue(const std::vector<caipuData>& dishes, int dishId, const SXml* ingredients);
 };
+
+// Every dish, in table order: loaded with the level screen, empty before it.
+extern std::vector<caipuData> allCaipu;

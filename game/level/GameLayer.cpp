@@ -33,7 +33,6 @@ std::vector<NPCData> activeGuests;
 std::vector<int> levelShiCai;
 std::vector<caipuData> levelCaipu;
 std::vector<caipuData> knownCaipu;
-std::vector<caipuData> allCaipu;
 SXml* caipuXml = nullptr;
 
 namespace {

@@ -39,8 +39,6 @@ extern std::vector<int> levelShiCai;
 extern std::vector<caipuData> levelCaipu;
 // The recipes a pot is matched against: what every level so far unlocked, with twins.
 extern std::vector<caipuData> knownCaipu;
-// Every dish, in table order.
-extern std::vector<caipuData> allCaipu;
 // "xml/caipu.xml", owned by the table cache.
 extern SXml* caipuXml;
 

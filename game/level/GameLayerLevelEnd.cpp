@@ -62,7 +62,10 @@ int GameLayer::starsFor(const LevelData& level, int coins)
 void GameLayer::endLevel()
 {
     isPause = true;
-    if (!isLevelWon(levelData, coins, satisfied, unsatisfied)) {
+    const bool won = isLevelWon(levelData, coins, satisfied, unsatisfied);
+    engine::log("GameLayer: level %d %s: %d coins, %d satisfied, %d unsatisfied", levelData.guanka_id,
+        won ? "won" : "lost", coins, satisfied, unsatisfied);
+    if (!won) {
         if (RootLayer* root = RootLayer::get()) {
             root->showFuhuo(coins, satisfied, unsatisfied, levelData.guanka_id, levelData.goalKind);
         }
@@ -163,14 +166,18 @@ void GameLayer::showShengli()
 {
     const int stars = starsFor(levelData, coins);
     const int levelId = levelData.guanka_id;
+    engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins);
     UserData* player = UserData::getInstance();
     const int old = player->getGuankaXing(levelId);
     int reward = 2;
     RootLayer* root = RootLayer::get();
     if (stars > old) {
         player->setGuankaXing(levelId, stars);
-        if (player->getDangqianGuanka() >= player->getGuankaTh()) {
-            player->setGuankaTh(player->getDangqianGuanka() + 1);
+        // First clear of the highest unlocked level; the last level stays the highest, so
+        // only its first win (no stars before) pays the first-clear reward.
+        const int played = player->getDangqianGuanka();
+        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || old == 0)) {
+            player->setGuankaTh(std::min(player->getDangqianGuanka() + 1, UserData::kMaxLevel));
             if (root != nullptr) {
                 root->refreshMenu();
             }

@@ -166,15 +166,26 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
         player->setStringForKey(kPasswordKey, text);
     }
     player->setIsLianwang(true);
-
-    bool fresh = true;
-    if (keepVersion && player->getStringForKey("Version", "") == kOldDataVersion) {
-        fresh = false;
-    } else if (userID == before && answer.has("newdata")) {
-        bool flag = false;
-        fresh = answer.getBool("newdata", flag) && flag;
+    std::string token;
+    if (!answer.getString("token", token) || token.empty()) {
+        engine::log("login reply of %s carries no session token: the server will refuse its requests", kLoginPath);
     }
-    player->login(fresh);
+    NetManage::getInstance()->setSessionToken(token);
+
+    // Data of version "12" holds values the server never saw: they stay to be uploaded.
+    if (keepVersion && player->getStringForKey("Version", "") == kOldDataVersion) {
+        player->login(false);
+        return true;
+    }
+    const bool anotherPlayer = userID != before;
+    bool fresh = anotherPlayer;
+    bool flag = false;
+    if (answer.getBool("newdata", flag)) {
+        fresh = flag;
+    } else if (answer.has("newdata")) {
+        fresh = false;
+    }
+    player->login(fresh, anotherPlayer && !fresh);
     return true;
 }
 
@@ -190,6 +201,17 @@ void AccountLogin::storeRegistered(const ReplyObject& answer)
         player->setStringForKey(kPasswordKey, text);
     }
     player->setIntForKey(kStoredKey, 1);
+}
+
+void AccountLogin::promptRefusal(const ReplyObject& answer, const char* fallbackKey)
+{
+    std::string message;
+    RootLayer* root = RootLayer::get();
+    if (answer.getString("message", message) && !message.empty() && root != nullptr) {
+        root->showPrompt(message.c_str(), nullptr, RootLayer::kPromptSeconds);
+        return;
+    }
+    prompt(fallbackKey);
 }
 
 void AccountLogin::prompt(const char* key)

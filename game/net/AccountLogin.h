@@ -58,14 +58,20 @@ public:
         const char* refusalPrompt, int& status);
 
     // Status 1 of a login reply: stores the account ("zhuce", "username", "password"),
-    // takes the user id, goes online and asks for the player's values; new ones unless
-    // the same player logged in again and the server says "newdata" is not true, or,
-    // with keepVersion, the player's data is of version "12". False, logged, when the
-    // reply names no user id: nothing changes then.
+    // takes the user id and the session token, goes online and asks for the player's
+    // values. The server's "newdata" decides whether they start new: false takes the
+    // server's copy even for a player this device did not hold (a second device, a
+    // switched account), whose values then replace the device's. Without "newdata" a
+    // player other than the one before starts new. With keepVersion, data of version
+    // "12" is never started new. False, logged, when the reply names no user id:
+    // nothing changes then.
     static bool accept(const ReplyObject& answer, bool keepVersion);
     // Status 1 of a registration reply: stores the new account and "zhuce".
     static void storeRegistered(const ReplyObject& answer);
 
     // The text of a key of "xml/words.xml" as a prompt at the window's centre.
     static void prompt(const char* key);
+    // A refusal's own "message" as the prompt (the server says which rule failed), or
+    // the text of fallbackKey when the reply gives none.
+    static void promptRefusal(const ReplyObject& answer, const char* fallbackKey);
 };

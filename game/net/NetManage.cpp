@@ -27,6 +27,14 @@ void NetManage::setTransport(Transport transport)
     _transport = std::move(transport);
 }
 
+void NetManage::setSessionToken(const std::string& token)
+{
+    if (token == _sessionToken) {
+        return;
+    }
+    _sessionToken = token;
+}
+
 bool NetManage::send(const char* path, const char* postData, const ResponseHandler& onResponse, bool showWait)
 {
     if (!UserData::getInstance()->getIsLianwang()) {
@@ -40,7 +48,13 @@ bool NetManage::send(const char* path, const char* postData, const ResponseHandl
     request->setUrl(_serverUrl + (path != nullptr ? path : ""));
     if (postData != nullptr) {
         request->setRequestType(HttpRequest::Type::POST);
-        request->setRequestData(postData, std::strlen(postData));
+        if (_sessionToken.empty()) {
+            request->setRequestData(postData, std::strlen(postData));
+        } else {
+            // First, so no field of the body can stand in for it.
+            const std::string body = FormBody().add("token", _sessionToken).append(postData).str();
+            request->setRequestData(body.data(), body.size());
+        }
     } else {
         request->setRequestType(HttpRequest::Type::GET);
     }

@@ -11,7 +11,8 @@
 // to the base URL with the path appended, run by the engine's HTTP client, answered on
 // the main thread. Nothing is sent, shown or called back while the player is offline
 // (UserData::getIsLianwang false). Requests run one after the other in the order sent;
-// nothing is retried or cancelled.
+// nothing is retried or cancelled. Once a login gave a session token, every POST carries
+// it as the form field "token"; it lives in memory for the run and is never logged.
 class NetManage : public Singleton<NetManage> {
 public:
     using ResponseHandler = std::function<void(engine::network::HttpClient*, engine::network::HttpResponse*)>;
@@ -27,6 +28,10 @@ public:
     const std::string& getServerUrl() const { return _serverUrl; }
     // Tests hand requests elsewhere; null restores the HTTP client.
     void setTransport(Transport transport);
+
+    // The session of the last accepted login ("" for none); it replaces the one before.
+    void setSessionToken(const std::string& token);
+    bool hasSessionToken() const { return !_sessionToken.empty(); }
 
     // Raw form. postData null makes a GET; "" a POST with an empty body. With showWait
     // the waiting overlay shows. False when nothing was sent (offline, or no server URL),
@@ -52,4 +57,5 @@ private:
 
     std::string _serverUrl;
     Transport _transport;
+    std::string _sessionToken;
 };

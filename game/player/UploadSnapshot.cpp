@@ -81,7 +81,7 @@ std::string UploadSnapshot::takeChanges(const UploadSnapshot& now)
     ingredients.takeRange("%d", 1, kIngredients, cailiao, now.cailiao);
     ingredients.addTo(document, "cailiao");
     Group stars(allocator);
-    stars.takeRange("%d", 1, now.guankaTh, guankaXing, now.guankaXing);
+    stars.takeRange("%d", 1, now.lastWonLevel + 1, guankaXing, now.guankaXing);
     stars.addTo(document, "guanka_xing");
 
     Group decorations(allocator);

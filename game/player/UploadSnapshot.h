@@ -26,6 +26,8 @@ public:
     int vipLevel = 0;
     int tili = 0;
     int guankaTh = 0;
+    // The highest level whose stars are uploaded (UserData::lastWonLevel).
+    int lastWonLevel = 0;
     int jinbi = 0;
     int touxiang = 0;
     std::string name;
@@ -35,7 +37,8 @@ public:
     // The compact JSON object of the values of `now` that differ from this snapshot, in
     // the server's order ("daoju", "chuju", "cailiao", "guanka_xing", "zhuangshi",
     // "gamedata"; empty groups left out), and this snapshot takes those values. Stars go
-    // up to the level below now.guankaTh: the highest unlocked level is still being won.
+    // up to now.lastWonLevel: the highest unlocked level is still being won, except the
+    // last level once won.
     // Empty when nothing differs.
     std::string takeChanges(const UploadSnapshot& now);
 };

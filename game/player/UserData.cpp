@@ -766,10 +766,16 @@ void UserData::setGuankaTh(int level)
     writeInt("guanka_th", held);
 }
 
+int UserData::lastWonLevel() const
+{
+    // The last level unlocks nothing after it: once it holds stars it counts too.
+    return guankaTh >= kMaxLevel && getGuankaXing(kMaxLevel) > 0 ? kMaxLevel : guankaTh - 1;
+}
+
 int UserData::getAllStars()
 {
     int sum = 0;
-    for (int level = 0; level < std::min(guankaTh, kLevelSlots); ++level) {
+    for (int level = 0; level <= std::min(lastWonLevel(), kLevelSlots - 1); ++level) {
         sum += guankaXing[level];
     }
     allStars = sum;
@@ -939,9 +945,10 @@ void UserData::onTimeResponse(NetState state, engine::__String* text)
     dailyReset();
 }
 
-void UserData::login(bool firstLogin)
+void UserData::login(bool firstLogin, bool anotherPlayer)
 {
     newPlayerLogin = firstLogin;
+    _anotherPlayerLogin = anotherPlayer;
     NetManage* net = NetManage::getInstance();
     const std::string news = FormBody().add("ver", getVersionName()).str();
     net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
@@ -978,7 +985,7 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
 void UserData::applyLoginGroups(const ReplyObject& data)
 {
     parseNetdata(data.getObject("netdata"));
-    if (newPlayerLogin) {
+    if (newPlayerLogin || _anotherPlayerLogin) {
         initXinShou();
     }
     parseGamedata(data.getObject("gamedata"));
@@ -1196,6 +1203,7 @@ UploadSnapshot UserData::captureUpload()
     now.vipLevel = vipLevel;
     now.tili = tili;
     now.guankaTh = guankaTh;
+    now.lastWonLevel = lastWonLevel();
     now.jinbi = getJinbi();
     now.touxiang = touXiang;
     now.name = userName;

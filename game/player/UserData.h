@@ -118,6 +118,9 @@ public:
     // Plain accessors.
     int getGuankaTh() const { return guankaTh; }
     int getGuankaXing(int level) const;
+    // The highest level whose stars count: the one below the highest unlocked, or the
+    // last level itself once it is won.
+    int lastWonLevel() const;
     zhuangshiData& getZhuangshi(int id);
     float getZhuangshiKaishi(int id);
     int getZhufutime() const { return zhufutime; }
@@ -186,8 +189,10 @@ public:
     void requestTime();
     void onTimeResponse(NetState state, engine::__String* text);
     // Sends the login news and asks the player's values ("user/newdata.lua" on a first
-    // login, else "user/data.lua").
-    void login(bool firstLogin);
+    // login, else "user/data.lua"). With anotherPlayer (a player this device did not
+    // hold) the device's values start from the first-run ones before the server's
+    // copy is applied, so nothing of the previous player stays or is uploaded.
+    void login(bool firstLogin, bool anotherPlayer = false);
     void onLoginResponse(NetState state, engine::__String* text);
     // One upload tick; the argument is ignored.
     void updateData(float dt);
@@ -250,6 +255,7 @@ public:
     int serverTime = 0;
     int everydayType = 0;
     bool newPlayerLogin = false;
+    bool _anotherPlayerLogin = false;
     int qiandaoState = 0;
     bool pauseFlag = false;
     bool isYinDao = false;

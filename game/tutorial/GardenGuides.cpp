@@ -29,6 +29,7 @@ const Vec2 kCloseHand(0.6f, 0.45f);
 const float kCloseRotation = 180.0f;
 const float kGardenTargetTaller = 50.0f;
 const int kTextPage = 4;
+const float kNothingGrownSeconds = 1.0f;
 const int kSecondLevelYinDaoNum = 4;
 const char* const kFreeUpgradePicture = "shengji2/mf02.png";
 
@@ -135,6 +136,25 @@ MapGuides::LevelStart levelTwo(bool online)
     return start;
 }
 
+// After the garden closes: level 2's panel opens, its start button is shown, the level
+// starts (parts 0 to 2).
+bool intoLevelTwo(GuideManage* guide, const MapGuides::LevelStart& start, int part)
+{
+    switch (part) {
+    case 0:
+        MapGuides::openLevelStep(guide, start);
+        return true;
+    case 1:
+        MapGuides::startButtonStep(guide, start);
+        return true;
+    case 2:
+        MapGuides::startStep(guide, start);
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void GardenGuides::registerWith(GuideManage* guide)
@@ -161,12 +181,14 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         return true;
     case 4:
         playClickSound();
-        if (ZhuangYuanLayer* screen = garden(guide)) {
-            screen->shouji();
-        }
         guide->maskClear();
         guide->hideHand();
         guide->hideDialogue();
+        // Nothing grown yet (the garden grows on the wall clock): the guide goes on to
+        // its next words rather than wait for a harvest that is not coming.
+        if (ZhuangYuanLayer* screen = garden(guide); screen == nullptr || !screen->shouji()) {
+            guide->startStepTimer(kNothingGrownSeconds);
+        }
         return true;
     case 5:
         playClickSound();
@@ -188,17 +210,8 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         guide->turnHand(0.0f);
         MapGuides::levelImageStep(guide, start);
         return true;
-    case 8:
-        MapGuides::openLevelStep(guide, start);
-        return true;
-    case 9:
-        MapGuides::startButtonStep(guide, start);
-        return true;
-    case 10:
-        MapGuides::startStep(guide, start);
-        return true;
     default:
-        return false;
+        return intoLevelTwo(guide, start, guide->getSubStep() - 8);
     }
 }
 
@@ -235,17 +248,8 @@ bool GardenGuides::guide_10002_offline(GuideManage* guide)
         guide->turnHand(0.0f);
         MapGuides::levelImageStep(guide, start);
         return true;
-    case 6:
-        MapGuides::openLevelStep(guide, start);
-        return true;
-    case 7:
-        MapGuides::startButtonStep(guide, start);
-        return true;
-    case 8:
-        MapGuides::startStep(guide, start);
-        return true;
     default:
-        return false;
+        return intoLevelTwo(guide, start, guide->getSubStep() - 6);
     }
 }
 

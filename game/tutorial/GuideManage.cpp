@@ -77,6 +77,7 @@ void GuideManage::runGuide(int id, int step)
         UserData::getInstance()->setIsYinDao(false);
         return;
     }
+    engine::log("GuideManage: guide %d step %d", id, step);
     if (!builder()) {
         abandonGuide("its builder has no such sub-step");
         return;

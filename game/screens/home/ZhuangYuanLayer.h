@@ -62,8 +62,9 @@ public:
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     // The upgrade panel's buttons; guide 10006 calls it with a button and ENDED.
     void shengjiCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // Collects everything grown; guide 10002 calls it.
-    void shouji();
+    // Collects everything grown; guide 10002 calls it. False when nothing has grown
+    // (the player is told so and nothing is asked of the server).
+    bool shouji();
     void HttpResponseShouji(NetState state, engine::__String* text);
     void HttpResponseShengji(NetState state, engine::__String* text);
     // Counts one finished flight (or one open row with nothing collected).

@@ -55,7 +55,7 @@ float unitRandom()
 // ---------------------------------------------------------------------------------------
 // Collecting
 
-void ZhuangYuanLayer::shouji()
+bool ZhuangYuanLayer::shouji()
 {
     const std::vector<zhuangyuanData>& plots = UserData::getInstance()->getZhuangyuanList();
     const size_t rows = std::min(openMaterials.size(), static_cast<size_t>(kRows));
@@ -65,10 +65,11 @@ void ZhuangYuanLayer::shouji()
             engine::log("ZhuangYuanLayer: collecting the garden");
             NetManage::getInstance()->sendMessageID(kCollectPath,
                 _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseShouji(state, text); }));
-            return;
+            return true;
         }
     }
     prompt("meiyoukeshouji");
+    return false;
 }
 
 void ZhuangYuanLayer::HttpResponseShouji(NetState state, engine::__String* text)

@@ -63,7 +63,8 @@ bool ShiPuLayer::init()
     if (!engine::Layer::init()) {
         return false;
     }
-    _caipu = caipuData::loadAll();
+    // Opened from the start screen the level's list is not loaded yet: read the table.
+    _caipu = allCaipu.empty() ? caipuData::loadAll() : allCaipu;
     _caipuPages = pagesOf(_caipu.size(), kDishesPerPage);
     std::vector<NPCData> scratch;
     NPCManage* npcs = NPCManage::getInstance();

@@ -191,9 +191,16 @@ void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpRe
 void DengLu::registerCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
 {
     int status = -1;
-    const std::unique_ptr<NetReply> reply =
-        AccountLogin::readStatus(AccountLogin::kRegisterPath, response, "yonghumingyijingcunzai", status);
-    if (reply == nullptr || status != 1) {
+    const std::unique_ptr<NetReply> reply = AccountLogin::readReply(AccountLogin::kRegisterPath, response);
+    if (reply == nullptr || !reply->status(status)) {
+        return;
+    }
+    if (status == 0) {
+        // The server names the rule that failed (a password too long in bytes, say).
+        AccountLogin::promptRefusal(reply->first(), "yonghumingyijingcunzai");
+        return;
+    }
+    if (status != 1) {
         return;
     }
     AccountLogin::storeRegistered(reply->first());

@@ -7,6 +7,7 @@
 #include "game/player/UserData.h"
 #include "tests/render/game/level/LevelPlayTest.h"
 #include "tests/render/game/level/ResultFigures.h"
+#include "game/data/LevelManage.h"
 
 namespace {
 
@@ -129,6 +130,79 @@ TEST_F(GameLayerLevelEndTest, ABonusOfNothingStillFliesAndAReplayKeepsStarsAndUn
         << "two stars at pingjia2, stamina 2";
     EXPECT_EQ(player->getGuankaXing(3), 3);
     EXPECT_EQ(player->getGuankaTh(), 5);
+}
+
+// Level 1 as the bundle has it: a win that just reaches the goal earns one star, also
+// when it took many cheap plates (the end bonus counts towards the stars).
+TEST_F(GameLayerLevelEndTest, ABareWinOfLevelOneEarnsOneStar)
+{
+    struct Case {
+        int served;
+        int unserved;
+    };
+    const LevelData first = LevelManage::getInstance()->getLevelData(1);
+    ASSERT_EQ(first.goalKind, 1);
+    // Four plates with their tips, or seven of the cheapest dish without any (13 coins).
+    for (const Case& c : {Case{4, 7}, Case{first.goalTarget / 13 + 1, 4}}) {
+        SCOPED_TRACE(c.served);
+        UserData* player = UserData::getInstance();
+        player->setGuankaTh(1);
+        player->setDangqianGuanka(1);
+        player->setGuankaXing(1, 0);
+        level->resetLevel();
+        level->setLevelData(first);
+        level->unschedule(static_cast<engine::SEL_SCHEDULE>(&GameLayer::updateGame));
+        level->setIsPause(false);
+        level->coins = first.goalTarget;
+        level->satisfied = c.served;
+        level->unsatisfied = c.unserved;
+        level->endLevel();
+        play(6.0f);
+        ASSERT_NE(only<GameOverLayer>(), nullptr);
+        EXPECT_EQ(player->getGuankaXing(1), 1) << "coins with the bonus: " << level->coins;
+        EXPECT_EQ(player->getGuankaTh(), 2);
+        only<GameOverLayer>()->removeFromParent();
+    }
+}
+
+// The last level unlocks nothing after it, yet it counts like every other: its stars
+// join the total, and only its first win pays the first-clear reward.
+TEST_F(GameLayerLevelEndTest, TheLastLevelCountsItsStarsAndPaysTheFirstClearOnce)
+{
+    UserData* player = UserData::getInstance();
+    for (int id = 1; id < UserData::kMaxLevel; ++id) {
+        player->setGuankaXing(id, 3);
+    }
+    player->setGuankaTh(UserData::kMaxLevel);
+    player->setDangqianGuanka(UserData::kMaxLevel);
+    EXPECT_EQ(player->getAllStars(), 297);
+
+    struct Case {
+        int coins;
+        const char* result;
+    };
+    const Case plays[] = {
+        {150, "won 1 stars 1 served 150 happy 0 unhappy 0 level 100 stamina 5"},
+        {250, "won 1 stars 2 served 250 happy 0 unhappy 0 level 100 stamina 2"},
+        {300, "won 1 stars 3 served 300 happy 0 unhappy 0 level 100 stamina 2"},
+    };
+    for (const Case& c : plays) {
+        SCOPED_TRACE(c.result);
+        level->endBonus = 0;
+        level->coins = c.coins;
+        level->satisfied = 0;
+        level->unsatisfied = 0;
+        level->levelData.guanka_id = UserData::kMaxLevel;
+        level->levelData.goalKind = 0;
+        level->setIsPause(false);
+        level->endLevel();
+        play(6.0f);
+        ASSERT_NE(only<GameOverLayer>(), nullptr);
+        EXPECT_EQ(resultCalls(), c.result);
+        EXPECT_EQ(player->getGuankaTh(), UserData::kMaxLevel);
+        only<GameOverLayer>()->removeFromParent();
+    }
+    EXPECT_EQ(player->getAllStars(), 300);
 }
 
 } // namespace

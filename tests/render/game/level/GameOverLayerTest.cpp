@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,18 @@ TEST(GameOverLayerDrawTest, TheDrawWalksTheRunningSumOfTheOdds)
     EXPECT_EQ(GameOverLayer::prizeRowFor(nullptr, 0), 0) << "no table, no prize";
 }
 
+// Every draw of the bundle's level chest hits a prize row: none shows the empty placeholder.
+TEST(GameOverLayerDrawTest, EveryDrawOfTheChestTableWinsAPrize)
+{
+    std::ifstream file(ENGINE_SOURCE_RESOURCES "/xml/prize.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SXml table;
+    ASSERT_TRUE(table.parse(reinterpret_cast<const unsigned char*>(xml.data()), xml.size()));
+    for (int r = 0; r < 100; ++r) {
+        EXPECT_NE(GameOverLayer::prizeRowFor(&table, r), 0) << "draw " << r << " wins nothing";
+    }
+}
+
 TEST(GameOverLayerDrawTest, TheVipBonusIsThePartAboveTheTotalAndNeverNegative)
 {
     EXPECT_EQ(GameOverLayer::vipBonusFor(1.1f, 1000), 100);
@@ -268,7 +282,7 @@ TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
 {
     player->vipLevel = 3;
     // Two prizes, the first chest: row 6 (200 coins) first, then row 12 (300 coins).
-    draws = {0, 0, 32};
+    draws = {0, 0, 34};
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
     Widget* first = widget("Image_erzuobiao0");
@@ -285,7 +299,7 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
 {
     player->setIntForKey("diyicibaoxiang", 1);
     // Two prizes: rows 6 (200 coins) and 12 (300 coins) by the running sums of the table.
-    draws = {0, 15, 32};
+    draws = {0, 16, 34};
     setPurse(1000, 7);
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_fanbei", 12.0f));

@@ -107,6 +107,7 @@ TEST_F(GardenGuidesTest, OfflineTheGardenShowsItsNoticeAndTheGuideWalksIntoLevel
 TEST_F(GardenGuidesTest, OnlineTheGuidePointsAtCollectAndCollectsEverything)
 {
     start(true);
+    player->zhuangyuanList.at(8).num = 2;
     openGarden(true);
     Widget* collect = inGarden("Button_sjsj02");
     ASSERT_NE(collect, nullptr);
@@ -116,14 +117,63 @@ TEST_F(GardenGuidesTest, OnlineTheGuidePointsAtCollectAndCollectsEverything)
     EXPECT_NEAR(corner.y, box.origin.y, 1.0f);
     drawScene("garden_guide_10002_collect.png");
     frames(40); // the touch blocker of the garden's opening goes after 1 s
+    const size_t sent = net.count();
     guideTap(mid(box));
     ASSERT_EQ(guide->getSubStep(), 4);
     EXPECT_FALSE(guide->getPointer()->isVisible());
-    // A new garden has nothing grown: it refuses the collect, no end-of-collect comes, and
-    // the guide gives up after its 20 s rather than keep the player behind its mask.
-    frames(20 * 60 + 10);
+    ASSERT_EQ(net.count(), sent + 1);
+    EXPECT_EQ(net.path(sent), ZhuangYuanLayer::kCollectPath);
+    net.answer(sent, R"({"result":[{"status":1,"message":"","cailiaonum":{"8":2},)"
+                     R"("zhuangyuan":{"zhuanyuan_num_level":1,"zhuanyuan_sudu_level":1,"8":{"num":0,"dtime":400}}}]})");
+    for (int i = 0; i < 300 && guide->getSubStep() == 4; ++i) {
+        frames(1);
+    }
+    EXPECT_EQ(guide->getSubStep(), 5) << "the harvest landed and the guide went on";
+}
+
+// The garden grows on the wall clock: right after the first win nothing may have grown.
+// The guide then says so and goes on, and every later step has its hand and target,
+// into level 2.
+TEST_F(GardenGuidesTest, OnlineWithNothingGrownTheGuideGoesOnIntoLevelTwo)
+{
+    start(true);
+    for (zhuangyuanData& plot : player->zhuangyuanList) {
+        plot.num = 0;
+    }
+    openGarden(true);
+    Widget* collect = inGarden("Button_sjsj02");
+    ASSERT_NE(collect, nullptr);
+    frames(40);
+    const size_t sent = net.count();
+    guideTap(mid(GuideManage::boxOf(collect)));
+    ASSERT_EQ(guide->getSubStep(), 4);
+    EXPECT_EQ(net.count(), sent) << "nothing to collect, nothing asked";
+    frames(70);
+    ASSERT_EQ(guide->getSubStep(), 5) << "the guide did not wait for a harvest";
+    guideTap(Vec2(30.0f, 30.0f));
+    ASSERT_EQ(guide->getSubStep(), 6);
+    Widget* close = inGarden("Button_guanbi");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(guide->getPointer()->isVisible());
+    guideTap(mid(GuideManage::boxOf(close)));
+    ASSERT_EQ(guide->getSubStep(), 7);
+    advance(0.0f);
+    EXPECT_EQ(root->getZhuangYuan(), nullptr) << "the guide closed the garden";
+    EXPECT_TRUE(guide->getPointer()->isVisible());
+
+    Widget* image = root->getGameMenu()->getWidgetByName("Image_yigk1_1");
+    ASSERT_NE(image, nullptr);
+    guideTap(mid(GuideManage::centredBoxOf(image)));
+    ASSERT_EQ(guide->getSubStep(), 8);
+    frames(20);
+    ASSERT_EQ(guide->getSubStep(), 9) << "the level panel popped in";
+    Widget* startButton = root->getPauseLayer()->getShownStartButton();
+    ASSERT_NE(startButton, nullptr);
+    EXPECT_TRUE(guide->getPointer()->isVisible());
+    guideTap(mid(GuideManage::boxOf(startButton)));
     EXPECT_EQ(guide->getGuideId(), -1);
-    EXPECT_EQ(guide->getGuideLayer(), nullptr);
+    EXPECT_EQ(player->getDangqianGuanka(), 2);
+    EXPECT_TRUE(root->getGameLayer()->isVisible()) << "level 2 started";
 }
 
 } // namespace

@@ -149,25 +149,27 @@ TEST_F(GuideManageTest, AStepMasksPointsAndMovesOnAtTheTap)
     EXPECT_EQ(atGuideZ(), 0);
 }
 
-TEST_F(GuideManageTest, PotCopiesComeAndGo)
+TEST_F(GuideManageTest, CopiesAboveTheMaskComeAndGo)
 {
-    guide->setBuilder(kTestGuide, [this] {
+    GameLayer* level = root->getGameLayer();
+    guide->setBuilder(kTestGuide, [this, level] {
         guide->maskDark();
         guide->touchAnywhere();
-        guide->showPotHighlights();
+        guide->copyAboveMask(level->getWidgetByName("CheckBox_anniu_1"), GuideManage::kCookCopyTag);
+        guide->copyAboveMask(level->getWidgetByName("Image_cbz01"), GuideManage::kPotCopyTag);
         return true;
     });
     guide->runGuide(kTestGuide, 1);
     GuideLayer* mask = guide->getGuideLayer();
     ASSERT_NE(mask, nullptr);
-    GameLayer* level = root->getGameLayer();
     for (const auto& copy : {std::make_pair(124, "CheckBox_anniu_1"), std::make_pair(125, "Image_cbz01")}) {
         const engine::Node* node = mask->getChildByTag(copy.first);
         ASSERT_NE(node, nullptr) << copy.second;
         EXPECT_EQ(node->getName(), copy.second);
         EXPECT_EQ(node->getPosition(), centre(level->getWidgetByName(copy.second)));
     }
-    guide->hidePotHighlights();
+    guide->removeCopy(GuideManage::kCookCopyTag);
+    guide->removeCopy(GuideManage::kPotCopyTag);
     EXPECT_EQ(mask->getChildByTag(124), nullptr);
     EXPECT_EQ(mask->getChildByTag(125), nullptr);
 }

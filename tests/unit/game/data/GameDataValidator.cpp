@@ -479,8 +479,9 @@ private:
                 fault(name, std::to_string(key), "negative odds");
             }
         }
-        if (sum > 100) {
-            fault(name, "", "prize odds add up to " + std::to_string(sum) + ", above 100");
+        // Draws are rand() % 100 over the running sum: short of 100 some draws win nothing.
+        if (sum != 100) {
+            fault(name, "", "prize odds add up to " + std::to_string(sum) + ", not 100");
         }
     }
 
@@ -523,9 +524,8 @@ private:
             for (const int o : odds) {
                 sum += o;
             }
-            if (prizes.empty() || prizes.size() != odds.size() || sum > 100 || slot->getInt(k, "consume", 0) <= 0) {
-                fault("chouzuanshi", std::to_string(k),
-                    "needs a stake and as many odds as prizes, adding up to 100 at most");
+            if (prizes.empty() || prizes.size() != odds.size() || sum != 100 || slot->getInt(k, "consume", 0) <= 0) {
+                fault("chouzuanshi", std::to_string(k), "needs a stake and as many odds as prizes, adding up to 100");
             }
         }
     }
@@ -624,6 +624,12 @@ private:
 };
 
 } // namespace
+
+const std::vector<std::string>& oddsTables()
+{
+    static const std::vector<std::string> names = {"prize", "prize_zs", "zhufujiangli", "chouzuanshi"};
+    return names;
+}
 
 std::string formatConversions(const std::string& text)
 {

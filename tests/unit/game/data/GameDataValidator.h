@@ -16,6 +16,10 @@ using TableSource = std::function<const SXml*(const std::string& name)>;
 // data is sound.
 std::vector<std::string> validateGameData(const TableSource& tables);
 
+// The tables whose "odds" the game draws from with rand() % 100; each is checked to add
+// up to 100.
+const std::vector<std::string>& oddsTables();
+
 // The printf conversions of a text in order ("d", "s", "f" ...), "%%" left out.
 std::string formatConversions(const std::string& text);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,19 +98,23 @@ TEST(GameDataValidatorTest, EachDataFaultIsRejected)
     };
     const Case cases[] = {
         {"guanka", "guanka_id=\"2\"", "guanka_id=\"3\"", "guanka row 3: the level id is not its position 2"},
-        {"guanka", "pingjia1=\"120\"", "pingjia1=\"0\"", "guanka row 1: star thresholds"},
-        {"guanka", "pingjia3=\"220\"", "pingjia3=\"150\"", "guanka row 1: star thresholds"},
+        {"guanka", "pingjia1=\"90\"", "pingjia1=\"0\"", "guanka row 1: star thresholds"},
+        {"guanka", "pingjia3=\"1140\"", "pingjia3=\"150\"", "guanka row 1: star thresholds"},
         {"guanka", "gukesudu=\"7.0;11.0\"", "gukesudu=\"11.0;7.0\"", "guanka row 1: the arrival interval"},
-        {"guanka", "tiaojian_jinbi=\"120\"", "tiaojian_jinbi=\"0\"", "guanka row 1: needs a time limit and a goal"},
+        {"guanka", "tiaojian_jinbi=\"90\"", "tiaojian_jinbi=\"0\"", "guanka row 1: needs a time limit and a goal"},
         {"guanka", "huoguoleixing=\"101\"", "huoguoleixing=\"101;113\"", "guests order dish 113"},
         {"guanka", "NPCleixing=\"1;2\"", "NPCleixing=\"1;11\"", "guest kind 11 cannot be in a level pool"},
         {"caipu", "id=\"102\"", "id=\"902\"", "caipu row 101: has no twin 102"},
         {"caipu", "peiliao1=\"8\" peiliao2=\"0\"", "peiliao1=\"8\" peiliao2=\"8\"", "different side ingredients"},
         {"cailiao", "lingshoujia=\"10\"", "lingshoujia=\"990\"", "price sums must lie between 1 and 999"},
-        {"prize", "odds=\"4\"", "odds=\"20\"", "prize: prize odds add up to"},
+        {"prize", "odds=\"4\"", "odds=\"20\"", "prize: prize odds add up to 116, not 100"},
+        // Short of 100: some draws would give the empty placeholder prize.
+        {"prize", "odds=\"4\"", "odds=\"0\"", "prize: prize odds add up to 96, not 100"},
+        {"prize_zs", "odds=\"5\"", "odds=\"1\"", "prize_zs: prize odds add up to 96, not 100"},
         {"prize", "type=\"3\"", "type=\"13\"", "a prize is coins (209) or an ingredient"},
-        {"zhufujiangli", "odds=\"12\"", "odds=\"30\"", "zhufujiangli: prize odds add up to"},
+        {"zhufujiangli", "odds=\"13\"", "odds=\"12\"", "zhufujiangli: prize odds add up to 99, not 100"},
         {"chouzuanshi", "odds=\"50,30,15,5\"", "odds=\"50,30,15\"", "chouzuanshi row 1"},
+        {"chouzuanshi", "odds=\"50,30,15,5\"", "odds=\"50,30,15,4\"", "chouzuanshi row 1"},
         {"saodang", "shicaishuliang=\"2,5\"", "shicaishuliang=\"5,2\"", "saodang row 1: \"5,2\" is not an ordered"},
         {"words", "id=\"dijiguan\" name=\"第%d关\"", "id=\"dijiguan\" name=\"第%s关\"",
             "words row dijiguan: takes \"s\""},
@@ -128,6 +133,21 @@ TEST(GameDataValidatorTest, EachDataFaultIsRejected)
         const std::string faults = joined(tables.validate());
         EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
     }
+}
+
+// Every bundle table with a column "odds" is one whose odds the checks add up.
+TEST(GameDataValidatorTest, EveryTableWithOddsIsChecked)
+{
+    Tables tables;
+    const std::vector<std::string>& checked = gamedata::oddsTables();
+    size_t found = 0;
+    for (const auto& [name, text] : tables.texts) {
+        if (text.find(" odds=\"") != std::string::npos) {
+            ++found;
+            EXPECT_NE(std::find(checked.begin(), checked.end(), name), checked.end()) << name;
+        }
+    }
+    EXPECT_EQ(found, checked.size());
 }
 
 TEST(GameDataValidatorTest, AMissingTableIsAFault)

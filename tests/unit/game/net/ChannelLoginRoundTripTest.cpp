@@ -9,6 +9,7 @@
 #include "engine/http/HttpClient.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/support/ScriptServer.h"
 #include "tests/unit/game/net/ChannelTestSupport.h"
 
@@ -54,13 +55,15 @@ protected:
         int userID = -1;
         PluginChannel::RootHooks hooks;
         hooks.hasStartScreen = [] { return true; };
-        hooks.loginReplyHandler = [&userID] {
-            return NetManage::ResponseHandler([&userID](HttpClient*, HttpResponse* response) {
+        hooks.loginReplyHandler = [this, &userID] {
+            return NetManage::ResponseHandler([this, &userID](HttpClient*, HttpResponse* response) {
                 WaitOverlay::getInstance()->hide();
                 userID = 0;
                 if (response != nullptr && response->isSucceed()) {
                     const std::string text(response->getResponseData()->begin(), response->getResponseData()->end());
-                    NetReply("user/user_login.lua", text).first().getObject("userData").getInt("userID", userID);
+                    const NetReply reply("user/user_login.lua", text);
+                    reply.first().getObject("userData").getInt("userID", userID);
+                    reply.first().getString("token", token);
                 }
             });
         };
@@ -72,17 +75,30 @@ protected:
     }
 
     testsupport::ScriptServer server;
+    std::string token;
 };
 
 TEST_F(ChannelLoginRoundTripTest, TheLocalAccountGetsAServerAccountAndKeepsIt)
 {
     const int first = channelLoginUserId();
     EXPECT_GT(first, 0);
+    const std::string firstToken = token;
+    EXPECT_GE(firstToken.size(), 22u) << "a session token of at least 128 bits";
 
     // The next launch: the same local account, the same server account.
     PluginChannel::destroyInstance();
     Push::destroyInstance();
     chankit::framework::AgentManager::destroyInstance();
+    settingstest::FreshFolders::restart();
+    EXPECT_EQ(channelLoginUserId(), first);
+    EXPECT_NE(token, firstToken);
+
+    // Another device of the same channel player (the kit gives it the same account):
+    // the server lets it in, as the kit vouches for the player.
+    PluginChannel::destroyInstance();
+    Push::destroyInstance();
+    chankit::framework::AgentManager::destroyInstance();
+    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("uuid");
     settingstest::FreshFolders::restart();
     EXPECT_EQ(channelLoginUserId(), first);
 
@@ -92,8 +108,8 @@ TEST_F(ChannelLoginRoundTripTest, TheLocalAccountGetsAServerAccountAndKeepsIt)
         loads += line.at("event") == "timedEventBegin" && line.at("id") == "Load" ? 1 : 0;
         logins += line.at("event") == "event" && line.at("id") == "login" ? 1 : 0;
     }
-    EXPECT_EQ(loads, 2);
-    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(logins, 3);
 }
 
 } // namespace

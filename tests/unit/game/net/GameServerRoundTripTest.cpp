@@ -15,6 +15,9 @@
 #include "game/net/FormBody.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
+#include "game/net/AccountLogin.h"
+#include "game/core/WaitOverlay.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/support/ScriptServer.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 
@@ -97,7 +100,12 @@ protected:
         NetManage::getInstance()->sendMessage(path, body.c_str(), [&](HttpClient*, HttpResponse* response) {
             WaitOverlay::getInstance()->hide();
             const std::string text(response->getResponseData()->begin(), response->getResponseData()->end());
-            NetReply(path, text).first().getObject("userData").getInt("userID", userID);
+            const NetReply reply(path, text);
+            reply.first().getObject("userData").getInt("userID", userID);
+            std::string token;
+            if (reply.first().getString("token", token)) {
+                NetManage::getInstance()->setSessionToken(token);
+            }
             done = true;
         });
         EXPECT_TRUE(pumpUntil([&done] { return done; })) << path;
@@ -158,6 +166,51 @@ TEST_F(GameServerRoundTripTest, APlayersValuesReachTheServerAndComeBackOnTheNext
     ASSERT_TRUE(pumpUntil([this] { return user->isUploadScheduled(); }));
     EXPECT_EQ(user->getJinbi(), 25);
     EXPECT_EQ(user->getName(), "a&b=c");
+}
+
+// A second device (or a switched account) logs in to a player with progress: it takes
+// the server's copy, uploads none of its own values, and the first device is refused.
+TEST_F(GameServerRoundTripTest, ASecondDeviceTakesTheServersCopyAndNeverWipesIt)
+{
+    const std::string account = FormBody().add("username", "cook2024").add("password", "r1ce&soup").str();
+    ASSERT_GT(accountLogin("user/register.lua", account + "&mail="), 0);
+    // Device A: the first login starts the player.
+    const auto login = [&] {
+        bool done = false;
+        const std::string body = FormBody().append(account).add("uuid", user->getUuid()).str();
+        NetManage::getInstance()->sendMessage("user/user_login.lua", body.c_str(),
+            [&done](HttpClient*, HttpResponse* response) {
+                WaitOverlay::getInstance()->hide();
+                const std::string text(response->getResponseData()->begin(), response->getResponseData()->end());
+                const NetReply reply("user/user_login.lua", text);
+                EXPECT_TRUE(AccountLogin::accept(reply.first(), false));
+                done = true;
+            });
+        ASSERT_TRUE(pumpUntil([&done] { return done; }));
+        ASSERT_TRUE(pumpUntil([this] { return user->isUploadScheduled(); }));
+    };
+    user->setUserID(0);
+    login();
+    const int deviceA = user->getUuid();
+    user->addJinbi(5000);
+    user->addZuanshi(290);
+    EXPECT_TRUE(pumpUntil([this] { return serverCoins() == 5000; }));
+
+    // Device B: a fresh install with values of its own (another player's leftovers).
+    hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+    store->setInteger("uuid", deviceA + 1);
+    store->setInteger("jinbi", 7);
+    store->setInteger("zuanshi", 3);
+    user = load();
+    user->setUserID(0);
+    login();
+    EXPECT_EQ(user->getJinbi(), 5000);
+    EXPECT_EQ(user->getZuanshi(), 300);
+    // Its upload ticks send nothing of the first-run values: the server keeps the progress.
+    for (int tick = 0; tick < 3; ++tick) {
+        engine::Director::getInstance()->getScheduler()->update(1.0f);
+    }
+    EXPECT_EQ(serverCoins(), 5000);
 }
 
 } // namespace

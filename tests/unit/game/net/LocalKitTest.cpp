@@ -54,8 +54,10 @@ TEST_F(LocalKitTest, LoginSucceedsAtOnceWithALocalAccountKeptAcrossRestarts)
     user->login();
     ASSERT_EQ(answers.codes, std::vector<int>{chankit::framework::UserResult::LoginSucceeded});
     const std::string account = answers.userIds[0];
-    EXPECT_EQ(account.size(), 18u);
+    // "lk" and 128 random bits in hex.
+    EXPECT_EQ(account.size(), 34u);
     EXPECT_EQ(account.rfind("lk", 0), 0u);
+    EXPECT_EQ(account.find_first_not_of("0123456789abcdef", 2), std::string::npos);
     EXPECT_EQ(user->getUserID(), account);
 
     // A new process, a new kit: the same account.
@@ -64,6 +66,12 @@ TEST_F(LocalKitTest, LoginSucceedsAtOnceWithALocalAccountKeptAcrossRestarts)
     loadLocalKit()->login();
     EXPECT_EQ(answers.userIds.back(), account);
     EXPECT_EQ(hostkit::KeyValueDefaults::standardDefaults()->stringForKey(LocalUserPlugin::kAccountKey, ""), account);
+
+    // An account made before ids grew to 128 bits stays the player's.
+    hostkit::KeyValueDefaults::standardDefaults()->setString(LocalUserPlugin::kAccountKey, "lk0123456789abcdef");
+    AgentManager::destroyInstance();
+    loadLocalKit()->login();
+    EXPECT_EQ(answers.userIds.back(), "lk0123456789abcdef");
 }
 
 TEST_F(LocalKitTest, AMalformedStoredAccountIsReplacedAndAMissingChannelFailsTheLogin)

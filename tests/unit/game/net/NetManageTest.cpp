@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         user = load();
+        manager()->setSessionToken("");
         net.clear();
         WaitOverlay::getInstance()->setPresenter([this] { ++added; }, [this] { ++removed; });
     }
@@ -86,6 +87,30 @@ TEST_F(NetManageTest, EachFormSendsItsMethodBodyAndOverlay)
     }
     EXPECT_EQ(HttpClient::getInstance()->getConnectTimeout(), NetManage::kConnectTimeout);
     EXPECT_EQ(HttpClient::getInstance()->getReadTimeout(), 60);
+}
+
+TEST_F(NetManageTest, TheSessionTokenLeadsEveryPostNotAGetAndIsNeverLogged)
+{
+    user->setUserID(7);
+    testsupport::LogCapture log;
+    manager()->setSessionToken("tk-A_1");
+    ASSERT_TRUE(manager()->sendMessageID("user/qiandao.lua", "qiandao_id=1&token=forged", nullptr));
+    ASSERT_TRUE(manager()->sendMessagefunc("user/gonggao.lua", "", nullptr, false));
+    ASSERT_TRUE(manager()->sendMessagefunc("ios/time.lua", nullptr, nullptr, false));
+    ASSERT_EQ(net.count(), 3u);
+    // First, so a field of the body cannot stand in for it.
+    EXPECT_EQ(net.body(0), "token=tk-A_1&userID=7&qiandao_id=1&token=forged");
+    EXPECT_EQ(net.body(1), "token=tk-A_1");
+    EXPECT_EQ(net.body(2), "");
+    // A new login's token replaces the old one; none sends none.
+    manager()->setSessionToken("tk B");
+    ASSERT_TRUE(manager()->sendMessageID("user/data.lua", nullptr));
+    EXPECT_EQ(net.body(3), "token=tk%20B&userID=7");
+    manager()->setSessionToken("");
+    ASSERT_TRUE(manager()->sendMessageID("user/data.lua", nullptr));
+    EXPECT_EQ(net.body(4), "userID=7");
+    EXPECT_FALSE(log.contains("tk-A_1"));
+    EXPECT_FALSE(log.contains("tk B"));
 }
 
 TEST_F(NetManageTest, OfflineOrWithoutServerNothingIsSentShownOrCalled)

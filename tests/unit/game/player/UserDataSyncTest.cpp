@@ -204,6 +204,32 @@ TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
     EXPECT_EQ(user->getZuanshi(), 3);
 }
 
+// Another player's progress on this device (a switched account, a second device): the
+// server's copy over the first-run values, so nothing of the player before stays or is
+// uploaded as the new player's.
+TEST_F(UserDataSyncTest, AnotherPlayersDataReplacesWhatTheDeviceHeld)
+{
+    store()->setIntegerForKey("jinbi", 500);
+    store()->setIntegerForKey("daoju3_num", 4);
+    store()->setIntegerForKey("chuju7_level", 9);
+    user = load();
+    net.clear();
+    user->setUserID(8);
+    user->login(false, true);
+    net.answer(net.count() - 1,
+        R"({"result":[{"status":1,"message":"","gamedata":{"level":20,"jinbi":5000,"zuanshi":300}}]})");
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
+    EXPECT_EQ(user->getGuankaTh(), 20);
+    EXPECT_EQ(user->getJinbi(), 5000);
+    EXPECT_EQ(user->getZuanshi(), 300);
+    EXPECT_EQ(user->getDaoju(3), 0) << "the player before's props are gone";
+    EXPECT_EQ(user->getChuju(7), 0) << "and so are their utensils";
+    // Nothing is uploaded: the server already holds this player's values.
+    tick(3);
+    EXPECT_EQ(net.count(), 2u);
+}
+
 TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
 {
     struct Case {
@@ -315,6 +341,25 @@ TEST_F(UserDataSyncTest, StarsOfTheHighestLevelWaitForTheNextLevel)
     tick();
     ASSERT_EQ(net.count(), 2u);
     EXPECT_EQ(uploaded(1), R"({"guanka_xing":{"3":2},"gamedata":{"level":4,"allstars":5}})");
+}
+
+// The last level opens nothing after it: once won, its stars count and go up at once.
+TEST_F(UserDataSyncTest, StarsOfTheLastLevelGoUpOnceWon)
+{
+    user->setGuankaTh(UserData::kMaxLevel);
+    for (int level = 1; level < UserData::kMaxLevel; ++level) {
+        user->setGuankaXing(level, 3);
+    }
+    user = load();
+    user->setUserID(7);
+    net.clear();
+    logInQuietly();
+    EXPECT_EQ(user->getAllStars(), 297);
+    user->setGuankaXing(UserData::kMaxLevel, 3);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(uploaded(0), R"({"guanka_xing":{"100":3},"gamedata":{"allstars":300}})");
+    EXPECT_EQ(user->getAllStars(), 300);
 }
 
 TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)

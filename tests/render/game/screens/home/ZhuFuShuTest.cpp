@@ -134,7 +134,7 @@ TEST_F(ZhuFuShuTest, ARipeTreeIsHarvestedForOneDrawnReward)
 
     isEmailFlag = false;
     const int diamonds = player->getZuanshi();
-    drawnValue = 98; // the last row of the table's odds (99 in all): 100 diamonds
+    drawnValue = 99; // the last row of the table's odds (100 in all): 100 diamonds
     setGameRandom(fixedDraw);
     const size_t before = net.count();
     tap("CheckBox_zzan01");
@@ -179,15 +179,17 @@ TEST_F(ZhuFuShuTest, RefusalsAndFailuresChangeNothingButTheBox)
 
 TEST_F(ZhuFuShuTest, TheDrawWalksTheRunningSumOfTheOdds)
 {
-    // The game's table: odds 12, 8, 4, 10, ... summing to 99.
+    // The game's table: odds 13, 8, 4, 10, ... summing to 100.
     struct Case {
         int r;
         int row;
     };
-    for (const Case& c : {Case{0, 1}, Case{11, 1}, Case{12, 2}, Case{19, 2}, Case{20, 3}, Case{98, 17}}) {
+    for (const Case& c : {Case{0, 1}, Case{12, 1}, Case{13, 2}, Case{20, 2}, Case{21, 3}, Case{99, 17}}) {
         EXPECT_EQ(ZhuFuShu::rewardRow(c.r), c.row) << c.r;
     }
-    EXPECT_EQ(ZhuFuShu::rewardRow(99), 0) << "past the sum nothing is won";
+    for (int r = 0; r < 100; ++r) {
+        EXPECT_NE(ZhuFuShu::rewardRow(r), 0) << "draw " << r << " wins nothing";
+    }
 }
 
 } // namespace

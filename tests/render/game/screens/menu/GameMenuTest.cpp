@@ -174,6 +174,35 @@ TEST_F(GameMenuTest, MapScrollsToTheCurrentLevelWithinItsEnds)
     EXPECT_FLOAT_EQ(map->getInnerContainer()->getPosition().x, 0.0f);
 }
 
+// Later levels lie to the right, so players drag the map to the left, often starting
+// aslant and turning partly vertical. The map follows such a drag either way alike.
+TEST_F(GameMenuTest, TheMapFollowsAnAslantDragEitherWay)
+{
+    player->setGuankaTh(50);
+    // The menu alone, as the player sees it: nothing over the map takes the finger.
+    loadToMenu();
+    menu = root->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* map = dynamic_cast<engine::ui::ScrollView*>(widget("ScrollView_dud01"));
+    ASSERT_NE(map, nullptr);
+    const engine::Vec2 from(600.0f, 380.0f);
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0 ? "to the right" : "to the left");
+        map->jumpToPercentHorizontal(50);
+        advance(1.0f / 60.0f);
+        const float start = map->getInnerContainer()->getPositionX();
+        touch(engine::EventTouch::Phase::BEGAN, from);
+        for (const engine::Vec2& step : {engine::Vec2(11, -3), engine::Vec2(14, -20), engine::Vec2(40, -25),
+                 engine::Vec2(75, -30)}) {
+            advance(1.0f / 60.0f);
+            touch(engine::EventTouch::Phase::MOVED, from + engine::Vec2(side * step.x, step.y));
+            EXPECT_NEAR(map->getInnerContainer()->getPositionX() - start, side * step.x, 1e-2);
+        }
+        touch(engine::EventTouch::Phase::ENDED, from + engine::Vec2(side * 75.0f, -30.0f));
+        advance(1.0f / 60.0f, 90);
+    }
+}
+
 TEST_F(GameMenuTest, ChestsOpenAtTheirThresholdAndPayOnce)
 {
     // Ten stars: chest 1 (10 stars, 5 diamonds and two of prop 1) is claimable at once.

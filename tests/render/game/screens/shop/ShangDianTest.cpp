@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,6 +165,53 @@ TEST_F(ShangDianTest, TabsAndSwipesSelectThePageAndSetPageShowsItAtOnce)
     EXPECT_EQ(pages->getCurPageIndex(), 1);
     EXPECT_EQ(shop->getPage(), 1);
     EXPECT_TRUE(tabLit("Button_sdsc01"));
+}
+
+// The window loses focus mid-drag on a row's buy button: the system cancels the touch. The
+// shelf and the pages end the drag as after a release, instead of staying where the
+// finger left them until the next touch.
+TEST_F(ShangDianTest, ACancelledDragOnARowLetsTheShelfAndThePagesSettle)
+{
+    const struct {
+        const char* name;
+        engine::Vec2 step; // ten of them
+        int page;
+    } cases[] = {
+        {"pulled down past the top of the shelf", engine::Vec2(0, -10), 0},
+        {"swiped a third of the way to the food page", engine::Vec2(-21.5f, 0), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        auto* pages = dynamic_cast<engine::ui::PageView*>(seek(shop, "PageView_list"));
+        auto* shelf = dynamic_cast<engine::ui::ScrollView*>(seek(shop, "ScrollView_list1"));
+        ASSERT_NE(pages, nullptr);
+        ASSERT_NE(shelf, nullptr);
+        ASSERT_EQ(pages->getCurPageIndex(), 0);
+        const engine::Vec2 shelfAt = shelf->getInnerContainer()->getPosition();
+        const float pageAt = pages->getPage(0)->getPositionX();
+        Widget* buy = seek(rows("ScrollView_list1").at(0), "Button_goumai");
+        ASSERT_NE(buy, nullptr);
+        const engine::Vec2 from = buy->convertToWorldSpace(
+            engine::Vec2(buy->getContentSize().width / 2.0f, buy->getContentSize().height / 2.0f));
+        touch(engine::EventTouch::Phase::BEGAN, from);
+        for (int step = 1; step <= 10; ++step) {
+            advance(1.0f / 60.0f);
+            touch(engine::EventTouch::Phase::MOVED, from + c.step * static_cast<float>(step));
+        }
+        const float shelfMoved = shelf->getInnerContainer()->getPositionY() - shelfAt.y;
+        const float pagesMoved = pages->getPage(0)->getPositionX() - pageAt;
+        ASSERT_GT(std::max(std::fabs(shelfMoved), std::fabs(pagesMoved)), 50.0f);
+        touch(engine::EventTouch::Phase::CANCELLED, from + c.step * 10.0f);
+        advance(0.0f);
+        advance(1.0f / 60.0f, 30);
+        EXPECT_FLOAT_EQ(shelf->getInnerContainer()->getPositionY(), shelfAt.y);
+        EXPECT_EQ(pages->getCurPageIndex(), c.page);
+        EXPECT_FLOAT_EQ(pages->getPage(c.page)->getPositionX(), pageAt);
+        EXPECT_EQ(shop->getPage(), c.page);
+        shop->removeFromParent();
+        advance(0.0f);
+    }
 }
 
 TEST_F(ShangDianTest, TheCountStaysWithinOneAndItsMaximum)

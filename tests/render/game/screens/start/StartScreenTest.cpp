@@ -32,6 +32,7 @@
 #include "game/player/UserData.h"
 #include "game/core/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "game/net/NetManage.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -347,7 +348,8 @@ TEST_F(StoredAccountTest, StartLogsInOnceWithTheStoredAccountAndLoads)
     EXPECT_FALSE(startWidget("Button_qhzh01")->isVisible());
     EXPECT_NE(root->getDengDai(), nullptr);
 
-    net.answer(1, R"({"result":[{"status":1,"userData":{"userID":41,"username":"abc123","password":"pw9"}}]})");
+    net.answer(1,
+        R"({"result":[{"status":1,"token":"tk-41","userData":{"userID":41,"username":"abc123","password":"pw9"}}]})");
     UserData* player = UserData::getInstance();
     EXPECT_EQ(player->getUserID(), 41);
     EXPECT_TRUE(player->getIsLianwang());
@@ -355,6 +357,10 @@ TEST_F(StoredAccountTest, StartLogsInOnceWithTheStoredAccountAndLoads)
     ASSERT_GE(net.count(), 4u);
     EXPECT_EQ(net.path(2), "user/gengxinjiangli.lua");
     EXPECT_EQ(net.path(3), "user/newdata.lua") << "another player than before: new data";
+    // The session's token leads every request from now on; the settings never hold it.
+    EXPECT_EQ(net.body(3), "token=tk-41&userID=41");
+    EXPECT_EQ(player->getStringForKey("token", ""), "");
+    NetManage::getInstance()->setSessionToken("");
     advance(0.0f);
     advance(1.0f / 60.0f);
     EXPECT_EQ(start()->getLoadStep(), 1);
@@ -374,7 +380,10 @@ TEST_F(StoredAccountTest, TheLoginReplyChoosesTheDataAndRefusalsLeaveTheScreenWa
     const Case cases[] = {
         {R"({"result":[{"status":1,"newdata":false,"userData":{"userID":7}}]})", 7, "", "user/data.lua", ""},
         {R"({"result":[{"status":1,"newdata":true,"userData":{"userID":7}}]})", 7, "", "user/newdata.lua", ""},
-        {R"({"result":[{"status":1,"newdata":false,"userData":{"userID":8}}]})", 7, "", "user/newdata.lua", ""},
+        // Another player than before with data on the server (a second device, a switched
+        // account): the server's copy, never a start-over.
+        {R"({"result":[{"status":1,"newdata":false,"userData":{"userID":8}}]})", 7, "", "user/data.lua", ""},
+        {R"({"result":[{"status":1,"userData":{"userID":8}}]})", 7, "", "user/newdata.lua", ""},
         {R"({"result":[{"status":1,"newdata":true,"userData":{"userID":8}}]})", 7, "12", "user/data.lua", ""},
         {R"({"result":[{"status":0}]})", 7, "", nullptr, "yonghumingmimabuzhengqu"},
         {R"({"result":[{"status":5}]})", 7, "", nullptr, ""},
@@ -565,9 +574,14 @@ TEST_F(StartScreenTest, RegistrationChecksItsFieldsThenFillsTheLoginPanel)
     net.answer(1, R"({"result":[{"status":0}]})");
     EXPECT_EQ(prompt(), word("yonghumingyijingcunzai"));
     nextSecond();
+    // A refusal that names its rule is told as the server says it.
+    tapPopup("Button_zc_zc");
+    net.answer(2, R"({"result":[{"status":0,"message":"密码长度为6到12个字节"}]})");
+    EXPECT_EQ(prompt(), "密码长度为6到12个字节");
+    nextSecond();
 
     tapPopup("Button_zc_zc");
-    net.answer(2, R"({"result":[{"status":1,"userData":{"username":"newchef","password":"secret1"}}]})");
+    net.answer(3, R"({"result":[{"status":1,"userData":{"username":"newchef","password":"secret1"}}]})");
     EXPECT_EQ(prompt(), word("zhucechenggong"));
     EXPECT_TRUE(popupWidget("Panel_dl")->isVisible());
     EXPECT_FALSE(popupWidget("Panel_yhzc")->isVisible());
