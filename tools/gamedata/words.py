@@ -5,6 +5,8 @@ WORDS = {
     # Network and account
     "lianjiechaoshi": "连接超时，请检查网络",
     "huoqushujushibai": "获取数据失败",
+    "wangluocuowu": "网络错误，请重试",
+    "jiazaishibai": "加载失败，请稍后再试",
     "yonghumingmimabuzhengqu": "用户名或密码不正确",
     "yonghumingyijingcunzai": "用户名已经存在",
     "zhucechenggong": "注册成功",
