@@ -20,6 +20,8 @@ WORDS = {
     "duihuakong": "请输入兑换码",
     "youxihao": "游戏号：",
     "banbenhao": "版本号：%s",
+    "youximingcheng": "食客小馆",
+    "guanyuzhizuo": "图片取自 Noto Color Emoji 与 Open Clip Art，字体为文泉驿微米黑",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",
