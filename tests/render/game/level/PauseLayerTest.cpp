@@ -878,7 +878,7 @@ TEST_F(SettingsTest, ARedeemCodeIsSentEncodedAndItsReplyShown)
     tap("Button_dhm03");
     quiet();
     net.answer(1, R"({"result":[{"message":"odd"}]})");
-    EXPECT_NE(lastPrompt(), "odd");
+    EXPECT_EQ(lastPrompt(), "网络错误，请重试") << "an unreadable reply is told as a network error";
     EXPECT_EQ(code->getStringValue(), "a&b=c");
 
     // Success, arriving after the panel closed.
