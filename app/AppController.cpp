@@ -73,23 +73,23 @@ int AppController::run(engine::Application& application)
         // The surface went with the Director: the driver's threads end before the process.
         hostkit::endHeadlessGL();
     }
-    return !_touchFailed && screenshotDelivered() ? 0 : 1;
+    return !_touchFailed && screenshotsDelivered() ? 0 : 1;
 }
 
-bool AppController::screenshotDelivered() const
+bool AppController::screenshotsDelivered() const
 {
-    if (_options.screenshotPath.empty()) {
-        return true;
-    }
     if (_screenshotFailed) {
         return false; // already said why
     }
-    if (_framesShown > _options.screenshotFrame) {
-        return true;
+    bool delivered = true;
+    for (const hostkit::CommandLine::Screenshot& shot : _options.screenshots) {
+        if (_framesShown <= shot.frame) {
+            reportFailure("the screenshot " + shot.path + " of frame " + std::to_string(shot.frame)
+                + " was never taken: the run ended after " + std::to_string(_framesShown) + " frames");
+            delivered = false;
+        }
     }
-    reportFailure("the screenshot " + _options.screenshotPath + " of frame " + std::to_string(_options.screenshotFrame)
-        + " was never taken: the run ended after " + std::to_string(_framesShown) + " frames");
-    return false;
+    return delivered;
 }
 
 bool AppController::launch(engine::Application& application)
@@ -138,23 +138,29 @@ bool AppController::launch(engine::Application& application)
 
 void AppController::onFramePresented(const hostkit::GLSurface& surface)
 {
-    if (_framesShown == _options.screenshotFrame) {
-        const std::string& path = _options.screenshotPath;
-        // A window shows the frame opaque whatever alpha blending left behind; so does
-        // the screenshot, or viewers would draw half-transparent areas over white.
-        std::vector<uint8_t> pixels = surface.readPixels();
-        for (size_t i = 3; i < pixels.size(); i += 4) {
-            pixels[i] = 255;
-        }
-        if (hostkit::writePng(path, surface.width(), surface.height(), pixels)) {
-            std::printf("screenshot: %s\n", path.c_str());
-            std::fflush(stdout);
-        } else {
-            reportFailure("could not write the screenshot " + path);
+    for (const hostkit::CommandLine::Screenshot& shot : _options.screenshots) {
+        if (shot.frame == _framesShown && !_screenshotFailed && !writeScreenshot(surface, shot.path)) {
             _screenshotFailed = true;
         }
     }
     ++_framesShown;
+}
+
+bool AppController::writeScreenshot(const hostkit::GLSurface& surface, const std::string& path)
+{
+    // A window shows the frame opaque whatever alpha blending left behind; so does
+    // the screenshot, or viewers would draw half-transparent areas over white.
+    std::vector<uint8_t> pixels = surface.readPixels();
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+    }
+    if (!hostkit::writePng(path, surface.width(), surface.height(), pixels)) {
+        reportFailure("could not write the screenshot " + path);
+        return false;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 void AppController::deliverScriptedTouches()

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/RootViewController.h"
 
 #include "engine/platform/ios/EngHostClock.h"
+#include "hostkit/CommandLine.h"
 #include "hostkit/LifecycleHandler.h"
 #include "hostkit/TouchScript.h"
 #include "hostkit/VirtualClock.h"
@@ -28,8 +30,7 @@ public:
     struct Options {
         bool headless = false;
         int frames = -1;          // -1: until the window closes
-        int screenshotFrame = -1; // frame (0-based) saved as PNG
-        std::string screenshotPath;
+        std::vector<hostkit::CommandLine::Screenshot> screenshots; // frames (0-based) saved as PNGs
         std::string inputScript;  // timed touches, empty for none
         bool showTouches = false; // a marker follows the touch
     };
@@ -60,7 +61,8 @@ private:
     void onFramePresented(const hostkit::GLSurface& surface);
     void deliverScriptedTouches();
     // False, after saying why on stderr, when a requested screenshot was not written.
-    bool screenshotDelivered() const;
+    bool screenshotsDelivered() const;
+    bool writeScreenshot(const hostkit::GLSurface& surface, const std::string& path);
     void addTouchMarkerOnce();
 
     Options _options;

@@ -67,8 +67,7 @@ int main(int argc, char** argv)
     AppController::Options shell;
     shell.headless = options.headless || !hasDisplay();
     shell.frames = options.frames;
-    shell.screenshotFrame = options.screenshotFrame;
-    shell.screenshotPath = options.screenshotPath;
+    shell.screenshots = options.screenshots;
     shell.inputScript = options.inputScript;
     shell.showTouches = options.showTouches;
     AppController controller(shell);

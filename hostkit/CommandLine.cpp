@@ -105,21 +105,32 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
             if (!value(text))
                 return false;
             const size_t colon = text.find(':');
+            Screenshot shot;
             if (colon == std::string::npos || colon + 1 >= text.size()
-                || !parseCount(text.substr(0, colon), screenshotFrame)) {
+                || !parseCount(text.substr(0, colon), shot.frame)) {
                 error = "--screenshot needs N:FILE, not '" + text + "'";
                 return false;
             }
-            screenshotPath = text.substr(colon + 1);
+            shot.path = text.substr(colon + 1);
+            for (const Screenshot& earlier : screenshots) {
+                if (earlier.path == shot.path) {
+                    // The later frame would overwrite the earlier one's picture.
+                    error = "--screenshot " + shot.path + " is given twice: each needs its own file";
+                    return false;
+                }
+            }
+            screenshots.push_back(shot);
         } else {
             error = "unknown option '" + option + "'";
             return false;
         }
     }
-    if (!screenshotPath.empty() && frames >= 0 && screenshotFrame >= frames) {
-        error = "--screenshot frame " + std::to_string(screenshotFrame) + " lies beyond --frames "
-            + std::to_string(frames) + " (frames count from 0): it would never be taken";
-        return false;
+    for (const Screenshot& shot : screenshots) {
+        if (frames >= 0 && shot.frame >= frames) {
+            error = "--screenshot frame " + std::to_string(shot.frame) + " lies beyond --frames "
+                + std::to_string(frames) + " (frames count from 0): it would never be taken";
+            return false;
+        }
     }
     return true;
 }

@@ -15,8 +15,11 @@ struct CommandLine {
     bool offline = false;
     bool headless = false;
     int frames = -1; // -1: run until the window closes
-    int screenshotFrame = -1;
-    std::string screenshotPath;
+    struct Screenshot {
+        int frame = -1;
+        std::string path;
+    };
+    std::vector<Screenshot> screenshots; // in the order given; --screenshot may repeat
     bool hasSeed = false; // --seed given: the game's draws repeat from run to run
     unsigned int seed = 0;
     bool showTouches = false;

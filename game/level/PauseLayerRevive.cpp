@@ -104,7 +104,8 @@ void PauseLayer::setFuHuo(int coins, int satisfied, int unsatisfied, int levelId
     stopMusic();
     playSound("fuhuo", false);
     fuHuoValues = {coins, satisfied, unsatisfied, levelId, goalKind};
-    setText(seek("AtlasLabel_15_zuanshi"), std::to_string(UserData::getInstance()->getZuanshi()));
+    // Beside the diamond stands what reviving costs, the figure the offer's text names.
+    setText(seek("AtlasLabel_15_zuanshi"), std::to_string(kRevivePrice));
 }
 
 void PauseLayer::pressRevive()

@@ -150,7 +150,7 @@ class Session:
     def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240, server=None):
         """savlen --headless with this session's data folder, --offline unless a game
         server's base URL is given. script: touch script lines (or one text); shots:
-        {frame: name}, one screenshot per run."""
+        {frame: name}, any number of screenshots per run."""
         self.count += 1
         reach = ["--server", server] if server else ["--offline"]
         command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,
@@ -161,7 +161,6 @@ class Session:
                 f.write(script if isinstance(script, str) else "".join(line + "\n" for line in script))
             command += ["--input", path]
         paths = {}
-        assert len(shots or {}) <= 1, "savlen saves one screenshot per run"
         for frame, name in (shots or {}).items():
             paths[name] = os.path.join(self.folder, f"{name}.png")
             command += ["--screenshot", f"{frame}:{paths[name]}"]

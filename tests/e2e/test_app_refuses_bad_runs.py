@@ -13,12 +13,22 @@ def refused(run, status, *words):
 
 game = Savlen.from_argv()
 with game.session() as s:
+    never = os.path.join(s.folder, "never.png")
     # A full disk: the screenshot is not reported as written, and the run ends there.
     refused(s.run(30, args=["--screenshot", "2:/dev/full"]), 1, "screenshot", "/dev/full")
     assert os.path.exists("/dev/full")
 
+    # One of several screenshots failing fails the run, after the ones before it were written.
+    before = os.path.join(s.folder, "before.png")
+    partly = s.run(30, args=["--screenshot", "1:" + before, "--screenshot", "2:/dev/full"])
+    partly.failed(1, "screenshot", "/dev/full")
+    assert "screenshot: " + before in partly.stdout and os.path.getsize(before) > 0, partly.describe()
+    assert "screenshot: /dev/full" not in partly.stdout, partly.describe()
+
+    # The same file twice would keep only the later frame.
+    refused(s.run(3, args=["--screenshot", "1:" + never, "--screenshot", "2:" + never]), 2, "twice")
+
     # Frames count from 0: with --frames 3 there is no frame 3.
-    never = os.path.join(s.folder, "never.png")
     refused(s.run(3, args=["--screenshot", "3:" + never]), 2, "--frames")
     assert not os.path.exists(never)
 

@@ -13,7 +13,11 @@ with game.session() as s:
     # A scripted touch in window pixels reaches the scene: with --show-touches a marker
     # follows it to (200, 150).
     touched = s.run(frames=12, script=["# tap then drag", "3 down 100 100", "5 move 200 150", "8 up 200 150"],
-                    shots={11: "touched"}, args=["--show-touches"]).ok()
+                    shots={2: "early", 11: "touched"}, args=["--show-touches"]).ok()
+    # Every --screenshot of a run is written, each of its own frame.
+    for name in ("early", "touched"):
+        assert "screenshot: " + touched.shots[name] in touched.stdout, touched.describe()
+    assert touched.shot("early").at(200, 150) != touched.shot("touched").at(200, 150), "both files hold one frame"
     assert touched.shot("touched").at(200, 150) == (255, 255, 255, 255), touched.shot("touched").at(200, 150)
     still = first.shot("first").at(100, 100)
     assert touched.shot("touched").at(100, 100) == still, "the marker must have left the first touch"

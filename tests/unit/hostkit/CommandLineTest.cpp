@@ -10,6 +10,7 @@ TEST(CommandLineTest, ParsesEveryOption)
     std::string error;
     ASSERT_TRUE(options.parse({"--resources", "/r", "--data-dir", "/d", "--server", "http://127.0.0.1:1/", "--offline",
                                   "--headless", "--frames", "30", "--input", "in.txt", "--screenshot", "29:/tmp/a.png",
+                                  "--screenshot", "3:/tmp/b.png", "--screenshot", "29:/tmp/c.png",
                                   "--channel", "chankit", "--seed", "4294967295", "--show-touches"},
         error))
         << error;
@@ -20,8 +21,13 @@ TEST(CommandLineTest, ParsesEveryOption)
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.frames, 30);
     EXPECT_EQ(options.inputScript, "in.txt");
-    EXPECT_EQ(options.screenshotFrame, 29);
-    EXPECT_EQ(options.screenshotPath, "/tmp/a.png");
+    ASSERT_EQ(options.screenshots.size(), 3u);
+    EXPECT_EQ(options.screenshots[0].frame, 29);
+    EXPECT_EQ(options.screenshots[0].path, "/tmp/a.png");
+    EXPECT_EQ(options.screenshots[1].frame, 3);
+    EXPECT_EQ(options.screenshots[1].path, "/tmp/b.png");
+    EXPECT_EQ(options.screenshots[2].frame, 29);
+    EXPECT_EQ(options.screenshots[2].path, "/tmp/c.png");
     EXPECT_EQ(options.channel, "chankit");
     EXPECT_TRUE(options.hasSeed);
     EXPECT_EQ(options.seed, 4294967295u);
@@ -41,6 +47,8 @@ TEST(CommandLineTest, RefusesBadInput)
         {"--input", ""},
         {"--frames", "3", "--screenshot", "3:/a.png"},
         {"--screenshot", "9:/a.png", "--frames", "5"},
+        {"--frames", "9", "--screenshot", "1:/a.png", "--screenshot", "9:/b.png"},
+        {"--screenshot", "1:/a.png", "--screenshot", "2:/a.png"},
         {"--seed"},
         {"--seed", "-1"},
         {"--seed", "4294967296"},
