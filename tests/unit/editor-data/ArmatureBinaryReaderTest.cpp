@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +117,13 @@ std::string describeRegistered(editor::ArmatureDataManager* manager)
     return out.str();
 }
 
+// A whole file; empty when it cannot be read.
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string binaryOf(const std::string& json, bool compressed = false)
 {
     const std::vector<unsigned char> bytes = testsupport::layoutBinaryFromJson(json, compressed);
@@ -194,3 +203,34 @@ TEST_F(ArmatureBinaryReaderTest, CsbFilesAreReadOnceAndMalformedOnesAreNotRememb
 }
 
 } // namespace
+
+// The bundle build writes a binary twin of every armature (bundle-binary/ beside the
+// bundle): each registers exactly the records of its JSON file.
+TEST_F(ArmatureBinaryReaderTest, TheBundleArmaturesBinaryTwinsRegisterTheirJsonRecords)
+{
+    const std::string bundle = ENGINE_BUNDLE_RESOURCES;
+    const std::string binary = bundle + "/../bundle-binary/";
+    int compared = 0;
+    for (const char* name : {"dbaoxiang", "dhuoguo_02", "dqita", "fengmianxin", "rwdongzuo"}) {
+        SCOPED_TRACE(name);
+        const std::string json = readText(bundle + "/animation/" + name + ".ExportJson");
+        const std::string twin = readText(binary + "animation/" + name + ".csb");
+        ASSERT_FALSE(json.empty());
+        ASSERT_FALSE(twin.empty());
+        editor::ArmatureDataManager::destroyInstance();
+        context = editor::ArmatureFileContext();
+        context.basePath = "animation/";
+        context.fileName = std::string("animation/") + name + ".ExportJson";
+        ASSERT_TRUE(reader()->addDataFromJsonCache(json, context));
+        const std::string fromJson = describeRegistered(manager());
+        ASSERT_NE(fromJson.find("armature "), std::string::npos);
+        editor::ArmatureDataManager::destroyInstance();
+        context = editor::ArmatureFileContext();
+        context.basePath = "animation/";
+        context.fileName = std::string("animation/") + name + ".csb";
+        ASSERT_TRUE(reader()->addDataFromBinaryCache(twin, context));
+        EXPECT_EQ(describeRegistered(manager()), fromJson);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 5);
+}
