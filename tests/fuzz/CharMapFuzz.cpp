@@ -62,8 +62,7 @@ void buildAtlas(engine::FontCharMap* font)
     if (font == nullptr) {
         return;
     }
-    font->retain();
-    engine::FontAtlas* atlas = font->createFontAtlas(); // takes the reference
+    engine::FontAtlas* atlas = font->createFontAtlas(); // retains the (autoreleased) font
     if (atlas != nullptr) {
         atlas->release();
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -117,6 +119,60 @@ std::string describeRegistered(editor::ArmatureDataManager* manager)
     return out.str();
 }
 
+// Whether two description lines say the same, numbers within a float's rounding
+// (the forms convert degrees from text by different roads).
+bool sameLine(const std::string& left, const std::string& right)
+{
+    std::istringstream a(left);
+    std::istringstream b(right);
+    std::string x;
+    std::string y;
+    while (a >> x) {
+        if (!(b >> y)) {
+            return false;
+        }
+        if (x == y) {
+            continue;
+        }
+        std::istringstream xs(x);
+        std::istringstream ys(y);
+        std::string xpart;
+        std::string ypart;
+        while (std::getline(xs, xpart, ',')) {
+            if (!std::getline(ys, ypart, ',')) {
+                return false;
+            }
+            char* xend = nullptr;
+            char* yend = nullptr;
+            const double xv = std::strtod(xpart.c_str(), &xend);
+            const double yv = std::strtod(ypart.c_str(), &yend);
+            if (*xend != '\0' || *yend != '\0' || std::fabs(xv - yv) > 1e-5 * std::max(1.0, std::fabs(yv))) {
+                return false;
+            }
+        }
+        if (std::getline(ys, ypart, ',')) {
+            return false;
+        }
+    }
+    return !(b >> y);
+}
+
+// The first line where two long descriptions part, rather than both whole.
+void expectSameLines(const std::string& actual, const std::string& expected)
+{
+    std::istringstream a(actual);
+    std::istringstream e(expected);
+    std::string left;
+    std::string right;
+    for (int line = 1; std::getline(e, right); ++line) {
+        if (!std::getline(a, left) || !sameLine(left, right)) {
+            EXPECT_EQ(left, right) << "line " << line;
+            return;
+        }
+    }
+    EXPECT_FALSE(std::getline(a, left)) << "more lines than expected: " << left;
+}
+
 // A whole file; empty when it cannot be read.
 std::string readText(const std::string& path)
 {
@@ -229,7 +285,7 @@ TEST_F(ArmatureBinaryReaderTest, TheBundleArmaturesBinaryTwinsRegisterTheirJsonR
         context.basePath = "animation/";
         context.fileName = std::string("animation/") + name + ".csb";
         ASSERT_TRUE(reader()->addDataFromBinaryCache(twin, context));
-        EXPECT_EQ(describeRegistered(manager()), fromJson);
+        expectSameLines(describeRegistered(manager()), fromJson);
         ++compared;
     }
     EXPECT_EQ(compared, 5);

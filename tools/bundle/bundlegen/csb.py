@@ -138,11 +138,23 @@ def _first(mapping, keys):
     return ordered
 
 
+def _colours_in_order(value):
+    """Every colour object ({a, r, g, b}) with its members in that order, as the
+    binary form reads them by position."""
+    if isinstance(value, list):
+        return [_colours_in_order(v) for v in value]
+    if not isinstance(value, dict):
+        return value
+    if set(value) == {"a", "r", "g", "b"}:
+        return {k: value[k] for k in ("a", "r", "g", "b")}
+    return {k: _colours_in_order(v) for k, v in value.items()}
+
+
 def armature_document(value, compressed=False):
-    """An armature file's binary twin: its armatures and displays are read by position
-    (an armature's version, name and bones at 1 to 3, a display's name and kind at 0
-    and 1, its skins at 2), so those members come first."""
-    value = dict(value)
+    """An armature file's binary twin: its armatures, displays and colours are read by
+    position (an armature's version, name and bones at 1 to 3, a display's name and kind
+    at 0 and 1, its skins at 2, a colour's a, r, g, b), so those members come first."""
+    value = _colours_in_order(dict(value))
     armatures = []
     for armature in value.get("armature_data", []):
         armature = _first({"kind": "armature", **armature}, ["kind", "version", "name", "bone_data"])
