@@ -13,6 +13,7 @@
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
 #include "engine/platform/UserDefault.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "game/FormBody.h"
 #include "game/GameRandom.h"
 #include "game/GameTools.h"
@@ -21,6 +22,7 @@
 #include "game/ReplyObject.h"
 #include "game/SXml.h"
 #include "game/SXmlManage.h"
+#include "game/StoredValueRanges.h"
 #include "game/VersionStrings.h"
 
 bool isEmailFlag = false;
@@ -135,6 +137,8 @@ int UserData::newDeviceId()
 
 void UserData::init()
 {
+    StoredValueRanges::clamp(*hostkit::KeyValueDefaults::standardDefaults(),
+        StoredValueRanges::playerRanges(kProps, kUtensils, kIngredients, kSavedLevels, kMaxLevel));
     uuid = readInt("uuid", newDeviceId());
     writeInt("uuid", uuid);
     serverTime = deviceTime();
@@ -959,17 +963,19 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
     const NetReply reply(path, text);
     const ReplyObject data = reply.first();
     int status = 0;
-    if (data.getInt("status", status)) {
-        if (status != 1) {
-            std::string message;
-            data.getString("message", message);
-            engine::log("login refused by the server (status %d): %s", status, message.c_str());
-            return;
-        }
-        applyLoginGroups(data);
-    } else {
-        engine::log("login data without a status: the stored values stay and are uploaded from now on");
+    if (!data.getInt("status", status)) {
+        // An answer of HTTP 200 that is no game-server reply (a portal page, an empty
+        // body): uploading now could push this device's values over the server's.
+        engine::log("login data without a numeric status: nothing changes and nothing is uploaded");
+        return;
     }
+    if (status != 1) {
+        std::string message;
+        data.getString("message", message);
+        engine::log("login refused by the server (status %d): %s", status, message.c_str());
+        return;
+    }
+    applyLoginGroups(data);
     snapshotUpload();
     migrateVersion();
     startUpload();
