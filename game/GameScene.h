@@ -91,6 +91,8 @@ public:
     static constexpr int kPromptZ = 110;
     static constexpr int kActivityFlags = 6;
     static constexpr float kPromptSeconds = 2.0f;
+    // How long the start screen tells that an unreadable save was set aside.
+    static constexpr float kResetNoticeSeconds = 10.0f;
     static constexpr int kStaminaPeriod = 600;
 
     static GameScene* create();
@@ -234,6 +236,8 @@ private:
     void addWaitOverlay();
     void removeWaitOverlay();
     void promptReadyAgain(float dt);
+    // A prompt on the start screen when the settings store was unreadable at start.
+    void tellIfProgressWasReset();
     void removeZheZhao(float dt);
     // The next pop-in starts at the tapped node, when one is given...
     static void savePopPosition(engine::Node* from);

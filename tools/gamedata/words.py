@@ -18,6 +18,7 @@ WORDS = {
     "duihuakong": "请输入兑换码",
     "youxihao": "游戏号：",
     "banbenhao": "版本号：%s",
+    "cundangchongzhi": "本机存档无法读取，进度已从头开始",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

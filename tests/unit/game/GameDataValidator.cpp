@@ -19,6 +19,7 @@ using Row = const engine::__Dictionary*;
 // Texts the game shows, with the conversions its callers pass ("" for plain texts).
 const std::map<std::string, std::string> kWords = {
     {"lianjiechaoshi", ""},
+    {"cundangchongzhi", ""},
     {"huoqushujushibai", ""},
     {"yonghumingmimabuzhengqu", ""},
     {"yonghumingyijingcunzai", ""},
