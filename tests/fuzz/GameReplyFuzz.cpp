@@ -47,11 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::string reply(reinterpret_cast<const char*>(data + 1), size - 1);
-    hostkit::KeyValueDefaults::resetStandardDefaults();
-    UserData::destroyInstance();
+    // One player for the run (loading it is what costs): the replies of earlier inputs
+    // stay in its values, as a long session's would.
+    static UserData* user = [] {
+        UserData* made = UserData::getInstance();
+        made->init();
+        return made;
+    }();
     net->clear();
-    UserData* user = UserData::getInstance();
-    user->init();
     user->setIsLianwang(true);
     switch (data[0] % 4) {
     case 0:
@@ -78,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     checkPlayer(user);
     user->stopUpload();
-    UserData::destroyInstance();
     net->clear();
     return 0;
 }
