@@ -17,7 +17,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
-#include "game/SDKUtil.h"
+#include "game/net/SDKUtil.h"
 #include "hostkit/GLSurface.h"
 #include "hostkit/KeyboardHandler.h"
 #include "hostkit/PngWriter.h"

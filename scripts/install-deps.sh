@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
+# Installs the Debian packages the build, the game and the tests need, and any package
+# named on the command line (.ci/run adds fonts the tests must not depend on).
 # Idempotent: apt-get runs only when something is missing.
 set -euo pipefail
 
@@ -12,9 +13,12 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth python3 openssl
+  # localedef's sources: the comma-decimal locale of the number-reading tests
+  locales
   # tools/bundle: pictures, sounds and music of the game's bundle
   python3-pil python3-cairosvg fonts-noto-color-emoji openclipart-svg
   sox lame
+  "$@"
 )
 
 missing=()

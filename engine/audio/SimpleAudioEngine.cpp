@@ -44,18 +44,26 @@ SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 std::string SimpleAudioEngine::fullPath(const std::string& filePath)
 {
-    if (_missingFiles.count(filePath) != 0) {
+    if (!_missingFiles.mayTry(filePath)) {
         return std::string();
     }
+    const std::string path = effectPath(filePath);
+    if (path.empty()) {
+        if (_missingFiles.failed(filePath)) {
+            engine::log("audio: no sound file %s; it is looked for again now and then", filePath.c_str());
+        }
+        return std::string();
+    }
+    _missingFiles.forget(filePath);
+    return path;
+}
+
+std::string SimpleAudioEngine::effectPath(const std::string& filePath)
+{
     // A relative name that resolves to nothing comes back relative.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(filePath);
-    if (path.empty() || !files->isAbsolutePath(path)) {
-        engine::log("audio: no sound file %s; it is not looked for again", filePath.c_str());
-        _missingFiles.insert(filePath);
-        return std::string();
-    }
-    return path;
+    return path.empty() || !files->isAbsolutePath(path) ? std::string() : path;
 }
 
 std::string SimpleAudioEngine::musicPath(const std::string& filePath)
@@ -165,6 +173,8 @@ void SimpleAudioEngine::stopAllEffects()
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath)
 {
+    // Asked for on purpose: looked for now, whatever an earlier failure said.
+    _missingFiles.forget(filePath);
     const std::string path = fullPath(filePath);
     if (!path.empty()) {
         platform()->preloadEffect(path);
@@ -173,7 +183,8 @@ void SimpleAudioEngine::preloadEffect(const std::string& filePath)
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath)
 {
-    const std::string path = fullPath(filePath);
+    _missingFiles.forget(filePath);
+    const std::string path = effectPath(filePath);
     if (!path.empty()) {
         platform()->unloadEffect(path);
     }

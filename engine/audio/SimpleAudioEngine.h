@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+
+#include "engine/audio/LoadBackoff.h"
 
 namespace audio {
 
 // The game's whole audio interface: background music and sound effects by file name.
 // Names are resolved through engine::FileUtils and the commands go to the platform
 // side (SimpleAudioEngine_objc), which brings up the audio stack on first use. An
-// effect whose name resolves to no file is remembered and never looked up again.
-// Main thread.
+// effect whose name resolves to no file is looked up again only after a back-off
+// (LoadBackoff), or at once after its preloadEffect or unloadEffect. Main thread.
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
@@ -47,6 +48,7 @@ public:
     virtual void resumeAllEffects();
     virtual void stopEffect(uint32_t soundId);
     virtual void stopAllEffects();
+    // Both let an effect that failed be tried again at once.
     virtual void preloadEffect(const std::string& filePath);
     virtual void unloadEffect(const std::string& filePath);
 
@@ -54,12 +56,15 @@ protected:
     SimpleAudioEngine() = default;
 
 private:
-    // The full path of the name; "" (logged once) when there is no such file.
+    // The full path of the name; "" (logged once) when there is no such file, or while
+    // the name waits out its back-off.
     std::string fullPath(const std::string& filePath);
+    // The full path, or "" when there is no such file; nothing is remembered.
+    static std::string effectPath(const std::string& filePath);
     // The full path, or the name as it is when there is no such file.
     static std::string musicPath(const std::string& filePath);
 
-    std::unordered_set<std::string> _missingFiles;
+    LoadBackoff _missingFiles;
 };
 
 } // namespace audio

@@ -30,6 +30,7 @@ public:
     bool detachDelegate(IMEDelegate* delegate);
 
     bool isAnyDelegateAttachedWithIME() const { return _owner != nullptr; }
+    bool isAttached(const IMEDelegate* delegate) const { return delegate != nullptr && delegate == _owner; }
 
     // Text of length bytes to the keyboard owner; dropped without one, or when empty.
     void dispatchInsertText(const char* text, size_t length);

@@ -1,5 +1,6 @@
 #include "engine/text/TextFieldTTF.h"
 
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/UnicodeUtils.h"
 #include "engine/director/Director.h"
@@ -39,7 +40,18 @@ TextFieldTTF::TextFieldTTF()
 {
 }
 
-TextFieldTTF::~TextFieldTTF() = default;
+TextFieldTTF::~TextFieldTTF()
+{
+    // A field that goes while it holds the keyboard closes it: left on, text input would
+    // keep running for nobody, and the next field's keyboard would open without its show
+    // notifications. Nothing virtual is asked here (the subclass is already gone), so the
+    // keyboard is taken from the field without its consent.
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+    if (dispatcher->isAttached(this)) {
+        dispatcher->removeDelegate(this);
+        setKeyboardOpen(false);
+    }
+}
 
 bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const std::string& fontName, float fontSize)
 {

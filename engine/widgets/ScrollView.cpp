@@ -379,10 +379,9 @@ void ScrollView::onTouchEnded(Touch* touch, Event* event)
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event)
 {
+    // The widget's handling keeps where the finger was last: inertia measures the drag
+    // up to there, not up to an earlier touch's end.
     Layout::onTouchCancelled(touch, event);
-    // Where the finger was last: inertia measures the drag up to here, not up to an
-    // earlier touch's end.
-    _touchEndPosition = touch->getLocation();
     handleRelease(touch);
 }
 
@@ -441,9 +440,9 @@ bool ScrollView::checkScrollLock(const Touch* touch)
         }
         return true;
     }
-    // Only a drag to the right commits a horizontal view; one to the left keeps being
-    // tested, and goes to the outer container once it turns mostly vertical.
-    if (delta.x > kHorizontalLockDistance) {
+    // Either way along the axis commits a horizontal view: a drag to the left (towards
+    // the later levels of a map) must not freeze once it turns partly vertical.
+    if (alongX > kHorizontalLockDistance) {
         _scrollLockState = ScrollLock::SCROLLING;
     } else if (alongY - alongX > _childFocusCancelOffset) {
         _scrollLockState = ScrollLock::LOCKED;

@@ -46,7 +46,14 @@ TextField* TextField::create()
 
 TextField::TextField() = default;
 
-TextField::~TextField() = default;
+TextField::~TextField()
+{
+    // A field that never ran in a scene has had no onExit to give the keyboard back; its
+    // inner field may outlive it for a frame in the release pool.
+    if (_textFieldRenderer != nullptr && _textFieldRenderer->isAttachedWithIME()) {
+        _textFieldRenderer->detachWithIME();
+    }
+}
 
 bool TextField::init()
 {

@@ -427,9 +427,17 @@ void Widget::onTouchEnded(Touch* touch, Event* /*event*/)
     }
 }
 
-void Widget::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
+void Widget::onTouchCancelled(Touch* touch, Event* /*event*/)
 {
+    // The system took the touch (the window lost focus or was hidden). The containers
+    // around run their release as for an end, so a dragged list bounces back and a page
+    // view settles; the highlight goes first, so that no list reports the touch as a tap.
+    _touchEndPosition = touch->getLocation();
     setHighlighted(false);
+    Widget* parent = getWidgetParent();
+    if (parent != nullptr) {
+        parent->interceptTouchEvent(TouchEventType::CANCELED, this, touch);
+    }
     cancelUpEvent();
 }
 

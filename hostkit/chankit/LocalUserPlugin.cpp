@@ -25,13 +25,17 @@ bool isAccountForm(const std::string& account)
     return true;
 }
 
+// 128 random bits: the id is all the server knows of a channel player, so it must not
+// be guessed.
 std::string newAccount()
 {
     std::random_device device;
-    const unsigned long long high = device();
-    const unsigned long long low = device();
-    char text[24];
-    std::snprintf(text, sizeof text, "lk%08llx%08llx", high & 0xffffffffULL, low & 0xffffffffULL);
+    std::string text = "lk";
+    char word[9];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(word, sizeof word, "%08x", static_cast<unsigned int>(device()));
+        text += word;
+    }
     return text;
 }
 

@@ -22,7 +22,19 @@ import time
 import zlib
 
 DESIGN_HEIGHT = 510
-ENVIRONMENT = dict(os.environ, EGL_PLATFORM="surfaceless", ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
+# The game draws with the tests' own fonts (tests/fonts.conf) and keeps days in one time
+# zone and locale unless the caller pinned others; this script's own clock follows the
+# same zone, so both agree on the date.
+for _name, _value in (("FONTCONFIG_FILE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fonts.conf")),
+                      ("LC_ALL", "C.UTF-8"), ("TZ", "UTC")):
+    os.environ.setdefault(_name, _value)
+time.tzset()
+ENVIRONMENT = dict(os.environ, EGL_PLATFORM="surfaceless", LIBGL_ALWAYS_SOFTWARE="1", ALSOFT_DRIVERS="null",
+                   SDL_AUDIODRIVER="dummy")
+# The test servers listen on the loopback address: never through a proxy.
+if "127.0.0.1" not in ENVIRONMENT.get("no_proxy", ""):
+    ENVIRONMENT["no_proxy"] = ENVIRONMENT["NO_PROXY"] = ",".join(
+        filter(None, ["127.0.0.1,localhost", ENVIRONMENT.get("no_proxy")]))
 
 
 class Png:

@@ -51,7 +51,7 @@ def todays_reward(game):
 game = Savlen.from_argv()
 with tempfile.TemporaryDirectory(prefix="savlen-activities-") as folder:
     db = os.path.join(folder, "server.sqlite")
-    server = GameServerProcess("--db", db, "--channel-id", "linux01")
+    server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
     try:
         with game.session() as s:
             s.run(frames=700, script=START[:4], server=server.base).ok()

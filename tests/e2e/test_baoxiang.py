@@ -49,7 +49,7 @@ game = Savlen.from_argv()
 shicai_rows, zs_rows = rows(game, "prize"), rows(game, "prize_zs")
 with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
     db = os.path.join(folder, "server.sqlite")
-    server = GameServerProcess("--db", db, "--channel-id", "linux01")
+    server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
     try:
         with game.session() as s:
             s.run(frames=700, script=START[:4], server=server.base).ok()

@@ -62,7 +62,7 @@ def row_centre(place, rows):
 game = Savlen.from_argv()
 with game.session() as a, game.session() as b:
     db = os.path.join(a.folder, "server.sqlite")
-    server = GameServerProcess("--channel-id", "linux01", "--db", db, "--test-clock")
+    server = GameServerProcess("--channel-id", "linux01", "--db", db, "--test-clock", take_over=True)
     try:
         anna, bert = online_account(a, server), online_account(b, server)
         assert anna != bert

@@ -51,7 +51,7 @@ opens, speed = rows(game, "shoucaikaiqi"), rows(game, "shoucaisudu")
 open_at_6 = [m for m in range(3, 13) if int(opens[m]["kaiqi"]) <= 6]
 with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
     db = os.path.join(folder, "server.sqlite")
-    server = GameServerProcess("--db", db, "--channel-id", "linux01", "--test-clock")
+    server = GameServerProcess("--db", db, "--channel-id", "linux01", "--test-clock", take_over=True)
     try:
         with game.session() as s:
             s.run(frames=520, script=START, server=server.base).ok()

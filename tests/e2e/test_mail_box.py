@@ -35,7 +35,7 @@ def badge_on(shot, tab):
 game = Savlen.from_argv()
 folder = tempfile.TemporaryDirectory(prefix="savlen-mail-")
 db_path = os.path.join(folder.name, "server.sqlite")
-server = GameServerProcess("--db", db_path, "--channel-id", "linux01")
+server = GameServerProcess("--db", db_path, "--channel-id", "linux01", take_over=True)
 try:
     with game.session() as anna, game.session() as bert:
         # A first login makes each account (a new player's data starts the guides over),

@@ -51,7 +51,7 @@ def bought(db, user_id):
 game = Savlen.from_argv()
 with tempfile.TemporaryDirectory(prefix="savlen-market-") as folder:
     db = os.path.join(folder, "server.sqlite")
-    server = GameServerProcess("--db", db, "--channel-id", "linux01")
+    server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
     try:
         with game.session() as s:
             # A new player's first start runs the map guide, and so shows no promotion.

@@ -32,7 +32,7 @@ def server_rows(db_path, sql, *values):
 game = Savlen.from_argv()
 with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
     db_path = os.path.join(folder, "server.sqlite")
-    server = GameServerProcess("--channel-id", "linux01", "--test-clock", "--db", db_path)
+    server = GameServerProcess("--channel-id", "linux01", "--test-clock", "--db", db_path, take_over=True)
     try:
         with game.session() as s:
             # A new online player, then past the first guides.

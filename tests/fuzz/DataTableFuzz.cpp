@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/__Dictionary.h"
-#include "game/LevelManage.h"
-#include "game/SXml.h"
+#include "game/data/LevelManage.h"
+#include "game/data/SXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

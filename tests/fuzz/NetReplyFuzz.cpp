@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/NetReply.h"
-#include "game/ReplyObject.h"
+#include "game/net/NetReply.h"
+#include "game/net/ReplyObject.h"
 
 namespace {
 

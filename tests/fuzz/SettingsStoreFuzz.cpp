@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/platform/FileUtils.h"
-#include "game/UserData.h"
+#include "game/player/UserData.h"
 #include "hostkit/Folders.h"
 #include "hostkit/KeyValueDefaults.h"
 

@@ -1,6 +1,20 @@
-"""Starts tools/gameserver on a free port of 127.0.0.1 for one test and talks to it."""
+"""Starts tools/gameserver on a free port of 127.0.0.1 for one test and talks to it.
+
+Like the game, it keeps the session token of each player's last login reply and sends
+it with that player's requests (a request given its own "token" sends that one; token
+None sends none). The tokens live in SESSIONS, beside the processes, so a restarted
+server (whose sessions survive in its database) is talked to as before; a test clears
+it when it starts.
+
+A process made with take_over=True (the end-to-end tests, whose players the game logs
+in) takes over a player's session when the server says it has ended: it writes a new
+one into the server's database (--db) and sends the request again."""
+import contextlib
+import hashlib
 import json
 import os
+import secrets
+import sqlite3
 import subprocess
 import sys
 import urllib.error
@@ -9,10 +23,24 @@ import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SERVER = os.path.join(ROOT, "tools", "gameserver", "gameserver.py")
+# The current session token of each user id this test logged in.
+SESSIONS = {}
+# The server's answer to a request whose session is not the player's current one.
+ENDED_SESSION = "登录已失效，请重新登录"
+
+
+def _keep_session(reply):
+    for answer in reply.get("result", []) if isinstance(reply, dict) else []:
+        account = answer.get("userData") if isinstance(answer, dict) else None
+        if isinstance(account, dict) and "token" in answer and "userID" in account:
+            SESSIONS[account["userID"]] = answer["token"]
 
 
 class GameServerProcess:
-    def __init__(self, *arguments):
+    def __init__(self, *arguments, take_over=False):
+        arguments = [str(argument) for argument in arguments]
+        self.db = arguments[arguments.index("--db") + 1] if "--db" in arguments else None
+        self.take_over = take_over and self.db is not None
         self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
@@ -40,10 +68,35 @@ class GameServerProcess:
             return error.code, error.read()
 
     def post(self, path, **fields):
-        """The reply's "result" of a form POST."""
+        """The reply's "result" of a form POST, with the player's session token."""
+        if "token" not in fields and "userID" in fields:
+            try:
+                token = SESSIONS.get(int(fields["userID"]))
+            except (TypeError, ValueError):
+                token = None
+            fields["token"] = token
+        if fields.get("token", "") is None:
+            del fields["token"]
         status, body = self.raw(path, urllib.parse.urlencode(fields))
         assert status == 200, (path, status, body)
-        return json.loads(body)["result"]
+        reply = json.loads(body)
+        _keep_session(reply)
+        first = reply["result"][0] if reply.get("result") else None
+        if self.take_over and isinstance(first, dict) and first.get("message") == ENDED_SESSION:
+            fields["token"] = self.new_session(int(fields["userID"]))
+            status, body = self.raw(path, urllib.parse.urlencode(fields))
+            assert status == 200, (path, status, body)
+            reply = json.loads(body)
+        return reply["result"]
+
+    def new_session(self, user_id):
+        """A session of the player made in the server's database, ending the game's."""
+        token = secrets.token_urlsafe(32)
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
+            db.execute("INSERT OR REPLACE INTO sessions (user_id, token_hash) VALUES (?, ?)",
+                       (user_id, hashlib.sha256(token.encode()).digest()))
+        SESSIONS[user_id] = token
+        return token
 
     def first(self, path, **fields):
         return self.post(path, **fields)[0]

@@ -32,6 +32,16 @@ class ChestTest(ServerTest):
     def draw(self, caozuo, user=None):
         return self.server.first("caipu/mianfeichoujiang.lua", userID=user or self.user, caozuo=caozuo)
 
+    def test_the_draw_tables_odds_add_up_to_100(self):
+        # The game draws rand() % 100 over the same odds: any shortfall is a draw without a prize.
+        for name in ("prize", "prize_zs", "zhufujiangli"):
+            with self.subTest(table=name):
+                odds = [int(row["odds"]) for row in table(name).values()]
+                self.assertEqual(sum(odds), 100)
+                self.assertTrue(all(o > 0 for o in odds))
+        for row in table("chouzuanshi").values():
+            self.assertEqual(sum(int(o) for o in row["odds"].split(",")), 100, row["id"])
+
     def test_a_new_players_first_free_draws_then_the_timers(self):
         before = int(time.time())
         netdata = self.server.first("user/data.lua", userID=self.user)["netdata"]
@@ -64,6 +74,7 @@ class ChestTest(ServerTest):
         self.assertEqual(netdata["zscjtime"], single["zscjtime"])
 
     def test_paid_draws_and_the_sure_rare_tenth(self):
+        self.fund(self.user)
         for caozuo, count in ((3, (2, 3)), (4, (1,))):
             answer = self.draw(caozuo)
             self.assertEqual((answer["status"], answer["caozuo"]), (1, caozuo))

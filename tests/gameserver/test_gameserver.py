@@ -7,6 +7,7 @@ import tempfile
 import time
 import unittest
 
+import gameserver_process
 from gameserver_process import GameServerProcess
 
 
@@ -14,6 +15,7 @@ class ServerTest(unittest.TestCase):
     arguments = ()
 
     def setUp(self):
+        gameserver_process.SESSIONS.clear()
         self.folder = tempfile.TemporaryDirectory()
         self.db = os.path.join(self.folder.name, "server.sqlite")
         self.server = GameServerProcess("--db", self.db, *self.arguments)
@@ -27,6 +29,12 @@ class ServerTest(unittest.TestCase):
 
     def login(self, name="chef2024", password="pot4rice1", uuid=77):
         return self.server.first("user/user_login.lua", username=name, password=password, uuid=uuid)
+
+    def fund(self, user, jinbi=10 ** 6, zuanshi=10 ** 6, uuid=77):
+        """Uploads the player's coins and diamonds, which the paid paths check."""
+        answer = self.server.first("user/updatedata.lua", userID=user, uuid=uuid,
+                                   data=json.dumps({"gamedata": {"jinbi": jinbi, "zuanshi": zuanshi}}))
+        self.assertEqual(answer["status"], 1)
 
 
 class AccountsTest(ServerTest):

@@ -94,6 +94,7 @@ class GardenTest(ServerTest):
         self.assertTrue(all(amount == 0 for amount in answer["cailiaonum"].values()))
 
     def test_upgrades_raise_capacity_and_speed_to_the_top_level(self):
+        self.fund(self.user)
         self.advance(seconds(4) * (capacity(4) + 1))
         capacity_up = self.server.first("caipu/zhuangyuanshengji.lua", userID=self.user, sjtype=1)
         self.assertEqual(capacity_up["status"], 1)

@@ -45,6 +45,7 @@ class MarketTest(ServerTest):
         self.assertEqual(later["shenmi"]["shenmiid"], first["shenmi"]["shenmiid"] + 1)
 
     def test_each_offer_sells_once_and_the_paid_refresh_starts_again(self):
+        self.fund(self.user)
         market = self.server.first("caipu/shenmi.lua", userID=self.user)
         for index, page, slot in (("3", 1, 3), ("s1", 2, 1), ("ss6", 3, 6)):
             bought = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index=index)

@@ -6,8 +6,8 @@
 
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
-#include "game/NetManage.h"
-#include "game/WaitOverlay.h"
+#include "game/net/NetManage.h"
+#include "game/core/WaitOverlay.h"
 
 namespace testsupport {
 

@@ -16,9 +16,11 @@ from catalog import (DECORATIONS, DISHES, FIRST_DECORATION, FIRST_DISH, GUESTS, 
                      PROPS, SHORT, SPECIAL_GUEST, UTENSILS)
 from words import WORDS  # noqa: E402
 from xmltable import render  # noqa: E402
+import levelmodel  # noqa: E402
 import yindao  # noqa: E402
 
 LEVELS = 100
+FIRST_RUN = {}
 SEED = 20240517
 
 
@@ -100,38 +102,40 @@ def round_to(value, step):
     return int(round(value / step)) * step
 
 
+def level_clock(level):
+    """Time limit and arrival interval range of a level: longer levels, faster guests."""
+    d = (level - 1) / (LEVELS - 1)
+    fast = round(7.0 - 4.0 * d, 1)
+    return round_to(90 + 60 * d, 5), fast, round(fast + 4.0 - 2.0 * d, 1)
+
+# Pots the level-1 guides have the player cook on top of the level's own.
+GUIDED_POTS = 3
+
+
 def guanka():
     rng = random.Random(SEED)
     unlocks = {unlock_level_of(d): d for d in dish_ids()}
     rows = []
     for level in range(1, LEVELS + 1):
-        d = (level - 1) / (LEVELS - 1)
-        time_limit = round_to(90 + 60 * d, 5)
-        fast = round(7.0 - 4.0 * d, 1)
-        slow = round(fast + 4.0 - 2.0 * d, 1)
+        time_limit, fast, slow = level_clock(level)
         dishes = level_dishes(level, rng)
         pool = guest_pool(level, rng)
-        # Guests a good player serves: arrivals, at most one per 5 s of cooking and belt.
-        arrivals = time_limit / ((fast + slow) / 2)
-        served = min(arrivals, time_limit / 5.0)
-        mean_price = sum(dish_price(2, dish_of(x)[0]) + dish_price(1, dish_of(x)[0]) for x in dishes) / (2 * len(dishes))
-        per_guest = mean_price + 12
-        expected = served * per_guest
-        star1 = max(30, round_to(0.45 * expected, 10))
-        star2 = max(star1 + 20, round_to(0.65 * expected, 10))
-        star3 = max(star2 + 20, round_to(0.85 * expected, 10))
+        prices = [dish_price(base, dish_of(x)[0]) for x in dishes for base in (2, 1)]
+        model = levelmodel.Level(level, time_limit, fast, slow, sum(prices) / len(prices), pool)
+        star2, star3 = model.thresholds()
+        goal = model.coin_goal()
         row = {"guanka_id": level, "shijian": time_limit, "tiaojian_jinbi": 0, "tiaojianhaoping": 0,
-               "tiaojian_chaping": 0, "pingjia1": star1, "pingjia2": star2, "pingjia3": star3,
+               "tiaojian_chaping": 0, "pingjia1": goal, "pingjia2": star2, "pingjia3": star3,
                "huoguoleixing": ";".join(str(x) for x in dishes), "yiboguai": "",
                "gukesudu": f"{fast};{slow}", "NPCleixing": ";".join(str(x) for x in pool),
                "fuhuojinbi": 5 if level < 30 else 10, "kaiqileixing": unlocks.get(level, 0),
                "daweiwang": 0 if level < 5 else min(15, 5 + level // 10), "guankaleixing": 2 if level % 10 == 9 else 1}
         if level > 5 and level % 10 == 5:
-            row["tiaojianhaoping"] = max(3, int(served * 0.6))
+            row["tiaojianhaoping"] = model.satisfied_goal()
         elif level > 10 and level % 10 == 8:
-            row["tiaojian_chaping"] = 3 if level < 50 else 2
+            row["tiaojian_chaping"] = model.unsatisfied_limit()
         else:
-            row["tiaojian_jinbi"] = star1
+            row["tiaojian_jinbi"] = goal
         if level >= 8 and level % 4 == 0:
             row["yiboguai"] = f"2;{4 + level // 25}"
         rows.append(row)
@@ -197,12 +201,18 @@ def daoju():
 FIRST_UPGRADE_SECONDS = 30
 
 
+def upgrade_coins(index, level):
+    """Coins to raise a furnishing from level to level + 1: priced so that the coins of
+    two-star play pay for the furnishings the balance check assumes (levelmodel)."""
+    return 0 if level == 0 else 2 * level * level + 10 * level * (1 + index % 3)
+
+
 def utensil_levels(index):
     """Rows 1 to 21: row n holds level n - 1 and what raising it to level n costs."""
     rows = []
     for n in range(1, 22):
         level = n - 1
-        rows.append({"id": n, "jinbi": 0 if level == 0 else 200 * level * level + 300 * level * (1 + index % 3),
+        rows.append({"id": n, "jinbi": upgrade_coins(index, level),
                      "shijian": FIRST_UPGRADE_SECONDS if level == 0 else 60 * level * (level + 1),
                      "zuanshi": 0 if level == 0 else 2 + level * 3,
                      "baifenbi": 5 * min(level, 20)})
@@ -286,24 +296,43 @@ def ditubaoxiang():
     return ["id", "needstars", "zhuanshi", "type", "prize", "name"], rows
 
 
+def to_hundred(odds):
+    """The odds with the difference to 100 spread one point at a time over the rows,
+    the likeliest first: the game draws rand() % 100 over the running sum, so odds
+    short of 100 would leave draws without a prize."""
+    odds = list(odds)
+    order = sorted(range(len(odds)), key=lambda i: -odds[i])
+    step = 1 if sum(odds) < 100 else -1
+    k = 0
+    while sum(odds) != 100:
+        i = order[k % len(order)]
+        if odds[i] + step > 0:
+            odds[i] += step
+        k += 1
+    return odds
+
+
 def prize():
     # Rows 1 to 36 of the level chest: coins (type 209) and ingredients 3 to 12.
     rows = []
-    odds = [4, 3, 2, 3, 3, 2]
+    pattern = [4, 3, 2, 3, 3, 2]
+    odds = to_hundred(pattern[(k - 1) % 6] - (1 if k > 30 else 0) for k in range(1, 37))
     for k in range(1, 37):
         if k % 6 == 0:
             kind, amount = 209, 100 * (k // 6 + 1)
         else:
             kind, amount = 3 + (k - 1) % 10, 3 + k % 5
-        rows.append({"id": k, "type": kind, "amount": amount, "odds": odds[(k - 1) % 6] - (1 if k > 30 else 0)})
+        rows.append({"id": k, "type": kind, "amount": amount, "odds": odds[k - 1]})
     return ["id", "type", "amount", "odds"], rows
 
 
 def prize_zs():
     rows = []
+    odds = to_hundred({1: 5, 2: 4, 3: 3, 4: 1, 5: 1}[quality] - (1 if k % 4 == 0 and quality < 4 else 0)
+                      for k, (_, quality, _) in enumerate(DECORATIONS, start=1))
     for k, (slot, quality, name) in enumerate(DECORATIONS, start=1):
         days = {1: 3, 2: 3, 3: 7, 4: 7, 5: 15}[quality]
-        rows.append({"id": k, "type": 2, "amount": days, "odds": {1: 5, 2: 4, 3: 3, 4: 1, 5: 1}[quality] - (1 if k % 4 == 0 and quality < 4 else 0),
+        rows.append({"id": k, "type": 2, "amount": days, "odds": odds[k - 1],
                      "zsid": FIRST_DECORATION + k - 1, "maxtime": days, "quality": quality, "name": name})
     return ["id", "type", "amount", "odds", "zsid", "maxtime", "quality", "name"], rows
 
@@ -313,7 +342,7 @@ def zhufujiangli():
               (10, 30, "钻石"), (1, 1, "一键上菜"), (1, 3, "一键上菜"), (2, 2, "饮料补给"), (3, 1, "时间沙漏"),
               (3, 3, "时间沙漏"), (4, 2, "食材补给箱"), (4, 5, "食材补给箱"), (5, 1, "体力药水"),
               (5, 3, "体力药水"), (7, 5, "祝福种子"), (10, 100, "钻石")]
-    odds = [12, 8, 4, 10, 6, 2, 8, 4, 8, 7, 3, 8, 3, 6, 3, 6, 1]
+    odds = to_hundred([12, 8, 4, 10, 6, 2, 8, 4, 8, 7, 3, 8, 3, 6, 3, 6, 1])
     rows = [{"id": k, "odds": odds[k - 1], "type": 2, "prizeid": p, "num": n, "name": name}
             for k, (p, n, name) in enumerate(prizes, start=1)]
     return ["id", "odds", "type", "prizeid", "num", "name"], rows
@@ -371,12 +400,28 @@ def jishi(page):
 
 # --- garden -------------------------------------------------------------------------------
 
+def first_run_stock():
+    """A new player's stock of each ingredient (row 1 of the garden table): at least
+    what cooking every pot the clock allows on levels 1 to 3 uses, rounded up to
+    fives, so the first levels never end in a restock."""
+    rng = random.Random(SEED)
+    stock = {}
+    for level in range(1, 4):
+        dishes = level_dishes(level, rng)
+        pool = guest_pool(level, rng)
+        model = levelmodel.Level(level, *level_clock(level), 0, pool)
+        for side in {s for x in dishes for s in dish_of(x)[0]}:
+            stock[side] = stock.get(side, 0) + model.pots() + (GUIDED_POTS if level == 1 else 0)
+    return {i: -(-n // 5) * 5 for i, n in stock.items()}
+
+
 def shoucaishu():
+    FIRST_RUN.update(first_run_stock())
     rows = []
     for level in range(1, 16):
         row = {"id": level}
         for i in range(13):
-            row[f"shicai{i}"] = 0 if i < 3 else 20 + 5 * (level - 1) - (i % 3)
+            row[f"shicai{i}"] = 0 if i < 3 else max(20 - (i % 3), FIRST_RUN.get(i, 0)) + 5 * (level - 1)
         row["jinbi"] = 0 if level >= 15 or level >= 10 else 600 * level
         row["zuanshi"] = 0 if level >= 15 or level < 10 else 10 * (level - 8)
         rows.append(row)

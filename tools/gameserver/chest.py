@@ -4,12 +4,14 @@ counts and times, and the prizes, drawn by the odds of the game's own prize tabl
 Operations ("caozuo"): 1 free ingredient draw, 2 free single decoration draw, 3 paid
 ingredient draw, 4 paid single decoration draw, 5 paid ten-draw (eleven decorations).
 The client owns the diamonds and charges a paid draw itself when the reply says
-status 1. Free draws are answered with the texts of the game's words table, which the
+status 1; the server refuses a paid draw when the player's uploaded diamonds fall short
+of its price. Free draws are answered with the texts of the game's words table, which the
 client compares. A new player's first draws of both chests are free (the chest guide
 opens one)."""
 import random
 import time
 
+from store import short_of
 from tables import _int, _rows
 
 SCHEMA = """
@@ -29,6 +31,8 @@ ZHUANGSHI_WAIT = 86400
 TEN_DRAW = 11
 PREMIUM_QUALITY = 4
 FIRST_DECORATION, LAST_DECORATION = 2001, 2033
+# Diamonds of the paid draws, by operation (as the chest screen charges them).
+PRICES = {3: 16, 4: 68, 5: 650}
 
 
 class ChestDraws:
@@ -102,6 +106,9 @@ class ChestDraws:
         with self._store.transaction() as db:
             state = self._state(db, user_id, now)
             status, message, prizes = 1, "", []
+            short = short_of(db, user_id, zuanshi=PRICES.get(caozuo, 0))
+            if short is not None:
+                return self._answer(0, short, now, caozuo, [], state)
             if caozuo == 1 and state["sccjcs"] < 1:
                 status, message = 0, self.words.get("mianfeicishuyongjing", "")
             elif caozuo == 1 and now < state["sccjtime"]:
@@ -120,6 +127,10 @@ class ChestDraws:
                     state["zscjtime"] = now + ZHUANGSHI_WAIT
                     message = self.words.get("zhuangshimianfeichenggong", "")
             self._save(db, user_id, state)
+        return self._answer(status, message, now, caozuo, prizes, state)
+
+    @staticmethod
+    def _answer(status, message, now, caozuo, prizes, state):
         answer = {"status": status, "message": message, "time": now, "caozuo": caozuo,
                   "lengthID": len(prizes), "prizeID_table": prizes}
         answer.update({name: state[name] for name in ("sccjcs", "sccjtime", "zscjtime", "zscjcs")})
@@ -130,6 +141,8 @@ class ChestDraws:
 def register(game):
     """The draw path on the game server; the draw state joins the login data."""
     draws = ChestDraws(game.store)
+    game.store.start_over_hooks.append(
+        lambda db, user_id: db.execute("DELETE FROM chest_draws WHERE user_id = ?", (user_id,)))
 
     def answer(form):
         try:

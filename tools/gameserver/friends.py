@@ -3,7 +3,9 @@ players and friend requests (which wait in the other player's mail box).
 
 The list the client shows is sorted by level, then stars (both higher first, equal
 players in the order they became friends); the client removes friends by their places
-in that shown list, so "user/contact_remove.lua" maps the places through the same sort.
+in that shown list, so the server keeps each player's list as it was last shown (by
+"user/contact_list.lua" or a removal's reply) and "user/contact_remove.lua" maps the
+places through it: a friend who levels up meanwhile moves nobody.
 How long ago a player was active is counted from the last request of a playing client
 (login, data, upload), or from the registration when none came yet."""
 from store import Refused
@@ -12,6 +14,12 @@ SCHEMA = """
 CREATE TABLE IF NOT EXISTS friend_activity (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
     last_active INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS friend_list_rows (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    position INTEGER NOT NULL,
+    friend_id INTEGER NOT NULL,
+    PRIMARY KEY (user_id, position)
 );
 """
 
@@ -23,8 +31,13 @@ MAX_REMOVALS = 200
 DEFAULT_NAME = "玩家%d"
 
 
+def _start_over(db, user_id):
+    db.execute("DELETE FROM friend_list_rows WHERE user_id = ?", (user_id,))
+
+
 def register(game):
     game.store.add_schema(SCHEMA)
+    game.store.start_over_hooks.append(_start_over)
     friends = Friends(game)
     game.routes.update({
         "user/contact_list.lua": friends.contact_list,
@@ -110,6 +123,17 @@ class Friends:
         # sorted() is stable: equal players keep the order they became friends.
         return sorted(listed, key=lambda p: (-p["level"], -p["allstars"]))
 
+    @staticmethod
+    def _keep_shown(db, user_id, shown):
+        db.execute("DELETE FROM friend_list_rows WHERE user_id = ?", (user_id,))
+        db.executemany("INSERT INTO friend_list_rows (user_id, position, friend_id) VALUES (?, ?, ?)",
+                       [(user_id, position, p["userID"]) for position, p in enumerate(shown)])
+
+    @staticmethod
+    def _kept_shown(db, user_id):
+        return [row[0] for row in db.execute(
+            "SELECT friend_id FROM friend_list_rows WHERE user_id = ? ORDER BY position", (user_id,))]
+
     def _player(self, form):
         user_id = _int(form, "userID")
         if not self.store.exists(user_id):
@@ -122,20 +146,22 @@ class Friends:
         user_id = self._player(form)
         with self.store.transaction() as db:
             shown = self._shown_list(db, user_id)
+            self._keep_shown(db, user_id, shown)
         return {"result": [{"status": 1, "message": "", "haoyou_list_count": len(shown), "haoyou_list": shown}]}
 
     def contact_remove(self, form):
         user_id = self._player(form)
         places = self._places(form.get("str", ""))
         with self.store.transaction() as db:
-            shown = self._shown_list(db, user_id)
+            shown = self._kept_shown(db, user_id)
             if any(place >= len(shown) for place in places):
                 raise Refused("好友列表已变化，请重新打开")
             for place in places:
-                friend_id = shown[place]["userID"]
+                friend_id = shown[place]
                 db.execute("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR (user_id = ? AND friend_id = ?)",
                            (user_id, friend_id, friend_id, user_id))
             kept = self._shown_list(db, user_id)
+            self._keep_shown(db, user_id, kept)
         # The client reads "userid" (lower case) and "name" of this reply; the rest lets
         # its rows show what the list showed.
         entries = [dict(profile, userid=profile["userID"]) for profile in kept]

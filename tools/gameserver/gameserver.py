@@ -12,6 +12,12 @@ sent SIGTERM or SIGINT.
                   [--channel-id ID ...] [--announcement TEXT] [--test-clock] [--verbose]
 
 Topic modules (friends, mail, ...) each add their paths through register(game).
+
+Sessions: every login reply (register, user_login, youkedenglu, a channel's login)
+carries a new random token in "token", which ends the player's session before. Every
+path but the open ones (OPEN_PATHS, and the test paths of --test-clock) is a player path:
+it is answered only when its form's "token" is the current session of its "userID".
+Tokens are never logged; the database keeps only their hashes.
 """
 import argparse
 import json
@@ -37,6 +43,15 @@ import vip  # noqa: E402
 HOST = "127.0.0.1"
 PREFIX = "/zrelease/"
 MAX_BODY = 1024 * 1024
+MAX_FIELDS = 64
+# Seconds a connection may take to send its request.
+REQUEST_TIMEOUT = 10
+INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
+# Paths answered without a session: the clock, the logins and the announcement.
+OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
+                        "user/gonggao.lua"})
+# Paths only a --test-clock server has; the tests call them beside the game's own session.
+TEST_PREFIX = "test/"
 DEFAULT_ANNOUNCEMENT = ("欢迎来到食客小馆！\n"
                         "每天登录可领取体力和金币，新菜谱陆续上架。\n"
                         "祝各位老板生意兴隆！")
@@ -53,9 +68,21 @@ class BadRequest(Exception):
 
 def _int_field(form, name):
     try:
-        return int(form.get(name, ""))
+        value = int(form.get(name, ""))
     except ValueError:
         raise BadRequest("%s is not a number" % name)
+    if not INT64_MIN <= value <= INT64_MAX:
+        raise BadRequest("%s is out of range" % name)
+    return value
+
+
+def is_player_path(path):
+    """True when the path acts for a player and so needs the player's session."""
+    return path not in OPEN_PATHS and not path.startswith(TEST_PREFIX)
+
+
+def _refusal(message):
+    return {"result": [{"status": 0, "message": message}]}
 
 
 def _text_field(form, name):
@@ -91,14 +118,28 @@ class GameServer:
             module.register(self)
 
     def answer(self, path, form):
-        """The reply object of a known path; None for an unknown one."""
+        """The reply object of a known path; None for an unknown one. Whatever goes wrong
+        in a path is a status-0 reply (its transaction rolled back); the server goes on."""
         route = self.routes.get(path)
         if route is None:
             return None
         try:
+            if is_player_path(path):
+                self.check_session(form)
             return route(form)
         except (Refused, BadRequest) as refusal:
-            return {"result": [{"status": 0, "message": str(refusal)}]}
+            return _refusal(str(refusal))
+        except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
+            # The type only: a message could quote the form, which holds the token.
+            print("gameserver: %s failed: %s" % (path, type(error).__name__), file=sys.stderr, flush=True)
+            return _refusal("请求无法处理")
+
+    def check_session(self, form):
+        user_id = _int_field(form, "userID")
+        if user_id < 1:
+            raise BadRequest("userID is out of range")
+        if not self.store.session_holds(user_id, form.get("token", "")):
+            raise Refused("登录已失效，请重新登录")
 
     def time(self, form):
         return {"result": [self.clock.now(), self.state]}
@@ -118,19 +159,19 @@ class GameServer:
 
     def register(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
-        user_id = self.store.register(username, password, _text_field(form, "mail"))
-        return {"result": [{"status": 1, "message": "",
+        user_id, token = self.store.register(username, password, _text_field(form, "mail"))
+        return {"result": [{"status": 1, "message": "", "token": token,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
 
     def login(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
-        user_id, has_data = self.store.login(username, password, _int_field(form, "uuid"))
-        return {"result": [{"status": 1, "message": "", "newdata": not has_data,
+        user_id, has_data, token = self.store.login(username, password, _int_field(form, "uuid"))
+        return {"result": [{"status": 1, "message": "", "newdata": not has_data, "token": token,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
 
     def guest(self, form):
-        user_id, username, password = self.store.guest(_int_field(form, "uuid"))
-        return {"result": [{"status": 1, "message": "", "newdata": True,
+        user_id, username, password, token = self.store.guest(_int_field(form, "uuid"))
+        return {"result": [{"status": 1, "message": "", "newdata": True, "token": token,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
 
     def news(self, form):
@@ -146,7 +187,7 @@ class GameServer:
     def upload(self, form):
         try:
             document = json.loads(_text_field(form, "data"))
-        except ValueError:
+        except (ValueError, RecursionError):
             raise BadRequest("data is not JSON")
         if not isinstance(document, dict):
             raise BadRequest("data is not a JSON object")
@@ -174,11 +215,13 @@ class GameServer:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "savlen-gameserver"
+    timeout = REQUEST_TIMEOUT
 
     def log_message(self, format, *args):
-        # The request line only: bodies (which hold passwords) are never logged.
+        # The path only: bodies and query strings (passwords, tokens) are never logged.
         if self.server.verbose:
-            sys.stderr.write("gameserver: %s\n" % (format % args))
+            sys.stderr.write("gameserver: %s %s\n" % (getattr(self, "command", "-"),
+                                                       urlsplit(getattr(self, "path", "")).path))
 
     def do_GET(self):
         url = urlsplit(self.path)
@@ -199,12 +242,16 @@ class Handler(BaseHTTPRequestHandler):
         if not path.startswith(PREFIX):
             self.send_plain(404, b"unknown path")
             return
-        fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=64)
-        form = {name: values[0] for name, values in fields.items()}
-        reply = self.server.game.answer(path[len(PREFIX):], form)
-        if reply is None:
+        path = path[len(PREFIX):]
+        if path not in self.server.game.routes:
             self.send_plain(404, b"unknown path")
             return
+        try:
+            fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=MAX_FIELDS)
+        except ValueError:
+            reply = _refusal("too many form fields")
+        else:
+            reply = self.server.game.answer(path, {name: values[0] for name, values in fields.items()})
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "application/json; charset=utf-8")

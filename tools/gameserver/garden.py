@@ -5,12 +5,15 @@ speed level up to the capacity of the capacity level. The grown state joins the 
 data's "zhuangyuan" group, so the client counts down from where the server stands.
 
 The client owns coins and diamonds and charges an upgrade itself when the reply says
-status 1 (capacity) or 2 (speed).
+status 1 (capacity) or 2 (speed); the server refuses an upgrade whose price (the
+"jinbi" and "zuanshi" of the current level's row) the player's uploaded coins or
+diamonds do not reach.
 
 The blessing tree ("caipu/zhufushu.lua", "caozuo" 1 plants, 0 harvests) keeps its
 ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted);
 the client owns the seeds (it takes ten when the answer is "zhongzhichenggong") and draws
 the harvest's reward itself. Answers carry the words texts the client compares."""
+from store import short_of
 from tables import _int, _rows
 
 SCHEMA = """
@@ -52,6 +55,10 @@ class Garden:
         resources = store.resources
         self.capacity = _level_table(resources, "shoucaishu")
         self.speed = _level_table(resources, "shoucaisudu")
+        # {level: (coins, diamonds)} of an upgrade from that level, by sjtype.
+        self.prices = {sjtype: {_int(row.get("id")): (_int(row.get("jinbi")), _int(row.get("zuanshi")))
+                                for row in _rows(resources, name)}
+                       for sjtype, name in ((1, "shoucaishu"), (2, "shoucaisudu"))}
         self.opens = {_int(row.get("id")): _int(row.get("kaiqi")) for row in _rows(resources, "shoucaikaiqi")}
         if 1 not in self.capacity or 1 not in self.speed:
             raise SystemExit("gameserver: the garden tables have no level 1")
@@ -153,6 +160,10 @@ class Garden:
             table = self.capacity if sjtype == 1 else self.speed
             if level >= TOP_LEVEL or level + 1 not in table:
                 return {"status": 0, "message": self.full, "zhuangyuan": self._group(db, user_id, plots, now)}
+            jinbi, zuanshi = self.prices[sjtype].get(level, (0, 0))
+            short = short_of(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            if short is not None:
+                return {"status": 0, "message": short, "zhuangyuan": self._group(db, user_id, plots, now)}
             column = "num_level" if sjtype == 1 else "sudu_level"
             db.execute("UPDATE garden_levels SET %s = ? WHERE user_id = ?" % column, (level + 1, user_id))
             self._save(db, user_id, plots)
@@ -200,6 +211,11 @@ def register(game):
     """The garden's and the blessing tree's paths; the grown garden joins the login data."""
     garden = Garden(game.store)
     game.store.group_hooks["zhuangyuan"] = garden.login_group
+
+    def start_over(db, user_id):
+        db.execute("DELETE FROM garden_levels WHERE user_id = ?", (user_id,))
+        db.execute("DELETE FROM garden_plots WHERE user_id = ?", (user_id,))
+    game.store.start_over_hooks.append(start_over)
 
     def user(form):
         return int(form.get("userID", ""))

@@ -214,15 +214,16 @@ class MailBox:
                 waiting = {row[0] for row in db.execute("SELECT ask_id FROM stamina_asks WHERE to_id = ? AND state = ?",
                                                         (user_id, WAITING))}
             targets = self._targets(rows, waiting, index, one)
+            if kind == REQUESTS:
+                # All accepted or none: a refusal (a friends list full) changes nothing.
+                for from_id in targets:
+                    if accept:
+                        self.store.befriend(db, from_id, user_id, now)
+                    else:
+                        db.execute("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", (from_id, user_id))
             self._keep_rows(db, user_id, kind, self._answered(rows, targets, one))
             if kind == ASKS:
                 self._answer_asks(db, user_id, targets, accept, now)
-        if kind == REQUESTS:
-            for from_id in targets:
-                if accept:
-                    self.store.make_friends(from_id, user_id, now)
-                else:
-                    self.store.drop_friend_request(from_id, user_id)
         return {"result": [{"status": 1, "message": "", kind: ACCEPTED if accept else IGNORED}]}
 
     def _answer_asks(self, db, user_id, asks, accept, now):
@@ -300,8 +301,13 @@ def _flagging(route, box):
     return answer
 
 
+def _start_over(db, user_id):
+    db.execute("DELETE FROM mailbox_rows WHERE user_id = ?", (user_id,))
+
+
 def register(game):
     game.store.add_schema(SCHEMA)
+    game.store.start_over_hooks.append(_start_over)
     box = MailBox(game)
     # The login data and the upload replies say whether mail waits (the menu's badge).
     for path in ("user/data.lua", "user/newdata.lua", "user/updatedata.lua"):

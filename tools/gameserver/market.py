@@ -6,8 +6,9 @@ for one market period (the server time divided by the refresh interval). Asking 
 the market while its period is over draws a new one (status 2: nothing is charged); the
 paid refresh draws a new one at once (status 1: the client takes its 5 diamonds). A
 purchase names its slot as "index=3", "index=s3" or "index=ss3" (pages 1, 2, 3); the
-client owns coins and diamonds and charges them on status 1, so the server only keeps
-what was bought, and sells each offer of a period once.
+client owns coins and diamonds and charges them on status 1, so the server keeps what
+was bought, sells each offer of a period once, and refuses a paid refresh or a purchase
+whose price the player's uploaded coins or diamonds do not reach.
 
 The promotions ("caipu/guanggao.lua", caozuo 1): status 1 on a player's first request
 of a day (a new day's sequence), else 0, with the days since registration
@@ -16,6 +17,7 @@ import random
 import re
 import time
 
+from store import short_of
 from tables import _int, _rows
 
 SCHEMA = """
@@ -43,6 +45,7 @@ SLOTS = 6
 PAGE_PREFIX = ("", "s", "ss")
 SLOT_PATTERN = re.compile(r"^(s{0,2})([1-6])$")
 DAY = 86400
+REFRESH_PRICE = 5
 
 
 def _form_int(form, name):
@@ -59,8 +62,11 @@ class Market:
         self._store = store
         self._random = rng or random.SystemRandom()
         store.add_schema(SCHEMA)
-        self.offers = [[_int(row.get("id")) for row in _rows(store.resources, "jishi_%d" % page)]
-                       for page in range(1, PAGES + 1)]
+        rows = [_rows(store.resources, "jishi_%d" % page) for page in range(1, PAGES + 1)]
+        self.offers = [[_int(row.get("id")) for row in page] for page in rows]
+        # (coins, diamonds) of each page's offers by id.
+        self.prices = [{_int(row.get("id")): (_int(row.get("jinbi")), _int(row.get("zuanshi"))) for row in page}
+                       for page in rows]
 
     @staticmethod
     def period(now):
@@ -103,6 +109,9 @@ class Market:
         if not self._store.exists(user_id):
             return {"status": 0, "message": "用户不存在"}
         with self._store.transaction() as db:
+            short = short_of(db, user_id, zuanshi=REFRESH_PRICE) if paid else None
+            if short is not None:
+                return {"status": 0, "message": short}
             if paid or self._stored_period(db, user_id) != self.period(now):
                 self._draw(db, user_id, self.period(now))
             group = self._group(db, user_id)
@@ -124,6 +133,10 @@ class Market:
                 return {"status": 0, "message": "没有这件商品"}
             if row[1]:
                 return {"status": 0, "message": "这件商品已经买过了"}
+            jinbi, zuanshi = self.prices[page].get(row[0], (0, 0))
+            short = short_of(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            if short is not None:
+                return {"status": 0, "message": short}
             db.execute("UPDATE market_slots SET bought = 1 WHERE user_id = ? AND page = ? AND slot = ?",
                        (user_id, page, slot))
         return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot}
@@ -147,6 +160,11 @@ def register(game):
     """The market's and the promotions' paths; the market joins the login data."""
     market = Market(game.store)
     game.store.group_hooks["shenmi"] = market.login_group
+
+    def start_over(db, user_id):
+        db.execute("DELETE FROM market_periods WHERE user_id = ?", (user_id,))
+        db.execute("DELETE FROM market_slots WHERE user_id = ?", (user_id,))
+    game.store.start_over_hooks.append(start_over)
 
     def refused(message):
         return {"result": [{"status": 0, "message": message}]}

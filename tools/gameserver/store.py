@@ -1,10 +1,14 @@
-"""The server's state in SQLite: accounts (with salted password hashes), each player's
-uploaded values, sign-ins. Every statement takes outside values as bound parameters."""
+"""The server's state in SQLite: accounts (with salted password hashes), sessions (only a
+hash of each token), each player's uploaded values, sign-ins. Every statement takes
+outside values as bound parameters."""
 import contextlib
+import hashlib
+import hmac
 import re
 import secrets
 import sqlite3
 import string
+import sys
 import threading
 import time
 
@@ -21,6 +25,10 @@ CREATE TABLE IF NOT EXISTS accounts (
     device INTEGER,
     registered INTEGER NOT NULL,
     has_data INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sessions (
+    user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
+    token_hash BLOB NOT NULL
 );
 CREATE TABLE IF NOT EXISTS player_values (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -69,6 +77,10 @@ SEEDED_CODES = {"SAVLEN2026": "jinbi:500", "ZUANSHI50": "zuanshi:50"}
 MAX_CODE_LENGTH = 64
 
 INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
+# A session token's random bytes (256 bits).
+TOKEN_BYTES = 32
+# Friends every player may have, before the VIP allowance.
+FRIENDS_LIMIT = 30
 NAME_PATTERN = re.compile(r"^[A-Za-z0-9]{6,12}$")
 PASSWORD_LENGTH = (6, 12)
 NICKNAME_LENGTH = 64
@@ -109,6 +121,28 @@ class Refused(Exception):
     """A request the rules refuse; the message goes to the player."""
 
 
+def _token_hash(token):
+    return hashlib.sha256(token.encode("utf-8")).digest()
+
+
+def uploaded_value(db, user_id, member):
+    """A "gamedata" member of the player's last upload; None when there is none."""
+    row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = 'gamedata' AND member = ?",
+                     (user_id, member)).fetchone()
+    return row[0] if row is not None and _valid_int(row[0], 0, 2 ** 63 - 1) else None
+
+
+def short_of(db, user_id, jinbi=0, zuanshi=0):
+    """The refusal text when the player's uploaded coins or diamonds are below a price;
+    None when they suffice (or nothing was uploaded yet, as the value packs take it).
+    The client takes the price itself once the server agrees."""
+    for member, price, text in (("zuanshi", zuanshi, "钻石不足"), ("jinbi", jinbi, "金币不足")):
+        held = uploaded_value(db, user_id, member)
+        if price > 0 and held is not None and held < price:
+            return text
+    return None
+
+
 def _valid_int(value, low, high):
     return isinstance(value, int) and not isinstance(value, bool) and low <= value <= high
 
@@ -133,6 +167,10 @@ class Store:
         # Login data groups a topic module answers itself: group name to a function of
         # user id and time returning the group.
         self.group_hooks = {}
+        # What a topic module clears of a player who starts over: functions of the
+        # database (inside the start-over's transaction) and the user id.
+        self.start_over_hooks = []
+        self.vip_friends = tables.vip_friends
 
     def close(self):
         with self._lock:
@@ -161,16 +199,19 @@ class Store:
     def register(self, username, password, mail):
         if not NAME_PATTERN.match(username):
             raise Refused("账号只能是6到12位英文或数字")
-        if not PASSWORD_LENGTH[0] <= len(password) <= PASSWORD_LENGTH[1]:
-            raise Refused("密码长度为6到12位")
+        # Counted in UTF-8 bytes, as the client counts it.
+        if not PASSWORD_LENGTH[0] <= len(password.encode("utf-8")) <= PASSWORD_LENGTH[1]:
+            raise Refused("密码长度为6到12个字节（一个汉字占3个字节）")
         with self._lock, self._db:
             if self._find(username) is not None:
                 raise Refused("用户名已经存在")
-            return self._create(username, password, "account", mail[:128])
+            user_id = self._create(username, password, "account", mail[:128])
+            return user_id, self._open_session(user_id)
 
     def login(self, username, password, device):
-        """Returns (user_id, has_data). A name first seen with a known channel id as its
-        password is that channel's player and gets an account."""
+        """Returns (user_id, has_data, token). A name first seen with a known channel id
+        as its password is that channel's player and gets an account. The new session
+        ends any other of the player."""
         with self._lock, self._db:
             account = self._find(username)
             if account is None:
@@ -184,11 +225,11 @@ class Store:
                 if not passwords.matches(password, salt, digest):
                     raise Refused("用户名或密码不正确")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, bool(has_data)
+            return user_id, bool(has_data), self._open_session(user_id)
 
     def guest(self, device):
-        """A new guest account; returns (user_id, username, password) - the only time
-        the password exists outside the device."""
+        """A new guest account; returns (user_id, username, password, token) - the only
+        time the password exists outside the device."""
         alphabet = string.ascii_letters + string.digits
         password = "".join(secrets.choice(alphabet) for _ in range(12))
         with self._lock, self._db:
@@ -198,7 +239,23 @@ class Store:
                     break
             user_id = self._create(username, password, "guest", "")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, username, password
+            return user_id, username, password, self._open_session(user_id)
+
+    def _open_session(self, user_id):
+        """A new session of the player, ending the one before; only its hash is kept."""
+        token = secrets.token_urlsafe(TOKEN_BYTES)
+        self._db.execute("INSERT INTO sessions (user_id, token_hash) VALUES (?, ?) "
+                         "ON CONFLICT (user_id) DO UPDATE SET token_hash = excluded.token_hash",
+                         (user_id, _token_hash(token)))
+        return token
+
+    def session_holds(self, user_id, token):
+        """True when token is the player's current session."""
+        if not token:
+            return False
+        with self._lock:
+            row = self._db.execute("SELECT token_hash FROM sessions WHERE user_id = ?", (user_id,)).fetchone()
+        return row is not None and hmac.compare_digest(row[0], _token_hash(token))
 
     def _find(self, username):
         return self._db.execute(
@@ -239,27 +296,41 @@ class Store:
             self._set(user_id, "client", "ver", version[:32])
 
     def new_data(self, user_id, now):
-        """Starts the player over with the first-run values (nickname and avatar stay)."""
+        """Starts a player who has no data yet with the first-run values, every table of
+        the player included (the topic modules' start_over_hooks). A player with data
+        keeps it: the answer is the stored data, so a second device never wipes it."""
         with self._lock, self._db:
             self._account(user_id)
-            self._db.execute(
-                "DELETE FROM player_values WHERE user_id = ? AND grp NOT IN ('client', 'netdata') "
-                "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang'))", (user_id,))
-            first_run = {
-                "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1, "jinbi": 0, "zuanshi": 10},
-                                 **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
-                "daoju": {str(n): 0 if n == 3 else 1 for n in range(1, 8)},
-                "chuju": {str(n): 0 for n in range(1, 15)},
-                "cailiao": {str(n): stock for n, stock in self._tables.ingredients.items()},
-                "guanka_xing": {"1": 0},
-                "zhuangyuan": {"zhuanyuan_num_level": 1, "zhuanyuan_sudu_level": 1},
-                "shenmi": {"shenmiid": 0, "shenmijiange": 10800},
-            }
-            for group, members in first_run.items():
-                for member, value in members.items():
-                    self._set(user_id, group, member, value)
-            self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
+            has_data = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ?", (user_id,)).fetchone()[0]
+            if not has_data:
+                self._start_over(user_id)
+        if has_data:
+            print("gameserver: player %d asked to start over but has data; the stored data is answered" % user_id,
+                  file=sys.stderr, flush=True)
         return self.data(user_id, now)
+
+    def _start_over(self, user_id):
+        # The nickname and avatar stay, and so do the client version and VIP experience.
+        self._db.execute(
+            "DELETE FROM player_values WHERE user_id = ? AND grp != 'client' "
+            "AND NOT (grp = 'netdata' AND member = 'vipjinyan') "
+            "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang'))", (user_id,))
+        first_run = {
+            "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1, "jinbi": 0, "zuanshi": 10},
+                             **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
+            "daoju": {str(n): 0 if n == 3 else 1 for n in range(1, 8)},
+            "chuju": {str(n): 0 for n in range(1, 15)},
+            "cailiao": {str(n): stock for n, stock in self._tables.ingredients.items()},
+            "guanka_xing": {"1": 0},
+            "zhuangyuan": {"zhuanyuan_num_level": 1, "zhuanyuan_sudu_level": 1},
+            "shenmi": {"shenmiid": 0, "shenmijiange": 10800},
+        }
+        for group, members in first_run.items():
+            for member, value in members.items():
+                self._set(user_id, group, member, value)
+        for hook in self.start_over_hooks:
+            hook(self._db, user_id)
+        self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
 
     def data(self, user_id, now):
         with self._lock:
@@ -376,16 +447,34 @@ class Store:
                 "SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since, friend_id", (user_id,))]
 
     def make_friends(self, first, second, now):
-        """Both players become each other's friends; any request between them is spent."""
+        """Both players become each other's friends; any request between them is spent.
+        Refused when either has no room left."""
         if first == second:
             raise Refused("不能加自己为好友")
         with self._lock, self._db:
             self._account(first)
             self._account(second)
-            for one, other in ((first, second), (second, first)):
-                self._db.execute("INSERT OR IGNORE INTO friends (user_id, friend_id, since) VALUES (?, ?, ?)",
-                                 (one, other, now))
-                self._db.execute("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", (one, other))
+            self.befriend(self._db, first, second, now)
+
+    def friends_limit(self, db, user_id):
+        """30 friends, plus the allowance of the VIP level the player last uploaded."""
+        vip = uploaded_value(db, user_id, "vip_level") or 0
+        return FRIENDS_LIMIT + self.vip_friends.get(vip, 0)
+
+    @staticmethod
+    def friend_count(db, user_id):
+        return db.execute("SELECT COUNT(*) FROM friends WHERE user_id = ?", (user_id,)).fetchone()[0]
+
+    def befriend(self, db, first, second, now):
+        """make_friends inside a transaction; Refused, with nothing changed, when either
+        player would pass the friends limit."""
+        if db.execute("SELECT 1 FROM friends WHERE user_id = ? AND friend_id = ?", (first, second)).fetchone() is None:
+            for one in (first, second):
+                if self.friend_count(db, one) >= self.friends_limit(db, one):
+                    raise Refused("好友数量已达上限")
+        for one, other in ((first, second), (second, first)):
+            db.execute("INSERT OR IGNORE INTO friends (user_id, friend_id, since) VALUES (?, ?, ?)", (one, other, now))
+            db.execute("DELETE FROM friend_requests WHERE from_id = ? AND to_id = ?", (one, other))
 
     def remove_friend(self, user_id, friend_id):
         """Ends the friendship on both sides; False when there was none."""

@@ -22,7 +22,8 @@ def _int(text, default=0):
 
 class Tables:
     """Ingredient stocks of a new player (row 1 of the garden capacity table, the two
-    soup bases at 100) and the number of map chests."""
+    soup bases at 100), the number of map chests and the extra friends of each VIP
+    level ("viptq_6")."""
 
     def __init__(self, resources):
         self.resources = resources
@@ -32,3 +33,4 @@ class Tables:
             stock = _int(first.get("shicai%d" % ingredient)) if first is not None else 0
             self.ingredients[ingredient] = 100 if ingredient in (1, 2) else stock
         self.chests = len(_rows(resources, "ditubaoxiang"))
+        self.vip_friends = {_int(row.get("viplevel")): _int(row.get("viptq_6")) for row in _rows(resources, "viplevel")}

@@ -10,7 +10,7 @@ No payment exists here: a server started with --test-clock also answers
 import time
 
 import mail
-from store import Refused
+from store import Refused, short_of
 from tables import _int, _rows
 
 SCHEMA = """
@@ -120,10 +120,9 @@ class VipRewards:
         with self.store.transaction() as db:
             # The diamonds the player's last upload reported (the client takes the price
             # itself when the purchase is confirmed).
-            row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = 'gamedata' "
-                             "AND member = 'zuanshi'", (user_id,)).fetchone()
-            if row is not None and isinstance(row[0], int) and row[0] < price:
-                raise Refused("钻石不足")
+            short = short_of(db, user_id, zuanshi=price)
+            if short is not None:
+                raise Refused(short)
             db.execute("INSERT INTO value_pack_sales (user_id, gift, price, sold) VALUES (?, ?, ?, ?)",
                        (user_id, gift, price, now))
             mail.send_mail(db, user_id, PACK_TITLE, "%d:1" % gift, now)

@@ -30,7 +30,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/widgets/Widget.h"
-#include "game/CustomManage.h"
+#include "game/core/CustomManage.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/GLSurface.h"
 

@@ -130,13 +130,14 @@ void SimpleAudioEngine_objc::setEffectsVolume(float volume)
 
 int SimpleAudioEngine_objc::bufferForEffect(const std::string& filePath)
 {
-    if (_failedFiles.count(filePath) != 0) {
+    if (!_failedFiles.mayTry(filePath)) {
         return -1;
     }
     const int bufferId = _bufferManager->bufferForFile(filePath, true);
-    if (bufferId < 0 && _soundEngine->functioning()) {
-        engine::log("audio: effect %s does not load; it is not tried again", filePath.c_str());
-        _failedFiles.insert(filePath);
+    if (bufferId >= 0) {
+        _failedFiles.forget(filePath);
+    } else if (_soundEngine->functioning() && _failedFiles.failed(filePath)) {
+        engine::log("audio: effect %s does not load; it is tried again now and then", filePath.c_str());
     }
     return bufferId;
 }
@@ -182,11 +183,13 @@ void SimpleAudioEngine_objc::stopAllEffects()
 
 void SimpleAudioEngine_objc::preloadEffect(const std::string& filePath)
 {
+    _failedFiles.forget(filePath);
     bufferForEffect(filePath);
 }
 
 void SimpleAudioEngine_objc::unloadEffect(const std::string& filePath)
 {
+    _failedFiles.forget(filePath);
     _bufferManager->releaseBufferForFile(filePath);
 }
 

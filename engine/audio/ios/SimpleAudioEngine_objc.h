@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
+#include "engine/audio/LoadBackoff.h"
 #include "engine/audio/ios/SndAudioInterruptProtocol.h"
 
 namespace audio {
@@ -43,7 +43,7 @@ public:
     float effectsVolume() const;
     void setEffectsVolume(float volume);
     // The sound id, or kSndSoundNotPlayed when the file does not load. A file that
-    // failed to load once is not tried again.
+    // failed to load is tried again after a back-off (LoadBackoff).
     uint32_t playEffect(const std::string& filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
         float gain = 1.0f);
     void stopEffect(uint32_t soundId);
@@ -52,6 +52,7 @@ public:
     void pauseAllEffects();
     void resumeAllEffects();
     void stopAllEffects();
+    // Both let a file that failed be tried again at once; preloading tries it now.
     void preloadEffect(const std::string& filePath);
     void unloadEffect(const std::string& filePath);
     // A free-standing source for the file on group 0, or null. Autoreleased.
@@ -68,13 +69,14 @@ public:
 private:
     SimpleAudioEngine_objc() = default;
     bool init();
-    // The loaded buffer of the file, loading it on first use; -1 when it does not load.
+    // The loaded buffer of the file, loading it on first use; -1 when it does not load
+    // or waits out its back-off.
     int bufferForEffect(const std::string& filePath);
 
     SndAudioManager* _audioManager = nullptr; // retained
     SndSoundEngine* _soundEngine = nullptr;   // retained
     std::unique_ptr<SndBufferManager> _bufferManager;
-    std::unordered_set<std::string> _failedFiles;
+    LoadBackoff _failedFiles;
     bool _mute = false;
     bool _enabled = true;
 };

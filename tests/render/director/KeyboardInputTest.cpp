@@ -1,16 +1,20 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/EventKeyboard.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/IMEDelegate.h"
 #include "engine/core/KeyboardNotificationInfo.h"
 #include "engine/platform/ios/EngEAGLView.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/TextFieldTTF.h"
+#include "engine/widgets/TextField.h"
+#include "engine/widgets/UICCTextField.h"
 #include "hostkit/SdlInput.h"
 #include "tests/render/director/DirectorFixture.h"
 #include "tests/support/SdlEvents.h"
@@ -125,6 +129,55 @@ TEST_F(KeyboardInputTest, ATextFieldIsTypedIntoUntilReturn)
     EXPECT_EQ(field->getString(), "ab");
     EXPECT_FALSE(surface()->isTextInputActive());
     EXPECT_FALSE(view()->getEAGLView()->isKeyboardShown());
+}
+
+// A field that holds the keyboard goes without giving it back first (its screen dropped
+// it, it never entered a scene): the keyboard closes with it, and the next field's keyboard
+// opens with its notifications and gets the typing.
+TEST_F(KeyboardInputTest, AFieldDestroyedWithTheKeyboardClosesIt)
+{
+    const struct {
+        const char* name;
+        std::function<engine::Ref*()> make; // holds the keyboard; one reference, the caller's
+    } cases[] = {
+        {"a bare text field",
+            [] {
+                auto* field = new engine::TextFieldTTF();
+                field->initWithPlaceHolder("name", "", 20);
+                EXPECT_TRUE(field->attachWithIME());
+                return field;
+            }},
+        {"a text field widget outside any scene",
+            [] {
+                auto* field = new engine::ui::TextField();
+                field->init();
+                field->attachWithIME();
+                EXPECT_TRUE(field->getTextFieldRenderer()->isAttachedWithIME());
+                return field;
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receiver receiver(&log);
+        engine::Ref* gone = c.make();
+        followTheSurface();
+        log.clear();
+        gone->release();
+        followTheSurface();
+        EXPECT_FALSE(surface()->isTextInputActive());
+        EXPECT_FALSE(engine::IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME());
+        EXPECT_EQ(log, (Log{"willHide 0,0,0,0 0,0,0,0", "didHide 0,0,0,0 0,0,0,0"}));
+
+        log.clear();
+        engine::TextFieldTTF* next = engine::TextFieldTTF::create("next", "", 20);
+        ASSERT_TRUE(next->attachWithIME());
+        followTheSurface();
+        input.handle(sdlText("ok"));
+        EXPECT_EQ(log, (Log{"willShow 0,0,0,0 0,0,0,0", "didShow 0,0,0,0 0,0,0,0"}));
+        EXPECT_EQ(next->getString(), "ok");
+        next->detachWithIME();
+        followTheSurface();
+    }
 }
 
 TEST_F(KeyboardInputTest, EscapeReachesTheSceneAsTheBackKey)

@@ -143,6 +143,44 @@ TEST_F(SliderTest, DraggingTheBallSetsThePercentAndEndsAsEnded)
     EXPECT_TRUE(slider->getSlidBallNormalRenderer()->isVisible());
 }
 
+// Every release of a grabbed ball ends as ENDED, wherever the finger is: the drag has
+// already set the value, and a listener that keeps the value on ENDED must keep it. Only
+// a touch the system takes away ends as CANCELED.
+TEST_F(SliderTest, AReleaseAnywhereEndsAsEndedAndOnlyASystemCancelAsCanceled)
+{
+    const struct {
+        const char* name;
+        std::vector<Vec2> moves; // after the grab at 37 %
+        Phase last;
+        Vec2 at;
+        int percent;
+        const char* ending;
+    } cases[] = {
+        {"released on the ball", {Vec2(100 + 120, 105)}, Phase::ENDED, Vec2(100 + 120, 105), 60, "ENDED"},
+        {"released far above the bar", {Vec2(100 + 120, 140)}, Phase::ENDED, Vec2(100 + 120, 400), 60, "ENDED"},
+        {"released past the bar's end", {Vec2(100 + 260, 105)}, Phase::ENDED, Vec2(100 + 300, 105), 100, "ENDED"},
+        {"released away without a move", {}, Phase::ENDED, Vec2(600, 400), 37, "ENDED"},
+        {"taken by the system", {Vec2(100 + 120, 140)}, Phase::CANCELLED, Vec2(100 + 120, 140), 60, "CANCELED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Slider* slider = placeSlider();
+        slider->setPercent(37);
+        renderScene();
+        touch(Phase::BEGAN, 100 + 75.8f, 105);
+        for (const Vec2& move : c.moves) {
+            touch(Phase::MOVED, move.x, move.y);
+        }
+        recorder->events.clear();
+        touch(c.last, c.at.x, c.at.y);
+        EXPECT_EQ(recorder->events, std::vector<std::string>{c.ending});
+        EXPECT_EQ(slider->getPercent(), c.percent);
+        EXPECT_TRUE(slider->getSlidBallNormalRenderer()->isVisible());
+        EXPECT_FALSE(slider->getSlidBallPressedRenderer()->isVisible());
+        slider->removeFromParent();
+    }
+}
+
 TEST_F(SliderTest, OnlyTheBallCanBeGrabbed)
 {
     Slider* slider = placeSlider();

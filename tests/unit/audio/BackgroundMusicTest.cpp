@@ -255,7 +255,9 @@ TEST_F(BackgroundMusicTest, ARefusedReactivationIsRetriedOnTheSchedulerWithoutWa
     hostkit::AudioSession::sharedInstance().refuseActivations(2);
     const auto before = Clock::now();
     audio->endInterruption();
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
+    // Blocking for even one retry interval (0.5 s) would show; a loaded machine's
+    // scheduling jitter would not.
+    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(450));
     EXPECT_EQ(alcGetCurrentContext(), audio->soundEngine()->openALContext());
     EXPECT_FALSE(audio->audioSessionActive());
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
+#include "engine/audio/LoadBackoff.h"
 #include "engine/audio/ios/SndAudioManager.h"
 #include "engine/audio/ios/SndBufferManager.h"
 #include "engine/audio/ios/SndSoundSource.h"
@@ -58,7 +60,7 @@ TEST_F(AudioStackTest, AnEffectByNameIsDecodedOnceAndPlayedOnGroupZero)
     EXPECT_FALSE(isPlaying(second));
 }
 
-TEST_F(AudioStackTest, AMissingEffectIsLoggedOnceAndNotLookedForAgain)
+TEST_F(AudioStackTest, AMissingEffectIsLoggedOnceAndNotLookedForAtEveryPlay)
 {
     testing::internal::CaptureStdout();
     EXPECT_EQ(facade()->playEffect("sounds/later.wav"), kSndSoundNotPlayed);
@@ -68,8 +70,88 @@ TEST_F(AudioStackTest, AMissingEffectIsLoggedOnceAndNotLookedForAgain)
     addResource("sounds/later.wav", audiotest::toneWave(100, 1, 8000));
     testing::internal::CaptureStdout();
     EXPECT_EQ(facade()->playEffect("sounds/later.wav"), kSndSoundNotPlayed);
-    facade()->preloadEffect("sounds/later.wav");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Plays of an effect that does not load until `fixed` plays have been made (from 1);
+// answers the first play that sounded, or 0.
+int firstSoundingPlay(audio::SimpleAudioEngine* facade, const std::string& name, int fixed,
+    const std::function<void()>& fix, int plays)
+{
+    for (int play = 1; play <= plays; ++play) {
+        if (play == fixed) {
+            fix();
+        }
+        if (isSoundId(facade->playEffect(name))) {
+            return play;
+        }
+    }
+    return 0;
+}
+
+// A failure may pass (a full buffer table, an OpenAL error, a file still being written):
+// the effect comes back after a while, without being tried at every play meanwhile.
+TEST_F(AudioStackTest, AnEffectThatFailedIsTriedAgainAfterABackOff)
+{
+    const std::string good = audiotest::toneWave(100, 1, 8000);
+    const struct {
+        const char* name;
+        std::string first; // "" for no file at all
+    } cases[] = {
+        {"sounds/torn.wav", good.substr(0, 60)},
+        {"sounds/absent.wav", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.first.empty()) {
+            addResource(c.name, c.first);
+        }
+        testing::internal::CaptureStdout();
+        // Still failing after 40 plays: tried a few times, far fewer than played.
+        const int sounded = firstSoundingPlay(facade(), c.name, 41, [&] { addResource(c.name, good); }, 80);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_GT(sounded, 41);
+        EXPECT_LE(sounded, 41 + audio::LoadBackoff::kMaxWait);
+        if (!c.first.empty()) {
+            size_t tries = 0;
+            for (size_t at = log.find("torn.wav: truncated"); at != std::string::npos;
+                 at = log.find("torn.wav: truncated", at + 1)) {
+                ++tries;
+            }
+            EXPECT_GE(tries, 2u) << log;
+            EXPECT_LE(tries, 8u) << log;
+        }
+    }
+}
+
+// Preloading or unloading an effect is asking for it on purpose: the next play tries it.
+TEST_F(AudioStackTest, PreloadOrUnloadLetsAFailedEffectBeTriedAtOnce)
+{
+    const std::string good = audiotest::toneWave(100, 1, 8000);
+    const struct {
+        const char* name;
+        std::string first; // "" for no file at all
+        void (audio::SimpleAudioEngine::*call)(const std::string&);
+    } cases[] = {
+        {"sounds/torn1.wav", good.substr(0, 60), &audio::SimpleAudioEngine::preloadEffect},
+        {"sounds/torn2.wav", good.substr(0, 60), &audio::SimpleAudioEngine::unloadEffect},
+        {"sounds/absent1.wav", "", &audio::SimpleAudioEngine::preloadEffect},
+        {"sounds/absent2.wav", "", &audio::SimpleAudioEngine::unloadEffect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.first.empty()) {
+            addResource(c.name, c.first);
+        }
+        testing::internal::CaptureStdout();
+        for (int play = 0; play < 5; ++play) {
+            EXPECT_EQ(facade()->playEffect(c.name), kSndSoundNotPlayed);
+        }
+        testing::internal::GetCapturedStdout();
+        addResource(c.name, good);
+        (facade()->*c.call)(c.name);
+        EXPECT_TRUE(isSoundId(facade()->playEffect(c.name)));
+    }
 }
 
 TEST_F(AudioStackTest, ACorruptEffectIsRefusedWithItsReasonOnce)

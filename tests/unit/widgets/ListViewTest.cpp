@@ -227,6 +227,11 @@ TEST_F(ListViewTest, TouchesReportTheItemTheyBeganAndEndedOn)
         EXPECT_EQ(view->getCurSelectedIndex(), c.selected);
         frames(60);
     }
+    // A touch the system cancels is no tap on its row.
+    itemEvents.clear();
+    touch(Phase::BEGAN, 200, 185);
+    touch(Phase::CANCELLED, 200, 185);
+    EXPECT_EQ(itemEvents, std::vector<std::string>{"START"});
     EXPECT_EQ(badge->getParent(), second);
     EXPECT_EQ(view->getIndex(stray), -1);
 }

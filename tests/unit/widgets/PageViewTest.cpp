@@ -164,6 +164,38 @@ TEST_F(PageViewTest, ASidewaysDragOnAButtonTurnsThePageAndCancelsThePress)
     EXPECT_EQ(events, (std::vector<std::string>{"BEGAN", "MOVED", "MOVED", "ENDED"}));
 }
 
+// The window lost focus mid-swipe: the system cancels the touch on the button it began on.
+// The pages settle as after a release instead of staying between two pages.
+TEST_F(PageViewTest, ASystemCancelMidSwipeLetsThePagesSettle)
+{
+    const struct {
+        const char* name;
+        float dx;
+        ptrdiff_t page;
+        std::vector<float> xs;
+    } cases[] = {
+        {"a third of the way to the next page", -100, 1, {-300, 0, 300}},
+        {"less than a sixth: back", -30, 0, {0, 300, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageView* view = pages();
+        Widget* button = addWidget(view->getPage(0), 150, 100, 80, 40);
+        events.clear();
+        turns.clear();
+        record(button);
+        drag(Vec2(250, 200), Vec2(250 + c.dx, 200), 4, false);
+        ASSERT_FLOAT_EQ(pageXs(view).front(), c.dx);
+        touch(Phase::CANCELLED, 250 + c.dx, 200);
+        EXPECT_EQ(events.back(), "CANCELED");
+        frames(13);
+        EXPECT_EQ(view->getCurPageIndex(), c.page);
+        EXPECT_EQ(pageXs(view), c.xs);
+        EXPECT_EQ(turns, std::vector<std::string>{"TURNING"});
+        view->removeFromParent();
+    }
+}
+
 TEST_F(PageViewTest, AListInsideAPageHandsASidewaysDragToThePages)
 {
     PageView* view = pages();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,39 @@ TEST_F(ScrollViewTest, ADragAcrossAChildScrollsAndCancelsItsPress)
     }
 }
 
+// The window lost focus mid-drag: the system cancels the touch on the row it began on,
+// and the list must not stay pulled past its end until the next touch.
+TEST_F(ScrollViewTest, ASystemCancelOnAChildLetsThePulledListComeBack)
+{
+    const struct {
+        const char* name;
+        Vec2 to; // from the press on the row at (200, 150)
+        bool topEdge; // which edge comes back: the top to the view's top, or the bottom to 0
+    } cases[] = {
+        {"pulled down past the top", Vec2(200, 60), true},
+        {"pulled up past the bottom", Vec2(200, 190), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollView* view = window(Direction::VERTICAL, Size(200, 130));
+        view->setBounceEnabled(true);
+        // The row's centre sits at y 150 in the scene with the content's top shown.
+        Widget* button = addWidget(view, 100, 80, 180, 40);
+        events.clear();
+        record(button);
+        drag(Vec2(200, 150), c.to, 4, false);
+        const engine::ui::Layout* inner = view->getInnerContainer();
+        ASSERT_GT(std::fabs(c.topEdge ? inner->getTopBoundary() - 100 : inner->getBottomBoundary()), 5.0f);
+        touch(Phase::CANCELLED, c.to.x, c.to.y);
+        EXPECT_EQ(events.back(), "CANCELED");
+        EXPECT_TRUE(view->isBouncing());
+        frames(15);
+        EXPECT_FALSE(view->isBouncing());
+        EXPECT_FLOAT_EQ(c.topEdge ? inner->getTopBoundary() : inner->getBottomBoundary() + 100, 100);
+        view->removeFromParent();
+    }
+}
+
 // Records the moves a view hands on to the container around it.
 class OuterContainer : public Layout {
 public:
@@ -326,8 +360,9 @@ TEST_F(ScrollViewTest, TheScrollLockHandsCrossDragsToTheOuterContainer)
         // Committed after 20 vertical points: sideways moves later stay with the view.
         {"vertical view, committed first", Direction::VERTICAL, {{1, 25}, {60, 25}, {90, 25}}, 0},
         {"horizontal view, drag right commits", Direction::HORIZONTAL, {{15, 0}, {15, 40}, {15, 80}}, 0},
-        // A drag to the left never commits: turning vertical hands the rest on.
-        {"horizontal view, drag left", Direction::HORIZONTAL, {{-15, 0}, {-15, 25}, {-15, 40}, {-15, 60}}, 2},
+        {"horizontal view, drag left commits", Direction::HORIZONTAL, {{-15, 0}, {-15, 25}, {-15, 40}, {-15, 60}}, 0},
+        // Mostly vertical before 10 points sideways: handed on from the next move on.
+        {"horizontal view, vertical drag", Direction::HORIZONTAL, {{-3, 9}, {-15, 25}, {-15, 40}}, 2},
         {"both ways never locks", Direction::BOTH, {{-15, 0}, {-15, 25}, {-15, 60}}, 0},
     };
     for (const auto& c : cases) {
@@ -341,6 +376,28 @@ TEST_F(ScrollViewTest, TheScrollLockHandsCrossDragsToTheOuterContainer)
         }
         touch(Phase::ENDED, 200 + c.moves.back().x, 150 + c.moves.back().y);
         EXPECT_EQ(outer->movesHandedOn, c.handedOn);
+        outer->removeFromParent();
+    }
+}
+
+// A map dragged towards its later levels: the finger starts aslant, then turns partly
+// vertical. The view follows either way alike, and hands nothing to the container around.
+TEST_F(ScrollViewTest, AHorizontalViewFollowsAnAslantDragEitherWay)
+{
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0 ? "to the right" : "to the left");
+        OuterContainer* outer = OuterContainer::create();
+        scene->addChild(outer);
+        ScrollView* view = window(Direction::HORIZONTAL, Size(600, 100), outer);
+        view->jumpToPercentHorizontal(50);
+        const float start = innerPosition(view).x;
+        touch(Phase::BEGAN, 200, 150);
+        for (const Vec2& move : {Vec2(11, -3), Vec2(14, -20), Vec2(40, -25), Vec2(75, -30)}) {
+            touch(Phase::MOVED, 200 + side * move.x, 150 + move.y);
+            EXPECT_NEAR(innerPosition(view).x - start, side * move.x, 1e-3);
+        }
+        touch(Phase::ENDED, 200 + side * 75, 120);
+        EXPECT_EQ(outer->movesHandedOn, 0);
         outer->removeFromParent();
     }
 }

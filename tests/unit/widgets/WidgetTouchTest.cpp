@@ -177,7 +177,8 @@ TEST_F(WidgetTouchTest, FunctionCallbackRunsBeforeTheSelector)
             "selector:CANCELED"}));
 }
 
-TEST_F(WidgetTouchTest, ParentsHearTheirChildrensTouchesButNotTheSystemCancel)
+// A system cancel reaches the parents too, so that containers end the drag.
+TEST_F(WidgetTouchTest, ParentsHearTheirChildrensTouchesAndTheSystemCancel)
 {
     std::vector<std::string> seen;
     ContainerWidget* outer = ContainerWidget::create(&seen, false);
@@ -196,7 +197,7 @@ TEST_F(WidgetTouchTest, ParentsHearTheirChildrensTouchesButNotTheSystemCancel)
     EXPECT_EQ(seen,
         (std::vector<std::string>{"inner saw button:BEGAN", "outer saw button:BEGAN", "inner saw button:MOVED",
             "outer saw button:MOVED", "inner saw button:ENDED", "outer saw button:ENDED", "inner saw button:BEGAN",
-            "outer saw button:BEGAN"}));
+            "outer saw button:BEGAN", "inner saw button:CANCELED", "outer saw button:CANCELED"}));
 }
 
 TEST_F(WidgetTouchTest, ClippingContainersHideTheirChildrenOutsideThemselves)

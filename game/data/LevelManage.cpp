@@ -1,0 +1,181 @@
+#include "game/data/LevelManage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/__Dictionary.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
+
+namespace {
+
+std::vector<std::string> splitPieces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(';', start);
+        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty()) {
+            pieces.push_back(piece);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// What a level needs to be playable: a clock that runs, guests that come at some pace,
+// star thresholds that rise, odds that are a percentage.
+constexpr int kDefaultTime = 90;
+constexpr int kMaxTime = 3600;
+constexpr float kMaxGuestInterval = 600.0f;
+const std::vector<float> kDefaultGuestInterval = {7.0f, 11.0f};
+
+int checked(const engine::__Dictionary& row, const char* column, int value, int low, int high, int fallback)
+{
+    if (value >= low && value <= high) {
+        return value;
+    }
+    engine::log("%s: %d is outside %d..%d; %d is used", SXml::cellName(row, column).c_str(), value, low, high,
+        fallback);
+    return fallback;
+}
+
+void checkGuestInterval(const engine::__Dictionary& row, LevelData& level)
+{
+    for (const float seconds : level.gukesuduList) {
+        if (!std::isfinite(seconds) || seconds <= 0.0f || seconds > kMaxGuestInterval) {
+            engine::log("%s: \"%s\" holds an interval outside 0..%g s; %g;%g is used",
+                SXml::cellName(row, "gukesudu").c_str(), level.gukesudu.c_str(), static_cast<double>(kMaxGuestInterval),
+                static_cast<double>(kDefaultGuestInterval[0]), static_cast<double>(kDefaultGuestInterval[1]));
+            level.gukesuduList = kDefaultGuestInterval;
+            return;
+        }
+    }
+}
+
+void checkStarThresholds(const engine::__Dictionary& row, LevelData& level)
+{
+    if (level.pingjia1 <= level.pingjia2 && level.pingjia2 <= level.pingjia3) {
+        return;
+    }
+    engine::log("%s to pingjia3: the thresholds %d, %d, %d do not rise; they are sorted",
+        SXml::cellName(row, "pingjia1").c_str(), level.pingjia1, level.pingjia2, level.pingjia3);
+    int thresholds[] = {level.pingjia1, level.pingjia2, level.pingjia3};
+    std::sort(std::begin(thresholds), std::end(thresholds));
+    level.pingjia1 = thresholds[0];
+    level.pingjia2 = thresholds[1];
+    level.pingjia3 = thresholds[2];
+}
+
+} // namespace
+
+bool LevelManage::init()
+{
+    _levels.clear();
+    const SXml* table = SXmlManage::getInstance()->getXml(kTable);
+    if (table == nullptr) {
+        return false;
+    }
+    for (const engine::__Dictionary* row : table->rows()) {
+        _levels.push_back(readLevel(*row));
+    }
+    return true;
+}
+
+LevelData LevelManage::readLevel(const engine::__Dictionary& row)
+{
+    LevelData level;
+    level.guanka_id = SXml::cellInt(row, "guanka_id");
+    level.shijian = checked(row, "shijian", SXml::cellInt(row, "shijian", kDefaultTime), 1, kMaxTime, kDefaultTime);
+    level.tiaojian_jinbi = SXml::cellInt(row, "tiaojian_jinbi");
+    level.tiaojianhaoping = SXml::cellInt(row, "tiaojianhaoping");
+    level.tiaojian_chaping = SXml::cellInt(row, "tiaojian_chaping");
+    // The last goal column with a value wins; a row without one has no goal of its own.
+    const int goals[] = {level.tiaojian_jinbi, level.tiaojianhaoping, level.tiaojian_chaping};
+    for (int kind = 1; kind <= 3; ++kind) {
+        if (goals[kind - 1] > 0) {
+            level.goalKind = kind;
+            level.goalTarget = goals[kind - 1];
+        }
+    }
+    if (level.goalKind == 0) {
+        engine::log("level %d has no goal", level.guanka_id);
+    }
+    level.pingjia1 = SXml::cellInt(row, "pingjia1");
+    level.pingjia2 = SXml::cellInt(row, "pingjia2");
+    level.pingjia3 = SXml::cellInt(row, "pingjia3");
+    checkStarThresholds(row, level);
+    level.huoguoleixing = SXml::cellText(row, "huoguoleixing");
+    level.huoguoList = splitInts(level.huoguoleixing);
+    const std::string yiboguai = SXml::cellText(row, "yiboguai");
+    level.hasYiboguai = !yiboguai.empty();
+    const std::vector<int> wave = splitInts(yiboguai);
+    level.yiboguai1 = wave.size() > 0 ? wave[0] : 0;
+    level.yiboguai2 = wave.size() > 1 ? wave[1] : 0;
+    level.gukesudu = SXml::cellText(row, "gukesudu");
+    level.gukesuduList = splitFloats(level.gukesudu);
+    checkGuestInterval(row, level);
+    level.NPCleixing = SXml::cellText(row, "NPCleixing");
+    level.npcList = splitInts(level.NPCleixing);
+    level.fuhuojinbi = SXml::cellInt(row, "fuhuojinbi");
+    level.kaiqileixing = SXml::cellInt(row, "kaiqileixing");
+    level.daweiwang = checked(row, "daweiwang", SXml::cellInt(row, "daweiwang"), 0, 100, 0);
+    level.guankaleixing = SXml::cellInt(row, "guankaleixing");
+    return level;
+}
+
+const LevelData& LevelManage::getLevelData(int n) const
+{
+    static const LevelData none;
+    if (n < 1 || static_cast<size_t>(n) > _levels.size()) {
+        engine::log("level %d is not in the level table (%zu levels)", n, _levels.size());
+        return none;
+    }
+    return _levels[static_cast<size_t>(n - 1)];
+}
+
+void LevelManage::getZhangjieGuanka(int chapter, std::vector<LevelData>& out) const
+{
+    out.clear();
+    for (const LevelData& level : _levels) {
+        if (level.guanka_id / 10 == chapter) {
+            out.push_back(level);
+        }
+    }
+}
+
+int LevelManage::getNextGuankaId(int id) const
+{
+    if (id == 59) {
+        return 60;
+    }
+    for (size_t i = 0; i < _levels.size(); ++i) {
+        if (_levels[i].guanka_id == id) {
+            return i + 1 < _levels.size() ? _levels[i + 1].guanka_id : 0;
+        }
+    }
+    return 0;
+}
+
+std::vector<int> LevelManage::splitInts(const std::string& text)
+{
+    std::vector<int> values;
+    for (const std::string& piece : splitPieces(text)) {
+        values.push_back(SXml::cellToInt(piece));
+    }
+    return values;
+}
+
+std::vector<float> LevelManage::splitFloats(const std::string& text)
+{
+    std::vector<float> values;
+    for (const std::string& piece : splitPieces(text)) {
+        values.push_back(SXml::cellToFloat(piece));
+    }
+    return values;
+}

@@ -1,0 +1,193 @@
+// The end of a level: the win test, the bonus coins, the closing sign and the stars.
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureAnimation.h"
+#include "engine/scene/BezierTo.h"
+#include "engine/scene/CallFunc.h"
+#include "engine/scene/CallFuncN.h"
+#include "engine/scene/DelayTime.h"
+#include "engine/scene/MoveTo.h"
+#include "engine/scene/Sequence.h"
+#include "game/core/ActionManage.h"
+#include "game/level/GameLayer.h"
+#include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/player/UserData.h"
+
+namespace {
+
+using engine::ui::Widget;
+
+const int kBonusCoins = 5;
+const int kBonusPerGuest = 100;
+const char* const kPassedBanner = "donghua_guoguan";
+
+// Where the widget stands, in world space.
+engine::Vec2 worldOf(const Widget* widget)
+{
+    if (widget == nullptr) {
+        return engine::Vec2::ZERO;
+    }
+    const engine::Node* parent = widget->getParent();
+    return parent != nullptr ? parent->convertToWorldSpace(widget->getPosition()) : widget->getPosition();
+}
+
+} // namespace
+
+bool GameLayer::isLevelWon(const LevelData& level, int coins, int satisfied, int unsatisfied)
+{
+    switch (level.goalKind) {
+    case 1:
+        return coins >= level.goalTarget;
+    case 2:
+        return satisfied >= level.goalTarget;
+    case 3:
+        return unsatisfied <= level.goalTarget;
+    default:
+        return true;
+    }
+}
+
+int GameLayer::starsFor(const LevelData& level, int coins)
+{
+    if (coins >= level.pingjia3) {
+        return 3;
+    }
+    return coins >= level.pingjia2 ? 2 : 1;
+}
+
+void GameLayer::endLevel()
+{
+    isPause = true;
+    const bool won = isLevelWon(levelData, coins, satisfied, unsatisfied);
+    engine::log("GameLayer: level %d %s: %d coins, %d satisfied, %d unsatisfied", levelData.guanka_id,
+        won ? "won" : "lost", coins, satisfied, unsatisfied);
+    if (!won) {
+        if (RootLayer* root = RootLayer::get()) {
+            root->showFuhuo(coins, satisfied, unsatisfied, levelData.guanka_id, levelData.goalKind);
+        }
+        return;
+    }
+    scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameLayer::feiJinBi), 1.5f);
+    playSound("guoguan", false);
+    if (Widget* pot = seek("Panel_huoguo")) {
+        pot->setTouchEnabled(true);
+    }
+    // A banner of an earlier win still showing goes first.
+    while (engine::Node* old = getChildByName(kPassedBanner)) {
+        old->removeFromParentAndCleanup(true);
+    }
+    if (editor::Armature* banner = editor::Armature::create("dqita")) {
+        banner->setName(kPassedBanner);
+        const engine::Size window = engine::Director::getInstance()->getWinSize();
+        banner->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
+        addChild(banner);
+        banner->getAnimation()->play("guoguan");
+    }
+}
+
+void GameLayer::feiJinBi(float)
+{
+    endBonus = std::max(satisfied - unsatisfied, 0) * kBonusPerGuest;
+    const Widget* happy = seek("Image_manyi_2");
+    const Widget* counter = seek("Image_jinbi_39");
+    const engine::Vec2 from = worldOf(happy);
+    const engine::Vec2 to = worldOf(counter);
+    // The coins dip 60 below the happy icon halfway to the counter; both icons are taken
+    // in world space, as they sit in different panels of the HUD.
+    engine::BezierConfig path;
+    path.endPosition = convertToNodeSpace(to);
+    path.controlPoint_1 = convertToNodeSpace(engine::Vec2((from.x + to.x) / 2.0f, from.y - 60.0f));
+    path.controlPoint_2 = path.controlPoint_1;
+    for (int i = 0; i < kBonusCoins; ++i) {
+        editor::Armature* coin = ActionManage::getInstance()->addJinbiArmature(this, convertToNodeSpace(from), i);
+        if (coin == nullptr) {
+            // The landing still counts, so the closing sign comes down.
+            runAction(engine::Sequence::create(engine::DelayTime::create((i + 1) * 0.1f + 1.0f),
+                engine::CallFunc::create([this] { landBonusCoin(nullptr); }), nullptr));
+            continue;
+        }
+        playSound("jinbi", false);
+        coin->getAnimation()->play("djinbi_fei");
+        coin->setVisible(true);
+        coin->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+        coin->setTag(i + 1);
+        coin->runAction(engine::Sequence::create(engine::DelayTime::create((i + 1) * 0.1f),
+            engine::BezierTo::create(1.0f, path),
+            engine::CallFuncN::create([this](engine::Node* n) { landBonusCoin(n); }),
+            engine::CallFunc::create([] {}), nullptr));
+    }
+}
+
+void GameLayer::landBonusCoin(engine::Node* node)
+{
+    if (auto* coin = dynamic_cast<editor::Armature*>(node)) {
+        coin->setScale(1.0f);
+        coin->getAnimation()->play("dxiushoujinbi");
+        coin->getAnimation()->setMovementEventCallFunc(
+            [](editor::Armature* armature, editor::MovementEventType type, const std::string&) {
+                if (type == editor::MovementEventType::COMPLETE || type == editor::MovementEventType::LOOP_COMPLETE) {
+                    armature->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+                    armature->removeFromParent();
+                }
+            });
+    }
+    coins += endBonus / kBonusCoins;
+    refresh();
+    landedCoins += 1;
+    if (landedCoins >= kBonusCoins) {
+        landedCoins = 0;
+        scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameLayer::update_dayang), 1.0f);
+    }
+}
+
+void GameLayer::update_dayang(float)
+{
+    while (engine::Node* banner = getChildByName(kPassedBanner)) {
+        banner->removeFromParentAndCleanup(true);
+    }
+    Widget* sign = seek("Image_dayang");
+    playSound("dayang", false);
+    if (sign == nullptr) {
+        showShengli();
+        return;
+    }
+    sign->setVisible(true);
+    engine::MoveTo* drop = engine::MoveTo::create(0.8f, sign->getPosition());
+    sign->setPositionY(sign->getPositionY() + 200.0f);
+    sign->runAction(
+        engine::Sequence::create(drop, engine::CallFunc::create([this] { showShengli(); }), nullptr));
+}
+
+void GameLayer::showShengli()
+{
+    const int stars = starsFor(levelData, coins);
+    const int levelId = levelData.guanka_id;
+    engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins);
+    UserData* player = UserData::getInstance();
+    const int old = player->getGuankaXing(levelId);
+    int reward = 2;
+    RootLayer* root = RootLayer::get();
+    if (stars > old) {
+        player->setGuankaXing(levelId, stars);
+        // First clear of the highest unlocked level; the last level stays the highest, so
+        // only its first win (no stars before) pays the first-clear reward.
+        const int played = player->getDangqianGuanka();
+        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || old == 0)) {
+            player->setGuankaTh(std::min(player->getDangqianGuanka() + 1, UserData::kMaxLevel));
+            if (root != nullptr) {
+                root->refreshMenu();
+            }
+            reward = 5;
+        }
+    }
+    if (Widget* pot = seek("Panel_huoguo")) {
+        pot->setTouchEnabled(false);
+    }
+    if (root != nullptr) {
+        root->showGameOverWin(old, stars, coins - endBonus, satisfied, unsatisfied, levelId, reward);
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/core/Vec2.h"
+#include "engine/widgets/Widget.h"
+#include "game/core/MenuLayer.h"
+
+namespace editor {
+class Armature;
+} // namespace editor
+
+namespace engine {
+class Ref;
+namespace ui {
+class CheckBox;
+} // namespace ui
+} // namespace engine
+
+class SXml;
+
+// The result pop-up of a level. A won level shows its stars one by one; both results
+// count the score up line by line (coins earned, pleased guests, displeased guests, the
+// VIP bonus) into a total that is banked as coins, with one prop 7; the first three-star
+// win of a level then opens the level's chest. The end buttons lead to the main menu or
+// to the level start of the same level.
+//
+// Every widget comes from the layout by name; a widget the layout lacks is logged and
+// skipped, and the flow goes on without it.
+class GameOverLayer : public MenuLayer {
+public:
+    static constexpr const char* kWonLayout = "SavlenUI_shengli01.ExportJson";
+    static constexpr const char* kLostLayout = "SavlenUI_shibai01.ExportJson";
+    static constexpr const char* kPrizeTable = "xml/prize.xml";
+    static constexpr const char* kChestArmatureFile = "animation/dbaoxiang.ExportJson";
+    static constexpr int kPrizeRows = 36;
+    static constexpr int kCoinPrize = 209;
+    static constexpr int kDoubleCost = 8;
+    static constexpr int kFirstChestPrize = 6;
+    static constexpr int kGivenProp = 7;
+    static constexpr int kMaxPrizes = 3;
+
+    static GameOverLayer* create();
+
+    GameOverLayer();
+    ~GameOverLayer() override;
+
+    bool init() override;
+
+    // An int property kept for the screens' common shape; nothing reads it.
+    virtual int getType() const { return type; }
+    virtual void setType(int value) { type = value; }
+
+    // Fills the pop-up and starts its flow. The won path passes failKind 0; the lost
+    // path passes 0 for oldStars, stars and staminaReward.
+    void initLayer(int oldStars, bool won, int stars, int jinbiFen, int satisfied, int unsatisfied, int guankaId,
+        int staminaReward, int failKind);
+    // Every button of the pop-up; acts on ENDED.
+    void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType touchType);
+    // The star flow (won) and the lost flow; both start the count-up.
+    void cgliucheng();
+    void sbliucheng();
+    // One frame of the count-up.
+    void update_fenshu(float dt);
+    // A copy of a finished line flies into the total.
+    void feifenshu(engine::ui::Widget* line);
+    // The purse labels follow the player's diamonds and coins.
+    void update_huobi(float dt);
+
+    // The level chest: set up after the count-up, opened at the end of the set-up.
+    void initBaoxiang();
+    void KaiQiBaoXiang();
+    // One draw from the prize table: a row 1 to 36, 0 when none is hit.
+    int chouBaoxiang();
+    // The row a draw r (0 to 99) hits: the first whose running sum of "odds" passes r;
+    // 0 when none does or there is no table.
+    static int prizeRowFor(const SXml* table, int r);
+    // The VIP bonus on a total: trunc(factor x total - total), never below 0.
+    static int vipBonusFor(float factor, int total);
+
+    // The first widget of that name in the pop-up's layout; null (not logged) when none.
+    engine::ui::Widget* getWidgetByName(const std::string& name) const;
+
+    // The pop-up's data; the chest fields serve the level chest.
+    int type = 1;
+    engine::ui::Widget* rootWidget = nullptr;           // a child
+    engine::ui::CheckBox* checkBoxBxzb = nullptr;       // in rootWidget's tree
+    engine::ui::Widget* buttonNext = nullptr;           // in rootWidget's tree
+    engine::ui::Widget* buttonCongwan = nullptr;        // in rootWidget's tree
+    engine::ui::Widget* buttonShibaiCongwan = nullptr;  // in rootWidget's tree
+    engine::ui::Widget* buttonGuanbi = nullptr;         // in rootWidget's tree
+    engine::ui::Widget* labelJinbiFen = nullptr;        // in rootWidget's tree
+    engine::ui::Widget* labelManyiFen = nullptr;        // in rootWidget's tree
+    engine::ui::Widget* labelBumanyiFen = nullptr;      // in rootWidget's tree
+    engine::ui::Widget* labelZongFen = nullptr;         // in rootWidget's tree
+    engine::ui::Widget* labelVipJiacheng = nullptr;     // in rootWidget's tree; its tag holds the bonus
+    bool isChongfuSanxing = false;
+    SXml* prizeXml = nullptr;                           // owned by the table cache
+    editor::Armature* baoxiangArmature = nullptr;       // a child of "Panel_zedang"
+    engine::ui::Widget* panelZedang = nullptr;          // in rootWidget's tree
+    std::array<int, kMaxPrizes> prizeIds{};
+    engine::Vec2 baoxiangPos;
+    std::array<engine::Vec2, kMaxPrizes> prizePos{};
+    int prizeCount = 0;
+    float fenshuTime = 0.0f;
+    int xingshu = 0;
+    int guankaId = 0;
+    int jinbiFen = 0;
+    int manyiFen = 0;
+    int bumanyiFen = 0;
+    int zongFen = 0;
+    int fenshuJieduan = 0;
+    bool isFenshuRun = true;
+    bool isWin = false;
+
+private:
+    void fillWon(int staminaReward);
+    void fillLost(int failKind);
+    void fillLines(int satisfied, int unsatisfied);
+    void showChestHint();
+    void starArrived(int n);
+    void startCountUp();
+    void unlockChest();
+    // Scale 0.1, shown, the count-up held while it grows to 1.3 and settles at 1.0.
+    void popIn(engine::ui::Widget* widget);
+    void startVipBonus();
+    void finishCountUp();
+    void showEndButtons();
+    // The chest's prize icon i for the drawn count: "Image_erzuobiao<i>" for two,
+    // "Image_prizewenli_<i>" for three.
+    engine::ui::Widget* prizeIcon(int i) const;
+    int prizeInt(int i, const char* column) const;
+    void grantPrize(int i, int amount);
+    void collect();
+    void collectDouble();
+    void endBaoxiang();
+    void closeTo(engine::ui::Widget* button, bool replay);
+    // A count label line that finished: its final text and tag, then its flight.
+    void endLine(engine::ui::Widget* line, const std::string& text, int tag);
+
+    // The named widget; null, logged, when the layout lacks it.
+    engine::ui::Widget* seek(const std::string& name) const;
+    void setShown(const std::string& name, bool shown) const;
+    void setText(const std::string& name, const std::string& text) const;
+    static void setLabel(engine::ui::Widget* widget, const std::string& text);
+    engine::ui::Widget* bindButton(const std::string& name);
+};

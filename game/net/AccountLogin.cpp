@@ -1,0 +1,224 @@
+#include "game/net/AccountLogin.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/__String.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "game/net/FormBody.h"
+#include "game/core/RootLayer.h"
+#include "game/net/NetReply.h"
+#include "game/net/ReplyObject.h"
+#include "game/data/SXmlManage.h"
+#include "game/player/UserData.h"
+#include "game/core/WaitOverlay.h"
+
+namespace {
+
+const char* const kStoredKey = "zhuce";
+const char* const kNameKey = "username";
+const char* const kPasswordKey = "password";
+const char* const kOldDataVersion = "12";
+
+bool plainByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool lengthFits(const std::string& text)
+{
+    const size_t length = text.size();
+    return length >= static_cast<size_t>(AccountLogin::kMinLength) &&
+        length <= static_cast<size_t>(AccountLogin::kMaxLength);
+}
+
+} // namespace
+
+bool AccountLogin::isPlainName(const std::string& name)
+{
+    for (const char c : name) {
+        if (!plainByte(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* AccountLogin::registrationError(const std::string& name, const std::string& password,
+    const std::string& repeated)
+{
+    if (!isPlainName(name)) {
+        return "yinwenhuoshuzi";
+    }
+    if (password != repeated) {
+        return "mimabuxiangdeng";
+    }
+    if (!lengthFits(name)) {
+        return "zhanghaochangdu";
+    }
+    if (!lengthFits(password)) {
+        return "mimachangdu";
+    }
+    return nullptr;
+}
+
+bool AccountLogin::hasStoredAccount()
+{
+    return UserData::getInstance()->getIntForKey(kStoredKey, 0) == 1;
+}
+
+std::string AccountLogin::storedName()
+{
+    return UserData::getInstance()->getStringForKey(kNameKey, "");
+}
+
+bool AccountLogin::sendLogin(const std::string& name, const std::string& password,
+    const NetManage::ResponseHandler& handler)
+{
+    const std::string body = FormBody()
+                                 .add("username", name)
+                                 .add("password", password)
+                                 .add("uuid", UserData::getInstance()->getUuid())
+                                 .str();
+    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), handler);
+}
+
+bool AccountLogin::sendStoredLogin(const NetManage::ResponseHandler& handler)
+{
+    const UserData* player = UserData::getInstance();
+    return sendLogin(player->getStringForKey(kNameKey, ""), player->getStringForKey(kPasswordKey, ""), handler);
+}
+
+bool AccountLogin::sendGuestLogin(const NetManage::ResponseHandler& handler)
+{
+    const std::string body = FormBody().add("uuid", UserData::getInstance()->getUuid()).str();
+    return NetManage::getInstance()->sendMessage(kGuestPath, body.c_str(), handler);
+}
+
+bool AccountLogin::sendRegistration(const std::string& name, const std::string& password, const std::string& mail,
+    const NetManage::ResponseHandler& handler)
+{
+    const std::string body = FormBody().add("username", name).add("password", password).add("mail", mail).str();
+    return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), handler);
+}
+
+NetManage::ResponseHandler AccountLogin::hidingOverlay(const NetManage::ResponseHandler& handler)
+{
+    return [handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+        WaitOverlay::getInstance()->hide();
+        handler(client, response);
+    };
+}
+
+std::unique_ptr<NetReply> AccountLogin::readReply(const char* path, engine::network::HttpResponse* response)
+{
+    WaitOverlay::getInstance()->hide();
+    if (response == nullptr) {
+        return nullptr;
+    }
+    const engine::network::HttpRequest* request = response->getHttpRequest();
+    if (request != nullptr && !request->getTag().empty()) {
+        engine::log("%s completed", request->getTag().c_str());
+    }
+    engine::log("response code: %ld", response->getResponseCode());
+    if (!response->isSucceed()) {
+        engine::log("response failed");
+        engine::log("error buffer: %s", response->getErrorBuffer());
+        prompt("lianjiechaoshi");
+        return nullptr;
+    }
+    const std::vector<char>& body = *response->getResponseData();
+    return std::make_unique<NetReply>(path, std::string(body.begin(), body.end()));
+}
+
+std::unique_ptr<NetReply> AccountLogin::readStatus(const char* path, engine::network::HttpResponse* response,
+    const char* refusalPrompt, int& status)
+{
+    std::unique_ptr<NetReply> reply = readReply(path, response);
+    if (reply == nullptr || !reply->status(status)) {
+        return nullptr;
+    }
+    if (status == 0) {
+        prompt(refusalPrompt);
+    }
+    return reply;
+}
+
+bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
+{
+    const ReplyObject account = answer.getObject("userData");
+    int userID = 0;
+    if (!account.getInt("userID", userID)) {
+        engine::log("login reply of %s names no user id: the login is not taken", kLoginPath);
+        return false;
+    }
+    UserData* player = UserData::getInstance();
+    player->setIntForKey(kStoredKey, 1);
+    const int before = player->getUserID();
+    player->setUserID(userID);
+    std::string text;
+    if (account.getString("username", text)) {
+        player->setStringForKey(kNameKey, text);
+    }
+    if (account.getString("password", text)) {
+        player->setStringForKey(kPasswordKey, text);
+    }
+    player->setIsLianwang(true);
+    std::string token;
+    if (!answer.getString("token", token) || token.empty()) {
+        engine::log("login reply of %s carries no session token: the server will refuse its requests", kLoginPath);
+    }
+    NetManage::getInstance()->setSessionToken(token);
+
+    // Data of version "12" holds values the server never saw: they stay to be uploaded.
+    if (keepVersion && player->getStringForKey("Version", "") == kOldDataVersion) {
+        player->login(false);
+        return true;
+    }
+    const bool anotherPlayer = userID != before;
+    bool fresh = anotherPlayer;
+    bool flag = false;
+    if (answer.getBool("newdata", flag)) {
+        fresh = flag;
+    } else if (answer.has("newdata")) {
+        fresh = false;
+    }
+    player->login(fresh, anotherPlayer && !fresh);
+    return true;
+}
+
+void AccountLogin::storeRegistered(const ReplyObject& answer)
+{
+    const ReplyObject account = answer.getObject("userData");
+    UserData* player = UserData::getInstance();
+    std::string text;
+    if (account.getString("username", text)) {
+        player->setStringForKey(kNameKey, text);
+    }
+    if (account.getString("password", text)) {
+        player->setStringForKey(kPasswordKey, text);
+    }
+    player->setIntForKey(kStoredKey, 1);
+}
+
+void AccountLogin::promptRefusal(const ReplyObject& answer, const char* fallbackKey)
+{
+    std::string message;
+    RootLayer* root = RootLayer::get();
+    if (answer.getString("message", message) && !message.empty() && root != nullptr) {
+        root->showPrompt(message.c_str(), nullptr, RootLayer::kPromptSeconds);
+        return;
+    }
+    prompt(fallbackKey);
+}
+
+void AccountLogin::prompt(const char* key)
+{
+    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
+    RootLayer* root = RootLayer::get();
+    if (text != nullptr && root != nullptr) {
+        root->showPrompt(text->getCString(), nullptr, RootLayer::kPromptSeconds);
+    }
+}

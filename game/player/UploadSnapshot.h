@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The player's values as last confirmed by the server (or as they were at load), one
+// per uploaded value, and the upload document of what changed since.
+class UploadSnapshot {
+public:
+    static constexpr int kProps = 8;
+    static constexpr int kUtensils = 15;
+    static constexpr int kIngredients = 13;
+    static constexpr int kLevels = 101;
+    static constexpr int kDecorations = 33;
+
+    // Indexed by id (props 0 to 7, utensils 0 to 14, ingredients 0 to 12, levels 0 to
+    // 100) and by decoration index (id - 2001); chest n at n - 1.
+    std::array<int, kProps> daoju{};
+    std::array<int, kUtensils> chuju{};
+    std::array<int, kIngredients> cailiao{};
+    std::array<int, kLevels> guankaXing{};
+    std::array<int, kDecorations> zhuangshiSecs{};
+    std::array<int, kDecorations> zhuangshiStart{};
+    std::vector<int> baoxiang;
+    int vipLevel = 0;
+    int tili = 0;
+    int guankaTh = 0;
+    // The highest level whose stars are uploaded (UserData::lastWonLevel).
+    int lastWonLevel = 0;
+    int jinbi = 0;
+    int touxiang = 0;
+    std::string name;
+    int allStars = 0;
+    int zuanshi = 0;
+
+    // The compact JSON object of the values of `now` that differ from this snapshot, in
+    // the server's order ("daoju", "chuju", "cailiao", "guanka_xing", "zhuangshi",
+    // "gamedata"; empty groups left out), and this snapshot takes those values. Stars go
+    // up to now.lastWonLevel: the highest unlocked level is still being won, except the
+    // last level once won.
+    // Empty when nothing differs.
+    std::string takeChanges(const UploadSnapshot& now);
+};

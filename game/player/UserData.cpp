@@ -1,0 +1,1309 @@
+#include "game/player/UserData.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+#include "engine/director/Director.h"
+#include "engine/platform/UserDefault.h"
+#include "hostkit/KeyValueDefaults.h"
+#include "game/net/FormBody.h"
+#include "game/core/GameRandom.h"
+#include "game/core/GameTools.h"
+#include "game/net/NetManage.h"
+#include "game/net/NetReply.h"
+#include "game/net/ReplyObject.h"
+#include "game/data/SXml.h"
+#include "game/player/StoredValueRanges.h"
+#include "game/data/SXmlManage.h"
+#include "game/core/VersionStrings.h"
+
+bool isEmailFlag = false;
+
+// The snapshot holds one value per id the player state keeps.
+static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUtensils == UserData::kUtensils
+        && UploadSnapshot::kIngredients == UserData::kIngredients
+        && UploadSnapshot::kDecorations == UserData::kDecorations && UploadSnapshot::kLevels == UserData::kSavedLevels,
+    "the upload snapshot and the player state disagree on their ranges");
+
+namespace {
+
+const char* const kWords = "xml/words.xml";
+const char* const kDecorationTable = "xml/zhuangshi.xml";
+const char* const kGardenCapacity = "xml/shoucaishu.xml";
+const char* const kGardenSpeed = "xml/shoucaisudu.xml";
+
+engine::UserDefault* store()
+{
+    return engine::UserDefault::getInstance();
+}
+
+std::string key(const char* format, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+int readInt(const std::string& name, int defaultValue)
+{
+    return store()->getIntegerForKey(name, defaultValue);
+}
+
+void writeInt(const std::string& name, int value)
+{
+    store()->setIntegerForKey(name, value);
+}
+
+// a + b held to the int range (stored counts come from outside and may be anything).
+int clampedSum(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+SXml* table(const char* path)
+{
+    return SXmlManage::getInstance()->getXml(path);
+}
+
+int tableInt(const char* path, int row, const std::string& column)
+{
+    const SXml* xml = table(path);
+    return xml != nullptr ? xml->getInt(row, column, 0) : 0;
+}
+
+template <class Visit>
+void forEachRow(const char* path, Visit visit)
+{
+    if (const SXml* xml = table(path)) {
+        for (const engine::__Dictionary* row : xml->rows()) {
+            visit(*row);
+        }
+    }
+}
+
+} // namespace
+
+UserData::UserData() = default;
+
+UserData::~UserData()
+{
+    stopUpload();
+}
+
+void UserData::afterCreate()
+{
+    loadShopTables();
+    requestTime();
+}
+
+void UserData::setDeviceClock(DeviceClock clock)
+{
+    _deviceClock = std::move(clock);
+}
+
+int UserData::deviceTime() const
+{
+    return _deviceClock ? _deviceClock() : GameTools::getCurrentTime();
+}
+
+void UserData::setRandomSource(RandomSource random)
+{
+    _random = std::move(random);
+}
+
+int UserData::randomValue() const
+{
+    return _random ? _random() : gameRand();
+}
+
+int UserData::newDeviceId()
+{
+    // Every install draws its own id; the largest matches the range the server knows.
+    std::random_device device;
+    std::uniform_int_distribution<int> draw(1, 9998 * 9998);
+    return draw(device);
+}
+
+// --- loading -------------------------------------------------------------------------------
+
+void UserData::init()
+{
+    StoredValueRanges::clamp(*hostkit::KeyValueDefaults::standardDefaults(),
+        StoredValueRanges::playerRanges(kProps, kUtensils, kIngredients, kSavedLevels, kMaxLevel));
+    uuid = readInt("uuid", newDeviceId());
+    writeInt("uuid", uuid);
+    serverTime = deviceTime();
+
+    daojuList.clear();
+    for (int id = 0; id < kProps; ++id) {
+        daojuList.push_back({id, readInt(key("daoju%d_num", id), id == 3 ? 0 : 1)});
+    }
+    chujuList.clear();
+    for (int id = 0; id < kUtensils; ++id) {
+        chujuList.push_back({id, readInt(key("chuju%d_level", id), 0)});
+    }
+    userID = readInt("userID", 0);
+    vipLevel = std::max(0, readInt("vip_level", 0));
+    loadedVipLevel = vipLevel;
+    tili = std::max(0, readInt("tili", kMaxTili));
+    guankaTh = std::clamp(readInt("guanka_th", 1), 1, kMaxLevel);
+    dangqianGuanka = guankaTh;
+    guankaXing.fill(0);
+    for (int level = 0; level < kSavedLevels; ++level) {
+        guankaXing[level] = readInt(key("guanka_%d", level), 0);
+    }
+    jinbi = getJinbi();
+    zuanshi = getZuanshi();
+    touXiang = std::clamp(readInt("UserTouXiang", randomValue() % kAvatars + 1), 1, kAvatars);
+    const SXml* words = table(kWords);
+    userName = store()->getStringForKey("user_name",
+        std::string(words != nullptr ? words->getCString("yonghumorenmingzi", "name", "") : ""));
+    isYinliaoYindao = store()->getBoolForKey("isyinliaoyindao", false);
+
+    loadDailyGifts();
+    everydayPay = 0;
+    isYinDao = false;
+
+    cailiaoList.clear();
+    for (int id = 0; id < kIngredients; ++id) {
+        const int count = readInt(key("shicai%d", id), tableInt(kGardenCapacity, 1, key("shicai%d", id)));
+        cailiaoList.push_back({id, id == 1 || id == 2 ? 100 : count});
+    }
+    loadDecorations();
+    rebuildYongyouZhuangshi();
+    loadMapChests();
+
+    zhuangyuanNumLevel = std::max(1, readInt("zhuanyuan_num_level", 1));
+    zhuangyuanSuduLevel = std::max(1, readInt("zhuanyuan_sudu_level", 1));
+    zhuangyuanList.clear();
+    for (int id = 0; id < kIngredients; ++id) {
+        zhuangyuanList.push_back({id, 0, 0, 0, 0});
+    }
+    updateZhuangyuanCost();
+
+    shenmiId = 0;
+    shenmiJiange = 10800;
+    shenmiGoods[0].fill(marketSlot());
+    loadVipRows();
+    snapshotUpload();
+    everydayType = serverTime / kDaySeconds % 3;
+    _loaded = true;
+    if (_timeUnanswered) {
+        _timeUnanswered = false;
+        onTimeResponse(NetState::Failed, nullptr);
+    }
+}
+
+void UserData::loadDailyGifts()
+{
+    everydaypayList.clear();
+    const SXml* gifts = table("xml/libaobiao.xml");
+    forEachRow("xml/richonglibao.xml", [&](const engine::__Dictionary& row) {
+        everydaypayData gift;
+        gift.id = SXml::cellInt(row, "id");
+        gift.needpay = SXml::cellInt(row, "needpay");
+        gift.value = SXml::cellInt(row, "value");
+        gift.wuping = SXml::cellInt(row, "wuping");
+        gift.content = gifts != nullptr ? gifts->getCString(gift.wuping, "content", "") : "";
+        gift.emailname = SXml::cellText(row, "emailname");
+        everydaypayList.push_back(gift);
+    });
+}
+
+void UserData::loadDecorations()
+{
+    zhuangshiList.clear();
+    const SXml* decorations = table(kDecorationTable);
+    for (int k = 1; k <= kDecorations; ++k) {
+        zhuangshiData decoration;
+        decoration.id = kFirstDecoration - 1 + k;
+        decoration.type = decorations != nullptr ? decorations->getInt(decoration.id, "type", 0) : 0;
+        decoration.secs = readInt(key("zhuangshi%d", k), 0);
+        decoration.start = readInt(key("hqzssj%d", k), 0);
+        zhuangshiList.push_back(decoration);
+    }
+}
+
+void UserData::loadMapChests()
+{
+    ditubaoxiangList.clear();
+    forEachRow("xml/ditubaoxiang.xml", [&](const engine::__Dictionary& row) {
+        ditubaoxiangData chest;
+        chest.id = SXml::cellInt(row, "id");
+        chest.needstars = SXml::cellInt(row, "needstars");
+        chest.zhuanshi = SXml::cellInt(row, "zhuanshi");
+        chest.state = readInt(key("baoxiang_%dzt", chest.id), 0);
+        ditubaoxiangList.push_back(chest);
+    });
+}
+
+void UserData::loadVipRows()
+{
+    vipList.clear();
+    forEachRow("xml/viplevel.xml", [&](const engine::__Dictionary& row) {
+        VIPData vip;
+        vip.id = SXml::cellInt(row, "id");
+        vip.viplevel = SXml::cellInt(row, "viplevel");
+        vip.viplibao = SXml::cellText(row, "viplibao");
+        vip.czzhuanshi = SXml::cellInt(row, "czzhuanshi");
+        vip.xstq = SXml::cellText(row, "xstq");
+        vip.viptq_1 = SXml::cellInt(row, "viptq_1");
+        vip.viptq_2 = SXml::cellToFloat(SXml::cellText(row, "viptq_2"));
+        int* const rest[] = {&vip.viptq_3, &vip.viptq_4, &vip.viptq_5, &vip.viptq_6, &vip.viptq_7, &vip.viptq_8,
+            &vip.viptq_9, &vip.viptq_10, &vip.viptq_11};
+        for (int i = 0; i < 9; ++i) {
+            *rest[i] = SXml::cellInt(row, key("viptq_%d", i + 3));
+        }
+        vip.tqlbjg = SXml::cellInt(row, "tqlbjg");
+        vipList.push_back(vip);
+    });
+}
+
+void UserData::initXinShou()
+{
+    tili = 0;
+    addTili(kMaxTili);
+    jinbi = 0;
+    writeInt("jinbi", 0);
+    zuanshi = 10;
+    writeInt("zuanshi", 10);
+    for (daojuData& prop : daojuList) {
+        prop.num = prop.id == 3 ? 0 : 1;
+        writeInt(key("daoju%d_num", prop.id), prop.num);
+    }
+    for (int slot = 1; slot <= kSlotKinds; ++slot) {
+        writeInt(key("zhuangshi_%d", slot), 0);
+    }
+    for (int guide = 1; guide <= kGuides; ++guide) {
+        writeInt(key("normalGuide_%d", guide), 0);
+        writeInt(key("mapGuide_%d", guide), 0);
+    }
+    for (chujuData& utensil : chujuList) {
+        utensil.level = 0;
+        writeInt(key("chuju%d_level", utensil.id), 0);
+    }
+    for (cailiaoData& ingredient : cailiaoList) {
+        const int id = ingredient.id;
+        ingredient.num = id == 1 || id == 2 ? 100 : tableInt(kGardenCapacity, 1, key("shicai%d", id));
+        writeInt(key("shicai%d", id), ingredient.num);
+    }
+    for (zhuangshiData& decoration : zhuangshiList) {
+        const int k = decoration.id - kFirstDecoration + 1;
+        decoration.start = 0;
+        decoration.secs = 0;
+        decoration.placed = 0;
+        writeInt(key("hqzssj%d", k), 0);
+        writeInt(key("zhuangshi%d", k), 0);
+    }
+    yongyouZhuangshi.clear();
+    for (int level = 1; level <= std::min(guankaTh, kLevelSlots - 1); ++level) {
+        guankaXing[level] = 0;
+        writeInt(key("guanka_%d", level), 0);
+    }
+    guankaTh = 1;
+    writeInt("guanka_th", 1);
+    for (ditubaoxiangData& chest : ditubaoxiangList) {
+        chest.state = 0;
+        writeInt(key("baoxiang_%dzt", chest.id), 0);
+    }
+}
+
+// --- plain accessors -----------------------------------------------------------------------
+
+int UserData::getGuankaXing(int level) const
+{
+    return level >= 0 && level < kLevelSlots ? guankaXing[level] : 0;
+}
+
+int UserData::decorationIndex(int id) const
+{
+    const int index = id - kFirstDecoration;
+    return index >= 0 && static_cast<size_t>(index) < zhuangshiList.size() ? index : -1;
+}
+
+zhuangshiData& UserData::getZhuangshi(int id)
+{
+    const int index = decorationIndex(id);
+    if (index < 0) {
+        // Callers get a record that belongs to nothing rather than another decoration.
+        static zhuangshiData none;
+        engine::log("decoration %d does not exist", id);
+        none = zhuangshiData();
+        return none;
+    }
+    return zhuangshiList[static_cast<size_t>(index)];
+}
+
+float UserData::getZhuangshiKaishi(int id)
+{
+    return static_cast<float>(getZhuangshi(id).start);
+}
+
+int UserData::getMeiriLibao(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < everydaypayList.size() ? everydaypayList[index].state : 0;
+}
+
+void UserData::setUserID(int id)
+{
+    userID = id;
+    writeInt("userID", id);
+}
+
+void UserData::setTouXiang(int avatar)
+{
+    if (avatar < 1 || avatar > kAvatars) {
+        engine::log("avatar %d is not one of 1 to %d; 1 is used", avatar, kAvatars);
+        avatar = 1;
+    }
+    touXiang = avatar;
+    writeInt("UserTouXiang", avatar);
+}
+
+void UserData::setName(const std::string& name)
+{
+    userName = name;
+    store()->setStringForKey("user_name", name);
+}
+
+void UserData::setIsYinliaoYindao(bool done)
+{
+    isYinliaoYindao = done;
+    store()->setBoolForKey("isyinliaoyindao", done);
+}
+
+bool UserData::getBoolById(int id) const
+{
+    return store()->getBoolForKey(key("%d", id), false);
+}
+
+int UserData::getGuankaKaiqiTexiao() const
+{
+    return readInt("guankakaiqitexiao", 10);
+}
+
+void UserData::setGuankaKaiqiTexiao(int level)
+{
+    writeInt("guankakaiqitexiao", level);
+}
+
+void UserData::setYinDaoNum(int count)
+{
+    writeInt("YinDaoNum", count);
+}
+
+void UserData::setIntForKey(const std::string& name, int value)
+{
+    writeInt(name, value);
+    store()->flush();
+}
+
+void UserData::setStringForKey(const std::string& name, const std::string& value)
+{
+    store()->setStringForKey(name, value);
+    store()->flush();
+}
+
+int UserData::getIntForKey(const std::string& name, int defaultValue) const
+{
+    return readInt(name, defaultValue);
+}
+
+std::string UserData::getStringForKey(const std::string& name, const std::string& defaultValue) const
+{
+    return store()->getStringForKey(name, defaultValue);
+}
+
+// --- stamina, coins, diamonds -------------------------------------------------------------
+
+void UserData::addTili(int n)
+{
+    if (n <= 0 || tili < kMaxTili) {
+        tili = std::max(0, clampedSum(tili, n));
+    }
+    writeInt("tili", tili);
+}
+
+void UserData::huifuTili()
+{
+    if (tili >= kMaxTili) {
+        return;
+    }
+    const int now = deviceTime();
+    const int since = readInt("tilibuzu", 0);
+    if (now < since) {
+        // The clock went back: regrowth starts again from now instead of stalling.
+        engine::log("the device clock is %d s behind the stamina start; regrowth restarts now", since - now);
+        writeInt("tilibuzu", now);
+        return;
+    }
+    const int periods = (now - since) / kTiliPeriod;
+    if (periods <= 0) {
+        return;
+    }
+    if (tili + periods >= kMaxTili) {
+        tili = 0;
+        addTili(kMaxTili);
+        writeInt("tilibuzu", now);
+    } else {
+        addTili(periods);
+        writeInt("tilibuzu", since + periods * kTiliPeriod);
+    }
+}
+
+void UserData::addJinbi(int n)
+{
+    if (n == 0) {
+        return;
+    }
+    jinbi = std::max(0, clampedSum(getJinbi(), n));
+    writeInt("jinbi", jinbi);
+}
+
+int UserData::getJinbi() const
+{
+    return readInt("jinbi", 0);
+}
+
+void UserData::addZuanshi(int n)
+{
+    if (n == 0) {
+        return;
+    }
+    zuanshi = std::max(0, clampedSum(getZuanshi(), n));
+    writeInt("zuanshi", zuanshi);
+}
+
+int UserData::getZuanshi() const
+{
+    return readInt("zuanshi", 10);
+}
+
+// --- props, utensils, ingredients ------------------------------------------------------------
+
+void UserData::addDaoju(int id, int n)
+{
+    if (id < 0 || static_cast<size_t>(id) >= daojuList.size()) {
+        engine::log("prop %d does not exist", id);
+        return;
+    }
+    daojuData& prop = daojuList[static_cast<size_t>(id)];
+    prop.num = std::max(0, clampedSum(prop.num, n));
+    writeInt(key("daoju%d_num", id), prop.num);
+}
+
+int UserData::getDaoju(int id) const
+{
+    return id >= 0 && static_cast<size_t>(id) < daojuList.size() ? daojuList[id].num : 0;
+}
+
+void UserData::addChuju(int id, int n)
+{
+    if (id < 0 || static_cast<size_t>(id) >= chujuList.size()) {
+        engine::log("utensil %d does not exist", id);
+        return;
+    }
+    chujuData& utensil = chujuList[static_cast<size_t>(id)];
+    utensil.level = clampedSum(utensil.level, n);
+    writeInt(key("chuju%d_level", id), utensil.level);
+}
+
+int UserData::getChuju(int id) const
+{
+    return id >= 0 && static_cast<size_t>(id) < chujuList.size() ? chujuList[id].level : 0;
+}
+
+int UserData::getChujuJieduan(int id) const
+{
+    const int level = getChuju(id);
+    if (level <= 0) {
+        return 0;
+    }
+    if (level < 5) {
+        return 1;
+    }
+    if (level < 10) {
+        return 2;
+    }
+    return level < 15 ? 3 : 4;
+}
+
+void UserData::addShicai(int id, int n)
+{
+    if (id < 0 || static_cast<size_t>(id) >= cailiaoList.size()) {
+        engine::log("ingredient %d does not exist", id);
+        return;
+    }
+    cailiaoData& ingredient = cailiaoList[static_cast<size_t>(id)];
+    ingredient.num = clampedSum(ingredient.num, n);
+    writeInt(key("shicai%d", id), ingredient.num);
+}
+
+// --- decorations -----------------------------------------------------------------------------
+
+void UserData::addZhuangshiShijian(int id, float seconds)
+{
+    const int index = decorationIndex(id);
+    if (index < 0) {
+        engine::log("decoration %d does not exist: no time added", id);
+        return;
+    }
+    zhuangshiData& decoration = zhuangshiList[static_cast<size_t>(index)];
+    const double total = static_cast<double>(decoration.secs) + std::trunc(static_cast<double>(seconds));
+    decoration.secs = static_cast<int>(std::clamp(total, 0.0, static_cast<double>(INT_MAX)));
+    writeInt(key("zhuangshi%d", index + 1), decoration.secs);
+    if (decoration.start == 0 || decoration.start == 2) {
+        decoration.start = 1;
+        writeInt(key("hqzssj%d", index + 1), 1);
+    }
+}
+
+void UserData::setZhuangshiShijian(int id, int seconds)
+{
+    const int index = decorationIndex(id);
+    if (index < 0) {
+        engine::log("decoration %d does not exist", id);
+        return;
+    }
+    zhuangshiData& decoration = zhuangshiList[static_cast<size_t>(index)];
+    decoration.start = 0;
+    writeInt(key("hqzssj%d", index + 1), 0);
+    decoration.secs = std::max(0, clampedSum(decoration.secs, seconds));
+    writeInt(key("zhuangshi%d", index + 1), decoration.secs);
+}
+
+void UserData::startZhuangshiShijian(int id)
+{
+    const int index = decorationIndex(id);
+    if (index < 0 || zhuangshiList[static_cast<size_t>(index)].start != 1) {
+        return;
+    }
+    zhuangshiList[static_cast<size_t>(index)].start = serverTime;
+    writeInt(key("hqzssj%d", index + 1), serverTime);
+}
+
+float UserData::getZhuangshiShengyu(int id)
+{
+    const zhuangshiData& decoration = getZhuangshi(id);
+    if (decoration.start == 1) {
+        return static_cast<float>(decoration.secs);
+    }
+    return static_cast<float>(static_cast<double>(decoration.secs) + decoration.start - serverTime);
+}
+
+bool UserData::isZhuangshiGuoqi(int id)
+{
+    const int index = decorationIndex(id);
+    if (index < 0) {
+        return false;
+    }
+    zhuangshiData& decoration = zhuangshiList[static_cast<size_t>(index)];
+    const int start = decoration.start;
+    if (start == 0 || start == 1 || start == 2 || static_cast<long long>(serverTime) - start < decoration.secs) {
+        return start == 2;
+    }
+    decoration.secs = 0;
+    writeInt(key("zhuangshi%d", index + 1), 0);
+    decoration.start = 2;
+    writeInt(key("hqzssj%d", index + 1), 2);
+    return true;
+}
+
+void UserData::setZhuangshiZhuangtai(int slot, int id)
+{
+    writeInt(key("zhuangshi_%d", slot), id);
+}
+
+int UserData::getZhuangshiZhuangtai(int slot) const
+{
+    return readInt(key("zhuangshi_%d", slot), 0);
+}
+
+int UserData::getZhuangshiJiacheng(int slot) const
+{
+    const int placed = getZhuangshiZhuangtai(slot);
+    return placed >= kFirstDecoration ? tableInt(kDecorationTable, placed, "pinzhi") : 0;
+}
+
+void UserData::rebuildYongyouZhuangshi()
+{
+    yongyouZhuangshi.clear();
+    for (zhuangshiData& decoration : zhuangshiList) {
+        const bool expired = isZhuangshiGuoqi(decoration.id);
+        const int placed = getZhuangshiZhuangtai(decoration.type);
+        if (!expired) {
+            decoration.placed = placed == decoration.id ? 1 : 0;
+        } else if (placed == decoration.id) {
+            setZhuangshiZhuangtai(decoration.type, 0);
+            decoration.placed = 0;
+        }
+        if (decoration.start != 0) {
+            yongyouZhuangshi.push_back(decoration);
+        }
+    }
+    checkZhuangshiShijian();
+}
+
+void UserData::checkZhuangshiShijian()
+{
+    const size_t n = yongyouZhuangshi.size();
+    for (size_t pass = 0; pass + 1 < n; ++pass) {
+        for (size_t j = 0; j + 1 < n - pass; ++j) {
+            zhuangshiData& first = yongyouZhuangshi[j];
+            zhuangshiData& second = yongyouZhuangshi[j + 1];
+            if (second.start < first.start && first.start != 2) {
+                std::swap(first, second);
+            }
+            if (first.start == 2 && second.start != 2) {
+                std::swap(first, second);
+            }
+        }
+    }
+}
+
+// --- VIP, the day, rewards, levels -------------------------------------------------------------
+
+int UserData::vipBonus1(int level) const
+{
+    return level >= 1 && static_cast<size_t>(level) <= vipList.size() ? vipList[level - 1].viptq_1 : 0;
+}
+
+int UserData::vipBonus5(int level) const
+{
+    return level >= 1 && static_cast<size_t>(level) <= vipList.size() ? vipList[level - 1].viptq_5 : 0;
+}
+
+void UserData::setVipLevel(int level)
+{
+    if (level < 0 || (!vipList.empty() && static_cast<size_t>(level) > vipList.size())) {
+        const int top = static_cast<int>(vipList.size());
+        engine::log("VIP level %d is outside 0 to %d and is held to it", level, top);
+        level = std::clamp(level, 0, std::max(top, 0));
+    }
+    const int old = vipLevel;
+    if (old < level) {
+        writeInt("djgmsxid_5", readInt("djgmsxid_5", 0) + vipBonus5(level) - vipBonus5(old));
+        writeInt("djgmsxid_9", readInt("djgmsxid_9", 0) + vipBonus1(level) - vipBonus1(old));
+    }
+    vipLevel = level;
+    writeInt("vip_level", level);
+    for (int i = 1; i <= level; ++i) {
+        if (readInt(key("lingquVIP_%d", i), 0) == 0) {
+            writeInt(key("lingquVIP_%d", i), 1);
+        }
+    }
+}
+
+void UserData::jileizuanshi(int points)
+{
+    const int total = clampedSum(readInt("jileivipzuanshi", 0), points);
+    writeInt("jileivipzuanshi", total);
+    int reached = 0;
+    for (const VIPData& row : vipList) {
+        if (total >= row.czzhuanshi) {
+            reached = row.viplevel;
+        }
+    }
+    // Experience only ever raises the level: a level the server granted stays.
+    if (reached > vipLevel) {
+        setVipLevel(reached);
+    }
+    const std::string params = FormBody().add("key", "vipjinyan").add("value", total).str();
+    NetManage::getInstance()->sendMessageID("user/tongbunetdata.lua", params.c_str(), nullptr);
+}
+
+void UserData::dailyReset()
+{
+    const time_t when = serverTime;
+    tm local{};
+    localtime_r(&when, &local);
+    const int day = local.tm_yday;
+    if (readInt("days", -1) == day) {
+        return;
+    }
+    writeInt("days", day);
+    writeInt("djgmsxid_9", 3 + vipBonus1(vipLevel));
+    writeInt("djgmsxid_5", 2 + vipBonus5(vipLevel));
+}
+
+void UserData::addJiangli(int code, int amount)
+{
+    if (code >= 1 && code <= 7) {
+        addDaoju(code, amount);
+    } else if (code == 9) {
+        addJinbi(amount);
+    } else if (code == 10) {
+        addZuanshi(amount);
+    } else if (code >= kFirstDecoration && code < kFirstDecoration + kDecorations) {
+        addZhuangshiShijian(code, static_cast<float>(static_cast<double>(amount) * kDaySeconds));
+    } else if (code >= kFirstDecoration + kDecorations && code <= 5000) {
+        engine::log("reward %d names no decoration and is not granted", code);
+    }
+}
+
+void UserData::setGuankaXing(int level, int stars)
+{
+    if (level < 0 || level >= kLevelSlots) {
+        engine::log("stars of level %d are not kept", level);
+        return;
+    }
+    guankaXing[level] = stars;
+    writeInt(key("guanka_%d", level), stars);
+}
+
+void UserData::setGuankaTh(int level)
+{
+    const int held = std::clamp(level, 1, kMaxLevel);
+    if (held != level) {
+        engine::log("level %d is outside 1 to %d and is held to %d", level, kMaxLevel, held);
+    }
+    guankaTh = held;
+    writeInt("guanka_th", held);
+}
+
+int UserData::lastWonLevel() const
+{
+    // The last level unlocks nothing after it: once it holds stars it counts too.
+    return guankaTh >= kMaxLevel && getGuankaXing(kMaxLevel) > 0 ? kMaxLevel : guankaTh - 1;
+}
+
+int UserData::getAllStars()
+{
+    int sum = 0;
+    for (int level = 0; level <= std::min(lastWonLevel(), kLevelSlots - 1); ++level) {
+        sum += guankaXing[level];
+    }
+    allStars = sum;
+    return sum;
+}
+
+// --- play support ----------------------------------------------------------------------------
+
+void UserData::setGukeJiange(const std::vector<float>& range)
+{
+    gukesudu = range;
+}
+
+float UserData::getGukeJiange()
+{
+    if (gukesudu.size() < 2) {
+        const float fallback = gukesudu.empty() ? 5.0f : gukesudu.front();
+        engine::log("the guest interval needs two values; %.1f s is used", fallback);
+        return fallback;
+    }
+    const float a = gukesudu[0];
+    const float b = gukesudu[1];
+    // Rounded: the tenths between two tenths are whole, whatever the float error.
+    const long steps = std::lround(10.0f * b - 10.0f * a);
+    if (steps <= 0) {
+        return a;
+    }
+    return a + static_cast<float>(randomValue() % steps) / 10.0f;
+}
+
+void UserData::setChaping(int count)
+{
+    chaping = count;
+    writeInt("chaping", count);
+}
+
+void UserData::setDayang(int seconds, int start)
+{
+    if (seconds != 0 || start != 0) {
+        store()->setBoolForKey("dayang_is", true);
+        writeInt("dayang_time", seconds);
+        writeInt("dayang_kaishi", start);
+    } else {
+        store()->setBoolForKey("dayang_is", false);
+    }
+}
+
+int UserData::getDayang() const
+{
+    if (!store()->getBoolForKey("dayang_is", false)) {
+        return 0;
+    }
+    const int now = deviceTime();
+    const long long left = static_cast<long long>(readInt("dayang_time", 0)) + readInt("dayang_kaishi", now) - now;
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+void UserData::updateZhuangyuanCost()
+{
+    for (zhuangyuanData& plot : zhuangyuanList) {
+        plot.capacity = tableInt(kGardenCapacity, zhuangyuanNumLevel, key("shicai%d", plot.id));
+        plot.interval = tableInt(kGardenSpeed, zhuangyuanSuduLevel, key("shicai%d", plot.id));
+    }
+    numShengjiJinbi = tableInt(kGardenCapacity, zhuangyuanNumLevel, "jinbi");
+    numShengjiZuanshi = tableInt(kGardenCapacity, zhuangyuanNumLevel, "zuanshi");
+    suduShengjiJinbi = tableInt(kGardenSpeed, zhuangyuanSuduLevel, "jinbi");
+    suduShengjiZuanshi = tableInt(kGardenSpeed, zhuangyuanSuduLevel, "zuanshi");
+}
+
+std::string UserData::getTimeString(int seconds) const
+{
+    return GameTools::getTimeString(seconds);
+}
+
+std::string UserData::getMingriShijianStr() const
+{
+    return getTimeString(kDaySeconds - nowdaytime);
+}
+
+// --- the server copy -------------------------------------------------------------------------
+
+namespace {
+
+const char* const kTimePath = "ios/time.lua";
+const char* const kUploadPath = "user/updatedata.lua";
+
+// A member read as an int held to [low, high]; false when missing or unusable.
+bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
+{
+    int value = 0;
+    if (!group.getInt(name, value)) {
+        return false;
+    }
+    out = std::clamp(value, low, high);
+    if (out != value) {
+        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
+    }
+    return true;
+}
+
+// Members "1" to end - 1 of a group, each held to [low, high], handed to apply(n, value).
+template <class Apply>
+void forEachNumbered(const ReplyObject& group, size_t end, int low, int high, Apply apply)
+{
+    int value = 0;
+    for (int n = 1; static_cast<size_t>(n) < end && group.valid(); ++n) {
+        if (readClamped(group, key("%d", n).c_str(), low, high, value)) {
+            apply(n, value);
+        }
+    }
+}
+
+} // namespace
+
+void UserData::setRootHooks(RootHooks hooks)
+{
+    _hooks = std::move(hooks);
+}
+
+void UserData::requestTime()
+{
+    const bool sent = NetManage::getInstance()->sendMessagefunc(kTimePath, nullptr,
+        _liveness.guard([this](NetState state, engine::__String* text) { onTimeResponse(state, text); }), false);
+    // Unsent (offline, no server) counts as failed: the game starts on the device clock.
+    // At creation the failure waits for the load, whose VIP level the daily reset reads.
+    _timeUnanswered = !sent && !_loaded;
+    if (!sent && _loaded) {
+        onTimeResponse(NetState::Failed, nullptr);
+    }
+}
+
+bool UserData::readServerTime(engine::__String* text, int& time, int& state)
+{
+    const NetReply reply(kTimePath, text);
+    double seconds = 0.0;
+    if (reply.size() < 2 || !ReplyObject::toNumber(*reply.at(0), seconds) || !ReplyObject::toInt(*reply.at(1), state)) {
+        engine::log("reply of %s is not [time, state]", kTimePath);
+        return false;
+    }
+    seconds = std::trunc(seconds);
+    if (seconds < 0.0 || seconds > INT_MAX) {
+        engine::log("server time %.0f is outside the game clock's range", seconds);
+        return false;
+    }
+    time = static_cast<int>(seconds);
+    return true;
+}
+
+void UserData::onTimeResponse(NetState state, engine::__String* text)
+{
+    int time = 0;
+    int reported = 0;
+    if (state == NetState::Success && readServerTime(text, time, reported)) {
+        serverTime = time;
+        serverState = reported;
+        if (_hooks.startClock) {
+            _hooks.startClock();
+        }
+        if (_hooks.showAnnouncement) {
+            _hooks.showAnnouncement();
+        }
+    } else {
+        engine::log("no server time: the device clock is the game clock for this run");
+        serverState = 1;
+        serverTime = deviceTime();
+    }
+    dailyReset();
+}
+
+void UserData::login(bool firstLogin, bool anotherPlayer)
+{
+    newPlayerLogin = firstLogin;
+    _anotherPlayerLogin = anotherPlayer;
+    NetManage* net = NetManage::getInstance();
+    const std::string news = FormBody().add("ver", getVersionName()).str();
+    net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
+    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua",
+        _liveness.guard([this](NetState state, engine::__String* text) { onLoginResponse(state, text); }));
+}
+
+void UserData::onLoginResponse(NetState state, engine::__String* text)
+{
+    if (state != NetState::Success) {
+        engine::log("login data not received: nothing changes and nothing is uploaded");
+        return;
+    }
+    const char* path = newPlayerLogin ? "user/newdata.lua" : "user/data.lua";
+    const NetReply reply(path, text);
+    const ReplyObject data = reply.first();
+    int status = 0;
+    if (!data.getInt("status", status)) {
+        // An answer of HTTP 200 that is no game-server reply (a portal page, an empty
+        // body): uploading now could push this device's values over the server's.
+        engine::log("login data without a numeric status: nothing changes and nothing is uploaded");
+        return;
+    }
+    if (status != 1) {
+        std::string message;
+        data.getString("message", message);
+        engine::log("login refused by the server (status %d): %s", status, message.c_str());
+        return;
+    }
+    applyLoginGroups(data);
+    snapshotUpload();
+    migrateVersion();
+    startUpload();
+}
+
+void UserData::applyLoginGroups(const ReplyObject& data)
+{
+    parseNetdata(data.getObject("netdata"));
+    if (newPlayerLogin || _anotherPlayerLogin) {
+        initXinShou();
+    }
+    parseGamedata(data.getObject("gamedata"));
+    parseCailiao(data.getObject("cailiao"));
+    parseDaoju(data.getObject("daoju"));
+    parseChuju(data.getObject("chuju"));
+    parseZhuangshi(data.getObject("zhuangshi"));
+    parseGuankaXing(data.getObject("guanka_xing"));
+    parseZhuangyuan(data.getObject("zhuangyuan"));
+    parseShenmi(data.getObject("shenmi"));
+}
+
+void UserData::migrateVersion()
+{
+    const std::string stored = store()->getStringForKey("Version", "");
+    const std::string& current = getVersionCode();
+    if (stored == current) {
+        return;
+    }
+    // Players of version 12 kept values the server never saw: send them all once.
+    if (stored == "12") {
+        resetUpload();
+    }
+    store()->setStringForKey("Version", current);
+}
+
+void UserData::parseNetdata(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    group.getInt("zhufutime", zhufutime);
+    group.getBool("isemail", isEmailFlag);
+    int experience = 0;
+    if (readClamped(group, "vipjinyan", 0, INT_MAX, experience)) {
+        writeInt("jileivipzuanshi", experience);
+    }
+    readClamped(group, "zscjcs", 0, INT_MAX, zscjcs);
+    readClamped(group, "sccjcs", 0, INT_MAX, sccjcs);
+    group.getInt("sccjtime", sccjtime);
+    group.getInt("zscjtime", zscjtime);
+    readClamped(group, "nowdaytime", 0, kDaySeconds - 1, nowdaytime);
+    readClamped(group, "qitiandenglucishu", 0, INT_MAX, qitiandenglucishu);
+    double registered = 0.0;
+    if (group.getNumber("zhucetime", registered)) {
+        const double until = std::trunc(registered) + kNewPlayerSeconds;
+        newPlayerUntil =
+            static_cast<int>(std::clamp(until, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+        isNewPlayerPeriod = deviceTime() < newPlayerUntil;
+    }
+    for (size_t row = 0; row < everydaypayList.size(); ++row) {
+        readClamped(group, key("paystate_%d", static_cast<int>(row) + 1).c_str(), 0, 2, everydaypayList[row].state);
+    }
+    group.getInt("everydayPay", everydayPay);
+    readClamped(group, "chouzuanshi_num", 0, INT_MAX, chouzuanshiNum);
+    group.getInt("CZ_shuangbei", czShuangbei);
+    group.getInt("guanggaotime", guanggaotime);
+    group.getInt("newuserdlsj", newuserdlsj);
+}
+
+void UserData::parseGamedata(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    int value = 0;
+    if (readClamped(group, "vip_level", 0, static_cast<int>(vipList.size()), value)) {
+        // Set before the raise, so no allowance changes: the key and the gift marks are written.
+        vipLevel = value;
+        loadedVipLevel = value;
+        setVipLevel(value);
+    }
+    if (readClamped(group, "tili", 0, INT_MAX, value)) {
+        tili = 0;
+        addTili(value);
+    }
+    if (group.getInt("level", value)) {
+        setGuankaTh(value);
+        dangqianGuanka = guankaTh;
+    }
+    if (readClamped(group, "jinbi", 0, INT_MAX, value)) {
+        jinbi = value;
+        writeInt("jinbi", value);
+    }
+    if (readClamped(group, "zuanshi", 0, INT_MAX, value)) {
+        zuanshi = value;
+        writeInt("zuanshi", value);
+    }
+    if (group.getInt("touxiang", value)) {
+        setTouXiang(value);
+    }
+    std::string name;
+    if (group.getString("name", name)) {
+        setName(name);
+    }
+    for (size_t n = 1; n <= ditubaoxiangList.size(); ++n) {
+        ditubaoxiangData& chest = ditubaoxiangList[n - 1];
+        if (readClamped(group, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, chest.state)) {
+            writeInt(key("baoxiang_%dzt", static_cast<int>(n)), chest.state);
+        }
+    }
+}
+
+void UserData::parseCailiao(const ReplyObject& group)
+{
+    forEachNumbered(group, cailiaoList.size(), 0, INT_MAX, [this](int id, int count) {
+        cailiaoList[static_cast<size_t>(id)].num = count;
+        addShicai(id, 0);
+    });
+}
+
+void UserData::parseDaoju(const ReplyObject& group)
+{
+    forEachNumbered(group, daojuList.size(), 0, INT_MAX, [this](int id, int count) {
+        daojuList[static_cast<size_t>(id)].num = count;
+        addDaoju(id, 0);
+    });
+}
+
+void UserData::parseChuju(const ReplyObject& group)
+{
+    forEachNumbered(group, chujuList.size(), 0, INT_MAX, [this](int id, int level) {
+        chujuList[static_cast<size_t>(id)].level = level;
+        addChuju(id, 0);
+    });
+}
+
+void UserData::parseZhuangshi(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    for (size_t i = 0; i < zhuangshiList.size(); ++i) {
+        zhuangshiData& decoration = zhuangshiList[i];
+        const int k = static_cast<int>(i) + 1;
+        if (!readClamped(group, key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, decoration.secs)) {
+            continue;
+        }
+        writeInt(key("zhuangshi%d", k), decoration.secs);
+        if (group.getInt(key("sj%d", static_cast<int>(i)).c_str(), decoration.start)) {
+            writeInt(key("hqzssj%d", k), decoration.start);
+        }
+    }
+    rebuildYongyouZhuangshi();
+}
+
+void UserData::parseGuankaXing(const ReplyObject& group)
+{
+    forEachNumbered(group, static_cast<size_t>(guankaTh) + 1, 0, 3,
+        [this](int level, int stars) { setGuankaXing(level, stars); });
+}
+
+void UserData::parseZhuangyuan(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    if (readClamped(group, "zhuanyuan_num_level", 1, INT_MAX, zhuangyuanNumLevel)) {
+        readClamped(group, "zhuanyuan_sudu_level", 1, INT_MAX, zhuangyuanSuduLevel);
+    }
+    for (int id = 1; id < kIngredients && static_cast<size_t>(id) < zhuangyuanList.size(); ++id) {
+        const ReplyObject plot = group.getObject(key("%d", id).c_str());
+        if (plot.valid()) {
+            readClamped(plot, "num", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].num);
+            readClamped(plot, "dtime", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].countdown);
+        }
+    }
+    updateZhuangyuanCost();
+}
+
+void UserData::parseShenmi(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    group.getInt("shenmiid", shenmiId);
+    readClamped(group, "shenmijiange", 0, INT_MAX, shenmiJiange);
+    if (!group.has("1")) {
+        return;
+    }
+    const char* const tiers[] = {"%d", "s%d", "ss%d"};
+    for (size_t tier = 0; tier < shenmiGoods.size(); ++tier) {
+        for (size_t slot = 0; slot < shenmiGoods[tier].size(); ++slot) {
+            const ReplyObject offer = group.getObject(key(tiers[tier], static_cast<int>(slot) + 1).c_str());
+            marketSlot& goods = shenmiGoods[tier][slot];
+            goods = marketSlot();
+            offer.getInt("id", goods.id);
+            offer.getInt("isbuy", goods.isbuy);
+        }
+    }
+}
+
+UploadSnapshot UserData::captureUpload()
+{
+    UploadSnapshot now;
+    for (int id = 0; id < UploadSnapshot::kProps; ++id) {
+        now.daoju[static_cast<size_t>(id)] = getDaoju(id);
+    }
+    for (int id = 0; id < UploadSnapshot::kUtensils; ++id) {
+        now.chuju[static_cast<size_t>(id)] = getChuju(id);
+    }
+    for (size_t id = 0; id < now.cailiao.size() && id < cailiaoList.size(); ++id) {
+        now.cailiao[id] = cailiaoList[id].num;
+    }
+    for (size_t level = 0; level < now.guankaXing.size(); ++level) {
+        now.guankaXing[level] = guankaXing[level];
+    }
+    for (size_t i = 0; i < now.zhuangshiSecs.size() && i < zhuangshiList.size(); ++i) {
+        now.zhuangshiSecs[i] = zhuangshiList[i].secs;
+        now.zhuangshiStart[i] = zhuangshiList[i].start;
+    }
+    for (const ditubaoxiangData& chest : ditubaoxiangList) {
+        now.baoxiang.push_back(chest.state);
+    }
+    now.vipLevel = vipLevel;
+    now.tili = tili;
+    now.guankaTh = guankaTh;
+    now.lastWonLevel = lastWonLevel();
+    now.jinbi = getJinbi();
+    now.touxiang = touXiang;
+    now.name = userName;
+    now.allStars = getAllStars();
+    now.zuanshi = getZuanshi();
+    return now;
+}
+
+void UserData::snapshotUpload()
+{
+    _uploaded = captureUpload();
+    ++_uploadGeneration;
+}
+
+void UserData::resetUpload()
+{
+    _uploaded = UploadSnapshot();
+    _uploaded.baoxiang.assign(ditubaoxiangList.size(), 0);
+    ++_uploadGeneration;
+}
+
+void UserData::startUpload()
+{
+    updateData(0.0f);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (_uploadScheduler != scheduler) {
+        stopUpload();
+        scheduler->retain();
+        _uploadScheduler = scheduler;
+    }
+    // Scheduling again keeps the one timer.
+    scheduler->schedule(engine::scheduleSelector(&UserData::updateData), this, 1.0f, false);
+}
+
+void UserData::stopUpload()
+{
+    if (_uploadScheduler == nullptr) {
+        return;
+    }
+    _uploadScheduler->unschedule(engine::scheduleSelector(&UserData::updateData), this);
+    _uploadScheduler->release();
+    _uploadScheduler = nullptr;
+}
+
+void UserData::updateData(float)
+{
+    // One upload at a time: its reply decides what counts as uploaded.
+    if (_uploadInFlight || !isLianwang) {
+        return;
+    }
+    UploadSnapshot next = _uploaded;
+    const std::string document = next.takeChanges(captureUpload());
+    if (document.empty()) {
+        return;
+    }
+    _uploading = std::move(next);
+    const std::string body = FormBody().add("userID", userID).add("uuid", uuid).add("data", document).str();
+    const unsigned int generation = _uploadGeneration;
+    _uploadInFlight = true;
+    const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, body.c_str(),
+        _liveness.guard(
+            [this, generation](NetState state, engine::__String* text) { onUploadResponse(state, text, generation); }),
+        false);
+    if (!sent) {
+        _uploadInFlight = false;
+    }
+}
+
+void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned int generation)
+{
+    _uploadInFlight = false;
+    if (state != NetState::Success) {
+        engine::log("upload failed: the changed values go again on the next tick");
+        return;
+    }
+    const NetReply reply(kUploadPath, text);
+    const ReplyObject answer = reply.first();
+    int status = 0;
+    if (!answer.getInt("status", status)) {
+        engine::log("upload not confirmed: the changed values go again on the next tick");
+        return;
+    }
+    if (status == 0) {
+        std::string message;
+        answer.getString("message", message);
+        engine::log("upload refused by the server: %s", message.c_str());
+        stopUpload();
+        if (_hooks.uploadRejected) {
+            _hooks.uploadRejected(message);
+        }
+        return;
+    }
+    if (generation == _uploadGeneration) {
+        _uploaded = _uploading;
+    }
+    answer.getBool("isemail", isEmailFlag);
+}

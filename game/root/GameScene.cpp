@@ -1,0 +1,717 @@
+#include "game/root/GameScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/__String.h"
+#include "engine/director/Director.h"
+#include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/http/HttpClient.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/LabelProtocol.h"
+#include "hostkit/KeyValueDefaults.h"
+#include "game/core/ActionManage.h"
+#include "game/screens/start/BeginLayer.h"
+#include "game/core/DengDaiLayer.h"
+#include "game/level/GameLayer.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/level/GameOverLayer.h"
+#include "game/core/GameTools.h"
+#include "game/tutorial/ChestGuide.h"
+#include "game/tutorial/GardenGuides.h"
+#include "game/tutorial/GuideManage.h"
+#include "game/tutorial/LevelGuides.h"
+#include "game/tutorial/MapGuides.h"
+#include "game/tutorial/UpgradeGuides.h"
+#include "game/data/LevelManage.h"
+#include "game/net/NetManage.h"
+#include "game/net/NetReply.h"
+#include "game/level/PauseLayer.h"
+#include "game/net/PluginChannel.h"
+#include "game/data/SXmlManage.h"
+#include "game/screens/home/ShengJi.h"
+#include "game/screens/shop/ShenmiLayer.h"
+#include "game/screens/social/ShiPuLayer.h"
+#include "game/screens/shop/ShopScene.h"
+#include "game/core/Sound.h"
+#include "game/net/TongjiFunctions.h"
+#include "game/player/UserData.h"
+#include "game/core/WaitOverlay.h"
+#include "game/tutorial/YinDaoLayer.h"
+#include "game/screens/home/ZhuangYuanLayer.h"
+
+namespace {
+
+GameScene* instance = nullptr;
+
+const char* const kQiandaoPath = "user/qiandao.lua";
+const char* const kMenuMusic = "beijing2.mp3";
+
+std::string format(const char* pattern, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string word(const char* key)
+{
+    const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
+    return text != nullptr ? text->getString() : std::string();
+}
+
+} // namespace
+
+GameScene::GameScene() = default;
+
+GameScene::~GameScene()
+{
+    if (gameMenu != nullptr) {
+        gameMenu->release();
+    }
+    if (shop != nullptr) {
+        shop->release();
+    }
+    if (instance == this) {
+        instance = nullptr;
+        setInstance(nullptr);
+    }
+    GuideManage* guide = GuideManage::peekInstance();
+    if (guide != nullptr && guide->getGameScene() == this) {
+        guide->setGameScene(nullptr);
+    }
+    engine::network::HttpClient::destroyInstance();
+}
+
+GameScene* GameScene::create()
+{
+    return engine::createAutoreleased<GameScene>();
+}
+
+GameScene* GameScene::getInstance()
+{
+    return instance;
+}
+
+engine::Scene* GameScene::createGameScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    GameScene* root = create();
+    if (scene == nullptr || root == nullptr) {
+        engine::log("GameScene: the root layer could not be built");
+        return nullptr;
+    }
+    scene->addChild(root);
+    return scene;
+}
+
+bool GameScene::init()
+{
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    initMusicSwitch();
+    GuideManage::getInstance()->setGameScene(this);
+    LevelGuides::registerWith(GuideManage::getInstance());
+    MapGuides::registerWith(GuideManage::getInstance());
+    UpgradeGuides::registerWith(GuideManage::getInstance());
+    GardenGuides::registerWith(GuideManage::getInstance());
+    ChestGuide::registerWith(GuideManage::getInstance());
+    visibleSize = engine::Director::getInstance()->getVisibleSize();
+    UserData::getInstance()->init();
+    instance = this;
+    setInstance(this);
+    hookServices();
+    setKeyboardEnabled(true);
+    editor::ArmatureDataManager* armatures = editor::ArmatureDataManager::getInstance();
+    armatures->addArmatureFileInfo("animation/dbaoxiang.ExportJson");
+    armatures->addArmatureFileInfo("animation/dqita.ExportJson");
+    if (BeginLayer* start = BeginLayer::create()) {
+        start->setSavedPosition(engine::Vec2::ZERO);
+        addChild(start, kZMenu);
+        beginLayer.set(start);
+    }
+    tellIfProgressWasReset();
+    activityFlags.fill(false);
+    UserData::getInstance()->huifuTili();
+    return true;
+}
+
+// The services reach the root layer through these hooks; each asks for the instance
+// when it runs, so none outlives the root layer.
+void GameScene::hookServices()
+{
+    UserData::RootHooks player;
+    player.startClock = [] {
+        if (GameScene* root = getInstance()) {
+            root->startClock();
+        }
+    };
+    player.showAnnouncement = [] {
+        if (GameScene* root = getInstance()) {
+            root->showGongGao();
+        }
+    };
+    player.uploadRejected = [](const std::string& message) {
+        if (GameScene* root = getInstance()) {
+            root->backToBegin();
+            root->showPrompt(message.c_str(), nullptr, kPromptSeconds);
+        }
+    };
+    UserData::getInstance()->setRootHooks(player);
+
+    PluginChannel::RootHooks channel;
+    channel.hasStartScreen = [] { return getInstance() != nullptr && getInstance()->getBeginLayer() != nullptr; };
+    channel.loginReplyHandler = [] {
+        BeginLayer* start = getInstance() != nullptr ? getInstance()->getBeginLayer() : nullptr;
+        return start != nullptr ? start->loginHandler() : NetManage::ResponseHandler();
+    };
+    channel.startLoad = [] {
+        if (BeginLayer* start = getInstance() != nullptr ? getInstance()->getBeginLayer() : nullptr) {
+            start->startLoad();
+        }
+    };
+    channel.backToBegin = [] {
+        if (GameScene* root = getInstance()) {
+            root->backToBegin();
+        }
+    };
+    channel.showPrompt = [](const std::string& text) {
+        if (GameScene* root = getInstance()) {
+            root->showPrompt(text.c_str(), nullptr, kPromptSeconds);
+        }
+    };
+    PluginChannel::getInstance()->setRootHooks(channel);
+
+    WaitOverlay::getInstance()->setPresenter(
+        [] {
+            if (GameScene* root = getInstance()) {
+                root->addWaitOverlay();
+            }
+        },
+        [] {
+            if (GameScene* root = getInstance()) {
+                root->removeWaitOverlay();
+            }
+        });
+}
+
+BeginLayer* GameScene::getBeginLayer()
+{
+    return beginLayer.get(this);
+}
+
+DengDaiLayer* GameScene::getDengDai()
+{
+    return dengDai.get(this);
+}
+
+ShiPuLayer* GameScene::getShiPuLayer()
+{
+    return shiPuLayer.get(this);
+}
+
+ShengJi* GameScene::getShengJi()
+{
+    return shengJi.get(this);
+}
+
+ZhuangYuanLayer* GameScene::getZhuangYuan()
+{
+    return zhuangYuan.get(this);
+}
+
+ShenmiLayer* GameScene::getShenmi()
+{
+    return shenmi.get(this);
+}
+
+void GameScene::clearBeginLayer()
+{
+    beginLayer.reset();
+}
+
+void GameScene::clearZhuangYuan()
+{
+    zhuangYuan.reset();
+}
+
+void GameScene::clearShenmi()
+{
+    shenmi.reset();
+}
+
+bool GameScene::getActivityFlag(int index) const
+{
+    return index >= 0 && index < kActivityFlags && activityFlags[static_cast<size_t>(index)];
+}
+
+void GameScene::loadStep(int step)
+{
+    switch (step) {
+    case 1:
+        if (BeginLayer* start = getBeginLayer()) {
+            if (engine::Node* head = findNamed(start, "Image_tou")) {
+                head->setVisible(true);
+            }
+        }
+        if (gameLayer == nullptr && (gameLayer = GameLayer::create()) != nullptr) {
+            gameLayer->setSavedPosition(engine::Vec2::ZERO);
+            gameLayer->setTouchEnabled(false);
+            addChild(gameLayer, kZGameLayer);
+        }
+        if (gameLayer != nullptr) {
+            gameLayer->setVisible(false);
+            gameLayer->setIsPause(true);
+        }
+        NetManage::getInstance()->sendMessageID(kQiandaoPath, "qiandao_id=1",
+            _liveness.guard([this](NetState state, engine::__String* text) { onQiandaoResponse(state, text); }));
+        break;
+    case 2:
+        if (pauseLayer == nullptr && (pauseLayer = PauseLayer::create()) != nullptr) {
+            pauseLayer->setGameScene(this);
+            pauseLayer->setGameLayer(gameLayer);
+            pauseLayer->setVisible(false);
+            addChild(pauseLayer, kZPause);
+        }
+        break;
+    case 5:
+        schedule(static_cast<engine::SEL_SCHEDULE>(&GameScene::update), 1.0f);
+        break;
+    case 6:
+        ActionManage::getInstance();
+        break;
+    case 7:
+        if (yinDaoLayer == nullptr && (yinDaoLayer = YinDaoLayer::create()) != nullptr) {
+            yinDaoLayer->setName(kYinDaoName);
+            dialoguePosition = yinDaoLayer->getPosition();
+            addChild(yinDaoLayer, kZYinDao);
+        }
+        if (yinDaoLayer != nullptr) {
+            yinDaoLayer->setVisible(false);
+        }
+        break;
+    case 8:
+        // One shop for the run: loading again after a return to the start keeps it.
+        if (shop == nullptr && (shop = ShopScene::create()) != nullptr) {
+            shop->retain();
+        }
+        break;
+    case 9:
+        if (gameMenu == nullptr) {
+            keepNewMenu();
+            if (gameMenu != nullptr) {
+                addChild(gameMenu, kZMenu);
+            }
+        }
+        if (gameMenu != nullptr) {
+            gameMenu->setVisible(false);
+        }
+        if (BeginLayer* start = getBeginLayer()) {
+            start->toGame();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GameScene::keepNewMenu()
+{
+    gameMenu = GameMenu::create();
+    if (gameMenu == nullptr) {
+        engine::log("GameScene: the main menu could not be built");
+        return;
+    }
+    gameMenu->setSavedPosition(engine::Vec2::ZERO);
+    gameMenu->setName(kMenuName);
+    gameMenu->retain();
+}
+
+void GameScene::pauseGameLayer(bool pause)
+{
+    if (gameLayer == nullptr) {
+        return;
+    }
+    if (pause) {
+        gameLayer->setIsPause(true);
+    } else if (gameLayer->isVisible()) {
+        gameLayer->setIsPause(false);
+    }
+}
+
+void GameScene::startGuanka()
+{
+    if (pauseLayer != nullptr) {
+        pauseLayer->restartGuanKa();
+    }
+}
+
+void GameScene::resetGameLayer()
+{
+    if (gameLayer != nullptr) {
+        gameLayer->resetGame();
+    }
+}
+
+void GameScene::continueGame()
+{
+    if (gameLayer != nullptr) {
+        gameLayer->fuhuo();
+        gameLayer->setIsPause(false);
+    }
+}
+
+void GameScene::setGuideNpcId(int dish)
+{
+    if (gameLayer != nullptr) {
+        gameLayer->scriptedDish = dish;
+    }
+}
+
+void GameScene::setGuideNpcArg(int guest)
+{
+    if (gameLayer != nullptr) {
+        gameLayer->scriptedGuest = guest;
+    }
+}
+
+bool GameScene::getGameLayerState() const
+{
+    return gameLayer == nullptr || gameLayer->getIsPause();
+}
+
+bool GameScene::isGameLayerVisible() const
+{
+    return gameLayer != nullptr && gameLayer->isVisible();
+}
+
+void GameScene::refreshZhuangxiu()
+{
+    if (gameLayer != nullptr) {
+        gameLayer->updateZhuangShi();
+    }
+}
+
+void GameScene::refreshZuanshi()
+{
+    setText(gameLayer, "AtlasLabel_zhuanshi1_4", format("%d", UserData::getInstance()->getZuanshi()));
+}
+
+void GameScene::refreshDaoju()
+{
+    for (int number = 1; number <= GameLayer::kPropButtons; ++number) {
+        engine::Node* button = findNamed(gameLayer, format("Button_daoju0%d", number));
+        if (button == nullptr) {
+            continue;
+        }
+        setText(findNamed(button, "Image_djs01"), "AtlasLabel_djs02",
+            format("%d", UserData::getInstance()->getDaoju(number)));
+        if (engine::Node* mark = findNamed(button, "Image_82")) {
+            mark->setVisible(false);
+        }
+    }
+}
+
+bool GameScene::openPausePanel(int panel)
+{
+    if (pauseLayer == nullptr) {
+        // Before loading step 2 there is no pause menu to open.
+        engine::log("GameScene: panel %d asked for before the pause menu exists", panel);
+        return false;
+    }
+    pauseLayer->setLayer(panel);
+    pauseLayer->setVisible(true);
+    return true;
+}
+
+void GameScene::showPauseLayer(int panel)
+{
+    if (openPausePanel(panel) && panel == 2) {
+        pauseLayer->initSheZhi();
+    }
+}
+
+void GameScene::showGuankaInfo(int index)
+{
+    if (openPausePanel(14)) {
+        pauseLayer->setGuanKaInfo(&LevelManage::getInstance()->getLevelData(index));
+    }
+}
+
+void GameScene::showGuanKaLayer(int page)
+{
+    if (openPausePanel(18)) {
+        pauseLayer->setGuanKaLayer(page);
+    }
+}
+
+void GameScene::showFuhuo(int a, int b, int c, int d, int e)
+{
+    if (openPausePanel(15)) {
+        pauseLayer->setFuHuo(a, b, c, d, e);
+    }
+}
+
+void GameScene::showBuchong(int shicai)
+{
+    if (!openPausePanel(19)) {
+        return;
+    }
+    pauseGameLayer(true);
+    pauseLayer->setBuChong(shicai);
+    tongjiEvent("shengjicishu", word("tongjibcsjcdtccishu").c_str());
+}
+
+void GameScene::showGameMenu()
+{
+    playMusic(kMenuMusic, true);
+    if (gameLayer != nullptr) {
+        gameLayer->setVisible(false);
+    }
+    if (pauseLayer != nullptr) {
+        pauseLayer->setVisible(false);
+    }
+    if (gameMenu == nullptr) {
+        keepNewMenu();
+    }
+    if (gameMenu != nullptr) {
+        gameMenu->setVisible(true);
+    }
+    GuideManage::getInstance()->resetGuide();
+    hideYinDao();
+    startMapGuide();
+    if (gameMenu != nullptr && gameMenu->getParent() == nullptr) {
+        addChild(gameMenu, kZMenu);
+    }
+    UserData* player = UserData::getInstance();
+    if (!player->getIsYinDao() && player->getShibaiTishi() && yinDaoLayer != nullptr) {
+        yinDaoLayer->setLayer(3);
+        yinDaoLayer->setVisible(true);
+        yinDaoLayer->setLocalZOrder(kZYinDaoHint);
+        player->setShibaiTishi(false);
+    }
+}
+
+void GameScene::hideGameMenu()
+{
+    if (gameMenu == nullptr) {
+        return;
+    }
+    gameMenu->setVisible(false);
+    gameMenu->removeFromParent(); // still kept
+}
+
+void GameScene::backToBegin()
+{
+    hideGameMenu();
+    // A level in progress ends here: nothing of it may run behind the start screen.
+    if (gameLayer != nullptr) {
+        gameLayer->setIsPause(true);
+        gameLayer->setVisible(false);
+    }
+    if (pauseLayer != nullptr) {
+        pauseLayer->setVisible(false);
+    }
+    if (getBeginLayer() == nullptr) {
+        if (BeginLayer* start = BeginLayer::create()) {
+            start->setSavedPosition(engine::Vec2::ZERO);
+            addChild(start, kZBeginAgain);
+            beginLayer.set(start);
+        }
+    }
+    GuideManage::getInstance()->resetGuide();
+    UserData::getInstance()->stopUpload();
+}
+
+void GameScene::startMapGuide()
+{
+    GuideManage::getInstance()->startMapGuide(UserData::getInstance()->getGuankaTh());
+}
+
+bool GameScene::openYinDao(int page, const engine::Vec2& offset)
+{
+    if (yinDaoLayer == nullptr) {
+        engine::log("GameScene: dialogue page %d asked for before the dialogue layer exists", page);
+        return false;
+    }
+    yinDaoLayer->setVisible(true);
+    // Above the guide's mask again, even after the lost-level hint lowered it.
+    yinDaoLayer->setLocalZOrder(kZYinDao);
+    yinDaoLayer->setPosition(dialoguePosition + offset);
+    yinDaoLayer->setLayer(page);
+    return true;
+}
+
+void GameScene::showYinDao(bool hint, const char* text, int page)
+{
+    if (openYinDao(page, engine::Vec2::ZERO)) {
+        yinDaoLayer->showDuiHua(hint, orEmpty(text), page);
+    }
+}
+
+void GameScene::showYinDao(bool hint, const char* a, const char* b, const char* c, int page, const engine::Vec2& offset)
+{
+    if (openYinDao(page, offset)) {
+        yinDaoLayer->showDuiHua(hint, orEmpty(a), orEmpty(b), orEmpty(c));
+    }
+}
+
+void GameScene::showYinDao(bool hint, const char* a, const char* b, const engine::Vec2& offset)
+{
+    if (openYinDao(4, offset)) {
+        yinDaoLayer->showDuiHua(hint, orEmpty(a), orEmpty(b));
+    }
+}
+
+void GameScene::showYinDao(bool hint, const char* movement, const char* a, const char* b, const char* c)
+{
+    if (openYinDao(6, engine::Vec2::ZERO)) {
+        yinDaoLayer->showDuiHua(hint, orEmpty(movement), orEmpty(a), orEmpty(b), orEmpty(c));
+    }
+}
+
+void GameScene::hideYinDao()
+{
+    if (yinDaoLayer != nullptr) {
+        yinDaoLayer->setVisible(false);
+    }
+}
+
+void GameScene::showGameOverWin(int a, int b, int c, int d, int e, int f, int g)
+{
+    UserData::getInstance()->setIntForKey(format("normalGuide_%d", UserData::getInstance()->getDangqianGuanka()), 1);
+    while (engine::Node* old = getChildByName(kResultName)) {
+        old->removeFromParent();
+    }
+    if (GameOverLayer* result = GameOverLayer::create()) {
+        result->setName(kResultName);
+        result->initLayer(a, true, b, c, d, e, f, g, 0);
+        addChild(result, kZResult);
+    }
+}
+
+void GameScene::showGameOverLose(int a, int b, int c, int d, int e, int f)
+{
+    if (GameOverLayer* result = GameOverLayer::create()) {
+        result->initLayer(a, false, 0, b, c, d, e, 0, f);
+        addChild(result, kZResult);
+    }
+}
+
+void GameScene::showDengDai()
+{
+    WaitOverlay::getInstance()->show();
+}
+
+void GameScene::hideDengDai()
+{
+    WaitOverlay::getInstance()->hide();
+}
+
+void GameScene::addWaitOverlay()
+{
+    if (getDengDai() != nullptr) {
+        return;
+    }
+    if (DengDaiLayer* overlay = DengDaiLayer::create()) {
+        addChild(overlay, kZDengDai);
+        dengDai.set(overlay);
+    }
+}
+
+void GameScene::removeWaitOverlay()
+{
+    if (DengDaiLayer* overlay = getDengDai()) {
+        overlay->removeLayer();
+    }
+    dengDai.reset();
+}
+
+void GameScene::showZheZhao()
+{
+    GameTools::setZheZhao(this, false);
+    scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameScene::removeZheZhao), 1.0f);
+}
+
+void GameScene::removeZheZhao(float)
+{
+    GameTools::setZheZhao(this, true);
+}
+
+void GameScene::showPrompt(engine::Node* parent, const engine::Vec2& position, const char* text, int piece,
+    float seconds)
+{
+    if (!promptReady) {
+        return;
+    }
+    promptReady = false;
+    scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameScene::promptReadyAgain), 1.0f);
+    GameTools::prompt(parent != nullptr ? parent : this, position, seconds, text, piece);
+}
+
+void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds)
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    showPrompt(parent, engine::Vec2(window.width / 2.0f, window.height / 2.0f), text, 0, seconds);
+}
+
+void GameScene::tellIfProgressWasReset()
+{
+    if (!hostkit::KeyValueDefaults::standardDefaults()->takeMovedAside()) {
+        return;
+    }
+    engine::log("the saved progress could not be read and starts afresh; the player is told");
+    showPrompt(GameTools::word("cundangchongzhi").c_str(), nullptr, kResetNoticeSeconds);
+}
+
+void GameScene::promptReadyAgain(float)
+{
+    promptReady = true;
+}
+
+void GameScene::onQiandaoResponse(NetState state, engine::__String* text)
+{
+    if (state != NetState::Success) {
+        return;
+    }
+    const NetReply reply(kQiandaoPath, text);
+    int status = 0;
+    if (!reply.status(status) || status != 1) {
+        return;
+    }
+    int signedIn = 0;
+    reply.first().getInt("shifouqiandao", signedIn);
+    UserData::getInstance()->qiandaoState = signedIn == 1 ? 2 : 1;
+}
+
+engine::Node* RootLayer::findNamed(engine::Node* root, const std::string& name)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : root->getChildren()) {
+        if (child->getName() == name) {
+            return child;
+        }
+        if (engine::Node* found = findNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void GameScene::setText(engine::Node* root, const char* name, const std::string& text)
+{
+    auto* label = dynamic_cast<engine::LabelProtocol*>(findNamed(root, name));
+    if (label != nullptr) {
+        label->setString(text);
+    }
+}
+
+std::string GameScene::orEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}

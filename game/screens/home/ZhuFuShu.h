@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+
+#include "engine/widgets/CheckBox.h"
+#include "engine/widgets/Widget.h"
+#include "game/core/Liveness.h"
+#include "game/core/MenuLayer.h"
+#include "game/net/NetState.h"
+
+namespace engine {
+class Ref;
+class __String;
+} // namespace engine
+
+// The blessing tree pop-up: ten seeds (prop 7) plant it on the server, which decides when
+// it ripens; a ripe tree is harvested for one reward drawn on the device from
+// "xml/zhufujiangli.xml" and shown in the reward pop-up "SavlenUI_crbb". The state comes
+// from the player's ripening time every frame: nothing planted (a sprout), growing (the
+// tree and its countdown), ripe (the tree laden with gifts).
+class ZhuFuShu : public MenuLayer {
+public:
+    static constexpr const char* kLayoutFile = "SavlenUI_smzz.ExportJson";
+    static constexpr const char* kRewardFile = "SavlenUI_crbb.ExportJson";
+    static constexpr const char* kPath = "caipu/zhufushu.lua";
+    static constexpr const char* kRewardTable = "xml/zhufujiangli.xml";
+    static constexpr int kSeedProp = 7;
+    static constexpr int kSeedsToPlant = 10;
+    static constexpr int kRewardRows = 17;
+    // The check box's tag: the tree's state.
+    enum Zhuangtai {
+        kGrowing = 0,
+        kEmpty = 1,
+        kRipe = 2,
+    };
+
+    static ZhuFuShu* create();
+
+    ZhuFuShu();
+    ~ZhuFuShu() override;
+
+    bool init() override;
+    void initCheckBox();
+    // The seeds, the tree's state and countdown (every frame).
+    void updateZhuFu(float dt);
+    // Plants or harvests by the check box's tag, whatever the event.
+    void zhongzhiCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
+    void HttpResponseZhuFu(NetState state, engine::__String* text);
+    // Draws the harvest's reward, grants it and shows it.
+    void showJiangli();
+    // "Button_guanbi" closes the screen, "Button_crbb" the reward pop-up; ENDED only.
+    void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // The reward row of a draw r (0 to 99) over the table's odds; 0 when none is reached.
+    static int rewardRow(int r);
+
+    engine::ui::Widget* getLayoutRoot() const { return layoutRoot; }
+    engine::ui::Widget* getRewardRoot() const { return rewardRoot; }
+
+private:
+    void send(int caozuo);
+    void greyCheckBox();
+    void closeReward();
+    engine::ui::Widget* seek(const std::string& name) const;
+    static void setLabel(engine::ui::Widget* widget, const std::string& text);
+    static void prompt(const std::string& text);
+
+    engine::ui::Widget* layoutRoot = nullptr;  // a child of the layer
+    engine::ui::Widget* rewardRoot = nullptr;  // a child of the layer while a reward shows
+    Liveness _liveness;                        // replies after the screen closed are dropped
+};

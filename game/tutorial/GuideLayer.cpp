@@ -1,0 +1,101 @@
+#include "game/tutorial/GuideLayer.h"
+
+#include "engine/core/Color4B.h"
+#include "engine/core/Color4F.h"
+#include "engine/core/Log.h"
+#include "engine/director/Director.h"
+#include "engine/director/Touch.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/LayerColor.h"
+#include "game/tutorial/GuideManage.h"
+
+namespace {
+
+const engine::Color4F kStencilColour(1.0f, 0.0f, 0.0f, 1.0f);
+const float kStencilBorder = 1.0f;
+
+} // namespace
+
+GuideLayer* GuideLayer::create()
+{
+    return engine::createAutoreleased<GuideLayer>();
+}
+
+bool GuideLayer::init()
+{
+    if (!engine::Node::init()) {
+        return false;
+    }
+    setTouchMode(ONE_BY_ONE);
+    setTouchEnabled(true);
+    return true;
+}
+
+void GuideLayer::setHole(const engine::Rect& hole)
+{
+    removeChildByTag(kMaskTag, true);
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const engine::Rect whole(0.0f, 0.0f, window.width, window.height);
+    engine::Node* mask = nullptr;
+    if (hole.equals(engine::Rect::ZERO) || hole.equals(whole)) {
+        mask = engine::LayerColor::create(engine::Color4B(0, 0, 0, kMaskOpacity));
+    } else {
+        mask = maskWithHole(hole);
+    }
+    if (mask == nullptr) {
+        engine::log("GuideLayer: the mask could not be made; the step shows no darkening");
+        return;
+    }
+    mask->setTag(kMaskTag);
+    addChild(mask, 0);
+}
+
+engine::Node* GuideLayer::maskWithHole(const engine::Rect& hole) const
+{
+    engine::ClippingNode* clipper = engine::ClippingNode::create();
+    engine::LayerColor* dark = engine::LayerColor::create(engine::Color4B(0, 0, 0, kMaskOpacity));
+    engine::DrawNode* stencil = engine::DrawNode::create();
+    if (clipper == nullptr || dark == nullptr || stencil == nullptr) {
+        return nullptr;
+    }
+    clipper->setInverted(true);
+    clipper->addChild(dark);
+    const float w = hole.size.width;
+    const float h = hole.size.height;
+    const engine::Vec2 corners[] = {{0.0f, 0.0f}, {0.0f, h}, {w, h}, {w, 0.0f}};
+    stencil->drawPolygon(corners, 4, kStencilColour, kStencilBorder, kStencilColour);
+    // The hole is in world space; this layer may sit anywhere.
+    stencil->setPosition(convertToNodeSpace(hole.origin));
+    clipper->setStencil(stencil);
+    return clipper;
+}
+
+void GuideLayer::setTarget(const engine::Rect& next)
+{
+    target = next;
+    looking = false;
+    // A re-enable still pending from an earlier target keeps its own time.
+    if (!isScheduled(static_cast<engine::SEL_SCHEDULE>(&GuideLayer::enableTouch))) {
+        scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GuideLayer::enableTouch), kReenableDelay);
+    }
+}
+
+void GuideLayer::enableTouch(float)
+{
+    looking = true;
+}
+
+bool GuideLayer::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void GuideLayer::onTouchEnded(engine::Touch* touch, engine::Event*)
+{
+    if (!looking || !armed || !target.containsPoint(touch->getLocation())) {
+        return;
+    }
+    armed = false;
+    GuideManage::getInstance()->nextStep();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Rect.h"
+#include "engine/widgets/Widget.h"
+#include "game/core/RootLayer.h"
+#include "game/tutorial/GuideManage.h"
+
+namespace engine {
+class Node;
+} // namespace engine
+
+// What every guide file shares: the step's texts, the screens and widgets a step looks up
+// (each miss logged with the guide and its step), pressing a main menu button for the
+// player, and lifting a copy of a widget above the mask.
+class GuideSteps {
+public:
+    GuideSteps() = delete;
+
+    // The step's "word", "word1" and "word2" cells.
+    static std::string W(const GuideManage* guide) { return guide->stepText("word"); }
+    static std::string W1(const GuideManage* guide) { return guide->stepText("word1"); }
+    static std::string W2(const GuideManage* guide) { return guide->stepText("word2"); }
+
+    static engine::Rect taller(engine::Rect box, float by)
+    {
+        box.size.height += by;
+        return box;
+    }
+
+    // "<file>: guide <id> step <n> finds no <what>".
+    static void logMissing(const GuideManage* guide, const char* file, const std::string& what);
+
+    // A screen of the root layer as its class; null (logged) when it is not there.
+    template <class Screen>
+    static Screen* screen(const GuideManage* guide, RootLayer::Screen which, const char* file, const char* what)
+    {
+        RootLayer* root = guide->getGameScene();
+        auto* found = root != nullptr ? dynamic_cast<Screen*>(root->screen(which)) : nullptr;
+        if (found == nullptr) {
+            logMissing(guide, file, what);
+        }
+        return found;
+    }
+
+    // The widget `name` below scope, inside the widget `under` when one is named; null
+    // (logged) when either is missing.
+    static engine::ui::Widget* widgetIn(const GuideManage* guide, engine::Node* scope, const char* under,
+        const std::string& name, const char* file);
+
+    // The main menu's button handled as if the player had tapped it.
+    static void pressMenuButton(GuideManage* guide, const char* name);
+
+    // A deaf, shown copy of the widget as the guide's highlight above the mask, where the
+    // widget is on screen and, when scaled, as large as it is drawn; null (logged) when
+    // there is no widget or no guide layer.
+    static engine::ui::Widget* liftCopy(GuideManage* guide, engine::ui::Widget* widget, int z, bool scaled,
+        const char* file);
+};

@@ -1,0 +1,419 @@
+#include "game/tutorial/UpgradeGuides.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vec2.h"
+#include "engine/widgets/ImageView.h"
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetSeek.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/core/RootLayer.h"
+#include "game/tutorial/GuideLayer.h"
+#include "game/tutorial/GuideManage.h"
+#include "game/tutorial/GuideSteps.h"
+#include "game/tutorial/MapGuides.h"
+#include "game/screens/home/ShengJi.h"
+#include "game/core/Sound.h"
+#include "game/player/UserData.h"
+
+namespace {
+
+using engine::Rect;
+using engine::Vec2;
+using engine::ui::Widget;
+
+const char* const kFreeBadge = "mian_fei";
+const char* const kFreeBadgeImage = "shengji2/mf01.png";
+const float kFreeBadgeShift = 15.0f;
+const float kPictureHoleTaller = 15.0f;
+const Vec2 kMenuHand(0.25f, 0.0f);
+const Vec2 kPictureHand(0.25f, 0.2f);
+const Vec2 kUpgradeHand(0.5f, 0.4f);
+const Vec2 kResultHand(0.2f, 0.4f);
+const Vec2 kBackHand(0.3f, 0.25f);
+const int kTextPage = 4;
+const int kSpeakerPage = 2;
+const int kLastUpgradeGuideYinDaoNum = 19;
+const int kLevelThreeYinDaoNum = 7;
+
+
+Widget* menuButton(GuideManage* guide)
+{
+    return guide->menuWidget("Button_menu_1");
+}
+
+ShengJi* upgrades(GuideManage* guide)
+{
+    return GuideSteps::screen<ShengJi>(guide, RootLayer::Screen::Upgrades, "UpgradeGuides", "upgrade screen");
+}
+
+// A widget of the upgrade screen, inside `under` when named, else anywhere on it.
+Widget* upgradeWidget(GuideManage* guide, const char* under, const char* name)
+{
+    ShengJi* screen = upgrades(guide);
+    return GuideSteps::widgetIn(guide, screen != nullptr ? screen->getLayoutRoot() : nullptr, under, name, "UpgradeGuides");
+}
+
+Widget* picture(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    return upgradeWidget(guide, walk.panel, walk.picture);
+}
+
+// The free badge left of the button's price.
+void addFreeBadge(Widget* button)
+{
+    if (button == nullptr || button->getChildByName(kFreeBadge) != nullptr) {
+        return;
+    }
+    engine::ui::ImageView* badge = engine::ui::ImageView::create(kFreeBadgeImage, Widget::TextureResType::LOCAL_FILE);
+    if (badge == nullptr) {
+        engine::log("UpgradeGuides: no free badge picture %s", kFreeBadgeImage);
+        return;
+    }
+    badge->setName(kFreeBadge);
+    const Widget* price = engine::ui::WidgetSeek::findByName(button, "AtlasLabel_412");
+    const Vec2 at = price != nullptr ? price->getPosition() : Vec2::ZERO;
+    badge->setPosition(Vec2(at.x - kFreeBadgeShift, at.y));
+    button->addChild(badge);
+}
+
+void dropFreeBadge(Widget* button)
+{
+    if (button != nullptr) {
+        button->removeChildByName(kFreeBadge, true);
+    }
+}
+
+void menuButtonPart(GuideManage* guide)
+{
+    Widget* button = menuButton(guide);
+    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+    guide->maskDark();
+    guide->highlightWidget(button);
+    guide->pointAtCorner(button, kMenuHand);
+    guide->touchOn(GuideManage::boxOf(button));
+}
+
+void picturePart(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    guide->removeHighlight();
+    GuideSteps::pressMenuButton(guide, "Button_menu_1");
+    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), walk.pictureOffset);
+    Widget* kind = picture(guide, walk);
+    const Rect box = GuideManage::boxOf(kind);
+    guide->maskDark();
+    if (walk.pictureBand) {
+        const Rect band(0.0f, box.origin.y, GuideManage::windowRect().size.width, box.size.height + kPictureHoleTaller);
+        guide->maskHole(band);
+        guide->touchOn(band);
+    } else {
+        guide->maskHole(GuideSteps::taller(box, kPictureHoleTaller));
+        guide->touchOn(box);
+    }
+    guide->pointAtCorner(kind, kPictureHand);
+    if (RootLayer* scene = guide->getGameScene()) {
+        scene->showZheZhao();
+    }
+}
+
+void upgradeButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    Widget* kind = picture(guide, walk);
+    if (ShengJi* screen = upgrades(guide); screen != nullptr && kind != nullptr) {
+        screen->daojuCallBack(kind, Widget::TouchEventType::ENDED);
+    }
+    Widget* button = upgradeWidget(guide, walk.panel, "Button_djsj01");
+    addFreeBadge(button);
+    if (button != nullptr) {
+        guide->pointAt(button->getWorldPosition(), kUpgradeHand);
+    }
+    const Rect box = GuideManage::centredBoxOf(button);
+    guide->maskHole(box);
+    guide->touchOn(box);
+}
+
+void finishButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    Widget* upgrade = upgradeWidget(guide, walk.panel, "Button_djsj01");
+    if (walk.dropUpgradeBadge) {
+        dropFreeBadge(upgrade);
+    }
+    if (ShengJi* screen = upgrades(guide); screen != nullptr && upgrade != nullptr) {
+        screen->shengjiCallBack(upgrade, Widget::TouchEventType::ENDED);
+    }
+    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), walk.finishOffset);
+    Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
+    addFreeBadge(finish);
+    if (finish != nullptr) {
+        guide->pointAt(finish->getWorldPosition(), Vec2(0.5f, walk.finishAnchorY));
+    }
+    const Rect box = GuideManage::centredBoxOf(finish);
+    Rect hole = GuideSteps::taller(box, walk.holeTaller);
+    hole.origin.y -= walk.holeLowered;
+    guide->maskHole(hole);
+    guide->touchOn(box);
+}
+
+void finishPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
+    dropFreeBadge(finish);
+    if (ShengJi* screen = upgrades(guide); screen != nullptr && finish != nullptr) {
+        screen->shengjiCallBack(finish, Widget::TouchEventType::ENDED);
+    }
+    guide->hideHand();
+    guide->hideDialogue();
+    guide->maskClear();
+}
+
+void resultPart(GuideManage* guide)
+{
+    Widget* close = upgradeWidget(guide, "Panel_sjxx01", "Button_xzwc01");
+    guide->pointAtCorner(close, kResultHand);
+    guide->maskClear();
+    guide->touchOn(GuideManage::boxOf(close));
+}
+
+void closingPart(GuideManage* guide, bool dark)
+{
+    // Closed through the screen's own button, so the screen knows its result panel went
+    // (a later completion shows its own); the button clicks.
+    Widget* close = upgradeWidget(guide, "Panel_sjxx01", "Button_xzwc01");
+    if (ShengJi* screen = upgrades(guide); screen != nullptr && close != nullptr) {
+        screen->menuCallBack(close, Widget::TouchEventType::ENDED);
+    } else {
+        playClickSound();
+    }
+    guide->hideHand();
+    if (dark) {
+        guide->maskDark();
+    } else {
+        guide->maskClear();
+    }
+    guide->touchAnywhere();
+}
+
+// The exit of the guides that leave the player on the upgrade screen.
+void stayOnScreen(GuideManage* guide, int yinDaoNum)
+{
+    if (RootLayer* scene = guide->getGameScene()) {
+        scene->refreshZhuangxiu();
+    }
+    guide->hideDialogue();
+    if (yinDaoNum > 0) {
+        UserData::getInstance()->setYinDaoNum(yinDaoNum);
+    }
+    guide->resetGuide();
+    playClickSound();
+}
+
+UpgradeGuides::Walk drinksWalk()
+{
+    UpgradeGuides::Walk walk;
+    walk.panel = "Panel_yinliao";
+    walk.picture = "Image_tu";
+    walk.firstStep = 2;
+    walk.pictureOffset = Vec2(70.0f, 0.0f);
+    walk.dropUpgradeBadge = false;
+    walk.finishAnchorY = 0.4f;
+    walk.holeLowered = 30.0f;
+    walk.holeTaller = 30.0f;
+    return walk;
+}
+
+UpgradeGuides::Walk laterWalk(const char* panel, const char* picture, const Vec2& offset)
+{
+    UpgradeGuides::Walk walk;
+    walk.panel = panel;
+    walk.picture = picture;
+    walk.pictureOffset = offset;
+    return walk;
+}
+
+MapGuides::LevelStart levelThree()
+{
+    MapGuides::LevelStart start;
+    start.level = 3;
+    start.yinDaoNum = kLevelThreeYinDaoNum;
+    return start;
+}
+
+} // namespace
+
+void UpgradeGuides::registerWith(GuideManage* guide)
+{
+    guide->setBuilder(kDrinksGuide, [guide] { return guide_10003(guide); });
+    guide->setBuilder(kCounterGuide, [guide] { return guide_10004(guide); });
+    guide->setBuilder(kChairsGuide, [guide] { return guide_10005(guide); });
+    guide->setBuilder(kCashDeskGuide, [guide] { return guide_10007(guide); });
+}
+
+bool UpgradeGuides::walkOrStay(GuideManage* guide, const Walk& walk)
+{
+    const int step = guide->getSubStep();
+    if (step == 8) {
+        stayOnScreen(guide, 0);
+        return true;
+    }
+    if (step >= 1 && step <= 7) {
+        walkPart(guide, walk, step);
+        return true;
+    }
+    return false;
+}
+
+void UpgradeGuides::walkPart(GuideManage* guide, const Walk& walk, int part, bool darkClosing)
+{
+    switch (part) {
+    case 1:
+        menuButtonPart(guide);
+        break;
+    case 2:
+        picturePart(guide, walk);
+        break;
+    case 3:
+        upgradeButtonPart(guide, walk);
+        break;
+    case 4:
+        finishButtonPart(guide, walk);
+        break;
+    case 5:
+        finishPart(guide, walk);
+        break;
+    case 6:
+        resultPart(guide);
+        break;
+    case 7:
+        closingPart(guide, darkClosing);
+        break;
+    default:
+        break;
+    }
+}
+
+bool UpgradeGuides::guide_10003(GuideManage* guide)
+{
+    const Walk walk = drinksWalk();
+    const MapGuides::LevelStart start = levelThree();
+    guide->pauseLevel(true);
+    const int step = guide->getSubStep();
+    switch (step) {
+    case 1:
+        guide->dialogueLine(true, "", kSpeakerPage);
+        guide->maskDark();
+        guide->touchAnywhere();
+        return true;
+    case 4:
+        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        walkPart(guide, walk, 3);
+        return true;
+    case 8:
+        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        walkPart(guide, walk, 7);
+        return true;
+    case 9: {
+        guide->hideDialogue();
+        Widget* back = upgradeWidget(guide, nullptr, "Button_fanhui");
+        guide->highlightWidget(back);
+        guide->pointAtCorner(back, kBackHand);
+        guide->maskDark();
+        guide->touchOn(GuideManage::boxOf(back));
+        return true;
+    }
+    case 10:
+        guide->removeHighlight();
+        if (RootLayer* scene = guide->getGameScene()) {
+            scene->refreshZhuangxiu();
+        }
+        if (ShengJi* screen = upgrades(guide)) {
+            screen->removeFromParent();
+        }
+        guide->hideDialogue();
+        playClickSound();
+        MapGuides::levelImageStep(guide, start);
+        return true;
+    case 11:
+        MapGuides::openLevelStep(guide, start);
+        return true;
+    case 12:
+        MapGuides::startButtonStep(guide, start);
+        return true;
+    case 13:
+        MapGuides::startStep(guide, start);
+        return true;
+    default:
+        if (step >= walk.firstStep && step < walk.firstStep + 7) {
+            walkPart(guide, walk, step - walk.firstStep + 1);
+            return true;
+        }
+        return false;
+    }
+}
+
+bool UpgradeGuides::guide_10004(GuideManage* guide)
+{
+    const Vec2 offset(180.0f, 0.0f);
+    Walk walk = laterWalk("Panel_dcl", "Image_tu", offset);
+    walk.finishOffset = offset;
+    guide->pauseLevel(true);
+    switch (guide->getSubStep()) {
+    case 3:
+        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, offset);
+        walkPart(guide, walk, 3);
+        return true;
+    case 7:
+        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, offset);
+        walkPart(guide, walk, 7);
+        return true;
+    default:
+        return walkOrStay(guide, walk);
+    }
+}
+
+bool UpgradeGuides::guide_10005(GuideManage* guide)
+{
+    const Walk walk = laterWalk("Panel_yizi05", "Image_tu", Vec2(70.0f, 0.0f));
+    guide->pauseLevel(true);
+    switch (guide->getSubStep()) {
+    case 3:
+        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        walkPart(guide, walk, 3);
+        return true;
+    case 7:
+        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        walkPart(guide, walk, 7);
+        return true;
+    default:
+        return walkOrStay(guide, walk);
+    }
+}
+
+bool UpgradeGuides::guide_10007(GuideManage* guide)
+{
+    const Vec2 offset(200.0f, 0.0f);
+    Walk walk = laterWalk("Panel_csd", "Image_tu_3", offset);
+    walk.pictureBand = true;
+    walk.finishOffset = offset;
+    guide->pauseLevel(true);
+    switch (guide->getSubStep()) {
+    case 3:
+        guide->dialogue(false, "", GuideSteps::W1(guide), offset);
+        walkPart(guide, walk, 3);
+        return true;
+    case 7:
+        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        walkPart(guide, walk, 7, true);
+        return true;
+    case 8:
+        stayOnScreen(guide, kLastUpgradeGuideYinDaoNum);
+        return true;
+    default:
+        if (guide->getSubStep() >= 1 && guide->getSubStep() <= 7) {
+            walkPart(guide, walk, guide->getSubStep());
+            return true;
+        }
+        return false;
+    }
+}

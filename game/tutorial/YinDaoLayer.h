@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+
+#include "engine/widgets/Widget.h"
+#include "game/core/MenuLayer.h"
+
+namespace engine {
+class Node;
+} // namespace engine
+
+// The tutorial's speech panel on "SavlenUI_yindao.ExportJson": six pages, each a dialogue
+// box with its speaker and a text area. Guide steps show lines on it, plain or as rich
+// text of coloured pieces; after a lost level the root layer shows page 3, which offers
+// the upgrade screen. Pages 3 and 5 carry buttons. Made once by the root layer.
+class YinDaoLayer : public MenuLayer {
+public:
+    static constexpr int kPages = 6;
+    static constexpr int kRootTag = 123;
+    static constexpr int kRichTextZ = 10;
+    static constexpr float kFontSize = 18.0f;
+    static constexpr const char* kLayoutFile = "SavlenUI_yindao.ExportJson";
+    static constexpr const char* kRichTextName = "_richText";
+
+    static YinDaoLayer* create();
+
+    bool init() override;
+
+    virtual int getPage() const { return page; }
+    virtual void setPage(int shown) { page = shown; }
+
+    // Shows that page alone and starts its speaker.
+    void setLayer(int shown);
+    // One plain piece on the current page (the page argument is not used).
+    void showDuiHua(bool hint, const std::string& text, int unused);
+    // Rich text: a normal, b highlighted (, c normal).
+    void showDuiHua(bool hint, const std::string& a, const std::string& b);
+    void showDuiHua(bool hint, const std::string& a, const std::string& b, const std::string& c);
+    // The current page's figure plays the movement, then the three pieces.
+    void showDuiHua(bool hint, const std::string& movement, const std::string& a, const std::string& b,
+        const std::string& c);
+
+    void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    engine::ui::Widget* getRootWidget() const { return rootWidget; }
+    engine::ui::Widget* seek(const std::string& name) const;
+
+private:
+    // The speakers and rich-text holders beside the layout's placeholders.
+    void addSpeaker(const std::string& placeholder, const std::string& name, int figure);
+    void addTextHolder(int onPage);
+    void setHint(bool hint);
+    void showPieces(bool hint, const std::string* pieces, int count);
+    void playOn(const std::string& armature, const std::string& movement) const;
+    // The node named so among the children of the widget's parent.
+    engine::Node* sibling(const std::string& widget, const std::string& name) const;
+
+    engine::ui::Widget* rootWidget = nullptr; // a child
+    int page = 4;
+};

@@ -1,0 +1,325 @@
+"""What keeps accounts trustworthy: sessions on every player path, a start-over that never
+wipes a player with data, friends removed as shown and held to the limit, passwords
+counted in bytes, paid paths that check the player's money, and hostile forms answered."""
+import base64
+import contextlib
+import json
+import os
+import socket
+import sqlite3
+import sys
+
+from test_gameserver import ServerTest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
+import gameserver  # noqa: E402
+from store import Store  # noqa: E402
+from tables import Tables  # noqa: E402
+
+RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
+EXPIRED = "登录已失效，请重新登录"
+
+
+def player_paths():
+    """Every path of a server with every option, less the open ones: from its own table."""
+    store = Store(":memory:", Tables(RESOURCES))
+    try:
+        routes = gameserver.GameServer(store, 2, test_clock=True).routes
+    finally:
+        store.close()
+    return sorted(path for path in routes if gameserver.is_player_path(path))
+
+
+def token_bits(token):
+    return len(base64.urlsafe_b64decode(token + "=" * (-len(token) % 4))) * 8
+
+
+class TrustTest(ServerTest):
+    arguments = ("--test-clock", "--channel-id", "555")
+
+    def account(self, name, uuid=77, start=True):
+        """A registered, logged-in player (started over unless start is False)."""
+        user = self.register(name, "pot4rice1")["userData"]["userID"]
+        self.login(name, "pot4rice1", uuid=uuid)
+        if start:
+            self.assertEqual(self.server.first("user/newdata.lua", userID=user)["status"], 1)
+        return user
+
+    def snapshot(self):
+        """Every row of every table of the server's database."""
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db:
+            return list(db.iterdump())
+
+    def seed(self, sql, rows):
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
+            db.executemany(sql, rows)
+
+    def data(self, user):
+        return self.server.first("user/data.lua", userID=user)
+
+
+class SessionTest(TrustTest):
+    def test_every_login_answers_a_new_token_of_at_least_128_bits(self):
+        registered = self.register("chefanna", "pot4rice1")
+        logins = [registered, self.login("chefanna", "pot4rice1"),
+                  self.server.first("user/youkedenglu.lua", uuid=5),
+                  self.login("kit-account-1", "555", uuid=6)]
+        tokens = [answer["token"] for answer in logins]
+        for answer in logins:
+            self.assertEqual(answer["status"], 1)
+            self.assertGreaterEqual(token_bits(answer["token"]), 128)
+        self.assertEqual(len(set(tokens)), len(tokens))
+
+    def test_a_login_elsewhere_ends_the_old_session(self):
+        user = self.account("chefanna", uuid=1)
+        first = self.login("chefanna", "pot4rice1", uuid=1)["token"]
+        self.assertEqual(self.server.first("user/data.lua", userID=user, token=first)["status"], 1)
+        second = self.login("chefanna", "pot4rice1", uuid=2)["token"]
+        ended = self.server.first("user/data.lua", userID=user, token=first)
+        self.assertEqual((ended["status"], ended["message"]), (0, EXPIRED))
+        self.assertEqual(self.server.first("user/data.lua", userID=user, token=second)["status"], 1)
+        for token in (None, "", second[:-1], second + "x"):
+            with self.subTest(token=token):
+                self.assertEqual(self.server.first("user/data.lua", userID=user, token=token)["status"], 0)
+
+    def test_no_player_path_acts_for_another_player(self):
+        paths = player_paths()
+        # The table is the server's own: a new path is in it without this test naming it.
+        for known in ("user/data.lua", "user/newdata.lua", "user/email_lingqu.lua", "caipu/shenmishuaxin.lua"):
+            self.assertIn(known, paths)
+        for open_path in ("ios/time.lua", "user/user_login.lua", "user/register.lua", "user/youkedenglu.lua"):
+            self.assertNotIn(open_path, paths)
+
+        victim = self.account("victim01", uuid=11)
+        intruder = self.account("intrude1", uuid=12)
+        self.fund(victim, uuid=11)
+        self.seed("INSERT INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, 1)", [(intruder, victim)])
+        self.server.first("user/duihuanma.lua", userID=victim, duihuama="ZUANSHI50")
+        self.server.first("user/email.lua", userID=victim)
+        self.server.first("user/contact_list.lua", userID=victim)
+        intruder_token = self.login("intrude1", "pot4rice1", uuid=12)["token"]
+        # A form with every field some path reads, each set to do the most harm.
+        form = {"userID": victim, "token": intruder_token, "uuid": 11, "ver": "9",
+                "data": json.dumps({"gamedata": {"jinbi": 0, "level": 1}}), "key": "vipjinyan", "value": 99999,
+                "qiandao_id": 2, "duihuama": "SAVLEN2026", "str": "0,", "haoyou_id": str(intruder),
+                "new_contact_userID": intruder, "haoyouID": intruder, "eamil_type": "email_jiahaoyou",
+                "caozuo": 1, "index": 0, "pid": 5201, "paystate": 1, "sjtype": 1, "amount": 500}
+        before = self.snapshot()
+        for path in paths:
+            for caozuo in ("1", "tongyi", "all_lingqu"):
+                with self.subTest(path=path, caozuo=caozuo):
+                    answer = self.server.first(path, **dict(form, caozuo=caozuo))
+                    self.assertEqual((answer["status"], answer["message"]), (0, EXPIRED))
+                    self.assertNotIn("userData", answer)
+        self.assertEqual(self.snapshot(), before)
+        # The same form with the victim's own session does act: the fields are not inert.
+        own = self.server.first("user/tongbunetdata.lua", **{k: v for k, v in form.items() if k != "token"})
+        self.assertEqual(own["status"], 1)
+        self.assertEqual(self.data(victim)["netdata"]["vipjinyan"], 99999)
+
+
+class StartOverTest(TrustTest):
+    def test_a_second_device_gets_the_progress_and_the_first_is_refused(self):
+        user = self.account("chefanna", uuid=1)
+        progress = {"gamedata": {"level": 20, "jinbi": 5000, "zuanshi": 300}, "chuju": {"7": 3},
+                    "guanka_xing": {"1": 3, "2": 2}}
+        self.assertEqual(self.server.first("user/updatedata.lua", userID=user, uuid=1,
+                                           data=json.dumps(progress))["status"], 1)
+        second = self.login("chefanna", "pot4rice1", uuid=2)
+        self.assertIs(second["newdata"], False)
+        # Even a start-over asked by the second device answers the stored progress.
+        for path in ("user/newdata.lua", "user/data.lua"):
+            with self.subTest(path=path):
+                data = self.server.first(path, userID=user)
+                self.assertEqual((data["status"], data["gamedata"]["level"], data["gamedata"]["jinbi"],
+                                  data["gamedata"]["zuanshi"], data["chuju"]["7"]), (1, 20, 5000, 300, 3))
+                self.assertEqual(data["guanka_xing"], {"1": 3, "2": 2})
+        stale = self.server.first("user/updatedata.lua", userID=user, uuid=1,
+                                  data=json.dumps({"gamedata": {"level": 1}}))
+        self.assertEqual(stale["status"], 0)
+        self.assertEqual(self.data(user)["gamedata"]["level"], 20)
+
+    def test_a_start_over_initialises_every_table_of_a_player_without_data(self):
+        user = self.account("chefanna", start=False)
+        self.fund(user)
+        # Tables a client touched before its first start-over.
+        self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=user, sjtype=1)["status"], 1)
+        self.assertEqual(self.server.first("caipu/mianfeichoujiang.lua", userID=user, caozuo=1)["status"], 1)
+        self.assertEqual(self.server.first("caipu/zhufushu.lua", userID=user, caozuo=1)["status"], 1)
+        self.assertEqual(self.server.first("caipu/shenmi.lua", userID=user)["status"], 2)
+        self.server.first("user/tongbunetdata.lua", userID=user, key="vipjinyan", value=70)
+        data = self.server.first("user/newdata.lua", userID=user)
+        self.assertEqual((data["gamedata"]["jinbi"], data["gamedata"]["zuanshi"], data["gamedata"]["level"]),
+                         (0, 10, 1))
+        self.assertEqual((data["zhuangyuan"]["zhuanyuan_num_level"], data["zhuangyuan"]["zhuanyuan_sudu_level"]),
+                         (1, 1))
+        netdata = data["netdata"]
+        self.assertEqual((netdata["zhufutime"], netdata["sccjcs"], netdata["sccjtime"], netdata["vipjinyan"]),
+                         (-1, 5, 0, 70))
+        self.assertEqual(data["shenmi"]["shenmiid"], -1)
+
+
+class FriendsTrustTest(TrustTest):
+    def players(self, count, prefix="pal"):
+        """count accounts made straight in the database (no password hashing): their ids."""
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
+            return [db.execute("INSERT INTO accounts (username, password_salt, password_hash, kind, registered, "
+                               "has_data) VALUES (?, x'00', x'00', 'account', 1, 1)",
+                               ("%s%05d" % (prefix, n),)).lastrowid for n in range(count)]
+
+    def befriend(self, user, others):
+        self.seed("INSERT INTO friends (user_id, friend_id, since) VALUES (?, ?, ?)",
+                  [row for n, other in enumerate(others) for row in ((user, other, n), (other, user, n))])
+
+    def request(self, to_id, from_ids):
+        self.seed("INSERT INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, ?)",
+                  [(other, to_id, n) for n, other in enumerate(from_ids)])
+
+    def set_level(self, user, level):
+        self.seed("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', 'level', ?)",
+                  [(user, level)])
+
+    def test_removal_follows_the_list_as_it_was_shown(self):
+        me = self.account("chefmain")
+        low, high = self.players(2)
+        self.set_level(low, 3)
+        self.set_level(high, 5)
+        self.befriend(me, [low, high])
+        # Removing before any list was shown removes nothing.
+        self.assertEqual(self.server.first("user/contact_remove.lua", userID=me, str="0,")["status"], 0)
+        shown = [f["userID"] for f in self.server.first("user/contact_list.lua", userID=me)["haoyou_list"]]
+        self.assertEqual(shown, [high, low])
+        # The lower friend levels past the other while the pop-up is open.
+        self.set_level(low, 9)
+        answer = self.server.first("user/contact_remove.lua", userID=me, str="0,")
+        self.assertEqual([f["userid"] for f in answer["haoyou_list"]], [low])
+        # The reply is what the client shows now: a second removal maps through it.
+        self.assertEqual(self.server.first("user/contact_remove.lua", userID=me, str="1,")["status"], 0)
+        self.assertEqual(self.server.first("user/contact_remove.lua", userID=me, str="0,")["haoyou_list"], [])
+
+    def accept(self, user, answer="tongyi", index=0):
+        self.server.first("user/email.lua", userID=user)
+        return self.server.first("user/email_caozuo.lua", userID=user, eamil_type="email_jiahaoyou",
+                                 caozuo=answer, index=index)
+
+    def friends_of(self, user):
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db:
+            return db.execute("SELECT COUNT(*) FROM friends WHERE user_id = ?", (user,)).fetchone()[0]
+
+    def test_the_limit_holds_at_every_acceptance(self):
+        me = self.account("chefmain")
+        asking = self.players(34)
+        self.request(me, asking)
+        refused = self.accept(me, "all_tongyi")
+        self.assertEqual(refused["status"], 0)
+        self.assertEqual(self.friends_of(me), 0)
+        # VIP level 1 allows five more: 35.
+        self.seed("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', 'vip_level', 1)",
+                  [(me,)])
+        self.assertEqual(self.accept(me, "all_tongyi")["status"], 1)
+        self.assertEqual(self.friends_of(me), 34)
+        # One more fits, the next does not: accepting one at a time holds too.
+        late = self.players(2, "late")
+        self.request(me, late)
+        self.assertEqual(self.accept(me, index=0)["status"], 1)
+        self.assertEqual(self.accept(me, index=0)["status"], 0)
+        self.assertEqual(self.friends_of(me), 35)
+
+    def test_a_requester_whose_list_is_full_is_not_made_a_friend(self):
+        me = self.account("chefmain")
+        full = self.account("cheffull")
+        self.befriend(full, self.players(30))
+        self.request(me, [full])
+        self.assertEqual(self.accept(me)["status"], 0)
+        self.assertEqual((self.friends_of(me), self.friends_of(full)), (0, 30))
+
+
+class PasswordTest(TrustTest):
+    def test_passwords_are_counted_in_utf8_bytes(self):
+        for name, password, accepted in (("chefutf1", "四个汉字", True), ("chefutf2", "两字", True),
+                                         ("chefutf3", "五个汉字啊", False), ("chefutf4", "汉a", False),
+                                         ("chefutf5", "abcdefghijkl", True), ("chefutf6", "abcdefghijklm", False)):
+            with self.subTest(password=password):
+                answer = self.register(name, password)
+                self.assertEqual(answer["status"], 1 if accepted else 0)
+                if accepted:
+                    self.assertEqual(self.login(name, password)["status"], 1)
+                else:
+                    self.assertIn("密码", answer["message"])
+
+
+class PaidPathsTest(TrustTest):
+    def test_paid_paths_refuse_a_player_short_of_the_price(self):
+        user = self.account("chefanna")
+        # A new player: 0 coins, 10 diamonds. (path, fields, what is short)
+        for path, fields, short in (("caipu/mianfeichoujiang.lua", {"caozuo": 3}, "钻石不足"),
+                                    ("caipu/mianfeichoujiang.lua", {"caozuo": 5}, "钻石不足"),
+                                    ("caipu/zhuangyuanshengji.lua", {"sjtype": 1}, "金币不足")):
+            with self.subTest(path=path, fields=fields):
+                before = self.snapshot()
+                answer = self.server.first(path, userID=user, **fields)
+                self.assertEqual((answer["status"], answer["message"]), (0, short))
+                self.assertEqual(self.snapshot(), before)
+        # The refresh costs 5 diamonds: 4 are short, 5 are enough.
+        self.fund(user, jinbi=0, zuanshi=4)
+        self.assertEqual(self.server.first("caipu/shenmishuaxin.lua", userID=user)["message"], "钻石不足")
+        self.fund(user, jinbi=0, zuanshi=5)
+        self.assertEqual(self.server.first("caipu/shenmishuaxin.lua", userID=user)["status"], 1)
+        self.assertEqual(self.server.first("caipu/mianfeichoujiang.lua", userID=user, caozuo=3)["status"], 0)
+        self.fund(user, jinbi=600, zuanshi=16)
+        self.assertEqual(self.server.first("caipu/mianfeichoujiang.lua", userID=user, caozuo=3)["status"], 1)
+        self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=user, sjtype=1)["status"], 1)
+
+    def test_a_market_purchase_needs_its_price(self):
+        user = self.account("chefanna")
+        self.fund(user, jinbi=0, zuanshi=0)
+        market = self.server.first("caipu/shenmi.lua", userID=user)["shenmi"]
+        answer = self.server.first("caipu/shenmigoumai.lua", userID=user, index="1")
+        self.assertEqual(answer["status"], 0)
+        self.assertIn(answer["message"], ("金币不足", "钻石不足"))
+        self.fund(user)
+        bought = self.server.first("caipu/shenmigoumai.lua", userID=user, index="1")
+        self.assertEqual((bought["status"], market["1"]["id"] > 0), (1, True))
+
+
+class HostileFormsTest(TrustTest):
+    def raw_status(self, path, body):
+        """The status of a reply to a raw body; the HTTP status must be 200."""
+        code, reply = self.server.raw(path, body)
+        self.assertEqual(code, 200, reply)
+        return json.loads(reply)["result"][0]["status"]
+
+    def test_each_hostile_form_is_refused_and_the_server_goes_on(self):
+        user = self.account("chefanna", uuid=1)
+        token = self.login("chefanna", "pot4rice1", uuid=1)["token"]
+        big = str(2 ** 63)
+        deep = "[" * 100000 + "]" * 100000
+        cases = [
+            ("user/data.lua", "userID=%s&token=%s" % (big, token)),
+            ("user/data.lua", "userID=-1&token=%s" % token),
+            ("user/data.lua", "userID=%s&token=%s" % ("9" * 5000, token)),
+            ("user/user_login.lua", "username=chefanna&password=pot4rice1&uuid=%s" % big),
+            ("user/youkedenglu.lua", "uuid=%s" % big),
+            ("user/youkedenglu.lua", "uuid=-%s1" % big),
+            ("user/updatedata.lua", "userID=%d&token=%s&uuid=1&data=%s" % (user, token, deep)),
+            ("user/updatedata.lua", "userID=%d&token=%s&uuid=%s&data={}" % (user, token, big)),
+            ("user/data.lua", "userID=%d&token=%s&" % (user, token) + "&".join("f%d=1" % n for n in range(63))),
+            ("user/contact_new.lua", "userID=%d&token=%s&new_contact_userID=%s" % (user, token, big)),
+            ("user/email_fasong.lua", "userID=%d&token=%s&haoyouID=%s&index=0" % (user, token, big)),
+            ("caipu/mianfeichoujiang.lua", "userID=%d&token=%s&caozuo=%s" % (user, token, big)),
+            ("user/tongbunetdata.lua", "userID=%d&token=%s&key=vipjinyan&value=%s" % (user, token, big)),
+            ("user/email_jiangli.lua", "userID=%d&token=%s&pid=%s" % (user, token, big)),
+            ("user/data.lua", b"userID=%d&token=\xff\xfe" % user),
+        ]
+        before = self.snapshot()
+        for path, body in cases:
+            with self.subTest(path=path, body=body[:80]):
+                self.assertEqual(self.raw_status(path, body), 0)
+                self.assertEqual(self.server.first("user/data.lua", userID=user, token=token)["status"], 1)
+        # Only what a served login data request changes may differ (activity, garden growth).
+        served = ("friend_activity", "garden_plots")
+        self.assertEqual([line for line in self.snapshot() if not any(name in line for name in served)],
+                         [line for line in before if not any(name in line for name in served)])
+        # A connection that never finishes its request holds nothing up.
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10):
+            self.assertEqual(self.server.first("user/data.lua", userID=user, token=token)["status"], 1)

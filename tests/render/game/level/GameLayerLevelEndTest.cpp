@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/level/GameOverLayer.h"
+#include "game/level/PauseLayer.h"
+#include "game/player/UserData.h"
+#include "tests/render/game/level/LevelPlayTest.h"
+#include "tests/render/game/level/ResultFigures.h"
+#include "game/data/LevelManage.h"
+
+namespace {
+
+using leveltest::LevelPlayTest;
+
+class GameLayerLevelEndTest : public LevelPlayTest {
+protected:
+    std::string resultCalls() const { return resulttest::figures(only<GameOverLayer>()); }
+};
+
+TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
+{
+    struct Case {
+        int kind;
+        int target;
+        int coins;
+        int satisfied;
+        int unsatisfied;
+        bool won;
+    };
+    const Case cases[] = {
+        {3, 2, 0, 0, 2, true},
+        {3, 2, 0, 0, 3, false},
+        {2, 6, 0, 6, 9, true},
+        {2, 6, 0, 5, 0, false},
+        {1, 300, 300, 0, 0, true},
+        {1, 300, 299, 9, 0, false},
+        {0, 0, 0, 0, 99, true},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.goalKind = c.kind;
+        level.goalTarget = c.target;
+        EXPECT_EQ(GameLayer::isLevelWon(level, c.coins, c.satisfied, c.unsatisfied), c.won)
+            << "kind " << c.kind << " coins " << c.coins << " happy " << c.satisfied << " unhappy " << c.unsatisfied;
+    }
+}
+
+TEST(GameLayerWinTest, StarsFollowTheThresholdsAndAWinEarnsOne)
+{
+    LevelData level;
+    level.pingjia2 = 200;
+    level.pingjia3 = 300;
+    EXPECT_EQ(GameLayer::starsFor(level, 0), 1);
+    EXPECT_EQ(GameLayer::starsFor(level, 199), 1);
+    EXPECT_EQ(GameLayer::starsFor(level, 200), 2);
+    EXPECT_EQ(GameLayer::starsFor(level, 300), 3);
+}
+
+TEST_F(GameLayerLevelEndTest, ALostLevelOffersTheRevive)
+{
+    level->levelData.goalKind = 3;
+    level->levelData.goalTarget = 2;
+    level->coins = 120;
+    level->satisfied = 4;
+    level->unsatisfied = 3;
+    level->endLevel();
+    EXPECT_TRUE(level->getIsPause());
+    PauseLayer* pause = root->getPauseLayer();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->getCurLayer(), 15);
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{120, 4, 3, 3, 3}));
+    play(5.0f);
+    EXPECT_EQ(level->coins, 120) << "no bonus for a lost level";
+    EXPECT_EQ(only<GameOverLayer>(), nullptr);
+}
+
+TEST_F(GameLayerLevelEndTest, AWonLevelFliesItsBonusDropsTheSignAndFirstClearUnlocksTheNext)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    level->levelData.goalKind = 2;
+    level->levelData.goalTarget = 8;
+    level->coins = 250;
+    level->satisfied = 8;
+    level->unsatisfied = 3;
+    level->endLevel();
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_NE(level->getChildByName("donghua_guoguan"), nullptr);
+    EXPECT_TRUE(widget("Panel_huoguo")->isTouchEnabled());
+
+    play(1.4f);
+    EXPECT_EQ(level->coins, 250) << "the coins leave 1.5 s after the win";
+    play(1.38f);
+    EXPECT_EQ(level->coins, 450) << "coin i lands 1.5 + (i + 1) x 0.1 + 1.0 s after the win";
+    play(0.4f);
+    EXPECT_EQ(level->coins, 750);
+    EXPECT_EQ(level->endBonus, 500);
+    EXPECT_EQ(level->landedCoins, 0);
+    EXPECT_FALSE(widget("Image_dayang")->isVisible());
+    play(1.0f);
+    EXPECT_EQ(level->getChildByName("donghua_guoguan"), nullptr);
+    EXPECT_TRUE(widget("Image_dayang")->isVisible());
+    EXPECT_EQ(only<GameOverLayer>(), nullptr) << "the sign is still dropping";
+    play(1.0f);
+    EXPECT_EQ(resultCalls(), "won 1 stars 3 served 250 happy 800 unhappy 300 level 3 stamina 5");
+    EXPECT_FALSE(only<GameOverLayer>()->isChongfuSanxing) << "the level had no stars before";
+    EXPECT_EQ(player->getGuankaXing(3), 3);
+    EXPECT_EQ(player->getGuankaTh(), 4);
+    EXPECT_FALSE(widget("Panel_huoguo")->isTouchEnabled());
+}
+
+TEST_F(GameLayerLevelEndTest, ABonusOfNothingStillFliesAndAReplayKeepsStarsAndUnlock)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(5);
+    player->setDangqianGuanka(3);
+    player->setGuankaXing(3, 3);
+    level->levelData.goalKind = 0;
+    level->coins = 200;
+    level->satisfied = 3;
+    level->unsatisfied = 5;
+    level->endLevel();
+    play(6.0f);
+    EXPECT_EQ(level->endBonus, 0);
+    EXPECT_EQ(level->coins, 200);
+    EXPECT_EQ(resultCalls(), "won 1 stars 2 served 200 happy 300 unhappy 500 level 3 stamina 2")
+        << "two stars at pingjia2, stamina 2";
+    EXPECT_EQ(player->getGuankaXing(3), 3);
+    EXPECT_EQ(player->getGuankaTh(), 5);
+}
+
+// Level 1 as the bundle has it: a win that just reaches the goal earns one star, also
+// when it took many cheap plates (the end bonus counts towards the stars).
+TEST_F(GameLayerLevelEndTest, ABareWinOfLevelOneEarnsOneStar)
+{
+    struct Case {
+        int served;
+        int unserved;
+    };
+    const LevelData first = LevelManage::getInstance()->getLevelData(1);
+    ASSERT_EQ(first.goalKind, 1);
+    // Four plates with their tips, or seven of the cheapest dish without any (13 coins).
+    for (const Case& c : {Case{4, 7}, Case{first.goalTarget / 13 + 1, 4}}) {
+        SCOPED_TRACE(c.served);
+        UserData* player = UserData::getInstance();
+        player->setGuankaTh(1);
+        player->setDangqianGuanka(1);
+        player->setGuankaXing(1, 0);
+        level->resetLevel();
+        level->setLevelData(first);
+        level->unschedule(static_cast<engine::SEL_SCHEDULE>(&GameLayer::updateGame));
+        level->setIsPause(false);
+        level->coins = first.goalTarget;
+        level->satisfied = c.served;
+        level->unsatisfied = c.unserved;
+        level->endLevel();
+        play(6.0f);
+        ASSERT_NE(only<GameOverLayer>(), nullptr);
+        EXPECT_EQ(player->getGuankaXing(1), 1) << "coins with the bonus: " << level->coins;
+        EXPECT_EQ(player->getGuankaTh(), 2);
+        only<GameOverLayer>()->removeFromParent();
+    }
+}
+
+// The last level unlocks nothing after it, yet it counts like every other: its stars
+// join the total, and only its first win pays the first-clear reward.
+TEST_F(GameLayerLevelEndTest, TheLastLevelCountsItsStarsAndPaysTheFirstClearOnce)
+{
+    UserData* player = UserData::getInstance();
+    for (int id = 1; id < UserData::kMaxLevel; ++id) {
+        player->setGuankaXing(id, 3);
+    }
+    player->setGuankaTh(UserData::kMaxLevel);
+    player->setDangqianGuanka(UserData::kMaxLevel);
+    EXPECT_EQ(player->getAllStars(), 297);
+
+    struct Case {
+        int coins;
+        const char* result;
+    };
+    const Case plays[] = {
+        {150, "won 1 stars 1 served 150 happy 0 unhappy 0 level 100 stamina 5"},
+        {250, "won 1 stars 2 served 250 happy 0 unhappy 0 level 100 stamina 2"},
+        {300, "won 1 stars 3 served 300 happy 0 unhappy 0 level 100 stamina 2"},
+    };
+    for (const Case& c : plays) {
+        SCOPED_TRACE(c.result);
+        level->endBonus = 0;
+        level->coins = c.coins;
+        level->satisfied = 0;
+        level->unsatisfied = 0;
+        level->levelData.guanka_id = UserData::kMaxLevel;
+        level->levelData.goalKind = 0;
+        level->setIsPause(false);
+        level->endLevel();
+        play(6.0f);
+        ASSERT_NE(only<GameOverLayer>(), nullptr);
+        EXPECT_EQ(resultCalls(), c.result);
+        EXPECT_EQ(player->getGuankaTh(), UserData::kMaxLevel);
+        only<GameOverLayer>()->removeFromParent();
+    }
+    EXPECT_EQ(player->getAllStars(), 300);
+}
+
+} // namespace

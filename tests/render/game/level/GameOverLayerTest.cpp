@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventTouch.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/widgets/CheckBox.h"
+#include "engine/widgets/Widget.h"
+#include "game/core/DengDaiLayer.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/screens/shop/GuangGaoLayer.h"
+#include "game/level/GameOverLayer.h"
+#include "game/core/GameRandom.h"
+#include "game/level/PauseLayer.h"
+#include "game/data/SXml.h"
+#include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "game/player/UserData.h"
+#include "tests/render/game/root/RootLayerTest.h"
+
+namespace {
+
+using engine::ui::Widget;
+
+// The game's draws, replaced by a list the test sets; 0 once it runs out.
+std::vector<int> draws;
+size_t nextDraw = 0;
+int scriptedRand()
+{
+    return nextDraw < draws.size() ? draws[nextDraw++] : 0;
+}
+
+class GameOverLayerTest : public roottest::RootLayerTest {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override
+    {
+        RootLayerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        runLoadingSteps();
+        // The start's advert and waiting overlay would take the taps meant for the result.
+        for (GuangGaoLayer* advert : children<GuangGaoLayer>()) {
+            root->removeChild(advert);
+        }
+        root->hideDengDai();
+        for (DengDaiLayer* waiting : children<DengDaiLayer>()) {
+            root->removeChild(waiting);
+        }
+        player = UserData::getInstance();
+        player->addTili(-10);
+        player->setDangqianGuanka(3);
+        player->vipLevel = 0;
+        setPurse(1000, 20);
+        draws.clear();
+        nextDraw = 0;
+        setGameRandom(&scriptedRand);
+    }
+    void TearDown() override
+    {
+        setGameRandom(nullptr);
+        RootLayerTest::TearDown();
+    }
+
+    void play(float seconds) { advance(kFrame, static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    GameOverLayer* result() const { return only<GameOverLayer>(); }
+    Widget* widget(const std::string& name) const
+    {
+        GameOverLayer* shown = result();
+        Widget* found = shown != nullptr ? shown->getWidgetByName(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool shown(const std::string& name) const
+    {
+        const Widget* found = widget(name);
+        return found != nullptr && found->isVisible();
+    }
+    std::string label(const std::string& name) const { return text(result(), name); }
+
+    // Down and up on the widget's centre, through the event dispatcher.
+    void tap(Widget* target)
+    {
+        ASSERT_NE(target, nullptr);
+        const engine::Vec2 at = target->getParent()->convertToWorldSpace(target->getPosition());
+        engine::Touch* finger = new engine::Touch();
+        finger->setTouchPoint(0, at.x, director->getWinSize().height - at.y);
+        for (const auto phase : {engine::EventTouch::Phase::BEGAN, engine::EventTouch::Phase::ENDED}) {
+            engine::EventTouch event;
+            event.setPhase(phase);
+            event.setTouches({finger});
+            director->getEventDispatcher()->dispatchEvent(&event);
+        }
+        finger->release();
+    }
+
+    // Frames until the named end button shows (at most the seconds given); false when it
+    // never does.
+    bool playUntilShown(const std::string& name, float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+            advance(kFrame);
+            if (shown(name)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void setPurse(int coins, int diamonds)
+    {
+        player->addJinbi(coins - player->getJinbi());
+        player->addZuanshi(diamonds - player->getZuanshi());
+    }
+
+    UserData* player = nullptr;
+};
+
+TEST(GameOverLayerDrawTest, TheDrawWalksTheRunningSumOfTheOdds)
+{
+    SXml table;
+    const char* xml = "<RECORDS><RECORD id=\"1\" odds=\"10\"/><RECORD id=\"2\" odds=\"20\"/>"
+                      "<RECORD id=\"3\" odds=\"30\"/><RECORD id=\"5\" odds=\"x\"/></RECORDS>";
+    ASSERT_TRUE(table.parse(reinterpret_cast<const unsigned char*>(xml), std::strlen(xml)));
+    const int cases[][2] = {{0, 1}, {9, 1}, {10, 2}, {29, 2}, {30, 3}, {59, 3}, {60, 0}, {99, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameOverLayer::prizeRowFor(&table, c[0]), c[1]) << "r = " << c[0];
+    }
+    EXPECT_EQ(GameOverLayer::prizeRowFor(nullptr, 0), 0) << "no table, no prize";
+}
+
+// Every draw of the bundle's level chest hits a prize row: none shows the empty placeholder.
+TEST(GameOverLayerDrawTest, EveryDrawOfTheChestTableWinsAPrize)
+{
+    std::ifstream file(ENGINE_SOURCE_RESOURCES "/xml/prize.xml", std::ios::binary);
+    const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SXml table;
+    ASSERT_TRUE(table.parse(reinterpret_cast<const unsigned char*>(xml.data()), xml.size()));
+    for (int r = 0; r < 100; ++r) {
+        EXPECT_NE(GameOverLayer::prizeRowFor(&table, r), 0) << "draw " << r << " wins nothing";
+    }
+}
+
+TEST(GameOverLayerDrawTest, TheVipBonusIsThePartAboveTheTotalAndNeverNegative)
+{
+    EXPECT_EQ(GameOverLayer::vipBonusFor(1.1f, 1000), 100);
+    EXPECT_EQ(GameOverLayer::vipBonusFor(1.2f, 1000), 200);
+    EXPECT_EQ(GameOverLayer::vipBonusFor(1.1f, 0), 0);
+    EXPECT_EQ(GameOverLayer::vipBonusFor(0.0f, 500), 0) << "a missing VIP row takes nothing away";
+}
+
+TEST_F(GameOverLayerTest, ALostLevelCountsItsLinesBanksTheTotalAndGivesAProp)
+{
+    const int props = player->getDaoju(7);
+    // 300 coins, 1 pleased and 5 displeased guests, level 3, too many displeased.
+    root->showGameOverLose(0, 300, 1, 5, 3, 3);
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(label("Label_tiaojian"), "差评太多了");
+    EXPECT_TRUE(shown("Label_sanxingkq")) << "a loss shows the three-star hint";
+    EXPECT_TRUE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->getSelectedState());
+    EXPECT_TRUE(player->getShibaiTishi());
+    EXPECT_EQ(label("AtlasLabel_mys01"), "1");
+    EXPECT_EQ(label("AtlasLabel_bmys01"), "5");
+    EXPECT_FALSE(shown("Image_sljb01"));
+
+    play(0.05f);
+    EXPECT_TRUE(shown("Image_sljb01")) << "the coins line pops in first";
+    ASSERT_TRUE(playUntilShown("Button_14_guanbi", 6.0f));
+    EXPECT_EQ(result()->fenshuJieduan, 6);
+    EXPECT_EQ(label("AtlasLabel_sljb02"), ";300");
+    EXPECT_EQ(label("AtlasLabel_myb01"), ";100");
+    EXPECT_EQ(label("AtlasLabel_bmyb01"), "<500");
+    EXPECT_TRUE(shown("Button_17_congwan"));
+    EXPECT_EQ(player->getJinbi(), 1000) << "a total of 0 banks nothing";
+    EXPECT_EQ(player->getDaoju(7), props + 1);
+    play(1.0f);
+    EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "0") << "the total after the displeased line";
+    EXPECT_FALSE(shown("AtlasLabel_vipjiacheng"));
+}
+
+TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
+{
+    const int tili = player->getTili();
+    // Had 1 star, now 2; 500 served, 4 pleased, 1 displeased; stamina reward 2.
+    root->showGameOverWin(1, 2, 500, 4, 1, 3, 2);
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(player->getTili(), tili + 2);
+    EXPECT_EQ(label("AtlasLabel_16_zuanshi"), "2");
+    EXPECT_TRUE(shown("Label_sanxingkq"));
+    EXPECT_FALSE(shown("Image_xx01"));
+    play(0.25f);
+    EXPECT_FALSE(shown("Image_xx01")) << "the first star sparkles from 0.2 s";
+    drawScene("result-first-star.png");
+    play(0.6f);
+    EXPECT_TRUE(shown("Image_xx01"));
+    EXPECT_TRUE(shown("Image_xx02"));
+    EXPECT_FALSE(shown("Image_xx03"));
+
+    bool early = false;
+    for (int frame = 0; frame < 6 * 60 && !shown("Button_16_next"); ++frame) {
+        early = early || shown("Button_14_guanbi") || shown("Button_16_congwan");
+        advance(kFrame);
+    }
+    EXPECT_FALSE(early) << "no end button before the count-up is done";
+    EXPECT_TRUE(shown("Button_16_next"));
+    EXPECT_EQ(player->getJinbi(), 1000 + 500 + 400 - 100);
+    EXPECT_FALSE(shown("Panel_zedang"));
+
+    drawScene("result-won-two-stars.png");
+    tap(widget("Button_16_next"));
+    EXPECT_EQ(result(), nullptr) << "the next button closes the result";
+    ASSERT_NE(root->getGameMenu(), nullptr);
+    EXPECT_TRUE(root->getGameMenu()->isVisible());
+}
+
+TEST_F(GameOverLayerTest, VipLevelTwoWaitsASecondAndCountsItsBonusIntoTheBank)
+{
+    player->vipLevel = 2;
+    // 1000 served, no guests either way: a total of 1000, VIP 2 adds 20 %.
+    root->showGameOverWin(3, 3, 1000, 0, 0, 3, 2);
+    ASSERT_TRUE(playUntilShown("Button_16_next", 10.0f));
+    EXPECT_TRUE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->isBright() == false)
+        << "three stars again: the chest icon is dimmed";
+    EXPECT_EQ(label("AtlasLabel_vipjiacheng"), ";200");
+    EXPECT_EQ(player->getJinbi(), 1000 + 1200);
+    EXPECT_FALSE(shown("Panel_zedang")) << "no chest on a repeated three-star win";
+}
+
+TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
+{
+    // Three prizes; draws 0 (row 1), 5 (row 2), 10 (row 4); the first chest makes the
+    // first prize row 6 (200 coins).
+    draws = {1, 0, 5, 10};
+    const int ingredient4 = player->cailiaoList.at(4).num;
+    const int ingredient6 = player->cailiaoList.at(6).num;
+    root->showGameOverWin(2, 3, 300, 0, 0, 3, 5);
+    play(1.5f);
+    EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("guanka_sanxing_3", false));
+    EXPECT_FALSE(shown("CheckBox_bxzb")) << "the chest unlocks in its place";
+    ASSERT_TRUE(playUntilShown("Panel_zedang", 8.0f));
+    play(0.3f);
+    drawScene("result-chest-opening.png");
+    EXPECT_EQ(player->getJinbi(), 1300) << "the total is banked before the chest";
+    EXPECT_FALSE(shown("Button_16_next"));
+    ASSERT_TRUE(playUntilShown("Button_lingqu", 3.0f));
+    // The prizes leave the chest 0.5 s after it starts opening and take 0.3 s.
+    play(0.5f);
+    GameOverLayer* shownResult = result();
+    EXPECT_EQ(shownResult->prizeCount, 3);
+    EXPECT_EQ(shownResult->prizeIds[0], 6);
+    EXPECT_EQ(shownResult->prizeIds[1], 2);
+    EXPECT_EQ(shownResult->prizeIds[2], 4);
+    EXPECT_EQ(player->getIntForKey("diyicibaoxiang", 0), 1);
+    EXPECT_TRUE(shown("Button_fanbei"));
+    Widget* slot = widget("Image_prizewenli_1");
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_EQ(slot->getPosition(), engine::Vec2(425.0f, 180.0f)) << "three prizes rest at their own icons";
+    EXPECT_EQ(text(slot, "AtlasLabel_num"), ":5");
+    drawScene("result-chest-open.png");
+
+    tap(widget("Button_lingqu"));
+    EXPECT_FALSE(shown("Button_lingqu"));
+    EXPECT_EQ(player->getJinbi(), 1500);
+    EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 5);
+    EXPECT_EQ(player->cailiaoList.at(6).num, ingredient6 + 7);
+    ASSERT_TRUE(playUntilShown("Button_16_next", 2.0f));
+    EXPECT_FALSE(shown("Panel_zedang"));
+    EXPECT_TRUE(shown("Button_16_congwan"));
+    EXPECT_TRUE(shown("Button_14_guanbi"));
+}
+
+TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
+{
+    player->vipLevel = 3;
+    // Two prizes, the first chest: row 6 (200 coins) first, then row 12 (300 coins).
+    draws = {0, 0, 34};
+    root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+    ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
+    Widget* first = widget("Image_erzuobiao0");
+    EXPECT_EQ(text(first, "AtlasLabel_num"), ":200") << "before the flip";
+    play(1.0f);
+    EXPECT_EQ(text(first, "AtlasLabel_num"), ":400") << "the flip doubles the shown amount";
+    EXPECT_EQ(text(widget("Image_erzuobiao1"), "AtlasLabel_num"), ":600");
+    const int coins = player->getJinbi();
+    tap(widget("Button_lingqu"));
+    EXPECT_EQ(player->getJinbi(), coins + 400 + 600);
+}
+
+TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
+{
+    player->setIntForKey("diyicibaoxiang", 1);
+    // Two prizes: rows 6 (200 coins) and 12 (300 coins) by the running sums of the table.
+    draws = {0, 16, 34};
+    setPurse(1000, 7);
+    root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+    ASSERT_TRUE(playUntilShown("Button_fanbei", 12.0f));
+    play(0.5f);
+    GameOverLayer* shownResult = result();
+    ASSERT_EQ(shownResult->prizeCount, 2);
+    const int first = shownResult->prizeIds[0];
+    const int second = shownResult->prizeIds[1];
+    EXPECT_EQ(widget("Image_erzuobiao1")->getPosition(), engine::Vec2(500.0f, 180.0f))
+        << "two prizes rest at the two-prize icons";
+    EXPECT_FALSE(shown("Image_prizewenli_0"));
+
+    tap(widget("Button_fanbei"));
+    EXPECT_EQ(children<ShouChongLiBaoLayer>().size(), 1u) << "7 diamonds: the shortage pop-up";
+    EXPECT_EQ(player->getZuanshi(), 7);
+    EXPECT_TRUE(shown("Button_lingqu"));
+    EXPECT_TRUE(shown("Button_fanbei"));
+
+    root->removeChild(only<ShouChongLiBaoLayer>());
+    setPurse(player->getJinbi(), 8);
+    const int coins = player->getJinbi();
+    tap(widget("Button_fanbei"));
+    EXPECT_EQ(player->getZuanshi(), 0) << "exactly 8 diamonds are enough";
+    SXml* prizes = shownResult->prizeXml;
+    ASSERT_NE(prizes, nullptr);
+    int expected = coins;
+    for (const int row : {first, second}) {
+        if (prizes->getInt(row, "type", 0) == GameOverLayer::kCoinPrize) {
+            expected += 2 * prizes->getInt(row, "amount", 0);
+        }
+    }
+    EXPECT_EQ(player->getJinbi(), expected);
+    ASSERT_TRUE(playUntilShown("Button_16_congwan", 3.0f));
+
+    tap(widget("Button_16_congwan"));
+    EXPECT_EQ(result(), nullptr) << "the replay closes the result";
+    ASSERT_NE(root->getPauseLayer(), nullptr);
+    EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the level start opens";
+}
+
+TEST_F(GameOverLayerTest, TheLostResultReplaysFromItsLevelStart)
+{
+    root->showGameOverLose(0, 120, 0, 2, 3, 1);
+    EXPECT_EQ(label("Label_tiaojian"), "金币没有达到目标");
+    ASSERT_TRUE(playUntilShown("Button_17_congwan", 6.0f));
+    EXPECT_EQ(player->getJinbi(), 1000) << "120 - 200 banks nothing";
+    drawScene("result-lost.png");
+    Widget* replay = widget("Button_17_congwan");
+    tap(replay);
+    EXPECT_EQ(result(), nullptr);
+    EXPECT_TRUE(root->getPauseLayer()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,837 @@
+// The pause menu on its real layout under the root layer: panels, the pause buttons, the
+// level map and level start, the restock and revive offers. Touches go through the
+// event dispatcher and time moves frame by frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventTouch.h"
+#include "engine/director/Director.h"
+#include "engine/director/EventDispatcher.h"
+#include "engine/director/Touch.h"
+#include "engine/text/LabelProtocol.h"
+#include "engine/core/IMEDispatcher.h"
+#include "engine/widgets/CheckBox.h"
+#include "engine/widgets/TextField.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/Widget.h"
+#include "game/core/DengDaiLayer.h"
+#include "game/level/GameLayer.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/level/GameOverLayer.h"
+#include "game/core/GameRandom.h"
+#include "game/screens/shop/GuangGaoLayer.h"
+#include "game/data/LevelManage.h"
+#include "game/level/PauseLayer.h"
+#include "game/core/PromptBubble.h"
+#include "game/screens/shop/ShopScene.h"
+#include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "game/core/Sound.h"
+#include "game/screens/shop/TiLiLayer.h"
+#include "game/player/UserData.h"
+#include "tests/render/game/level/ResultFigures.h"
+#include "tests/render/game/root/RootLayerTest.h"
+
+namespace {
+
+using engine::ui::Widget;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class PauseLayerTest : public roottest::RootLayerTest {
+protected:
+    void SetUp() override
+    {
+        RootLayerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        runLoadingSteps();
+        pause = root->getPauseLayer();
+        level = root->getGameLayer();
+        ASSERT_NE(pause, nullptr);
+        ASSERT_NE(level, nullptr);
+        player = UserData::getInstance();
+        // The promotion that loading opens, and the wait for the server's replies,
+        // would take every touch.
+        for (GuangGaoLayer* promotion : children<GuangGaoLayer>()) {
+            promotion->removeFromParent();
+        }
+        for (DengDaiLayer* wait : children<DengDaiLayer>()) {
+            wait->removeFromParent();
+        }
+    }
+
+    void play(float seconds) { advance(kFrame, static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    // The first widget of that name that a player can see, depth first.
+    Widget* shown(const std::string& name) const { return shownUnder(root, name); }
+    static Widget* shownUnder(engine::Node* under, const std::string& name)
+    {
+        if (!under->isVisible()) {
+            return nullptr;
+        }
+        if (under->getName() == name) {
+            return dynamic_cast<Widget*>(under);
+        }
+        for (engine::Node* child : under->getChildren()) {
+            if (Widget* found = shownUnder(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // A tap at the centre of the visible widget of that name.
+    void tap(const std::string& name)
+    {
+        Widget* widget = shown(name);
+        ASSERT_NE(widget, nullptr) << name << " is not on screen";
+        tapWidget(widget);
+    }
+    void tapWidget(Widget* widget)
+    {
+        const engine::Size size = widget->getContentSize();
+        const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+        // One touch object for both phases: the dispatcher follows a claimed touch by it.
+        auto* touch = new engine::Touch();
+        touch->setTouchPoint(0, centre.x, director->getWinSize().height - centre.y);
+        for (const auto phase : {engine::EventTouch::Phase::BEGAN, engine::EventTouch::Phase::ENDED}) {
+            engine::EventTouch event;
+            event.setPhase(phase);
+            event.setTouches({touch});
+            director->getEventDispatcher()->dispatchEvent(&event);
+        }
+        touch->release();
+    }
+    std::string label(const std::string& name) const
+    {
+        const auto* text = dynamic_cast<const engine::LabelProtocol*>(pause->getWidgetByName(name));
+        return text != nullptr ? text->getString() : "<no label>";
+    }
+    std::vector<int> shownPanels() const
+    {
+        std::vector<int> panels;
+        for (int n = 1; n <= PauseLayer::kPanels; ++n) {
+            const Widget* panel = pause->getWidgetByName("Panel_view_" + std::to_string(n));
+            if (panel != nullptr && panel->isVisible()) {
+                panels.push_back(n);
+            }
+        }
+        return panels;
+    }
+    void setDiamonds(int n) { player->addZuanshi(n - player->getZuanshi()); }
+    void setStamina(int n) { player->addTili(n - player->getTili()); }
+    // A level running on the play layer, as after a level start.
+    void runLevel(int id)
+    {
+        player->setDangqianGuanka(id);
+        level->resetLevel();
+        level->setLevelData(LevelManage::getInstance()->getLevelData(id));
+        level->setVisible(true);
+        level->setIsPause(false);
+    }
+
+    PauseLayer* pause = nullptr;
+    GameLayer* level = nullptr;
+    UserData* player = nullptr;
+};
+
+TEST_F(PauseLayerTest, SetLayerShowsExactlyOnePanelAndPopsItIn)
+{
+    for (const int n : {1, 2, 3, 4, 13, 14, 15, 18, 19}) {
+        pause->setLayer(n);
+        EXPECT_EQ(shownPanels(), std::vector<int>{n});
+        EXPECT_EQ(pause->getCurLayer(), n);
+        EXPECT_TRUE(pause->getRootWidget()->isTouchEnabled());
+    }
+    pause->setLayer(7);
+    EXPECT_TRUE(shownPanels().empty()) << "a number without a panel shows none";
+
+    pause->setLayer(1);
+    const Widget* panel = pause->getWidgetByName("Panel_view_1");
+    advance(0.0f);
+    EXPECT_FLOAT_EQ(panel->getScale(), 0.1f);
+    play(0.35f);
+    EXPECT_FLOAT_EQ(panel->getScale(), 1.0f);
+
+    pause->setLayer(14);
+    pause->setLayer(15);
+    const engine::Node* holder = pause->getWidgetByName("Image_15_nvpu")->getParent();
+    int figures = 0;
+    for (const engine::Node* child : holder->getChildren()) {
+        figures += child->getName() == "armature_shibai" ? 1 : 0;
+    }
+    EXPECT_EQ(figures, 1) << "each switch replaces the revive figure";
+}
+
+TEST_F(PauseLayerTest, TheRestockPanelSlidesInToItsPlaceWithItsButtonsLocked)
+{
+    Widget* panel = pause->getWidgetByName("Panel_view_19");
+    const engine::Vec2 home = panel->getPosition();
+    runLevel(3);
+    root->showBuchong(5);
+    advance(0.0f);
+    EXPECT_FLOAT_EQ(panel->getPositionX(), home.x + 325.0f);
+    EXPECT_FALSE(pause->getWidgetByName("Button_19_quding")->isTouchEnabled());
+    play(0.5f);
+    root->showBuchong(5); // again while it slides: it still ends at its place
+    play(1.1f);
+    EXPECT_EQ(panel->getPosition(), home);
+    EXPECT_TRUE(pause->getWidgetByName("Button_19_quding")->isTouchEnabled());
+    EXPECT_TRUE(pause->getWidgetByName("Button_19_guanbi")->isTouchEnabled());
+}
+
+TEST_F(PauseLayerTest, ThePauseMenuResumesOrLeavesTheLevel)
+{
+    runLevel(3);
+    level->setIsPause(true);
+    root->showPauseLayer(1);
+    play(0.4f);
+    // The cream board between the buttons, over the level dimmed by the menu's backdrop.
+    drawScene("pause_menu.png");
+    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(425, 285), 255, 246, 222, 40)) << "board";
+    const auto dimmed = pixelAtGL(60, 60);
+    pause->setVisible(false);
+    drawScene("pause_menu_hidden.png");
+    const auto plain = pixelAtGL(60, 60);
+    EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2] + 60, plain[0] + plain[1] + plain[2]);
+    pause->setVisible(true);
+    tap("Button_jixuyouxi");
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(level->getIsPause());
+
+    level->setIsPause(true);
+    root->showPauseLayer(1);
+    play(0.4f);
+    tap("Button_tuichu");
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(level->isVisible());
+    EXPECT_TRUE(level->getIsPause()) << "the main menu leaves the level paused";
+    EXPECT_TRUE(root->getGameMenu()->isVisible());
+}
+
+TEST_F(PauseLayerTest, EachMusicBoxUpdatesItsOwnPictures)
+{
+    initMusicSwitch();
+    ASSERT_TRUE(isMusicOn());
+    root->showPauseLayer(1);
+    play(0.4f);
+    tap("CheckBox_yinyue");
+    EXPECT_FALSE(isMusicOn());
+    EXPECT_FALSE(pause->getWidgetByName("Image_yinyue_kai")->isVisible());
+    EXPECT_TRUE(pause->getWidgetByName("Image_yinyue_guan")->isVisible());
+    EXPECT_TRUE(pause->getWidgetByName("Image_shezhi_kai")->isVisible()) << "the settings pair waits";
+    pause->setLayer(2);
+    EXPECT_FALSE(pause->getWidgetByName("Image_shezhi_kai")->isVisible());
+    EXPECT_TRUE(
+        dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("CheckBox_shezhi_yinyue"))->getSelectedState());
+    musicOn();
+}
+
+TEST_F(PauseLayerTest, TheLevelStartShowsGoalStarsAndSweeps)
+{
+    struct Case {
+        int stars;
+        int stamina;
+        bool sweeps;
+        std::string runs;
+    };
+    const Case cases[] = {{2, 30, false, "6"}, {3, 9, true, "1"}, {3, 37, true, "6"}, {0, 4, false, "0"}};
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    for (const Case& c : cases) {
+        player->setGuankaXing(5, c.stars);
+        setStamina(c.stamina);
+        root->showGuankaInfo(5);
+        play(0.4f);
+        const std::string at = "stars " + std::to_string(c.stars) + ", stamina " + std::to_string(c.stamina);
+        EXPECT_EQ(shown("Button_14_sd1") != nullptr, c.sweeps) << at;
+        EXPECT_EQ(shown("Button_14_sd2") != nullptr, c.sweeps) << at;
+        EXPECT_EQ(label("AtlasLabel_saodao_cishu"), c.runs) << at;
+        EXPECT_EQ(shown("Image_xx03") != nullptr, c.stars == 3) << at;
+        EXPECT_EQ(dynamic_cast<engine::LabelProtocol*>(shown("AtlasLabel_17_tili"))->getString(),
+            std::to_string(c.stamina) + ":30")
+            << at;
+    }
+    const Widget* goal = shown("Image_gamb0" + std::to_string(record.goalKind));
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(dynamic_cast<const engine::LabelProtocol*>(goal->getChildByName("Label_14_jinbi"))->getString(),
+        std::to_string(record.goalTarget));
+    EXPECT_EQ(dynamic_cast<engine::LabelProtocol*>(shown("AtlasLabel_14_guanshu"))->getString(), "5");
+}
+
+TEST_F(PauseLayerTest, TheStartButtonPaysStaminaOnceOrOpensTheStaminaPopUp)
+{
+    setStamina(4);
+    root->showGuankaInfo(1);
+    play(0.4f);
+    tap("Button_14_quding");
+    EXPECT_NE(only<TiLiLayer>(), nullptr);
+    EXPECT_EQ(player->getTili(), 4);
+    EXPECT_TRUE(pause->isVisible());
+    only<TiLiLayer>()->removeFromParent();
+
+    setStamina(30);
+    now = 1700000000;
+    tap("Button_14_quding");
+    EXPECT_EQ(player->getTili(), 25);
+    EXPECT_EQ(player->getIntForKey("tilibuzu", 0), 1700000000);
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_TRUE(level->isVisible());
+    EXPECT_FALSE(level->getIsPause());
+    EXPECT_EQ(level->levelData.guanka_id, 1);
+}
+
+TEST_F(PauseLayerTest, ShortFoodMaterialsOpenTheMissingPanelInRowsOfFive)
+{
+    // A level with more than five side materials, all at the threshold.
+    int id = 1;
+    for (; id <= 100; ++id) {
+        std::vector<caipuData> dishes;
+        std::vector<int> shiCai;
+        GameLayer::buildLevelCaipu(LevelManage::getInstance()->getLevelData(id), dishes, shiCai);
+        if (std::count_if(shiCai.begin(), shiCai.end(), [](int m) { return m > 2; }) > 5) {
+            break;
+        }
+    }
+    const LevelData& record = LevelManage::getInstance()->getLevelData(id);
+    root->showGuankaInfo(id);
+    level->resetLevel();
+    level->setLevelData(record);
+    std::vector<int> sides;
+    for (const int id : levelShiCai) {
+        if (id > 2) {
+            sides.push_back(id);
+            player->addShicai(id, record.fuhuojinbi - player->getCailiaoList()[static_cast<size_t>(id)].num);
+        }
+    }
+    ASSERT_GT(sides.size(), 5u) << "the level needs more than one row";
+    player->addShicai(1, -player->getCailiaoList()[1].num); // a soup base never counts
+    play(0.4f);
+    tap("Button_14_quding");
+    EXPECT_EQ(pause->getCurLayer(), 4);
+    EXPECT_EQ(player->getTili(), 30) << "nothing is paid yet";
+    Widget* grid = pause->getWidgetByName("Image_13");
+    const Widget* firstCell = dynamic_cast<Widget*>(grid->getChildByTag(1));
+    const Widget* sixth = dynamic_cast<Widget*>(grid->getChildByTag(6));
+    ASSERT_NE(firstCell, nullptr);
+    ASSERT_NE(sixth, nullptr);
+    EXPECT_EQ(grid->getChildByTag(static_cast<int>(sides.size()) + 1), nullptr);
+    EXPECT_FLOAT_EQ(sixth->getPositionX(), firstCell->getPositionX());
+    EXPECT_LT(sixth->getPositionY(), firstCell->getPositionY());
+    EXPECT_EQ(dynamic_cast<const engine::LabelProtocol*>(firstCell->getChildByName("AtlasLabel_scsz01"))->getString(),
+        std::to_string(record.fuhuojinbi));
+
+    play(0.4f);
+    tap("Button_4_kaishi");
+    EXPECT_EQ(player->getTili(), 25);
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(level->getIsPause());
+}
+
+TEST_F(PauseLayerTest, TheChapterPageOpensItsPlayableLevels)
+{
+    player->setGuankaTh(3);
+    player->setGuankaXing(1, 3);
+    player->setGuankaXing(2, 1);
+    root->showGuanKaLayer(0);
+    ASSERT_FALSE(pause->getGuanKaList().empty());
+    EXPECT_EQ(pause->getGuanKaList().front().guanka_id, 1) << "chapter 0 starts at level 1";
+    EXPECT_EQ(player->getDangqianGuanka(), 1);
+    const Widget* third = pause->getWidgetByName("Panel_18_3");
+    const Widget* fourth = pause->getWidgetByName("Panel_18_4");
+    EXPECT_TRUE(third->getChildByName("Image_18_tubiao_1")->isVisible()) << "the highest unlocked level";
+    EXPECT_TRUE(third->getChildByName("Image_18_xing_4")->isVisible());
+    EXPECT_FALSE(third->getChildByName("Image_18_xing_7")->isVisible());
+    EXPECT_TRUE(fourth->getChildByName("Image_18_tubiao_2")->isVisible()) << "beyond it: locked";
+    EXPECT_FALSE(dynamic_cast<const Widget*>(fourth->getChildByName("Image_18_tubiao_1"))->isTouchEnabled());
+
+    play(0.4f);
+    Widget* second = dynamic_cast<Widget*>(pause->getWidgetByName("Panel_18_2")->getChildByName("Image_18_tubiao_1"));
+    ASSERT_NE(second, nullptr);
+    tapWidget(second);
+    EXPECT_EQ(player->getTili(), 30) << "the icon pays nothing";
+    play(0.3f);
+    EXPECT_EQ(pause->getCurLayer(), 14);
+    EXPECT_EQ(player->getDangqianGuanka(), 2);
+    EXPECT_EQ(level->levelData.guanka_id, 2);
+    EXPECT_TRUE(level->isVisible());
+    play(0.4f);
+    tap("Button_14_quding");
+    EXPECT_EQ(player->getTili(), 25) << "one level start, one payment";
+    EXPECT_EQ(level->levelData.guanka_id, 2);
+}
+
+TEST_F(PauseLayerTest, AFullChapterFillsEveryCell)
+{
+    std::vector<LevelData> chapter;
+    LevelManage::getInstance()->getZhangjieGuanka(1, chapter);
+    ASSERT_EQ(chapter.size(), 10u);
+    player->setGuankaTh(chapter[2].guanka_id);
+    root->showGuanKaLayer(1);
+    EXPECT_EQ(pause->getCurLayer(), 18);
+    EXPECT_EQ(player->getDangqianGuanka(), 10);
+    EXPECT_TRUE(pause->getWidgetByName("Panel_18_10")->isVisible());
+    EXPECT_EQ(label("AtlasLabel_18_tili"), "30:30");
+    const Widget* last = pause->getWidgetByName("Panel_18_10");
+    EXPECT_EQ(dynamic_cast<const engine::LabelProtocol*>(last->getChildByName("AtlasLabel_18_guan"))->getString(),
+        "1<10");
+}
+
+TEST_F(PauseLayerTest, TheMultiRunSweepOffersVipFirst)
+{
+    player->setGuankaXing(5, 3);
+    root->showGuankaInfo(5);
+    play(0.4f);
+    tap("Button_14_sd2");
+    EXPECT_EQ(shownPanels(), (std::vector<int>{11, 14}));
+    EXPECT_EQ(pause->getCurLayer(), 14);
+    play(0.1f);
+    tap("Button_11_quxiao");
+    EXPECT_EQ(shownPanels(), std::vector<int>{14});
+    tap("Button_14_sd2");
+    tap("Button_11_queding");
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_NE(root->getShopScene()->getParent(), nullptr);
+}
+
+TEST_F(PauseLayerTest, TheRestockSellsTenUnitsForTenDiamonds)
+{
+    runLevel(3);
+    const int id = levelShiCai.back();
+    const int before = player->getCailiaoList()[static_cast<size_t>(id)].num;
+    setDiamonds(9);
+    root->showBuchong(id);
+    play(1.1f);
+    EXPECT_EQ(label("AtlasLabel_shicai_num"), "10");
+    tap("Button_19_quding");
+    EXPECT_NE(only<ShouChongLiBaoLayer>(), nullptr) << "the shortfall pop-up";
+    EXPECT_EQ(player->getZuanshi(), 9);
+    EXPECT_EQ(player->getCailiaoList()[static_cast<size_t>(id)].num, before);
+    EXPECT_TRUE(pause->isVisible());
+    root->removeLibao();
+
+    setDiamonds(10);
+    tap("Button_19_quding");
+    EXPECT_EQ(player->getZuanshi(), 0);
+    EXPECT_EQ(player->getCailiaoList()[static_cast<size_t>(id)].num, before + 10);
+    EXPECT_EQ(dynamic_cast<engine::LabelProtocol*>(level->getWidgetByName("AtlasLabel_220_" + std::to_string(id)))
+                  ->getString(),
+        std::to_string(before + 10));
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_FALSE(level->getIsPause());
+    engine::Node* holder = level->getWidgetByName("Image_shicaizd_0" + std::to_string(id))->getParent();
+    EXPECT_NE(holder->getChildByTag(123), nullptr);
+    play(5.0f);
+    EXPECT_EQ(holder->getChildByTag(123), nullptr) << "the effect removes itself";
+}
+
+TEST_F(PauseLayerTest, TheReviveCostsThirtyEightDiamonds)
+{
+    runLevel(3);
+    level->setIsPause(true);
+    level->spawnInterval = 9.0f;
+    setDiamonds(37);
+    root->showFuhuo(120, 4, 3, 3, 1);
+    play(0.4f);
+    EXPECT_EQ(label("AtlasLabel_15_zuanshi"), "37");
+    tap("Button_15_jixu");
+    EXPECT_EQ(player->getZuanshi(), 37);
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_NE(only<ShouChongLiBaoLayer>(), nullptr);
+    root->removeLibao();
+
+    setDiamonds(38);
+    player->setShibaiTishi(true);
+    tap("Button_15_jixu");
+    EXPECT_EQ(player->getZuanshi(), 0);
+    EXPECT_FALSE(level->getIsPause());
+    EXPECT_FLOAT_EQ(level->timeLimit, 20.0f);
+    EXPECT_FLOAT_EQ(level->spawnInterval, 0.0f);
+    EXPECT_FALSE(player->getShibaiTishi());
+    EXPECT_FALSE(pause->isVisible());
+}
+
+TEST_F(PauseLayerTest, DecliningTheReviveDropsTheSignAndOpensTheLoseScreen)
+{
+    runLevel(3);
+    level->setIsPause(true);
+    root->showFuhuo(120, 4, 3, 3, 1);
+    play(0.4f);
+    const Widget* sign = level->getWidgetByName("Image_dayang");
+    const engine::Vec2 home = sign->getPosition();
+    tap("Button_15_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_TRUE(sign->isVisible());
+    advance(0.0f);
+    EXPECT_FLOAT_EQ(sign->getPositionY(), home.y + 200.0f);
+    EXPECT_TRUE(level->getWidgetByName("Panel_huoguo")->isTouchEnabled());
+    EXPECT_TRUE(children<GameOverLayer>().empty());
+    play(0.9f);
+    EXPECT_EQ(sign->getPosition(), home);
+    const GameOverLayer* result = only<GameOverLayer>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(resulttest::figures(result), "won 0 stars 0 served 120 happy 400 unhappy 300 level 3 stamina -");
+    EXPECT_FALSE(level->getWidgetByName("Panel_huoguo")->isTouchEnabled());
+}
+
+} // namespace
+
+// --- The sweep ------------------------------------------------------------------------
+
+namespace {
+
+// Draws that walk 0, 1, 2, ... so every reward of a sweep is known.
+int counterValue = 0;
+int countingRandom()
+{
+    return counterValue++;
+}
+
+int shicaiStock(UserData* player, int id)
+{
+    for (const cailiaoData& item : player->getCailiaoList()) {
+        if (item.id == id) {
+            return item.num;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+class SweepTest : public PauseLayerTest {
+protected:
+    void SetUp() override
+    {
+        PauseLayerTest::SetUp();
+        counterValue = 0;
+        setGameRandom(countingRandom);
+        player->setGuankaXing(5, 3);
+    }
+    void TearDown() override
+    {
+        setGameRandom(nullptr);
+        PauseLayerTest::TearDown();
+    }
+    Widget* row(int n) const
+    {
+        engine::Node* view = pause->getWidgetByName("ScrollView_sd01");
+        return view != nullptr ? dynamic_cast<Widget*>(view->getChildByTag(n)) : nullptr;
+    }
+    std::string coins(int n) const
+    {
+        const auto* label = dynamic_cast<const engine::LabelProtocol*>(
+            row(n)->getChildByName("Image_sdsc01")->getChildByName("AtlasLabel_sl01"));
+        return label != nullptr ? label->getString() : "<no label>";
+    }
+};
+
+TEST_F(SweepTest, TheMultiRunSweepTakesWhatTheStaminaAffords)
+{
+    player->setVipLevel(1);
+    struct Case {
+        int stamina;
+        int runs;
+    };
+    for (const Case c : {Case{12, 2}, Case{31, 6}, Case{4, 0}}) {
+        pause->setVisible(false);
+        root->showGuankaInfo(5);
+        play(0.4f);
+        setStamina(c.stamina);
+        tap("Button_14_sd2");
+        const std::string at = "stamina " + std::to_string(c.stamina);
+        EXPECT_EQ(player->getTili(), c.stamina - 5 * c.runs) << at;
+        if (c.runs == 0) {
+            EXPECT_NE(only<TiLiLayer>(), nullptr) << at;
+            continue;
+        }
+        EXPECT_EQ(pause->getCurLayer(), 13) << at;
+        for (int n = 1; n <= 6; ++n) {
+            EXPECT_EQ(row(n) != nullptr, n <= c.runs) << at << " row " << n;
+        }
+    }
+}
+
+TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
+{
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    setStamina(30);
+    const int coinsBefore = player->getJinbi();
+    const int propsBefore = player->getDaoju(7);
+    pause->setVisible(true);
+    pause->beginSaodang(record, 2);
+    // Draws 0, 1, 2 for run 1 and 3, 4, 5 for run 2.
+    const int span = record.pingjia2 - record.pingjia1 + 1;
+    const int coins1 = record.pingjia1 + 0 % span;
+    const int coins2 = record.pingjia1 + 3 % span;
+    const std::array<int, 2> kinds = {3 + 2 % 10, 3 + 5 % 10};
+    const std::array<int, 2> amounts = {2 + 1 % 4, 2 + 4 % 4};
+    EXPECT_EQ(player->getTili(), 20);
+    EXPECT_EQ(pause->getSaodangJiangli()[0].jinbi, coins1);
+    EXPECT_EQ(pause->getSaodangShicai()[1], kinds[1]);
+    std::array<int, 2> stockBefore = {shicaiStock(player, kinds[0]), shicaiStock(player, kinds[1])};
+    if (kinds[0] == kinds[1]) {
+        stockBefore[1] = stockBefore[0] + amounts[0];
+    }
+    ASSERT_NE(row(1), nullptr);
+    EXPECT_FALSE(row(1)->isVisible());
+    EXPECT_EQ(text(row(1), "Label_sds01"), "第1次扫荡");
+
+    // The panel's pop-in, then the row's own 0.3 s, then 1.0 s of counting.
+    advance(0.0f);
+    play(0.3f);
+    EXPECT_EQ(pause->getSaodangIndex(), 1);
+    advance(kFrame);
+    EXPECT_TRUE(row(1)->isVisible());
+    EXPECT_FALSE(row(2)->isVisible());
+    play(0.3f);
+    play(0.95f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore) << "granted before its second of counting";
+    play(0.1f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1);
+    EXPECT_EQ(coins(1), ";" + std::to_string(coins1));
+    EXPECT_EQ(player->getDaoju(7), propsBefore + 1);
+    EXPECT_EQ(shicaiStock(player, kinds[0]), stockBefore[0] + amounts[0]);
+    play(1.5f);
+    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1 + coins2);
+    EXPECT_EQ(player->getDaoju(7), propsBefore + 2);
+    EXPECT_EQ(shicaiStock(player, kinds[1]), stockBefore[1] + amounts[1]);
+    EXPECT_EQ(pause->getSaodangIndex(), -1);
+    play(0.1f);
+    EXPECT_FALSE(pause->getIsSaodangRun());
+    drawScene("sweep_result.png");
+}
+
+TEST_F(SweepTest, ClosingWhileCountingGrantsTheRestOnePerFrame)
+{
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    setStamina(30);
+    pause->setVisible(true);
+    pause->beginSaodang(record, 6);
+    const int coinsBefore = player->getJinbi();
+    advance(0.0f);
+    play(0.3f + 0.3f + 0.2f); // into row 1's count
+    ASSERT_TRUE(pause->getIsSaodangRun());
+    tap("Button_13_guanbi");
+    EXPECT_TRUE(pause->isVisible()) << "the close only hurries the sweep along";
+    for (int n = 1; n <= 6; ++n) {
+        advance(kFrame);
+        EXPECT_EQ(pause->getSaodangIndex(), n < 6 ? n + 1 : -1) << "frame " << n;
+    }
+    int total = 0;
+    for (const PauseLayer::SaodangReward& reward : pause->getSaodangJiangli()) {
+        total += reward.jinbi;
+    }
+    EXPECT_EQ(player->getJinbi(), coinsBefore + total);
+    // From row 4 on the list has followed the rows down.
+    auto* view = dynamic_cast<engine::ui::ScrollView*>(pause->getWidgetByName("ScrollView_sd01"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->getInnerContainer()->getPositionY(), view->getContentSize().height - view->getInnerContainerSize().height);
+    advance(kFrame);
+    tap("Button_13_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+}
+
+TEST(SettingsRules, NicknameBytesAndBannedWords)
+{
+    const std::vector<std::string> banned = {"GM", "官方"};
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcdefghijklmno", banned), "nichengxianzhi");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcdefghijklmn", banned), "");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("the官方one", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abc\x7f", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abc\xc3", banned), "feifazifu");
+    EXPECT_EQ(PauseLayer::nicknameRefusal("abcGMd", {}), "");
+}
+
+TEST(SweepRules, RangesAndDraws)
+{
+    EXPECT_EQ(PauseLayer::saodangRange("2,5"), std::make_pair(2, 5));
+    EXPECT_EQ(PauseLayer::saodangRange("7"), std::make_pair(7, 0));
+    EXPECT_EQ(PauseLayer::saodangRange(""), std::make_pair(0, 0));
+    EXPECT_EQ(PauseLayer::drawBetween(50, 50), 50);
+    EXPECT_EQ(PauseLayer::drawBetween(9, 3), 9);
+}
+
+// --- The settings page --------------------------------------------------------------
+
+namespace {
+
+void collectTexts(const engine::Node* under, std::string& out)
+{
+    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(under)) {
+        out += label->getString();
+    }
+    for (const engine::Node* child : under->getChildren()) {
+        collectTexts(child, out);
+    }
+}
+
+} // namespace
+
+class SettingsTest : public PauseLayerTest {
+protected:
+    void SetUp() override
+    {
+        PauseLayerTest::SetUp();
+        player->setUserID(7);
+        player->setName("chefchef");
+        player->setTouXiang(2);
+        root->showPauseLayer(2);
+        play(0.4f);
+        nickname = dynamic_cast<engine::ui::TextField*>(pause->getWidgetByName("TextField_wzmz01"));
+        code = dynamic_cast<engine::ui::TextField*>(pause->getWidgetByName("TextField_dhm04"));
+        ASSERT_NE(nickname, nullptr);
+        ASSERT_NE(code, nullptr);
+        isEmailFlag = false;
+        net.clear();
+    }
+    engine::ui::CheckBox* avatarBox(int tag) const
+    {
+        return dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("ScrollView_454")->getChildByTag(tag));
+    }
+    // The texts of the newest prompt; "" when none shows. Lets prompts pass their one
+    // second of quiet first.
+    std::string lastPrompt() const
+    {
+        std::string texts;
+        const engine::Node* newest = nullptr;
+        for (const engine::Node* child : root->getChildren()) {
+            if (child->getTag() == PromptBubble::kTag) {
+                newest = child;
+            }
+        }
+        if (newest != nullptr) {
+            collectTexts(newest, texts);
+        }
+        return texts;
+    }
+    void quiet()
+    {
+        play(3.0f);
+    }
+
+    engine::ui::TextField* nickname = nullptr;
+    engine::ui::TextField* code = nullptr;
+};
+
+TEST_F(SettingsTest, TheGridOffersTwelveAvatarsAndATapPicksOne)
+{
+    EXPECT_EQ(label("Label_szyxh01"), "游戏号：7");
+    EXPECT_EQ(shown("Image_scroll_454"), nullptr);
+    std::vector<std::pair<float, float>> places;
+    for (int tag = 1; tag <= 12; ++tag) {
+        engine::ui::CheckBox* box = avatarBox(tag);
+        ASSERT_NE(box, nullptr) << tag;
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->getSelectedState(), tag == 2) << tag;
+        places.emplace_back(box->getPositionX(), box->getPositionY());
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::unique(places.begin(), places.end()), places.end()) << "two avatars share a place";
+    // Opening the page again rebuilds the grid, never doubles it.
+    root->showPauseLayer(2);
+    play(0.4f);
+    EXPECT_EQ(pause->getWidgetByName("ScrollView_454")->getChildren().size(), 15u);
+
+    tap("Button_szxtan01");
+    ASSERT_NE(shown("Image_scroll_454"), nullptr);
+    drawScene("settings_avatars.png");
+    tapWidget(avatarBox(5));
+    EXPECT_EQ(player->getTouXiang(), 5);
+    EXPECT_EQ(shown("Image_scroll_454"), nullptr);
+    EXPECT_TRUE(avatarBox(5)->getSelectedState());
+    EXPECT_FALSE(avatarBox(2)->getSelectedState());
+    EXPECT_TRUE(avatarBox(5)->getChildByName("Image_sztxxz01")->isVisible());
+    EXPECT_FALSE(avatarBox(2)->getChildByName("Image_sztxxz01")->isVisible());
+    drawScene("settings_panel.png");
+}
+
+TEST_F(SettingsTest, NicknamesAreMeasuredInBytesAndScreened)
+{
+    struct Case {
+        std::string name;
+        const char* refusal; // the words.xml row of the prompt; null when stored
+    };
+    const Case cases[] = {
+        {"abcd", nullptr},
+        {"abcdefghijklmn", nullptr},
+        {"厨师长", nullptr}, // 9 bytes
+        {"abc", "nichengxianzhi"},
+        {"厨师长厨师", "nichengxianzhi"}, // five 3-byte characters
+        {"xxadminxx", "feifazifu"},
+        {"是管理员", "feifazifu"},
+        {std::string("ab\x01" "cd"), "feifazifu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quiet();
+        const std::string before = player->getName();
+        nickname->setText(c.name);
+        pause->textFieldEvent(nickname, engine::ui::TextField::EventType::DETACH_WITH_IME);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(player->getName(), c.name);
+            continue;
+        }
+        EXPECT_EQ(player->getName(), before) << c.name;
+        EXPECT_EQ(nickname->getStringValue(), before) << c.name;
+        EXPECT_EQ(lastPrompt(), c.refusal == std::string("feifazifu") ? "昵称含有不允许的字" : "昵称最多六个字")
+            << c.name;
+    }
+    // Other events of the field leave the name alone.
+    const std::string kept = player->getName();
+    nickname->setText("zzzzzz");
+    pause->textFieldEvent(nickname, engine::ui::TextField::EventType::INSERT_TEXT);
+    EXPECT_EQ(player->getName(), kept);
+}
+
+TEST_F(SettingsTest, EnterClosesTheKeyboardAndStoresTheName)
+{
+    nickname->setText("");
+    nickname->attachWithIME();
+    engine::IMEDispatcher::sharedDispatcher()->dispatchInsertText("newchef\n", 8);
+    play(0.1f);
+    EXPECT_EQ(player->getName(), "newchef");
+    EXPECT_EQ(UserData::getInstance()->getName(), "newchef");
+}
+
+TEST_F(SettingsTest, ARedeemCodeIsSentEncodedAndItsReplyShown)
+{
+    tap("Button_dhm03");
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(lastPrompt(), "请输入兑换码");
+
+    code->setText("a&b=c");
+    tap("Button_dhm03");
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(net.path(0), "user/duihuanma.lua");
+    EXPECT_EQ(net.body(0), "userID=7&duihuama=a%26b%3Dc");
+
+    // A refusal shows its message and keeps the code; a reply without status changes nothing.
+    quiet();
+    net.answer(0, R"({"result":[{"status":0,"message":"used already"}]})");
+    EXPECT_EQ(lastPrompt(), "used already");
+    EXPECT_EQ(code->getStringValue(), "a&b=c");
+    EXPECT_FALSE(isEmailFlag);
+    tap("Button_dhm03");
+    quiet();
+    net.answer(1, R"({"result":[{"message":"odd"}]})");
+    EXPECT_NE(lastPrompt(), "odd");
+    EXPECT_EQ(code->getStringValue(), "a&b=c");
+
+    // Success, arriving after the panel closed.
+    tap("Button_dhm03");
+    ASSERT_EQ(net.count(), 3u);
+    for (DengDaiLayer* wait : children<DengDaiLayer>()) {
+        wait->removeFromParent(); // the wait overlay would take the close
+    }
+    tap("Button_shezhi_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+    quiet();
+    net.answer(2, R"({"result":[{"status":1,"message":"sent by mail"}]})");
+    EXPECT_EQ(lastPrompt(), "sent by mail");
+    EXPECT_EQ(code->getStringValue(), "");
+    EXPECT_TRUE(isEmailFlag);
+}

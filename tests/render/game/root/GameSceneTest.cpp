@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Scheduler.h"
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/widgets/RichElementText.h"
+#include "engine/widgets/RichText.h"
+#include "game/screens/start/BeginLayer.h"
+#include "game/core/DengDaiLayer.h"
+#include "game/level/GameLayer.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/level/GameOverLayer.h"
+#include "game/core/GameTools.h"
+#include "game/screens/menu/GongGaoLayer.h"
+#include "game/tutorial/GuideManage.h"
+#include "game/data/LevelManage.h"
+#include "game/level/PauseLayer.h"
+#include "game/core/PromptBubble.h"
+#include "game/screens/shop/ShopScene.h"
+#include "game/player/UserData.h"
+#include "game/tutorial/YinDaoLayer.h"
+#include "tests/render/game/level/ResultFigures.h"
+#include "tests/render/game/root/RootLayerTest.h"
+
+namespace {
+
+using roottest::RootLayerTest;
+
+// The screens the loading made, seen from the root layer.
+class GameSceneTest : public RootLayerTest {};
+
+TEST_F(GameSceneTest, StartsOnTheStartScreenWithThePlayerLoaded)
+{
+    BeginLayer* start = only<BeginLayer>();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getLocalZOrder(), 1);
+    EXPECT_EQ(root->getBeginLayer(), start);
+    EXPECT_EQ(GuideManage::getInstance()->getGameScene(), root);
+    EXPECT_TRUE(root->isKeyboardEnabled());
+    EXPECT_EQ(UserData::getInstance()->getTili(), UserData::kMaxTili);
+    EXPECT_EQ(net.paths(), std::vector<std::string>{"ios/time.lua"});
+    EXPECT_EQ(root->getGameLayer(), nullptr);
+    EXPECT_EQ(root->getGameMenu(), nullptr);
+}
+
+TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
+{
+    root->loadStep(0);
+    root->loadStep(10);
+    EXPECT_EQ(root->getChildrenCount(), 1u) << "steps outside 1 to 9 do nothing";
+
+    runLoadingSteps();
+    GameLayer* level = only<GameLayer>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLocalZOrder(), 2);
+    EXPECT_FALSE(level->isVisible());
+    EXPECT_TRUE(level->getIsPause());
+    PauseLayer* pause = only<PauseLayer>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getLocalZOrder(), 5);
+    EXPECT_FALSE(pause->isVisible());
+    EXPECT_EQ(pause->getGameScene(), root);
+    EXPECT_EQ(pause->getGameLayer(), level);
+    YinDaoLayer* dialogue = only<YinDaoLayer>();
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_EQ(dialogue->getLocalZOrder(), 7);
+    EXPECT_EQ(dialogue->getName(), "yindaoLayer");
+    EXPECT_FALSE(dialogue->isVisible());
+    EXPECT_NE(root->getShopScene(), nullptr);
+    EXPECT_EQ(root->getShopScene()->getParent(), nullptr) << "the shop is kept, not shown";
+    EXPECT_TRUE(root->isScheduled(static_cast<engine::SEL_SCHEDULE>(&GameScene::update)));
+
+    // Step 9 handed over: the menu shows and the start screen is gone.
+    GameMenu* menu = only<GameMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getName(), "GameMenu");
+    EXPECT_EQ(menu->getLocalZOrder(), 1);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(root->getBeginLayer(), nullptr);
+    advance(0.0f);
+    EXPECT_TRUE(children<BeginLayer>().empty());
+    EXPECT_EQ(sound.calls.back(), "music beijing2.mp3 loop");
+
+    // Step 1 asked for the day's sign-in state, with the waiting overlay up; the hand-over
+    // opened the day's promotions, which ask the server too.
+    ASSERT_EQ(net.count(), 3u);
+    EXPECT_EQ(net.path(2), "caipu/guanggao.lua");
+    EXPECT_EQ(net.path(1), "user/qiandao.lua");
+    EXPECT_EQ(net.body(1), "userID=0&qiandao_id=1");
+    EXPECT_NE(root->getDengDai(), nullptr);
+    net.answer(1, R"({"result":[{"status":1,"shifouqiandao":0}]})");
+    EXPECT_EQ(root->getDengDai(), nullptr);
+    EXPECT_EQ(UserData::getInstance()->qiandaoState, 1);
+    drawScene("root-layer-menu.png");
+}
+
+TEST_F(GameSceneTest, BackToTheStartStopsTheLevelAndLoadingAgainKeepsOneOfEachScreen)
+{
+    runLoadingSteps();
+    GameLayer* level = root->getGameLayer();
+    ShopScene* shop = root->getShopScene();
+    GameMenu* menu = root->getGameMenu();
+    level->setVisible(true);
+    level->setIsPause(false);
+    root->showPauseLayer(1);
+
+    root->backToBegin();
+    drainPool();
+    EXPECT_EQ(menu->getParent(), nullptr);
+    EXPECT_EQ(menu->getReferenceCount(), 1u) << "the menu stays kept";
+    BeginLayer* start = only<BeginLayer>();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getLocalZOrder(), 15);
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_FALSE(level->isVisible());
+    EXPECT_FALSE(root->getPauseLayer()->isVisible());
+    EXPECT_FALSE(UserData::getInstance()->isUploadScheduled());
+    root->backToBegin();
+    EXPECT_EQ(children<BeginLayer>().size(), 1u);
+
+    runLoadingSteps();
+    advance(0.0f);
+    drainPool();
+    EXPECT_EQ(children<GameLayer>().size(), 1u);
+    EXPECT_EQ(children<PauseLayer>().size(), 1u);
+    EXPECT_EQ(children<YinDaoLayer>().size(), 1u);
+    EXPECT_EQ(children<GameMenu>().size(), 1u);
+    EXPECT_TRUE(children<BeginLayer>().empty());
+    EXPECT_EQ(root->getShopScene(), shop);
+    EXPECT_EQ(shop->getReferenceCount(), 1u) << "one shop, kept once";
+    EXPECT_EQ(root->getGameMenu(), menu);
+}
+
+TEST_F(GameSceneTest, OnePromptASecond)
+{
+    // New timers and actions start their clocks on the step after they were made.
+    root->showPrompt("first", nullptr, 2.0f);
+    advance(0.0f);
+    advance(0.5f);
+    root->showPrompt("dropped", nullptr, 2.0f);
+    advance(0.7f);
+    root->showPrompt("third", nullptr, 2.0f);
+    advance(0.0f);
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 2);
+    const engine::Node* bubble = root->getChildByTag(PromptBubble::kTag);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getLocalZOrder(), PromptBubble::kZOrder);
+    EXPECT_EQ(bubble->getPosition(), engine::Vec2(425.0f, 255.0f));
+
+    // Each leaves 2.1 s after it appeared: the first at 2.1 s, the third at 3.3 s.
+    advance(0.5f, 2);
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 1);
+    advance(0.5f, 3);
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 0);
+}
+
+TEST_F(GameSceneTest, APromptWithoutTheAskedPieceShowsNothing)
+{
+    auto nextSecond = [this] {
+        advance(0.0f);
+        advance(1.0f);
+    };
+    root->showPrompt(nullptr, engine::Vec2(10.0f, 10.0f), "", 0, 2.0f);
+    nextSecond();
+    root->showPrompt(nullptr, engine::Vec2(10.0f, 10.0f), "a,b", 2, 2.0f);
+    nextSecond();
+    root->showPrompt(nullptr, engine::Vec2(10.0f, 10.0f), nullptr, 0, 2.0f);
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 0);
+    nextSecond();
+    engine::Node* parent = engine::Node::create();
+    root->addChild(parent);
+    root->showPrompt(parent, engine::Vec2(10.0f, 10.0f), "a,b", 1, 0.0f);
+    advance(0.0f);
+    advance(10.0f, 3);
+    EXPECT_NE(parent->getChildByTag(PromptBubble::kTag), nullptr) << "time 0 stays";
+}
+
+TEST_F(GameSceneTest, OneWaitingOverlayWhateverAsksForIt)
+{
+    root->showDengDai();
+    root->showDengDai();
+    ASSERT_EQ(children<DengDaiLayer>().size(), 1u);
+    EXPECT_EQ(root->getDengDai()->getLocalZOrder(), 100);
+    root->hideDengDai();
+    root->hideDengDai();
+    EXPECT_TRUE(children<DengDaiLayer>().empty());
+
+    // A screen that hides the overlay itself leaves the next request free to show it.
+    root->loadStep(1);
+    EXPECT_NE(root->getDengDai(), nullptr);
+    root->hideDengDai();
+    root->loadStep(1);
+    EXPECT_NE(root->getDengDai(), nullptr);
+}
+
+TEST_F(GameSceneTest, TheTouchBlockerTakesEveryTouchForOneSecond)
+{
+    root->showZheZhao();
+    root->showZheZhao();
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 1);
+    EXPECT_EQ(root->getChildByTag(GameTools::kZheZhaoTag)->getLocalZOrder(), 2111);
+    advance(0.0f);
+    advance(0.9f);
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 1);
+    advance(0.2f);
+    EXPECT_EQ(countTagged(GameTools::kZheZhaoTag), 0);
+}
+
+TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)
+{
+    UserData::getInstance()->setDangqianGuanka(7);
+    root->showGameOverWin(1, 2, 3, 4, 5, 6, 7);
+    root->showGameOverWin(1, 3, 300, 9, 0, 7, 2);
+    ASSERT_EQ(children<GameOverLayer>().size(), 1u);
+    GameOverLayer* won = only<GameOverLayer>();
+    EXPECT_EQ(won->getName(), "GameOverLayer");
+    EXPECT_EQ(won->getLocalZOrder(), 4);
+    EXPECT_EQ(resulttest::figures(won), "won 1 stars 3 served 300 happy 900 unhappy 0 level 7 stamina 2");
+    EXPECT_EQ(UserData::getInstance()->getIntForKey("normalGuide_7", 0), 1);
+
+    root->showGameOverLose(2, 120, 4, 5, 7, 3);
+    root->showGameOverLose(2, 120, 4, 5, 7, 3);
+    const std::vector<GameOverLayer*> results = children<GameOverLayer>();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(resulttest::figures(results.back()), "won 0 stars 0 served 120 happy 400 unhappy 500 level 7 stamina -");
+    EXPECT_EQ(text(results.back(), "Label_tiaojian"), "差评太多了") << "target kind 3";
+    EXPECT_EQ(results.back()->getName(), "gamemenu");
+}
+
+TEST_F(GameSceneTest, TheMenuShowsTheLostLevelHintUnlessAGuideRuns)
+{
+    runLoadingSteps();
+    UserData* player = UserData::getInstance();
+    player->setShibaiTishi(true);
+    root->showYinDao(false, "text", 2);
+    root->showGameMenu();
+    YinDaoLayer* dialogue = root->getYinDaoLayer();
+    EXPECT_TRUE(dialogue->isVisible());
+    EXPECT_EQ(dialogue->getPage(), 3);
+    EXPECT_EQ(dialogue->getLocalZOrder(), 4);
+    EXPECT_FALSE(player->getShibaiTishi());
+
+    dialogue->setLocalZOrder(7);
+    root->hideGameMenu();
+    EXPECT_EQ(root->getGameMenu()->getParent(), nullptr);
+    root->showGameMenu();
+    EXPECT_FALSE(dialogue->isVisible()) << "no hint pending: the dialogue stays hidden";
+    EXPECT_EQ(root->getGameMenu()->getParent(), root);
+    EXPECT_EQ(children<GameMenu>().size(), 1u);
+}
+
+TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
+{
+    runLoadingSteps();
+    YinDaoLayer* dialogue = root->getYinDaoLayer();
+    const engine::Vec2 home = root->getDialoguePosition();
+    struct Case {
+        const char* form;
+        std::function<void()> show;
+        int page;
+        engine::Vec2 offset;
+        std::string shown; // the plain line, or the rich pieces joined by "|"
+    };
+    const Case cases[] = {
+        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "a"},
+        {"three pieces", [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
+            engine::Vec2(5.0f, -5.0f), "a|b|c"},
+        {"two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,
+            engine::Vec2(0.0f, 20.0f), "a|"},
+        {"movement", [this] { root->showYinDao(true, "tangseng01", "a", "b", "c"); }, 6, engine::Vec2::ZERO,
+            "a|b|c"},
+    };
+    for (const Case& c : cases) {
+        root->hideYinDao();
+        c.show();
+        EXPECT_TRUE(dialogue->isVisible()) << c.form;
+        EXPECT_EQ(dialogue->getPage(), c.page) << c.form;
+        EXPECT_EQ(dialogue->getPosition(), home + c.offset) << c.form;
+        const std::string page = std::to_string(c.page);
+        const engine::Node* rich = find(dialogue, "dhk_str_" + page);
+        rich = rich != nullptr ? rich->getChildByName(YinDaoLayer::kRichTextName) : nullptr;
+        std::string shown = rich == nullptr ? text(dialogue, "Label_dhk_str_" + page) : std::string();
+        if (const auto* pieces = dynamic_cast<const engine::ui::RichText*>(rich)) {
+            const char* gap = "";
+            for (const engine::ui::RichElement* piece : pieces->getElements()) {
+                shown += gap + static_cast<const engine::ui::RichElementText*>(piece)->getText();
+                gap = "|";
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << c.form;
+    }
+}
+
+TEST_F(GameSceneTest, PausePanelsOpenOnTheirNumber)
+{
+    root->showPauseLayer(2); // the start screen's settings before step 2: nothing, no failure
+    runLoadingSteps();
+    PauseLayer* pause = root->getPauseLayer();
+    GameLayer* level = root->getGameLayer();
+
+    root->showPauseLayer(2);
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->getCurLayer(), 2);
+    root->showGuankaInfo(3);
+    EXPECT_EQ(pause->getCurLayer(), 14);
+    EXPECT_EQ(pause->getGuanKaIndex(), LevelManage::getInstance()->getLevelData(3).guanka_id);
+    root->showGuanKaLayer(2);
+    EXPECT_EQ(pause->getCurLayer(), 18);
+    EXPECT_FALSE(pause->getGuanKaList().empty());
+    EXPECT_EQ(pause->getGuanKaList().front().guanka_id / 10, 2);
+    root->showFuhuo(1, 2, 3, 4, 5);
+    EXPECT_EQ(pause->getCurLayer(), 15);
+    EXPECT_EQ(pause->getFuHuoValues(), (std::array<int, 5>{1, 2, 3, 4, 5}));
+
+    level->setVisible(true);
+    level->setIsPause(false);
+    root->showBuchong(6);
+    EXPECT_EQ(pause->getCurLayer(), 19);
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_EQ(pause->getBuChongShicai(), 6);
+
+    root->resumeGameLayer();
+    EXPECT_FALSE(root->getGameLayerState());
+    level->setVisible(false);
+    root->pauseGameLayer(true);
+    root->resumeGameLayer();
+    EXPECT_TRUE(root->getGameLayerState()) << "a hidden level is not resumed";
+    level->setVisible(true);
+    UserData::getInstance()->setDangqianGuanka(3);
+    root->startGuanka();
+    EXPECT_EQ(level->levelData.guanka_id, 3) << "the restart sets the current level up again";
+    EXPECT_FALSE(level->getIsPause());
+}
+
+TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
+{
+    runLoadingSteps();
+    UserData* player = UserData::getInstance();
+    player->addZuanshi(25);
+    player->addDaoju(3, 4);
+    GameLayer* level = root->getGameLayer();
+    engine::Node* button = find(level, "Button_daoju03");
+    ASSERT_NE(button, nullptr);
+    root->refreshZuanshi();
+    root->refreshDaoju();
+    EXPECT_EQ(text(level, "AtlasLabel_zhuanshi1_4"), std::to_string(player->getZuanshi()));
+    EXPECT_EQ(text(button, "AtlasLabel_djs02"), std::to_string(player->getDaoju(3)));
+    EXPECT_FALSE(find(button, "Image_82")->isVisible());
+
+    root->setGuideNpcId(12);
+    root->setGuideNpcArg(3);
+    EXPECT_EQ(level->scriptedDish, 12);
+    EXPECT_EQ(level->scriptedGuest, 3);
+    player->setZhuangshiZhuangtai(5, 2025);
+    root->refreshZhuangxiu();
+    ASSERT_NE(find(level, "Image_zcm"), nullptr);
+    EXPECT_TRUE(find(level, "Image_zcm")->isVisible()) << "the placed decoration shows";
+    root->continueGame();
+    EXPECT_EQ(level->timeLimit, 20.0f) << "revived";
+    EXPECT_FALSE(level->getIsPause());
+}
+
+TEST_F(GameSceneTest, TheServersWordReachesTheRootLayer)
+{
+    net.answer(0, R"({"result":[1709300000,2]})");
+    EXPECT_EQ(UserData::getInstance()->serverTime, 1709300000);
+    EXPECT_TRUE(root->isScheduled(static_cast<engine::SEL_SCHEDULE>(&GameScene::updateShijian)));
+    GongGaoLayer* announcement = only<GongGaoLayer>();
+    ASSERT_NE(announcement, nullptr);
+    EXPECT_EQ(announcement->getLocalZOrder(), 2);
+}
+
+TEST_F(GameSceneTest, ARefusedUploadReturnsToTheStartScreenWithTheServersMessage)
+{
+    runLoadingSteps();
+    UserData* player = UserData::getInstance();
+    player->setUserID(7);
+    player->login(false);
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":""}]})");
+    advance(0.0f);
+    net.clear();
+    player->addJinbi(10);
+    advance(1.0f);
+    ASSERT_EQ(net.paths(), std::vector<std::string>{"user/updatedata.lua"});
+    net.answer(0, R"({"result":[{"status":0,"message":"logged in elsewhere"}]})");
+
+    BeginLayer* start = only<BeginLayer>();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->getLocalZOrder(), 15);
+    EXPECT_EQ(root->getGameMenu()->getParent(), nullptr);
+    EXPECT_FALSE(player->isUploadScheduled());
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 1);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/widgets/TextAtlas.h"
+#include "game/screens/shop/ChouZuanShi.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/core/GameRandom.h"
+#include "game/screens/shop/HuodongLayer.h"
+#include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "tests/render/game/screens/shop/ActivityScreenTest.h"
+
+namespace {
+
+using activitytest::ActivityScreenTest;
+
+const char* const kPath = "caipu/chouzuanshi.lua";
+const float kFrame = 1.0f / 60.0f;
+
+int roll = 0;
+int fixedRoll()
+{
+    return roll;
+}
+
+std::string booked(int draws)
+{
+    return R"({"result":[{"status":1,"message":"","chouzuanshi_num":)" + std::to_string(draws) + "}]}";
+}
+
+// The slot machine opened through the activities hub, with real taps.
+class ChouZuanShiTest : public ActivityScreenTest {
+protected:
+    void TearDown() override
+    {
+        setGameRandom(nullptr);
+        ActivityScreenTest::TearDown();
+    }
+    ChouZuanShi* open(int draws, int diamonds)
+    {
+        player()->chouzuanshiNum = draws;
+        setDiamonds(diamonds);
+        if (HuodongLayer* hub = openHub()) {
+            tapOn(hub, "Button_hd06");
+        }
+        ChouZuanShi* machine = only<ChouZuanShi>();
+        EXPECT_NE(machine, nullptr);
+        advance(0.0f);
+        return machine;
+    }
+    // Taps the draw button and books the draw with the server's count.
+    void spin(ChouZuanShi* machine, int draws)
+    {
+        tapOn(machine, "Button_choujiang");
+        answerOnly(kPath, "userID=7&caozuo=1", booked(draws));
+    }
+    // Frames until reel 1 has stopped and settled; false when it never does.
+    bool runReels(ChouZuanShi* machine)
+    {
+        for (int frame = 0; frame < 1200; ++frame) {
+            advance(kFrame);
+            if (machine->getReels()[0].stopped && machine->getLampMode() == ChouZuanShi::kIdle) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string digits(ChouZuanShi* machine)
+    {
+        std::string shown;
+        for (const ChouZuanShi::MyNumStruct& reel : machine->getReels()) {
+            shown += reel.first->getString();
+        }
+        return shown;
+    }
+};
+
+TEST_F(ChouZuanShiTest, PrizesFallByTheRowsOddsAndSpellTheReelDigits)
+{
+    const std::vector<int> prizes = {1, 2, 3};
+    struct Case {
+        std::vector<int> odds;
+        int r;
+        int prize;
+    };
+    const Case cases[] = {{{20, 30, 50}, 0, 1}, {{20, 30, 50}, 19, 1}, {{20, 30, 50}, 20, 2}, {{20, 30, 50}, 49, 2},
+        {{20, 30, 50}, 50, 3}, {{20, 30, 50}, 99, 3}, {{20, 30}, 50, 0}, {{20, 30}, 99, 0}, {{}, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChouZuanShi::drawPrize(prizes, c.odds, c.r), c.prize) << c.r;
+    }
+    EXPECT_EQ(ChouZuanShi::reelDigits(1234), (std::array<int, 5>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ChouZuanShi::reelDigits(5), (std::array<int, 5>{0, 0, 0, 0, 5}));
+    EXPECT_EQ(ChouZuanShi::reelDigits(0), (std::array<int, 5>{0, 0, 0, 0, 0}));
+}
+
+TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCountsItUp)
+{
+    ChouZuanShi* machine = open(0, 100);
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->getLocalZOrder(), GameScene::kZPopup);
+    EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "10");
+    EXPECT_EQ(text(machine, "AtlasLabel_zuishaokede"), "12");
+    EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "5");
+    EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "100");
+    EXPECT_TRUE(shown(machine, "Image_tishi"));
+    drawScene("ChouZuanShiTest.idle.png");
+
+    // Row 1: odds 50, 30, 15, 5 for 12, 15, 20, 30 diamonds; a roll of 60 wins 15.
+    roll = 60;
+    setGameRandom(fixedRoll);
+    tapOn(machine, "Button_choujiang");
+    EXPECT_EQ(player()->getZuanshi(), 100) << "nothing before the booking";
+    answerOnly(kPath, "userID=7&caozuo=1", booked(1));
+    EXPECT_EQ(player()->getZuanshi(), 90);
+    EXPECT_EQ(machine->getPrize(), 15);
+    EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kSpinning);
+    EXPECT_FALSE(shown(machine, "Image_tishi"));
+    advance(kFrame, 40);
+    drawScene("ChouZuanShiTest.spinning.png");
+    // Neither button reacts while the reels run.
+    tapOn(machine, "Button_guanbi");
+    tapOn(machine, "Button_choujiang");
+    advance(0.0f);
+    EXPECT_EQ(only<ChouZuanShi>(), machine);
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_FALSE(machine->getReels()[0].stopped) << "reel 1 starts last";
+    EXPECT_TRUE(machine->getReels()[4].speed > 1.0f) << "reel 5 first";
+
+    ASSERT_TRUE(runReels(machine));
+    advance(0.25f); // the last label settles
+    EXPECT_EQ(digits(machine), "00015");
+    for (const ChouZuanShi::MyNumStruct& reel : machine->getReels()) {
+        EXPECT_EQ(reel.first->getPosition(), engine::Vec2(38.0f, 65.0f));
+    }
+    EXPECT_EQ(player()->getZuanshi(), 90) << "added at the end of the count-up";
+    advance(kFrame, 66);
+    EXPECT_EQ(player()->getZuanshi(), 105) << "within 1.3 s of the stop";
+    EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "105");
+    EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "20") << "the next draw's stake";
+    EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "4");
+    drawScene("ChouZuanShiTest.won.png");
+}
+
+TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpPaysTheRestAtOnce)
+{
+    roll = 99; // the last prize of row 2: 60
+    setGameRandom(fixedRoll);
+    ChouZuanShi* machine = open(1, 20);
+    ASSERT_NE(machine, nullptr);
+    spin(machine, 2);
+    EXPECT_EQ(player()->getZuanshi(), 0);
+    ASSERT_TRUE(runReels(machine));
+    advance(kFrame, 30);
+    EXPECT_EQ(player()->getZuanshi(), 0);
+    tapOn(machine, "Button_guanbi");
+    advance(0.0f);
+    EXPECT_EQ(only<ChouZuanShi>(), nullptr);
+    EXPECT_EQ(player()->getZuanshi(), 60);
+    advance(kFrame, 90);
+    EXPECT_EQ(player()->getZuanshi(), 60) << "paid once";
+}
+
+TEST_F(ChouZuanShiTest, DrawsUsedUpTooFewDiamondsRefusalsAndFailuresTakeNothing)
+{
+    // Draw 5 stakes row 5.
+    ChouZuanShi* machine = open(4, 199);
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "200");
+    tapOn(machine, "Button_choujiang");
+    EXPECT_EQ(net.count(), 0u) << "199 diamonds are too few";
+    EXPECT_NE(root->getChildByName(GameScene::kLibaoName), nullptr);
+    root->removeLibao();
+    advance(0.0f);
+    nextPrompt();
+
+    setDiamonds(500);
+    tapOn(machine, "Button_choujiang");
+    answerOnly(kPath, "userID=7&caozuo=1", R"({"result":[{"status":0,"message":"今日抽奖次数已用完","chouzuanshi_num":5}]})");
+    EXPECT_EQ(prompted(root), "今日抽奖次数已用完");
+    EXPECT_EQ(player()->chouzuanshiNum, 5) << "the server's count stands";
+    EXPECT_EQ(player()->getZuanshi(), 500);
+    nextPrompt();
+
+    // Used up: nothing is sent, the labels say 0, the hint goes.
+    tapOn(machine, "Button_choujiang");
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(prompted(root), word("choujiangcishuyongwan"));
+    advance(0.0f);
+    EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "0");
+    EXPECT_EQ(text(machine, "AtlasLabel_zuishaokede"), "0");
+    EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "0");
+    nextPrompt();
+
+    player()->chouzuanshiNum = 0;
+    tapOn(machine, "Button_choujiang");
+    ASSERT_EQ(net.count(), 1u);
+    net.fail(0);
+    net.clear();
+    advance(0.0f);
+    EXPECT_EQ(prompted(root), word("huoqushujushibai"));
+    tapOn(machine, "Button_choujiang");
+    answerOnly(kPath, "userID=7&caozuo=1", R"({"result":["booked"]})");
+    EXPECT_EQ(player()->getZuanshi(), 500);
+    EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kIdle);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Color3B.h"
+#include "engine/scene/Scene.h"
+#include "game/screens/social/EmailLayer.h"
+#include "game/root/GameScene.h"
+#include "game/level/PauseLayer.h"
+#include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "game/screens/shop/TiLiLayer.h"
+#include "tests/render/game/screens/shop/ShopScreenTest.h"
+
+namespace {
+
+using engine::ui::Widget;
+using shoptest::ShopScreenTest;
+
+class TiLiLayerTest : public ShopScreenTest {
+protected:
+    TiLiLayer* open()
+    {
+        root->showTiLi();
+        popup = only<TiLiLayer>();
+        EXPECT_NE(popup, nullptr);
+        advance(0.0f);
+        return popup;
+    }
+    Widget* inPanel(const char* panel, const char* name) const { return seek(seek(popup, panel), name); }
+    std::string count(const char* panel) const { return text(seek(popup, panel), "AtlasLabel_tlsl01"); }
+    // The item pictures flying to the stamina counter.
+    int flights() const
+    {
+        int n = 0;
+        for (engine::Node* child : popup->getChildren()) {
+            n += child->getLocalZOrder() == TiLiLayer::kFlightZ ? 1 : 0;
+        }
+        return n;
+    }
+
+    TiLiLayer* popup = nullptr;
+};
+
+TEST_F(TiLiLayerTest, AnItemGivesItsStaminaAtTheTapAndItsPictureFlies)
+{
+    setTili(29);
+    setStock(5, 2);
+    setStock(6, 3);
+    open();
+    EXPECT_EQ(popup->getName(), GameScene::kTiLiName);
+    EXPECT_EQ(popup->getLocalZOrder(), GameScene::kZPopupHigh);
+    EXPECT_EQ(count("Image_tljm02"), "2");
+    EXPECT_EQ(text(popup, "AtlasLabel_tidqzi"), "29:30");
+    drawScene("TiLiLayerTest.png");
+
+    tapOn(inPanel("Image_tljm02", "Button_tlsyd"));
+    EXPECT_EQ(player()->getTili(), 59) << "one use may pass 30";
+    EXPECT_EQ(player()->getDaoju(5), 1);
+    EXPECT_EQ(count("Image_tljm02"), "1");
+    EXPECT_EQ(flights(), 1);
+    advance(0.0f);
+    advance(0.35f);
+    advance(0.0f);
+    EXPECT_EQ(flights(), 0) << "the picture lands and goes";
+    EXPECT_EQ(text(popup, "AtlasLabel_tidqzi"), "59:30");
+
+    nextPrompt();
+    tapOn(inPanel("Image_tljm01", "Button_tlsyx"));
+    EXPECT_EQ(prompted(root), word("tiliyiman"));
+    EXPECT_EQ(player()->getDaoju(6), 3) << "full: the item stays";
+    EXPECT_EQ(flights(), 0);
+}
+
+TEST_F(TiLiLayerTest, TwoQuickSmallItemsEachGiveOneAndNoneLeftDoesNothing)
+{
+    setTili(20);
+    setStock(6, 2);
+    open();
+    tapOn(inPanel("Image_tljm01", "Button_tlsyx"));
+    tapOn(inPanel("Image_tljm01", "Button_tlsyx"));
+    EXPECT_EQ(player()->getTili(), 22);
+    EXPECT_EQ(flights(), 2);
+    EXPECT_EQ(count("Image_tljm01"), "0");
+    tapOn(inPanel("Image_tljm01", "Button_tlsyx"));
+    EXPECT_EQ(player()->getTili(), 22);
+    EXPECT_EQ(player()->getDaoju(6), 0);
+}
+
+TEST_F(TiLiLayerTest, ContinueIsLiveAboveFourStamina)
+{
+    struct Case {
+        int tili;
+        bool live;
+    };
+    open();
+    Widget* go = seek(popup, "Button_tljx01");
+    for (const Case c : {Case{5, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.tili);
+        setTili(c.tili);
+        advance(0.1f);
+        EXPECT_EQ(go->isEnabled(), c.live);
+        const engine::Color3B colour = go->getColor();
+        const int expected = c.live ? 255 : 100;
+        EXPECT_EQ(colour.r, expected);
+        EXPECT_EQ(colour.g, expected);
+        EXPECT_EQ(colour.b, expected);
+    }
+}
+
+TEST_F(TiLiLayerTest, TheCountdownShowsTheTimeUntilStaminaIsFull)
+{
+    setTili(28);
+    for (int second = 0; second < 100; ++second) {
+        root->update(1.0f);
+    }
+    ASSERT_EQ(root->getStaminaSeconds(), 100);
+    open();
+    EXPECT_EQ(text(popup, "Label_tlhfsj01"), "18:20后体力回满");
+}
+
+TEST_F(TiLiLayerTest, TheLargeItemCostsFifteenDiamondsWithinTheAllowance)
+{
+    setStock(5, 0);
+    setAllowance(5, 1);
+    setDiamonds(14);
+    open();
+    Widget* buy = inPanel("Image_tljm02", "Button_tlgm01");
+    tapOn(buy);
+    EXPECT_NE(root->getChildByName(GameScene::kLibaoName), nullptr) << "diamonds are tested first";
+    EXPECT_EQ(player()->getDaoju(5), 0);
+    root->removeLibao();
+    advance(0.0f);
+    nextPrompt();
+
+    setDiamonds(15);
+    tapOn(buy);
+    EXPECT_EQ(player()->getDaoju(5), 1);
+    EXPECT_EQ(player()->getZuanshi(), 0);
+    EXPECT_EQ(allowance(5), 0);
+    EXPECT_EQ(count("Image_tljm02"), "1");
+    EXPECT_EQ(prompted(popup), word("goumaichenggong"));
+    advance(0.1f);
+    EXPECT_EQ(text(popup, "Label_tlgmcs01"), word("goumaicishudashangxian"));
+    nextPrompt();
+
+    setDiamonds(30);
+    tapOn(buy);
+    EXPECT_EQ(prompted(popup), word("goumaicishudashangxian"));
+    EXPECT_EQ(player()->getZuanshi(), 30);
+    EXPECT_EQ(player()->getDaoju(5), 1);
+}
+
+TEST_F(TiLiLayerTest, TheFreeButtonOpensTheMailBoxOnItsStaminaPage)
+{
+    open();
+    tapOn(inPanel("Image_tljm01", "Button_mfhd01"));
+    EmailLayer* mail = only<EmailLayer>();
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->getTab(), 2) << "the free-stamina page";
+    EXPECT_EQ(only<TiLiLayer>(), popup) << "it stays beneath";
+}
+
+TEST_F(TiLiLayerTest, ContinueFromTheLevelStartShowsItsPanelAgain)
+{
+    loadToMenu();
+    setTili(3);
+    setStock(5, 1);
+    player()->setDangqianGuanka(1);
+    root->showGuankaInfo(1);
+    advance(0.0f);
+    advance(0.4f);
+    renderFrame(scene);
+    tapOn(root->getPauseLayer(), "Button_14_quding");
+    ASSERT_NE(only<TiLiLayer>(), nullptr);
+    popup = only<TiLiLayer>();
+    advance(0.0f);
+    tapOn(inPanel("Image_tljm02", "Button_tlsyd"));
+    EXPECT_EQ(player()->getTili(), 33);
+    advance(0.1f); // the next frame lights the continue button
+    tapOn(popup, "Button_tljx01");
+    advance(0.0f);
+    EXPECT_EQ(only<TiLiLayer>(), nullptr);
+    EXPECT_TRUE(root->getPauseLayer()->isVisible());
+    EXPECT_EQ(root->getPauseLayer()->getCurLayer(), 14) << "the level start";
+
+    // From elsewhere the pop-up only goes.
+    root->getPauseLayer()->setVisible(false);
+    open();
+    tapOn(popup, "Button_guanbi");
+    advance(0.0f);
+    EXPECT_EQ(only<TiLiLayer>(), nullptr);
+    EXPECT_FALSE(root->getPauseLayer()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,471 @@
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scheduler.h"
+#include "game/net/NetManage.h"
+#include "game/core/VersionStrings.h"
+#include "game/core/WaitOverlay.h"
+#include "tests/support/LogCapture.h"
+#include "tests/unit/game/player/UserDataTestSupport.h"
+
+namespace {
+
+// The decoded value of one field of a form body; "<none>" when it is missing.
+std::string formField(const std::string& body, const std::string& name)
+{
+    size_t start = 0;
+    while (start <= body.size()) {
+        const size_t end = std::min(body.find('&', start), body.size());
+        const std::string part = body.substr(start, end - start);
+        if (part.compare(0, name.size() + 1, name + "=") == 0) {
+            const std::string encoded = part.substr(name.size() + 1);
+            int length = 0;
+            std::unique_ptr<char, decltype(&curl_free)> decoded(curl_easy_unescape(nullptr, encoded.data(),
+                                                                    static_cast<int>(encoded.size()), &length),
+                &curl_free);
+            return std::string(decoded.get(), static_cast<size_t>(length));
+        }
+        start = end + 1;
+    }
+    return "<none>";
+}
+
+class UserDataSyncTest : public userdatatest::UserDataTest {
+protected:
+    void SetUp() override
+    {
+        user = load();
+        user->setUserID(7);
+        net.clear();
+    }
+
+    // The player logs in (not for the first time) and the server answers the data
+    // request with reply.
+    void logIn(const std::string& reply, bool first = false)
+    {
+        user->login(first);
+        net.answer(net.count() - 1, reply);
+        // A new timer starts counting at the next step.
+        engine::Director::getInstance()->getScheduler()->update(0.0f);
+    }
+    // A login whose data changes nothing; the upload runs from then on and the requests
+    // so far are forgotten.
+    void logInQuietly()
+    {
+        logIn(R"({"result":[{"status":1,"message":""}]})");
+        net.clear();
+    }
+    static void tick(int seconds = 1)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            engine::Director::getInstance()->getScheduler()->update(1.0f);
+        }
+    }
+    // The upload document of request index.
+    std::string uploaded(size_t index) const { return formField(net.body(index), "data"); }
+
+    UserData* user = nullptr;
+};
+
+TEST_F(UserDataSyncTest, TheServerTimeStartsTheGameClock)
+{
+    struct Case {
+        const char* name;
+        std::string reply; // empty: the request fails
+        int state;
+        int time;
+    };
+    const std::vector<Case> cases = {
+        {"time and state", R"({"result":[1709300000.7,2]})", 2, 1709300000},
+        {"failed request", "", 1, now},
+        {"no numbers", R"({"result":["1709300000",2]})", 1, now},
+        {"one number", R"({"result":[1709300000]})", 1, now},
+        {"beyond the clock", R"({"result":[1e12,2]})", 1, now},
+        {"not JSON", "busy", 1, now},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("days");
+        user = load();
+        int clocks = 0;
+        int announcements = 0;
+        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr});
+        ASSERT_EQ(net.paths().back(), "ios/time.lua");
+        EXPECT_EQ(net.last()->getRequestType(), engine::network::HttpRequest::Type::GET);
+        EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
+        now += 5000; // the device clock moved on while the request ran
+        if (c.reply.empty()) {
+            net.fail(net.count() - 1);
+        } else {
+            net.answer(net.count() - 1, c.reply);
+        }
+        EXPECT_EQ(user->getServerState(), c.state);
+        EXPECT_EQ(user->serverTime, c.state == 2 ? c.time : now);
+        EXPECT_EQ(clocks, c.state == 2 ? 1 : 0);
+        EXPECT_EQ(announcements, clocks);
+        EXPECT_TRUE(stored("days")); // the daily reset runs either way
+    }
+}
+
+TEST_F(UserDataSyncTest, WithoutAServerTheGameStartsOnTheDeviceClock)
+{
+    NetManage::getInstance()->setServerUrl("");
+    user = load();
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(user->getServerState(), 1);
+    EXPECT_EQ(user->serverTime, now);
+    EXPECT_TRUE(stored("days"));
+}
+
+TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
+{
+    for (const bool first : {false, true}) {
+        SCOPED_TRACE(first ? "first login" : "again");
+        net.clear();
+        user->login(first);
+        EXPECT_EQ(net.paths(),
+            (std::vector<std::string>{"user/gengxinjiangli.lua", first ? "user/newdata.lua" : "user/data.lua"}));
+        EXPECT_EQ(net.body(0), "userID=7&ver=" + getVersionName());
+        EXPECT_EQ(net.body(1), "userID=7");
+        EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
+        EXPECT_EQ(user->newPlayerLogin, first);
+    }
+}
+
+TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
+{
+    logIn(R"({"result":[{"status":1,"message":"",
+        "netdata":{"vipjinyan":120,"nowdaytime":3600,"zhucetime":1709200000,"isemail":true,"paystate_1":1,
+                   "zhufutime":1709400000,"chouzuanshi_num":2},
+        "gamedata":{"vip_level":1,"tili":12,"level":4,"jinbi":900,"zuanshi":55,"touxiang":5,"name":"Mei",
+                    "baoxiang2":2},
+        "cailiao":{"3":44},"daoju":{"2":6},"chuju":{"14":9},
+        "zhuangshi":{"1":86400,"sj1":1709250000},
+        "guanka_xing":{"1":3,"2":2,"3":1,"4":3,"5":3},
+        "zhuangyuan":{"zhuanyuan_num_level":2,"zhuanyuan_sudu_level":3,"5":{"num":4,"dtime":30}},
+        "shenmi":{"shenmiid":9,"shenmijiange":3600,"1":{"id":11,"isbuy":1},"ss6":{"id":16,"isbuy":0}}}]})");
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 120);
+    EXPECT_EQ(user->nowdaytime, 3600);
+    EXPECT_EQ(user->newPlayerUntil, 1709200000 + UserData::kNewPlayerSeconds);
+    EXPECT_TRUE(user->isNewPlayerPeriod);
+    EXPECT_TRUE(isEmailFlag);
+    EXPECT_EQ(user->getMeiriLibao(0), 1);
+    EXPECT_EQ(user->getZhufutime(), 1709400000);
+    EXPECT_EQ(user->chouzuanshiNum, 2);
+    EXPECT_EQ(user->getVipLevel(), 1);
+    EXPECT_EQ(user->loadedVipLevel, 1);
+    EXPECT_EQ(storedInt("vip_level"), 1);
+    EXPECT_EQ(storedInt("lingquVIP_1"), 1);
+    EXPECT_EQ(storedInt("tili"), 12);
+    EXPECT_EQ(user->getGuankaTh(), 4);
+    EXPECT_EQ(user->getDangqianGuanka(), 4);
+    EXPECT_EQ(user->getJinbi(), 900);
+    EXPECT_EQ(user->getZuanshi(), 55);
+    EXPECT_EQ(storedInt("UserTouXiang"), 5);
+    EXPECT_EQ(store()->getStringForKey("user_name", ""), "Mei");
+    EXPECT_EQ(storedInt("baoxiang_2zt"), 2);
+    EXPECT_EQ(storedInt("shicai3"), 44);
+    EXPECT_EQ(storedInt("daoju2_num"), 6);
+    EXPECT_EQ(storedInt("chuju14_level"), 9);
+    EXPECT_EQ(storedInt("zhuangshi2"), 86400);
+    EXPECT_EQ(storedInt("hqzssj2"), 1709250000);
+    // Stars up to the unlocked level only.
+    EXPECT_EQ(storedInt("guanka_4"), 3);
+    EXPECT_FALSE(stored("guanka_5"));
+    EXPECT_EQ(user->getZhuangyuanNumLevel(), 2);
+    EXPECT_EQ(user->getZhuangyuanSuduLevel(), 3);
+    EXPECT_EQ(user->zhuangyuanList[5].num, 4);
+    EXPECT_EQ(user->zhuangyuanList[5].countdown, 30);
+    EXPECT_EQ(user->getShenmiId(), 9);
+    EXPECT_EQ(user->getShenmiJiange(), 3600);
+    EXPECT_EQ(user->shenmiGoods[0][0].id, 11);
+    EXPECT_EQ(user->shenmiGoods[2][5].id, 16);
+    // What the server sent counts as uploaded: the first tick, run at once, sends nothing.
+    EXPECT_TRUE(user->isUploadScheduled());
+    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
+}
+
+TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
+{
+    store()->setIntegerForKey("jinbi", 500);
+    store()->setIntegerForKey("guanka_th", 6);
+    store()->setIntegerForKey("daoju3_num", 4);
+    user = load();
+    user->setUserID(7);
+    logIn(R"({"result":[{"status":1,"message":"","netdata":{"vipjinyan":40},"gamedata":{"zuanshi":3}}]})", true);
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 40);
+    EXPECT_EQ(user->getJinbi(), 0);
+    EXPECT_EQ(user->getGuankaTh(), 1);
+    EXPECT_EQ(user->getDaoju(3), 0);
+    EXPECT_EQ(user->getZuanshi(), 3);
+}
+
+// Another player's progress on this device (a switched account, a second device): the
+// server's copy over the first-run values, so nothing of the player before stays or is
+// uploaded as the new player's.
+TEST_F(UserDataSyncTest, AnotherPlayersDataReplacesWhatTheDeviceHeld)
+{
+    store()->setIntegerForKey("jinbi", 500);
+    store()->setIntegerForKey("daoju3_num", 4);
+    store()->setIntegerForKey("chuju7_level", 9);
+    user = load();
+    net.clear();
+    user->setUserID(8);
+    user->login(false, true);
+    net.answer(net.count() - 1,
+        R"({"result":[{"status":1,"message":"","gamedata":{"level":20,"jinbi":5000,"zuanshi":300}}]})");
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
+    EXPECT_EQ(user->getGuankaTh(), 20);
+    EXPECT_EQ(user->getJinbi(), 5000);
+    EXPECT_EQ(user->getZuanshi(), 300);
+    EXPECT_EQ(user->getDaoju(3), 0) << "the player before's props are gone";
+    EXPECT_EQ(user->getChuju(7), 0) << "and so are their utensils";
+    // Nothing is uploaded: the server already holds this player's values.
+    tick(3);
+    EXPECT_EQ(net.count(), 2u);
+}
+
+TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string reply; // empty: the request fails
+    };
+    for (const Case& c :
+        {Case{"refused", R"({"result":[{"status":0,"message":"no","gamedata":{"jinbi":9}}]})"}, Case{"failed", ""}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        user->login(false);
+        if (c.reply.empty()) {
+            net.fail(net.count() - 1);
+        } else {
+            net.answer(net.count() - 1, c.reply);
+        }
+        user->addJinbi(3);
+        tick(3);
+        EXPECT_EQ(user->getJinbi(), 3);
+        EXPECT_FALSE(user->isUploadScheduled());
+        EXPECT_FALSE(stored("Version"));
+        EXPECT_EQ(net.paths().back(), "user/data.lua");
+        EXPECT_TRUE(
+            log.contains(c.reply.empty() ? "login data not received" : "login refused by the server (status 0): no"));
+        user->addJinbi(-3);
+    }
+}
+
+// A reply with HTTP 200 that is no answer of the game server (a proxy's page, an empty
+// body, a status that is no number) must not make this device's values the server's.
+TEST_F(UserDataSyncTest, LoginDataWithoutANumericStatusStartsNoUpload)
+{
+    const char* const replies[] = {
+        R"({"result":[{"message":"","gamedata":{"jinbi":9}}]})",
+        "<html><body>Welcome to the hotel network</body></html>",
+        "",
+        R"({"result":[]})",
+        R"({"result":[{"status":"yes","gamedata":{"jinbi":9}}]})",
+        R"({"result":[{"status":true}]})",
+        R"({"result":[{"status":null}]})",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        testsupport::LogCapture log;
+        logIn(reply);
+        user->addJinbi(3);
+        tick(3);
+        EXPECT_EQ(user->getJinbi(), 3);
+        EXPECT_FALSE(user->isUploadScheduled());
+        EXPECT_FALSE(stored("Version"));
+        EXPECT_EQ(net.paths().back(), "user/data.lua");
+        EXPECT_TRUE(log.contains("login data without a numeric status"));
+        user->addJinbi(-3);
+    }
+    // The next well-formed login starts them.
+    logIn(R"({"result":[{"status":1,"message":""}]})");
+    EXPECT_TRUE(user->isUploadScheduled());
+}
+
+TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)
+{
+    for (const char* version : {"12", "0.9"}) {
+        SCOPED_TRACE(version);
+        store()->setStringForKey("Version", version);
+        user = load();
+        user->setUserID(7);
+        user->setName("Mei");
+        net.clear();
+        logIn(R"({"result":[{"status":1,"message":""}]})");
+        EXPECT_EQ(store()->getStringForKey("Version", ""), getVersionCode());
+        if (std::string(version) != "12") {
+            EXPECT_EQ(net.count(), 2u);
+            continue;
+        }
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        const std::string document = uploaded(net.count() - 1);
+        for (const char* part : {R"("daoju":{"1":1,"2":1,"4":1,)", R"("cailiao":{"1":100,"2":100,)",
+                 R"("gamedata":{"tili":30,"level":1,)", R"("name":"Mei")", R"("zuanshi":10)"}) {
+            EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
+        }
+        EXPECT_EQ(document.find(R"("3":0)"), std::string::npos) << document;
+        EXPECT_EQ(document.find("chuju"), std::string::npos) << document;
+    }
+}
+
+TEST_F(UserDataSyncTest, AnUploadCarriesExactlyWhatChanged)
+{
+    logInQuietly();
+    tick(5);
+    EXPECT_EQ(net.count(), 0u);
+
+    user->addJinbi(1);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(net.path(0), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(0), R"({"gamedata":{"jinbi":1}})");
+    EXPECT_EQ(formField(net.body(0), "userID"), "7");
+    EXPECT_EQ(formField(net.body(0), "uuid"), std::to_string(user->getUuid()));
+    EXPECT_EQ(net.body(0).rfind("userID=7&uuid=", 0), 0u);
+    EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
+    net.answer(0, R"({"result":[{"status":1,"message":""}]})");
+
+    // Coins and diamonds go as stored, whoever wrote them.
+    store()->setIntegerForKey("zuanshi", 77);
+    user->addDaoju(5, 2);
+    user->addChuju(1, 1);
+    user->addShicai(4, -1);
+    user->addZhuangshiShijian(2001, 100.0f);
+    user->setName("a&b=c");
+    user->addTili(-1);
+    tick();
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(uploaded(1),
+        R"({"daoju":{"5":3},"chuju":{"1":1},"cailiao":{"4":)" + std::to_string(user->getCailiaoList()[4].num)
+            + R"(},"zhuangshi":{"0":100,"sj0":1},"gamedata":{"tili":29,"name":"a&b=c","zuanshi":77}})");
+}
+
+TEST_F(UserDataSyncTest, StarsOfTheHighestLevelWaitForTheNextLevel)
+{
+    user->setGuankaTh(3);
+    user = load();
+    user->setUserID(7);
+    net.clear();
+    logInQuietly();
+    user->setGuankaXing(2, 3);
+    user->setGuankaXing(3, 2);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(uploaded(0), R"({"guanka_xing":{"2":3},"gamedata":{"allstars":3}})");
+    net.answer(0, R"({"result":[{"status":1}]})");
+    user->setGuankaTh(4);
+    tick();
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(uploaded(1), R"({"guanka_xing":{"3":2},"gamedata":{"level":4,"allstars":5}})");
+}
+
+// The last level opens nothing after it: once won, its stars count and go up at once.
+TEST_F(UserDataSyncTest, StarsOfTheLastLevelGoUpOnceWon)
+{
+    user->setGuankaTh(UserData::kMaxLevel);
+    for (int level = 1; level < UserData::kMaxLevel; ++level) {
+        user->setGuankaXing(level, 3);
+    }
+    user = load();
+    user->setUserID(7);
+    net.clear();
+    logInQuietly();
+    EXPECT_EQ(user->getAllStars(), 297);
+    user->setGuankaXing(UserData::kMaxLevel, 3);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    EXPECT_EQ(uploaded(0), R"({"guanka_xing":{"100":3},"gamedata":{"allstars":300}})");
+    EXPECT_EQ(user->getAllStars(), 300);
+}
+
+TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
+{
+    logInQuietly();
+    user->addJinbi(10);
+    tick(3);
+    ASSERT_EQ(net.count(), 1u); // one at a time
+    net.fail(0);
+    tick();
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(uploaded(1), uploaded(0));
+    net.answer(1, "<html>busy</html>");
+    user->addJinbi(5);
+    tick();
+    ASSERT_EQ(net.count(), 3u);
+    EXPECT_EQ(uploaded(2), R"({"gamedata":{"jinbi":15}})");
+    net.answer(2, R"({"result":[{"status":1,"isemail":true}]})");
+    EXPECT_TRUE(isEmailFlag);
+    tick(3);
+    EXPECT_EQ(net.count(), 3u);
+}
+
+TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
+{
+    std::vector<std::string> messages;
+    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }});
+    logInQuietly();
+    user->addJinbi(10);
+    tick();
+    net.answer(0, R"({"result":[{"status":0,"message":"logged in elsewhere"}]})");
+    EXPECT_EQ(messages, (std::vector<std::string>{"logged in elsewhere"}));
+    EXPECT_FALSE(user->isUploadScheduled());
+    user->addJinbi(1);
+    tick(3);
+    EXPECT_EQ(net.count(), 1u);
+}
+
+TEST_F(UserDataSyncTest, OfflineNothingIsUploaded)
+{
+    logInQuietly();
+    user->setIsLianwang(false);
+    user->addJinbi(10);
+    tick(3);
+    EXPECT_EQ(net.count(), 0u);
+    user->setIsLianwang(true);
+    tick();
+    EXPECT_EQ(net.count(), 1u);
+}
+
+TEST_F(UserDataSyncTest, VipExperienceIsSyncedWithItsTotal)
+{
+    user->jileizuanshi(100);
+    user->jileizuanshi(25);
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(net.path(1), "user/tongbunetdata.lua");
+    EXPECT_EQ(net.body(1), "userID=7&key=vipjinyan&value=125");
+    EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
+    net.answer(1, "ignored");
+    EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
+}
+
+TEST_F(UserDataSyncTest, ServerValuesOfTheWrongTypeOrRangeAreRefusedOrHeld)
+{
+    testsupport::LogCapture log;
+    store()->setIntegerForKey("jinbi", 40);
+    logIn(R"({"result":[{"status":1,"message":"",
+        "gamedata":{"jinbi":"lots","level":500,"touxiang":40,"tili":-5,"vip_level":99,"name":7},
+        "daoju":{"1":-3,"2":1.5},"guanka_xing":{"1":9},"netdata":{"nowdaytime":90000,"paystate_1":"x"},
+        "zhuangshi":[1,2],"shenmi":{"1":5}}]})");
+    EXPECT_EQ(user->getJinbi(), 40);
+    EXPECT_EQ(user->getGuankaTh(), UserData::kMaxLevel);
+    EXPECT_EQ(user->getTouXiang(), 1);
+    EXPECT_EQ(user->getTili(), 0);
+    EXPECT_EQ(user->getVipLevel(), static_cast<int>(user->vipList.size()));
+    EXPECT_EQ(user->getDaoju(1), 0);
+    EXPECT_EQ(user->getDaoju(2), 1);
+    EXPECT_EQ(user->getGuankaXing(1), 3);
+    EXPECT_EQ(user->nowdaytime, UserData::kDaySeconds - 1);
+    EXPECT_EQ(user->shenmiGoods[0][0].id, 0);
+    EXPECT_TRUE(log.contains("\"jinbi\" is not an integer"));
+    EXPECT_TRUE(log.contains("\"zhuangshi\" is not an object"));
+    EXPECT_TRUE(user->isUploadScheduled());
+}
+
+} // namespace
