@@ -351,6 +351,47 @@ def main():
     game.add("upload", b"\x03" + b'{"result":[{"status":1,"isemail":true}]}')
     game.add("refused", b"\x03" + b'{"result":[{"status":0,"message":"other device"}]}')
 
+    # The screens' own replies; the first byte picks the handler (ScreenReplyFuzz.cpp).
+    screens = Corpus("ScreenReplyFuzz")
+    friend = {"userID": 5, "name": "火锅达人", "level": 23, "allstars": 40, "vip_level": 1, "logintime": 7200.5,
+              "touxiang": 8}
+    people = [{"userID": 11, "name": "a", "touxiang": 2, "index": 0}, {"userID": 12, "name": "b", "touxiang": 3}]
+    mails = [{"userID": 0, "name": "system", "id": 5202, "num": 1, "info": "pack"},
+             {"userID": 0, "name": "system", "id": 10, "num": 50, "info": "coins"}]
+    market = {"shenmiid": 4, "shenmijiange": 10800}
+    for tier in ("", "s", "ss"):
+        for slot in range(1, 7):
+            market["%s%d" % (tier, slot)] = {"id": slot, "isbuy": slot % 2}
+    for choice, name, answer in [
+            (0, "friends", {"status": 1, "message": "", "haoyou_list_count": 2,
+                            "haoyou_list": [friend, dict(friend, userID=6, level=3)]}),
+            (1, "friends-removed", {"status": 1, "haoyou_list_count": 1,
+                                    "haoyou_list": [{"userid": 6, "name": "b"}]}),
+            (2, "search", {"status": 1, "userData": {"userID": 429, "name": "n", "touxiang": 8, "level": 23}}),
+            (3, "request-refused", {"status": 0, "message": "already friends"}),
+            (4, "nearby", {"status": 1, "message": "", "count": 2,
+                           "nearby_list": [{"userID": 200, "name": "n0", "touxiang": 1, "level": 10},
+                                           {"userID": 201, "name": "n1", "touxiang": 2, "level": 11}]}),
+            (5, "mail", {"status": 1, "email_jiahaoyou": people, "email_jiahaoyou_count": 2,
+                         "email_zengtili": people, "email_zengtili_count": 2, "email_jiangli": mails,
+                         "email_jiangli_count": 2, "haoyou_list": people, "haoyou_list_count": 2}),
+            (6, "mail-answer", {"status": 1, "email_jiahaoyou": 2}),
+            (7, "mail-ask", {"status": 1, "index": 1}),
+            (8, "mail-claim", {"status": 1, "email_jiangli": 4, "lingqulist_count": 3,
+                               "lingqulist": [{"type": "tili", "id": 0, "num": 5},
+                                              {"type": "jiangli", "id": 10, "num": 50},
+                                              {"type": "libao", "id": 5202, "num": 1}]}),
+            (9, "market", {"status": 1, "message": "", "time": 1709300000, "shenmi": market}),
+            (10, "market-buy", {"status": 1, "message": "", "type": 1, "index": 2}),
+            (11, "chest-draw", {"status": 1, "message": "", "time": 1709300000, "caozuo": 1, "lengthID": 3,
+                                "prizeID_table": [1, 2, 3], "sccjcs": 4, "sccjtime": 1709300000}),
+            (12, "garden-collect", {"status": 1, "message": "", "cailiaonum": {"3": 5, "4": 2},
+                                    "zhuangyuan": {"zhuanyuan_num_level": 2, "zhuanyuan_sudu_level": 1}}),
+            (13, "garden-upgrade", {"status": 1, "zhuangyuan": {"zhuanyuan_num_level": 3,
+                                                                "zhuanyuan_sudu_level": 1}}),
+            (14, "blessing", {"status": 1, "message": "", "zhufutime": 1709300000, "time": 1709300000})]:
+        screens.add(name, bytes([choice]) + json.dumps({"result": [answer]}, ensure_ascii=False).encode())
+
     replies = Corpus("NetReplyFuzz")
     replies.add("status.json", '{"result":[{"status":1,"token":"t0ken","userID":"12"}]}')
     replies.add("nested.json", '{"result":[{"status":"1","netdata":{"jinbi":"100","zuanshi":5.0,'
