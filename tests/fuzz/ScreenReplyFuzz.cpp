@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
@@ -28,6 +29,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Sound.h"
 #include "game/net/NetState.h"
 #include "game/player/UserData.h"
 #include "game/root/GameScene.h"
@@ -45,6 +47,17 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The game's sounds go nowhere: no audio device is opened, so none is left open at exit.
+class SilentAudioEngine : public audio::SimpleAudioEngine {
+public:
+    void playBackgroundMusic(const std::string&, bool) override {}
+    void stopBackgroundMusic(bool) override {}
+    uint32_t playEffect(const std::string&, bool, float, float, float) override { return 1; }
+    void stopAllEffects() override {}
+    void pauseBackgroundMusic() override {}
+    void resumeBackgroundMusic() override {}
+};
 
 // The headless scene with the root layer, made once for the run.
 struct Session {
@@ -73,6 +86,8 @@ Session* startSession()
     auto* session = new Session();
     hostkit::Folders::setDataDir("/dev/null/screen-reply-fuzz");
     hostkit::Bundle::setResourceRoot(ENGINE_BUNDLE_RESOURCES);
+    static SilentAudioEngine silence;
+    setSoundEngine(&silence);
     session->surface = hostkit::createHeadlessSurface(hostkit::GLSurfaceConfig());
     if (session->surface == nullptr || !session->surface->makeCurrent()) {
         __builtin_trap(); // no headless GL: nothing here can run
