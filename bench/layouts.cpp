@@ -1,8 +1,9 @@
 // What building a widget tree costs over parsing its JSON: the bundle's largest UI layout
-// file is loaded through the layout reader N times (its sprite sheets already cached
-// by a first load) and parsed by rapidjson alone N times, in alternating runs of ten so
-// the load of a shared machine falls on both alike. Reports ms per load, ms per parse
-// and their ratio. Freeing each tree is timed apart.
+// file is loaded through the layout reader N times from cold caches (its sprite sheets
+// read and their textures decoded and uploaded by each load), N times with the sheets
+// cached by the load before, and parsed by rapidjson alone N times, the three in
+// alternating runs of ten so the load of a shared machine falls on all alike. Reports
+// ms per load of each kind, ms per parse and the ratios. Freeing each tree is timed apart.
 //
 //   bench_layouts [--loads N] [--resources DIR] [--file NAME]
 //
@@ -25,6 +26,8 @@
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Widget.h"
 #include "hostkit/Bundle.h"
 #include "hostkit/SdlGLSurface.h"
@@ -85,6 +88,13 @@ void drainPool()
 
 void quietLog(const char*) {}
 
+// Nothing of any sheet left: the next load reads, decodes and uploads them again.
+void forgetSheets()
+{
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::TextureCache::getInstance()->removeAllTextures();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,20 +134,31 @@ int main(int argc, char** argv)
     engine::setLogSink(&quietLog);
 
     constexpr int kRun = 10;
+    Clock::duration coldTime{};
     Clock::duration loadTime{};
     Clock::duration freeTime{};
     Clock::duration parseTime{};
     size_t parsedMembers = 0;
+    const auto timedLoad = [reader, &options, &freeTime](Clock::duration& into) {
+        const Clock::time_point start = Clock::now();
+        engine::ui::Widget* root = reader->widgetFromJsonFile(options.file.c_str());
+        const Clock::time_point loaded = Clock::now();
+        drainPool();
+        into += loaded - start;
+        freeTime += Clock::now() - loaded;
+        return root != nullptr;
+    };
     for (int done = 0; done < options.loads; done += kRun) {
         const int run = std::min(kRun, options.loads - done);
         for (int i = 0; i < run; ++i) {
-            const Clock::time_point start = Clock::now();
-            engine::ui::Widget* root = reader->widgetFromJsonFile(options.file.c_str());
-            const Clock::time_point loaded = Clock::now();
-            drainPool();
-            loadTime += loaded - start;
-            freeTime += Clock::now() - loaded;
-            if (root == nullptr) {
+            forgetSheets();
+            if (!timedLoad(coldTime)) {
+                std::fprintf(stderr, "a load failed\n");
+                return 1;
+            }
+        }
+        for (int i = 0; i < run; ++i) {
+            if (!timedLoad(loadTime)) {
                 std::fprintf(stderr, "a load failed\n");
                 return 1;
             }
@@ -152,11 +173,15 @@ int main(int argc, char** argv)
     }
     engine::setLogSink(nullptr);
 
+    const double cold = milliseconds(coldTime) / options.loads;
     const double load = milliseconds(loadTime) / options.loads;
     const double parse = milliseconds(parseTime) / options.loads;
-    std::printf("layout %s (%zu bytes), %d loads, sheets cached\n", options.file.c_str(), text.size(), options.loads);
-    std::printf("load %8.3f ms  free %8.3f ms  rapidjson parse alone %8.3f ms  load/parse %6.1f  (%zu)\n", load,
-        milliseconds(freeTime) / options.loads, parse, parse > 0.0 ? load / parse : 0.0,
+    std::printf("layout %s (%zu bytes), %d loads of each kind\n", options.file.c_str(), text.size(), options.loads);
+    std::printf("load with its sheets decoded %8.3f ms  load with the sheets cached %8.3f ms  free %8.3f ms  "
+                "rapidjson parse alone %8.3f ms  (%zu)\n",
+        cold, load, milliseconds(freeTime) / (2.0 * options.loads), parse,
         parsedMembers / static_cast<size_t>(options.loads));
+    std::printf("ratio load (sheets decoded) / parse: %.1f\n", parse > 0.0 ? cold / parse : 0.0);
+    std::printf("ratio load (sheets cached) / parse: %.1f\n", parse > 0.0 ? load / parse : 0.0);
     return 0;
 }

@@ -178,6 +178,11 @@ int main(int argc, char** argv)
                 "whole %7.3f ms per frame\n",
         milliseconds(gameTime) / frames, milliseconds(updateTime) / frames, milliseconds(visitTime) / frames,
         milliseconds(renderTime) / frames, milliseconds(gameTime + updateTime + visitTime + renderTime) / frames);
+    const double cpu = milliseconds(gameTime + updateTime + visitTime);
+    const double whole = cpu + milliseconds(renderTime);
+    std::printf("game update share: %.1f %% of the CPU work before the render, %.1f %% of the whole frame\n",
+        cpu > 0.0 ? 100.0 * milliseconds(gameTime) / cpu : 0.0,
+        whole > 0.0 ? 100.0 * milliseconds(gameTime) / whole : 0.0);
     setFixedGameSeed(false, 0);
     std::filesystem::remove_all(data);
     return 0;

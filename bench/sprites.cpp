@@ -4,9 +4,12 @@
 //           headless surface;
 //   sdl2    SDL2's own 2D renderer (GLES2 back end, batching on) on an offscreen window
 //           without depth or stencil;
-//   limit   a plain GLES2 loop written for llvmpipe's fast 2D path (BGRA texture and
-//           colour buffer, nearest, no vertex colour, 6-vertex quads in draws of 682,
-//           no depth), the practical limit.
+//   limit   a plain GLES2 loop written for llvmpipe's fast 2D path, the practical
+//           limit: an EGL pbuffer as its default frame buffer (8-bit BGRA, no depth or
+//           stencil), a BGRA texture with nearest filtering and clamped edges, a highp
+//           fragment shader and sampler, no vertex colour, 6-vertex quads in unindexed
+//           draws of at most 682, a viewport 512 pixels wider than the frame buffer on
+//           every side (no sprite is ever clipped), at most two frames in flight.
 // Each program runs in a process of its own (this program started again with --side),
 // with the same heap settings, so that none pays for another's heap or driver state.
 // A program's time is the wall time of its measured frames, after its warm-up, until
@@ -20,6 +23,8 @@
 // Each program runs R times per N (3 unless given), the three taking turns, and its
 // best round counts: on a shared machine other work only ever adds time.
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
@@ -72,6 +77,8 @@ constexpr float kStep = 1.0f / 60.0f;
 // Quads per draw of the plain loop: 4092 vertices, the most llvmpipe takes in one piece
 // while every piece still holds whole quads (which it can draw as rectangles).
 constexpr int kLimitQuadsPerDraw = 682;
+// Pixels the plain loop's viewport reaches past each edge of its frame buffer.
+constexpr int kLimitMargin = 512;
 
 const char* const kSides[] = {"engine", "sdl2", "limit"};
 
@@ -375,10 +382,10 @@ GLuint limitProgram()
                                        "varying vec2 v_texCoord;\n"
                                        "void main() {\n"
                                        "  v_texCoord = a_texCoord;\n"
-                                       "  gl_Position = vec4(a_position * vec2(2.0 / 850.0, 2.0 / 510.0) - 1.0, 0.0, 1.0);\n"
+                                       "  gl_Position = vec4((a_position + 512.0) * vec2(2.0 / 1874.0, 2.0 / 1534.0) - 1.0, 0.0, 1.0);\n"
                                        "}\n";
     static const char* const kFragment = "precision highp float;\n"
-                                         "uniform sampler2D u_texture;\n"
+                                         "uniform highp sampler2D u_texture;\n"
                                          "varying vec2 v_texCoord;\n"
                                          "void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }\n";
     const GLuint program = glCreateProgram();
@@ -426,10 +433,85 @@ void writeQuad(const Mover& m, float* out)
     std::memcpy(out, quad, sizeof(quad));
 }
 
+// The plain loop's own default frame buffer: an EGL pbuffer of the bench's size with an
+// 8-bit BGRA colour buffer and neither depth nor stencil, frames flushed with at most
+// two in flight, as a window's swap would keep them.
+class LimitSurface {
+public:
+    bool open()
+    {
+        const auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        _display = getPlatformDisplay != nullptr
+            ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+            : eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_ES_API)) {
+            return false;
+        }
+        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 0,
+            EGL_STENCIL_SIZE, 0, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint found = 0;
+        if (!eglChooseConfig(_display, configAttributes, &config, 1, &found) || found < 1) {
+            return false;
+        }
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+        _surface = eglCreatePbufferSurface(_display, config, pbufferAttributes);
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttributes);
+        _createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        _clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        _destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        return _surface != EGL_NO_SURFACE && _context != EGL_NO_CONTEXT && _createSync != nullptr
+            && _clientWaitSync != nullptr && _destroySync != nullptr
+            && eglMakeCurrent(_display, _surface, _surface, _context);
+    }
+
+    void present()
+    {
+        _inFlight.push_back(_createSync(_display, EGL_SYNC_FENCE_KHR, nullptr));
+        glFlush();
+        while (_inFlight.size() > 2) {
+            _clientWaitSync(_display, _inFlight.front(), 0, EGL_FOREVER_KHR);
+            _destroySync(_display, _inFlight.front());
+            _inFlight.erase(_inFlight.begin());
+        }
+    }
+
+    ~LimitSurface()
+    {
+        if (_display == EGL_NO_DISPLAY) {
+            return;
+        }
+        for (const EGLSyncKHR fence : _inFlight) {
+            _destroySync(_display, fence);
+        }
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_context != EGL_NO_CONTEXT) {
+            eglDestroyContext(_display, _context);
+        }
+        if (_surface != EGL_NO_SURFACE) {
+            eglDestroySurface(_display, _surface);
+        }
+        eglTerminate(_display);
+    }
+
+private:
+    EGLDisplay _display = EGL_NO_DISPLAY;
+    EGLSurface _surface = EGL_NO_SURFACE;
+    EGLContext _context = EGL_NO_CONTEXT;
+    PFNEGLCREATESYNCKHRPROC _createSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC _clientWaitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC _destroySync = nullptr;
+    std::vector<EGLSyncKHR> _inFlight;
+};
+
 SideResult runLimit(int count, const BenchOptions& options)
 {
-    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
-    if (!surface) {
+    LimitSurface surface;
+    if (!surface.open()) {
+        std::fprintf(stderr, "no EGL pbuffer for the plain loop\n");
         return {};
     }
     const GLuint program = limitProgram();
@@ -438,6 +520,8 @@ SideResult runLimit(int count, const BenchOptions& options)
     glGenBuffers(1, &buffer);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    // Every sprite stays inside the viewport: it reaches this far past each edge.
+    glViewport(-kLimitMargin, -kLimitMargin, kWidth + 2 * kLimitMargin, kHeight + 2 * kLimitMargin);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnableVertexAttribArray(0);
@@ -448,9 +532,8 @@ SideResult runLimit(int count, const BenchOptions& options)
     constexpr GLsizei kStride = 4 * sizeof(float);
     std::vector<Mover> movers = makeMovers(count);
     std::vector<float> vertices(movers.size() * kFloatsPerQuad);
-    hostkit::GLSurface* shown = surface.get();
     const SideResult result = timeFrames(
-        [&movers, &vertices, buffer, shown] {
+        [&movers, &vertices, buffer, &surface] {
             for (size_t i = 0; i < movers.size(); ++i) {
                 step(movers[i], kStep);
                 writeQuad(movers[i], &vertices[i * kFloatsPerQuad]);
@@ -467,14 +550,12 @@ SideResult runLimit(int count, const BenchOptions& options)
                     reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
                 glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads * 6));
             }
-            shown->present();
+            surface.present();
         },
         options);
     glDeleteBuffers(1, &buffer);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);
-    surface.reset();
-    hostkit::endHeadlessGL();
     return result;
 }
 

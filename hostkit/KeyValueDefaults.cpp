@@ -28,20 +28,32 @@ const char* const kSchema = "PRAGMA journal_mode=WAL;"
                             " value) WITHOUT ROWID;"
                             "SELECT count(*) FROM defaults;";
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+const char* const kStatementSql[] = {
+    "SELECT kind, value FROM defaults WHERE key = ?1",
+    "INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?1, ?2, ?3)",
+    "DELETE FROM defaults WHERE key = ?1",
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return Statement();
+// Leaves a kept statement ready for its next use, whatever path the caller took.
+class StatementReset {
+public:
+    explicit StatementReset(sqlite3_stmt* statement)
+        : _statement(statement)
+    {
     }
-    return Statement(statement);
-}
+    ~StatementReset()
+    {
+        if (_statement != nullptr) {
+            sqlite3_reset(_statement);
+            sqlite3_clear_bindings(_statement);
+        }
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* _statement;
+};
 
 bool bindKey(sqlite3_stmt* statement, const std::string& key)
 {
@@ -157,6 +169,26 @@ void KeyValueDefaults::DatabaseCloser::operator()(sqlite3* db) const
     sqlite3_close(db);
 }
 
+void KeyValueDefaults::StatementFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+sqlite3_stmt* KeyValueDefaults::statement(StatementKind kind) const
+{
+    Statement& slot = _statements[kind];
+    if (!slot && _db) {
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v3(_db.get(), kStatementSql[kind], -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr)
+            == SQLITE_OK) {
+            slot.reset(prepared);
+        } else {
+            sqlite3_finalize(prepared);
+        }
+    }
+    return slot.get();
+}
+
 KeyValueDefaults* KeyValueDefaults::standardDefaults()
 {
     std::lock_guard<std::mutex> lock(standardMutex());
@@ -256,12 +288,13 @@ void KeyValueDefaults::logFailure(const char* what, const std::string& key) cons
 std::optional<KeyValueDefaults::Value> KeyValueDefaults::objectForKey(const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement = prepare(_db.get(), "SELECT kind, value FROM defaults WHERE key = ?1");
-    if (!statement || !bindKey(statement.get(), key)) {
+    sqlite3_stmt* const select = statement(kSelect);
+    const StatementReset reset(select);
+    if (select == nullptr || !bindKey(select, key)) {
         logFailure("read", key);
         return std::nullopt;
     }
-    const int step = sqlite3_step(statement.get());
+    const int step = sqlite3_step(select);
     if (step == SQLITE_DONE) {
         return std::nullopt;
     }
@@ -269,7 +302,7 @@ std::optional<KeyValueDefaults::Value> KeyValueDefaults::objectForKey(const std:
         logFailure("read", key);
         return std::nullopt;
     }
-    const int kind = sqlite3_column_int(statement.get(), 0);
+    const int kind = sqlite3_column_int(select, 0);
     if (kind < static_cast<int>(Kind::Boolean) || kind > static_cast<int>(Kind::String)) {
         hostkit::log("hostkit: the setting \"%s\" in %s has the unknown kind %d; it is ignored", key.c_str(),
             _path.c_str(), kind);
@@ -278,13 +311,13 @@ std::optional<KeyValueDefaults::Value> KeyValueDefaults::objectForKey(const std:
     Value value;
     value.kind = static_cast<Kind>(kind);
     if (value.kind == Kind::String) {
-        const unsigned char* text = sqlite3_column_text(statement.get(), 1);
-        const int bytes = sqlite3_column_bytes(statement.get(), 1);
+        const unsigned char* text = sqlite3_column_text(select, 1);
+        const int bytes = sqlite3_column_bytes(select, 1);
         if (text != nullptr) {
             value.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
         }
     } else {
-        value.number = sqlite3_column_int64(statement.get(), 1);
+        value.number = sqlite3_column_int64(select, 1);
     }
     return value;
 }
@@ -319,14 +352,15 @@ std::string KeyValueDefaults::stringForKey(const std::string& key, const std::st
 bool KeyValueDefaults::store(const std::string& key, Kind kind, int64_t number, const std::string* text)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement = prepare(_db.get(), "INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?1, ?2, ?3)");
-    bool ok = statement && bindKey(statement.get(), key)
-        && sqlite3_bind_int(statement.get(), 2, static_cast<int>(kind)) == SQLITE_OK;
+    sqlite3_stmt* const insert = statement(kStore);
+    const StatementReset reset(insert);
+    bool ok =
+        insert != nullptr && bindKey(insert, key) && sqlite3_bind_int(insert, 2, static_cast<int>(kind)) == SQLITE_OK;
     if (ok) {
         const int bound = text != nullptr
-            ? sqlite3_bind_text(statement.get(), 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
-            : sqlite3_bind_int64(statement.get(), 3, number);
-        ok = bound == SQLITE_OK && sqlite3_step(statement.get()) == SQLITE_DONE;
+            ? sqlite3_bind_text(insert, 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+            : sqlite3_bind_int64(insert, 3, number);
+        ok = bound == SQLITE_OK && sqlite3_step(insert) == SQLITE_DONE;
     }
     if (!ok) {
         logFailure("store", key);
@@ -356,8 +390,9 @@ bool KeyValueDefaults::setString(const std::string& key, const std::string& valu
 bool KeyValueDefaults::removeObjectForKey(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement = prepare(_db.get(), "DELETE FROM defaults WHERE key = ?1");
-    const bool ok = statement && bindKey(statement.get(), key) && sqlite3_step(statement.get()) == SQLITE_DONE;
+    sqlite3_stmt* const remove = statement(kRemove);
+    const StatementReset reset(remove);
+    const bool ok = remove != nullptr && bindKey(remove, key) && sqlite3_step(remove) == SQLITE_DONE;
     if (!ok) {
         logFailure("remove", key);
     }

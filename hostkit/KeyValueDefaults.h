@@ -7,6 +7,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace hostkit {
 
@@ -75,15 +76,25 @@ private:
         void operator()(sqlite3* db) const;
     };
     using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+    enum StatementKind { kSelect = 0, kStore = 1, kRemove = 2, kStatementKinds = 3 };
 
     bool openFile();
     bool prepareSchema();
     void openInMemory();
     bool store(const std::string& key, Kind kind, int64_t number, const std::string* text);
     void logFailure(const char* what, const std::string& key) const;
+    // The statement of that kind, prepared on first use and kept (reset) for the next;
+    // null without a database. Called with _mutex held.
+    sqlite3_stmt* statement(StatementKind kind) const;
 
     std::string _path;
     Database _db;
+    // Declared after the database so they are finalised before it closes.
+    mutable Statement _statements[kStatementKinds];
     bool _persistent = false;
     bool _movedAside = false;
     mutable std::mutex _mutex;

@@ -49,6 +49,12 @@ bool isKnownStack(Director::MatrixStackType type)
     return value >= 0 && value <= 2;
 }
 
+// Pixels a 2D frame's viewport reaches past each edge of the window. llvmpipe clips
+// triangles against the viewport, and one clipped triangle takes the whole draw off its
+// fast path; with the margin, quads hanging over an edge are never clipped, and the
+// window still shows exactly what it would without.
+constexpr int kViewportMarginPixels = 512;
+
 // The pause interval: four frames a second.
 constexpr double kPausedAnimationInterval = 0.25;
 
@@ -59,6 +65,8 @@ constexpr int kStatsCellHeight = 32;
 constexpr char kStatsFirstChar = '.';
 // Points between the stacked labels at content scale factor 1.
 constexpr float kStatsLineSpacing = 22.0f;
+// Set when the strip could not be made, so a frame does not try (and log) again.
+bool s_statsStripFailed = false;
 
 } // namespace
 
@@ -510,8 +518,11 @@ void Director::setProjection(Projection projection)
 {
     const float width = _winSize.width;
     const float height = _winSize.height;
+    const int marginPixels = projection == Projection::_2D ? kViewportMarginPixels : 0;
+    Vec2 margin;
     if (_openGLView != nullptr) {
-        _openGLView->setViewPortInPoints(0.0f, 0.0f, width, height);
+        _openGLView->setViewPortWithMargin(0.0f, 0.0f, width, height, marginPixels);
+        margin = _openGLView->marginInPoints(width, height, marginPixels);
     }
     switch (projection) {
     case Projection::_3D: {
@@ -530,7 +541,8 @@ void Director::setProjection(Projection projection)
     }
     case Projection::_2D: {
         Mat4 orthographic;
-        Mat4::createOrthographic(0.0f, width, 0.0f, height, -1024.0f, 1024.0f, &orthographic);
+        Mat4::createOrthographic(-margin.x, width + margin.x, -margin.y, height + margin.y, -1024.0f, 1024.0f,
+            &orthographic);
         loadIdentityMatrix(MatrixStackType::MATRIX_STACK_PROJECTION);
         multiplyMatrix(MatrixStackType::MATRIX_STACK_PROJECTION, orthographic);
         loadIdentityMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
@@ -570,7 +582,13 @@ Vec2 Director::convertToGL(const Vec2& point) const
         return flipped;
     }
     const float zClip = transform.m[14] / transform.m[15];
-    Vec4 clip(2.0f * point.x / design.width - 1.0f, 1.0f - 2.0f * point.y / design.height, zClip, 1.0f);
+    // The viewport reaches past the window by the 2D margin.
+    const Vec2 margin = _projection == Projection::_2D && _openGLView != nullptr
+        ? _openGLView->marginInPoints(design.width, design.height, kViewportMarginPixels)
+        : Vec2::ZERO;
+    const float spanX = design.width + 2.0f * margin.x;
+    const float spanY = design.height + 2.0f * margin.y;
+    Vec4 clip(2.0f * (point.x + margin.x) / spanX - 1.0f, 1.0f - 2.0f * (point.y + margin.y) / spanY, zClip, 1.0f);
     inverse.transformVector(&clip);
     if (!(std::fabs(clip.w) > FLT_EPSILON)) {
         return flipped;
@@ -697,6 +715,7 @@ void Director::createStatsLabel()
     image->release();
     if (texture == nullptr) {
         Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        s_statsStripFailed = true;
         log("Director: the statistics digit strip cannot be %s; no statistics shown", decoded ? "uploaded" : "decoded");
         return;
     }
@@ -709,6 +728,7 @@ void Director::createStatsLabel()
         label->setScale(scale);
         return label;
     };
+    s_statsStripFailed = false;
     _FPSLabel = makeLabel("00.0");
     _drawnBatchesLabel = makeLabel("000");
     _drawnVerticesLabel = makeLabel("00000");
@@ -735,6 +755,9 @@ void Director::showStats()
 {
     ++_frames;
     _accumDt += _deltaTime;
+    if (_displayStats && _FPSLabel == nullptr && !s_statsStripFailed && _openGLView != nullptr) {
+        createStatsLabel();
+    }
     if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr) {
         return;
     }
@@ -809,7 +832,11 @@ void Director::setOpenGLView(GLView* view)
         return;
     }
     _winSize = view->getDesignResolutionSize();
-    createStatsLabel();
+    // With statistics off the digit strip is not uploaded: the first frame that shows
+    // them makes it.
+    if (_displayStats) {
+        createStatsLabel();
+    }
     setGLDefaultValues();
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);

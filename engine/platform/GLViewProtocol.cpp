@@ -137,7 +137,10 @@ void GLViewProtocol::updateDesignResolutionSize()
         return;
     }
     director->setWinSize(_designResolutionSize);
-    director->createStatsLabel();
+    // The statistics' strip is made when they are first shown; made already, it follows the size.
+    if (director->getFPSLabel() != nullptr) {
+        director->createStatsLabel();
+    }
     director->setGLDefaultValues();
 }
 
@@ -146,6 +149,40 @@ void GLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
     glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
         static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
         static_cast<GLsizei>(h * _scaleY));
+}
+
+int GLViewProtocol::usableMargin(int marginPixels) const
+{
+    // With bars around the design area (letterboxing), a margin would draw into them.
+    // Half a pixel absorbs the rounding of a stretched design.
+    constexpr float kSlack = 0.5f;
+    const Rect& area = _viewPortRect;
+    const bool coversFrame = area.origin.x <= kSlack && area.origin.y <= kSlack
+        && area.origin.x + area.size.width >= _screenSize.width - kSlack
+        && area.origin.y + area.size.height >= _screenSize.height - kSlack;
+    return coversFrame ? std::max(0, marginPixels) : 0;
+}
+
+void GLViewProtocol::setViewPortWithMargin(float x, float y, float w, float h, int marginPixels)
+{
+    const GLint margin = usableMargin(marginPixels);
+    glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x) - margin,
+        static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y) - margin,
+        static_cast<GLsizei>(w * _scaleX) + 2 * margin, static_cast<GLsizei>(h * _scaleY) + 2 * margin);
+}
+
+Vec2 GLViewProtocol::marginInPoints(float w, float h, int marginPixels) const
+{
+    // Points per pixel as the viewport rounds them.
+    const auto pixels = [](float points, float scale) { return static_cast<GLsizei>(points * scale); };
+    const GLsizei width = pixels(w, _scaleX);
+    const GLsizei height = pixels(h, _scaleY);
+    const int margin = usableMargin(marginPixels);
+    if (margin <= 0 || width <= 0 || height <= 0) {
+        return Vec2::ZERO;
+    }
+    return Vec2(static_cast<float>(margin) * w / static_cast<float>(width),
+        static_cast<float>(margin) * h / static_cast<float>(height));
 }
 
 void GLViewProtocol::setScissorInPoints(float x, float y, float w, float h)

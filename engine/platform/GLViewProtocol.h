@@ -60,6 +60,12 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Rectangles in design units.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // The same viewport grown by marginPixels whole pixels on every side: the rectangle's
+    // own points land on the same pixels when the projection reaches past it by
+    // marginInPoints of the rectangle's size. No margin while the design area leaves bars
+    // of the frame uncovered.
+    void setViewPortWithMargin(float x, float y, float w, float h, int marginPixels);
+    Vec2 marginInPoints(float w, float h, int marginPixels) const;
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
     virtual Rect getScissorRect();
@@ -91,6 +97,8 @@ protected:
     void handleTouchesOfEndOrCancel(EventTouch::Phase phase, int count, const intptr_t ids[], const float xs[],
         const float ys[]);
     Vec2 toDesignPoint(float x, float y) const;
+    // marginPixels, or 0 when the viewport leaves part of the frame uncovered.
+    int usableMargin(int marginPixels) const;
 
     Size _screenSize;
     Size _designResolutionSize;

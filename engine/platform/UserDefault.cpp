@@ -23,6 +23,9 @@ constexpr const char* kLegacyFileName = "UserDefault.xml";
 
 UserDefault* s_userDefault = nullptr;
 std::string s_xmlFilePath;
+// Set once the old file is known to be gone: nothing in a run brings it back, so
+// reads stop looking for it.
+bool s_xmlFileGone = false;
 
 hostkit::KeyValueDefaults* store()
 {
@@ -120,12 +123,14 @@ void UserDefault::destroyInstance()
     delete s_userDefault;
     s_userDefault = nullptr;
     s_xmlFilePath.clear();
+    s_xmlFileGone = false;
 }
 
 void UserDefault::initXMLFilePath()
 {
     if (s_xmlFilePath.empty()) {
         s_xmlFilePath = hostkit::Folders::cachesPath() + kLegacyFileName;
+        s_xmlFileGone = false;
     }
 }
 
@@ -136,11 +141,12 @@ const std::string& UserDefault::getXMLFilePath()
 
 bool UserDefault::isXMLFileExist()
 {
-    if (s_xmlFilePath.empty()) {
+    if (s_xmlFilePath.empty() || s_xmlFileGone) {
         return false;
     }
     std::FILE* file = std::fopen(s_xmlFilePath.c_str(), "r");
     if (file == nullptr) {
+        s_xmlFileGone = errno == ENOENT;
         return false;
     }
     std::fclose(file);
@@ -152,12 +158,13 @@ void UserDefault::setAsideBrokenFile(const char* reason)
     const std::string aside = s_xmlFilePath + ".broken";
     if (std::rename(s_xmlFilePath.c_str(), aside.c_str()) == 0) {
         engine::log("UserDefault: %s %s; it was moved to %s", reason, s_xmlFilePath.c_str(), aside.c_str());
+        s_xmlFileGone = true;
         return;
     }
     // It cannot be moved: stop looking at it for the rest of the run.
     engine::log("UserDefault: %s %s and it cannot be moved aside (%s); it is ignored", reason, s_xmlFilePath.c_str(),
         std::strerror(errno));
-    s_xmlFilePath.clear();
+    s_xmlFileGone = true;
 }
 
 tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& document)
@@ -183,6 +190,7 @@ tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique
         if (std::remove(s_xmlFilePath.c_str()) != 0) {
             setAsideBrokenFile("cannot delete the empty old settings file");
         }
+        s_xmlFileGone = true;
         return nullptr;
     }
     for (; node != nullptr; node = node->NextSiblingElement()) {
@@ -196,7 +204,7 @@ tinyxml2::XMLElement* UserDefault::getXMLNodeForKey(const char* key, std::unique
 
 void UserDefault::deleteNode(tinyxml2::XMLDocument* document, tinyxml2::XMLElement* node)
 {
-    if (document == nullptr || node == nullptr || s_xmlFilePath.empty()) {
+    if (document == nullptr || node == nullptr || s_xmlFilePath.empty() || s_xmlFileGone) {
         return;
     }
     node->Parent()->DeleteChild(node);

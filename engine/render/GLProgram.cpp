@@ -32,11 +32,16 @@ const char* const GLProgram::BUILTIN_UNIFORM_NAMES[UNIFORM_MAX] = {
 
 namespace {
 
-const char* const kVertexPrecision = "precision highp float;\n";
-// High precision wherever the GPU has it: llvmpipe lowers medium precision to 16-bit
-// floats and then leaves its fast path for 2D texturing.
+// Samplers as in the fragment header, or a program's two declarations of one would differ.
+const char* const kVertexPrecision = "precision highp float;\n"
+                                     "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+                                     "precision highp sampler2D;\n"
+                                     "#endif\n";
+// High precision wherever the GPU has it, samplers too: llvmpipe lowers medium and low
+// precision to 16-bit floats and then leaves its fast path for 2D texturing.
 const char* const kFragmentPrecision = "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
                                        "precision highp float;\n"
+                                       "precision highp sampler2D;\n"
                                        "#else\n"
                                        "precision mediump float;\n"
                                        "#endif\n";

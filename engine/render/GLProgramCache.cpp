@@ -39,6 +39,8 @@ const BuiltinProgram kBuiltins[GLProgramCache::TYPE_MAX] = {
     {"Shader3DPosition", &shaders::PositionTexture3DVert, &shaders::Color3DFrag},
     {"Shader3DPositionTexture", &shaders::PositionTexture3DVert, &shaders::ColorTexture3DFrag},
     {"Shader3DSkinPositionTexture", &shaders::SkinPositionTexture3DVert, &shaders::ColorTexture3DFrag},
+    {"ShaderPositionTextureA8Color_noMVP", &shaders::PositionTextureColorNoMVPVert,
+        &shaders::PositionTextureA8ColorFrag},
 };
 
 } // namespace
@@ -47,7 +49,6 @@ GLProgramCache* GLProgramCache::getInstance()
 {
     if (s_sharedCache == nullptr) {
         s_sharedCache = new GLProgramCache();
-        s_sharedCache->loadDefaultGLPrograms();
     }
     return s_sharedCache;
 }
@@ -75,24 +76,37 @@ const char* GLProgramCache::nameOfType(int type)
 GLProgram* GLProgramCache::getGLProgram(const std::string& name) const
 {
     const auto found = _programs.find(name);
-    return found != _programs.end() ? found->second : nullptr;
+    if (found != _programs.end()) {
+        return found->second;
+    }
+    for (int type = 0; type < TYPE_MAX; ++type) {
+        if (name == kBuiltins[type].name) {
+            return addDefaultGLProgram(type);
+        }
+    }
+    return nullptr;
 }
 
 void GLProgramCache::loadDefaultGLPrograms()
 {
     for (int type = 0; type < TYPE_MAX; ++type) {
-        auto* program = new GLProgram();
-        loadDefaultGLProgram(program, type);
-        // A program that failed is kept all the same (it draws nothing), so callers that
-        // ask for it by name never get null; the failure is in the log.
-        const auto inserted = _programs.emplace(kBuiltins[type].name, program);
-        if (!inserted.second) {
-            program->release();
+        if (_programs.count(kBuiltins[type].name) == 0) {
+            addDefaultGLProgram(type);
         }
     }
 }
 
-bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
+GLProgram* GLProgramCache::addDefaultGLProgram(int type) const
+{
+    auto* program = new GLProgram();
+    loadDefaultGLProgram(program, type);
+    // A program that failed is kept all the same (it draws nothing), so callers that
+    // ask for it by name never get null; the failure is in the log.
+    _programs.emplace(kBuiltins[type].name, program);
+    return program;
+}
+
+bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) const
 {
     if (type < 0 || type >= TYPE_MAX) {
         return false;

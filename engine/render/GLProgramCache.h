@@ -33,6 +33,7 @@ public:
         TYPE_3D_POSITION,
         TYPE_3D_POSITION_TEXTURE,
         TYPE_3D_SKIN_POSITION_TEXTURE,
+        TYPE_POSITION_TEXTURE_A8_COLOR_NO_MVP,
         TYPE_MAX,
     };
 
@@ -42,19 +43,25 @@ public:
     // Map key of a built-in type; null outside 0..TYPE_MAX-1.
     static const char* nameOfType(int type);
 
-    // The program of that name, or null. No reference is handed over.
+    // The program of that name, or null. No reference is handed over. A built-in program
+    // is compiled the first time it is asked for: a run uses a few of them, and each
+    // costs start-up time.
     GLProgram* getGLProgram(const std::string& name) const;
 
+    // Compiles every built-in program not compiled yet.
     void loadDefaultGLPrograms();
     // Compiles and links the built-in program of the type into program; false (logged)
     // when it fails. A type outside the table leaves the program untouched.
-    bool loadDefaultGLProgram(GLProgram* program, int type);
+    bool loadDefaultGLProgram(GLProgram* program, int type) const;
 
 private:
     GLProgramCache() = default;
     ~GLProgramCache() override;
 
-    std::unordered_map<std::string, GLProgram*> _programs;
+    // Compiles the built-in program of the type and keeps it.
+    GLProgram* addDefaultGLProgram(int type) const;
+
+    mutable std::unordered_map<std::string, GLProgram*> _programs;
 };
 
 } // namespace engine

@@ -18,7 +18,6 @@
 #include "engine/render/GroupCommandManager.h"
 #include "engine/render/MeshCommand.h"
 #include "engine/render/QuadCommand.h"
-#include "engine/render/QuadIndices.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/ShaderSources.h"
 
@@ -26,8 +25,8 @@ namespace engine {
 
 namespace {
 
-constexpr GLsizeiptr kQuadBytes = sizeof(TexturedQuad);
 constexpr GLsizei kVertexStride = sizeof(TexturedVertex);
+constexpr GLsizeiptr kQuadBytes = kVertexStride * Renderer::VERTICES_PER_QUAD;
 
 const GLvoid* byteOffset(size_t offset)
 {
@@ -52,7 +51,6 @@ bool allWhite(const TexturedQuad* quads, ptrdiff_t count)
 
 Renderer::Renderer()
     : _quads(VBO_SIZE)
-    , _indices(INDEX_VBO_SIZE)
     , _groupCommandManager(new GroupCommandManager(this))
 {
     _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
@@ -73,7 +71,7 @@ Renderer::~Renderer()
     if (!_glViewAssigned) {
         return;
     }
-    glDeleteBuffers(2, _buffersVBO);
+    glDeleteBuffers(1, &_quadVBO);
     if (_useVAO) {
         GLExtensions::deleteVertexArrays(1, &_quadVAO);
         GL::bindVAO(0);
@@ -85,14 +83,8 @@ void Renderer::initGLView()
     if (_glViewAssigned) {
         return;
     }
-    setupIndices();
     setupBuffer();
     _glViewAssigned = true;
-}
-
-void Renderer::setupIndices()
-{
-    fillQuadIndices(_indices.data(), VBO_SIZE);
 }
 
 void Renderer::setupBuffer()
@@ -101,7 +93,8 @@ void Renderer::setupBuffer()
     if (_useVAO) {
         setupVBOAndVAO();
     } else {
-        glGenBuffers(2, _buffersVBO);
+        _vertices.resize(static_cast<size_t>(VBO_SIZE) * VERTICES_PER_QUAD);
+        glGenBuffers(1, &_quadVBO);
         setupVBO();
     }
 }
@@ -117,32 +110,25 @@ void Renderer::setupVBOAndVAO()
 {
     GLExtensions::genVertexArrays(1, &_quadVAO);
     GL::bindVAO(_quadVAO);
-    glGenBuffers(2, _buffersVBO);
+    glGenBuffers(1, &_quadVBO);
 
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVBO);
+    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
     for (GLuint attribute = 0; attribute < 3; ++attribute) {
         glEnableVertexAttribArray(attribute);
     }
     setupVertexAttribPointers();
 
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.data(), GL_STATIC_DRAW);
-
     GL::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Renderer::setupVBO()
 {
     GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.data(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVBO);
+    glBufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, _indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void Renderer::addCommand(RenderCommand* command)
@@ -306,27 +292,43 @@ void Renderer::convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCoun
     }
 }
 
+void Renderer::expandQuads(TexturedVertex* out) const
+{
+    for (int i = 0; i < _numQuads; ++i) {
+        const TexturedQuad& quad = _quads[static_cast<size_t>(i)];
+        out[0] = quad.tl;
+        out[1] = quad.bl;
+        out[2] = quad.tr;
+        out[3] = quad.br;
+        out[4] = quad.tr;
+        out[5] = quad.bl;
+        out += VERTICES_PER_QUAD;
+    }
+}
+
 void Renderer::uploadQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadVBO);
     if (_useVAO) {
         // Respecified first so the driver need not wait for the last frame's use of it.
         glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
         void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (mapped != nullptr) {
-            std::memcpy(mapped, _quads.data(), static_cast<size_t>(bytes));
+            expandQuads(static_cast<TexturedVertex*>(mapped));
             GLExtensions::unmapBuffer(GL_ARRAY_BUFFER);
         } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.data());
+            _vertices.resize(static_cast<size_t>(VBO_SIZE) * VERTICES_PER_QUAD);
+            expandQuads(_vertices.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _vertices.data());
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         GL::bindVAO(_quadVAO);
     } else {
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quads.data(), GL_DYNAMIC_DRAW);
+        expandQuads(_vertices.data());
+        glBufferData(GL_ARRAY_BUFFER, bytes, _vertices.data(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setupVertexAttribPointers();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     }
 }
 
@@ -356,8 +358,10 @@ void Renderer::drawBatchedQuads()
             _lastMaterialID = materialID;
             _lastMaterialWhite = white;
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadsToDraw * 6), GL_UNSIGNED_SHORT,
-            byteOffset(static_cast<size_t>(startQuad) * 6 * sizeof(GLushort)));
+        for (int done = 0; done < quadsToDraw; done += QUADS_PER_DRAW) {
+            const int quads = std::min(QUADS_PER_DRAW, quadsToDraw - done);
+            glDrawArrays(GL_TRIANGLES, (startQuad + done) * VERTICES_PER_QUAD, quads * VERTICES_PER_QUAD);
+        }
         _drawnBatches += 1;
         _drawnVertices += static_cast<uint64_t>(quadsToDraw) * 6;
         startQuad += quadsToDraw;
@@ -368,7 +372,6 @@ void Renderer::drawBatchedQuads()
         GL::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _batchedQuadCommands.clear();
     _numQuads = 0;

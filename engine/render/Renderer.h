@@ -19,14 +19,21 @@ class MeshCommand;
 class QuadCommand;
 
 // Collects the frame's render commands, sorts them by global order, merges consecutive
-// quad commands of one material into single indexed draws from one large vertex buffer,
-// runs every other command in place and counts draw calls and vertices.
+// quad commands of one material into single batches from one large vertex buffer, runs
+// every other command in place and counts batches and vertices.
+//
+// A batch reaches the driver as two triangles of six vertices per quad, unindexed, in
+// draws of at most QUADS_PER_DRAW quads: llvmpipe then sees each quad as one rectangle
+// and fills it on its fast path (indexed draws, and draws it has to split itself, lose
+// that pairing). A batch counts once however many draws it takes.
 class Renderer {
 public:
     static constexpr int DEFAULT_RENDER_QUEUE = 0;
-    // Quads of the batch buffer: 6 indices each must stay addressable by 16-bit indices.
+    // Quads of the batch buffer.
     static constexpr int VBO_SIZE = 10922;
-    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+    static constexpr int VERTICES_PER_QUAD = 6;
+    // 4092 vertices: llvmpipe cuts longer draws at 4095 vertices, mid-quad.
+    static constexpr int QUADS_PER_DRAW = 682;
     static constexpr int BATCH_QUADCOMMAND_RESERVE_SIZE = 64;
 
     // Makes no GL call.
@@ -69,7 +76,6 @@ private:
         bool white;
     };
 
-    void setupIndices();
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
@@ -80,6 +86,8 @@ private:
     void visitMesh(MeshCommand* command);
     static void convertToWorldCoordinates(TexturedQuad* quads, ptrdiff_t quadCount, const Mat4& modelView);
     void uploadQuads();
+    // The batched quads as six vertices each (tl bl tr, br tr bl) into out.
+    void expandQuads(TexturedVertex* out) const;
     void drawBatchedQuads();
     // Applies the command's material; with white quads of the default sprite program,
     // the same drawing without the per-vertex colour.
@@ -101,9 +109,9 @@ private:
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchedQuads> _batchedQuadCommands;
     std::vector<TexturedQuad> _quads;
-    std::vector<GLushort> _indices;
+    std::vector<TexturedVertex> _vertices; // staging when the buffer cannot be mapped
     GLuint _quadVAO = 0;
-    GLuint _buffersVBO[2] = {0, 0};
+    GLuint _quadVBO = 0;
     int _numQuads = 0;
     bool _glViewAssigned = false;
     bool _useVAO = false;

@@ -11,6 +11,7 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
@@ -35,6 +36,20 @@ constexpr float kDistanceFieldFontSize = 50.0f;
 Color4F toColor4F(const Color4B& color)
 {
     return Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+}
+
+// The quads into out with their vertex colours times the colour; returns out.
+const TexturedQuad* tintQuads(const TexturedQuad* quads, ssize_t count, const Color4B& colour, TexturedQuad* out)
+{
+    const auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    for (ssize_t i = 0; i < count; ++i) {
+        out[i] = quads[i];
+        for (TexturedVertex* vertex : {&out[i].tl, &out[i].bl, &out[i].tr, &out[i].br}) {
+            Color4B& c = vertex->colors;
+            c = Color4B(times(c.r, colour.r), times(c.g, colour.g), times(c.b, colour.b), times(c.a, colour.a));
+        }
+    }
+    return out;
 }
 
 float contentScaleFactor()
@@ -857,9 +872,8 @@ void Label::drawShadowWithoutBlur(GLProgram* program)
     setColor(realColor);
 }
 
-void Label::drawAtlasQuads()
+void Label::refreshHandedOutLetters()
 {
-    // Letters moved through getLetter rewrite their quads.
     for (SpriteBatchNode* batch : _batchNodes) {
         for (Node* child : batch->getChildren()) {
             if (child->getTag() >= 0) {
@@ -867,6 +881,11 @@ void Label::drawAtlasQuads()
             }
         }
     }
+}
+
+void Label::drawAtlasQuads()
+{
+    refreshHandedOutLetters();
     for (SpriteBatchNode* batch : _batchNodes) {
         batch->getTextureAtlas()->drawQuads();
     }
@@ -914,9 +933,61 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     if (!_insideBounds) {
         return;
     }
+    if (queueBatchedQuads(renderer, transform)) {
+        return;
+    }
     _customCommand.init(_globalZOrder);
     _customCommand.func = [this, transform, flags] { onDraw(transform, (flags & FLAGS_TRANSFORM_DIRTY) != 0); };
     renderer->addCommand(&_customCommand);
+}
+
+bool Label::queueBatchedQuads(Renderer* renderer, const Mat4& transform)
+{
+    // Effects, distance fields and shadows keep their own draw.
+    if (_currLabelEffect != LabelEffect::NORMAL || _useDistanceField || _shadowEnabled) {
+        return false;
+    }
+    // The stock programs have world-space twins; the text colour of the alpha-only one
+    // moves into the vertex colour, where the shader would have multiplied it.
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    const GLProgram* program = getGLProgram();
+    int batchedType = -1;
+    if (_useA8Shader && program == programs->getGLProgram("ShaderLabelNormal")) {
+        batchedType = GLProgramCache::TYPE_POSITION_TEXTURE_A8_COLOR_NO_MVP;
+    } else if (!_useA8Shader && program == programs->getGLProgram("ShaderPositionTextureColor")) {
+        batchedType = GLProgramCache::TYPE_POSITION_TEXTURE_COLOR_NO_MVP;
+    }
+    GLProgram* batchedProgram =
+        batchedType >= 0 ? programs->getGLProgram(GLProgramCache::nameOfType(batchedType)) : nullptr;
+    if (batchedProgram == nullptr) {
+        return false;
+    }
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(batchedProgram);
+    refreshHandedOutLetters();
+    const bool tint = _useA8Shader && _textColor != Color4B::WHITE;
+    size_t total = 0;
+    for (SpriteBatchNode* batch : _batchNodes) {
+        total += static_cast<size_t>(batch->getTextureAtlas()->getTotalQuads());
+    }
+    if (tint) {
+        _tintedQuads.resize(total);
+    }
+    _quadCommands.resize(_batchNodes.size());
+    size_t first = 0;
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        const ssize_t count = atlas->getTotalQuads();
+        if (count <= 0 || atlas->getTexture() == nullptr) {
+            continue;
+        }
+        const TexturedQuad* quads =
+            tint ? tintQuads(atlas->getQuads(), count, _textColor, &_tintedQuads[first]) : atlas->getQuads();
+        first += static_cast<size_t>(count);
+        _quadCommands[page].init(_globalZOrder, atlas->getTexture()->getName(), state, _blendFunc, quads, count,
+            transform);
+        renderer->addCommand(&_quadCommands[page]);
+    }
+    return true;
 }
 
 void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)

@@ -17,6 +17,8 @@
 #include "engine/platform/FontDefinition.h"
 #include "engine/platform/TextAlignment.h"
 #include "engine/render/CustomCommand.h"
+#include "engine/render/QuadCommand.h"
+#include "engine/render/TexturedQuad.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/text/LetterDefinition.h"
@@ -197,6 +199,12 @@ protected:
     // The atlas's quads once more, in the shadow colour and offset, beneath the letters.
     void drawShadowWithoutBlur(GLProgram* program);
     void drawAtlasQuads();
+    // Plain text (no effect, no shadow, the label's stock program) goes to the renderer
+    // as quad commands, one per page, so that labels sharing an atlas page draw together
+    // and with sprites. False when the label needs its own draw.
+    bool queueBatchedQuads(Renderer* renderer, const Mat4& transform);
+    // Letters moved through getLetter rewrite their quads.
+    void refreshHandedOutLetters();
     // The shadow sprite takes the shadow's colour, opacity and offset.
     void styleShadowSprite();
 
@@ -236,6 +244,8 @@ protected:
     GLint _uniformEffectColor = -1;
     GLint _uniformTextColor = -1;
     CustomCommand _customCommand;
+    std::vector<QuadCommand> _quadCommands; // one per page when the label batches
+    std::vector<TexturedQuad> _tintedQuads; // the pages' quads times the text colour
     Color4B _textColor = Color4B::WHITE;
     Color4F _textColorF = Color4F::WHITE;
     bool _blendFuncDirty = false;

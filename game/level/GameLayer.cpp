@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
@@ -172,6 +173,18 @@ void GameLayer::bindLayout()
     beltStrip = seek("Panel_chuansongdai");
     beltStrip2 = seek("Panel_chuansongdai_0");
     beltStripX = beltStrip != nullptr ? static_cast<int>(beltStrip->getPositionX()) : 0;
+    clockFrame = seek("Image_shijian_kuang");
+    for (int seat = 0; seat < kSeats; ++seat) {
+        seatOrders[static_cast<size_t>(seat)] = seek(engine::formatString("Image_23_%d_3", seat));
+        const std::string bar = engine::formatString("ProgressBar_%d_5", seat);
+        seatPatienceBars[static_cast<size_t>(seat)] = dynamic_cast<engine::ui::LoadingBar*>(seek(bar));
+        if (seatPatienceBars[static_cast<size_t>(seat)] == nullptr) {
+            engine::log("GameLayer: \"%s\" is no bar", bar.c_str());
+        }
+    }
+    for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
+        drinkButtons[static_cast<size_t>(drink - kDrinkFirst)] = seek(engine::formatString("Button_anniu_%d", drink));
+    }
 }
 
 void GameLayer::update(float) {}

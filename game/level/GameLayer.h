@@ -23,6 +23,7 @@ class Node;
 class Ref;
 class Sprite;
 namespace ui {
+class LoadingBar;
 class Widget;
 } // namespace ui
 } // namespace engine
@@ -241,6 +242,13 @@ public:
     static constexpr int kThreeCourseKind = 2;
     static constexpr int kDrinkFirst = 5;
     static constexpr int kDrinkLast = 7;
+    static constexpr int kDrinks = kDrinkLast - kDrinkFirst + 1;
+    // Widgets the level's frame touches, found once with the layout (in rootWidget's
+    // tree), so the frame looks none up by name.
+    engine::ui::Widget* clockFrame = nullptr;
+    std::array<engine::ui::Widget*, kSeats> seatOrders{};
+    std::array<engine::ui::LoadingBar*, kSeats> seatPatienceBars{};
+    std::array<engine::ui::Widget*, kDrinks> drinkButtons{};
     // Seats a new guest; the frame calls it when the arrival interval has passed.
     void addGuest();
     // The wanted dish, else (15 % per seated guest) a seated guest's dish, else a new one.

@@ -19,6 +19,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/ImageView.h"
+#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
 #include "game/core/RootLayer.h"
@@ -127,7 +128,7 @@ int GameLayer::seatCount() const
 
 void GameLayer::updateCountdown(float dt)
 {
-    Widget* clock = getWidgetByName("Image_shijian_kuang");
+    Widget* clock = clockFrame;
     engine::Node* holder = clock != nullptr ? clock->getParent() : nullptr;
     if (elapsed > timeLimit) {
         if (timeUp != 0.0f) {
@@ -185,8 +186,7 @@ void GameLayer::updateDrinkRefill(float dt)
     const UserData* player = UserData::getInstance();
     const int refill = kDrinkRefillBase - player->getChuju(kDrinkUtensil) - player->getChujuJieduan(kDrinkUtensil);
     if (drinkRefillTime >= static_cast<float>(refill)) {
-        for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink));
+        for (Widget* button : drinkButtons) {
             if (button != nullptr && !button->isVisible()) {
                 button->setVisible(true);
                 break;
@@ -195,8 +195,7 @@ void GameLayer::updateDrinkRefill(float dt)
         drinkRefillTime = 0.0f;
     }
     bool hidden = false;
-    for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-        const Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink));
+    for (const Widget* button : drinkButtons) {
         hidden = hidden || (button != nullptr && !button->isVisible());
     }
     drinkRefill = hidden ? 1.0f : 0.0f;
@@ -213,7 +212,7 @@ void GameLayer::updateIdleHint(float dt)
 
 void GameLayer::updateDrinkPulse()
 {
-    if (UserData::getInstance()->getIntForKey("yinliaoshiyong_num", 0) > kDrinksUsedForPulse) {
+    if (UserData::getInstance()->getYinliaoShiyongNum() > kDrinksUsedForPulse) {
         return;
     }
     lowPatienceCount = 0;
@@ -229,16 +228,16 @@ void GameLayer::updateDrinkPulse()
         }
     }
     if (lowPatienceCount == 0 && drinkPulse == 1) {
-        for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            if (Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink))) {
+        for (Widget* button : drinkButtons) {
+            if (button != nullptr) {
                 button->setScale(1.0f);
                 button->stopAllActions();
             }
         }
         drinkPulse = 0;
     } else if (lowPatienceCount >= 1 && drinkPulse == 0) {
-        for (int drink = kDrinkFirst; drink <= kDrinkLast; ++drink) {
-            if (Widget* button = getWidgetByName(engine::formatString("Button_anniu_%d", drink))) {
+        for (Widget* button : drinkButtons) {
+            if (button != nullptr) {
                 button->runAction(engine::RepeatForever::create(
                     engine::Sequence::create(engine::EaseBackOut::create(engine::ScaleTo::create(0.6f, 1.1f)),
                         engine::EaseSineIn::create(engine::ScaleTo::create(0.3f, 1.0f)))));
@@ -272,7 +271,9 @@ void GameLayer::updateSeat(int seat, float dt)
     if (seatPatience[seat] != 0) {
         const float patience = static_cast<float>(seatPatience[seat]);
         const int left = static_cast<int>((patience - seatWaited[seat]) * 100.0f / patience);
-        setPercent(engine::formatString("ProgressBar_%d_5", seat), static_cast<float>(left));
+        if (engine::ui::LoadingBar* bar = seatPatienceBars[static_cast<size_t>(seat)]) {
+            bar->setPercent(static_cast<float>(left));
+        }
         const int guest = guestAt(seat);
         const std::string image = guest >= 0 ? activeGuests[static_cast<size_t>(guest)].image : std::string();
         if (seatState[seat] == 4 && !image.empty()) {
@@ -432,7 +433,7 @@ void GameLayer::releasePlate(float dt)
     engine::Sprite* plate = queuedPlates.front();
     const int dish = plateDish(plate);
     for (const int seat : plateSeatOrder) {
-        const Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat));
+        const Widget* order = seatOrders[static_cast<size_t>(seat)];
         if (seatBusy[seat] == 0 || dish <= 0 || order == nullptr || order->getTag() != dish || seatState[seat] > 2) {
             continue;
         }
@@ -463,7 +464,7 @@ void GameLayer::handOverPlates()
         if (seatBusy[seat] == 0) {
             continue;
         }
-        Widget* order = getWidgetByName(engine::formatString("Image_23_%d_3", seat));
+        Widget* order = seatOrders[static_cast<size_t>(seat)];
         if (order == nullptr) {
             continue;
         }

@@ -3,7 +3,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/core/__String.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/CallFuncN.h"
@@ -33,7 +32,6 @@ const char* const kPropTable = "xml/daojubiao.xml";
 const char* const kUtensilTable = "xml/daoju.xml";
 const char* const kWordTable = "xml/words.xml";
 const char* const kIngredientTable = "xml/cailiao.xml";
-const char* const kDrinksUsedKey = "yinliaoshiyong_num";
 const int kDrinkRow = 1006;
 const int kDrinkUtensil = 6;
 const int kFirstDrink = 5;
@@ -318,13 +316,13 @@ void GameLayer::pressYinliao(Widget* button)
     drink->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, to),
         engine::CallFuncN::create([this](engine::Node* d) { yinliaoArrived(d); }), nullptr));
 
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    const int used = settings->getIntegerForKey(kDrinksUsedKey, 0);
+    UserData* player = UserData::getInstance();
+    const int used = player->getYinliaoShiyongNum();
     if (used <= kDrinkHintUses) {
         stopDrinkPulse(*this);
         drinkPulse = 0;
     }
-    settings->setIntegerForKey(kDrinksUsedKey, used + 1);
+    player->setYinliaoShiyongNum(used + 1);
 }
 
 void GameLayer::yinliaoArrived(engine::Node* drink)

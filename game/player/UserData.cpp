@@ -39,6 +39,7 @@ const char* const kWords = "xml/words.xml";
 const char* const kDecorationTable = "xml/zhuangshi.xml";
 const char* const kGardenCapacity = "xml/shoucaishu.xml";
 const char* const kGardenSpeed = "xml/shoucaisudu.xml";
+const char* const kDrinksUsedKey = "yinliaoshiyong_num";
 
 engine::UserDefault* store()
 {
@@ -168,6 +169,7 @@ void UserData::init()
     userName = store()->getStringForKey("user_name",
         std::string(words != nullptr ? words->getCString("yonghumorenmingzi", "name", "") : ""));
     isYinliaoYindao = store()->getBoolForKey("isyinliaoyindao", false);
+    yinliaoShiyongNum = std::max(0, readInt(kDrinksUsedKey, 0));
 
     loadDailyGifts();
     everydayPay = 0;
@@ -373,6 +375,16 @@ void UserData::setName(const std::string& name)
 {
     userName = name;
     store()->setStringForKey("user_name", name);
+}
+
+void UserData::setYinliaoShiyongNum(int count)
+{
+    count = std::max(0, count);
+    if (count == yinliaoShiyongNum) {
+        return;
+    }
+    yinliaoShiyongNum = count;
+    writeInt(kDrinksUsedKey, count);
 }
 
 void UserData::setIsYinliaoYindao(bool done)

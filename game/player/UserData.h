@@ -134,6 +134,10 @@ public:
     void setName(const std::string& name);
     void setIsYinliaoYindao(bool done);
     bool getIsYinliaoYindao() const { return isYinliaoYindao; }
+    // Drinks served in all levels so far, kept here and written through to the settings,
+    // so the level's frame never reads the store.
+    int getYinliaoShiyongNum() const { return yinliaoShiyongNum; }
+    void setYinliaoShiyongNum(int count);
     bool getBoolById(int id) const;
     int getGuankaKaiqiTexiao() const;
     void setGuankaKaiqiTexiao(int level);
@@ -242,6 +246,7 @@ public:
     int zhufutime = -1;
     std::vector<float> gukesudu;
     bool isYinliaoYindao = false;
+    int yinliaoShiyongNum = 0;
     int zhuangyuanNumLevel = 1;
     int zhuangyuanSuduLevel = 1;
     int numShengjiJinbi = 0;

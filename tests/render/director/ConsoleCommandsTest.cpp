@@ -127,6 +127,9 @@ TEST_F(ConsoleCommandsTest, ASlantedSwipeStaysOnTheLineBetweenItsEnds)
 
 TEST_F(ConsoleCommandsTest, TextureReportsAndFlushesTheDirectorsCache)
 {
+    // Statistics on: their digit strip is cached too.
+    director()->setDisplayStats(true);
+    director()->createStatsLabel();
     const unsigned char pixels[16] = {};
     auto* image = new engine::Image();
     ASSERT_TRUE(image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8));

@@ -71,8 +71,32 @@ protected:
     }
 };
 
+TEST_F(StatsDisplayTest, TheStripIsUploadedOnlyOnceStatisticsAreSwitchedOn)
+{
+    ASSERT_FALSE(director()->isDisplayStats());
+    runBackground();
+    tick();
+    tick();
+    EXPECT_EQ(director()->getTextureCache()->getTextureForKey(kStripKey), nullptr);
+    EXPECT_EQ(director()->getFPSLabel(), nullptr);
+    director()->setDisplayStats(true);
+    tick();
+    engine::Texture2D* strip = director()->getTextureCache()->getTextureForKey(kStripKey);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(director()->getFPSLabel()->getTexture(), strip);
+    // Off and on again: the same strip, not a second upload.
+    director()->setDisplayStats(false);
+    tick();
+    director()->setDisplayStats(true);
+    tick();
+    EXPECT_EQ(director()->getTextureCache()->getTextureForKey(kStripKey), strip);
+    EXPECT_EQ(director()->getFPSLabel()->getTexture(), strip);
+}
+
 TEST_F(StatsDisplayTest, LabelsAreStackedInTheLowerLeftCorner)
 {
+    director()->setDisplayStats(true);
+    director()->createStatsLabel();
     LabelAtlas* fps = director()->getFPSLabel();
     LabelAtlas* calls = director()->getDrawnBatchesLabel();
     LabelAtlas* vertices = director()->getDrawnVerticesLabel();
@@ -100,6 +124,8 @@ TEST_F(StatsDisplayTest, LabelsAreStackedInTheLowerLeftCorner)
 
 TEST_F(StatsDisplayTest, RebuildingReplacesLabelsAndStrip)
 {
+    director()->setDisplayStats(true);
+    director()->createStatsLabel();
     drainPool();
     engine::Texture2D* oldStrip = director()->getTextureCache()->getTextureForKey(kStripKey);
     ASSERT_NE(oldStrip, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/director/Touch.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/ios/EngEAGLView.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "hostkit/SdlInput.h"
 #include "tests/render/director/DirectorFixture.h"
@@ -102,10 +103,25 @@ TEST_F(ViewAndTouchTest, MoreThanTenTouchesInOneEventAreClipped)
 
 TEST_F(ViewAndTouchTest, ViewportAndScissorAreInDesignUnits)
 {
-    // Design 850 x 255 on the 850 x 510 frame, bars above and below.
+    // Design 850 x 255 stretched over the 850 x 510 frame: the 2D viewport reaches 512
+    // pixels past every edge, so that nothing hanging over one is clipped, and the
+    // design's corners still land on the frame's corners.
+    view()->setDesignResolutionSize(850, 255, engine::ResolutionPolicy::EXACT_FIT);
+    EXPECT_EQ(integers(GL_VIEWPORT), (std::array<GLint, 4>{-512, -512, 850 + 1024, 510 + 1024}));
+    engine::Vec4 corner(850.0f, 255.0f, 0.0f, 1.0f);
+    director()->getProjectionModelViewMatrix().transformVector(&corner);
+    EXPECT_NEAR((corner.x / corner.w + 1.0f) / 2.0f * (850 + 1024) - 512, 850.0f, 1e-3f);
+    EXPECT_NEAR((corner.y / corner.w + 1.0f) / 2.0f * (510 + 1024) - 512, 510.0f, 1e-3f);
+    expectPoint(director()->convertToGL(engine::Vec2(0.0f, 0.0f)), 0.0f, 255.0f);
+    expectPoint(director()->convertToGL(engine::Vec2(425.0f, 127.5f)), 425.0f, 127.5f);
+
+    // Design 850 x 255 on the 850 x 510 frame, bars above and below: no margin, which
+    // would draw into the bars.
     view()->setDesignResolutionSize(850, 255, engine::ResolutionPolicy::SHOW_ALL);
     EXPECT_EQ(director()->getWinSize().height, 255.0f);
     EXPECT_EQ(integers(GL_VIEWPORT), (std::array<GLint, 4>{0, 127, 850, 255}));
+    expectPoint(director()->convertToGL(engine::Vec2(0.0f, 0.0f)), 0.0f, 255.0f);
+    expectPoint(director()->convertToGL(engine::Vec2(425.0f, 127.5f)), 425.0f, 127.5f);
 
     view()->setScissorInPoints(10, 20, 100, 50);
     EXPECT_EQ(integers(GL_SCISSOR_BOX), (std::array<GLint, 4>{10, 147, 100, 50}));
@@ -119,6 +135,22 @@ TEST_F(ViewAndTouchTest, ViewportAndScissorAreInDesignUnits)
     glEnable(GL_SCISSOR_TEST);
     EXPECT_TRUE(view()->isScissorEnabled());
     glDisable(GL_SCISSOR_TEST);
+}
+
+TEST_F(ViewAndTouchTest, WhatHangsOverALetterboxedDesignStaysOutOfTheBars)
+{
+    view()->setDesignResolutionSize(850, 255, engine::ResolutionPolicy::SHOW_ALL);
+    engine::Scene* scene = engine::Scene::create();
+    auto* layer = engine::LayerColor::create(engine::Color4B(200, 120, 60, 255), 1050.0f, 455.0f);
+    layer->setPosition(-100.0f, -100.0f);
+    scene->addChild(layer);
+    director()->runWithScene(scene);
+    tick();
+    tick();
+    // Rows from the top: the upper bar, the design area, the lower bar.
+    EXPECT_EQ(pixelAt(425, 60), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(425, 255), (std::array<uint8_t, 4>{200, 120, 60, 255}));
+    EXPECT_EQ(pixelAt(425, 450), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 }
 
 TEST_F(ViewAndTouchTest, GLDefaultsAndTheFrameClear)

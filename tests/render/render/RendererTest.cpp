@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/CustomCommand.h"
@@ -11,6 +12,7 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/Renderer.h"
 #include "tests/render/render/RenderTestSupport.h"
 
 namespace {
@@ -108,6 +110,41 @@ TEST_P(RendererVAOTest, BigCommandsAreDrawnInBufferSizedChunks)
     EXPECT_EQ(renderer->getDrawnVertices(), 25000u * 6u);
     EXPECT_EQ(pixelAtGL(845, 505), kWhite);
     EXPECT_EQ(pixelAtGL(2, 2), kWhite);
+}
+
+TEST_P(RendererVAOTest, EveryQuadAroundTheDriversPieceBoundariesIsDrawnWithItsOwnColour)
+{
+    restartDirector(GetParam());
+    rendertest::SolidTexture texture(1, 1, kWhite);
+    // A batch goes to the driver in pieces; quads on both sides of each cut, in three
+    // colours so a vertex taken from a neighbour shows.
+    const int count = engine::Renderer::QUADS_PER_DRAW * 2 + 5;
+    const engine::Color4B colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 255, 0, 255}};
+    std::vector<TexturedQuad> quads;
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>((i % 100) * 8);
+        const float y = static_cast<float>((i / 100) * 8);
+        quads.push_back(makeQuad(x, y, x + 6.0f, y + 6.0f, colours[i % 3]));
+    }
+    QuadCommand command;
+    command.init(0.0f, texture.name(), noMVP(), BlendFunc::NO_BLEND, quads.data(), count, Mat4::IDENTITY);
+    clear();
+    renderer->addCommand(&command);
+    renderer->render();
+
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u) << "one batch, however many pieces";
+    EXPECT_EQ(renderer->getDrawnVertices(), static_cast<uint64_t>(count) * 6u);
+    const int cut = engine::Renderer::QUADS_PER_DRAW;
+    for (const int i : {0, cut - 1, cut, cut + 1, 2 * cut - 1, 2 * cut, count - 1}) {
+        const engine::Color4B& c = colours[i % 3];
+        const int x = (i % 100) * 8;
+        const int y = (i / 100) * 8;
+        for (const auto& [dx, dy] : {std::pair{1, 1}, std::pair{4, 4}, std::pair{1, 4}, std::pair{4, 1}}) {
+            EXPECT_EQ(pixelAtGL(x + dx, y + dy), (std::array<uint8_t, 4>{c.r, c.g, c.b, 255}))
+                << "quad " << i << " at +" << dx << ",+" << dy;
+        }
+        EXPECT_EQ(pixelAtGL(x + 7, y + 3), kBlue) << "the gap after quad " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutVAO, RendererVAOTest, ::testing::Values(true, false),

@@ -223,6 +223,61 @@ TEST_F(LabelRenderTest, OneCommandPerLabelAndOneDrawPerPage)
     EXPECT_FALSE(logged("can't find letter"));
 }
 
+TEST_F(LabelRenderTest, PlainLabelsOfOneAtlasPageDrawTogetherEachInItsColour)
+{
+    // Twenty labels of one font in three text colours, one of them faded, then one
+    // with an outline and one with a shadow, which draw by themselves.
+    const engine::Color4B colours[] = {engine::Color4B::RED, engine::Color4B::GREEN, engine::Color4B::WHITE};
+    engine::Node* root = engine::Node::create();
+    std::vector<Label*> plain;
+    for (int i = 0; i < 20; ++i) {
+        Label* label = gameLabel("Hi " + std::to_string(i), 24.0f);
+        ASSERT_NE(label, nullptr);
+        placeAt(label, static_cast<float>(10 + (i % 5) * 160), static_cast<float>(20 + (i / 5) * 60));
+        label->setTextColor(colours[i % 3]);
+        root->addChild(label);
+        plain.push_back(label);
+    }
+    plain[5]->setOpacity(128);
+    renderOnBlack(root);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    const std::vector<uint8_t> frame = readRegion(0, 0, 850, 510);
+    for (int i : {0, 1, 2, 5}) {
+        // The brightest red and green inside the label's own box.
+        const engine::Rect box = plain[static_cast<size_t>(i)]->getBoundingBox();
+        int lit = 0;
+        int maxRed = 0;
+        int maxGreen = 0;
+        for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y) {
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+                const uint8_t* pixel = &frame[(static_cast<size_t>(y) * 850 + x) * 4];
+                lit += pixel[0] > 24 || pixel[1] > 24 ? 1 : 0;
+                maxRed = std::max<int>(maxRed, pixel[0]);
+                maxGreen = std::max<int>(maxGreen, pixel[1]);
+            }
+        }
+        EXPECT_GT(lit, 60) << i;
+        const engine::Color4B& c = colours[i % 3];
+        const int full = i == 5 ? 128 : 255;
+        EXPECT_NEAR(maxRed, c.r * full / 255, 8) << i;
+        EXPECT_NEAR(maxGreen, c.g * full / 255, 8) << i;
+    }
+
+    Label* outlined = Label::create();
+    ASSERT_TRUE(
+        outlined->setTTFConfig(TTFConfig(kGameFontFile, 24, engine::GlyphCollection::DYNAMIC, nullptr, false, 2)));
+    outlined->setString("Out");
+    placeAt(outlined, 10.0f, 400.0f);
+    root->addChild(outlined);
+    Label* shadowed = gameLabel("Shade", 24.0f);
+    placeAt(shadowed, 300.0f, 400.0f);
+    shadowed->enableShadow(engine::Color4B::BLACK, engine::Size(2.0f, -2.0f), 0);
+    root->addChild(shadowed);
+    renderOnBlack(root);
+    // The plain ones together, the outlined one, the shadowed one's shadow and letters.
+    EXPECT_EQ(renderer->getDrawnBatches(), 4u);
+}
+
 TEST_F(LabelRenderTest, InvisibleOrEmptyLabelsQueueNothing)
 {
     texttest::CountingLabel* hidden = texttest::CountingLabel::create();

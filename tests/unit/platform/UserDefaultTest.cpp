@@ -147,6 +147,19 @@ TEST(UserDefaultTest, EmptyLegacyRootIsDeletedByTheNextLookup)
     EXPECT_FALSE(UserDefault::isXMLFileExist());
 }
 
+TEST(UserDefaultTest, MissingLegacyFileIsLookedForOnlyOncePerRun)
+{
+    FreshFolders folders;
+    UserDefault* settings = UserDefault::getInstance();
+    EXPECT_EQ(settings->getIntegerForKey("jinbi", 3), 3);
+    // A file that turns up later is not read in this run, only in the next.
+    writeFile(folders.legacyPath(), legacyDocument("<jinbi>120</jinbi>"));
+    EXPECT_FALSE(UserDefault::isXMLFileExist());
+    EXPECT_EQ(settings->getIntegerForKey("jinbi", 3), 3);
+    FreshFolders::restart();
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("jinbi", 3), 120);
+}
+
 TEST(UserDefaultTest, LegacyEntryWithoutValueIsDroppedAndTheStoreAnswers)
 {
     FreshFolders folders;

@@ -435,7 +435,7 @@ TEST_F(GameLayerFrameTest, ImpatientGuestsMakeTheDrinksPulse)
     EXPECT_EQ(level->drinkPulse, 0);
     EXPECT_EQ(widget("Button_anniu_5")->getScale(), 1.0f);
 
-    UserData::getInstance()->setIntForKey("yinliaoshiyong_num", 4);
+    UserData::getInstance()->setYinliaoShiyongNum(4);
     level->seatWaited[seat] = 90.0f;
     play(1);
     EXPECT_EQ(level->drinkPulse, 0) << "a player who used drinks four times needs no pulse";

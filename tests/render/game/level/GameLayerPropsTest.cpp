@@ -160,7 +160,7 @@ TEST_F(GameLayerPropsTest, DrinksBackAndFiveMoreOfEachFoodMaterial)
 
 TEST_F(GameLayerPropsTest, ADrinkCalmsTheGuestWithTheLeastPatienceLeft)
 {
-    engine::UserDefault::getInstance()->setIntegerForKey("yinliaoshiyong_num", 0);
+    UserData::getInstance()->setYinliaoShiyongNum(0);
     seatGuest(0, 1, 40000, 60, 50.0f); // 10 s left
     seatGuest(2, 2, 40000, 40, 30.0f); // 10 s left: the lower seat stays
     seatGuest(5, 3, 40000, 40, 5.0f);
@@ -169,7 +169,8 @@ TEST_F(GameLayerPropsTest, ADrinkCalmsTheGuestWithTheLeastPatienceLeft)
     EXPECT_EQ(level->drinkSeat, 0);
     EXPECT_FALSE(drink(5)->isVisible());
     EXPECT_EQ(level->drinkPulse, 0);
-    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("yinliaoshiyong_num", 0), 1);
+    EXPECT_EQ(UserData::getInstance()->getYinliaoShiyongNum(), 1);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("yinliaoshiyong_num", 0), 1) << "written through";
 
     level->pressYinliao(drink(6));
     EXPECT_TRUE(drink(6)->isVisible()) << "one drink flies at a time";

@@ -92,7 +92,9 @@ TEST_F(UserDataModelTest, StoredValuesWinOverDefaultsButTheSoupBasesAreAlwaysAHu
     store()->setStringForKey("user_name", "老王");
     store()->setBoolForKey("isyinliaoyindao", true);
     store()->setIntegerForKey("baoxiang_2zt", 2);
+    store()->setIntegerForKey("yinliaoshiyong_num", 5);
     UserData* user = load();
+    EXPECT_EQ(user->getYinliaoShiyongNum(), 5);
     EXPECT_EQ(user->getTili(), 12);
     EXPECT_EQ(user->jinbi, 777);
     EXPECT_EQ(user->getGuankaTh(), 14);
@@ -139,6 +141,7 @@ TEST_F(UserDataModelTest, SettersWriteTheirKeysAtOnce)
     user->setUserID(31);
     user->setName("小李");
     user->setIsYinliaoYindao(true);
+    user->setYinliaoShiyongNum(3);
     user->setGuankaKaiqiTexiao(12);
     user->setYinDaoNum(4);
     user->setChaping(2);
@@ -149,6 +152,7 @@ TEST_F(UserDataModelTest, SettersWriteTheirKeysAtOnce)
     EXPECT_EQ(storedInt("userID"), 31);
     EXPECT_EQ(store()->getStringForKey("user_name", ""), "小李");
     EXPECT_TRUE(store()->getBoolForKey("isyinliaoyindao", false));
+    EXPECT_EQ(storedInt("yinliaoshiyong_num"), 3);
     EXPECT_EQ(user->getGuankaKaiqiTexiao(), 12);
     EXPECT_EQ(storedInt("YinDaoNum"), 4);
     EXPECT_EQ(storedInt("chaping"), 2);
