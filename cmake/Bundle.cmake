@@ -18,7 +18,8 @@ list(FILTER BUNDLE_INPUTS EXCLUDE REGEX "/__pycache__/")
 add_custom_command(OUTPUT ${BUNDLE_STAMP} ${BUNDLE_DIR}/.bundle-manifest
   COMMAND ${BUNDLE_PYTHON} -B ${PROJECT_SOURCE_DIR}/tools/bundle/build_bundle.py
     --source ${PROJECT_SOURCE_DIR}/resources --out ${BUNDLE_DIR}
-    --preview ${CMAKE_BINARY_DIR}/bundle-preview --stamp ${BUNDLE_STAMP}
+    --preview ${CMAKE_BINARY_DIR}/bundle-preview --binary ${CMAKE_BINARY_DIR}/bundle-binary
+    --stamp ${BUNDLE_STAMP}
   DEPENDS ${BUNDLE_INPUTS}
   COMMENT "Generating the game's resource bundle"
   VERBATIM)

@@ -246,12 +246,20 @@ bool KeyValueDefaults::openFile()
                 std::strerror(errno));
             return false;
         }
+        _movedAside = true;
         std::remove((_path + "-wal").c_str());
         std::remove((_path + "-shm").c_str());
         hostkit::log("hostkit: the settings database %s was unreadable and was moved to %s", _path.c_str(),
             aside.c_str());
     }
     return false;
+}
+
+bool KeyValueDefaults::takeMovedAside()
+{
+    const bool moved = _movedAside;
+    _movedAside = false;
+    return moved;
 }
 
 bool KeyValueDefaults::prepareSchema()

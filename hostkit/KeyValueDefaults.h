@@ -48,6 +48,9 @@ public:
     const std::string& path() const { return _path; }
     // False when the values are kept in memory only.
     bool isPersistent() const { return _persistent; }
+    // True once (the first call) when the file found at open was unreadable and was
+    // moved aside: every value stored before is gone from this store.
+    bool takeMovedAside();
 
     std::optional<Value> objectForKey(const std::string& key) const;
     // Reads with conversion between kinds: a string is true when it starts with
@@ -93,6 +96,7 @@ private:
     // Declared after the database so they are finalised before it closes.
     mutable Statement _statements[kStatementKinds];
     bool _persistent = false;
+    bool _movedAside = false;
     mutable std::mutex _mutex;
 };
 

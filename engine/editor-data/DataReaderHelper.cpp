@@ -266,20 +266,27 @@ bool DataReaderHelper::addDataFromBinaryCache(const std::string& fileContent, Ar
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     ArmatureBinaryDecoder decoder(context, loader);
     context.contentScale = 1.0f;
+    // Armatures first, whatever the member order: their version rules how the
+    // animations' frames read, as in the JSON form.
     for (int i = 0; i < root.getChildNum(); ++i) {
         const LayoutBinaryNode& child = *root.getChild(loader, i);
         const std::string key = child.getName(loader);
         if (key == "content_scale") {
             context.contentScale = static_cast<float>(engine::utils::atof(child.getValue(loader)));
         }
+        for (int k = 0; k < child.getChildNum() && key == "armature_data"; ++k) {
+            if (ArmatureData* armatureData = decoder.decodeArmature(*child.getChild(loader, k))) {
+                manager->addArmatureData(armatureData->name, armatureData, context.fileName);
+                armatureData->release();
+            }
+        }
+    }
+    for (int i = 0; i < root.getChildNum(); ++i) {
+        const LayoutBinaryNode& child = *root.getChild(loader, i);
+        const std::string key = child.getName(loader);
         for (int k = 0; k < child.getChildNum(); ++k) {
             const LayoutBinaryNode& element = *child.getChild(loader, k);
-            if (key == "armature_data") {
-                if (ArmatureData* armatureData = decoder.decodeArmature(element)) {
-                    manager->addArmatureData(armatureData->name, armatureData, context.fileName);
-                    armatureData->release();
-                }
-            } else if (key == "animation_data") {
+            if (key == "animation_data") {
                 AnimationData* animationData = decoder.decodeAnimation(element);
                 manager->addAnimationData(animationData->name, animationData, context.fileName);
                 animationData->release();

@@ -1,5 +1,8 @@
 #include "game/data/LevelManage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
 #include "game/data/SXml.h"
@@ -25,6 +28,50 @@ std::vector<std::string> splitPieces(const std::string& text)
     return pieces;
 }
 
+// What a level needs to be playable: a clock that runs, guests that come at some pace,
+// star thresholds that rise, odds that are a percentage.
+constexpr int kDefaultTime = 90;
+constexpr int kMaxTime = 3600;
+constexpr float kMaxGuestInterval = 600.0f;
+const std::vector<float> kDefaultGuestInterval = {7.0f, 11.0f};
+
+int checked(const engine::__Dictionary& row, const char* column, int value, int low, int high, int fallback)
+{
+    if (value >= low && value <= high) {
+        return value;
+    }
+    engine::log("%s: %d is outside %d..%d; %d is used", SXml::cellName(row, column).c_str(), value, low, high,
+        fallback);
+    return fallback;
+}
+
+void checkGuestInterval(const engine::__Dictionary& row, LevelData& level)
+{
+    for (const float seconds : level.gukesuduList) {
+        if (!std::isfinite(seconds) || seconds <= 0.0f || seconds > kMaxGuestInterval) {
+            engine::log("%s: \"%s\" holds an interval outside 0..%g s; %g;%g is used",
+                SXml::cellName(row, "gukesudu").c_str(), level.gukesudu.c_str(), static_cast<double>(kMaxGuestInterval),
+                static_cast<double>(kDefaultGuestInterval[0]), static_cast<double>(kDefaultGuestInterval[1]));
+            level.gukesuduList = kDefaultGuestInterval;
+            return;
+        }
+    }
+}
+
+void checkStarThresholds(const engine::__Dictionary& row, LevelData& level)
+{
+    if (level.pingjia1 <= level.pingjia2 && level.pingjia2 <= level.pingjia3) {
+        return;
+    }
+    engine::log("%s to pingjia3: the thresholds %d, %d, %d do not rise; they are sorted",
+        SXml::cellName(row, "pingjia1").c_str(), level.pingjia1, level.pingjia2, level.pingjia3);
+    int thresholds[] = {level.pingjia1, level.pingjia2, level.pingjia3};
+    std::sort(std::begin(thresholds), std::end(thresholds));
+    level.pingjia1 = thresholds[0];
+    level.pingjia2 = thresholds[1];
+    level.pingjia3 = thresholds[2];
+}
+
 } // namespace
 
 bool LevelManage::init()
@@ -44,7 +91,7 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
 {
     LevelData level;
     level.guanka_id = SXml::cellInt(row, "guanka_id");
-    level.shijian = SXml::cellInt(row, "shijian");
+    level.shijian = checked(row, "shijian", SXml::cellInt(row, "shijian", kDefaultTime), 1, kMaxTime, kDefaultTime);
     level.tiaojian_jinbi = SXml::cellInt(row, "tiaojian_jinbi");
     level.tiaojianhaoping = SXml::cellInt(row, "tiaojianhaoping");
     level.tiaojian_chaping = SXml::cellInt(row, "tiaojian_chaping");
@@ -62,6 +109,7 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
     level.pingjia1 = SXml::cellInt(row, "pingjia1");
     level.pingjia2 = SXml::cellInt(row, "pingjia2");
     level.pingjia3 = SXml::cellInt(row, "pingjia3");
+    checkStarThresholds(row, level);
     level.huoguoleixing = SXml::cellText(row, "huoguoleixing");
     level.huoguoList = splitInts(level.huoguoleixing);
     const std::string yiboguai = SXml::cellText(row, "yiboguai");
@@ -71,11 +119,12 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
     level.yiboguai2 = wave.size() > 1 ? wave[1] : 0;
     level.gukesudu = SXml::cellText(row, "gukesudu");
     level.gukesuduList = splitFloats(level.gukesudu);
+    checkGuestInterval(row, level);
     level.NPCleixing = SXml::cellText(row, "NPCleixing");
     level.npcList = splitInts(level.NPCleixing);
     level.fuhuojinbi = SXml::cellInt(row, "fuhuojinbi");
     level.kaiqileixing = SXml::cellInt(row, "kaiqileixing");
-    level.daweiwang = SXml::cellInt(row, "daweiwang");
+    level.daweiwang = checked(row, "daweiwang", SXml::cellInt(row, "daweiwang"), 0, 100, 0);
     level.guankaleixing = SXml::cellInt(row, "guankaleixing");
     return level;
 }

@@ -41,12 +41,21 @@ void NPCManage::setGuankaNPC(const std::vector<int>& ids)
 {
     _levelPool.clear();
     const SXml* table = SXmlManage::getInstance()->getXml(kTable);
-    if (ids.empty()) {
+    std::vector<int> known;
+    for (const int id : ids) {
+        // A kind the table lacks would come without a name or a picture: it stays away.
+        if (table != nullptr && table->getRecord(id) == nullptr) {
+            engine::log("guest kind %d of the level is not in %s and does not come", id, kTable);
+            continue;
+        }
+        known.push_back(id);
+    }
+    if (known.empty()) {
         engine::log("a level without guest kinds: only the special guest can come");
         return;
     }
-    const int weight = 100 / static_cast<int>(ids.size());
-    for (const int id : ids) {
+    const int weight = 100 / static_cast<int>(known.size());
+    for (const int id : known) {
         NPCData kind = readKind(table, id);
         kind.weight = weight;
         _levelPool.push_back(kind);

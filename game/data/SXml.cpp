@@ -2,7 +2,11 @@
 
 #include <tinyxml2.h>
 
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <unordered_map>
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/core/Log.h"
@@ -18,14 +22,47 @@ std::string idText(int id)
     return std::to_string(id);
 }
 
+// Where each live row came from, for log lines about its cells. Tables are read and
+// used on the main thread only.
+struct RowOrigin {
+    std::string table;
+    std::string key;
+};
+
+std::unordered_map<const engine::__Dictionary*, RowOrigin>& rowOrigins()
+{
+    static std::unordered_map<const engine::__Dictionary*, RowOrigin> origins;
+    return origins;
+}
+
+// The cell's leading integer as strtoll reads it (whitespace and a sign allowed);
+// false when the text holds no number at all.
+bool leadingInteger(const std::string& text, long long& value)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(start, &end, 10);
+    return end != start;
+}
+
 } // namespace
 
 SXml::SXml() = default;
 
 SXml::~SXml()
 {
+    forgetRows();
     if (_rows != nullptr) {
         _rows->release();
+    }
+}
+
+void SXml::forgetRows()
+{
+    for (const engine::__Dictionary::Element* e = _rows != nullptr ? _rows->elements : nullptr; e != nullptr;
+         e = e->next()) {
+        rowOrigins().erase(static_cast<const engine::__Dictionary*>(e->getObject()));
     }
 }
 
@@ -54,6 +91,7 @@ bool SXml::initWithFile(const std::string& path)
 
 bool SXml::parse(const unsigned char* bytes, size_t size)
 {
+    forgetRows();
     if (_rows != nullptr) {
         _rows->release();
     }
@@ -87,7 +125,11 @@ bool SXml::parse(const unsigned char* bytes, size_t size)
             cells->setObject(text, cell->Name());
             text->release();
         }
+        if (const auto* replaced = static_cast<const engine::__Dictionary*>(_rows->objectForKey(first->Value()))) {
+            rowOrigins().erase(replaced);
+        }
         _rows->setObject(cells, first->Value());
+        rowOrigins()[cells] = RowOrigin{name, first->Value()};
         cells->release();
     }
     return true;
@@ -116,8 +158,8 @@ engine::__String* SXml::getString(int id, const std::string& column) const
 
 int SXml::getInt(const std::string& key, const std::string& column, int defaultValue) const
 {
-    const engine::__String* cell = getString(key, column);
-    return cell != nullptr ? cellToInt(cell->getString()) : defaultValue;
+    const engine::__Dictionary* row = getRecord(key);
+    return row != nullptr ? cellInt(*row, column, defaultValue) : defaultValue;
 }
 
 int SXml::getInt(int id, const std::string& column, int defaultValue) const
@@ -147,9 +189,31 @@ std::string SXml::cellText(const engine::__Dictionary& row, const std::string& c
     return cell != nullptr ? cell->getString() : std::string();
 }
 
-int SXml::cellInt(const engine::__Dictionary& row, const std::string& column)
+int SXml::cellInt(const engine::__Dictionary& row, const std::string& column, int fallback, int low, int high)
 {
-    return cellToInt(cellText(row, column));
+    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
+    if (cell == nullptr) {
+        return fallback;
+    }
+    long long value = 0;
+    if (!leadingInteger(cell->getString(), value)) {
+        return 0; // text, or an empty cell
+    }
+    if (errno == ERANGE || value < low || value > high) {
+        engine::log("%s: %s is outside %d..%d; %d is used", cellName(row, column).c_str(), cell->getCString(), low,
+            high, fallback);
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+std::string SXml::cellName(const engine::__Dictionary& row, const std::string& column)
+{
+    const auto found = rowOrigins().find(&row);
+    if (found == rowOrigins().end()) {
+        return "data table row, column " + column;
+    }
+    return "data table " + found->second.table + ", row " + found->second.key + ", column " + column;
 }
 
 std::vector<const engine::__Dictionary*> SXml::rows() const

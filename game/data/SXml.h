@@ -38,8 +38,13 @@ public:
     // Null when the row or the column is missing.
     engine::__String* getString(const std::string& key, const std::string& column) const;
     engine::__String* getString(int id, const std::string& column) const;
+    // Integer cells are counts, prices, ids, odds and times: a value outside
+    // 0..kMaxCellInt (a negative one, or one whose sums or percentages would overflow)
+    // is refused with a log line naming the table, the row and the column.
+    static constexpr int kMaxCellInt = 10000000;
+
     // The cell's leading decimal digits (an empty cell is 0); the default when the row
-    // or the column is missing.
+    // or the column is missing, or the value is outside 0..kMaxCellInt (logged).
     int getInt(const std::string& key, const std::string& column, int defaultValue) const;
     int getInt(int id, const std::string& column, int defaultValue) const;
     // The cell's text, valid while the table lives; the default when missing.
@@ -50,12 +55,19 @@ public:
     static int cellToInt(const std::string& text);
     // A row's cell, "" (or 0) when the row lacks the column.
     static std::string cellText(const engine::__Dictionary& row, const std::string& column);
-    static int cellInt(const engine::__Dictionary& row, const std::string& column);
+    // A row's integer cell; the fallback when the row lacks the column or the value is
+    // outside low..high (logged with the table, the row and the column).
+    static int cellInt(const engine::__Dictionary& row, const std::string& column, int fallback = 0, int low = 0,
+        int high = kMaxCellInt);
+    // "data table <file>, row <key>, column <column>" for log lines about a row's cell.
+    static std::string cellName(const engine::__Dictionary& row, const std::string& column);
     // A cell text read as a decimal number with a "." point whatever the C locale says;
     // its leading number, 0 when there is none.
     static float cellToFloat(const std::string& text);
 
 private:
+    void forgetRows();
+
     engine::__Dictionary* _rows = nullptr;
     std::string _path;
 };

@@ -446,8 +446,10 @@ int GameLayer::starMarkX(int pingjia, int pingjia3, int coinX, int thirdX)
         engine::log("GameLayer: a level without a third star threshold; its marks stay at the coin icon");
         return coinX;
     }
-    const int distance = thirdX - coinX;
-    return pingjia * 100 / pingjia3 * distance / 100 + coinX;
+    // In 64 bits: thresholds from a table times 100 may pass the int range.
+    const long long distance = static_cast<long long>(thirdX) - coinX;
+    const long long x = static_cast<long long>(pingjia) * 100 / pingjia3 * distance / 100 + coinX;
+    return static_cast<int>(std::clamp<long long>(x, std::min(coinX, thirdX), std::max(coinX, thirdX)));
 }
 
 void GameLayer::placeStarMarks()

@@ -13,6 +13,7 @@
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
 #include "engine/platform/UserDefault.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "game/net/FormBody.h"
 #include "game/core/GameRandom.h"
 #include "game/core/GameTools.h"
@@ -20,6 +21,7 @@
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
+#include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/VersionStrings.h"
 
@@ -136,6 +138,8 @@ int UserData::newDeviceId()
 
 void UserData::init()
 {
+    StoredValueRanges::clamp(*hostkit::KeyValueDefaults::standardDefaults(),
+        StoredValueRanges::playerRanges(kProps, kUtensils, kIngredients, kSavedLevels, kMaxLevel));
     uuid = readInt("uuid", newDeviceId());
     writeInt("uuid", uuid);
     serverTime = deviceTime();
@@ -978,17 +982,19 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
     const NetReply reply(path, text);
     const ReplyObject data = reply.first();
     int status = 0;
-    if (data.getInt("status", status)) {
-        if (status != 1) {
-            std::string message;
-            data.getString("message", message);
-            engine::log("login refused by the server (status %d): %s", status, message.c_str());
-            return;
-        }
-        applyLoginGroups(data);
-    } else {
-        engine::log("login data without a status: the stored values stay and are uploaded from now on");
+    if (!data.getInt("status", status)) {
+        // An answer of HTTP 200 that is no game-server reply (a portal page, an empty
+        // body): uploading now could push this device's values over the server's.
+        engine::log("login data without a numeric status: nothing changes and nothing is uploaded");
+        return;
     }
+    if (status != 1) {
+        std::string message;
+        data.getString("message", message);
+        engine::log("login refused by the server (status %d): %s", status, message.c_str());
+        return;
+    }
+    applyLoginGroups(data);
     snapshotUpload();
     migrateVersion();
     startUpload();

@@ -11,6 +11,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/LabelProtocol.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "game/core/ActionManage.h"
 #include "game/screens/start/BeginLayer.h"
 #include "game/core/DengDaiLayer.h"
@@ -132,6 +133,7 @@ bool GameScene::init()
         addChild(start, kZMenu);
         beginLayer.set(start);
     }
+    tellIfProgressWasReset();
     activityFlags.fill(false);
     UserData::getInstance()->huifuTili();
     return true;
@@ -654,6 +656,15 @@ void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds
 {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     showPrompt(parent, engine::Vec2(window.width / 2.0f, window.height / 2.0f), text, 0, seconds);
+}
+
+void GameScene::tellIfProgressWasReset()
+{
+    if (!hostkit::KeyValueDefaults::standardDefaults()->takeMovedAside()) {
+        return;
+    }
+    engine::log("the saved progress could not be read and starts afresh; the player is told");
+    showPrompt(GameTools::word("cundangchongzhi").c_str(), nullptr, kResetNoticeSeconds);
 }
 
 void GameScene::promptReadyAgain(float)

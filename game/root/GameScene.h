@@ -58,6 +58,8 @@ class ZhuFuShu;
 class GameScene : public engine::Layer, public RootLayer {
 public:
     static constexpr int kActivityFlags = 6;
+    // How long the start screen tells that an unreadable save was set aside.
+    static constexpr float kResetNoticeSeconds = 10.0f;
 
     static GameScene* create();
     // The one instance, or null before init and after its end.
@@ -207,6 +209,8 @@ private:
     void addWaitOverlay();
     void removeWaitOverlay();
     void promptReadyAgain(float dt);
+    // A prompt on the start screen when the settings store was unreadable at start.
+    void tellIfProgressWasReset();
     void removeZheZhao(float dt);
     // The next pop-in starts at the tapped node, when one is given...
     static void savePopPosition(engine::Node* from);

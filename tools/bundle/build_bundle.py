@@ -3,9 +3,13 @@
 generated resource (pictures and sprite sheets, sounds, layouts, armatures,
 particles), written into one folder. Same input, same bytes.
 
-    build_bundle.py --out build/release/resources [--preview DIR] [--stamp FILE]
+    build_bundle.py --out build/release/resources [--preview DIR] [--binary DIR] [--stamp FILE]
+
+--binary writes the binary (".csb") twin of every layout and armature into DIR, for the
+readers' tests and the fuzzing corpus; the game loads the JSON forms.
 """
 import argparse
+import json
 import os
 import sys
 import warnings
@@ -16,7 +20,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning, module="cairosvg"
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from bundlegen import armatures, catalogue, layouts, particles, sounds  # noqa: E402
+from bundlegen import armatures, catalogue, csb, layouts, particles, sounds  # noqa: E402
 from bundlegen import preview as preview_module  # noqa: E402
 from bundlegen.output import Bundle, BundleError  # noqa: E402
 
@@ -34,6 +38,32 @@ def copy_sources(source, bundle):
             relative = os.path.relpath(path, source).replace(os.sep, "/")
             with open(path, "rb") as f:
                 bundle.write(relative, f.read())
+
+
+def write_binary(bundle, folder):
+    """Layouts stored, armatures zlib-compressed: both forms of the container are read."""
+    written = 0
+    for name in sorted(bundle.written):
+        if not name.endswith(".ExportJson"):
+            continue
+        value = json.loads(bundle.written[name])
+        if name.startswith("animation/"):
+            data = csb.armature_document(value, compressed=True)
+        else:
+            data = csb.document(value)
+        path = os.path.join(folder, name[:-len(".ExportJson")] + ".csb")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        try:
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    written += 1
+                    continue
+        except OSError:
+            pass
+        with open(path, "wb") as f:
+            f.write(data)
+        written += 1
+    return written
 
 
 def build(source, out, preview):
@@ -62,11 +92,14 @@ def main():
     parser.add_argument("--source", default=os.path.join(ROOT, "resources"), help="committed resources folder")
     parser.add_argument("--out", required=True, help="bundle folder to write")
     parser.add_argument("--preview", help="folder for contact sheets of the pictures")
+    parser.add_argument("--binary", help="folder for the binary twins of the layouts and armatures")
     parser.add_argument("--stamp", help="file touched after a successful build")
     args = parser.parse_args()
     try:
         bundle = build(args.source, args.out, args.preview)
-    except BundleError as error:
+        if args.binary:
+            write_binary(bundle, args.binary)
+    except (BundleError, csb.CsbError) as error:
         print(f"bundle: {error}", file=sys.stderr)
         return 1
     if args.stamp:

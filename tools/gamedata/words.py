@@ -22,6 +22,7 @@ WORDS = {
     "banbenhao": "版本号：%s",
     "youximingcheng": "食客小馆",
     "guanyuzhizuo": "图片取自 Noto Color Emoji 与 Open Clip Art，字体为文泉驿微米黑",
+    "cundangchongzhi": "本机存档无法读取，进度已从头开始",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +119,67 @@ std::string describeRegistered(editor::ArmatureDataManager* manager)
     return out.str();
 }
 
+// Whether two description lines say the same, numbers within a float's rounding
+// (the forms convert degrees from text by different roads).
+bool sameLine(const std::string& left, const std::string& right)
+{
+    std::istringstream a(left);
+    std::istringstream b(right);
+    std::string x;
+    std::string y;
+    while (a >> x) {
+        if (!(b >> y)) {
+            return false;
+        }
+        if (x == y) {
+            continue;
+        }
+        std::istringstream xs(x);
+        std::istringstream ys(y);
+        std::string xpart;
+        std::string ypart;
+        while (std::getline(xs, xpart, ',')) {
+            if (!std::getline(ys, ypart, ',')) {
+                return false;
+            }
+            char* xend = nullptr;
+            char* yend = nullptr;
+            const double xv = std::strtod(xpart.c_str(), &xend);
+            const double yv = std::strtod(ypart.c_str(), &yend);
+            if (*xend != '\0' || *yend != '\0' || std::fabs(xv - yv) > 1e-5 * std::max(1.0, std::fabs(yv))) {
+                return false;
+            }
+        }
+        if (std::getline(ys, ypart, ',')) {
+            return false;
+        }
+    }
+    return !(b >> y);
+}
+
+// The first line where two long descriptions part, rather than both whole.
+void expectSameLines(const std::string& actual, const std::string& expected)
+{
+    std::istringstream a(actual);
+    std::istringstream e(expected);
+    std::string left;
+    std::string right;
+    for (int line = 1; std::getline(e, right); ++line) {
+        if (!std::getline(a, left) || !sameLine(left, right)) {
+            EXPECT_EQ(left, right) << "line " << line;
+            return;
+        }
+    }
+    EXPECT_FALSE(std::getline(a, left)) << "more lines than expected: " << left;
+}
+
+// A whole file; empty when it cannot be read.
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string binaryOf(const std::string& json, bool compressed = false)
 {
     const std::vector<unsigned char> bytes = testsupport::layoutBinaryFromJson(json, compressed);
@@ -194,3 +259,34 @@ TEST_F(ArmatureBinaryReaderTest, CsbFilesAreReadOnceAndMalformedOnesAreNotRememb
 }
 
 } // namespace
+
+// The bundle build writes a binary twin of every armature (bundle-binary/ beside the
+// bundle): each registers exactly the records of its JSON file.
+TEST_F(ArmatureBinaryReaderTest, TheBundleArmaturesBinaryTwinsRegisterTheirJsonRecords)
+{
+    const std::string bundle = ENGINE_BUNDLE_RESOURCES;
+    const std::string binary = bundle + "/../bundle-binary/";
+    int compared = 0;
+    for (const char* name : {"dbaoxiang", "dhuoguo_02", "dqita", "fengmianxin", "rwdongzuo"}) {
+        SCOPED_TRACE(name);
+        const std::string json = readText(bundle + "/animation/" + name + ".ExportJson");
+        const std::string twin = readText(binary + "animation/" + name + ".csb");
+        ASSERT_FALSE(json.empty());
+        ASSERT_FALSE(twin.empty());
+        editor::ArmatureDataManager::destroyInstance();
+        context = editor::ArmatureFileContext();
+        context.basePath = "animation/";
+        context.fileName = std::string("animation/") + name + ".ExportJson";
+        ASSERT_TRUE(reader()->addDataFromJsonCache(json, context));
+        const std::string fromJson = describeRegistered(manager());
+        ASSERT_NE(fromJson.find("armature "), std::string::npos);
+        editor::ArmatureDataManager::destroyInstance();
+        context = editor::ArmatureFileContext();
+        context.basePath = "animation/";
+        context.fileName = std::string("animation/") + name + ".csb";
+        ASSERT_TRUE(reader()->addDataFromBinaryCache(twin, context));
+        expectSameLines(describeRegistered(manager()), fromJson);
+        ++compared;
+    }
+    EXPECT_EQ(compared, 5);
+}

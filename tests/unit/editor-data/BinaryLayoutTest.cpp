@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,3 +222,72 @@ TEST_F(BinaryLayoutTest, AnimationsReadTheirKeysInOrder)
 }
 
 } // namespace
+
+// Name, tag and visibility of every widget, depth first: what the twins share. Sizes of
+// texts and char maps follow the binary form's own resource rules, and with them the
+// places of what they hold.
+void describeShape(engine::Node* node, std::ostringstream& out, int depth)
+{
+    if (auto* widget = dynamic_cast<Widget*>(node)) {
+        out << std::string(static_cast<size_t>(depth), ' ') << widget->getName() << " tag " << widget->getTag()
+            << (widget->isVisible() ? "" : " hidden") << "\n";
+    }
+    for (engine::Node* child : node->getChildren()) {
+        describeShape(child, out, depth + 1);
+    }
+}
+
+std::string describeShape(Widget* root)
+{
+    std::ostringstream out;
+    describeShape(root, out, 0);
+    return out.str();
+}
+
+// The bundle build writes a binary twin of every layout (bundle-binary/ beside the
+// bundle): each builds the widget tree of its JSON file.
+TEST_F(BinaryLayoutTest, TheBundleLayoutsBinaryTwinsBuildTheirJsonTrees)
+{
+    const std::string bundle = ENGINE_BUNDLE_RESOURCES;
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(bundle.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            const std::string suffix = ".ExportJson";
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                names.push_back(name.substr(0, name.size() - suffix.size()));
+            }
+        }
+        closedir(folder);
+    }
+    ASSERT_GE(names.size(), 30u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::ifstream jsonFile(bundle + "/" + name + ".ExportJson", std::ios::binary);
+        const std::string json((std::istreambuf_iterator<char>(jsonFile)), std::istreambuf_iterator<char>());
+        std::ifstream twinFile(bundle + "/../bundle-binary/" + name + ".csb", std::ios::binary);
+        const std::vector<unsigned char> twin(
+            (std::istreambuf_iterator<char>(twinFile)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(twin.empty());
+        Widget* fromJson = load("ui/" + name + ".ExportJson", json);
+        ASSERT_NE(fromJson, nullptr);
+        editor::LayoutBinaryLoader loader;
+        ASSERT_TRUE(loader.initWithBuffer(twin.data(), twin.size(), "ui/" + name + ".csb"));
+        auto* builder = new editor::WidgetPropertiesReader0300();
+        Widget* fromBinary = builder->createWidgetFromBinary(loader, *loader.getRootNode(), "ui/" + name + ".csb");
+        builder->release();
+        ASSERT_NE(fromBinary, nullptr);
+        std::istringstream binaryLines(describeShape(fromBinary));
+        std::istringstream jsonLines(describeShape(fromJson));
+        std::string left;
+        std::string right;
+        for (int line = 1; std::getline(jsonLines, right); ++line) {
+            std::getline(binaryLines, left);
+            if (left != right) {
+                EXPECT_EQ(left, right) << "line " << line;
+                break;
+            }
+        }
+        EXPECT_FALSE(std::getline(binaryLines, left)) << "a widget more: " << left;
+    }
+}

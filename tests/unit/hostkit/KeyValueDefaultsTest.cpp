@@ -183,9 +183,12 @@ TEST(KeyValueDefaultsTest, UnreadableDatabaseIsMovedAsideAndReplaced)
     EXPECT_TRUE(defaults->isPersistent());
     EXPECT_TRUE(fileExists(path + ".broken"));
     EXPECT_TRUE(log.contains("moved to " + path + ".broken"));
+    EXPECT_TRUE(defaults->takeMovedAside());
+    EXPECT_FALSE(defaults->takeMovedAside()) << "told once";
     EXPECT_TRUE(defaults->setInteger("fresh", 3));
     FreshFolders::restart();
     EXPECT_EQ(KeyValueDefaults::standardDefaults()->integerForKey("fresh", 0), 3);
+    EXPECT_FALSE(KeyValueDefaults::standardDefaults()->takeMovedAside()) << "the fresh file opens as it is";
 }
 
 TEST(KeyValueDefaultsTest, UnusableFolderKeepsValuesInMemory)

@@ -7,6 +7,7 @@
 
 #include "hostkit/TouchHandler.h"
 #include "hostkit/TouchScript.h"
+#include "tests/fuzz/TouchScriptCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -314,3 +315,35 @@ TEST(TouchScriptTest, LoadsOnlyARegularFileOfSaneSize)
 }
 
 } // namespace
+
+// The fuzz target's judgement of a script: scripts that wait, probe or type are valid
+// and play through; scripts that name what the scene lacks stop with a reason.
+TEST(TouchScriptTest, FuzzCheckPlaysEveryKindOfScript)
+{
+    struct Case {
+        const char* text;
+        bool finished;
+        bool stopped;
+        size_t seen;
+    };
+    const Case cases[] = {
+        {"0 down 1 2\n1 up 1 2\n", true, false, 2},
+        {"0 probe @a\n", true, false, 0},
+        {"0 await @a\n5 tap @a\n", true, false, 2},
+        {"0 type hello\n1 key enter\n2 key backspace\n", true, false, 3},
+        {"0 drag 1 2 3 4 2\n10 probe @a\n", true, false, 4},
+        {"2147483000 tap 1 1\n", true, false, 2},
+        {"0 await @b 3\n", false, true, 0},
+        {"0 await @b 2\n1 tap 3 4\n", false, true, 0},
+        {"0 tap 1 1\n4 tap @b\n", false, true, 2},
+        {"3 probe @b\n", false, true, 0},
+        {"not a script", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        const touchscriptcheck::Outcome outcome = touchscriptcheck::play(c.text);
+        EXPECT_EQ(outcome.fault, "") << c.text;
+        EXPECT_EQ(outcome.finished, c.finished) << c.text;
+        EXPECT_EQ(!outcome.stop.empty(), c.stopped) << c.text;
+        EXPECT_EQ(outcome.seen.size(), c.seen) << c.text;
+    }
+}

@@ -1,6 +1,7 @@
 #include "tests/unit/game/data/GameDataValidator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@ using Row = const engine::__Dictionary*;
 // Texts the game shows, with the conversions its callers pass ("" for plain texts).
 const std::map<std::string, std::string> kWords = {
     {"lianjiechaoshi", ""},
+    {"cundangchongzhi", ""},
     {"huoqushujushibai", ""},
     {"yonghumingmimabuzhengqu", ""},
     {"yonghumingyijingcunzai", ""},
@@ -373,17 +375,23 @@ private:
             if (level.guanka_id != static_cast<int>(i) + 1) {
                 fault("guanka", key, "the level id is not its position " + std::to_string(i + 1));
             }
-            if (!(level.pingjia1 > 0 && level.pingjia1 < level.pingjia2 && level.pingjia2 < level.pingjia3)) {
+            // The cells as written: the level reader makes faulty ones safe, the data
+            // must not need it.
+            const int pingjia1 = number(all[i], "pingjia1");
+            const int pingjia2 = number(all[i], "pingjia2");
+            const int pingjia3 = number(all[i], "pingjia3");
+            if (!(pingjia1 > 0 && pingjia1 < pingjia2 && pingjia2 < pingjia3)) {
                 fault("guanka", key, "star thresholds must be above 0 and rising");
             }
-            if (level.goalKind == 0 || level.shijian <= 0) {
+            if (level.goalKind == 0 || number(all[i], "shijian") <= 0) {
                 fault("guanka", key, "needs a time limit and a goal");
             }
-            if (level.gukesuduList.size() != 2 || level.gukesuduList[0] <= 0.0f
-                || level.gukesuduList[0] > level.gukesuduList[1]) {
+            const std::vector<float> interval = LevelManage::splitFloats(SXml::cellText(*all[i], "gukesudu"));
+            if (interval.size() != 2 || interval[0] <= 0.0f || interval[0] > interval[1]) {
                 fault("guanka", key, "the arrival interval must be \"min;max\" with 0 < min <= max");
             }
-            if (level.daweiwang < 0 || level.daweiwang > 100) {
+            const int daweiwang = SXml::cellInt(*all[i], "daweiwang", 0, INT_MIN, INT_MAX);
+            if (daweiwang < 0 || daweiwang > 100) {
                 fault("guanka", key, "the special guest's chance is not a percentage");
             }
             if (level.hasYiboguai && (level.yiboguai1 <= 0 || level.yiboguai2 <= 0)) {

@@ -5,6 +5,7 @@
 
 #include "game/data/LevelManage.h"
 #include "tests/support/CommaDecimalLocale.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SettingsTestSupport.h"
 #include "tests/unit/game/data/GameDataTestSupport.h"
 
@@ -48,6 +49,42 @@ TEST(LevelManageTest, ReadsEveryColumnOfALevel)
     EXPECT_EQ(l.kaiqileixing, 103);
     EXPECT_EQ(l.daweiwang, 10);
     EXPECT_EQ(l.guankaleixing, 2);
+}
+
+// A hostile row never reaches the level: every value the play relies on is checked,
+// logged with the table, the row and the column, and replaced by a safe one.
+TEST(LevelManageTest, ValuesOutsideWhatThePlayNeedsAreLoggedAndReplaced)
+{
+    ScratchTables tables;
+    tables.write("guanka",
+        level(1, R"(shijian="-5" pingjia1="300" pingjia2="30000000" pingjia3="200" gukesudu="0;5" daweiwang="250")")
+            + level(2, R"(shijian="0" pingjia1="1" pingjia2="2" pingjia3="99999999999" gukesudu="3;nan" daweiwang="-1")")
+            + level(3, R"(shijian="100000" gukesudu="2;1e9" pingjia1="5" pingjia2="6" pingjia3="7")"));
+    testsupport::LogCapture log;
+    LevelManage* levels = LevelManage::getInstance();
+    const LevelData& first = levels->getLevelData(1);
+    EXPECT_EQ(first.shijian, 90);
+    EXPECT_TRUE(log.contains("guanka.xml, row 1, column shijian: -5 is outside 0..10000000; 90 is used"));
+    EXPECT_EQ((std::vector<int>{first.pingjia1, first.pingjia2, first.pingjia3}), (std::vector<int>{0, 200, 300}));
+    EXPECT_TRUE(log.contains("row 1, column pingjia2: 30000000 is outside"));
+    EXPECT_TRUE(log.contains("row 1, column pingjia1 to pingjia3: the thresholds 300, 0, 200 do not rise"));
+    EXPECT_EQ(first.gukesuduList, (std::vector<float>{7.0f, 11.0f}));
+    EXPECT_TRUE(log.contains("row 1, column gukesudu: \"0;5\" holds an interval outside"));
+    EXPECT_EQ(first.daweiwang, 0);
+    EXPECT_TRUE(log.contains("row 1, column daweiwang: 250 is outside 0..100; 0 is used"));
+
+    const LevelData& second = levels->getLevelData(2);
+    EXPECT_EQ(second.shijian, 90);
+    EXPECT_TRUE(log.contains("row 2, column shijian: 0 is outside 1..3600; 90 is used"));
+    EXPECT_EQ((std::vector<int>{second.pingjia1, second.pingjia2, second.pingjia3}), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(second.gukesuduList, (std::vector<float>{7.0f, 11.0f}));
+    EXPECT_EQ(second.daweiwang, 0);
+
+    const LevelData& third = levels->getLevelData(3);
+    EXPECT_EQ(third.shijian, 90);
+    EXPECT_TRUE(log.contains("row 3, column shijian: 100000 is outside 1..3600; 90 is used"));
+    EXPECT_EQ(third.gukesuduList, (std::vector<float>{7.0f, 11.0f}));
+    EXPECT_EQ((std::vector<int>{third.pingjia1, third.pingjia2, third.pingjia3}), (std::vector<int>{5, 6, 7}));
 }
 
 TEST(LevelManageTest, TheGoalIsTheLastPositiveGoalColumnAndIsNeverInherited)

@@ -6,6 +6,7 @@
 
 #include "game/data/NPCManage.h"
 #include "game/player/UserData.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SettingsTestSupport.h"
 #include "tests/unit/game/data/GameDataTestSupport.h"
 
@@ -119,6 +120,25 @@ TEST_F(NPCManageTest, TheBookListsTheKindsOpenAtTheRestaurantLevel)
     }
     EXPECT_EQ(openIds, (std::vector<int>{1, 2, 11}));
     EXPECT_EQ(NPCManage::getInstance()->getAllKinds().size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+// A level that names a guest kind the guest table lacks gets no guest without a name or
+// a picture: the kind stays away, logged, and the others share the pool.
+TEST_F(NPCManageTest, KindsTheTableLacksStayOutOfThePool)
+{
+    testsupport::LogCapture log;
+    NPCManage::getInstance()->setGuankaNPC({1, 999, 4, -3});
+    const std::vector<NPCData>& pool = NPCManage::getInstance()->getLevelPool();
+    ASSERT_EQ(pool.size(), 2u);
+    EXPECT_EQ(pool[0].id, 1);
+    EXPECT_EQ(pool[1].id, 4);
+    EXPECT_EQ(pool[1].weight, 50);
+    EXPECT_TRUE(log.contains("guest kind 999 of the level is not in xml/NPC.xml and does not come"));
+    EXPECT_TRUE(log.contains("guest kind -3 of the level"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "tests/unit/game/data/GameDataTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ TEST(SXmlTest, CellLookupsAndTheirDefaults)
     const Case cases[] = {
         {"7", "n", 12},
         {"7", "empty", 0},
-        {"7", "neg", -3},
-        {"7", "big", 2147483647},
+        {"7", "neg", -1},
+        {"7", "big", -1},
         {"7", "text", 0},
         {"7", "missing", -1},
         {"8", "n", -1},
@@ -122,6 +123,32 @@ TEST(SXmlTest, CellLookupsAndTheirDefaults)
     EXPECT_EQ(t.getString(7, "missing"), nullptr);
     EXPECT_EQ(t.getString(9, "n"), nullptr);
     ASSERT_NE(t.getString(7, "empty"), nullptr);
+}
+
+// Negative cells and cells past the range the game adds and multiplies safely are
+// refused with the table, the row and the column named, never clamped in silence.
+TEST(SXmlTest, IntegerCellsOutsideTheirRangeTakeTheDefaultAndAreLogged)
+{
+    ScratchTables tables;
+    tables.dir().write("odd.xml", R"(<RECORDS>
+        <RECORD id="1" price="10000000" over="10000001" huge="99999999999999999999" neg="-3" text="x"/>
+        <RECORD id="2" price="7"/></RECORDS>)");
+    SXml* table = SXmlManage::getInstance()->getXml(tables.dir().file("odd.xml"));
+    ASSERT_NE(table, nullptr);
+    testsupport::LogCapture log;
+    EXPECT_EQ(table->getInt(1, "price", -1), SXml::kMaxCellInt);
+    EXPECT_EQ(table->getInt(1, "text", -1), 0);
+    EXPECT_FALSE(log.contains("outside"));
+    EXPECT_EQ(table->getInt(1, "over", -1), -1);
+    EXPECT_TRUE(log.contains("odd.xml, row 1, column over: 10000001 is outside 0..10000000; -1 is used"));
+    EXPECT_EQ(table->getInt(1, "huge", 5), 5);
+    EXPECT_TRUE(log.contains("row 1, column huge: 99999999999999999999 is outside"));
+    EXPECT_EQ(SXml::cellInt(*table->getRecord(1), "neg"), 0);
+    EXPECT_TRUE(log.contains("row 1, column neg: -3 is outside 0..10000000; 0 is used"));
+    // A caller may allow its own range.
+    EXPECT_EQ(SXml::cellInt(*table->getRecord(1), "neg", 0, -5, 5), -3);
+    EXPECT_EQ(SXml::cellInt(*table->getRecord(2), "price", 1, 1, 5), 1);
+    EXPECT_TRUE(log.contains("row 2, column price: 7 is outside 1..5; 1 is used"));
 }
 
 TEST(SXmlManageTest, CachesByPathAndRetriesAFailedPath)

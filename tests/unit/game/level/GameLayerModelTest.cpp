@@ -119,6 +119,10 @@ TEST(GameLayerStarMarkTest, MarksStandAtTheirShareOfTheWayToTheThirdMark)
         EXPECT_EQ(GameLayer::starMarkX(c.pingjia, c.pingjia3, c.coinX, c.thirdX), c.x)
             << c.pingjia << "/" << c.pingjia3;
     }
+    // Thresholds a table may hold (up to ten million) do not overflow on the way.
+    EXPECT_EQ(GameLayer::starMarkX(30000000, 30000000, 22, 320), 320);
+    EXPECT_EQ(GameLayer::starMarkX(10000000, 20000000, 22, 320), 22 + 149);
+    EXPECT_EQ(GameLayer::starMarkX(2147483647, 2147483647, 22, 320), 320);
     testsupport::LogCapture log;
     EXPECT_EQ(GameLayer::starMarkX(100, 0, 22, 320), 22) << "no division by zero";
     EXPECT_TRUE(log.contains("threshold"));

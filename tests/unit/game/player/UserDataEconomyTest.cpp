@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "hostkit/KeyValueDefaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 
 namespace {
@@ -374,6 +378,52 @@ TEST_F(UserDataEconomyTest, GardenPricesFollowTheGardenLevels)
     EXPECT_EQ(user->getNumShengjiZuanshi(), 30);
     EXPECT_EQ(user->getSuduShengjiJinbi(), 900);
     EXPECT_EQ(user->getSuduShengjiZuanshi(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Writes a raw row into the settings database, as an editor or a damaged file may leave it.
+void plantRaw(const std::string& key, int kind, const std::string& valueSql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hostkit::KeyValueDefaults::standardDefaults()->path().c_str(), &db), SQLITE_OK);
+    const std::string sql = "INSERT OR REPLACE INTO defaults (key, kind, value) VALUES ('" + key + "', "
+        + std::to_string(kind) + ", " + valueSql + ")";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Absurd stored values never reach the player state: each is held to its range with a
+// log line and written back, so the next start reads a sane store.
+TEST_F(UserDataEconomyTest, AbsurdStoredValuesAreHeldToTheirRangesAndLogged)
+{
+    store()->setIntegerForKey("guanka_th", 100000);
+    store()->setIntegerForKey("jinbi", -50);
+    store()->setIntegerForKey("guanka_4", 9);
+    store()->setIntegerForKey("daoju2_num", -1);
+    store()->setStringForKey("tili", "-7 hearts");
+    plantRaw("zuanshi", 1, "9223372036854775807");
+    testsupport::LogCapture log;
+    UserData* user = load();
+    EXPECT_EQ(user->getGuankaTh(), UserData::kMaxLevel);
+    EXPECT_EQ(user->getJinbi(), 0);
+    EXPECT_EQ(user->getZuanshi(), INT_MAX);
+    EXPECT_EQ(user->getDaoju(2), 0);
+    EXPECT_EQ(user->tili, 0);
+    EXPECT_EQ(storedInt("guanka_4"), 3);
+    EXPECT_TRUE(log.contains("settings store: guanka_th holds 100000, outside 1..100; it is held to 100"));
+    EXPECT_TRUE(log.contains("settings store: jinbi holds -50, outside 0..2147483647; it is held to 0"));
+    EXPECT_TRUE(log.contains("settings store: zuanshi holds 9223372036854775807, outside 0..2147483647"));
+    EXPECT_TRUE(log.contains("settings store: guanka_4 holds 9, outside 0..3; it is held to 3"));
+    EXPECT_TRUE(log.contains("settings store: tili holds -7"));
+    EXPECT_EQ(storedInt("zuanshi"), INT_MAX);
+
+    // Written back: the next start has nothing to hold.
+    testsupport::LogCapture again;
+    load();
+    EXPECT_FALSE(again.contains("settings store:"));
 }
 
 } // namespace

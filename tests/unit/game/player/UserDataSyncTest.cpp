@@ -258,12 +258,35 @@ TEST_F(UserDataSyncTest, ARefusedOrFailedLoginChangesNothing)
     }
 }
 
-TEST_F(UserDataSyncTest, LoginDataWithoutStatusStillStartsTheUpload)
+// A reply with HTTP 200 that is no answer of the game server (a proxy's page, an empty
+// body, a status that is no number) must not make this device's values the server's.
+TEST_F(UserDataSyncTest, LoginDataWithoutANumericStatusStartsNoUpload)
 {
-    logIn(R"({"result":[{"message":"","gamedata":{"jinbi":9}}]})");
-    EXPECT_EQ(user->getJinbi(), 0);
+    const char* const replies[] = {
+        R"({"result":[{"message":"","gamedata":{"jinbi":9}}]})",
+        "<html><body>Welcome to the hotel network</body></html>",
+        "",
+        R"({"result":[]})",
+        R"({"result":[{"status":"yes","gamedata":{"jinbi":9}}]})",
+        R"({"result":[{"status":true}]})",
+        R"({"result":[{"status":null}]})",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        testsupport::LogCapture log;
+        logIn(reply);
+        user->addJinbi(3);
+        tick(3);
+        EXPECT_EQ(user->getJinbi(), 3);
+        EXPECT_FALSE(user->isUploadScheduled());
+        EXPECT_FALSE(stored("Version"));
+        EXPECT_EQ(net.paths().back(), "user/data.lua");
+        EXPECT_TRUE(log.contains("login data without a numeric status"));
+        user->addJinbi(-3);
+    }
+    // The next well-formed login starts them.
+    logIn(R"({"result":[{"status":1,"message":""}]})");
     EXPECT_TRUE(user->isUploadScheduled());
-    EXPECT_EQ(store()->getStringForKey("Version", ""), getVersionCode());
 }
 
 TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)

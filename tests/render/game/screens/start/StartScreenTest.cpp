@@ -33,7 +33,10 @@
 #include "game/core/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 #include "game/net/NetManage.h"
+#include "hostkit/Folders.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SettingsTestSupport.h"
 
 namespace {
 
@@ -251,6 +254,22 @@ protected:
 class StoredAccountTest : public StartScreenTest {
 protected:
     StoredAccountTest() { storedAccount = true; }
+};
+
+// The settings database on disk is not a database: it is moved aside at start.
+class BrokenStoreTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        hostkit::KeyValueDefaults::resetStandardDefaults();
+        engine::UserDefault::destroyInstance();
+        settingstest::writeFile(storePath(), std::string(4096, 'x'));
+        StartScreenTest::beforeScene();
+    }
+    static std::string storePath()
+    {
+        return hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+    }
 };
 
 class ClosedRestaurantTest : public StartScreenTest {
@@ -711,3 +730,19 @@ TEST_F(EmptyLayoutTest, MissingWidgetsAreLoggedAndTheScreensStillWork)
 }
 
 } // namespace
+
+// A save that could not be read starts the player afresh: the start screen says so in
+// a prompt (not only the log), once.
+TEST_F(BrokenStoreTest, TheStartScreenTellsThePlayerTheirProgressWasReset)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(settingstest::fileExists(storePath() + ".broken"));
+    EXPECT_EQ(prompt(), word("cundangchongzhi"));
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeMovedAside()) << "told once";
+}
+
+TEST_F(StartScreenTest, AReadableSaveShowsNoResetNotice)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_NE(prompt(), word("cundangchongzhi"));
+}
