@@ -313,7 +313,7 @@ def main():
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
         db = os.path.join(folder, "server.sqlite")
-        server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
+        server = GameServerProcess("--db", db, "--channel-id", "linux01", "--seed", SEED, take_over=True)
         try:
             with game.session() as s:
                 for name, tour in (("newcomer", newcomer), ("menu", menu_screens), ("stamina", stamina_screens)):
