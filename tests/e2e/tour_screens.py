@@ -69,8 +69,8 @@ class Tour:
 LAYOUT_RULE = """\
 A frame's layout report lists its visible widgets in drawing order, each box cut to
 the clipping panels above it. The screen on top starts at the last widget drawn whose
-box covers the whole window (a screen or a modal cover); what lies under it is out of
-reach and not checked.
+box covers the whole window and that has a background or takes touches (a screen or a
+modal cover); what lies under it is out of reach and not checked.
 1. Covered button: a button, check box or image of the top screen that takes touches
    (the map's level stones are images) is covered when a
    widget drawn after it (a button, an image or a panel with a background; neither a
@@ -136,7 +136,8 @@ def layout_problems(boxes):
 
     top = 0
     for position, box in enumerate(boxes):
-        if box.x <= 0.5 and box.y <= 0.5 and box.w >= DESIGN[0] - 1 and box.h >= DESIGN[1] - 1:
+        covers = box.x <= 0.5 and box.y <= 0.5 and box.w >= DESIGN[0] - 1 and box.h >= DESIGN[1] - 1
+        if covers and ("b" in box.flags or "t" in box.flags):
             top = position
     shown = boxes[top:]
     lines = {b.index: ancestors(b) for b in shown}
