@@ -332,6 +332,9 @@ def main():
                     if run.returncode != 0:
                         failures.append(f"run {name} (its log: run-{name}.log): exit {run.returncode}: "
                                         + run.stderr.strip()[-1000:])
+                    # Assets the screens ask for and the bundle lacks.
+                    failures.extend(f"run {name}: {line}" for line in run.log_lines()
+                                    if "has no movement" in line or "has no widget" in line)
                     reports = layout_reports(run.stdout)
                     for k, (frame, label) in enumerate(sorted(tour.shots.items())):
                         src = run.shots.get(f"shot-{name}-{label}")
