@@ -295,6 +295,22 @@ def menu_screens():
     return t
 
 
+def lost_level_screens():
+    """Level 1 played to its end with one pot served: the revive offer, the lost result
+    and the hint back on the menu."""
+    t = to_menu()
+    t.tap("@Button_guanka", then=40)
+    t.tap("@Button_14_quding", then=40)
+    t.tap("@Button_shicai_2", then=10).tap("@Button_shicai_8", then=10).tap("@CheckBox_anniu_1", then=1730)
+    # A touch every 30 s, so the level does not pause itself; 90 s in, it closes, and the
+    # guests still seated leave as their patience runs out.
+    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=4200)
+    t.shot("revive", settle=40)
+    t.tap("@Button_15_guanbi").shot("level_lost", settle=300)
+    t.tap("@Button_14_guanbi").shot("lost_hint", settle=120)
+    return t
+
+
 def stamina_screens():
     """With no stamina left: the level start asks for more."""
     t = to_menu()
@@ -317,9 +333,12 @@ def main():
         server = GameServerProcess("--db", db, "--channel-id", "linux01", "--seed", SEED, take_over=True)
         try:
             with game.session() as s:
-                for name, tour in (("newcomer", newcomer), ("menu", menu_screens), ("stamina", stamina_screens)):
+                for name, tour in (("newcomer", newcomer), ("lost_level", lost_level_screens),
+                                   ("menu", menu_screens), ("stamina", stamina_screens)):
                     tour = tour()
-                    if name == "menu":
+                    if name == "lost_level":
+                        past_the_guides(s, server, db)
+                    elif name == "menu":
                         prepare_returning_player(s, server, db)
                     elif name == "stamina":
                         set_server_values(db, int(s.settings()["userID"]), {"tili": 0})
@@ -361,15 +380,19 @@ def main():
     print("ok")
 
 
-def prepare_returning_player(session, server, db):
-    """After the newcomer's runs: past the guides, at level 12 with coins and diamonds,
-    no promotions today."""
+def past_the_guides(session, server, db):
+    """After the newcomer's run: the guides seen, no promotions today."""
     user_id = int(session.settings()["userID"])
     guides = {"normalGuide_%d" % n: 1 for n in range(1, 4)}
     guides.update({"mapGuide_%d" % n: 1 for n in (1, 3, 5, 10)})
     session.set_integers(guides)
-    set_server_values(db, user_id, {"level": 12, "zuanshi": 900, "jinbi": 5000})
     skip_promotions(session, server, db, user_id)
+
+
+def prepare_returning_player(session, server, db):
+    """At level 12 with coins, diamonds and full stamina."""
+    user_id = int(session.settings()["userID"])
+    set_server_values(db, user_id, {"level": 12, "zuanshi": 900, "jinbi": 5000, "tili": 30})
 
 
 if __name__ == "__main__":
