@@ -231,8 +231,9 @@ void GameOverLayer::showChestHint()
         }
         return;
     }
+    // The tick marks a level won; a lost level shows its chest unticked beside the hint.
     if (checkBoxBxzb != nullptr) {
-        checkBoxBxzb->setSelectedState(true);
+        checkBoxBxzb->setSelectedState(isWin);
     }
     if (xingshu != 3) {
         setShown("Label_sanxingkq", true);

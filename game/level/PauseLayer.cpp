@@ -138,6 +138,8 @@ void PauseLayer::bindTexts()
     }
     duiHuanMaField = dynamic_cast<engine::ui::TextField*>(seek("TextField_dhm04"));
     setText(seek("Label_1_4_0_1_2"), fill(word("banbenhao"), getVersionName()));
+    setText(seek("Label_guanyu_mingcheng"), word("youximingcheng"));
+    setText(seek("Label_guanyu_zhizuo"), word("guanyuzhizuo"));
 }
 
 engine::ui::Widget* PauseLayer::panel(int n) const

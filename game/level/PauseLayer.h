@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     static constexpr int kRevivePrice = 38;
     static constexpr int kChapterCells = 10;
     static constexpr int kMissingCells = 10;
+    static constexpr size_t kMissingPerRow = 5;
+    // The missing materials' paper: its margin around the cards and its least width.
+    static constexpr float kMissingMargin = 12.0f;
+    static constexpr float kMissingMinWidth = 220.0f;
 
     static PauseLayer* create();
 

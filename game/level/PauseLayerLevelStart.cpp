@@ -381,6 +381,14 @@ void PauseLayer::setQueShiCai(const std::vector<int>& ids)
     UserData* player = UserData::getInstance();
     const std::vector<cailiaoData>& stock = player->getCailiaoList();
     const size_t shown = std::min(ids.size(), static_cast<size_t>(kMissingCells));
+    // The paper fits its cards and they sit centred on it in rows of five: one missing
+    // material is one card on a small paper, not a card in the corner of an empty box.
+    const size_t columns = std::clamp<size_t>(shown, 1, kMissingPerRow);
+    const size_t rows = std::max<size_t>(1, (shown + kMissingPerRow - 1) / kMissingPerRow);
+    grid->ignoreContentAdaptWithSize(false);
+    grid->setSize(engine::Size(std::max(kMissingMinWidth, dx * static_cast<float>(columns) + 2.0f * kMissingMargin),
+        dy * static_cast<float>(rows) + 2.0f * kMissingMargin));
+    const engine::Size box = grid->getContentSize();
     for (size_t k = 0; k < shown; ++k) {
         const int tag = static_cast<int>(k) + 1;
         auto* cell = dynamic_cast<Widget*>(grid->getChildByTag(tag));
@@ -391,10 +399,9 @@ void PauseLayer::setQueShiCai(const std::vector<int>& ids)
         if (cell == nullptr) {
             continue;
         }
-        const int column = static_cast<int>(k % 5);
-        const int row = static_cast<int>(k / 5);
-        cell->setPosition(engine::Vec2(first->getPositionX() + dx * static_cast<float>(column),
-            first->getPositionY() - dy * static_cast<float>(row)));
+        const float column = static_cast<float>(k % kMissingPerRow) - static_cast<float>(columns - 1) / 2.0f;
+        const float line = static_cast<float>(rows - 1) / 2.0f - static_cast<float>(k / kMissingPerRow);
+        cell->setPosition(engine::Vec2(box.width / 2.0f + dx * column, box.height / 2.0f + dy * line));
         cell->setVisible(true);
         const int id = ids[k];
         setPicture(childNamed(cell, "Image_sck02"), formatString("shouji/sj0%d.png", id));

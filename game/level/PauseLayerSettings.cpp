@@ -18,6 +18,7 @@
 #include "game/net/FormBody.h"
 #include "game/core/RootLayer.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/level/PauseLayer.h"
 #include "game/data/SXml.h"
@@ -235,15 +236,13 @@ void PauseLayer::redeemCode()
     // The code is a secret of the player's: it is encoded for the body and never logged.
     const std::string params = FormBody().add("duihuama", code).str();
     NetManage::getInstance()->sendMessageID(kRedeemPath, params.c_str(), [](NetState state, engine::__String* text) {
-        if (state != NetState::Success) {
-            return;
-        }
         const NetReply reply(kRedeemPath, text);
         const ReplyObject first = reply.first();
         int status = 0;
         std::string message;
-        if (!first.getInt("status", status) || !first.getString("message", message)) {
+        if (state != NetState::Success || !first.getInt("status", status) || !first.getString("message", message)) {
             engine::log("PauseLayer: the redeem reply lacks its status or message; nothing changes");
+            NetProblem::tellNetwork();
             return;
         }
         prompt(message);

@@ -5,6 +5,8 @@ WORDS = {
     # Network and account
     "lianjiechaoshi": "连接超时，请检查网络",
     "huoqushujushibai": "获取数据失败",
+    "wangluocuowu": "网络错误，请重试",
+    "jiazaishibai": "加载失败，请稍后再试",
     "yonghumingmimabuzhengqu": "用户名或密码不正确",
     "yonghumingyijingcunzai": "用户名已经存在",
     "zhucechenggong": "注册成功",
@@ -18,6 +20,8 @@ WORDS = {
     "duihuakong": "请输入兑换码",
     "youxihao": "游戏号：",
     "banbenhao": "版本号：%s",
+    "youximingcheng": "食客小馆",
+    "guanyuzhizuo": "图片取自 Noto Color Emoji 与 Open Clip Art，字体为文泉驿微米黑",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

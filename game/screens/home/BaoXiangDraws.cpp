@@ -9,6 +9,7 @@
 #include "game/screens/home/BaoXiang.h"
 #include "game/core/RootLayer.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/player/UserData.h"
@@ -147,6 +148,7 @@ void BaoXiang::onChoujiangResponse(NetState state, engine::__String* text)
     int status = 0;
     if (!answer.valid() || !answer.getInt("status", status)) {
         engine::log("BaoXiang: a draw reply without a status is ignored");
+        NetProblem::tellNetwork();
         return;
     }
     std::string message;

@@ -133,6 +133,8 @@ void CangKuLayer::initZhuangshi()
     }
     zhuangshiCells = Cells::layDecorations(scroll, zhuangshiGrid, player->getYongyouZhuangshi(),
         touch(&CangKuLayer::itemCallBack), touch(&CangKuLayer::zhuangbeiCallBack), kScreen);
+    // An empty page says so, as the friends list does, rather than show a blank board.
+    Cells::show(widget("Panel_zskong"), zhuangshiCells.empty());
 }
 
 void CangKuLayer::setPage(int selected)

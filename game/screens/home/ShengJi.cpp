@@ -58,6 +58,24 @@ const SlotKind kSlotKinds[] = {{"zhuangxiu", 1, "daojushengji/zhuangxiu01_b.jpg"
     {"dianshi", 2, "daojushengji/dianshi01_b.png"}, {"diaodeng", 3, "daojushengji/diaodeng01_b.png"},
     {"zcm", 5, "daojushengji/zcm01_b.png"}};
 
+// Kinds whose stage pictures are the level's bare fixtures: their cards show the
+// furnishing itself whatever the stage.
+struct CardPicture {
+    const char* kind;
+    const char* picture;
+};
+const CardPicture kCardPictures[] = {{"sch", "daojushengji/sch_card_b.png"}};
+
+const char* cardPicture(const std::string& kind)
+{
+    for (const CardPicture& card : kCardPictures) {
+        if (kind == card.kind) {
+            return card.picture;
+        }
+    }
+    return nullptr;
+}
+
 const SlotKind* slotKind(const std::string& kind)
 {
     for (const SlotKind& entry : kSlotKinds) {
@@ -363,7 +381,8 @@ void ShengJi::updateDaoJu(int index, SXml*)
             setCardPicture(index, *picture != '\0' ? picture : slot->emptyPicture);
             stars = decorations != nullptr ? decorations->getInt(placed, "pinzhi", 0) + 1 : 1;
         } else {
-            setCardPicture(index, stagePicture(record->image, stage));
+            const char* card = cardPicture(kind);
+            setCardPicture(index, card != nullptr ? card : stagePicture(record->image, stage));
         }
         showStars(index, stars - 1);
         if (detailShows(index)) {

@@ -126,7 +126,8 @@ public:
         int back = 0;
     };
     // The row from the level table's percents (no value) or from a "xianshi" value times
-    // the placed decoration's quality.
+    // the placed decoration's quality; its number reads "now→next%" (the next level, or a
+    // decoration one star better), "now%" at the top.
     static EffectRow effectRow(const ShengJiData& record, int jiacheng, const int* value);
     // The "xianshi" values: the numbers between ';', empty pieces skipped.
     static std::vector<int> xianshiValues(const std::string& xianshi);

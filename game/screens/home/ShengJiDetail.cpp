@@ -31,6 +31,13 @@ const int kFullQuality = 30;
 const int kPickerZ = 20;
 const int kArmatureZ = 10;
 
+// "now→next%" in the effect strip's signs (';' the arrow, ':' the percent), or "now%"
+// when nothing follows; a row never reads a bare "→0%".
+std::string effectNumber(long long now, long long next)
+{
+    return next > now ? engine::formatString("%lld;%lld:", now, next) : engine::formatString("%lld:", now);
+}
+
 // A decoration slot's icon while nothing is placed in it.
 struct EmptyIcon {
     const char* kind;
@@ -95,13 +102,14 @@ ShengJi::EffectRow ShengJi::effectRow(const ShengJiData& record, int jiacheng, c
 {
     EffectRow row;
     if (value == nullptr) {
-        row.number = engine::formatString(";%d:", record.baifenbi);
+        row.number = effectNumber(record.baifenbi, record.nextBaifenbi);
         row.front = percentOf(record.baifenbi, record.maxBaifenbi);
         row.back = percentOf(record.nextBaifenbi, record.maxBaifenbi);
         return row;
     }
     const long long v = *value;
-    row.number = engine::formatString(";%lld:", jiacheng * v);
+    // The next step is the effect of a decoration one star better.
+    row.number = effectNumber(jiacheng * v, jiacheng < kStars ? (jiacheng + 1) * v : jiacheng * v);
     row.front = static_cast<int>(jiacheng * 100LL * v / kFullQuality);
     row.back = static_cast<int>((jiacheng * 100LL + 100) * v / kFullQuality);
     return row;

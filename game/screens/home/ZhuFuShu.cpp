@@ -15,6 +15,7 @@
 #include "game/core/GameTools.h"
 #include "game/core/LiBaoLayer.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
@@ -160,6 +161,7 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
     int status = 0;
     if (!answer.valid() || !answer.getInt("status", status)) {
         engine::log("ZhuFuShu: a reply without a status changes nothing");
+        NetProblem::tellNetwork();
         return;
     }
     std::string message;

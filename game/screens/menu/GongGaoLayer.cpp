@@ -11,6 +11,8 @@
 #include "game/net/FormBody.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
+#include "game/core/LoadNotice.h"
 #include "game/net/NetReply.h"
 #include "game/core/ScreenLayout.h"
 
@@ -85,18 +87,19 @@ void GongGaoLayer::gonggaoCallBack(NetState state, engine::__String* reply)
 
 void GongGaoLayer::showText(NetState state, const engine::__String* reply)
 {
-    if (state != NetState::Success) {
-        engine::log("%s: no announcement (request failed)", kScreen);
-        return;
-    }
     const NetReply answer(kPath, reply);
     int status = 0;
-    if (!answer.status(status) || status != 1) {
+    if (NetProblem::tell(state, answer) || !answer.status(status) || status != 1) {
+        engine::log("%s: no announcement", kScreen);
+        // The paper says the text could not be loaded rather than stay blank.
+        LoadNotice::show(widget(kBoard), true);
         return;
     }
+    LoadNotice::show(widget(kBoard), false);
     std::string info;
     if (!answer.first().getString("info", info)) {
         engine::log("%s: the reply has no text \"info\"", kScreen);
+        LoadNotice::show(widget(kBoard), true);
         return;
     }
     if (auto* text = dynamic_cast<engine::ui::Text*>(widget(kText))) {

@@ -14,6 +14,7 @@
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -207,6 +208,7 @@ void ChouZuanShi::HttpResponseChoujiang(NetState state, engine::__String* text)
     const ReplyObject answer = reply.first();
     int status = 0;
     if (!answer.valid() || !answer.getInt("status", status)) {
+        NetProblem::tellNetwork();
         return;
     }
     UserData* player = UserData::getInstance();

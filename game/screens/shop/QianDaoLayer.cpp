@@ -12,6 +12,7 @@
 #include "game/core/GameTools.h"
 #include "game/net/NetManage.h"
 #include "game/core/PopIn.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -130,12 +131,9 @@ void QianDaoLayer::HttpResponseQianDao(NetState state, engine::__String* text)
 
 bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__String* text, bool grant)
 {
-    if (state != NetState::Success) {
-        return false;
-    }
     const NetReply reply(path, text);
     int status = 0;
-    if (!reply.status(status) || status != 1) {
+    if (NetProblem::tell(state, reply) || !reply.status(status) || status != 1) {
         return false;
     }
     if (grant) {

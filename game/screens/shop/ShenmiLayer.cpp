@@ -3,9 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/LoadNotice.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
@@ -23,6 +25,20 @@ const char* const kScreen = "ShenmiLayer";
 const char* const kTabs[ShenmiLayer::kPages] = {"Button_jssc01", "Button_jsdj01", "Button_jszs01"};
 const engine::Color3B kBought(100, 100, 100);
 const engine::Color3B kOnSale(255, 255, 255);
+const char* const kBoard = "Image_js2";
+
+// The market in the player's data has an offer on some page.
+bool hasGoods()
+{
+    for (const auto& page : UserData::getInstance()->shenmiGoods) {
+        for (const marketSlot& goods : page) {
+            if (goods.id != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -307,17 +323,18 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
     if (automatic) {
         _pendingRefresh = false;
     }
-    if (state != NetState::Success) {
-        _emptyReplies += automatic ? 1 : 0;
-        return;
-    }
     const NetReply reply(kMarketPath, text);
     const ReplyObject answer = reply.first();
     int status = 0;
-    if (!answer.valid() || !answer.getInt("status", status)) {
-        engine::log("%s: a market reply without a status is ignored", kScreen);
+    if (state != NetState::Success || !answer.valid() || !answer.getInt("status", status)) {
+        engine::log("%s: the market request brought no usable reply", kScreen);
+        _emptyReplies += automatic ? 1 : 0;
+        NetProblem::tellNetwork();
+        // A market with no offers to show says it could not load rather than look sold out.
+        LoadNotice::show(widget(kBoard), !hasGoods());
         return;
     }
+    LoadNotice::show(widget(kBoard), false);
     UserData* player = UserData::getInstance();
     const ReplyObject market = answer.getObject("shenmi");
     if (market.valid()) {
@@ -334,6 +351,10 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
         if (automatic && isStale()) {
             ++_emptyReplies;
         }
+        return;
+    }
+    if (status == 0) {
+        NetProblem::tell(state, reply);
         return;
     }
     std::string message;

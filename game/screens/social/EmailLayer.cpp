@@ -14,7 +14,9 @@
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/core/LiBaoLayer.h"
+#include "game/core/LoadNotice.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/Sound.h"
@@ -32,6 +34,9 @@ const char* const kInvite = "Button_yqhy";
 const char* const kClaimAll = "Button_qblq";
 const char* const kBulk = "Panel_quanbu";
 const char* const kStaminaControls = "Panel_mfti04";
+const char* const kPaper = "Image_yj_paper";
+const char* const kHint = "Panel_yjyqhy";
+const char* const kPageNames[EmailLayer::kTabs] = {"Panel_1", "Panel_2", "Panel_3", "Panel_4"};
 const char* const kTabButtons[EmailLayer::kTabs] = {"Button_youjian0", "Button_youjian1", "Button_youjian2",
     "Button_youjian3"};
 const char* const kBadge = "Image_83";
@@ -176,23 +181,32 @@ void EmailLayer::selectTab(int tab)
             }
         }
     }
-    show(kInvite, false);
-    show(kBulk, false);
+    showControls();
+}
+
+void EmailLayer::showControls()
+{
+    const auto waits = [](const std::vector<YouJianData>& rows) {
+        return std::any_of(rows.begin(), rows.end(), [](const YouJianData& row) { return row.state == 0; });
+    };
+    const bool loaded = !_loadFailed;
+    const bool requestsWait = waits(_jiahaoyou);
+    show(kInvite, loaded && ((_tab == 0 && !requestsWait) || (_tab == 2 && _haoyou.empty())));
+    show(kBulk, loaded && ((_tab == 0 && requestsWait) || (_tab == 1 && waits(_zengtili))));
+    show(kStaminaControls, loaded && _tab == 2 && !_haoyou.empty());
     show(kClaimAll, false);
-    show(kStaminaControls, false);
-    switch (tab) {
-    case 0:
-        show(_jiahaoyou.empty() ? kInvite : kBulk, true);
-        break;
-    case 1:
-        show(kBulk, true);
-        break;
-    case 2:
-        show(_haoyou.empty() ? kInvite : kStaminaControls, true);
-        break;
-    default:
-        break;
+    const bool empty[kTabs] = {_jiahaoyou.empty(), _zengtili.empty(), _haoyou.empty(), _jiangli.empty()};
+    for (int tab = 0; tab < kTabs; ++tab) {
+        if (Widget* hint = emptyHint(tab)) {
+            hint->setVisible(loaded && empty[tab]);
+        }
     }
+    LoadNotice::show(widget(kPaper), _loadFailed);
+}
+
+Widget* EmailLayer::emptyHint(int tab) const
+{
+    return tab >= 0 && tab < kTabs ? childOf(widget(kPageNames[tab]), kHint) : nullptr;
 }
 
 void EmailLayer::tabCallBack(engine::Ref* sender, Widget::TouchEventType type)
@@ -279,17 +293,14 @@ void EmailLayer::showLibao(int id)
 
 void EmailLayer::onEmailResponse(NetState state, engine::__String* reply)
 {
-    if (state != NetState::Success) {
-        refreshJiahaoyou();
-        refreshZengtili();
-        refreshHaoyouList();
-        refreshJiangli();
-        return;
-    }
     const NetReply answer(kListPath, reply);
     if (!succeeded(state, answer)) {
+        // Lists shown before stay; a box that never had one says it could not load it.
+        _loadFailed = _loadFailed || !_listed;
+        showControls();
         return;
     }
+    _loadFailed = false;
     if (readPeople(answer, "email_jiahaoyou", _jiahaoyou)) {
         refreshJiahaoyou();
     }
@@ -301,6 +312,7 @@ void EmailLayer::onEmailResponse(NetState state, engine::__String* reply)
         refreshHaoyouList();
     }
     _listed = true;
+    showControls();
 }
 
 std::vector<ReplyObject> EmailLayer::listRows(const NetReply& reply, const char* member, bool& present)
@@ -368,6 +380,7 @@ Widget* EmailLayer::tapped(engine::Ref* sender, Widget::TouchEventType type)
 
 bool EmailLayer::succeeded(NetState state, const NetReply& answer)
 {
+    NetProblem::tell(state, answer);
     int status = 0;
     return state == NetState::Success && answer.status(status) && status == 1;
 }

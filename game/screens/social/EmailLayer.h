@@ -106,6 +106,13 @@ private:
     void invite();
     void close();
     void measureRows();
+    // The controls under the pages and the pages' empty-state hints follow the selected
+    // tab and what the lists hold: the answers to all only while a row waits, the invite
+    // where no one is, the ask for stamina with friends; none of them while the first
+    // list could not load.
+    void showControls();
+    // The empty-state hint of the page of a tab; null when the layout has none.
+    engine::ui::Widget* emptyHint(int tab) const;
     // Sends an answer or claim with the player's id; the reply goes to handler.
     void post(const char* path, const std::string& params, void (EmailLayer::*handler)(NetState, engine::__String*));
 
@@ -126,7 +133,8 @@ private:
     // The widget of a touch that ended on it (logged, with the click sound); null for
     // any other phase.
     static engine::ui::Widget* tapped(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // A reply that came, with status 1 in its first object.
+    // A reply that came, with status 1 in its first object; any other is told to the
+    // player (the server's message or the network error).
     static bool succeeded(NetState state, const NetReply& answer);
     // The rows of a list member of the list reply, within its count; present tells
     // whether the member was there at all.
@@ -163,5 +171,7 @@ private:
     bool _closing = false;
     // A list reply has come: from then on the new-mail flag follows the badges.
     bool _listed = false;
+    // The first list request failed: the pages say so instead of looking empty.
+    bool _loadFailed = false;
     Liveness _liveness;
 };

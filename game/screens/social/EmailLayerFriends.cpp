@@ -10,6 +10,7 @@
 #include "game/core/ClonedRows.h"
 #include "game/screens/social/EmailLayer.h"
 #include "game/core/RootLayer.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 
 namespace {
@@ -41,13 +42,7 @@ void EmailLayer::refreshHaoyouList()
         const int rows = static_cast<int>((_haoyou.size() + kFriendsPerRow - 1) / kFriendsPerRow);
         view->setInnerContainerSize(engine::Size(view->getSize().width, _rowPitch * static_cast<float>(rows)));
     }
-    if (Widget* hint = childOf(widget("Panel_3"), "Panel_yjyqhy")) {
-        hint->setVisible(_haoyou.empty());
-    }
-    if (_tab == 2) {
-        show("Button_yqhy", _haoyou.empty());
-        show("Panel_mfti04", !_haoyou.empty());
-    }
+    showControls();
     if (view == nullptr) {
         return;
     }
@@ -147,12 +142,10 @@ void EmailLayer::askForStamina()
 
 void EmailLayer::onFasongResponse(NetState state, engine::__String* reply)
 {
-    if (state != NetState::Success) {
-        return;
-    }
     const NetReply answer(kAskPath, reply);
     int status = 0;
-    if (!answer.status(status)) {
+    if (state != NetState::Success || !answer.status(status)) {
+        NetProblem::tellNetwork();
         return;
     }
     if (status != 1) {

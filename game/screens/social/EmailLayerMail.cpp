@@ -87,6 +87,7 @@ void EmailLayer::refreshJiangli()
         }
     }
     setBadge("Button_youjian3", claimable);
+    showControls();
 }
 
 void EmailLayer::fillJiangliRow(Widget* row, const JiangliData& mail)

@@ -97,13 +97,6 @@ void EmailLayer::refreshAnswers(const AnswerPage& page)
     const std::vector<YouJianData>& list = *page.list;
     const float pitch = page.tab == 0 ? _requestPitch : _giftPitch;
     Widget* view = prepareRows(page.view, page.rowModels, pitch, list.size());
-    if (page.tab == 0) {
-        show("Panel_yjyqhy", list.empty());
-    }
-    if (_tab == page.tab) {
-        show("Button_yqhy", page.tab == 0 && list.empty());
-        show("Panel_quanbu", page.tab == 1 || !list.empty());
-    }
     bool waiting = false;
     for (size_t i = 0; i < list.size() && view != nullptr; ++i) {
         Widget* row = rowAt(view, page.rowModels[0], i, pitch);
@@ -138,6 +131,7 @@ void EmailLayer::refreshAnswers(const AnswerPage& page)
         waiting = waiting || entry.state == 0;
     }
     setBadge(page.tabButton, waiting);
+    showControls();
 }
 
 void EmailLayer::jiahaoyouCallBack(engine::Ref* sender, Widget::TouchEventType type)

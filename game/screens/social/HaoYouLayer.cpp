@@ -16,8 +16,10 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/net/NetProblem.h"
 #include "game/net/AccountLogin.h"
 #include "game/net/FormBody.h"
+#include "game/core/LoadNotice.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -33,6 +35,7 @@ using engine::ui::Widget;
 namespace {
 
 const char* const kList = "ScrollView_list";
+const char* const kListArea = "Image_hy_listbg";
 const char* const kRowTemplate = "CheckBox_hymc_01";
 const char* const kRightColumn = "CheckBox_hymc_02";
 const char* const kSpareRow = "CheckBox_hymc_03";
@@ -173,21 +176,17 @@ void HaoYouLayer::updateCount(float)
 
 void HaoYouLayer::onContactList(NetState state, engine::__String* text)
 {
-    if (state != NetState::Success) {
-        return;
-    }
     const NetReply reply(kListPath, text);
+    // The server's refusal or the network error is told; the list area says it could not
+    // load instead of showing the empty list's invitation.
+    if (NetProblem::tell(state, reply)) {
+        show("Panel_yjyqhy", false);
+        LoadNotice::show(widget(kListArea), true);
+        return;
+    }
     int status = 0;
-    if (!reply.status(status)) {
-        return;
-    }
-    if (status == 0) {
-        std::string message;
-        reply.first().getString("message", message);
-        promptText(message);
-        return;
-    }
-    if (status == 1) {
+    if (reply.status(status) && status == 1) {
+        LoadNotice::show(widget(kListArea), false);
         readFriends(reply, "userID");
         refreshList();
     }

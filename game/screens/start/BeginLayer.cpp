@@ -65,6 +65,8 @@ bool BeginLayer::init()
         }
     }
     initLayer();
+    // The server's state comes with its time, after the screen is up.
+    schedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::showSign), kSignSeconds);
     showWidget("Panel_ziyuan", false);
     if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget("ProgressBar_ziyuan"))) {
         bar->setPercent(0.0f);
@@ -158,6 +160,7 @@ void BeginLayer::initLayer()
     if (_countdown != 0) {
         showWidget("Image_tingzhi", true);
         showWidget("Image_kaishi", false);
+        showWidget("Image_lixian", false);
         if (auto* digits = dynamic_cast<engine::LabelProtocol*>(widget("AtlasLabel_daojishi"))) {
             digits->setString(GameTools::getTimeString(_countdown));
         }
@@ -165,8 +168,19 @@ void BeginLayer::initLayer()
     } else {
         unschedule(static_cast<engine::SEL_SCHEDULE>(&BeginLayer::update));
         showWidget("Image_tingzhi", false);
-        showWidget("Image_kaishi", true);
+        showSign(0.0f);
     }
+}
+
+void BeginLayer::showSign(float)
+{
+    if (_countdown != 0) {
+        return; // the closed sign and its countdown
+    }
+    const int state = UserData::getInstance()->getServerState();
+    const bool online = state == 2 || (state == 3 && isOnlineVersion());
+    showWidget("Image_kaishi", online);
+    showWidget("Image_lixian", state != 0 && !online);
 }
 
 void BeginLayer::update(float)

@@ -24,6 +24,7 @@ class BeginLayer : public MenuLayer {
 public:
     static constexpr int kLoadSteps = 9;
     static constexpr int kStartButtonZ = 100;
+    static constexpr float kSignSeconds = 0.25f;
     static constexpr const char* kLayoutFile = "SavlenUI_kaishi.ExportJson";
     static constexpr const char* kArmatureFile = "animation/fengmianxin.ExportJson";
     static constexpr const char* kArmature = "fengmianxin";
@@ -39,6 +40,9 @@ public:
     // Builds the start button on the first call, then shows the open sign, or the closed
     // sign with the countdown.
     void initLayer();
+    // The open sign while the server takes players, the offline sign once it is known
+    // that it cannot (its time request failed); neither before its state is known.
+    void showSign(float dt);
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     // The reply of "user/user_login.lua" (the stored account's and the channel kit's).
     void loginCallBack(engine::network::HttpClient* client, engine::network::HttpResponse* response);

@@ -166,7 +166,9 @@ TEST_F(GameOverLayerTest, ALostLevelCountsItsLinesBanksTheTotalAndGivesAProp)
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(label("Label_tiaojian"), "差评太多了");
     EXPECT_TRUE(shown("Label_sanxingkq")) << "a loss shows the three-star hint";
-    EXPECT_TRUE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->getSelectedState());
+    EXPECT_FALSE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->getSelectedState())
+        << "a lost level's chest carries no tick";
+    EXPECT_TRUE(shown("CheckBox_bxzb"));
     EXPECT_TRUE(player->getShibaiTishi());
     EXPECT_EQ(label("AtlasLabel_mys01"), "1");
     EXPECT_EQ(label("AtlasLabel_bmys01"), "5");

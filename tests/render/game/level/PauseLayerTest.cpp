@@ -18,6 +18,7 @@
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Widget.h"
+#include "game/core/VersionStrings.h"
 #include "game/core/DengDaiLayer.h"
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
@@ -334,6 +335,51 @@ TEST_F(PauseLayerTest, ShortFoodMaterialsOpenTheMissingPanelInRowsOfFive)
     EXPECT_EQ(player->getTili(), 25);
     EXPECT_FALSE(pause->isVisible());
     EXPECT_FALSE(level->getIsPause());
+}
+
+TEST_F(PauseLayerTest, TheMissingPaperFitsItsCardsAndCentresThem)
+{
+    Widget* grid = pause->getWidgetByName("Image_13");
+    ASSERT_NE(grid, nullptr);
+    const engine::Vec2 centre = grid->getPosition();
+    struct Case {
+        std::vector<int> ids;
+        size_t rows;
+    };
+    const Case cases[] = {{{5}, 1}, {{3, 4, 5}, 1}, {{3, 4, 5, 6, 7, 8, 9}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ids.size());
+        pause->setLayer(4);
+        pause->setQueShiCai(c.ids);
+        const engine::Size box = grid->getContentSize();
+        EXPECT_EQ(grid->getPosition(), centre) << "the paper stays where the layout put it";
+        float left = box.width;
+        float right = 0.0f;
+        float top = 0.0f;
+        float bottom = box.height;
+        for (size_t k = 1; k <= c.ids.size(); ++k) {
+            const auto* cell = dynamic_cast<Widget*>(grid->getChildByTag(static_cast<int>(k)));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(cell->isVisible());
+            left = std::min(left, cell->getPositionX());
+            right = std::max(right, cell->getPositionX());
+            top = std::max(top, cell->getPositionY());
+            bottom = std::min(bottom, cell->getPositionY());
+        }
+        EXPECT_NEAR((left + right) / 2.0f, box.width / 2.0f, 0.5f) << "the cards sit centred across";
+        EXPECT_NEAR((top + bottom) / 2.0f, box.height / 2.0f, 0.5f) << "and centred down";
+        // The paper is no wider than its cards need (or its least width), nor taller.
+        const float pitch = c.ids.size() > 1 ? dynamic_cast<Widget*>(grid->getChildByTag(2))->getPositionX()
+                - dynamic_cast<Widget*>(grid->getChildByTag(1))->getPositionX()
+                                             : 90.0f;
+        EXPECT_LE(box.width, std::max(PauseLayer::kMissingMinWidth, (right - left) + pitch + 2.0f * PauseLayer::kMissingMargin) + 0.5f);
+        EXPECT_LT(box.height, 130.0f * static_cast<float>(c.rows));
+        if (c.ids.size() == 1) {
+            pause->setVisible(true);
+            play(0.4f);
+            drawScene("missing_one_material.png");
+        }
+    }
 }
 
 TEST_F(PauseLayerTest, TheChapterPageOpensItsPlayableLevels)
@@ -755,6 +801,19 @@ TEST_F(SettingsTest, TheGridOffersTwelveAvatarsAndATapPicksOne)
     drawScene("settings_panel.png");
 }
 
+TEST_F(SettingsTest, TheAboutPanelNamesTheGameItsVersionAndItsSources)
+{
+    tap("Button_shezhi_guanyu");
+    play(0.4f);
+    EXPECT_EQ(pause->getCurLayer(), 3);
+    EXPECT_EQ(label("Label_guanyu_mingcheng"), "食客小馆");
+    EXPECT_EQ(label("Label_1_4_0_1_2"), "版本号：" + getVersionName());
+    EXPECT_NE(label("Label_guanyu_zhizuo").find("Noto Color Emoji"), std::string::npos);
+    drawScene("settings_about.png");
+    tap("Button_guanyu_guanbi");
+    EXPECT_FALSE(pause->isVisible());
+}
+
 TEST_F(SettingsTest, NicknamesAreMeasuredInBytesAndScreened)
 {
     struct Case {
@@ -824,7 +883,7 @@ TEST_F(SettingsTest, ARedeemCodeIsSentEncodedAndItsReplyShown)
     tap("Button_dhm03");
     quiet();
     net.answer(1, R"({"result":[{"message":"odd"}]})");
-    EXPECT_NE(lastPrompt(), "odd");
+    EXPECT_EQ(lastPrompt(), "网络错误，请重试") << "an unreadable reply is told as a network error";
     EXPECT_EQ(code->getStringValue(), "a&b=c");
 
     // Success, arriving after the panel closed.

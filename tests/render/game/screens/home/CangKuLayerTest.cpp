@@ -208,6 +208,7 @@ TEST_F(CangKuLayerTest, DecorationsShowTheirStateAndOneTickPerSlot)
     EXPECT_EQ(lamp->getColor(), engine::Color3B(255, 255, 255));
     EXPECT_TRUE(box(lamp)->getSelectedState());
     EXPECT_TRUE(box(wall)->getSelectedState());
+    EXPECT_FALSE(shown(seek("Panel_zskong"))) << "the empty page's message";
     drawScene("cangku_decorations.png");
 
     // The never-used lamp takes slot 3: the other lamp is unticked, the wall stays.
@@ -240,6 +241,22 @@ TEST_F(CangKuLayerTest, DecorationsShowTheirStateAndOneTickPerSlot)
     store->showChushou(2001);
     tapNamed("Button_shcs03");
     EXPECT_EQ(coins(), before);
+}
+
+TEST_F(CangKuLayerTest, AnEmptyDecorationPageSaysSoUntilOneIsOwned)
+{
+    open();
+    tapNamed("Button_ckzs01");
+    settle();
+    ASSERT_TRUE(store->getZhuangshiCells().empty());
+    EXPECT_TRUE(shown(seek("Panel_zskong")));
+    EXPECT_EQ(text(store, "Label_zskong"), "还没有装饰，去宝箱抽奖获得吧！");
+    drawScene("cangku_decorations_empty.png");
+
+    own(2017, 3600, false);
+    store->initZhuangshi();
+    EXPECT_EQ(store->getZhuangshiCells().size(), 1u);
+    EXPECT_FALSE(shown(seek("Panel_zskong")));
 }
 
 TEST_F(CangKuLayerTest, TheCloseButtonRemovesTheStorehouse)

@@ -38,8 +38,10 @@ TEST(ShengJiEffectRowTest, RowsComeFromThePercentsOrFromTheValueTimesTheQuality)
         int front;
         int back;
     };
-    const Case cases[] = {{0, -1, ";10:", 20, 30}, {2, 3, ";6:", 20, 30}, {2, 5, ";10:", 33, 50},
-        {0, 3, ";0:", 0, 10}, {0, 5, ";0:", 0, 16}};
+    // The numbers read "now→next%" (';' draws the arrow, ':' the percent); nothing placed
+    // reads "0→3%", never a bare "→0%"; the best decoration has no next step.
+    const Case cases[] = {{0, -1, "10;15:", 20, 30}, {2, 3, "6;9:", 20, 30}, {2, 5, "10;15:", 33, 50},
+        {0, 3, "0;3:", 0, 10}, {0, 5, "0;5:", 0, 16}, {5, 3, "15:", 50, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.jiacheng) + " x " + std::to_string(c.value));
         const ShengJi::EffectRow row = ShengJi::effectRow(record, c.jiacheng, c.value < 0 ? nullptr : &c.value);
@@ -47,6 +49,8 @@ TEST(ShengJiEffectRowTest, RowsComeFromThePercentsOrFromTheValueTimesTheQuality)
         EXPECT_EQ(row.front, c.front);
         EXPECT_EQ(row.back, c.back);
     }
+    record.nextBaifenbi = 0;
+    EXPECT_EQ(ShengJi::effectRow(record, 0, nullptr).number, "10:") << "the top level has no next";
     record.maxBaifenbi = 0;
     const ShengJi::EffectRow empty = ShengJi::effectRow(record, 0, nullptr);
     EXPECT_EQ(empty.front, 0) << "no top level: no bar rather than a division by zero";
@@ -132,10 +136,10 @@ TEST_F(ShengJiDetailTest, ATelevisionWithAQualityTwoDecorationDrivesBothRowsAndI
     open();
     openDetail(kDianshi);
     EXPECT_EQ(screen->getXiangqingIndex(), kDianshi);
-    EXPECT_EQ(text(detail("Image_sjtjjd01"), "AtlasLabel_sjs1_0"), ";6:");
+    EXPECT_EQ(text(detail("Image_sjtjjd01"), "AtlasLabel_sjs1_0"), "6;9:");
     EXPECT_EQ(bar(1, "ProgressBar_sjtjt02"), 20);
     EXPECT_EQ(bar(1, "ProgressBar_sjtjt01"), 30);
-    EXPECT_EQ(text(detail("Image_sjtjjd02"), "AtlasLabel_sjs1_0"), ";10:");
+    EXPECT_EQ(text(detail("Image_sjtjjd02"), "AtlasLabel_sjs1_0"), "10;15:");
     EXPECT_EQ(bar(2, "ProgressBar_sjtjt02"), 33);
     EXPECT_EQ(bar(2, "ProgressBar_sjtjt01"), 50);
     EXPECT_EQ(detailStars(), 2);
@@ -153,7 +157,8 @@ TEST_F(ShengJiDetailTest, ATelevisionWithAQualityTwoDecorationDrivesBothRowsAndI
     // Without the decoration the television's rows fall to nothing.
     player->setZhuangshiZhuangtai(2, 0);
     screen->showXiangQing(-1);
-    EXPECT_EQ(text(detail("Image_sjtjjd01"), "AtlasLabel_sjs1_0"), ";0:");
+    EXPECT_EQ(text(detail("Image_sjtjjd01"), "AtlasLabel_sjs1_0"), "0;3:");
+    drawScene("shengji_detail_dianshi_bare.png");
     EXPECT_EQ(bar(1, "ProgressBar_sjtjt02"), 0);
     EXPECT_EQ(bar(1, "ProgressBar_sjtjt01"), 10);
     EXPECT_EQ(bar(2, "ProgressBar_sjtjt01"), 16);

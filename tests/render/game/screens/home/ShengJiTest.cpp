@@ -422,6 +422,12 @@ TEST_F(ShengJiTest, TheBoardLooksLikeTheGame)
     tapWidget(inKind(kDcl, "Image_tu"));
     advance(1.0f / 60.0f);
     drawScene("shengji_board.png");
+    // The cash desk, still to come, shows its own picture, not the level's bare bar.
+    const int desk = screen->kindIndex("sch");
+    const auto* deskPicture = dynamic_cast<engine::Sprite*>(inKind(desk, "Image_tu")->getVirtualRenderer());
+    ASSERT_NE(deskPicture, nullptr);
+    EXPECT_EQ(deskPicture->getTexture(), engine::TextureCache::getInstance()->addImage("daojushengji/sch_card_b.png"));
+    EXPECT_EQ(text(screen->kindPanel(desk), "Label_suo"), "敬请期待");
     const std::array<uint8_t, 4> button = pixelAt(big(kDcl, "Button_djsj01"), Vec2(90.0f, 18.0f));
     EXPECT_GT(button[1], button[2] + 40) << "a green upgrade button";
     const std::array<uint8_t, 4> card = pixelAt(inKind(kDianshi, "Image_301"), Vec2(55.0f, 40.0f));

@@ -4,6 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/widgets/Widget.h"
+#include "game/core/LoadNotice.h"
 #include "game/net/ChannelFunctions.h"
 #include "game/screens/menu/GongGaoLayer.h"
 #include "game/core/WaitOverlay.h"
@@ -59,18 +60,22 @@ TEST_F(GongGaoLayerTest, TheReplyFillsOrLeavesAndRemovesOnlyAClosedBoard)
         const char* shown;
         bool stays;
         bool visible;
+        bool unloaded;
     };
+    // The last column: the board says the text could not be loaded.
     const Case cases[] = {
-        {"status 1", false, false, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", true, true},
+        {"status 1", false, false, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", true, true, false},
         {"info is plain text", false, false, false, R"({"result":[{"status":1,"info":"%s%n 100%"}]})", "%s%n 100%",
-            true, true},
-        {"status 0", false, false, false, R"({"result":[{"status":0,"info":"no"}]})", "", true, true},
-        {"not JSON", false, false, false, "<html>", "", true, true},
-        {"info not text", false, false, false, R"({"result":[{"status":1,"info":7}]})", "", true, true},
-        {"request failed", false, false, true, "", "", true, true},
-        {"closed before the reply", true, false, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", false, false},
-        {"closed before a failure", true, false, true, "", "", false, false},
-        {"closed after the reply", false, true, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", true, false},
+            true, true, false},
+        {"status 0", false, false, false, R"({"result":[{"status":0,"info":"no"}]})", "", true, true, true},
+        {"not JSON", false, false, false, "<html>", "", true, true, true},
+        {"info not text", false, false, false, R"({"result":[{"status":1,"info":7}]})", "", true, true, true},
+        {"request failed", false, false, true, "", "", true, true, true},
+        {"closed before the reply", true, false, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", false, false,
+            false},
+        {"closed before a failure", true, false, true, "", "", false, false, true},
+        {"closed after the reply", false, true, false, R"({"result":[{"status":1,"info":"Hi"}]})", "Hi", true, false,
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,6 +95,10 @@ TEST_F(GongGaoLayerTest, TheReplyFillsOrLeavesAndRemovesOnlyAClosedBoard)
             net.answer(request, c.reply);
         }
         EXPECT_EQ(text(board, "Label_ggwb01"), c.shown);
+        EXPECT_EQ(LoadNotice::shownOn(dynamic_cast<engine::ui::Widget*>(find(board, "Image_wdhy01"))), c.unloaded);
+        if (c.unloaded && !c.closeBefore) {
+            drawScene("GongGaoLayerTest.unloaded.png");
+        }
         if (c.closeAfter) {
             close();
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/core/__String.h"
 #include "engine/widgets/Widget.h"
@@ -139,15 +140,21 @@ TEST_F(QianDaoLayerTest, FailedOrRefusedAnswersChangeNothing)
     net.fail(0);
     net.clear();
     advance(0.0f);
-    const char* const bad[] = {R"({"result":[{"status":0,"message":"今天已经签到过了"}]})", "not json",
-        R"({"result":[5]})", R"({"result":[{"qiandaocishu":5}]})"};
-    for (const char* answer : bad) {
+    const char* const network = "网络错误，请重试";
+    EXPECT_EQ(prompted(root), network) << "the player is told";
+    // Each refusal or unreadable answer is told: the server's message or the network error.
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"result":[{"status":0,"message":"今天已经签到过了"}]})", "今天已经签到过了"}, {"not json", network},
+        {R"({"result":[5]})", network}, {R"({"result":[{"qiandaocishu":5}]})", network}};
+    for (const auto& [answer, told] : bad) {
         SCOPED_TRACE(answer);
+        nextPrompt();
         tapOn(calendar, "Button_qiandao");
         ASSERT_EQ(net.count(), 1u) << "the button is live again after a failed answer";
         net.answer(0, answer);
         net.clear();
         advance(0.0f);
+        EXPECT_EQ(prompted(root), told);
     }
     EXPECT_EQ(player()->getZuanshi(), 0);
     EXPECT_EQ(text(calendar, "Label_ljqdc01"), "本月已签到4次");

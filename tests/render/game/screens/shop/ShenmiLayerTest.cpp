@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/widgets/Widget.h"
+#include "game/core/LoadNotice.h"
 #include "game/root/GameScene.h"
 #include "game/screens/shop/JingBibuzu.h"
 #include "game/screens/shop/ShenmiLayer.h"
@@ -274,6 +275,34 @@ TEST_F(ShenmiLayerTest, AnOfflineMarketNeverAsksAndItsRefreshDoesNotReact)
     EXPECT_FALSE(shown(market, "Label_jsjs01"));
     player()->shenmiJiange = 0;
     EXPECT_EQ(ShenmiLayer::interval(), kInterval) << "an interval of 0 would divide by zero";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShenmiLayerTest, AMarketThatCouldNotLoadSaysSoAndTellsTheNetworkError)
+{
+    for (auto& page : player()->shenmiGoods) {
+        page.fill(marketSlot{0, 0});
+    }
+    player()->serverTime = 3 * kInterval + 5;
+    ShenmiLayer* market = open();
+    ASSERT_NE(market, nullptr);
+    ASSERT_EQ(net.count(), 1u);
+    net.answer(0, "<html>502 Bad Gateway</html>", 502);
+    advance(0.0f);
+    EXPECT_EQ(prompted(root), "网络错误，请重试");
+    auto* board = dynamic_cast<Widget*>(seek(market, "Image_js2"));
+    EXPECT_TRUE(LoadNotice::shownOn(board)) << "no offers: not a sold-out market";
+    drawScene("ShenmiLayerTest.load-failed.png");
+
+    // The next ask brings the market, and the notice goes.
+    advance(1.0f, 61);
+    ASSERT_EQ(net.count(), 2u);
+    net.answer(1, marketReply(1, 3, 7, 3 * kInterval + 70));
+    EXPECT_FALSE(LoadNotice::shownOn(board));
+    EXPECT_EQ(player()->shenmiGoods[0][0].id, 7);
 }
 
 } // namespace

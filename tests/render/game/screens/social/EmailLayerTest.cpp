@@ -15,6 +15,7 @@
 #include "game/core/GameRandom.h"
 #include "game/screens/social/HaoYouLayer.h"
 #include "game/core/LiBaoLayer.h"
+#include "game/core/LoadNotice.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
@@ -441,6 +442,104 @@ TEST_F(EmailLayerTest, EveryTabLooksFinished)
         drawScene(std::string("EmailLayerTest.") + shots[tab] + ".png");
     }
     EXPECT_EQ(box->getTab(), 3);
+}
+
+} // namespace
+
+namespace {
+
+const char* const kNetworkError = "网络错误，请重试";
+
+// The mail box that has just asked for its list.
+class EmailLoadTest : public EmailLayerTest {
+protected:
+    // Closes the box and opens it again from the menu, once the prompt gate is open.
+    void reopen()
+    {
+        tapNamed("Button_guanbi");
+        advance(0.25f);
+        advance(0.0f);
+        waitForPrompts();
+        net.clear();
+        tapNode(root->getGameMenu()->getWidgetByName("Button_menu_6"));
+        box = only<EmailLayer>();
+        ASSERT_NE(box, nullptr);
+        advance(0.0f);
+        advance(0.25f);
+    }
+    Widget* hint(int tab) const
+    {
+        return dynamic_cast<Widget*>(find(find(box, "Panel_" + std::to_string(tab + 1)), "Panel_yjyqhy"));
+    }
+};
+
+TEST_F(EmailLoadTest, AListThatCouldNotLoadSaysSoAndTellsTheServersMessageOrTheNetworkError)
+{
+    struct Case {
+        const char* what;
+        long code; // 0: the transfer never reached the server
+        const char* body;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"refused with a message", 200, R"({"result":[{"status":0,"message":"服务器维护中"}]})", "服务器维护中"},
+        {"refused without one", 200, R"({"result":[{"status":0}]})", kNetworkError},
+        {"HTTP 500", 500, R"({"result":[{"status":1}]})", kNetworkError},
+        {"not JSON", 200, "<html>Bad Gateway</html>", kNetworkError},
+        {"empty", 200, "", kNetworkError},
+        {"no connection", 0, "", kNetworkError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            reopen();
+        }
+        ASSERT_EQ(net.count(), 1u);
+        ASSERT_EQ(net.path(0), "user/email.lua");
+        c.code == 0 ? net.fail(0) : net.answer(0, c.body, c.code);
+        advance(0.0f);
+        EXPECT_EQ(promptText(), c.told);
+        EXPECT_TRUE(LoadNotice::shownOn(dynamic_cast<Widget*>(find(box, "Image_yj_paper"))));
+        for (int tab = 0; tab < EmailLayer::kTabs; ++tab) {
+            box->setPage(tab);
+            EXPECT_FALSE(shown(box, "Button_yqhy")) << "tab " << tab;
+            EXPECT_FALSE(shown(box, "Panel_quanbu")) << "tab " << tab;
+            EXPECT_FALSE(shown(box, "Panel_mfti04")) << "tab " << tab;
+            ASSERT_NE(hint(tab), nullptr);
+            EXPECT_FALSE(hint(tab)->isVisible()) << "no empty-list hint on tab " << tab;
+        }
+    }
+    drawScene("EmailLayerTest.load-failed.png");
+}
+
+TEST_F(EmailLoadTest, EmptyPagesSaySoAndOfferNoAnswersWhenNothingWaits)
+{
+    answerList(listReply(0, 0, 0));
+    EXPECT_FALSE(LoadNotice::shownOn(dynamic_cast<Widget*>(find(box, "Image_yj_paper"))));
+    const char* const shots[] = {"empty-requests", "empty-stamina", "empty-friends", "empty-mail"};
+    for (int tab = 0; tab < EmailLayer::kTabs; ++tab) {
+        SCOPED_TRACE(tab);
+        box->setPage(tab);
+        ASSERT_NE(hint(tab), nullptr);
+        EXPECT_TRUE(hint(tab)->isVisible());
+        EXPECT_FALSE(shown(box, "Panel_quanbu")) << "no ignore all or accept all on an empty page";
+        advance(0.1f);
+        drawScene(std::string("EmailLayerTest.") + shots[tab] + ".png");
+    }
+
+    // Asks all answered leave nothing to act on: the answers to all go, the rows stay.
+    answerList(listReply(0, 2, 0));
+    box->setPage(1);
+    EXPECT_TRUE(shown(box, "Panel_quanbu"));
+    EXPECT_FALSE(hint(1)->isVisible());
+    net.clear();
+    tapNamed("Button_qbhl");
+    ASSERT_EQ(net.count(), 1u);
+    net.answer(0, R"({"result":[{"status":1,"email_zengtili":3}]})");
+    advance(0.0f);
+    EXPECT_EQ(box->getZengtili().size(), 2u);
+    EXPECT_FALSE(shown(box, "Panel_quanbu"));
+    EXPECT_FALSE(hint(1)->isVisible());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/LoadNotice.h"
 #include "game/screens/social/HaoYouLayer.h"
 #include "game/core/PromptBubble.h"
 #include "game/player/UserData.h"
@@ -260,19 +261,21 @@ TEST_F(HaoYouLayerTest, OddRepliesChangeNothingOrOnlyWhatTheyHold)
         bool failed;
         size_t friends; // after the reply
         const char* prompt;
+        bool unloaded; // the list area says it could not load
     };
+    const char* const network = "网络错误，请重试";
     const Case cases[] = {
-        {"request failed", "", true, 0, ""},
-        {"not JSON", "<html>", false, 0, ""},
-        {"no status", R"({"result":[{"haoyou_list_count":0}]})", false, 0, ""},
-        {"status 2", R"({"result":[{"status":2}]})", false, 0, ""},
-        {"refused", R"({"result":[{"status":0,"message":"服务器维护中"}]})", false, 0, "服务器维护中"},
-        {"count beyond the entries", listReply({kFive[0], kFive[1]}, 9), false, 2, ""},
-        {"count below the entries", listReply(kFive, 3), false, 3, ""},
+        {"request failed", "", true, 0, network, true},
+        {"not JSON", "<html>", false, 0, network, true},
+        {"no status", R"({"result":[{"haoyou_list_count":0}]})", false, 0, network, true},
+        {"status 2", R"({"result":[{"status":2}]})", false, 0, "", false},
+        {"refused", R"({"result":[{"status":0,"message":"服务器维护中"}]})", false, 0, "服务器维护中", true},
+        {"count beyond the entries", listReply({kFive[0], kFive[1]}, 9), false, 2, "", false},
+        {"count below the entries", listReply(kFive, 3), false, 3, "", false},
         {"an entry not an object", R"({"result":[{"status":1,"haoyou_list_count":2,"haoyou_list":[5,)"
                                    R"({"userID":3,"name":"x","level":"high"}]}]})",
-            false, 1, ""},
-        {"empty", listReply({}), false, 0, ""},
+            false, 1, "", false},
+        {"empty", listReply({}), false, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,6 +290,10 @@ TEST_F(HaoYouLayerTest, OddRepliesChangeNothingOrOnlyWhatTheyHold)
         }
         EXPECT_EQ(again->getFriends().size(), c.friends);
         EXPECT_EQ(prompts(), c.prompt);
+        EXPECT_EQ(LoadNotice::shownOn(dynamic_cast<Widget*>(find(again, "Image_hy_listbg"))), c.unloaded);
+        if (c.unloaded) {
+            EXPECT_FALSE(find(again, "Panel_yjyqhy")->isVisible()) << "not the empty list's invitation";
+        }
         advance(0.0f); // the count's timer starts, then counts
         advance(1.0f / 60.0f);
         EXPECT_EQ(text(again, "AtlasLabel_hysxs01"), engine::formatString("%d:30", static_cast<int>(c.friends)));

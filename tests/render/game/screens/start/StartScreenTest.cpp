@@ -72,6 +72,7 @@ Widget* startScreenTree()
     add<engine::ui::Button>(root, "Button_bangzhu", 730.0f, 450.0f)->setTouchEnabled(true);
     add<engine::ui::Button>(root, "Button_qhzh01", 60.0f, 450.0f)->setTouchEnabled(true);
     add<engine::ui::ImageView>(root, "Image_kaishi", 425.0f, 190.0f);
+    add<engine::ui::ImageView>(root, "Image_lixian", 425.0f, 190.0f)->setVisible(false);
     Widget* closed = add<engine::ui::ImageView>(root, "Image_tingzhi", 425.0f, 190.0f);
     auto* digits = engine::ui::TextAtlas::create();
     digits->setName("AtlasLabel_daojishi");
@@ -276,6 +277,14 @@ TEST_F(StartScreenTest, TheCoverComesInThenLoopsAndTheStartButtonTakesThePlaceho
     EXPECT_FALSE(screen->getCover()->getAnimation()->isComplete()) << "the loop goes on";
 }
 
+TEST_F(StartScreenTest, AFailedTimeRequestShowsTheOfflineSignNotTheOpenOne)
+{
+    serverState(1);
+    advance(BeginLayer::kSignSeconds);
+    EXPECT_FALSE(startWidget("Image_kaishi")->isVisible());
+    EXPECT_TRUE(startWidget("Image_lixian")->isVisible());
+}
+
 TEST_F(StartScreenTest, OfflineTheBarFillsInNineFramesAndTheMenuFollowsTheCover)
 {
     serverState(1);
@@ -318,10 +327,15 @@ TEST_F(StartScreenTest, OfflineTheBarFillsInNineFramesAndTheMenuFollowsTheCover)
 TEST_F(StartScreenTest, NoStartBeforeTheServersStateAndThePopupWithoutAnAccount)
 {
     EXPECT_FALSE(startWidget("Button_qhzh01")->isVisible());
+    EXPECT_FALSE(startWidget("Image_kaishi")->isVisible()) << "open only once the server says so";
+    EXPECT_FALSE(startWidget("Image_lixian")->isVisible());
     tapStart();
     EXPECT_EQ(popup(), nullptr) << "no state yet";
     EXPECT_EQ(start()->getLoadStep(), 0);
     serverState(2);
+    advance(BeginLayer::kSignSeconds);
+    EXPECT_TRUE(startWidget("Image_kaishi")->isVisible());
+    EXPECT_FALSE(startWidget("Image_lixian")->isVisible());
     tapStart();
     tapStart();
     ASSERT_EQ(children<DengLu>().size(), 1u);
@@ -648,7 +662,7 @@ TEST_F(StartScreenTest, TheBundlesLayoutsHoldEveryWidgetTheScreensLookUp)
     };
     const Expected layouts[] = {
         {BeginLayer::kLayoutFile,
-            {"Image_169", "Button_Kaishi", "Button_shezhi", "Button_bangzhu", "Button_qhzh01", "Image_kaishi",
+            {"Image_169", "Button_Kaishi", "Button_shezhi", "Button_bangzhu", "Button_qhzh01", "Image_kaishi", "Image_lixian",
                 "Image_tingzhi", "AtlasLabel_daojishi", "Panel_ziyuan", "ProgressBar_ziyuan", "Image_tou"}},
         {DengLu::kLayoutFile,
             {"Panel_dl", "Panel_yhzc", "TextField_dl_zhanghao", "TextField_dl_mima", "Image_dl_zhanghao",

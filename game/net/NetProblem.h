@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "game/net/NetState.h"
+
+class NetReply;
+
+// A reply the player waited for that brought nothing usable, told in the player's words:
+// the server's own message when it refused with one (status 0), else the "network error,
+// try again" text. A failed transfer, an HTTP error, an empty or non-JSON reply and a
+// reply without a status all count as network errors. Other statuses than 0 and 1 mean
+// something to their screen and are left to it.
+class NetProblem {
+public:
+    static constexpr const char* kNetworkWord = "wangluocuowu";
+    static constexpr const char* kLoadFailedWord = "jiazaishibai";
+
+    NetProblem() = delete;
+
+    // What the player is told; "" when the reply is usable (status 1 or a status of the
+    // screen's own).
+    static std::string describe(NetState state, const NetReply& reply);
+    // describe, shown through the root layer's prompt; whether there was a problem.
+    static bool tell(NetState state, const NetReply& reply);
+    // The network error prompt for a request that brought no reply to read.
+    static void tellNetwork();
+
+private:
+    static void prompt(const std::string& text);
+};
