@@ -316,9 +316,6 @@ bool PauseLayer::tooTired()
         return false;
     }
     if (gameScene != nullptr) {
-        // The pop-up is smaller than the level start, whose close button and texts would
-        // stick out around it; it shows the level start again when it leaves.
-        setShown(panel(14), false);
         gameScene->showTiLi();
     }
     return true;

@@ -272,12 +272,7 @@ TEST_F(PauseLayerTest, TheStartButtonPaysStaminaOnceOrOpensTheStaminaPopUp)
     EXPECT_NE(only<TiLiLayer>(), nullptr);
     EXPECT_EQ(player->getTili(), 4);
     EXPECT_TRUE(pause->isVisible());
-    // The smaller pop-up hides the level start (its close button would stick out beside
-    // the pop-up's own); leaving by its continue button shows the level start again.
-    EXPECT_EQ(shown("Button_14_quding"), nullptr);
-    tapWidget(shownUnder(only<TiLiLayer>(), "Button_tljx01"));
-    play(0.1f);
-    EXPECT_NE(shown("Button_14_quding"), nullptr);
+    only<TiLiLayer>()->removeFromParent();
 
     setStamina(30);
     now = 1700000000;
