@@ -1,5 +1,6 @@
 #include "app/SceneTouchTargets.h"
 
+#include "app/LayoutReport.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
@@ -30,6 +31,7 @@ hostkit::TouchScript::Placement SceneTouchTargets::placement()
     hostkit::TouchScript::Placement placement;
     placement.designToWindow = &SceneTouchTargets::designToWindow;
     placement.nodeCentre = &SceneTouchTargets::nodeCentre;
+    placement.reportLayout = &LayoutReport::logRunningScene;
     return placement;
 }
 

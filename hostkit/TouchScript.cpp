@@ -87,7 +87,7 @@ namespace {
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
                                "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
                                "'<frame> probe @<name>', '<frame> await @<name> [<frames>]', "
-                               "'<frame> type <text>' or '<frame> key <enter|backspace>'";
+                               "'<frame> type <text>', '<frame> key <enter|backspace>' or '<frame> layout'";
 
 bool finite(float value)
 {
@@ -158,6 +158,12 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
             typed.text = typed.text == "enter" ? "\n" : "\b";
         }
         return !typed.text.empty() && (events.push_back(typed), true);
+    }
+    if (word == "layout") {
+        Event report;
+        report.frame = frame;
+        report.phase = TouchScript::Phase::LAYOUT;
+        return !(fields >> rest) && (events.push_back(report), true);
     }
     if (word == "probe") {
         Event probe;
@@ -326,6 +332,15 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
             placement.typeText(event.text);
             continue;
         }
+        if (event.phase == Phase::LAYOUT) {
+            if (!placement.reportLayout) {
+                error = "the touch script's layout at frame " + std::to_string(event.frame) + ": no scene to report";
+                return false;
+            }
+            ++_next;
+            placement.reportLayout();
+            continue;
+        }
         if (event.phase == Phase::AWAIT) {
             bool met = false;
             if (!awaitMet(event, frame, placement, met, error)) {
@@ -360,6 +375,7 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
         case Phase::PROBE:
         case Phase::TEXT:
         case Phase::AWAIT:
+        case Phase::LAYOUT:
             break;
         }
     }

@@ -25,12 +25,15 @@ class TouchHandler;
 //                                                the line, without its leading blanks)
 //     <frame> key enter                          the Return key, as the text "\n"
 //     <frame> key backspace                      one deletion, as the text "\b"
+//     <frame> layout                             no touch: logs every visible widget
+//                                                of the running scene (its box, in
+//                                                drawing order), for layout checks
 // '#' starts a comment. An event at frame N reaches the window's touch handler before
 // frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
 // N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
-    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT };
+    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT, LAYOUT };
     enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;
@@ -51,6 +54,8 @@ public:
         // Where typed text goes (the window's keyboard; "\b" deletes backward); a script
         // that types fails without it.
         std::function<void(const std::string& text)> typeText;
+        // Logs the running scene's visible widgets; a script that asks fails without it.
+        std::function<void()> reportLayout;
     };
 
     // Longest script file read, in bytes.

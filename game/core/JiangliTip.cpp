@@ -10,6 +10,7 @@
 #include "engine/core/__String.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Widget.h"
+#include "game/core/ScreenLayout.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/ScreenLayout.h"
@@ -184,6 +185,7 @@ void JiangliTip::setText(engine::ui::Widget* widget, const std::string& text)
 {
     if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
         label->setString(text);
+        ScreenLayout::keepOnTile(widget);
     }
 }
 

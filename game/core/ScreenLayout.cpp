@@ -1,9 +1,12 @@
 #include "game/core/ScreenLayout.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/editor-data/GUIReader.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/ImageView.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 
@@ -53,4 +56,31 @@ engine::ui::Widget* ScreenLayout::find(engine::ui::Widget* root, const std::stri
         engine::log("%s: its layout has no widget %s", screen != nullptr ? screen : "", name.c_str());
     }
     return found;
+}
+
+void ScreenLayout::keepOnTile(engine::ui::Widget* text)
+{
+    auto* tile = text != nullptr ? dynamic_cast<engine::ui::Widget*>(text->getParent()) : nullptr;
+    if (tile == nullptr || (dynamic_cast<engine::ui::ImageView*>(tile) == nullptr
+                               && dynamic_cast<engine::ui::Button*>(tile) == nullptr)) {
+        return;
+    }
+    const float room = tile->getContentSize().width - 4.0f;
+    const float scale = text->getScaleX();
+    float width = text->getContentSize().width * scale;
+    engine::Vec2 place = text->getPosition();
+    const engine::Size& tileSize = tile->getContentSize();
+    if (room <= 0.0f || width <= 0.0f || place.x < 0.0f || place.x > tileSize.width || place.y < 0.0f
+        || place.y > tileSize.height) {
+        return;
+    }
+    if (width > room) {
+        text->setScale(scale * room / width, text->getScaleY() * room / width);
+        width = room;
+    }
+    const float left = place.x - text->getAnchorPoint().x * width;
+    const float shift = std::max(2.0f - left, std::min(0.0f, tileSize.width - 2.0f - (left + width)));
+    if (shift != 0.0f) {
+        text->setPosition(engine::Vec2(place.x + shift, place.y));
+    }
 }

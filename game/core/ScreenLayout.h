@@ -32,6 +32,10 @@ public:
     // screen's name, when there is none.
     static engine::ui::Widget* find(engine::ui::Widget* root, const std::string& name, const char* screen);
 
+    // A text drawn on a tile (its centre inside its parent image or button) stays inside
+    // the tile's width: a long count ("x5000") is moved in, and shrunk when wider.
+    static void keepOnTile(engine::ui::Widget* text);
+
 private:
     static Loader& loader();
 };

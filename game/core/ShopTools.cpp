@@ -7,6 +7,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
+#include "game/core/ScreenLayout.h"
 #include "game/player/UserData.h"
 
 std::string ShopTools::allowanceKey(int propId)
@@ -73,6 +74,7 @@ void ShopTools::setText(engine::ui::Widget* widget, const std::string& text)
         if (label->getString() != text) {
             label->setString(text);
         }
+        ScreenLayout::keepOnTile(widget);
     }
 }
 

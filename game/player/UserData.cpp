@@ -996,6 +996,18 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
     }
     applyLoginGroups(data);
     snapshotUpload();
+    // A server that holds no avatar or name of this device's player (a new account) gets
+    // the player's own with the next upload; else other players see every one alike.
+    // Another player's login keeps what the device held before to itself.
+    const ReplyObject profile = data.getObject("gamedata");
+    if (profile.valid() && !_anotherPlayerLogin) {
+        if (!profile.has("touxiang")) {
+            _uploaded.touxiang = 0;
+        }
+        if (!profile.has("name")) {
+            _uploaded.name.clear();
+        }
+    }
     migrateVersion();
     startUpload();
 }

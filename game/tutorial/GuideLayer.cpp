@@ -1,5 +1,9 @@
 #include "game/tutorial/GuideLayer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/Color4B.h"
 #include "engine/core/Color4F.h"
 #include "engine/core/Log.h"
@@ -14,6 +18,11 @@ namespace {
 
 const engine::Color4F kStencilColour(1.0f, 0.0f, 0.0f, 1.0f);
 const float kStencilBorder = 1.0f;
+// Holes whose sides differ by less than this share are round; the circle reaches a little
+// past the widget's box so its rim shows.
+const float kRoundShare = 0.85f;
+const float kRoundMargin = 1.08f;
+const int kRoundPoints = 48;
 
 } // namespace
 
@@ -63,8 +72,19 @@ engine::Node* GuideLayer::maskWithHole(const engine::Rect& hole) const
     clipper->addChild(dark);
     const float w = hole.size.width;
     const float h = hole.size.height;
-    const engine::Vec2 corners[] = {{0.0f, 0.0f}, {0.0f, h}, {w, h}, {w, 0.0f}};
-    stencil->drawPolygon(corners, 4, kStencilColour, kStencilBorder, kStencilColour);
+    if (std::min(w, h) >= kRoundShare * std::max(w, h)) {
+        // A square hole is a round button's: a circle around it, not a pale square.
+        const float radius = std::max(w, h) / 2.0f * kRoundMargin;
+        std::vector<engine::Vec2> rim;
+        for (int i = 0; i < kRoundPoints; ++i) {
+            const float angle = 2.0f * static_cast<float>(M_PI) * static_cast<float>(i) / kRoundPoints;
+            rim.emplace_back(w / 2.0f + radius * std::cos(angle), h / 2.0f + radius * std::sin(angle));
+        }
+        stencil->drawPolygon(rim.data(), static_cast<int>(rim.size()), kStencilColour, kStencilBorder, kStencilColour);
+    } else {
+        const engine::Vec2 corners[] = {{0.0f, 0.0f}, {0.0f, h}, {w, h}, {w, 0.0f}};
+        stencil->drawPolygon(corners, 4, kStencilColour, kStencilBorder, kStencilColour);
+    }
     // The hole is in world space; this layer may sit anywhere.
     stencil->setPosition(convertToNodeSpace(hole.origin));
     clipper->setStencil(stencil);

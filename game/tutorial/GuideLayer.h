@@ -3,7 +3,8 @@
 #include "engine/core/Rect.h"
 #include "engine/scene/Layer.h"
 
-// The overlay of a guide step: darkens the window except for one rectangular hole, takes
+// The overlay of a guide step: darkens the window except for one hole (round around a
+// square widget, a round button; else the widget's rectangle), takes
 // every touch so nothing beneath reacts, and moves the guide on when a touch ends inside
 // the armed target. After each new target it looks at no touch for half a second, so a
 // tap meant for the previous step cannot skip this one.
@@ -34,7 +35,7 @@ public:
 
 private:
     void enableTouch(float dt);
-    // The stencil-clipped mask with a hole of that rectangle.
+    // The stencil-clipped mask with a hole of that rectangle (a circle when it is square).
     engine::Node* maskWithHole(const engine::Rect& hole) const;
 
     engine::Rect target = engine::Rect::ZERO;

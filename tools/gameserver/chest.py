@@ -138,9 +138,15 @@ class ChestDraws:
 
 
 
+def _seeded(game, offset):
+    """The game server's seeded generator for this module, or None (the system's)."""
+    seed = getattr(game, "seed", None)
+    return random.Random(seed + offset) if seed is not None else None
+
+
 def register(game):
     """The draw path on the game server; the draw state joins the login data."""
-    draws = ChestDraws(game.store)
+    draws = ChestDraws(game.store, _seeded(game, 0))
     game.store.start_over_hooks.append(
         lambda db, user_id: db.execute("DELETE FROM chest_draws WHERE user_id = ?", (user_id,)))
 

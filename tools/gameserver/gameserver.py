@@ -92,8 +92,11 @@ def _text_field(form, name):
 class GameServer:
     """The paths of the protocol, each a function of the form fields."""
 
-    def __init__(self, store, state, announcement=DEFAULT_ANNOUNCEMENT, test_clock=False):
+    def __init__(self, store, state, announcement=DEFAULT_ANNOUNCEMENT, test_clock=False, seed=None):
         self.store = store
+        # With a seed, the topic modules' draws (chests, market) repeat run after run;
+        # tokens and passwords stay random whatever it is.
+        self.seed = seed
         self.state = state
         self.announcement = announcement
         self.clock = Clock()
@@ -278,12 +281,15 @@ def main(argv=None):
     parser.add_argument("--test-clock", action="store_true",
                         help="let tests move the server's clock forward (path test/clock.lua)")
     parser.add_argument("--verbose", action="store_true", help="log each request line on stderr")
+    parser.add_argument("--seed", type=int, default=None,
+                        help="seed the chests' and the market's draws (tests); tokens stay random")
     options = parser.parse_args(argv)
 
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = ThreadingHTTPServer((HOST, options.port), Handler)
     server.daemon_threads = True
-    server.game = GameServer(store, options.state, options.announcement, options.test_clock)
+    server.game = GameServer(store, options.state, options.announcement, options.test_clock,
+                             options.seed)
     server.verbose = options.verbose
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     print("PORT %d" % server.server_address[1], flush=True)

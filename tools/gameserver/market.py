@@ -156,9 +156,15 @@ class Market:
                 "guanggaotime": now, "newuserdlsj": days, "month": local.tm_mon, "day": local.tm_mday}
 
 
+def _seeded(game, offset):
+    """The game server's seeded generator for this module, or None (the system's)."""
+    seed = getattr(game, "seed", None)
+    return random.Random(seed + offset) if seed is not None else None
+
+
 def register(game):
     """The market's and the promotions' paths; the market joins the login data."""
-    market = Market(game.store)
+    market = Market(game.store, _seeded(game, 1))
     game.store.group_hooks["shenmi"] = market.login_group
 
     def start_over(db, user_id):

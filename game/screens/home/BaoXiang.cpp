@@ -316,6 +316,14 @@ void BaoXiang::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
     }
 }
 
+void BaoXiang::showDrawButtons(bool shown) const
+{
+    setShown(rootWidget, "Button_bxc01", shown);
+    setShown(rootWidget, "Button_bxc02", shown);
+    setShown(panelBxc02, "Button_kaiyici", shown);
+    setShown(panelBxc02, "Button_kaishici", shown);
+}
+
 bool BaoXiang::resultShowing() const
 {
     for (const Widget* panel : {panelZedang0, panelZedang1, panelZedang2, panelXyprize}) {

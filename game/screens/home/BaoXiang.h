@@ -160,6 +160,9 @@ private:
     engine::ui::Widget* seek(const std::string& name) const;
     engine::ui::Widget* seekIn(engine::ui::Widget* parent, const std::string& name) const;
     void setShown(engine::ui::Widget* parent, const std::string& name, bool shown) const;
+    // The draw buttons (and their prices) hide while a draw's prizes are on show: the
+    // result's dimmed backdrop would let them show through between its own buttons.
+    void showDrawButtons(bool shown) const;
     static void setLabel(engine::ui::Widget* widget, const std::string& text);
     void listen(engine::ui::Widget* widget);
     static std::string word(const char* key);

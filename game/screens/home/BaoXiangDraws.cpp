@@ -255,4 +255,5 @@ void BaoXiang::openDecorationPanel(Widget* panel, const char* collect, const cha
         setShown(panel, "Image_93", false);
     }
     panel->setVisible(true);
+    showDrawButtons(false);
 }

@@ -39,6 +39,7 @@ void BaoXiang::KaiQiBaoXiangSC()
         return;
     }
     panelZedang0->setVisible(true);
+    showDrawButtons(false);
     if (scArmature == nullptr && (scArmature = editor::Armature::create(kChestArmature)) != nullptr) {
         scArmature->setPosition(sljpPos[0]);
         panelZedang0->addChild(scArmature);
@@ -151,6 +152,7 @@ void BaoXiang::pulseStore(Widget* store, Widget* panel, float delay, bool advanc
 {
     auto* done = engine::CallFunc::create([this, store, panel, advanceGuide] {
         panel->setVisible(false);
+        showDrawButtons(true);
         if (store != nullptr) {
             store->setVisible(false);
         }

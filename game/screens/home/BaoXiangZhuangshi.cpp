@@ -152,6 +152,7 @@ void BaoXiang::showDanchouPrize()
         if (panelZedang1 != nullptr) {
             panelZedang1->setVisible(false);
         }
+        showDrawButtons(true);
         return;
     }
     card->setTouchEnabled(true);

@@ -276,7 +276,8 @@ void GameMenu::scrollTo(const engine::Vec2& place)
     if (room <= 0.0f) {
         return;
     }
-    const float middle = engine::Director::getInstance()->getWinSize().width / 2.0f;
+    // The place goes to the middle of the view (the map lies between the side buttons).
+    const float middle = map->getContentSize().width / 2.0f;
     map->jumpToPercentHorizontal(std::clamp((place.x - middle) / room * 100.0f, 0.0f, 100.0f));
 }
 

@@ -144,6 +144,24 @@ TEST(TouchScriptTest, TapsOnANameAreResolvedWhenDue)
     EXPECT_TRUE(handler.seen.empty());
     EXPECT_TRUE(probe.finished());
 
+    // A layout report touches nothing, comes in its turn, and fails without a scene.
+    hostkit::TouchScript layout;
+    ASSERT_TRUE(layout.parse("1 layout\n2 tap 5 5\n", "s", error)) << error;
+    handler.seen.clear();
+    int reports = 0;
+    hostkit::TouchScript::Placement reporting = testPlacement(&lookups);
+    reporting.reportLayout = [&reports, &handler] {
+        EXPECT_TRUE(handler.seen.empty()) << "the report comes before the later tap";
+        ++reports;
+    };
+    ASSERT_TRUE(layout.deliverDue(2, handler, reporting, error)) << error;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(handler.seen.size(), 1u);
+    hostkit::TouchScript unreported;
+    ASSERT_TRUE(unreported.parse("1 layout\n", "s", error)) << error;
+    EXPECT_FALSE(unreported.deliverDue(1, handler, testPlacement(&lookups), error));
+    EXPECT_NE(error.find("layout at frame 1"), std::string::npos) << error;
+
     // Without a scene to ask, design points and names cannot be placed; pixels can.
     hostkit::TouchScript pixels;
     ASSERT_TRUE(pixels.parse("1 tap 5 5\n", "s", error));
@@ -204,6 +222,7 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 probe 1 2\n", "s:1:"},
         {"1 probe @\n", "s:1:"},
         {"1 probe @a b\n", "s:1:"},
+        {"1 layout now\n", "s:1:"},
         {"1 await b\n", "s:1:"},
         {"1 await @a 0\n", "s:1:"},
         {"1 await @a 100001\n", "s:1:"},

@@ -374,6 +374,57 @@ def wall(size, fill, stripe, trim, pattern, where):
     return picture
 
 
+def swatch(size, fill, stripe, trim, pattern, where):
+    """A wall decoration's prize picture: a piece of that wall (paper, pattern and
+    wainscot) in a rounded frame of its trim colour."""
+    w, h = size
+    piece = wall((w * 3, h * 3), fill, stripe, trim, pattern, where)
+    piece = piece.crop((0, 0, w * 3, h * 3)).resize((w, h), Image.LANCZOS)
+    if pattern:
+        # The wall's pattern is faint and small at this size: one clear motif on the paper.
+        motif = emoji(pattern, (round(w * 0.42), round(w * 0.42)), where)
+        piece.alpha_composite(motif, ((w - motif.width) // 2, round(h * 0.12)))
+    mask = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((3 * SUPERSAMPLE, 3 * SUPERSAMPLE, (w - 3) * SUPERSAMPLE - 1,
+                                            (h - 3) * SUPERSAMPLE - 1), radius=12 * SUPERSAMPLE, fill=255)
+    mask = mask.resize((w, h), Image.LANCZOS)
+    framed = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    framed.paste(piece, (0, 0), mask)
+    canvas = Canvas(size)
+    canvas.rounded((2, 2, w - 2, h - 2), 13, None, darker(trim, 0.8) + (255,), 3)
+    framed.alpha_composite(canvas.finish())
+    return framed
+
+
+def garland(size, char, wire, bulbs, where):
+    """A string of lights: a sagging wire across the picture with small pictures (emoji
+    code points) hanging from it, brightest in the middle."""
+    w, h = size
+    canvas = Canvas(size)
+    points = []
+    for i in range(41):
+        t = i / 40
+        points.append((w * 0.06 + t * w * 0.88, h * 0.3 + math.sin(math.pi * t) * h * 0.32))
+    draw = ImageDraw.Draw(canvas.image)
+    draw.line([(x * canvas.scale, y * canvas.scale) for x, y in points], fill=wire + (255,),
+              width=max(1, round(2 * canvas.scale)), joint="curve")
+    picture = canvas.finish()
+    item = round(min(w, h) * 0.24)
+    pad = item // 2
+    light = Image.new("RGBA", (item + 2 * pad, item + 2 * pad), (0, 0, 0, 0))
+    light.alpha_composite(emoji(char, (item, item), where), (pad, pad))
+    halo = light.getchannel("A").filter(ImageFilter.GaussianBlur(item / 4))
+    glow = Image.new("RGBA", light.size, (255, 230, 140, 0))
+    glow.putalpha(halo.point(lambda a: a * 170 // 255))
+    for k in range(bulbs):
+        t = (k + 0.5) / bulbs
+        x, y = points[round(t * 40)]
+        at = (round(x - item / 2) - pad, round(y - item * 0.2) - pad)
+        picture.alpha_composite(glow, at)
+        picture.alpha_composite(light, at)
+    return picture
+
+
 def tiles(size, fill, fill2, grout, tile):
     """A tiled floor: two tile colours in a checker, grout lines and a soft shine."""
     w, h = size

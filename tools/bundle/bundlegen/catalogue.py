@@ -83,6 +83,16 @@ def _make_wall(r):
                     colour(r.text("trim", "wood"), r.where()), r.text("pattern", ""), r.where())
 
 
+def _make_swatch(r):
+    return art.swatch(_size(r), colour(r.text("fill", "cream"), r.where()), colour(r.text("stripe", "sand"), r.where()),
+                      colour(r.text("trim", "wood"), r.where()), r.text("pattern", ""), r.where())
+
+
+def _make_garland(r):
+    return art.garland(_size(r), r.text("char"), colour(r.text("wire", "walnut"), r.where()), r.integer("bulbs", 5),
+                       r.where())
+
+
 def _make_tiles(r):
     return art.tiles(_size(r), colour(r.text("fill", "paper"), r.where()), colour(r.text("fill2", "sand"), r.where()),
                      colour(r.text("grout", "stone"), r.where()), r.integer("tile", 48))
@@ -154,6 +164,8 @@ MAKERS = {
     "chest": _make_chest,
     "digits": _make_digits,
     "wall": _make_wall,
+    "swatch": _make_swatch,
+    "garland": _make_garland,
     "tiles": _make_tiles,
     "belt": _make_belt,
     "stove": _make_stove,

@@ -104,6 +104,19 @@ TEST_F(GuideLayerTest, TheMaskDarkensAllButTheHole)
     EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(97, 120), 135, 135, 135, 2));
     EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(125, 143), 135, 135, 135, 2));
     screenshot("guide-mask-hole.png");
+
+    // A square hole (a round button's) is a circle a little wider than the button: its
+    // centre and the ends of its axes are clear, the square's corners dark.
+    mask->setHole(engine::Rect(300.0f, 200.0f, 60.0f, 60.0f));
+    draw();
+    for (const engine::Vec2& p : {engine::Vec2(330, 230), engine::Vec2(301, 230), engine::Vec2(330, 259)}) {
+        EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(static_cast<int>(p.x), static_cast<int>(p.y)), 255, 255, 255, 2))
+            << p.x << "," << p.y;
+    }
+    for (const engine::Vec2& p : {engine::Vec2(302, 202), engine::Vec2(358, 258), engine::Vec2(302, 258)}) {
+        EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(static_cast<int>(p.x), static_cast<int>(p.y)), 135, 135, 135, 2))
+            << p.x << "," << p.y;
+    }
 }
 
 TEST_F(GuideLayerTest, EveryTouchIsTakenEvenThroughAClearHole)

@@ -189,6 +189,24 @@ TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
     EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
 }
 
+// A server that holds no avatar or name of the player (a new account) gets the player's
+// own with the first upload, so other players see each one's own avatar.
+TEST_F(UserDataSyncTest, AnAvatarAndNameTheServerLacksAreUploaded)
+{
+    user->setTouXiang(9);
+    user->setName("Ada");
+    logIn(R"({"result":[{"status":1,"message":"","gamedata":{"jinbi":5}}]})");
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"touxiang":9,"name":"Ada"}})");
+
+    // Held by the server, they go only when changed.
+    SetUp();
+    logIn(R"({"result":[{"status":1,"message":"","gamedata":{"touxiang":4,"name":"Bo"}}]})");
+    net.clear();
+    tick(3);
+    EXPECT_EQ(net.count(), 0u);
+}
+
 TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
 {
     store()->setIntegerForKey("jinbi", 500);

@@ -1,0 +1,399 @@
+"""A tour of every screen and pop-up of the game, played online against the test game
+server with a fixed seed, in a few runs. Each screen is written as a PNG, all of them on
+one labelled contact sheet, into the test output (tests/test-output/screen-tour/ of the
+build folder); each is compared, downscaled, with its golden in tests/e2e/tour_golden/,
+and the layout of each frame is checked (layout_rule below).
+
+    python3 tour_screens.py <savlen binary> <source root> <bundle folder>
+
+To rewrite the goldens after an intended change, run it with SAVLEN_REWRITE_GOLDENS=1
+(as the drawing tests) and look at the new contact sheet before committing them.
+
+The script holds no awaits: every step waits a fixed, generous number of frames (the
+server answers in a few), so each screenshot shows the same moment of the same run."""
+import contextlib
+import os
+import sqlite3
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageDraw, ImageFont
+
+from savlen_e2e import Savlen, skip_promotions
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
+from gameserver_process import GameServerProcess  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GOLDEN_DIR = os.path.join(HERE, "tour_golden")
+SEED = "20261215"
+# Goldens are the frames at a fifth of their size; a screen differs from its golden
+# when more than MAX_CHANGED of its pixels differ by more than PIXEL_TOLERANCE in a
+# channel (counters, clocks and dates change a few pixels, a moved panel many).
+GOLDEN_SIZE = (170, 102)
+PIXEL_TOLERANCE = 48
+MAX_CHANGED = 0.03
+DESIGN = (850, 510)
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+
+class Tour:
+    """One run's touch script: taps and screenshots at fixed frames, in order."""
+
+    def __init__(self, start=0):
+        self.t = start
+        self.lines = []
+        self.shots = {}
+
+    def tap(self, target, then=30):
+        """Taps a node (@name) or a design point ("x y"), then waits."""
+        self.lines.append(f"{self.t} tap {target}")
+        self.t += then
+        return self
+
+    def wait(self, frames):
+        self.t += frames
+        return self
+
+    def shot(self, label, settle=40):
+        """After settle frames, the frame's layout report and its screenshot."""
+        self.t += settle
+        self.lines.append(f"{self.t} layout")
+        self.shots[self.t] = label
+        self.t += 2
+        return self
+
+
+# --- the layout check ---------------------------------------------------------------
+LAYOUT_RULE = """\
+A frame's layout report lists its visible widgets in drawing order, each box cut to
+the clipping panels above it. The screen on top starts at the last widget drawn whose
+box covers the whole window and that has a background or takes touches (a screen or a
+modal cover); what lies under it is out of reach and not checked.
+1. Covered button: a button, check box or image of the top screen that takes touches
+   (the map's level stones are images) is covered when a
+   widget drawn after it (a button, an image or a panel with a background; neither a
+   widget inside the button nor one of its ancestors) covers at least a quarter of the
+   button's box and is not itself held inside the button's box (icons and badges drawn
+   on a button stay inside it or cover less).
+2. Text past its box: a text (label, atlas or bitmap-font label) of the top screen runs
+   past its box when it crosses the window's edge by more than 2 points, or when its
+   centre lies inside its parent image or button but it reaches more than 2 points past
+   that parent's left or right side."""
+TOUCHED = ("Button", "CheckBox", "ImageView")
+TEXTS = ("Label", "TextAtlas", "TextBMFont")
+COVERS = ("Button", "ImageView", "Layout", "ScrollView", "ListView", "PageView")
+
+
+class Box:
+    def __init__(self, fields):
+        self.index, self.parent = int(fields[0]), int(fields[1])
+        self.kind, self.name = fields[2], fields[3]
+        self.x, self.y, self.w, self.h = (float(v) for v in fields[4:8])
+        self.flags = fields[8]
+
+    def area(self):
+        return self.w * self.h
+
+    def overlap(self, other):
+        w = min(self.x + self.w, other.x + other.w) - max(self.x, other.x)
+        h = min(self.y + self.h, other.y + other.h) - max(self.y, other.y)
+        return max(0.0, w) * max(0.0, h)
+
+    def inside(self, other, slack=1.0):
+        return (self.x >= other.x - slack and self.y >= other.y - slack and self.x + self.w <= other.x + other.w + slack
+                and self.y + self.h <= other.y + other.h + slack)
+
+    def __repr__(self):
+        return f"{self.kind} {self.name} at {self.x:.0f},{self.y:.0f} {self.w:.0f}x{self.h:.0f}"
+
+
+def layout_reports(stdout):
+    """Every layout report of a run, in order: a list of boxes each."""
+    reports, current = [], None
+    for line in stdout.splitlines():
+        if "layout: " not in line:
+            continue
+        fields = line.split("layout: ", 1)[1].split()
+        if fields[0] == "end":
+            reports.append(current or [])
+            current = None
+        else:
+            current = (current or []) + [Box(fields)]
+    return reports
+
+
+def layout_problems(boxes):
+    by_index = {b.index: b for b in boxes}
+
+    def ancestors(box):
+        seen = set()
+        while box.parent in by_index and box.parent not in seen:
+            seen.add(box.parent)
+            box = by_index[box.parent]
+        return seen
+
+    top = 0
+    for position, box in enumerate(boxes):
+        covers = box.x <= 0.5 and box.y <= 0.5 and box.w >= DESIGN[0] - 1 and box.h >= DESIGN[1] - 1
+        if covers and ("b" in box.flags or "t" in box.flags):
+            top = position
+    shown = boxes[top:]
+    lines = {b.index: ancestors(b) for b in shown}
+    problems = []
+    for position, button in enumerate(shown):
+        if button.kind not in TOUCHED or "t" not in button.flags or button.area() < 1:
+            continue
+        for cover in shown[position + 1:]:
+            if cover.kind not in COVERS or (cover.kind.endswith("Layout") and "b" not in cover.flags):
+                continue
+            if button.index in lines[cover.index] or cover.index in lines[button.index]:
+                continue
+            if cover.inside(button) or cover.overlap(button) < button.area() / 4:
+                continue
+            problems.append(f"{button} is covered by {cover}")
+    for text in shown:
+        if text.kind not in TEXTS:
+            continue
+        if text.x < -2 or text.y < -2 or text.x + text.w > DESIGN[0] + 2 or text.y + text.h > DESIGN[1] + 2:
+            problems.append(f"{text} crosses the window's edge")
+        parent = by_index.get(text.parent)
+        if parent is None or parent.kind not in ("ImageView", "Button"):
+            continue
+        cx, cy = text.x + text.w / 2, text.y + text.h / 2
+        if parent.x <= cx <= parent.x + parent.w and parent.y <= cy <= parent.y + parent.h:
+            if text.x < parent.x - 2 or text.x + text.w > parent.x + parent.w + 2:
+                problems.append(f"{text} runs past its {parent}")
+    return problems
+
+
+# --- pictures -------------------------------------------------------------------------
+def compare_with_golden(label, path, rewrite):
+    """None when the screen matches its golden (or the golden was rewritten), else why."""
+    small = Image.open(path).convert("RGB").resize(GOLDEN_SIZE, Image.BILINEAR)
+    golden_path = os.path.join(GOLDEN_DIR, label + ".png")
+    if rewrite:
+        os.makedirs(GOLDEN_DIR, exist_ok=True)
+        small.save(golden_path, optimize=True)
+        return None
+    if not os.path.exists(golden_path):
+        return f"{label}: no golden {golden_path} (run with SAVLEN_REWRITE_GOLDENS=1)"
+    golden = Image.open(golden_path).convert("RGB")
+    if golden.size != small.size:
+        return f"{label}: golden is {golden.size}, expected {small.size}"
+    a, b = small.tobytes(), golden.tobytes()
+    changed = sum(1 for i in range(0, len(a), 3)
+                  if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > PIXEL_TOLERANCE)
+    share = changed / (GOLDEN_SIZE[0] * GOLDEN_SIZE[1])
+    if share > MAX_CHANGED:
+        return f"{label}: {share:.1%} of the downscaled screen differs from its golden"
+    return None
+
+
+def contact_sheet(entries, path, columns=4, width=340):
+    """entries: (label, png path, problems); a grid of labelled thumbnails."""
+    height = width * DESIGN[1] // DESIGN[0]
+    caption = 22
+    rows = (len(entries) + columns - 1) // columns
+    sheet = Image.new("RGB", (columns * (width + 8) + 8, rows * (height + caption + 8) + 8), (48, 40, 36))
+    draw = ImageDraw.Draw(sheet)
+    font = ImageFont.truetype(FONT, 15) if os.path.exists(FONT) else ImageFont.load_default()
+    for i, (label, png, problems) in enumerate(entries):
+        x = 8 + (i % columns) * (width + 8)
+        y = 8 + (i // columns) * (height + caption + 8)
+        sheet.paste(Image.open(png).convert("RGB").resize((width, height), Image.BILINEAR), (x, y + caption))
+        colour = (255, 120, 100) if problems else (250, 240, 220)
+        draw.text((x + 2, y + 2), f"{i + 1}. {label}" + ("  (!)" if problems else ""), fill=colour, font=font)
+    sheet.save(path)
+
+
+# --- the runs -------------------------------------------------------------------------
+def set_server_values(db, user_id, values):
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        for member, number in values.items():
+            store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', ?, ?) "
+                          "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
+                          (user_id, member, number))
+
+
+def newcomer():
+    """A new player: the announcement, the start screen, its help, the first guide."""
+    t = Tour(0)
+    t.shot("announcement", settle=40)
+    t.tap("@Button_guanbi")
+    t.shot("start", settle=10)
+    t.tap("@Button_bangzhu")
+    t.shot("help_book")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_Kaishi", then=170)
+    t.tap("600 300", then=60)
+    t.shot("guide_highlight", settle=20)
+    return t
+
+
+def to_menu():
+    """A returning player's online start: the announcement closed, start, the menu."""
+    t = Tour(0)
+    t.wait(60).tap("@Button_guanbi").tap("@Button_Kaishi", then=250)
+    return t
+
+
+def menu_screens():
+    t = to_menu()
+    t.shot("menu", settle=10)
+    t.tap("@Button_menu_2").shot("settings")
+    t.tap("@Button_shezhi_guanyu").shot("about")
+    t.tap("@Button_guanyu_guanbi")
+    t.tap("@Button_menu_3").shot("friends", settle=60)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_menu_6").shot("mail_friend_requests", settle=60)
+    for tab, label in ((1, "mail_stamina"), (2, "mail_free_stamina"), (3, "mail_system")):
+        t.tap(f"@Button_youjian{tab}").shot(label, settle=40)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_menu_8").shot("vip")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_menu_11").shot("item_shop")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_ck_011").shot("storehouse")
+    t.tap("@Button_ckdj01").shot("storehouse_items", settle=20)
+    t.tap("@Button_ckzs01").shot("storehouse_decorations", settle=20)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_menu_1").shot("upgrades")
+    t.tap("542 370").shot("upgrade_card", settle=20)
+    t.tap("@Button_fanhui")
+    t.tap("@Button_sc011").shot("garden", settle=60)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_js_011").shot("market", settle=60)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_hd01").shot("activities")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_hd01", then=40)
+    for tile, label in (("245 160", "sign_in"), ("605 160", "slot_machine"), ("605 320", "value_packs"),
+                        ("245 320", "daily_top_up"), ("@Button_hd05", "blessing_tree")):
+        t.tap(tile).shot(label, settle=60)
+        t.tap("@Button_guanbi")
+        t.tap("@Button_hd01", then=40)
+    t.tap("@Button_guanbi")
+    t.tap("@Button_hd03").shot("first_top_up")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_hd04").shot("seven_day_login")
+    t.tap("@Button_guanbi")
+    t.tap("@Button_cdbx01").shot("chests")
+    t.tap("@Button_bxc01").shot("chest_ingredient_draw", settle=100)
+    t.tap("@Button_sclingqu", then=60)
+    t.tap("@Button_bxc02").shot("chest_decoration", settle=20)
+    t.tap("@Button_kaishici", then=30)
+    for _ in range(24):  # the rare cards wait for a tap each
+        t.tap("425 36", then=30)
+    t.shot("chest_ten_draw", settle=60)
+    t.tap("@Button_sllingqu", then=150)
+    t.tap("@Button_guanbi", then=30).tap("@Button_guanbi", then=60)  # the draw's panel, then the chests
+    t.tap("@Button_guanka").shot("level_start")
+    t.tap("@Button_14_quding").shot("level", settle=80)
+    t.tap("@Button_pause").shot("pause")
+    return t
+
+
+def lost_level_screens():
+    """Level 1 played to its end with one pot served: the revive offer, the lost result
+    and the hint back on the menu."""
+    t = to_menu()
+    t.tap("@Button_guanka", then=40)
+    t.tap("@Button_14_quding", then=40)
+    t.tap("@Button_shicai_2", then=10).tap("@Button_shicai_8", then=10).tap("@CheckBox_anniu_1", then=1730)
+    # A touch every 30 s, so the level does not pause itself; 90 s in, it closes, and the
+    # guests still seated leave as their patience runs out.
+    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=4200)
+    t.shot("revive", settle=40)
+    t.tap("@Button_15_guanbi").shot("level_lost", settle=300)
+    t.tap("@Button_14_guanbi").shot("lost_hint", settle=120)
+    return t
+
+
+def stamina_screens():
+    """With no stamina left: the level start asks for more."""
+    t = to_menu()
+    t.tap("@Button_guanka", then=40)
+    t.tap("@Button_14_quding").shot("stamina_shortage")
+    return t
+
+
+def main():
+    game = Savlen.from_argv()
+    rewrite = os.environ.get("SAVLEN_REWRITE_GOLDENS") == "1"
+    out = os.path.join(os.getcwd(), "..", "test-output", "screen-tour")
+    os.makedirs(out, exist_ok=True)
+    for old in os.listdir(out):
+        os.remove(os.path.join(out, old))
+    entries, failures = [], []
+    started = time.time()
+    with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
+        db = os.path.join(folder, "server.sqlite")
+        server = GameServerProcess("--db", db, "--channel-id", "linux01", "--seed", SEED, take_over=True)
+        try:
+            with game.session() as s:
+                for name, tour in (("newcomer", newcomer), ("lost_level", lost_level_screens),
+                                   ("menu", menu_screens), ("stamina", stamina_screens)):
+                    tour = tour()
+                    if name == "lost_level":
+                        past_the_guides(s, server, db)
+                    elif name == "menu":
+                        prepare_returning_player(s, server, db)
+                    elif name == "stamina":
+                        set_server_values(db, int(s.settings()["userID"]), {"tili": 0})
+                    frames = tour.t + 2
+                    shots = {frame: f"shot-{name}-{label}" for frame, label in tour.shots.items()}
+                    run = s.run(frames=frames, script=tour.lines, shots=shots, server=server.base,
+                                args=["--seed", SEED], timeout=600)
+                    with open(os.path.join(out, f"run-{name}.log"), "w", encoding="utf-8") as log:
+                        log.write(run.describe())
+                    if run.returncode != 0:
+                        failures.append(f"run {name} (its log: run-{name}.log): exit {run.returncode}: "
+                                        + run.stderr.strip()[-1000:])
+                    # Assets the screens ask for and the bundle lacks.
+                    failures.extend(f"run {name}: {line}" for line in run.log_lines()
+                                    if "has no movement" in line or "has no widget" in line)
+                    reports = layout_reports(run.stdout)
+                    for k, (frame, label) in enumerate(sorted(tour.shots.items())):
+                        src = run.shots.get(f"shot-{name}-{label}")
+                        if src is None or not os.path.exists(src):
+                            failures.append(f"{label}: no screenshot")
+                            continue
+                        png = os.path.join(out, f"{len(entries) + 1:02d}-{label}.png")
+                        os.replace(src, png)
+                        problems = layout_problems(reports[k]) if k < len(reports) else ["no layout report"]
+                        failures.extend(f"{label}: {p}" for p in problems)
+                        why = compare_with_golden(label, png, rewrite)
+                        if why:
+                            failures.append(why)
+                        entries.append((label, png, problems))
+        finally:
+            server.stop()
+    if rewrite and not failures:
+        kept = {label + ".png" for label, _, _ in entries}
+        for old in set(os.listdir(GOLDEN_DIR)) - kept:
+            os.remove(os.path.join(GOLDEN_DIR, old))
+    contact_sheet(entries, os.path.join(out, "contact-sheet.png"))
+    print(f"tour: {len(entries)} screens in {time.time() - started:.0f} s; pictures in {os.path.abspath(out)}")
+    assert not failures, "\n".join(failures)
+    print("ok")
+
+
+def past_the_guides(session, server, db):
+    """After the newcomer's run: the guides seen, no promotions today."""
+    user_id = int(session.settings()["userID"])
+    guides = {"normalGuide_%d" % n: 1 for n in range(1, 4)}
+    guides.update({"mapGuide_%d" % n: 1 for n in (1, 3, 5, 10)})
+    session.set_integers(guides)
+    skip_promotions(session, server, db, user_id)
+
+
+def prepare_returning_player(session, server, db):
+    """At level 12 with coins, diamonds and full stamina."""
+    user_id = int(session.settings()["userID"])
+    set_server_values(db, user_id, {"level": 12, "zuanshi": 900, "jinbi": 5000, "tili": 30})
+
+
+if __name__ == "__main__":
+    main()
