@@ -612,6 +612,24 @@ TEST_F(PauseLayerTest, DecliningTheReviveDropsTheSignAndOpensTheLoseScreen)
     EXPECT_FALSE(level->getWidgetByName("Panel_huoguo")->isTouchEnabled());
 }
 
+TEST_F(PauseLayerTest, ALostLevelWhoseChestWasEarnedDoesNotAskForThreeStars)
+{
+    for (const int stars : {2, 3}) {
+        SCOPED_TRACE(stars);
+        player->setGuankaXing(3, stars);
+        runLevel(3);
+        level->setIsPause(true);
+        root->showFuhuo(120, 4, 3, 3, 1);
+        play(0.4f);
+        tap("Button_15_guanbi");
+        play(1.0f);
+        GameOverLayer* result = only<GameOverLayer>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getWidgetByName("Label_sanxingkq")->isVisible(), stars < 3);
+        result->removeFromParent();
+    }
+}
+
 } // namespace
 
 // --- The sweep ------------------------------------------------------------------------
