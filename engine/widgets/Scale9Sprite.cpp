@@ -280,7 +280,9 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 }
 
 // Corners keep their size; the middle row and column take what is left. A zero-size
-// centre cell stretches to nothing, and the borders still sit at the edges.
+// centre cell stretches to nothing, and the borders still sit at the edges. Narrower (or
+// lower) than its two borders, the sprite squeezes the borders to fit and shows no
+// centre: nothing is drawn outside its box.
 void Scale9Sprite::updatePositions()
 {
     if (_topLeft == nullptr || _topRight == nullptr || _bottomLeft == nullptr || _bottomRight == nullptr
@@ -289,19 +291,27 @@ void Scale9Sprite::updatePositions()
     }
     const Size size = _contentSize;
     const Size centreSize = _centre->getContentSize();
-    const float sizableWidth = size.width - _topLeft->getContentSize().width - _topRight->getContentSize().width;
-    const float sizableHeight = size.height - _topLeft->getContentSize().height - _bottomRight->getContentSize().height;
+    const float borderWidth = _topLeft->getContentSize().width + _topRight->getContentSize().width;
+    const float borderHeight = _topLeft->getContentSize().height + _bottomRight->getContentSize().height;
+    const float squeezeX = size.width < borderWidth && borderWidth > 0.0f ? std::max(size.width, 0.0f) / borderWidth : 1.0f;
+    const float squeezeY = size.height < borderHeight && borderHeight > 0.0f ? std::max(size.height, 0.0f) / borderHeight : 1.0f;
+    const float sizableWidth = std::max(size.width - borderWidth, 0.0f);
+    const float sizableHeight = std::max(size.height - borderHeight, 0.0f);
     const float horizontalScale = centreSize.width > 0.0f ? sizableWidth / centreSize.width : 0.0f;
     const float verticalScale = centreSize.height > 0.0f ? sizableHeight / centreSize.height : 0.0f;
     const float rescaledWidth = centreSize.width > 0.0f ? centreSize.width * horizontalScale : sizableWidth;
     const float rescaledHeight = centreSize.height > 0.0f ? centreSize.height * verticalScale : sizableHeight;
-    const float leftWidth = _bottomLeft->getContentSize().width;
-    const float bottomHeight = _bottomLeft->getContentSize().height;
+    const float leftWidth = _bottomLeft->getContentSize().width * squeezeX;
+    const float bottomHeight = _bottomLeft->getContentSize().height * squeezeY;
 
     for (Sprite* slice : {_topLeft, _top, _topRight, _left, _centre, _right, _bottomLeft, _bottom, _bottomRight}) {
         if (slice != nullptr) {
             slice->setAnchorPoint(Vec2::ZERO);
         }
+    }
+    for (Sprite* corner : {_topLeft, _topRight, _bottomLeft, _bottomRight}) {
+        corner->setScaleX(squeezeX);
+        corner->setScaleY(squeezeY);
     }
     _centre->setScaleX(horizontalScale);
     _centre->setScaleY(verticalScale);
@@ -311,19 +321,23 @@ void Scale9Sprite::updatePositions()
     _topRight->setPosition(Vec2(leftWidth + rescaledWidth, bottomHeight + rescaledHeight));
     if (_left != nullptr) {
         _left->setPosition(Vec2(0.0f, bottomHeight));
+        _left->setScaleX(squeezeX);
         _left->setScaleY(verticalScale);
     }
     if (_right != nullptr) {
         _right->setPosition(Vec2(leftWidth + rescaledWidth, bottomHeight));
+        _right->setScaleX(squeezeX);
         _right->setScaleY(verticalScale);
     }
     if (_bottom != nullptr) {
         _bottom->setPosition(Vec2(leftWidth, 0.0f));
         _bottom->setScaleX(horizontalScale);
+        _bottom->setScaleY(squeezeY);
     }
     if (_top != nullptr) {
         _top->setPosition(Vec2(leftWidth, bottomHeight + rescaledHeight));
         _top->setScaleX(horizontalScale);
+        _top->setScaleY(squeezeY);
     }
     _centre->setPosition(Vec2(leftWidth, bottomHeight));
 }

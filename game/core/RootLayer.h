@@ -158,7 +158,9 @@ public:
     virtual void showQianDao() = 0;
     virtual void showZhuFuShu() = 0;
     virtual void showChouZuanShi() = 0;
-    virtual void showTiLi() = 0;
+    // The stamina shortage pop-up (the one already shown, if any); null when it could not
+    // be built.
+    virtual engine::Node* showTiLi() = 0;
     virtual void showFriends(engine::Node* from) = 0;
     // The friends pop-up on its add panel (search, nearby players).
     virtual void showFriendsAdd() = 0;

@@ -124,7 +124,8 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
     manyiFen = satisfied * 100;
     bumanyiFen = unsatisfied * 100;
     zongFen = std::max(0, jinbiFen + manyiFen - bumanyiFen);
-    isChongfuSanxing = stars == 3 && oldStars == 3;
+    // The level's chest was earned before: it opens no more and its hint stays away.
+    isChongfuSanxing = oldStars >= 3;
 
     rootWidget = editor::GUIReader::getInstance()->widgetFromJsonFile(won ? kWonLayout : kLostLayout);
     if (rootWidget == nullptr) {

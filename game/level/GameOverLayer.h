@@ -52,8 +52,9 @@ public:
     virtual int getType() const { return type; }
     virtual void setType(int value) { type = value; }
 
-    // Fills the pop-up and starts its flow. The won path passes failKind 0; the lost
-    // path passes 0 for oldStars, stars and staminaReward.
+    // Fills the pop-up and starts its flow. oldStars are the level's stars before this
+    // play (three: its chest was earned already). The won path passes failKind 0; the
+    // lost path passes 0 for stars and staminaReward.
     void initLayer(int oldStars, bool won, int stars, int jinbiFen, int satisfied, int unsatisfied, int guankaId,
         int staminaReward, int failKind);
     // Every button of the pop-up; acts on ENDED.

@@ -16,6 +16,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/level/GameLayer.h"
+#include "game/core/HiddenWhileOpen.h"
 #include "game/core/RootLayer.h"
 #include "game/data/LevelManage.h"
 #include "game/level/PauseLayer.h"
@@ -316,7 +317,10 @@ bool PauseLayer::tooTired()
         return false;
     }
     if (gameScene != nullptr) {
-        gameScene->showTiLi();
+        // The pop-up is smaller than the level start, whose close button and texts would
+        // stick out around it: the level start stays hidden for as long as the pop-up is
+        // open, however it goes.
+        HiddenWhileOpen::attach(gameScene->showTiLi(), rootWidget);
     }
     return true;
 }

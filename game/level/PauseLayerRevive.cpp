@@ -142,7 +142,9 @@ void PauseLayer::declineRevive()
     RootLayer* root = gameScene;
     auto lose = [root, counter, values] {
         if (root != nullptr) {
-            root->showGameOverLose(0, values[0], values[1], values[2], values[3], values[4]);
+            // The stars the level already has: its chest may be earned.
+            const int stars = UserData::getInstance()->getGuankaXing(values[3]);
+            root->showGameOverLose(stars, values[0], values[1], values[2], values[3], values[4]);
         }
         if (counter != nullptr) {
             counter->setTouchEnabled(false);

@@ -179,7 +179,7 @@ public:
     void showQianDao() override;
     void showZhuFuShu() override;
     void showChouZuanShi() override;
-    void showTiLi() override;
+    engine::Node* showTiLi() override;
     HaoYouLayer* showHaoYou(engine::Node* from);
     EmailLayer* showEmail(engine::Node* from);
     // The promotion pop-up: the day's promotions (daily), else the furnishing pack.

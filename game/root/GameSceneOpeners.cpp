@@ -191,12 +191,12 @@ void GameScene::showChouZuanShi()
     open<ChouZuanShi>(this, kZPopup);
 }
 
-void GameScene::showTiLi()
+engine::Node* GameScene::showTiLi()
 {
-    if (getChildByName(kTiLiName) != nullptr) {
-        return; // already shown
+    if (engine::Node* shown = getChildByName(kTiLiName)) {
+        return shown;
     }
-    open<TiLiLayer>(this, kZPopupHigh, kTiLiName);
+    return open<TiLiLayer>(this, kZPopupHigh, kTiLiName);
 }
 
 HaoYouLayer* GameScene::showHaoYou(engine::Node* from)

@@ -35,6 +35,13 @@ GOLDEN_SIZE = (170, 102)
 PIXEL_TOLERANCE = 48
 MAX_CHANGED = 0.03
 DESIGN = (850, 510)
+# Level 1 with a pot every 8 s earns three stars; the chest is open WON_CHEST_SETTLE
+# frames after the last pot, and a lost level's revive offer is up LOST_SETTLE frames
+# after the last touch (both with a margin).
+POTS_FOR_THREE_STARS = 13
+MAIL_CLOSE = "789 464"
+WON_CHEST_SETTLE = 1300
+LOST_SETTLE = 2500
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
@@ -209,12 +216,30 @@ def contact_sheet(entries, path, columns=4, width=340):
 
 
 # --- the runs -------------------------------------------------------------------------
-def set_server_values(db, user_id, values):
+def set_server_values(db, user_id, values, group="gamedata"):
     with contextlib.closing(sqlite3.connect(db)) as store, store:
         for member, number in values.items():
-            store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', ?, ?) "
+            store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
                           "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
-                          (user_id, member, number))
+                          (user_id, group, member, number))
+
+
+def fill_mail_box(server, user_id):
+    """Through the server's own paths: Cara, a friend, asks the player for stamina; Bert
+    asks to be a friend; a redeemed code leaves a system mail."""
+    def register(name):
+        return server.first("user/register.lua", username=name, password="pot4rice1",
+                            mail="c@example.org")["userData"]["userID"]
+
+    cara, bert = register("chefcara"), register("chefbert")
+    assert server.first("user/contact_new.lua", userID=cara, new_contact_userID=user_id)["status"] == 1
+    server.first("user/email.lua", userID=user_id)  # the rows an answer's index counts in
+    assert server.first("user/email_caozuo.lua", userID=user_id, eamil_type="email_jiahaoyou", caozuo="tongyi",
+                        index=0)["status"] == 1
+    server.first("user/email.lua", userID=cara)
+    assert server.first("user/email_fasong.lua", userID=cara, haoyouID=user_id, index=0)["status"] == 1
+    assert server.first("user/contact_new.lua", userID=bert, new_contact_userID=user_id)["status"] == 1
+    assert server.first("user/duihuanma.lua", userID=user_id, duihuama="ZUANSHI50")["status"] == 1
 
 
 def newcomer():
@@ -246,6 +271,8 @@ def menu_screens():
     t.tap("@Button_shezhi_guanyu").shot("about")
     t.tap("@Button_guanyu_guanbi")
     t.tap("@Button_menu_3").shot("friends", settle=60)
+    t.tap("@Button_tjhy").shot("friends_add", settle=60)
+    t.tap("@Button_guanbi_1", then=30)
     t.tap("@Button_guanbi")
     t.tap("@Button_menu_6").shot("mail_friend_requests", settle=60)
     for tab, label in ((1, "mail_stamina"), (2, "mail_free_stamina"), (3, "mail_system")):
@@ -295,16 +322,33 @@ def menu_screens():
     return t
 
 
-def lost_level_screens():
-    """Level 1 played to its end with one pot served: the revive offer, the lost result
-    and the hint back on the menu."""
+def level_screens():
+    """Level 1 played to a three-star win, its recipe book opened on the way: the won
+    result with its chest, then the result itself; level 1's sweep; then level 1 played
+    to its end with one pot served: the revive offer, the lost result (its chest earned
+    already) and the hint back on the menu."""
     t = to_menu()
     t.tap("@Button_guanka", then=40)
+    t.tap("@Button_14_quding", then=60)
+    t.tap("@Button_anniu_4").shot("level_recipe_book", settle=40)
+    t.tap("@Button_guanbi", then=60)
+    # A pot every 8 s with either soup base: every guest who comes is served.
+    for n in range(POTS_FOR_THREE_STARS):
+        t.tap(f"@Button_shicai_{2 - n % 2}", then=20).tap("@Button_shicai_8", then=20)
+        t.tap("@CheckBox_anniu_1", then=440)
+    t.shot("level_won_chest", settle=WON_CHEST_SETTLE)
+    t.tap("@Button_lingqu").shot("level_won", settle=150)
+    # The next level's start opens; level 1's is on its map stone.
+    t.tap("@Button_16_next", then=90).tap("@Button_14_guanbi", then=40)
+    t.tap("@Image_yigk1_0", then=40)
+    t.tap("@Button_14_sd1").shot("sweep", settle=150)
+    t.tap("@Button_13_guanbi", then=60)
+    t.tap("@Image_yigk1_0", then=40)
     t.tap("@Button_14_quding", then=40)
     t.tap("@Button_shicai_2", then=10).tap("@Button_shicai_8", then=10).tap("@CheckBox_anniu_1", then=1730)
     # A touch every 30 s, so the level does not pause itself; 90 s in, it closes, and the
     # guests still seated leave as their patience runs out.
-    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=4200)
+    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=LOST_SETTLE)
     t.shot("revive", settle=40)
     t.tap("@Button_15_guanbi").shot("level_lost", settle=300)
     t.tap("@Button_14_guanbi").shot("lost_hint", settle=120)
@@ -312,10 +356,21 @@ def lost_level_screens():
 
 
 def stamina_screens():
-    """With no stamina left: the level start asks for more."""
+    """With no stamina and no food materials left: the level start asks for stamina; the
+    pop-up's free stamina opens the mail box, with a friend's request, a friend asking
+    for stamina and a system mail in it; a potion bought and drunk leads back to the
+    level start, whose start button finds the food materials missing."""
     t = to_menu()
     t.tap("@Button_guanka", then=40)
     t.tap("@Button_14_quding").shot("stamina_shortage")
+    t.tap("@Button_mfhd01").shot("mail_full_free_stamina", settle=60)
+    for tab, label in ((0, "mail_full_friend_requests"), (1, "mail_full_stamina"), (3, "mail_full_system")):
+        t.tap(f"@Button_youjian{tab}").shot(label, settle=40)
+    # The mail box's own close button (the pop-up beneath has one of the same name).
+    t.tap(MAIL_CLOSE, then=60)
+    t.tap("@Button_tlgm01", then=30).tap("@Button_tlsyd", then=30)
+    t.tap("@Button_tljx01").shot("level_start_again")
+    t.tap("@Button_14_quding").shot("missing_food")
     return t
 
 
@@ -333,15 +388,18 @@ def main():
         server = GameServerProcess("--db", db, "--channel-id", "linux01", "--seed", SEED, take_over=True)
         try:
             with game.session() as s:
-                for name, tour in (("newcomer", newcomer), ("lost_level", lost_level_screens),
+                for name, tour in (("newcomer", newcomer), ("levels", level_screens),
                                    ("menu", menu_screens), ("stamina", stamina_screens)):
                     tour = tour()
-                    if name == "lost_level":
+                    if name == "levels":
                         past_the_guides(s, server, db)
                     elif name == "menu":
                         prepare_returning_player(s, server, db)
                     elif name == "stamina":
-                        set_server_values(db, int(s.settings()["userID"]), {"tili": 0})
+                        user_id = int(s.settings()["userID"])
+                        set_server_values(db, user_id, {"tili": 0})
+                        set_server_values(db, user_id, {str(n): 0 for n in range(3, 13)}, group="cailiao")
+                        fill_mail_box(server, user_id)
                     frames = tour.t + 2
                     shots = {frame: f"shot-{name}-{label}" for frame, label in tour.shots.items()}
                     run = s.run(frames=frames, script=tour.lines, shots=shots, server=server.base,
@@ -384,7 +442,7 @@ def past_the_guides(session, server, db):
     """After the newcomer's run: the guides seen, no promotions today."""
     user_id = int(session.settings()["userID"])
     guides = {"normalGuide_%d" % n: 1 for n in range(1, 4)}
-    guides.update({"mapGuide_%d" % n: 1 for n in (1, 3, 5, 10)})
+    guides.update({"mapGuide_%d" % n: 1 for n in (1, 2, 3, 5, 10)})
     session.set_integers(guides)
     skip_promotions(session, server, db, user_id)
 

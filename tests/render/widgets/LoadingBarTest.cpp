@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 
@@ -180,6 +182,33 @@ TEST_F(LoadingBarTest, NineSliceBarShrinksItsPreferredWidth)
     bar->setScale9Enabled(false);
     EXPECT_TRUE(bar->isIgnoreContentAdaptWithSize());
     EXPECT_EQ(spriteOf(bar)->getTextureRect().size.width, 15.0f);
+}
+
+// A nine-slice bar shorter than its two borders squeezes them into its length: at a
+// low percent nothing is drawn left of the bar's start or past its share.
+TEST_F(LoadingBarTest, NineSliceBarBelowItsBordersStaysWithinItsShare)
+{
+    LoadingBar* bar = place(LoadingBar::create("frame.png"));
+    bar->setCapInsets(Rect(10, 10, 10, 10));
+    bar->setScale9Enabled(true);
+    bar->setContentSize(Size(200, 30));
+    for (const int percent : {1, 4, 9, 10, 30}) {
+        SCOPED_TRACE(percent);
+        bar->setPercent(static_cast<float>(percent));
+        renderScene();
+        const int share = percent * 2;
+        int from = 1000;
+        int to = -1000;
+        for (int x = -40; x < 240; ++x) {
+            if (!rgbNear(pixelAtGL(100 + x, 115), 0, 0, 0, 10)) {
+                from = std::min(from, x);
+                to = std::max(to, x + 1);
+            }
+        }
+        EXPECT_EQ(from, 0) << "the bar starts at its left end";
+        EXPECT_EQ(to, share) << "and ends at its share";
+        EXPECT_TRUE(rgbNear(pixelAtGL(100, 115), 255, 0, 0)) << "its left border shows";
+    }
 }
 
 TEST_F(LoadingBarTest, CloneShowsTheSameBar)

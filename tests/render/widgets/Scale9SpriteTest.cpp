@@ -209,6 +209,34 @@ TEST_F(Scale9SpriteTest, ZeroWidthCentreKeepsTheBordersAtTheEdges)
     EXPECT_TRUE(rgbNear(pixelAtGL(140, 130), 0, 0, 0));
 }
 
+TEST_F(Scale9SpriteTest, SmallerThanItsBordersItSqueezesThemIntoItsBox)
+{
+    struct Case {
+        float width;
+        float height;
+    };
+    // Borders of 10 on each side: 20 x 20 at the least.
+    for (const Case c : {Case{8, 60}, Case{60, 8}, Case{6, 6}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Scale9Sprite* sprite = place(fromFile(), 100, 100);
+        sprite->setPreferredSize(Size(c.width, c.height));
+        renderScene();
+        for (int x = 70; x < 190; ++x) {
+            for (int y = 70; y < 190; ++y) {
+                const bool inside = x >= 100 && x < 100 + c.width && y >= 100 && y < 100 + c.height;
+                if (!inside && !rgbNear(pixelAtGL(x, y), 0, 0, 0)) {
+                    ADD_FAILURE() << "drawn outside its box at " << x << "," << y;
+                    x = y = 1000;
+                }
+            }
+        }
+        // The left border still starts it and the right border ends it.
+        expectCell(100, 100, 0, 2);
+        expectCell(100 + static_cast<int>(c.width) - 1, 100 + static_cast<int>(c.height) - 1, 2, 0);
+        sprite->removeFromParent();
+    }
+}
+
 TEST_F(Scale9SpriteTest, InsetsOutsideTheImageAreClampedAndLogged)
 {
     Scale9Sprite* sprite = place(fromFile(Rect(20, 20, 20, 20)), 100, 100);

@@ -189,6 +189,42 @@ TEST_F(GameOverLayerTest, ALostLevelCountsItsLinesBanksTheTotalAndGivesAProp)
     EXPECT_FALSE(shown("AtlasLabel_vipjiacheng"));
 }
 
+// The three-star hint and the chest beside the stars follow the stars the level had
+// before this play: a chest earned already is dimmed and asks for nothing, won or lost.
+TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
+{
+    struct Case {
+        bool won;
+        int oldStars;
+        int stars;
+        bool hint;
+        bool bright;
+    };
+    const Case cases[] = {
+        {false, 0, 0, true, true},
+        {false, 2, 0, true, true},
+        {false, 3, 0, false, false},
+        {true, 1, 2, true, true},
+        {true, 3, 2, false, false},
+        {true, 3, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.won ? "won" : "lost") + " with " + std::to_string(c.oldStars) + " stars before");
+        if (c.won) {
+            root->showGameOverWin(c.oldStars, c.stars, 500, 4, 1, 3, 2);
+        } else {
+            root->showGameOverLose(c.oldStars, 120, 0, 2, 3, 1);
+        }
+        ASSERT_NE(result(), nullptr);
+        EXPECT_EQ(shown("Label_sanxingkq"), c.hint);
+        const auto* chest = dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"));
+        ASSERT_NE(chest, nullptr);
+        EXPECT_EQ(chest->isBright(), c.bright);
+        EXPECT_FALSE(chest->getSelectedState() && !c.won) << "a lost level's chest carries no tick";
+        result()->removeFromParent();
+    }
+}
+
 TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
 {
     const int tili = player->getTili();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@
 #include "game/level/GameOverLayer.h"
 #include "game/core/GameRandom.h"
 #include "game/screens/shop/GuangGaoLayer.h"
+#include "game/screens/social/EmailLayer.h"
 #include "game/data/LevelManage.h"
 #include "game/level/PauseLayer.h"
 #include "game/core/PromptBubble.h"
+#include "game/core/ShopTools.h"
+#include "game/core/GameTools.h"
 #include "game/screens/shop/ShopScene.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/core/Sound.h"
@@ -285,6 +289,90 @@ TEST_F(PauseLayerTest, TheStartButtonPaysStaminaOnceOrOpensTheStaminaPopUp)
     EXPECT_EQ(level->levelData.guanka_id, 1);
 }
 
+// The stamina pop-up is smaller than the level start beneath it, whose close button and
+// texts would stick out around it: the level start is hidden while it is open and shown
+// again however it goes.
+TEST_F(PauseLayerTest, TheStaminaPopUpHidesTheLevelStartUntilItGoesWhicheverWay)
+{
+    const auto levelStartShown = [this] {
+        return shown("Button_14_quding") != nullptr && shown("Button_14_guanbi") != nullptr;
+    };
+    const auto tapIn = [this](engine::Node* under, const std::string& name) {
+        Widget* widget = under != nullptr ? shownUnder(under, name) : nullptr;
+        ASSERT_NE(widget, nullptr) << name << " is not on screen";
+        tapWidget(widget);
+    };
+    struct WayOut {
+        std::string name;
+        std::function<void(TiLiLayer*)> leave;
+    };
+    const WayOut ways[] = {
+        {"its close button", [&](TiLiLayer* popUp) { tapIn(popUp, "Button_guanbi"); }},
+        {"continue after buying and drinking the large potion",
+            [&](TiLiLayer* popUp) {
+                setDiamonds(TiLiLayer::kLargePrice);
+                player->addDaoju(TiLiLayer::kLargeItem, -player->getDaoju(TiLiLayer::kLargeItem));
+                GameTools::setIntForKey(ShopTools::allowanceKey(TiLiLayer::kLargeItem).c_str(), 1);
+                Widget* large = shownUnder(popUp, "Image_tljm02");
+                tapIn(large, "Button_tlgm01");
+                ASSERT_EQ(player->getZuanshi(), 0) << "bought";
+                tapIn(large, "Button_tlsyd");
+                ASSERT_EQ(player->getTili(), 4 + TiLiLayer::kLargeStamina);
+                play(0.1f); // the next frame lights the continue button
+                tapIn(popUp, "Button_tljx01");
+            }},
+        {"the free stamina's mail box, then its close button",
+            [&](TiLiLayer* popUp) {
+                tapIn(shownUnder(popUp, "Image_tljm01"), "Button_mfhd01");
+                play(0.5f);
+                ASSERT_NE(only<EmailLayer>(), nullptr);
+                EXPECT_FALSE(levelStartShown()) << "still hidden under the mail box";
+                tapIn(only<EmailLayer>(), "Button_guanbi");
+                play(0.5f);
+                EXPECT_EQ(only<EmailLayer>(), nullptr);
+                EXPECT_FALSE(levelStartShown()) << "still hidden back on the pop-up";
+                tapIn(popUp, "Button_guanbi");
+            }},
+        {"taken away by another screen", [](TiLiLayer* popUp) { popUp->removeFromParent(); }},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        setStamina(4);
+        root->showGuankaInfo(1);
+        play(0.4f);
+        ASSERT_TRUE(levelStartShown());
+        tap("Button_14_quding");
+        TiLiLayer* popUp = only<TiLiLayer>();
+        ASSERT_NE(popUp, nullptr);
+        play(0.4f);
+        EXPECT_FALSE(levelStartShown()) << "no second close button beside the pop-up's";
+        EXPECT_TRUE(pause->isVisible()) << "the level start is still the screen beneath";
+        if (way.name == ways[0].name) {
+            drawScene("stamina-pop-up-alone.png");
+        }
+        way.leave(popUp);
+        play(0.1f);
+        EXPECT_EQ(only<TiLiLayer>(), nullptr);
+        EXPECT_TRUE(levelStartShown());
+        EXPECT_EQ(pause->getCurLayer(), 14);
+    }
+}
+
+TEST_F(PauseLayerTest, TheLevelStartUnderTheStaminaPopUpIsShownAgainWhenTheRootLayerGoes)
+{
+    setStamina(4);
+    root->showGuankaInfo(1);
+    play(0.4f);
+    tap("Button_14_quding");
+    ASSERT_NE(only<TiLiLayer>(), nullptr);
+    Widget* layout = pause->getRootWidget();
+    ASSERT_FALSE(layout->isVisible());
+    engine::RefHold held(layout);
+    root->removeFromParent(); // the pause layer and the pop-up go with it
+    root = nullptr;
+    EXPECT_TRUE(layout->isVisible());
+}
+
 TEST_F(PauseLayerTest, ShortFoodMaterialsOpenTheMissingPanelInRowsOfFive)
 {
     // A level with more than five side materials, all at the threshold.
@@ -522,6 +610,24 @@ TEST_F(PauseLayerTest, DecliningTheReviveDropsTheSignAndOpensTheLoseScreen)
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(resulttest::figures(result), "won 0 stars 0 served 120 happy 400 unhappy 300 level 3 stamina -");
     EXPECT_FALSE(level->getWidgetByName("Panel_huoguo")->isTouchEnabled());
+}
+
+TEST_F(PauseLayerTest, ALostLevelWhoseChestWasEarnedDoesNotAskForThreeStars)
+{
+    for (const int stars : {2, 3}) {
+        SCOPED_TRACE(stars);
+        player->setGuankaXing(3, stars);
+        runLevel(3);
+        level->setIsPause(true);
+        root->showFuhuo(120, 4, 3, 3, 1);
+        play(0.4f);
+        tap("Button_15_guanbi");
+        play(1.0f);
+        GameOverLayer* result = only<GameOverLayer>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getWidgetByName("Label_sanxingkq")->isVisible(), stars < 3);
+        result->removeFromParent();
+    }
 }
 
 } // namespace

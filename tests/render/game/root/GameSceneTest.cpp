@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/widgets/RichElementText.h"
 #include "engine/widgets/RichText.h"
+#include "engine/widgets/Widget.h"
 #include "game/screens/start/BeginLayer.h"
 #include "game/core/DengDaiLayer.h"
 #include "game/level/GameLayer.h"
@@ -250,6 +251,27 @@ TEST_F(GameSceneTest, TheMenuShowsTheLostLevelHintUnlessAGuideRuns)
     EXPECT_FALSE(dialogue->isVisible()) << "no hint pending: the dialogue stays hidden";
     EXPECT_EQ(root->getGameMenu()->getParent(), root);
     EXPECT_EQ(children<GameMenu>().size(), 1u);
+}
+
+// The lost-level hint asks before the map goes on: a tap beside its box reaches no
+// button of the menu beneath until it is closed.
+TEST_F(GameSceneTest, TheLostLevelHintTakesTheMenusTouchesUntilItIsClosed)
+{
+    loadToMenu();
+    UserData::getInstance()->setShibaiTishi(true);
+    root->showGameMenu();
+    YinDaoLayer* dialogue = root->getYinDaoLayer();
+    ASSERT_TRUE(dialogue->isVisible());
+    advance(0.0f);
+    auto* start = dynamic_cast<engine::ui::Widget*>(find(root->getGameMenu(), "Button_guanka"));
+    ASSERT_NE(start, nullptr);
+    tapCentre(start);
+    EXPECT_FALSE(root->getPauseLayer()->isVisible()) << "the level start stays closed under the hint";
+    tapCentre(dynamic_cast<engine::ui::Widget*>(find(dialogue, "Button_3_guanbi")));
+    advance(0.1f);
+    EXPECT_FALSE(dialogue->isVisible());
+    tapCentre(start);
+    EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the menu takes the tap again";
 }
 
 TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
