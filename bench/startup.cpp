@@ -138,7 +138,6 @@ int runGame(const std::string& resources, const std::string& data)
     AppController::Options shell;
     shell.headless = true;
     shell.frames = kFrameLimit;
-    shell.screenshotFrame = -1;
     shell.inputScript = script;
     AppController controller(shell);
     const int status = controller.run(*game);

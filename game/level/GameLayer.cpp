@@ -92,9 +92,8 @@ GameLayer::GameLayer() = default;
 
 GameLayer::~GameLayer()
 {
-    GuideManage* guide = GuideManage::peekInstance();
-    if (guide != nullptr && guide->getGameLayer() == this) {
-        guide->setGameLayer(nullptr);
+    if (GuideManage* guide = GuideManage::peekInstance()) {
+        guide->forgetGameLayer(this);
     }
 }
 
