@@ -18,6 +18,7 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/level/GameOverLayer.h"
+#include "game/core/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/tutorial/ChestGuide.h"
 #include "game/tutorial/GardenGuides.h"
@@ -366,6 +367,12 @@ void GameScene::loadStep(int step)
             gameLayer->setVisible(false);
             gameLayer->setIsPause(true);
         } else {
+            if (levelDue.arrival == 0) {
+                // The game's draws start from the level seed here, as they always did at
+                // the first loading: a run with a fixed seed draws the same whenever the
+                // play layer itself is built.
+                seedGameRandomAtLevelStart();
+            }
             markDue(levelDue);
         }
         NetManage::getInstance()->sendMessageID(kQiandaoPath, "qiandao_id=1",

@@ -14,6 +14,9 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/level/GameOverLayer.h"
+#include "engine/editor-data/Armature.h"
+#include "game/core/ActionManage.h"
+#include "game/core/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/screens/menu/GongGaoLayer.h"
 #include "game/tutorial/GuideManage.h"
@@ -107,6 +110,15 @@ TEST_F(GameSceneTest, TheDueScreensFollowTheMenuOneAFrame)
         root->loadStep(step);
         EXPECT_TRUE(children<GameLayer>().empty()) << "step " << step;
         EXPECT_TRUE(children<PauseLayer>().empty()) << "step " << step;
+        if (step == 6) {
+            // What the steps make without the play layer is whole: the effect pools hold
+            // the dialogue's figures (which step 7 takes) with their bones.
+            for (int figure = 1; figure <= 4; ++figure) {
+                const editor::Armature* armature = ActionManage::getInstance()->getRenwuArmature(figure);
+                ASSERT_NE(armature, nullptr) << figure;
+                EXPECT_FALSE(armature->getBoneDic().empty()) << figure;
+            }
+        }
         advance(1.0f / 60.0f);
     }
     auto menuShown = [this] {
@@ -179,6 +191,30 @@ TEST_F(GameSceneTest, ADueScreenIsBuiltWhenAskedForBeforeTheMenu)
     ShopScene* shop = root->getShopScene();
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(root->getShopScene(), shop) << "built once";
+}
+
+// A run with a fixed seed draws from the level seed from loading step 1 on, as when the
+// play layer was built there, and building the layer later leaves the draws alone.
+TEST_F(GameSceneTest, TheFirstLoadingStepStartsTheDrawsFromTheLevelSeed)
+{
+    struct FixedSeed {
+        FixedSeed() { setFixedGameSeed(true, 77); }
+        ~FixedSeed() { setFixedGameSeed(false, 0); }
+    } fixed;
+    setGameRandom(nullptr);
+    seedGameRandom(77);
+    const int first = gameRand();
+    const int second = gameRand();
+    seedGameRandom(5); // whatever the run drew before the loading
+    gameRand();
+
+    root->loadStep(1);
+    EXPECT_EQ(gameRand(), first);
+    GameLayer* level = root->getGameLayer();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(gameRand(), second) << "building the play layer drew or seeded";
+    level->resetLevel();
+    EXPECT_EQ(gameRand(), first) << "a level starts from the seed";
 }
 
 // A screen built after its step still draws and takes touches where its step put it:
