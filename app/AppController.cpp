@@ -11,6 +11,7 @@
 
 #include "app/SceneTouchTargets.h"
 #include "app/TouchMarker.h"
+#include "engine/audio/ios/SndAudioManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
@@ -97,6 +98,9 @@ bool AppController::launch(engine::Application& application)
     if (const hostkit::StoreWrapper* wrapper = storeWrapper()) {
         wrapper->applicationDidFinishLaunching({{"application", this}});
     }
+    // The audio device and its context come up on their own thread while the GL driver
+    // loads; the first sound waits for them if it comes sooner.
+    audio::SndAudioManager::initAsynchronously(audio::SndAudioManager::kDefaultMode);
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
     std::unique_ptr<hostkit::GLSurface> surface =
         _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);

@@ -138,7 +138,6 @@ int runGame(const std::string& resources, const std::string& data)
     AppController::Options shell;
     shell.headless = true;
     shell.frames = kFrameLimit;
-    shell.screenshotFrame = -1;
     shell.inputScript = script;
     AppController controller(shell);
     const int status = controller.run(*game);
@@ -245,6 +244,31 @@ Run spawnSide(const std::string& side, const std::string& resources)
     return run;
 }
 
+// The first three fields of /proc/loadavg: the load over 1, 5 and 15 minutes.
+std::string loadAverage()
+{
+    char text[64] = {};
+    if (std::FILE* in = std::fopen("/proc/loadavg", "r")) {
+        if (std::fgets(text, sizeof text, in) == nullptr) {
+            text[0] = '\0';
+        }
+        std::fclose(in);
+    }
+    std::string load = text;
+    size_t fields = 0;
+    for (size_t at = 0; at < load.size(); ++at) {
+        if (load[at] == ' ' && ++fields == 3) {
+            return load.substr(0, at);
+        }
+    }
+    return load.empty() ? "unknown" : load;
+}
+
+double best(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty()) {
@@ -275,7 +299,7 @@ void printMark(const char* side, const std::vector<Run>& runs, const char* name)
         return;
     }
     std::printf("  %-5s %-12s median %8.1f ms  best %8.1f ms\n", side, name, median(values),
-        *std::min_element(values.begin(), values.end()));
+        best(values));
 }
 
 } // namespace
@@ -309,6 +333,7 @@ int main(int argc, char** argv)
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string loadBefore = loadAverage();
     std::vector<Run> game;
     std::vector<Run> sdl;
     for (int round = 0; round < rounds; ++round) {
@@ -319,8 +344,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("startup: headless, offline, fresh data, %d rounds (game and SDL2 program alternating); "
-                "milliseconds after the spawn\n",
-        rounds);
+                "milliseconds after the spawn; load average %s before, %s after\n",
+        rounds, loadBefore.c_str(), loadAverage().c_str());
     for (const char* name : {"main", "first-frame", "title", "menu"}) {
         printMark("game", game, name);
     }
@@ -344,6 +369,9 @@ int main(int argc, char** argv)
             entered, first - entered, title - first, menu - title);
         std::printf("ratio game menu / sdl2 first frame: %.2f\n", menu / peer);
         std::printf("ratio game title / sdl2 first frame: %.2f\n", title / peer);
+        // Best against best: less of the load other processes put on a shared machine.
+        std::printf("ratio game menu / sdl2 first frame, best of each: %.2f\n",
+            best(markOf(game, "menu")) / best(markOf(sdl, "first-frame")));
     }
     return 0;
 }

@@ -83,9 +83,9 @@ bool AudioPlayer::setUp(std::unique_ptr<AudioFileDecoder> decoder)
     if (!_device) {
         return false;
     }
-    _context = alcCreateContext(_device.get(), nullptr);
+    _context = AudioDevice::musicContext(_device);
     if (_context == nullptr) {
-        hostkit::log("hostkit: no OpenAL context for music %s (error 0x%x)", _path.c_str(), alcGetError(_device.get()));
+        hostkit::log("hostkit: no OpenAL context for music %s", _path.c_str());
         return false;
     }
     _decoder = std::move(decoder);
@@ -132,7 +132,7 @@ AudioPlayer::~AudioPlayer()
         alDeleteBuffers(kBufferCount, _buffers);
         alGetError();
     }
-    alcDestroyContext(_context);
+    // The context is the device's: it goes when the device closes.
 }
 
 void AudioPlayer::run()

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/EaseIn.h"
@@ -27,6 +28,8 @@ const char* const kFigure = "rwdongzuo";
 const char* const kCoinFlying = "djinbi_fei";
 const char* const kCoinCollected = "dxiushoujinbi";
 const char* const kCoinName = "armature_feijinbi";
+const char* const kArmatureFiles[] = {
+    "animation/dqita.ExportJson", "animation/dbaoxiang.ExportJson", "animation/rwdongzuo.ExportJson"};
 
 const float kShrinkDelay = 0.3f;
 const float kShrinkSeconds = 0.3f;
@@ -49,6 +52,11 @@ void ActionManage::initArmatures()
 {
     for (Pool* pool : {&_jinbi, &_jinbi2, &_qita, &_baoxiang, &_renwu}) {
         pool->clear();
+    }
+    // The pools' own armature files: no screen has to have loaded them first.
+    editor::ArmatureDataManager* armatures = editor::ArmatureDataManager::getInstance();
+    for (const char* file : kArmatureFiles) {
+        armatures->addArmatureFileInfo(file);
     }
     append(_jinbi, kEffects, kCoins, kCoinFlying, kCoinName);
     append(_jinbi2, kEffects, kCoins, kCoinFlying, kCoinName);

@@ -104,7 +104,8 @@ public:
     virtual void hideGameMenu() = 0;
     virtual void backToBegin() = 0;
     virtual void startMapGuide() = 0;
-    // A run-long or remembered screen while it exists (the tutorial drives them), else null.
+    // A run-long or remembered screen while it exists (the tutorial drives them), else null;
+    // the play layer and the pause menu are built here when their loading step has run.
     enum class Screen { Start, Menu, Pause, Level, Dialogue, Upgrades, Garden };
     virtual engine::Node* screen(Screen which) = 0;
     // The main menu asks for the seven-day state again and refreshes its badge.

@@ -92,9 +92,8 @@ GameLayer::GameLayer() = default;
 
 GameLayer::~GameLayer()
 {
-    GuideManage* guide = GuideManage::peekInstance();
-    if (guide != nullptr && guide->getGameLayer() == this) {
-        guide->setGameLayer(nullptr);
+    if (GuideManage* guide = GuideManage::peekInstance()) {
+        guide->forgetGameLayer(this);
     }
 }
 
@@ -121,7 +120,7 @@ bool GameLayer::init()
         hintPointer->getAnimation()->play("dzhishi");
         hintPointer->setVisible(false);
     }
-    resetLevel();
+    clearBoard();
     updateZhuangShi();
     GuideManage::getInstance()->setGameLayer(this);
     if (Widget* banner = seek("Image_tsgk")) {
@@ -213,12 +212,17 @@ void GameLayer::removeCountdownWarning()
 
 void GameLayer::resetLevel()
 {
+    seedGameRandomAtLevelStart();
+    clearBoard();
+}
+
+void GameLayer::clearBoard()
+{
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GameLayer::updateGame));
     spawnTime = 0.0f;
     clearSeats();
     clearCounters();
     activeGuests.clear();
-    seedGameRandomAtLevelStart();
     levelData = LevelManage::getInstance()->getLevelData(1);
     UserData* player = UserData::getInstance();
     beltSpeed = beltSpeedFor(player->getChuju(2), player->getChujuJieduan(2));

@@ -76,8 +76,11 @@ public:
     virtual bool getIsPause() const { return isPause; }
     virtual void setIsPause(bool pause) { isPause = pause; }
 
-    // Clears the board for a new level and schedules the frame.
+    // A new level: the level seed (seedGameRandomAtLevelStart), then clearBoard.
     void resetLevel();
+    // Clears the board for a new level and schedules the frame; leaves the game's draws
+    // alone (the layer's own building calls it, whenever that comes).
+    void clearBoard();
     // Loads the level; called right after resetLevel.
     void setLevelData(const LevelData& level);
     // Shows the seats and the level's food-material buttons, and refreshes the HUD.

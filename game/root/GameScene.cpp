@@ -18,6 +18,7 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/level/GameOverLayer.h"
+#include "game/core/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/tutorial/ChestGuide.h"
 #include "game/tutorial/GardenGuides.h"
@@ -228,6 +229,111 @@ ShenmiLayer* GameScene::getShenmi()
     return shenmi.get(this);
 }
 
+GameLayer* GameScene::getGameLayer()
+{
+    buildGameLayer();
+    return gameLayer;
+}
+
+PauseLayer* GameScene::getPauseLayer()
+{
+    buildPauseLayer();
+    return pauseLayer;
+}
+
+ShopScene* GameScene::getShopScene()
+{
+    buildShop();
+    return shop;
+}
+
+void GameScene::buildGameLayer()
+{
+    if (gameLayer != nullptr) {
+        levelDue.due = false;
+    }
+    if (!levelDue.due || levelDue.building) {
+        return;
+    }
+    levelDue.building = true;
+    GameLayer* level = GameLayer::create();
+    levelDue.building = false;
+    levelDue.due = false;
+    if (level == nullptr) {
+        engine::log("GameScene: the play layer could not be built");
+        return;
+    }
+    gameLayer = level;
+    gameLayer->setSavedPosition(engine::Vec2::ZERO);
+    gameLayer->setTouchEnabled(false);
+    addChild(gameLayer, kZGameLayer);
+    if (levelDue.arrival != 0) {
+        gameLayer->setOrderOfArrival(levelDue.arrival);
+    }
+    gameLayer->setVisible(false);
+    gameLayer->setIsPause(true);
+}
+
+void GameScene::buildPauseLayer()
+{
+    if (pauseLayer != nullptr) {
+        pauseDue.due = false;
+    }
+    if (!pauseDue.due || pauseDue.building) {
+        return;
+    }
+    GameLayer* level = getGameLayer(); // the pause menu drives it: built first, as before
+    pauseDue.building = true;
+    PauseLayer* pause = PauseLayer::create();
+    pauseDue.building = false;
+    pauseDue.due = false;
+    if (pause == nullptr) {
+        engine::log("GameScene: the pause menu could not be built");
+        return;
+    }
+    pauseLayer = pause;
+    pauseLayer->setGameScene(this);
+    pauseLayer->setGameLayer(level);
+    pauseLayer->setVisible(false);
+    addChild(pauseLayer, kZPause);
+    if (pauseDue.arrival != 0) {
+        pauseLayer->setOrderOfArrival(pauseDue.arrival);
+    }
+}
+
+void GameScene::buildShop()
+{
+    if (shop != nullptr) {
+        shopDue.due = false;
+    }
+    if (!shopDue.due || shopDue.building) {
+        return;
+    }
+    shopDue.building = true;
+    shop = ShopScene::create();
+    shopDue.building = false;
+    shopDue.due = false;
+    if (shop == nullptr) {
+        engine::log("GameScene: the shop could not be built");
+        return;
+    }
+    shop->retain();
+}
+
+void GameScene::warmUp(float)
+{
+    if (levelDue.due) {
+        buildGameLayer();
+    } else if (pauseDue.due) {
+        buildPauseLayer();
+    } else if (shopDue.due) {
+        buildShop();
+    }
+    if (!anyDue()) {
+        unschedule(static_cast<engine::SEL_SCHEDULE>(&GameScene::warmUp));
+    }
+}
+
 void GameScene::clearBeginLayer()
 {
     beginLayer.reset();
@@ -257,24 +363,24 @@ void GameScene::loadStep(int step)
                 head->setVisible(true);
             }
         }
-        if (gameLayer == nullptr && (gameLayer = GameLayer::create()) != nullptr) {
-            gameLayer->setSavedPosition(engine::Vec2::ZERO);
-            gameLayer->setTouchEnabled(false);
-            addChild(gameLayer, kZGameLayer);
-        }
         if (gameLayer != nullptr) {
             gameLayer->setVisible(false);
             gameLayer->setIsPause(true);
+        } else {
+            if (levelDue.arrival == 0) {
+                // The game's draws start from the level seed here, as they always did at
+                // the first loading: a run with a fixed seed draws the same whenever the
+                // play layer itself is built.
+                seedGameRandomAtLevelStart();
+            }
+            markDue(levelDue);
         }
         NetManage::getInstance()->sendMessageID(kQiandaoPath, "qiandao_id=1",
             _liveness.guard([this](NetState state, engine::__String* text) { onQiandaoResponse(state, text); }));
         break;
     case 2:
-        if (pauseLayer == nullptr && (pauseLayer = PauseLayer::create()) != nullptr) {
-            pauseLayer->setGameScene(this);
-            pauseLayer->setGameLayer(gameLayer);
-            pauseLayer->setVisible(false);
-            addChild(pauseLayer, kZPause);
+        if (pauseLayer == nullptr) {
+            markDue(pauseDue);
         }
         break;
     case 5:
@@ -295,8 +401,8 @@ void GameScene::loadStep(int step)
         break;
     case 8:
         // One shop for the run: loading again after a return to the start keeps it.
-        if (shop == nullptr && (shop = ShopScene::create()) != nullptr) {
-            shop->retain();
+        if (shop == nullptr) {
+            markDue(shopDue);
         }
         break;
     case 9:
@@ -315,6 +421,16 @@ void GameScene::loadStep(int step)
         break;
     default:
         break;
+    }
+}
+
+void GameScene::markDue(Deferred& screen)
+{
+    screen.due = true;
+    // Its place among siblings of the same z order is that of its step, as when it was
+    // built there.
+    if (screen.arrival == 0) {
+        screen.arrival = nextOrderOfArrival();
     }
 }
 
@@ -344,40 +460,41 @@ void GameScene::pauseGameLayer(bool pause)
 
 void GameScene::startGuanka()
 {
-    if (pauseLayer != nullptr) {
-        pauseLayer->restartGuanKa();
+    if (PauseLayer* pause = getPauseLayer()) {
+        pause->restartGuanKa();
     }
 }
 
 void GameScene::resetGameLayer()
 {
-    if (gameLayer != nullptr) {
-        gameLayer->resetGame();
+    if (GameLayer* level = getGameLayer()) {
+        level->resetGame();
     }
 }
 
 void GameScene::continueGame()
 {
-    if (gameLayer != nullptr) {
-        gameLayer->fuhuo();
-        gameLayer->setIsPause(false);
+    if (GameLayer* level = getGameLayer()) {
+        level->fuhuo();
+        level->setIsPause(false);
     }
 }
 
 void GameScene::setGuideNpcId(int dish)
 {
-    if (gameLayer != nullptr) {
-        gameLayer->scriptedDish = dish;
+    if (GameLayer* level = getGameLayer()) {
+        level->scriptedDish = dish;
     }
 }
 
 void GameScene::setGuideNpcArg(int guest)
 {
-    if (gameLayer != nullptr) {
-        gameLayer->scriptedGuest = guest;
+    if (GameLayer* level = getGameLayer()) {
+        level->scriptedGuest = guest;
     }
 }
 
+// A due play layer not built yet would be hidden and paused: the answers hold for it.
 bool GameScene::getGameLayerState() const
 {
     return gameLayer == nullptr || gameLayer->getIsPause();
@@ -390,20 +507,21 @@ bool GameScene::isGameLayerVisible() const
 
 void GameScene::refreshZhuangxiu()
 {
-    if (gameLayer != nullptr) {
-        gameLayer->updateZhuangShi();
+    if (GameLayer* level = getGameLayer()) {
+        level->updateZhuangShi();
     }
 }
 
 void GameScene::refreshZuanshi()
 {
-    setText(gameLayer, "AtlasLabel_zhuanshi1_4", format("%d", UserData::getInstance()->getZuanshi()));
+    setText(getGameLayer(), "AtlasLabel_zhuanshi1_4", format("%d", UserData::getInstance()->getZuanshi()));
 }
 
 void GameScene::refreshDaoju()
 {
+    GameLayer* level = getGameLayer();
     for (int number = 1; number <= GameLayer::kPropButtons; ++number) {
-        engine::Node* button = findNamed(gameLayer, format("Button_daoju0%d", number));
+        engine::Node* button = findNamed(level, format("Button_daoju0%d", number));
         if (button == nullptr) {
             continue;
         }
@@ -417,7 +535,7 @@ void GameScene::refreshDaoju()
 
 bool GameScene::openPausePanel(int panel)
 {
-    if (pauseLayer == nullptr) {
+    if (getPauseLayer() == nullptr) {
         // Before loading step 2 there is no pause menu to open.
         engine::log("GameScene: panel %d asked for before the pause menu exists", panel);
         return false;
@@ -483,6 +601,10 @@ void GameScene::showGameMenu()
     GuideManage::getInstance()->resetGuide();
     hideYinDao();
     startMapGuide();
+    // The screens due from the loading follow, one a frame, after this frame is shown.
+    if (anyDue() && !isScheduled(static_cast<engine::SEL_SCHEDULE>(&GameScene::warmUp))) {
+        schedule(static_cast<engine::SEL_SCHEDULE>(&GameScene::warmUp));
+    }
     if (gameMenu != nullptr && gameMenu->getParent() == nullptr) {
         addChild(gameMenu, kZMenu);
     }

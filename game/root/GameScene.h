@@ -47,10 +47,15 @@ class ZhuangYuanLayer;
 class ZhuFuShu;
 
 // The one layer under the running scene, kept for the whole run. It builds the start
-// screen, creates the run-long screens over nine loading steps, switches between the main
+// screen, readies the run-long screens over nine loading steps, switches between the main
 // menu and a level, opens every other screen at its fixed z order, shows the waiting
 // overlay and the prompt bubble (at most one a second), and runs the stamina timer and
 // the game clock.
+//
+// The play layer, the pause menu and the shop are due from their loading steps (1, 2 and
+// 8) but built later, so the main menu shows sooner: one a frame once the menu has shown,
+// or at once when anything asks for one that is due. Each takes the drawing order it
+// would have had when built at its step.
 //
 // Screens it only remembers (the recipe book, the upgrade screen, the garden, the
 // mystery market, the start screen, the waiting overlay) count as gone once they have
@@ -74,10 +79,12 @@ public:
     // Accessors.
     virtual YinDaoLayer* getYinDaoLayer() const { return yinDaoLayer; }
     virtual void setYinDaoLayer(YinDaoLayer* layer) { yinDaoLayer = layer; }
-    PauseLayer* getPauseLayer() const { return pauseLayer; }
-    GameLayer* getGameLayer() const { return gameLayer; }
+    // The play layer, the pause menu and the shop: built here when due and not built yet;
+    // null before their loading step.
+    PauseLayer* getPauseLayer();
+    GameLayer* getGameLayer();
+    ShopScene* getShopScene();
     GameMenu* getGameMenu() const { return gameMenu; }
-    ShopScene* getShopScene() const { return shop; }
     // The remembered screens, each while it is open (a child of this layer).
     BeginLayer* getBeginLayer();
     DengDaiLayer* getDengDai();
@@ -200,7 +207,22 @@ public:
     static engine::Scene* createGameScene();
 
 private:
+    // A run-long screen between its loading step and its building.
+    struct Deferred {
+        bool due = false;      // its loading step ran and it was not built since
+        bool building = false; // its init runs: asking for it now gives null
+        int arrival = 0;       // the drawing order reserved at its step; 0 for none
+    };
+
     void hookServices();
+    // Builds the deferred screen when it is due; one attempt each time it falls due.
+    void buildGameLayer();
+    void buildPauseLayer();
+    void buildShop();
+    void markDue(Deferred& screen);
+    // Builds the next due screen, one a frame; stops when none is left.
+    void warmUp(float dt);
+    bool anyDue() const { return levelDue.due || pauseDue.due || shopDue.due; }
     void keepNewMenu();
     // Shows the pause menu on that panel; false before the pause menu exists.
     bool openPausePanel(int panel);
@@ -243,5 +265,8 @@ private:
     ChildScreen<ShenmiLayer> shenmi;
     engine::Vec2 dialoguePosition;
     std::array<bool, kActivityFlags> activityFlags{};
+    Deferred levelDue;
+    Deferred pauseDue;
+    Deferred shopDue;
     Liveness _liveness; // the sign-in reply is dropped once the root layer is gone
 };

@@ -121,7 +121,7 @@ void GameScene::showShenmi()
 void GameScene::showShopScene(engine::Node* from)
 {
     savePopPosition(from);
-    if (shop == nullptr && (shop = ShopScene::create()) != nullptr) {
+    if (getShopScene() == nullptr && (shop = ShopScene::create()) != nullptr) {
         shop->retain();
     }
     if (shop == nullptr) {
@@ -335,9 +335,9 @@ engine::Node* GameScene::screen(Screen which)
     case Screen::Menu:
         return gameMenu;
     case Screen::Pause:
-        return pauseLayer;
+        return getPauseLayer();
     case Screen::Level:
-        return gameLayer;
+        return getGameLayer();
     case Screen::Dialogue:
         return yinDaoLayer;
     case Screen::Upgrades:

@@ -36,6 +36,21 @@ GuideManage::~GuideManage()
     }
 }
 
+GameLayer* GuideManage::getGameLayer() const
+{
+    if (gameLayer == nullptr && gameScene != nullptr) {
+        gameScene->screen(RootLayer::Screen::Level); // a layer built now registers itself here
+    }
+    return gameLayer;
+}
+
+void GuideManage::forgetGameLayer(const GameLayer* layer)
+{
+    if (gameLayer == layer) {
+        gameLayer = nullptr;
+    }
+}
+
 engine::Scheduler* GuideManage::scheduler()
 {
     // Kept, so the driver's end never has to reach (or make) a Director.

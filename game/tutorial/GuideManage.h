@@ -55,8 +55,11 @@ public:
     virtual int getShiCaiId() const { return shiCaiId; }
     virtual void setShiCaiId(int id) { shiCaiId = id; }
     virtual int getGuideId() const { return guideId; }
-    virtual GameLayer* getGameLayer() const { return gameLayer; }
+    // The play layer; the root layer builds it here when it is due and not built yet.
+    virtual GameLayer* getGameLayer() const;
     virtual void setGameLayer(GameLayer* layer) { gameLayer = layer; }
+    // Forgets the layer when it is the one held (as it goes); never builds one.
+    void forgetGameLayer(const GameLayer* layer);
     virtual RootLayer* getGameScene() const { return gameScene; }
     virtual void setGameScene(RootLayer* scene) { gameScene = scene; }
     int getSubStep() const { return subStep; }

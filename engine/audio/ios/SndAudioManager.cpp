@@ -13,6 +13,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TimerTargetSelector.h"
 #include "engine/director/Director.h"
+#include "hostkit/AudioDevice.h"
 #include "hostkit/AudioSession.h"
 #include "hostkit/NotificationCenter.h"
 
@@ -139,6 +140,11 @@ bool SndAudioManager::init(int mode)
     setMode(mode);
     _soundEngine = new SndSoundEngine();
     _soundEngine->init();
+    if (_soundEngine->functioning()) {
+        // Music's context too, so that after an asynchronous start the first music does
+        // not wait for it.
+        hostkit::AudioDevice::musicContext(hostkit::AudioDevice::acquire());
+    }
     for (int channel = 0; channel < kChannelCount; ++channel) {
         _audioSourceChannels[channel] = SndLongAudioSource::create();
     }

@@ -10,6 +10,7 @@
 #include "engine/audio/ios/SndTypes.h"
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
+#include "hostkit/AudioDevice.h"
 #include "hostkit/AudioPlayer.h"
 #include "hostkit/AudioSession.h"
 #include "hostkit/NotificationCenter.h"
@@ -105,6 +106,38 @@ TEST_F(BackgroundMusicTest, TheSameFileRestartsAndAnotherReplacesThePlayer)
     EXPECT_NE(player()->path().find("other.mp3"), std::string::npos);
     EXPECT_EQ(music()->audioSourceFilePath(), resources.file("other.mp3"));
     EXPECT_TRUE(facade()->isBackgroundMusicPlaying());
+}
+
+// Every music player plays on one context of the device: two play at once, one going
+// leaves the other playing, and the context goes when the device closes.
+TEST_F(BackgroundMusicTest, MusicPlayersShareOneContextThatGoesWithTheDevice)
+{
+    std::shared_ptr<ALCdevice> device = hostkit::AudioDevice::acquire();
+    ASSERT_TRUE(device);
+    ALCcontext* context = hostkit::AudioDevice::musicContext(device);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(hostkit::AudioDevice::musicContext(device), context);
+    EXPECT_EQ(hostkit::AudioDevice::musicContext(nullptr), nullptr);
+
+    std::unique_ptr<hostkit::AudioPlayer> first = hostkit::AudioPlayer::open(resources.file("beijing2.mp3"));
+    std::unique_ptr<hostkit::AudioPlayer> second = hostkit::AudioPlayer::open(resources.file("other.mp3"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    first->setNumberOfLoops(-1);
+    second->setNumberOfLoops(-1);
+    ASSERT_TRUE(first->play());
+    ASSERT_TRUE(second->play());
+    ASSERT_TRUE(waitFor([&] { return first->currentTime() > 0.05 && second->currentTime() > 0.05; },
+        std::chrono::milliseconds(2000)));
+    first.reset();
+    const double at = second->currentTime();
+    EXPECT_TRUE(waitFor([&] { return second->currentTime() > at + 0.05; }, std::chrono::milliseconds(2000)))
+        << "the other player goes on";
+    EXPECT_EQ(hostkit::AudioDevice::musicContext(device), context);
+
+    second.reset();
+    device.reset(); // the last holder: the device closes, and its music context with it
+    EXPECT_EQ(alcGetContextsDevice(context), nullptr);
 }
 
 TEST_F(BackgroundMusicTest, MusicVolumeIsClampedAndKeptWhileMuted)

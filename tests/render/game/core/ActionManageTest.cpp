@@ -89,7 +89,11 @@ TEST_F(ActionManageTest, ThePoolsHoldTheirArmaturesByIndex)
     ASSERT_NE(effects->getRenwuArmature(0), nullptr);
     EXPECT_EQ(dataName(effects->getRenwuArmature(0)), "dqita");
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_NE(effects->getRenwuArmature(i), nullptr) << i;
+        ASSERT_NE(effects->getRenwuArmature(i), nullptr) << i;
+        // Nothing but the pools themselves loaded the figures' file: an armature made
+        // before it was loaded would have no bones.
+        EXPECT_EQ(dataName(effects->getRenwuArmature(i)), "rwdongzuo") << i;
+        EXPECT_FALSE(effects->getRenwuArmature(i)->getBoneDic().empty()) << i;
     }
     EXPECT_EQ(seen.size(), 17u);
 

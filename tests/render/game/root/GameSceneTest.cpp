@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/level/GameOverLayer.h"
+#include "engine/editor-data/Armature.h"
+#include "game/core/ActionManage.h"
+#include "game/core/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/screens/menu/GongGaoLayer.h"
 #include "game/tutorial/GuideManage.h"
@@ -47,13 +51,14 @@ TEST_F(GameSceneTest, StartsOnTheStartScreenWithThePlayerLoaded)
     EXPECT_EQ(root->getGameMenu(), nullptr);
 }
 
-TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
+TEST_F(GameSceneTest, TheNineStepsReadyTheRunLongScreensAndHandOverToTheMenu)
 {
     root->loadStep(0);
     root->loadStep(10);
     EXPECT_EQ(root->getChildrenCount(), 1u) << "steps outside 1 to 9 do nothing";
 
     runLoadingSteps();
+    advance(1.0f / 60.0f, 3); // the screens the steps made due follow the menu
     GameLayer* level = only<GameLayer>();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->getLocalZOrder(), 2);
@@ -96,6 +101,147 @@ TEST_F(GameSceneTest, TheNineStepsBuildTheRunLongScreensAndHandOverToTheMenu)
     EXPECT_EQ(root->getDengDai(), nullptr);
     EXPECT_EQ(UserData::getInstance()->qiandaoState, 1);
     drawScene("root-layer-menu.png");
+}
+
+// Steps 1, 2 and 8 only make the play layer, the pause menu and the shop due: none is
+// built before the menu has shown; then they come one a frame.
+TEST_F(GameSceneTest, TheDueScreensFollowTheMenuOneAFrame)
+{
+    for (int step = 1; step <= 9; ++step) {
+        root->loadStep(step);
+        EXPECT_TRUE(children<GameLayer>().empty()) << "step " << step;
+        EXPECT_TRUE(children<PauseLayer>().empty()) << "step " << step;
+        if (step == 6) {
+            // What the steps make without the play layer is whole: the effect pools hold
+            // the dialogue's figures (which step 7 takes) with their bones.
+            for (int figure = 1; figure <= 4; ++figure) {
+                const editor::Armature* armature = ActionManage::getInstance()->getRenwuArmature(figure);
+                ASSERT_NE(armature, nullptr) << figure;
+                EXPECT_FALSE(armature->getBoneDic().empty()) << figure;
+            }
+        }
+        advance(1.0f / 60.0f);
+    }
+    auto menuShown = [this] {
+        const GameMenu* menu = only<GameMenu>();
+        return menu != nullptr && menu->isVisible();
+    };
+    auto built = [this] { return children<GameLayer>().size() + children<PauseLayer>().size(); };
+    for (int frame = 0; frame < 600 && !menuShown(); ++frame) {
+        ASSERT_EQ(built(), 0u) << "frame " << frame << " before the menu";
+        advance(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(menuShown());
+    EXPECT_EQ(built(), 0u) << "the menu's first frame builds nothing more";
+
+    size_t before = 0;
+    for (int frame = 0; frame < 10 && before < 2; ++frame) {
+        advance(1.0f / 60.0f);
+        EXPECT_LE(built(), before + 1) << "at most one screen a frame";
+        before = built();
+    }
+    GameLayer* level = only<GameLayer>();
+    PauseLayer* pause = only<PauseLayer>();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getGameLayer(), level);
+    EXPECT_EQ(GuideManage::getInstance()->getGameLayer(), level);
+    advance(1.0f / 60.0f, 3);
+    ShopScene* shop = root->getShopScene();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getParent(), nullptr) << "the shop is kept, not shown";
+    EXPECT_EQ(root->getGameLayer(), level);
+    EXPECT_EQ(root->getPauseLayer(), pause);
+    EXPECT_EQ(children<GameLayer>().size(), 1u);
+    EXPECT_EQ(children<PauseLayer>().size(), 1u);
+}
+
+// Whatever asks for a due screen before the menu gets it at once, built as its step
+// would have built it; before its step there is none.
+TEST_F(GameSceneTest, ADueScreenIsBuiltWhenAskedForBeforeTheMenu)
+{
+    EXPECT_EQ(root->getGameLayer(), nullptr) << "before step 1";
+    EXPECT_EQ(GuideManage::getInstance()->getGameLayer(), nullptr) << "before step 1";
+    EXPECT_EQ(root->screen(RootLayer::Screen::Pause), nullptr) << "before step 2";
+    EXPECT_EQ(root->getShopScene(), nullptr) << "before step 8";
+    EXPECT_TRUE(children<GameLayer>().empty());
+
+    root->loadStep(1);
+    EXPECT_TRUE(children<GameLayer>().empty()) << "due, not built";
+    GameLayer* level = GuideManage::getInstance()->getGameLayer();
+    ASSERT_NE(level, nullptr) << "the tutorial asked for it";
+    EXPECT_EQ(only<GameLayer>(), level);
+    EXPECT_EQ(level->getLocalZOrder(), 2);
+    EXPECT_FALSE(level->isVisible());
+    EXPECT_TRUE(level->getIsPause());
+    EXPECT_EQ(root->getGameLayer(), level);
+
+    root->loadStep(2);
+    EXPECT_TRUE(children<PauseLayer>().empty()) << "due, not built";
+    root->showGuankaInfo(3);
+    PauseLayer* pause = only<PauseLayer>();
+    ASSERT_NE(pause, nullptr) << "the level start opened it";
+    EXPECT_TRUE(pause->isVisible());
+    EXPECT_EQ(pause->getCurLayer(), 14);
+    EXPECT_EQ(pause->getGameScene(), root);
+    EXPECT_EQ(pause->getGameLayer(), level);
+    EXPECT_EQ(root->screen(RootLayer::Screen::Pause), pause);
+    EXPECT_EQ(children<GameLayer>().size(), 1u);
+
+    root->loadStep(8);
+    ShopScene* shop = root->getShopScene();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(root->getShopScene(), shop) << "built once";
+}
+
+// A run with a fixed seed draws from the level seed from loading step 1 on, as when the
+// play layer was built there, and building the layer later leaves the draws alone.
+TEST_F(GameSceneTest, TheFirstLoadingStepStartsTheDrawsFromTheLevelSeed)
+{
+    struct FixedSeed {
+        FixedSeed() { setFixedGameSeed(true, 77); }
+        ~FixedSeed() { setFixedGameSeed(false, 0); }
+    } fixed;
+    setGameRandom(nullptr);
+    seedGameRandom(77);
+    const int first = gameRand();
+    const int second = gameRand();
+    seedGameRandom(5); // whatever the run drew before the loading
+    gameRand();
+
+    root->loadStep(1);
+    EXPECT_EQ(gameRand(), first);
+    GameLayer* level = root->getGameLayer();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(gameRand(), second) << "building the play layer drew or seeded";
+    level->resetLevel();
+    EXPECT_EQ(gameRand(), first) << "a level starts from the seed";
+}
+
+// A screen built after its step still draws and takes touches where its step put it:
+// under what opened at its z order since.
+TEST_F(GameSceneTest, AScreenBuiltLateKeepsThePlaceOfItsStep)
+{
+    root->loadStep(1);
+    root->loadStep(2);
+    engine::Node* announcement = engine::Node::create();
+    root->addChild(announcement, RootLayer::kZGongGao);
+    engine::Node* popup = engine::Node::create();
+    root->addChild(popup, RootLayer::kZPopup);
+    ASSERT_EQ(RootLayer::kZGongGao, RootLayer::kZGameLayer);
+    ASSERT_EQ(RootLayer::kZPopup, RootLayer::kZPause);
+
+    PauseLayer* pause = root->getPauseLayer();
+    GameLayer* level = root->getGameLayer();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(level, nullptr);
+    root->sortAllChildren();
+    const auto& nodes = root->getChildren();
+    auto place = [&nodes](const engine::Node* node) {
+        return std::find(nodes.begin(), nodes.end(), node) - nodes.begin();
+    };
+    EXPECT_LT(place(level), place(announcement));
+    EXPECT_LT(place(pause), place(popup));
 }
 
 TEST_F(GameSceneTest, BackToTheStartStopsTheLevelAndLoadingAgainKeepsOneOfEachScreen)
