@@ -100,6 +100,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
 
     auto* image = new Image();
+    image->setPrefersBGRA(Texture2D::prefersBGRAImages());
     Texture2D* texture = nullptr;
     if (image->initWithImageFile(fullPath)) {
         texture = new Texture2D();
@@ -173,6 +174,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     const bool firstForPath = _pendingPaths[fullPath]++ == 0;
     if (firstForPath && FileUtils::getInstance()->isAbsolutePath(fullPath)) {
         request->image = new Image();
+        request->image->setPrefersBGRA(Texture2D::prefersBGRAImages());
     }
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);
