@@ -32,6 +32,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Widget.h"
 #include "hostkit/Bundle.h"
+#include "hostkit/HeapSettings.h"
 #include "hostkit/SdlGLSurface.h"
 
 namespace {
@@ -104,6 +105,8 @@ void forgetSheets()
 
 int main(int argc, char** argv)
 {
+    // The heap as the game sets it: freed sheets' blocks are not faulted in again.
+    hostkit::applyHeapSettings();
     Options options = parseOptions(argc, argv);
     if (options.file.empty()) {
         options.file = largestLayout(options.resources);

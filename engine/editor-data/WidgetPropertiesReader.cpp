@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
@@ -130,14 +132,16 @@ void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
 void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
 {
     const int count = dic()->getArrayCount(document, "textures");
+    std::vector<std::string> sheets;
     for (int i = 0; i < count; ++i) {
         const char* sheet = dic()->getStringValueFromArray(document, "textures", i, nullptr);
         if (sheet == nullptr || *sheet == '\0') {
             engine::log("GUIReader: %s: \"textures\" entry %d is no file name; skipped", _fileName.c_str(), i);
             continue;
         }
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
+        sheets.push_back(_filePath + sheet);
     }
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
 }
 
 void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const

@@ -171,6 +171,30 @@ TEST_F(TextureCacheTest, AnImageInBGRAOrderUploadsAsRGBAOrIsPutBack)
     EXPECT_EQ(drawAndRead(texture.get(), 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 136, 136}));
 }
 
+TEST_F(TextureCacheTest, SeveralFilesAtOnceGiveWhatEachAloneGives)
+{
+    Texture2D* cachedBefore = _cache->addImage("green.png");
+    ASSERT_NE(cachedBefore, nullptr);
+    const std::vector<Texture2D*> textures =
+        _cache->addImages({"red.png", "green.png", "missing.png", "red.png", "broken.png", "icon.png", ""});
+    ASSERT_EQ(textures.size(), 7u);
+    ASSERT_NE(textures[0], nullptr);
+    EXPECT_EQ(textures[1], cachedBefore);
+    EXPECT_EQ(textures[2], nullptr);
+    EXPECT_EQ(textures[3], textures[0]);
+    EXPECT_EQ(textures[4], nullptr);
+    ASSERT_NE(textures[5], nullptr);
+    EXPECT_EQ(textures[6], nullptr);
+    // Cached as addImage caches them: once, under the full path, the cache's reference only.
+    EXPECT_EQ(_cache->addImage("red.png"), textures[0]);
+    EXPECT_EQ(_cache->getTextureForKey(full("icon.pvr.txz")), textures[5]);
+    EXPECT_EQ(textures[0]->getReferenceCount(), 1u);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 3>");
+    textures[0]->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(textures[0], 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+    EXPECT_TRUE(_cache->addImages({}).empty());
+}
+
 TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)
 {
     Texture2D* icon = _cache->addImage("icon.png");
