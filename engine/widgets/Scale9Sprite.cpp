@@ -332,6 +332,10 @@ void Scale9Sprite::updatePositions()
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets)
 {
+    // The slices already cut for these insets stay.
+    if (_spritesGenerated && _scale9Image != nullptr && capInsets.equals(_capInsets)) {
+        return;
+    }
     const Size size = _contentSize;
     updateWithBatchNode(_scale9Image, _spriteRect, _spriteFrameRotated, capInsets);
     setContentSize(size);
