@@ -402,6 +402,13 @@ void Scale9Sprite::setColor(const Color3B& color)
     Node::setColor(color);
 }
 
+void Scale9Sprite::cascadeToNewChild(Node* child)
+{
+    if (_scale9Image != nullptr) {
+        Node::cascadeToNewChild(child);
+    }
+}
+
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor)
 {
     if (_scale9Image == nullptr) {
