@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,8 @@
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
@@ -83,6 +86,7 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
         engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
         return nullptr;
     }
+    loadPictureFiles(tree);
     Widget* root = widgetFromJsonDictionary(tree);
     if (root == nullptr) {
         engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
@@ -127,6 +131,42 @@ void WidgetPropertiesReader::addChildren(Widget* widget, const rapidjson::Value&
 void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
 {
     addChildToParent(parent, child);
+}
+
+void WidgetPropertiesReader::loadPictureFiles(const rapidjson::Value& tree) const
+{
+    std::vector<std::string> paths;
+    collectPictureFiles(tree, paths);
+    engine::TextureCache::getInstance()->addImages(paths);
+}
+
+void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, std::vector<std::string>& paths) const
+{
+    // The entries widgets load as textures; other entries (a panel's background image,
+    // a bitmap font) may go unused and are left to their widgets.
+    static const char* const kPictureKeys[] = {"fileNameData", "normalData", "pressedData", "disabledData",
+        "textureData", "charMapFileData"};
+    const rapidjson::Value& options = dic()->getSubDictionary(node, "options");
+    for (const char* key : kPictureKeys) {
+        const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
+        const char* name = dic()->getStringValue(entry, "path", nullptr);
+        if (name == nullptr || *name == '\0' || dic()->getIntValue(entry, "resourceType", -1) != 0) {
+            continue;
+        }
+        // A missing file is left to its widget, which reports it once.
+        std::string path = _filePath + name;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()
+            && engine::FileUtils::getInstance()->isFileExist(path)) {
+            paths.push_back(std::move(path));
+        }
+    }
+    const rapidjson::Value& children = dic()->getSubDictionary(node, "children");
+    if (!children.IsArray()) {
+        return;
+    }
+    for (const rapidjson::Value& child : children.GetArray()) {
+        collectPictureFiles(child, paths);
+    }
 }
 
 void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
