@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -150,35 +153,9 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
         images.back()->setPrefersBGRA(Texture2D::prefersBGRAImages());
     }
 
-    std::vector<char> decoded(pending.size(), 0);
-    std::atomic<size_t> next{0};
-    const auto decodeSome = [&pending, &images, &decoded, &next] {
-        for (size_t i = next++; i < pending.size(); i = next++) {
-            decoded[i] = images[i]->initWithImageFileThreadSafe(pending[i]) ? 1 : 0;
-        }
-    };
-    // This thread decodes too; a few helpers at most, fewer on a small machine.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min({pending.size() > 0 ? pending.size() - 1 : 0, kDecodeHelpers, cores - 1});
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(decodeSome);
-        } catch (const std::system_error& error) {
-            log("TextureCache: no decoding thread (%s); decoding on this one", error.what());
-            break;
-        }
-    }
-    decodeSome();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    for (size_t i = 0; i < pending.size(); ++i) {
-        if (decoded[i] != 0) {
-            uploadImage(images[i], pending[i]);
-        }
-        images[i]->release();
+    decodeAndUpload(pending, images);
+    for (Image* image : images) {
+        image->release();
     }
 
     std::vector<Texture2D*> textures;
@@ -188,6 +165,70 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
         textures.push_back(cached != _textures.end() ? cached->second : nullptr);
     }
     return textures;
+}
+
+void TextureCache::decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images)
+{
+    const size_t count = fullPaths.size();
+    std::vector<char> decoded(count, 0);
+    std::atomic<size_t> next{0};
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+    std::deque<size_t> done;
+    // Decodes the next image nobody has taken; false when none is left.
+    const auto decodeOne = [&] {
+        const size_t i = next++;
+        if (i >= count) {
+            return false;
+        }
+        const bool ok = images[i]->initWithImageFileThreadSafe(fullPaths[i]);
+        {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            decoded[i] = ok ? 1 : 0;
+            done.push_back(i);
+        }
+        doneCondition.notify_one();
+        return true;
+    };
+    const auto decodeAll = [&decodeOne] {
+        while (decodeOne()) {
+        }
+    };
+    // A few helpers at most, fewer on a small machine.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min({count > 0 ? count - 1 : 0, kDecodeHelpers, cores - 1});
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(decodeAll);
+        } catch (const std::system_error& error) {
+            log("TextureCache: no decoding thread (%s); decoding on this one", error.what());
+            break;
+        }
+    }
+    // This thread uploads each image once it is decoded (GL belongs to it), and decodes
+    // while nothing waits for an upload.
+    for (size_t uploaded = 0; uploaded < count;) {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (done.empty() && next.load() < count) {
+            lock.unlock();
+            decodeOne();
+            continue;
+        }
+        doneCondition.wait(lock, [&done] { return !done.empty(); });
+        const size_t i = done.front();
+        done.pop_front();
+        const bool ok = decoded[i] != 0;
+        lock.unlock();
+        if (ok) {
+            uploadImage(images[i], fullPaths[i]);
+        }
+        ++uploaded;
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)

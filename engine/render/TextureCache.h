@@ -101,6 +101,9 @@ private:
     static std::string fullPathOf(const std::string& path);
     // Uploads a decoded image and caches its texture under the full path.
     Texture2D* uploadImage(Image* image, const std::string& fullPath);
+    // Decodes the files into the images on a few threads, this one included, and
+    // uploads each here as soon as it is decoded.
+    void decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images);
 
     void loadImage();
     void finishRequest();
