@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,36 +137,53 @@ void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
 void WidgetPropertiesReader::loadPictureFiles(const rapidjson::Value& tree) const
 {
     std::vector<std::string> paths;
-    collectPictureFiles(tree, paths);
+    collectPictureFiles(tree, 0, paths);
     engine::TextureCache::getInstance()->addImages(paths);
 }
 
-void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, std::vector<std::string>& paths) const
+void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, int depth,
+    std::vector<std::string>& paths) const
 {
-    // The entries widgets load as textures; other entries (a panel's background image,
-    // a bitmap font) may go unused and are left to their widgets.
-    static const char* const kPictureKeys[] = {"fileNameData", "normalData", "pressedData", "disabledData",
-        "textureData", "charMapFileData"};
+    // The entries each class loads as textures; other entries (a bitmap font's file, a
+    // panel's background image) may be no picture or go unused, and are left to their
+    // widgets.
+    struct PictureEntries {
+        const char* className;
+        const char* keys[3];
+    };
+    static const PictureEntries kPictureEntries[] = {
+        {"ImageView", {"fileNameData", nullptr, nullptr}},
+        {"Button", {"normalData", "pressedData", "disabledData"}},
+        {"LoadingBar", {"textureData", nullptr, nullptr}},
+        {"LabelAtlas", {"charMapFileData", nullptr, nullptr}},
+    };
+    const char* className = dic()->getStringValue(node, "classname", "");
     const rapidjson::Value& options = dic()->getSubDictionary(node, "options");
-    for (const char* key : kPictureKeys) {
-        const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
-        const char* name = dic()->getStringValue(entry, "path", nullptr);
-        if (name == nullptr || *name == '\0' || dic()->getIntValue(entry, "resourceType", -1) != 0) {
+    for (const PictureEntries& entries : kPictureEntries) {
+        if (std::strcmp(entries.className, className) != 0) {
             continue;
         }
-        // A missing file is left to its widget, which reports it once.
-        std::string path = _filePath + name;
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()
-            && engine::FileUtils::getInstance()->isFileExist(path)) {
-            paths.push_back(std::move(path));
+        for (const char* key : entries.keys) {
+            const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
+            const char* name = key != nullptr ? dic()->getStringValue(entry, "path", nullptr) : nullptr;
+            if (name == nullptr || *name == '\0' || dic()->getIntValue(entry, "resourceType", -1) != 0) {
+                continue;
+            }
+            // A missing file is left to its widget, which reports it once.
+            std::string path = _filePath + name;
+            if (std::find(paths.begin(), paths.end(), path) == paths.end()
+                && engine::FileUtils::getInstance()->isFileExist(path)) {
+                paths.push_back(std::move(path));
+            }
         }
     }
+    // No deeper than the widgets themselves are made.
     const rapidjson::Value& children = dic()->getSubDictionary(node, "children");
-    if (!children.IsArray()) {
+    if (!children.IsArray() || depth + 1 >= kMaxTreeDepth) {
         return;
     }
     for (const rapidjson::Value& child : children.GetArray()) {
-        collectPictureFiles(child, paths);
+        collectPictureFiles(child, depth + 1, paths);
     }
 }
 

@@ -87,7 +87,7 @@ protected:
     // side by side before the widgets are made, which then find them cached.
     void loadPictureFiles(const rapidjson::Value& tree) const;
     // Adds the node's picture files and its children's to the list, once each.
-    void collectPictureFiles(const rapidjson::Value& node, std::vector<std::string>& paths) const;
+    void collectPictureFiles(const rapidjson::Value& node, int depth, std::vector<std::string>& paths) const;
 
     std::string _filePath;
     std::string _fileName; // for log lines

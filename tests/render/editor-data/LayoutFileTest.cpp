@@ -76,9 +76,11 @@ TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
 TEST_F(LayoutFileTest, PictureFilesAreCachedBeforeTheWidgetsAndAMissingOneIsReportedOnce)
 {
     // Two image views share a picture, a button takes two, a third view names a file
-    // that is not there and a fourth a sprite frame.
+    // that is not there and a fourth a sprite frame; a bitmap-font text names its font
+    // file under the same key as a view's picture.
     writePng("ui/one.png", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255));
     writePng("ui/two.png", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    writeText("ui/font.fnt", "info face=\"F\" size=8\n");
     writeText("ui/p.ExportJson", R"({"version": "1.5.0.0", "textures": [],
         "widgetTree": {"classname": "Panel", "options": {"name": "root"}, "children": [
           {"classname": "ImageView", "options": {"name": "a", "fileNameData": {"path": "one.png", "resourceType": 0}},
@@ -87,7 +89,8 @@ TEST_F(LayoutFileTest, PictureFilesAreCachedBeforeTheWidgetsAndAMissingOneIsRepo
           {"classname": "Button", "options": {"name": "c", "normalData": {"path": "two.png", "resourceType": 0},
             "pressedData": {"path": "one.png", "resourceType": 0}}},
           {"classname": "ImageView", "options": {"name": "d", "fileNameData": {"path": "gone.png", "resourceType": 0}}},
-          {"classname": "ImageView", "options": {"name": "e", "fileNameData": {"path": "two.png", "resourceType": 1}}}
+          {"classname": "ImageView", "options": {"name": "e", "fileNameData": {"path": "two.png", "resourceType": 1}}},
+          {"classname": "LabelBMFont", "options": {"name": "f", "fileNameData": {"path": "font.fnt", "resourceType": 0}}}
         ]}})");
 
     testsupport::LogCapture log;
@@ -108,6 +111,7 @@ TEST_F(LayoutFileTest, PictureFilesAreCachedBeforeTheWidgetsAndAMissingOneIsRepo
     }
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(log.contains("image ui/gone.png could not be loaded"));
+    EXPECT_FALSE(log.contains("font.fnt: unknown image format"));
 }
 
 class BundleLayoutTest : public LayoutFileTest {
