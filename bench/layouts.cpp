@@ -5,7 +5,9 @@
 // alternating runs of ten so the load of a shared machine falls on all alike. Reports
 // ms per load of each kind, ms per parse and the ratios. Freeing each tree is timed apart.
 //
-//   bench_layouts [--loads N] [--resources DIR] [--file NAME]
+//   bench_layouts [--loads N] [--resources DIR] [--file NAME] [--only cold|cached|parse]
+//
+// --only runs that kind alone (for a profiler); no ratios are printed then.
 //
 // Needs a GLES2 context for the sheets' textures (run with EGL_PLATFORM=surfaceless or
 // SDL's offscreen driver, which it asks for by default).
@@ -30,6 +32,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Widget.h"
 #include "hostkit/Bundle.h"
+#include "hostkit/HeapSettings.h"
 #include "hostkit/SdlGLSurface.h"
 
 namespace {
@@ -41,6 +44,7 @@ struct Options {
     int loads = 100;
     std::string resources = ENGINE_BUNDLE_RESOURCES;
     std::string file; // the largest layout when empty
+    std::string only; // every kind when empty
 };
 
 Options parseOptions(int argc, char** argv)
@@ -54,6 +58,8 @@ Options parseOptions(int argc, char** argv)
             options.resources = argv[i + 1];
         } else if (key == "--file") {
             options.file = argv[i + 1];
+        } else if (key == "--only") {
+            options.only = argv[i + 1];
         } else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
         }
@@ -99,6 +105,8 @@ void forgetSheets()
 
 int main(int argc, char** argv)
 {
+    // The heap as the game sets it: freed sheets' blocks are not faulted in again.
+    hostkit::applyHeapSettings();
     Options options = parseOptions(argc, argv);
     if (options.file.empty()) {
         options.file = largestLayout(options.resources);
@@ -139,6 +147,7 @@ int main(int argc, char** argv)
     Clock::duration freeTime{};
     Clock::duration parseTime{};
     size_t parsedMembers = 0;
+    const auto runs = [&options](const char* kind) { return options.only.empty() || options.only == kind; };
     const auto timedLoad = [reader, &options, &freeTime](Clock::duration& into) {
         const Clock::time_point start = Clock::now();
         engine::ui::Widget* root = reader->widgetFromJsonFile(options.file.c_str());
@@ -150,21 +159,21 @@ int main(int argc, char** argv)
     };
     for (int done = 0; done < options.loads; done += kRun) {
         const int run = std::min(kRun, options.loads - done);
-        for (int i = 0; i < run; ++i) {
+        for (int i = 0; i < run && runs("cold"); ++i) {
             forgetSheets();
             if (!timedLoad(coldTime)) {
                 std::fprintf(stderr, "a load failed\n");
                 return 1;
             }
         }
-        for (int i = 0; i < run; ++i) {
+        for (int i = 0; i < run && runs("cached"); ++i) {
             if (!timedLoad(loadTime)) {
                 std::fprintf(stderr, "a load failed\n");
                 return 1;
             }
         }
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < run; ++i) {
+        for (int i = 0; i < run && runs("parse"); ++i) {
             rapidjson::Document document;
             document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
             parsedMembers += document.IsObject() ? document.MemberCount() : 0;
@@ -181,6 +190,9 @@ int main(int argc, char** argv)
                 "rapidjson parse alone %8.3f ms  (%zu)\n",
         cold, load, milliseconds(freeTime) / (2.0 * options.loads), parse,
         parsedMembers / static_cast<size_t>(options.loads));
+    if (!options.only.empty()) {
+        return 0;
+    }
     std::printf("ratio load (sheets decoded) / parse: %.1f\n", parse > 0.0 ? cold / parse : 0.0);
     std::printf("ratio load (sheets cached) / parse: %.1f\n", parse > 0.0 ? load / parse : 0.0);
     return 0;

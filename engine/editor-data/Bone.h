@@ -91,6 +91,10 @@ public:
     engine::Node* getDisplayRenderNode() const;
     DisplayType getDisplayRenderNodeType() const;
 
+
+protected:
+    // Its displayed values reach children its own way: a new child updates it whole.
+    void cascadeToNewChild(engine::Node* /*child*/) override { cascadeToAllChildren(); }
 private:
     void applyParentTransform(const Bone* parent);
     // The pose to draw: the tween data, plus the rest pose for data that stores poses

@@ -21,14 +21,17 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
 
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
     button->setScale9Enabled(scale9);
+    if (scale9) {
+        // Before the pictures, so each is cut into slices once, with these insets. A
+        // button's inset width and height default to 0, not 1 as elsewhere.
+        button->setCapInsets(
+            engine::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
+                json->getFloatValue(options, "capInsetsWidth"), json->getFloatValue(options, "capInsetsHeight")));
+    }
     loadJsonEntry(button, &engine::ui::Button::loadTextureNormal, options, "normalData");
     loadJsonEntry(button, &engine::ui::Button::loadTexturePressed, options, "pressedData");
     loadJsonEntry(button, &engine::ui::Button::loadTextureDisabled, options, "disabledData");
     if (scale9) {
-        // A button's inset width and height default to 0, not 1 as elsewhere.
-        button->setCapInsets(
-            engine::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
-                json->getFloatValue(options, "capInsetsWidth"), json->getFloatValue(options, "capInsetsHeight")));
         if (json->checkObjectExist(options, "scale9Width") && json->checkObjectExist(options, "scale9Height")) {
             button->setContentSize(engine::Size(json->getFloatValue(options, "scale9Width"),
                 json->getFloatValue(options, "scale9Height")));

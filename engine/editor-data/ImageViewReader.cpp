@@ -24,11 +24,14 @@ void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     // The texture comes first: switching nine-slice scaling reloads it.
     loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, options, "fileNameData");
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    if (scale9) {
+        // Kept before the nine-slice renderer is made, so the picture is cut once.
+        imageView->setCapInsets(jsonCapInsets(options));
+    }
     imageView->setScale9Enabled(scale9);
     if (scale9) {
         imageView->setContentSize(engine::Size(json->getFloatValue(options, "scale9Width", kDefaultScale9Size),
             json->getFloatValue(options, "scale9Height", kDefaultScale9Size)));
-        imageView->setCapInsets(jsonCapInsets(options));
     }
 
     setColorPropsFromJsonDictionary(widget, options);

@@ -21,11 +21,12 @@ void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, co
 
     loadJsonEntry(bar, &engine::ui::LoadingBar::loadTexture, options, "textureData");
     const bool scale9 = json->getBooleanValue(options, "scale9Enable");
-    bar->setScale9Enabled(scale9);
     const engine::Rect capInsets = jsonCapInsets(options);
     if (scale9) {
+        // Kept before the nine-slice renderer is made, so the picture is cut once.
         bar->setCapInsets(capInsets);
     }
+    bar->setScale9Enabled(scale9);
     bar->setContentSize(engine::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
     bar->setDirection(static_cast<engine::ui::LoadingBar::Direction>(json->getIntValue(options, "direction")));
     bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));

@@ -22,6 +22,8 @@ void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const ra
     auto* text = static_cast<engine::ui::Text*>(widget);
 
     text->setTouchScaleChangeEnabled(json->getBooleanValue(options, "touchScaleEnable"));
+    // Laid out once with every property, not once per property.
+    text->beginChanges();
     text->setString(json->getStringValue(options, "text", "Text Label"));
     text->setFontSize(json->getIntValue(options, "fontSize", 20));
     text->setFontName(fontNameFor(json->getStringValue(options, "fontName", kDefaultFontName)));
@@ -35,6 +37,7 @@ void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const ra
     if (json->checkObjectExist(options, "vAlignment")) {
         text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(json->getIntValue(options, "vAlignment")));
     }
+    text->endChanges();
 
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -50,6 +53,7 @@ void TextReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBina
 {
     auto* text = static_cast<engine::ui::Text*>(widget);
     saveBasicProperties(widget);
+    text->beginChanges();
     walkBinaryOptions(widget, loader, options, [&](const std::string& key, const char* value, const LayoutBinaryNode&) {
         if (key == "touchScaleEnable") {
             text->setTouchScaleChangeEnabled(parseBoolValue(value));
@@ -69,6 +73,7 @@ void TextReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBina
             text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(parseIntValue(value)));
         }
     });
+    text->endChanges();
     applyBasicProperties(widget);
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/ObjectFactory.h"
@@ -11,6 +15,8 @@
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
@@ -81,6 +87,7 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
         engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
         return nullptr;
     }
+    loadPictureFiles(tree);
     Widget* root = widgetFromJsonDictionary(tree);
     if (root == nullptr) {
         engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
@@ -127,17 +134,72 @@ void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
     addChildToParent(parent, child);
 }
 
+void WidgetPropertiesReader::loadPictureFiles(const rapidjson::Value& tree) const
+{
+    std::vector<std::string> paths;
+    collectPictureFiles(tree, 0, paths);
+    engine::TextureCache::getInstance()->addImages(paths);
+}
+
+void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, int depth,
+    std::vector<std::string>& paths) const
+{
+    // The entries each class loads as textures; other entries (a bitmap font's file, a
+    // panel's background image) may be no picture or go unused, and are left to their
+    // widgets.
+    struct PictureEntries {
+        const char* className;
+        const char* keys[3];
+    };
+    static const PictureEntries kPictureEntries[] = {
+        {"ImageView", {"fileNameData", nullptr, nullptr}},
+        {"Button", {"normalData", "pressedData", "disabledData"}},
+        {"LoadingBar", {"textureData", nullptr, nullptr}},
+        {"LabelAtlas", {"charMapFileData", nullptr, nullptr}},
+    };
+    const char* className = dic()->getStringValue(node, "classname", "");
+    const rapidjson::Value& options = dic()->getSubDictionary(node, "options");
+    for (const PictureEntries& entries : kPictureEntries) {
+        if (std::strcmp(entries.className, className) != 0) {
+            continue;
+        }
+        for (const char* key : entries.keys) {
+            const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
+            const char* name = key != nullptr ? dic()->getStringValue(entry, "path", nullptr) : nullptr;
+            if (name == nullptr || *name == '\0' || dic()->getIntValue(entry, "resourceType", -1) != 0) {
+                continue;
+            }
+            // A missing file is left to its widget, which reports it once.
+            std::string path = _filePath + name;
+            if (std::find(paths.begin(), paths.end(), path) == paths.end()
+                && engine::FileUtils::getInstance()->isFileExist(path)) {
+                paths.push_back(std::move(path));
+            }
+        }
+    }
+    // No deeper than the widgets themselves are made.
+    const rapidjson::Value& children = dic()->getSubDictionary(node, "children");
+    if (!children.IsArray() || depth + 1 >= kMaxTreeDepth) {
+        return;
+    }
+    for (const rapidjson::Value& child : children.GetArray()) {
+        collectPictureFiles(child, depth + 1, paths);
+    }
+}
+
 void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
 {
     const int count = dic()->getArrayCount(document, "textures");
+    std::vector<std::string> sheets;
     for (int i = 0; i < count; ++i) {
         const char* sheet = dic()->getStringValueFromArray(document, "textures", i, nullptr);
         if (sheet == nullptr || *sheet == '\0') {
             engine::log("GUIReader: %s: \"textures\" entry %d is no file name; skipped", _fileName.c_str(), i);
             continue;
         }
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(_filePath + sheet);
+        sheets.push_back(_filePath + sheet);
     }
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
 }
 
 void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const

@@ -1,6 +1,7 @@
 #include "engine/platform/Image.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -223,6 +224,7 @@ void Image::reset()
     _height = 0;
     _renderFormat = PF::NONE;
     _hasPremultipliedAlpha = false;
+    _swappedToBGRA = false;
     std::fill(std::begin(_mipmaps), std::end(_mipmaps), MipmapInfo{});
     _numberOfMipmaps = 0;
     _hasPremultipliedAlphaInfo = true;
@@ -451,7 +453,13 @@ bool Image::initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* 
 {
     DecodedPixels pixels;
     char message[kDecoderMessageLength] = "";
-    if (!decoder(data, dataLen, kMaxDimension, pixels, message)) {
+    const bool decoded = decoder(data, dataLen, kMaxDimension, pixels, message);
+    return takeDecoded(decoded, pixels, message);
+}
+
+bool Image::takeDecoded(bool decoded, DecodedPixels& pixels, const char* message)
+{
+    if (!decoded) {
         return fail(message);
     }
     _data = pixels.data.release();
@@ -465,10 +473,15 @@ bool Image::initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* 
 
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
-    if (!initWithLibraryDecoder(decodePng, data, dataLen)) {
+    DecodedPixels pixels;
+    char message[kDecoderMessageLength] = "";
+    const bool decoded = decodePng(data, dataLen, kMaxDimension, pixels, message, _prefersBGRA);
+    if (!takeDecoded(decoded, pixels, message)) {
         return false;
     }
-    if (_renderFormat == PF::RGBA8888) {
+    _swappedToBGRA = _renderFormat == PF::BGRA8888;
+    // Alpha is the fourth byte in either order.
+    if (_renderFormat == PF::RGBA8888 || _swappedToBGRA) {
         premultiplyAlpha();
     }
     return true;
@@ -476,7 +489,14 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
-    return initWithLibraryDecoder(decodeJpeg, data, dataLen);
+    DecodedPixels pixels;
+    char message[kDecoderMessageLength] = "";
+    const bool decoded = decodeJpeg(data, dataLen, kMaxDimension, pixels, message, _prefersBGRA);
+    if (!takeDecoded(decoded, pixels, message)) {
+        return false;
+    }
+    _swappedToBGRA = _renderFormat == PF::BGRA8888;
+    return true;
 }
 
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
@@ -492,14 +512,28 @@ bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)
 void Image::premultiplyAlpha()
 {
     const int64_t pixels = static_cast<int64_t>(_width) * _height;
-    for (int64_t i = 0; i < pixels; ++i) {
-        unsigned char* p = _data + 4 * i;
-        const unsigned alpha = p[3];
-        for (int c = 0; c < 3; ++c) {
-            p[c] = static_cast<unsigned char>((p[c] * (alpha + 1)) >> 8);
-        }
+    unsigned char* p = _data;
+    for (int64_t i = 0; i < pixels; ++i, p += 4) {
+        const unsigned scale = p[3] + 1u;
+        p[0] = static_cast<unsigned char>((p[0] * scale) >> 8);
+        p[1] = static_cast<unsigned char>((p[1] * scale) >> 8);
+        p[2] = static_cast<unsigned char>((p[2] * scale) >> 8);
     }
     _hasPremultipliedAlpha = true;
+}
+
+void Image::swapToRGBA()
+{
+    if (!_swappedToBGRA) {
+        return;
+    }
+    const int64_t pixels = static_cast<int64_t>(_width) * _height;
+    unsigned char* p = _data;
+    for (int64_t i = 0; i < pixels; ++i, p += 4) {
+        std::swap(p[0], p[2]);
+    }
+    _renderFormat = PF::RGBA8888;
+    _swappedToBGRA = false;
 }
 
 // ---- PVR ------------------------------------------------------------------------

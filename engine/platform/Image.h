@@ -62,6 +62,16 @@ public:
         bool preMulti = false);
 
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
+
+    // Asks that 8-bit RGBA pixels decoded from a PNG, and colour JPEGs (opaque), be
+    // given in BGRA order (render format BGRA8888, isSwappedToBGRA()), as a BGRA
+    // texture stores them: the upload then needs no copy. Set before an init; other
+    // images are unchanged.
+    void setPrefersBGRA(bool prefers) { _prefersBGRA = prefers; }
+    // RGBA8888 pixels held in BGRA order on request (premultiplied as RGBA would be).
+    bool isSwappedToBGRA() const { return _swappedToBGRA; }
+    // Puts swapped pixels back into RGBA order (render format RGBA8888).
+    void swapToRGBA();
     // The engine configuration's view of the GPU.
     static GPUSupport currentGPUSupport();
 
@@ -101,6 +111,8 @@ private:
 
     bool initWithFileBytes(const ByteBuffer& bytes);
     bool initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* data, ssize_t dataLen);
+    // Takes what a library decoder gave, or fails with its message.
+    bool takeDecoded(bool decoded, DecodedPixels& pixels, const char* message);
     void reset();
     // Logs why the image at hand cannot be decoded, releases its data and gives false.
     bool fail(const char* why);
@@ -135,6 +147,8 @@ private:
     MipmapInfo _mipmaps[kMaxMipmaps];
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlphaInfo = true;
+    bool _prefersBGRA = false;
+    bool _swappedToBGRA = false;
     std::string _filePath;
 };
 

@@ -31,8 +31,13 @@ constexpr int kDecoderMessageLength = 200;
 // Library decoders from memory. Each returns false with a reason in message (a
 // kDecoderMessageLength buffer) when the data cannot be decoded; sides are limited
 // to maxDimension pixels.
-bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
-bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
+// With bgra set, pixels that come out as RGBA8888 are given in BGRA order instead
+// (format BGRA8888); every other layout is unchanged.
+bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message,
+    bool bgra = false);
+// With bgra set, colour pixels come out as opaque BGRA8888 in place of RGB888.
+bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message,
+    bool bgra = false);
 bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
 bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message);
 

@@ -50,7 +50,8 @@ void jpegEmitMessage(j_common_ptr info, int level)
 
 } // namespace
 
-bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message)
+bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message,
+    bool bgra)
 {
     if (data == nullptr || length <= 0) {
         std::snprintf(message, kDecoderMessageLength, "empty JPEG stream");
@@ -80,7 +81,8 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
         longjmp(errors.jump, 1);
     }
     info.mem->max_memory_to_use = kMaxLibraryMemory;
-    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    info.out_color_space = grey ? JCS_GRAYSCALE : (bgra ? JCS_EXT_BGRA : JCS_RGB);
     jpeg_start_decompress(&info);
 
     const JDIMENSION width = info.output_width;
@@ -91,7 +93,7 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
         std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is too large", width, height);
         longjmp(errors.jump, 1);
     }
-    if (components != 1 && components != 3) {
+    if (components != (grey ? 1 : (bgra ? 4 : 3))) {
         std::snprintf(message, kDecoderMessageLength, "JPEG with %d components", components);
         longjmp(errors.jump, 1);
     }
@@ -116,7 +118,7 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
     out.length = static_cast<int64_t>(rowBytes * height);
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    out.format = components == 1 ? TexturePixelFormat::I8 : TexturePixelFormat::RGB888;
+    out.format = grey ? TexturePixelFormat::I8 : (bgra ? TexturePixelFormat::BGRA8888 : TexturePixelFormat::RGB888);
     out.premultiplied = false;
     return true;
 }

@@ -62,7 +62,7 @@ int bytesPerPixel(TexturePixelFormat format)
     return info != nullptr ? info->bpp / 8 : 0;
 }
 
-void setTransforms(png_structp png, png_infop info)
+void setTransforms(png_structp png, png_infop info, bool bgra)
 {
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -81,13 +81,17 @@ void setTransforms(png_structp png, png_infop info)
     if (bitDepth < 8) {
         png_set_packing(png);
     }
+    if (bgra) {
+        png_set_bgr(png);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 }
 
 } // namespace
 
-bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message)
+bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message,
+    bool bgra)
 {
     if (data == nullptr || length < 8 || png_sig_cmp(data, 0, 8) != 0) {
         std::snprintf(message, kDecoderMessageLength, "not a PNG stream");
@@ -114,13 +118,19 @@ bool decodePng(const unsigned char* data, int64_t length, int maxDimension, Deco
     png_set_user_limits(png, maxDimension, maxDimension);
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
-    setTransforms(png, info);
+    // Only four-channel output is reordered: BGR rows would be taken for RGB888.
+    const png_byte colourType = png_get_color_type(png, info);
+    const bool fourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0
+        && ((colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS));
+    const bool reorder = bgra && fourChannels;
+    setTransforms(png, info, reorder);
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const TexturePixelFormat format = formatOfColourType(png_get_color_type(png, info));
+    TexturePixelFormat format = formatOfColourType(png_get_color_type(png, info));
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if (format == TexturePixelFormat::NONE || rowBytes != static_cast<size_t>(width) * bytesPerPixel(format)) {
+    if (format == TexturePixelFormat::NONE || rowBytes != static_cast<size_t>(width) * bytesPerPixel(format)
+        || (reorder && format != TexturePixelFormat::RGBA8888)) {
         png_error(png, "unexpected pixel layout after expansion");
     }
     const size_t dataLength = rowBytes * height;
@@ -141,7 +151,7 @@ bool decodePng(const unsigned char* data, int64_t length, int maxDimension, Deco
     out.length = static_cast<int64_t>(dataLength);
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    out.format = format;
+    out.format = reorder ? TexturePixelFormat::BGRA8888 : format;
     out.premultiplied = false;
     return true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Log.h"
@@ -81,16 +81,17 @@ bool storesAsBGRA(const Texture2D::PixelFormatInfo& info)
         && GLExtensions::hasBGRA8888Textures();
 }
 
-// The pixels to hand to GL: data itself, or its BGRA copy in scratch.
-const void* uploadPixels(const void* data, bool bgra, int width, int height, std::vector<unsigned char>& scratch)
+// The pixels to hand to GL: data itself, or its BGRA copy in scratch (left
+// uninitialised until the copy fills it).
+const void* uploadPixels(const void* data, bool bgra, int width, int height, std::unique_ptr<unsigned char[]>& scratch)
 {
     if (!bgra || data == nullptr) {
         return data;
     }
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    scratch.resize(pixels * 4);
-    swapRedAndBlue(static_cast<const unsigned char*>(data), pixels, scratch.data());
-    return scratch.data();
+    scratch.reset(new unsigned char[pixels * 4]);
+    swapRedAndBlue(static_cast<const unsigned char*>(data), pixels, scratch.get());
+    return scratch.get();
 }
 
 GLint minFilter(bool antialias, bool mipmapped)
@@ -226,7 +227,7 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     const bool bgra = storesAsBGRA(info);
-    std::vector<unsigned char> scratch;
+    std::unique_ptr<unsigned char[]> scratch;
     int width = pixelsWide;
     int height = pixelsHigh;
     for (int i = 0; i < count; ++i) {
@@ -274,10 +275,16 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     if (maxTextureSize > 0 && (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize)) {
         return false;
     }
-    const PixelFormat imageFormat = image->getRenderFormat();
     if (format == PixelFormat::NONE || format == PixelFormat::AUTO) {
-        format = imageFormat;
+        format = image->isSwappedToBGRA() ? PixelFormat::RGBA8888 : image->getRenderFormat();
     }
+    if (image->isSwappedToBGRA()) {
+        if (format == PixelFormat::RGBA8888 && GLExtensions::hasBGRA8888Textures()) {
+            return initWithSwappedImage(image);
+        }
+        image->swapToRGBA();
+    }
+    const PixelFormat imageFormat = image->getRenderFormat();
 
     bool uploaded = false;
     if (image->getNumberOfMipmaps() > 1) {
@@ -299,6 +306,25 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         _hasPremultipliedAlpha = image->getFileType() == Image::Format::PVR && s_PVRHaveAlphaPremultiplied;
     }
     return true;
+}
+
+bool Texture2D::initWithSwappedImage(const Image* image)
+{
+    if (!initWithData(image->getData(), image->getDataLen(), PixelFormat::BGRA8888, image->getWidth(),
+            image->getHeight(), Size::ZERO)) {
+        return false;
+    }
+    // The same texture as RGBA8888 pixels swapped by the upload.
+    _pixelFormat = PixelFormat::RGBA8888;
+    _storedAsBGRA = true;
+    _hasPremultipliedAlpha = image->isPremultipliedAlpha();
+    return true;
+}
+
+bool Texture2D::prefersBGRAImages()
+{
+    const PixelFormat format = s_defaultAlphaPixelFormat;
+    return (format == PixelFormat::AUTO || format == PixelFormat::RGBA8888) && GLExtensions::hasBGRA8888Textures();
 }
 
 bool Texture2D::initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat,
@@ -380,7 +406,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     }
     GL::bindTexture2D(_name);
     if (_storedAsBGRA) {
-        std::vector<unsigned char> scratch;
+        std::unique_ptr<unsigned char[]> scratch;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
             uploadPixels(data, true, width, height, scratch));

@@ -54,8 +54,13 @@ public:
     // In the default alpha pixel format.
     bool initWithImage(Image* image);
     // NONE or AUTO keep the image's own format; images with levels or compressed data
-    // are always uploaded in their own format.
+    // are always uploaded in their own format. An image swapped to BGRA on request is
+    // RGBA8888 (uploaded without a copy where the texture stores it as BGRA; put back
+    // into RGBA order in place otherwise).
     bool initWithImage(Image* image, PixelFormat format);
+    // Whether images for the default alpha pixel format are best decoded in BGRA order
+    // (Image::setPrefersBGRA): RGBA8888 textures are stored as BGRA here.
+    static bool prefersBGRAImages();
 
     // The text drawn by the platform (Device::getTextureDataForText) in the definition's
     // font, colours and box, scaled from points to pixels by the content scale factor,
@@ -99,6 +104,8 @@ private:
     bool initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat, PixelFormat format,
         int pixelsWide, int pixelsHigh);
     void applyFilter(bool mipmapped) const;
+    // An RGBA8888 texture from pixels already in BGRA order.
+    bool initWithSwappedImage(const Image* image);
     void deleteName();
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;

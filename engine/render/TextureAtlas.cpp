@@ -118,14 +118,25 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     setupIndices();
 
     _useVAO = Configuration::getInstance()->supportsShareableVAO() && GLExtensions::hasVertexArrayObjects();
+    // The GL buffers wait for the first draw: many atlases (a nine-slice picture's) only
+    // hold a texture and never draw.
+    _dirty = true;
+    return true;
+}
+
+void TextureAtlas::ensureBuffers()
+{
+    if (_buffersReady) {
+        return;
+    }
     if (_useVAO) {
         setupVBOAndVAO();
     } else {
         glGenBuffers(2, _buffersVBO);
         mapBuffers();
     }
+    _buffersReady = true;
     _dirty = true;
-    return true;
 }
 
 void TextureAtlas::setTexture(Texture2D* texture)
@@ -266,7 +277,9 @@ bool TextureAtlas::resizeCapacity(ssize_t capacity)
         std::memset(static_cast<void*>(_quads + oldCapacity), 0, (capacity - oldCapacity) * kQuadBytes);
     }
     setupIndices();
-    mapBuffers();
+    if (_buffersReady) {
+        mapBuffers();
+    }
     _dirty = true;
     return true;
 }
@@ -306,6 +319,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t count, ssize_t start)
             static_cast<long>(start), static_cast<long>(_capacity));
         return;
     }
+    ensureBuffers();
     GL::bindTexture2D(_texture != nullptr ? _texture->getName() : 0);
 
     // Every quad in use goes up with one upload, so a later draw of another range finds

@@ -64,6 +64,8 @@ public:
 
 private:
     void setupIndices();
+    // Makes the GL buffers (and vertex array) at the first draw.
+    void ensureBuffers();
     void setupVBOAndVAO();
     void mapBuffers();
     void uploadQuads(ssize_t count);
@@ -79,6 +81,7 @@ private:
     Texture2D* _texture = nullptr;
     TexturedQuad* _quads = nullptr;
     bool _useVAO = false;
+    bool _buffersReady = false;
 };
 
 } // namespace engine

@@ -1,7 +1,13 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -15,6 +21,9 @@ namespace engine {
 namespace {
 
 TextureCache* s_sharedTextureCache = nullptr;
+
+// Worker threads that decode beside the calling thread in addImages.
+constexpr size_t kDecodeHelpers = 3;
 
 // Compressed stand-ins ship as "name.pvr.txz" in place of "name.png" or "name.jpg".
 std::string compressedStandIn(const std::string& path)
@@ -86,11 +95,29 @@ std::string TextureCache::description() const
     return formatString("<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
 }
 
-Texture2D* TextureCache::addImage(const std::string& path)
+std::string TextureCache::fullPathOf(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string name = files->isFileExist(path) ? path : compressedStandIn(path);
-    const std::string fullPath = files->fullPathForFilename(name);
+    return files->fullPathForFilename(name);
+}
+
+Texture2D* TextureCache::uploadImage(Image* image, const std::string& fullPath)
+{
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        log("TextureCache: %s could not be uploaded", fullPath.c_str());
+        texture->release();
+        return nullptr;
+    }
+    // The map keeps the reference creation gave.
+    _textures.emplace(fullPath, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    const std::string fullPath = fullPathOf(path);
     if (fullPath.empty()) {
         return nullptr;
     }
@@ -100,20 +127,108 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
 
     auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath)) {
-        texture = new Texture2D();
-        if (texture->initWithImage(image)) {
-            // The map keeps the reference creation gave.
-            _textures.emplace(fullPath, texture);
-        } else {
-            log("TextureCache: %s could not be uploaded", fullPath.c_str());
-            texture->release();
-            texture = nullptr;
-        }
-    }
+    image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+    Texture2D* texture = image->initWithImageFile(fullPath) ? uploadImage(image, fullPath) : nullptr;
     image->release();
     return texture;
+}
+
+std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> fullPaths;
+    fullPaths.reserve(paths.size());
+    // Each file not cached yet, once, with the image it decodes into (made here: object
+    // ids are not thread-safe).
+    std::vector<std::string> pending;
+    std::vector<Image*> images;
+    for (const std::string& path : paths) {
+        fullPaths.push_back(fullPathOf(path));
+        const std::string& fullPath = fullPaths.back();
+        if (fullPath.empty() || _textures.count(fullPath) != 0
+            || std::find(pending.begin(), pending.end(), fullPath) != pending.end()) {
+            continue;
+        }
+        pending.push_back(fullPath);
+        images.push_back(new Image());
+        images.back()->setPrefersBGRA(Texture2D::prefersBGRAImages());
+    }
+
+    decodeAndUpload(pending, images);
+    for (Image* image : images) {
+        image->release();
+    }
+
+    std::vector<Texture2D*> textures;
+    textures.reserve(paths.size());
+    for (const std::string& fullPath : fullPaths) {
+        const auto cached = fullPath.empty() ? _textures.end() : _textures.find(fullPath);
+        textures.push_back(cached != _textures.end() ? cached->second : nullptr);
+    }
+    return textures;
+}
+
+void TextureCache::decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images)
+{
+    const size_t count = fullPaths.size();
+    std::vector<char> decoded(count, 0);
+    std::atomic<size_t> next{0};
+    std::mutex doneMutex;
+    std::condition_variable doneCondition;
+    std::deque<size_t> done;
+    // Decodes the next image nobody has taken; false when none is left.
+    const auto decodeOne = [&] {
+        const size_t i = next++;
+        if (i >= count) {
+            return false;
+        }
+        const bool ok = images[i]->initWithImageFileThreadSafe(fullPaths[i]);
+        {
+            std::lock_guard<std::mutex> lock(doneMutex);
+            decoded[i] = ok ? 1 : 0;
+            done.push_back(i);
+        }
+        doneCondition.notify_one();
+        return true;
+    };
+    const auto decodeAll = [&decodeOne] {
+        while (decodeOne()) {
+        }
+    };
+    // A few helpers at most, fewer on a small machine.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min({count > 0 ? count - 1 : 0, kDecodeHelpers, cores - 1});
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(decodeAll);
+        } catch (const std::system_error& error) {
+            log("TextureCache: no decoding thread (%s); decoding on this one", error.what());
+            break;
+        }
+    }
+    // This thread uploads each image once it is decoded (GL belongs to it), and decodes
+    // while nothing waits for an upload.
+    for (size_t uploaded = 0; uploaded < count;) {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (done.empty() && next.load() < count) {
+            lock.unlock();
+            decodeOne();
+            continue;
+        }
+        doneCondition.wait(lock, [&done] { return !done.empty(); });
+        const size_t i = done.front();
+        done.pop_front();
+        const bool ok = decoded[i] != 0;
+        lock.unlock();
+        if (ok) {
+            uploadImage(images[i], fullPaths[i]);
+        }
+        ++uploaded;
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
@@ -173,6 +288,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     const bool firstForPath = _pendingPaths[fullPath]++ == 0;
     if (firstForPath && FileUtils::getInstance()->isAbsolutePath(fullPath)) {
         request->image = new Image();
+        request->image->setPrefersBGRA(Texture2D::prefersBGRAImages());
     }
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);

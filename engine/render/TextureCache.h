@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
@@ -56,6 +57,10 @@ public:
     // The texture of the file, loaded once. A missing "x.png", "x.jpg" or "x.PNG" is
     // looked for as "x.pvr.txz". Null when the file cannot be found, decoded or uploaded.
     Texture2D* addImage(const std::string& path);
+    // The textures of several files, each as addImage gives it (null where it fails), in
+    // order. The files not cached yet are decoded side by side on worker threads, then
+    // uploaded here one after the other.
+    std::vector<Texture2D*> addImages(const std::vector<std::string>& paths);
     // The texture cached under the key, else one made from the image and cached under
     // the key itself (autoreleased once more for the caller's frame). Null when the
     // upload fails.
@@ -92,6 +97,14 @@ public:
     void addImageAsyncCallBack(float dt);
 
 private:
+    // The full path addImage caches a file under; empty when it cannot be found.
+    static std::string fullPathOf(const std::string& path);
+    // Uploads a decoded image and caches its texture under the full path.
+    Texture2D* uploadImage(Image* image, const std::string& fullPath);
+    // Decodes the files into the images on a few threads, this one included, and
+    // uploads each here as soon as it is decoded.
+    void decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images);
+
     void loadImage();
     void finishRequest();
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;

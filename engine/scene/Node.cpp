@@ -79,6 +79,12 @@ Vec2 finiteOrUnreachable(const Vec2& point)
     return std::isfinite(point.x) && std::isfinite(point.y) ? point : Node::UNREACHABLE_POINT;
 }
 
+// A displayed channel: the node's own value scaled by what its parent passes down.
+uint8_t cascadedChannel(uint8_t own, uint8_t parent)
+{
+    return static_cast<uint8_t>(own * parent / 255.0);
+}
+
 } // namespace
 
 const Vec2 Node::UNREACHABLE_POINT(-1.0e7f, -1.0e7f);
@@ -479,12 +485,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
             child->onEnterTransitionDidFinish();
         }
     }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    cascadeToNewChild(child);
 }
 
 Node* Node::getChildByTag(int tag) const
@@ -1207,7 +1208,7 @@ void Node::setOpacity(uint8_t opacity)
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity)
 {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    _displayedOpacity = cascadedChannel(_realOpacity, parentOpacity);
     updateColor();
     if (_cascadeOpacityEnabled) {
         for (size_t i = 0; i < _children.size(); ++i) {
@@ -1254,9 +1255,9 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    _displayedColor.r = cascadedChannel(_realColor.r, parentColor.r);
+    _displayedColor.g = cascadedChannel(_realColor.g, parentColor.g);
+    _displayedColor.b = cascadedChannel(_realColor.b, parentColor.b);
     updateColor();
     if (_cascadeColorEnabled) {
         for (size_t i = 0; i < _children.size(); ++i) {
@@ -1285,6 +1286,41 @@ void Node::updateCascadeColor()
         parentColor = _parent->getDisplayedColor();
     }
     updateDisplayedColor(parentColor);
+}
+
+void Node::cascadeToNewChild(Node* child)
+{
+    const bool parentColours = _parent != nullptr && _parent->isCascadeColorEnabled();
+    const Color3B parentColor = parentColours ? _parent->getDisplayedColor() : Color3B::WHITE;
+    const bool parentFades = _parent != nullptr && _parent->isCascadeOpacityEnabled();
+    const uint8_t parentOpacity = parentFades ? _parent->getDisplayedOpacity() : 255;
+    if (_cascadeColorEnabled) {
+        const bool inStep = cascadedChannel(_realColor.r, parentColor.r) == _displayedColor.r
+            && cascadedChannel(_realColor.g, parentColor.g) == _displayedColor.g
+            && cascadedChannel(_realColor.b, parentColor.b) == _displayedColor.b;
+        if (inStep) {
+            child->updateDisplayedColor(_displayedColor);
+        } else {
+            updateCascadeColor();
+        }
+    }
+    if (_cascadeOpacityEnabled) {
+        if (cascadedChannel(_realOpacity, parentOpacity) == _displayedOpacity) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+        } else {
+            updateCascadeOpacity();
+        }
+    }
+}
+
+void Node::cascadeToAllChildren()
+{
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
 }
 
 void Node::disableCascadeColor()

@@ -331,6 +331,14 @@ protected:
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();
     virtual void disableCascadeColor();
+    // Brings a child just added in step with this node's cascaded colour and opacity:
+    // a node in step with its own parent passes its values to the new child alone
+    // (redoing every child made adding n children cost n * n), else it updates itself
+    // whole. Nodes whose displayed values reach their children otherwise override this
+    // with cascadeToAllChildren.
+    virtual void cascadeToNewChild(Node* child);
+    // Recomputes this node and every child from the parent, as cascading nodes do.
+    void cascadeToAllChildren();
     // Called after the displayed colour or opacity was recomputed; drawing nodes
     // refresh their vertex colours here.
     virtual void updateColor() {}

@@ -64,12 +64,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
             child->onEnterTransitionDidFinish();
         }
     }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    cascadeToNewChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)

@@ -1,6 +1,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/GeometryParsers.h"
 #include "engine/core/Log.h"
@@ -71,28 +73,21 @@ VariantMap SpriteFrameCache::readSheet(const std::string& plist) const
     return files->getValueMapFromFile(files->fullPathForFilename(plist));
 }
 
-void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
+std::string SpriteFrameCache::texturePathOf(const VariantMap& dictionary, const std::string& plist)
 {
-    if (_loadedFileNames.count(plist) != 0) {
-        return;
-    }
-    const VariantMap dictionary = readSheet(plist);
-    if (dictionary.empty()) {
-        log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", plist.c_str());
-        return;
-    }
-    std::string texturePath;
     const Variant& metadata = valueOf(dictionary, "metadata");
     if (isMap(metadata)) {
         const std::string textureFileName = valueOf(metadata.asValueMap(), "textureFileName").asString();
         if (!textureFileName.empty()) {
-            texturePath = FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
+            return FileUtils::getInstance()->fullPathFromRelativeFile(textureFileName, plist);
         }
     }
-    if (texturePath.empty()) {
-        texturePath = defaultTexturePath(plist);
-    }
-    Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
+    return defaultTexturePath(plist);
+}
+
+void SpriteFrameCache::addSheet(const VariantMap& dictionary, const std::string& plist, Texture2D* texture,
+    const std::string& texturePath)
+{
     if (texture == nullptr) {
         log("SpriteFrameCache: texture %s of sprite sheet %s could not be loaded; no frames added", texturePath.c_str(),
             plist.c_str());
@@ -100,6 +95,35 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     }
     if (addFrames(dictionary, texture, plist)) {
         _loadedFileNames.insert(plist);
+    }
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
+{
+    addSpriteFramesWithFiles({plist});
+}
+
+void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists)
+{
+    std::vector<std::string> sheets;
+    std::vector<VariantMap> dictionaries;
+    std::vector<std::string> texturePaths;
+    for (const std::string& plist : plists) {
+        if (_loadedFileNames.count(plist) != 0 || std::find(sheets.begin(), sheets.end(), plist) != sheets.end()) {
+            continue;
+        }
+        VariantMap dictionary = readSheet(plist);
+        if (dictionary.empty()) {
+            log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", plist.c_str());
+            continue;
+        }
+        texturePaths.push_back(texturePathOf(dictionary, plist));
+        dictionaries.push_back(std::move(dictionary));
+        sheets.push_back(plist);
+    }
+    const std::vector<Texture2D*> textures = TextureCache::getInstance()->addImages(texturePaths);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        addSheet(dictionaries[i], sheets[i], textures[i], texturePaths[i]);
     }
 }
 

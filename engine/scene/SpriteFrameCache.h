@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Map.h"
 #include "engine/core/Ref.h"
@@ -26,6 +27,9 @@ public:
     // sheet's name with ".png" for its extension. Nothing is recorded when the sheet
     // or its texture cannot be read, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
+    // Each sheet as addSpriteFramesWithFile(plist) adds it, their textures decoded side
+    // by side (TextureCache::addImages).
+    void addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithDictionary(const VariantMap& dictionary, Texture2D* texture);
@@ -50,6 +54,11 @@ private:
         const std::string& source);
     void addAliases(const VariantMap& frameDictionary, const std::string& frameName);
     VariantMap readSheet(const std::string& plist) const;
+    // The texture the sheet names in its metadata, else the default next to it.
+    static std::string texturePathOf(const VariantMap& dictionary, const std::string& plist);
+    // The sheet's frames on the texture; logged and not recorded without a texture.
+    void addSheet(const VariantMap& dictionary, const std::string& plist, Texture2D* texture,
+        const std::string& texturePath);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     VariantMap _spriteFramesAliases;

@@ -261,6 +261,10 @@ protected:
     int _shadowBlurRadius = 0;
     Mat4 _shadowTransform;
 
+
+protected:
+    // Its displayed values reach children its own way: a new child updates it whole.
+    void cascadeToNewChild(Node* /*child*/) override { cascadeToAllChildren(); }
 private:
     // The atlas a font setter got, checked: false (logged, atlas given back, label
     // reset) when it is null or has no first page.

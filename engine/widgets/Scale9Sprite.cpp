@@ -346,6 +346,10 @@ void Scale9Sprite::updatePositions()
 
 void Scale9Sprite::setCapInsets(const Rect& capInsets)
 {
+    // The slices already cut for these insets stay.
+    if (_spritesGenerated && _scale9Image != nullptr && capInsets.equals(_capInsets)) {
+        return;
+    }
     const Size size = _contentSize;
     updateWithBatchNode(_scale9Image, _spriteRect, _spriteFrameRotated, capInsets);
     setContentSize(size);
@@ -410,6 +414,13 @@ void Scale9Sprite::setColor(const Color3B& color)
         return;
     }
     Node::setColor(color);
+}
+
+void Scale9Sprite::cascadeToNewChild(Node* child)
+{
+    if (_scale9Image != nullptr) {
+        Node::cascadeToNewChild(child);
+    }
 }
 
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor)

@@ -74,6 +74,10 @@ public:
     virtual float getInsetBottom() const { return _insetBottom; }
     virtual void setInsetBottom(float inset);
 
+
+protected:
+    // Without an image its displayed values reach no child.
+    void cascadeToNewChild(Node* child) override;
 private:
     // The insets in use: the given ones within the image, or equal thirds for zero.
     Rect internalInsets(const Rect& capInsets, const Size& imageSize) const;

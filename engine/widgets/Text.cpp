@@ -68,8 +68,29 @@ Size Text::getVirtualRendererSize() const
 
 void Text::labelChanged()
 {
+    if (_changeDepth > 0) {
+        _changedWhileHeld = true;
+        return;
+    }
     updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
     _labelRendererAdaptDirty = true;
+}
+
+void Text::beginChanges()
+{
+    ++_changeDepth;
+}
+
+void Text::endChanges()
+{
+    if (_changeDepth == 0) {
+        log("Text: endChanges without beginChanges; ignored");
+        return;
+    }
+    if (--_changeDepth == 0 && _changedWhileHeld) {
+        _changedWhileHeld = false;
+        labelChanged();
+    }
 }
 
 void Text::setString(const std::string& text)

@@ -50,6 +50,11 @@ public:
     void setTouchScaleChangeEnabled(bool enabled) { _touchScaleChangeEnabled = enabled; }
     bool isTouchScaleChangeEnabled() const { return _touchScaleChangeEnabled; }
     bool isTrueTypeFont() const { return _type == FontType::TTF; }
+    // Between these the setters only note a change, and the end follows the label once:
+    // several properties applied in a row lay the text out once, not once each. The
+    // widget's size is stale until the end. Calls nest.
+    void beginChanges();
+    void endChanges();
 
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
@@ -86,6 +91,8 @@ private:
     Label* _labelRenderer = nullptr;
     bool _labelRendererAdaptDirty = true;
     FontType _type = FontType::SYSTEM;
+    int _changeDepth = 0;
+    bool _changedWhileHeld = false;
 };
 
 } // namespace ui

@@ -521,10 +521,12 @@ void Widget::loadRendererTexture(Node* renderer, bool scale9, const std::string&
     const bool fromFile = type == TextureResType::LOCAL_FILE;
     if (scale9) {
         auto* sprite = static_cast<extension::Scale9Sprite*>(renderer);
+        // Cut with the insets at once; the call after re-cuts only an image that
+        // stayed (a name that did not load).
         if (fromFile) {
-            sprite->initWithFile(name);
+            sprite->initWithFile(name, Rect::ZERO, capInsets);
         } else {
-            sprite->initWithSpriteFrameName(name);
+            sprite->initWithSpriteFrameName(name, capInsets);
         }
         sprite->setCapInsets(capInsets);
         return;

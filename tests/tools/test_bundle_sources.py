@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.join(root, "tools", "bundle"))
 del sys.argv[1:]
 
 from bundlegen import armatures, catalogue, layouts, records  # noqa: E402
-from bundlegen.output import Bundle, BundleError  # noqa: E402
+from bundlegen.output import Bundle, BundleError, png_bytes  # noqa: E402
 
 
 class Refusals(unittest.TestCase):
@@ -126,6 +126,48 @@ class Catalogue(Refusals):
         self.assertRefused(self.build, cases)
         self.assertRefused(self.build, [(text, "pics.txt:") for text, _ in cases])
 
+
+
+class PngFiles(unittest.TestCase):
+    def chunks(self, data):
+        """The (kind, body) chunks after the signature, each CRC checked."""
+        import struct
+        import zlib
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        found, at = [], 8
+        while at < len(data):
+            length, = struct.unpack(">I", data[at:at + 4])
+            kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+            crc, = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+            self.assertEqual(crc, zlib.crc32(kind + body) & 0xFFFFFFFF, kind)
+            found.append((kind, body))
+            at += 12 + length
+        return found
+
+    def test_every_mode_reads_back_unfiltered_and_the_same(self):
+        import io
+        import zlib
+        from PIL import Image
+        # (mode of the picture, mode of the file, bytes a pixel); an odd width, so rows
+        # are no multiple of a word.
+        cases = [("L", "L", 1), ("LA", "LA", 2), ("RGB", "RGB", 3), ("RGBA", "RGBA", 4), ("P", "RGBA", 4)]
+        for mode, stored, bpp in cases:
+            with self.subTest(mode=mode):
+                picture = Image.new(mode, (13, 7))
+                if mode == "P":
+                    picture.putpalette(bytes(range(256)) * 3)
+                picture.putdata([(i * 37) % 256 if len(mode) == 1 else tuple((i * 37 + 91 * c) % 256 for c in range(len(mode)))
+                                 for i in range(13 * 7)])
+                data = png_bytes(picture)
+                read = Image.open(io.BytesIO(data))
+                self.assertEqual((read.mode, read.size), (stored, (13, 7)))
+                self.assertEqual(read.tobytes(), picture.convert(stored).tobytes())
+                chunks = self.chunks(data)
+                self.assertEqual([kind for kind, _ in chunks], [b"IHDR", b"IDAT", b"IEND"])
+                rows = zlib.decompress(chunks[1][1])
+                self.assertEqual(len(rows), 7 * (1 + 13 * bpp))
+                self.assertEqual({rows[y * (1 + 13 * bpp)] for y in range(7)}, {0})
+                self.assertEqual(png_bytes(picture), data)
 
 
 class Armatures(Refusals):

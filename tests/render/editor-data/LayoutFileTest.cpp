@@ -14,6 +14,8 @@
 #include "engine/editor-data/GUIReader.h"
 #include "engine/editor-data/WidgetPropertiesReader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Layout.h"
@@ -69,6 +71,47 @@ TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
     ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
     EXPECT_TRUE(log.contains("ui/x.ExportJson: \"textures\" entry 1 is no file name"));
+}
+
+TEST_F(LayoutFileTest, PictureFilesAreCachedBeforeTheWidgetsAndAMissingOneIsReportedOnce)
+{
+    // Two image views share a picture, a button takes two, a third view names a file
+    // that is not there and a fourth a sprite frame; a bitmap-font text names its font
+    // file under the same key as a view's picture.
+    writePng("ui/one.png", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255));
+    writePng("ui/two.png", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    writeText("ui/font.fnt", "info face=\"F\" size=8\n");
+    writeText("ui/p.ExportJson", R"({"version": "1.5.0.0", "textures": [],
+        "widgetTree": {"classname": "Panel", "options": {"name": "root"}, "children": [
+          {"classname": "ImageView", "options": {"name": "a", "fileNameData": {"path": "one.png", "resourceType": 0}},
+           "children": [{"classname": "ImageView",
+             "options": {"name": "b", "fileNameData": {"path": "one.png", "resourceType": 0}}}]},
+          {"classname": "Button", "options": {"name": "c", "normalData": {"path": "two.png", "resourceType": 0},
+            "pressedData": {"path": "one.png", "resourceType": 0}}},
+          {"classname": "ImageView", "options": {"name": "d", "fileNameData": {"path": "gone.png", "resourceType": 0}}},
+          {"classname": "ImageView", "options": {"name": "e", "fileNameData": {"path": "two.png", "resourceType": 1}}},
+          {"classname": "LabelBMFont", "options": {"name": "f", "fileNameData": {"path": "font.fnt", "resourceType": 0}}}
+        ]}})");
+
+    testsupport::LogCapture log;
+    Widget* root = GUIReader::getInstance()->widgetFromJsonFile("ui/p.ExportJson");
+    ASSERT_NE(root, nullptr);
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    engine::Texture2D* one = textures->getTextureForKey("ui/one.png");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->getPixelsWide(), 8);
+    ASSERT_NE(textures->getTextureForKey("ui/two.png"), nullptr);
+    EXPECT_NE(engine::ui::WidgetSeek::findByName(root, "b"), nullptr);
+    EXPECT_TRUE(engine::ui::WidgetSeek::findByName(root, "a")->getContentSize().equals(engine::Size(8, 8)));
+    EXPECT_TRUE(engine::ui::WidgetSeek::findByName(root, "c")->getContentSize().equals(engine::Size(4, 4)));
+    // Looked for (as its compressed stand-in too) by its widget alone.
+    int reports = 0;
+    for (const std::string& line : log.lines()) {
+        reports += line.find("cannot decode ui/gone") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log.contains("image ui/gone.png could not be loaded"));
+    EXPECT_FALSE(log.contains("font.fnt: unknown image format"));
 }
 
 class BundleLayoutTest : public LayoutFileTest {

@@ -200,6 +200,23 @@ TEST_P(TextureAtlasTest, ResizedAtlasDrawsItsNewQuads)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_P(TextureAtlasTest, AnAtlasResizedBeforeItsFirstDrawDrawsEveryQuad)
+{
+    // Its GL buffers are made at the first draw, at the capacity it has then.
+    TextureAtlas atlas;
+    ASSERT_TRUE(atlas.initWithTexture(_white.get(), 1));
+    const TexturedQuad first = quadOver(-1, -1 + kThird, kRed);
+    atlas.updateQuad(&first, 0);
+    ASSERT_TRUE(atlas.resizeCapacity(3));
+    const TexturedQuad second = quadOver(-1 + kThird, 1 - kThird, kGreen);
+    const TexturedQuad third = quadOver(1 - kThird, 1, kBlue);
+    atlas.updateQuad(&second, 1);
+    atlas.updateQuad(&third, 2);
+    EXPECT_EQ(drawAtlas(atlas), rgba({kRed, kGreen, kBlue}));
+    EXPECT_EQ(drawAtlas(atlas, 1, 2), rgba({{}, {}, kBlue}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(TextureAtlasTest, KeepsItsTextureReferenced)
 {
     auto* atlas = new TextureAtlas();

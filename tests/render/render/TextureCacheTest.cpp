@@ -114,6 +114,87 @@ TEST_F(TextureCacheTest, OneTexturePerFileSharedByEveryCaller)
     EXPECT_EQ(drawAndRead(first, 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
 }
 
+TEST_F(TextureCacheTest, EveryDefaultFormatGetsTheFilePixels)
+{
+    // red.png premultiplied: red, then blue at half (RGBA4444 keeps n * 17 of 4 bits).
+    const struct {
+        Texture2D::PixelFormat defaultFormat;
+        Texture2D::PixelFormat stored;
+        Bytes drawn;
+    } cases[] = {
+        {Texture2D::PixelFormat::RGBA8888, Texture2D::PixelFormat::RGBA8888, {255, 0, 0, 255, 0, 0, 128, 128}},
+        {Texture2D::PixelFormat::AUTO, Texture2D::PixelFormat::RGBA8888, {255, 0, 0, 255, 0, 0, 128, 128}},
+        {Texture2D::PixelFormat::RGBA4444, Texture2D::PixelFormat::RGBA4444, {255, 0, 0, 255, 0, 0, 136, 136}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.defaultFormat));
+        _cache->removeAllTextures();
+        Texture2D::setDefaultAlphaPixelFormat(c.defaultFormat);
+        Texture2D* texture = _cache->addImage("red.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelFormat(), c.stored);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+        texture->setAliasTexParameters();
+        EXPECT_EQ(drawAndRead(texture, 2, 1), c.drawn);
+    }
+}
+
+TEST_F(TextureCacheTest, AnImageInBGRAOrderUploadsAsRGBAOrIsPutBack)
+{
+    const auto swappedRed = [this] {
+        RefPtr<engine::Image> image(new engine::Image());
+        image->setPrefersBGRA(true);
+        EXPECT_TRUE(image->initWithImageFile(full("red.png")));
+        EXPECT_TRUE(image->isSwappedToBGRA());
+        return image;
+    };
+    // Kept in its order for an RGBA8888 texture; a later rectangle is given as RGBA.
+    RefPtr<engine::Image> image = swappedRed();
+    RefPtr<Texture2D> texture(new Texture2D());
+    ASSERT_TRUE(texture->initWithImage(image.get(), Texture2D::PixelFormat::AUTO));
+    EXPECT_TRUE(image->isSwappedToBGRA());
+    EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    texture->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(texture.get(), 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+    const Bytes green{0, 255, 0, 255};
+    ASSERT_TRUE(texture->updateWithData(green.data(), 1, 0, 1, 1));
+    EXPECT_EQ(drawAndRead(texture.get(), 2, 1), (Bytes{255, 0, 0, 255, 0, 255, 0, 255}));
+
+    // Put back into RGBA order for any other format.
+    image = swappedRed();
+    texture.reset(new Texture2D());
+    ASSERT_TRUE(texture->initWithImage(image.get(), Texture2D::PixelFormat::RGBA4444));
+    EXPECT_FALSE(image->isSwappedToBGRA());
+    EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA4444);
+    texture->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(texture.get(), 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 136, 136}));
+}
+
+TEST_F(TextureCacheTest, SeveralFilesAtOnceGiveWhatEachAloneGives)
+{
+    Texture2D* cachedBefore = _cache->addImage("green.png");
+    ASSERT_NE(cachedBefore, nullptr);
+    const std::vector<Texture2D*> textures =
+        _cache->addImages({"red.png", "green.png", "missing.png", "red.png", "broken.png", "icon.png", ""});
+    ASSERT_EQ(textures.size(), 7u);
+    ASSERT_NE(textures[0], nullptr);
+    EXPECT_EQ(textures[1], cachedBefore);
+    EXPECT_EQ(textures[2], nullptr);
+    EXPECT_EQ(textures[3], textures[0]);
+    EXPECT_EQ(textures[4], nullptr);
+    ASSERT_NE(textures[5], nullptr);
+    EXPECT_EQ(textures[6], nullptr);
+    // Cached as addImage caches them: once, under the full path, the cache's reference only.
+    EXPECT_EQ(_cache->addImage("red.png"), textures[0]);
+    EXPECT_EQ(_cache->getTextureForKey(full("icon.pvr.txz")), textures[5]);
+    EXPECT_EQ(textures[0]->getReferenceCount(), 1u);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 3>");
+    textures[0]->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(textures[0], 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+    EXPECT_TRUE(_cache->addImages({}).empty());
+}
+
 TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)
 {
     Texture2D* icon = _cache->addImage("icon.png");

@@ -195,4 +195,61 @@ TEST_F(SpritePixelTest, SheetTextureIsFoundNextToTheSheet)
     EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/lost.plist"));
 }
 
+TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
+{
+    // Each sheet names its own picture of another colour; one is repeated, one has no
+    // picture and one is no sheet at all.
+    const auto sheetNaming = [](const std::string& frame, const std::string& picture) {
+        return "<plist version=\"1.0\"><dict><key>frames</key><dict><key>" + frame
+            + "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict></dict>"
+              "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key><string>"
+            + picture + "</string></dict></dict></plist>";
+    };
+    const std::vector<uint8_t> colours[] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    std::vector<std::string> sheets;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "many/s" + std::to_string(i);
+        std::vector<uint8_t> pixels;
+        for (int p = 0; p < 4; ++p) {
+            pixels.insert(pixels.end(), colours[i].begin(), colours[i].end());
+        }
+        writePng(name + ".png", 2, 2, pixels);
+        writeText(name + ".plist", sheetNaming("f" + std::to_string(i) + ".png", "s" + std::to_string(i) + ".png"));
+        sheets.push_back(name + ".plist");
+    }
+    writeText("many/lost.plist", sheetNaming("lost.png", "nowhere.png"));
+    sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist"});
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFiles(sheets);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("many/s" + std::to_string(i) + ".plist"));
+        engine::SpriteFrame* frame = cache->getSpriteFrameByName("f" + std::to_string(i) + ".png");
+        ASSERT_NE(frame, nullptr);
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->getTextureForKey(
+            "many/s" + std::to_string(i) + ".png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(frame->getTexture(), texture);
+        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setScale(10.0f);
+        sprite->setPosition(Vec2(20.0f, 20.0f));
+        engine::Node* root = engine::Node::create();
+        root->addChild(sprite);
+        clear(0, 0, 0);
+        renderFrame(root);
+        EXPECT_TRUE(rgbNear(pixelAtGL(20, 20), colours[i][0], colours[i][1], colours[i][2]));
+    }
+    EXPECT_TRUE(logged("nowhere.png"));
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/lost.plist"));
+    EXPECT_TRUE(logged("many/none.plist"));
+
+    // Sheets already loaded are skipped; the texture cache gives each file once.
+    cache->addSpriteFramesWithFiles({"many/s0.plist"});
+    EXPECT_EQ(cache->getSpriteFrameByName("f0.png")->getTexture(),
+        engine::TextureCache::getInstance()->addImages({"many/s0.png", "many/s0.png"}).at(1));
+}
+
 } // namespace

@@ -179,6 +179,31 @@ TEST_F(Scale9SpriteTest, CapInsetsChooseTheCells)
     EXPECT_TRUE(sprite->getCapInsets().equals(Rect(10, 10, 10, 10)));
 }
 
+TEST_F(Scale9SpriteTest, TheSameInsetsAgainKeepTheSlices)
+{
+    Scale9Sprite* sprite = place(fromFile(Rect(5, 5, 20, 20)), 100, 100);
+    sprite->setPreferredSize(Size(60, 50));
+    engine::Sprite* centre = centreSlice(sprite);
+    ASSERT_NE(centre, nullptr);
+    centre->retain();
+    sprite->setCapInsets(Rect(5, 5, 20, 20));
+    EXPECT_EQ(centre->getParent(), sprite);
+    EXPECT_EQ(centreSlice(sprite), centre);
+    EXPECT_TRUE(sprite->getContentSize().equals(Size(60, 50)));
+    EXPECT_TRUE(sprite->getPreferredSize().equals(Size(60, 50)));
+
+    // Other insets cut the picture again.
+    sprite->setCapInsets(Rect(10, 10, 10, 10));
+    EXPECT_EQ(centre->getParent(), nullptr);
+    ASSERT_NE(centreSlice(sprite), nullptr);
+    EXPECT_TRUE(centreSlice(sprite)->getContentSize().equals(Size(10, 10)));
+    EXPECT_TRUE(sprite->getContentSize().equals(Size(60, 50)));
+    centre->release();
+    renderScene();
+    expectCell(102, 102, 0, 2);
+    expectCell(157, 147, 2, 0);
+}
+
 TEST_F(Scale9SpriteTest, InsetDistancesBecomeCapInsets)
 {
     Scale9Sprite* sprite = fromFile();

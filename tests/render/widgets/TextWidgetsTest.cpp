@@ -139,6 +139,51 @@ TEST_F(TextWidgetsTest, UnchangedStringsSkipTheLayout)
     }
 }
 
+TEST_F(TextWidgetsTest, ChangesHeldTogetherLayTheTextOutOnce)
+{
+    const auto apply = [this](Text* text) {
+        text->setString("Held together");
+        text->setFontName(gameFontPath());
+        text->setFontSize(24);
+        text->setTextHorizontalAlignment(TextHAlignment::RIGHT);
+    };
+    Text* plain = Text::create();
+    apply(plain);
+    // What following one change costs.
+    auto* single = SizeCounting<Text>::create();
+    const int created = single->sizeChanges;
+    single->setString("x");
+    const int perChange = single->sizeChanges - created;
+    ASSERT_GT(perChange, 0);
+    auto* held = SizeCounting<Text>::create();
+    const Size before = held->getContentSize();
+    const int changes = held->sizeChanges;
+
+    held->beginChanges();
+    held->beginChanges();
+    apply(held);
+    EXPECT_EQ(held->sizeChanges, changes);
+    EXPECT_TRUE(held->getContentSize().equals(before));
+    held->endChanges();
+    EXPECT_EQ(held->sizeChanges, changes);
+    held->endChanges();
+    EXPECT_EQ(held->sizeChanges, changes + perChange);
+    EXPECT_TRUE(held->getContentSize().equals(plain->getContentSize()));
+    EXPECT_GT(held->getContentSize().width, before.width);
+    EXPECT_EQ(labelOf(held)->getTTFConfig().fontSize, 24);
+
+    // Nothing changed, nothing laid out; an end without a beginning is refused.
+    held->beginChanges();
+    apply(held);
+    held->endChanges();
+    held->endChanges();
+    EXPECT_EQ(held->sizeChanges, changes + perChange);
+    EXPECT_TRUE(logged("endChanges without beginChanges"));
+    // Not held, each change is followed at once.
+    held->setFontSize(30);
+    EXPECT_EQ(held->sizeChanges, changes + 2 * perChange);
+}
+
 TEST_F(TextWidgetsTest, FontNameChoosesTrueTypeOrSystemFontAndSizeFollowsIt)
 {
     Text* text = Text::create();

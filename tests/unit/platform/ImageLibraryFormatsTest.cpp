@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <utility>
+
 #include "tests/unit/platform/ImageTestSupport.h"
 
 namespace {
@@ -121,6 +123,95 @@ TEST(ImagePngTest, FailureIsLoggedAndLeavesNoData)
     EXPECT_NE(out.find("Image: cannot decode <memory>: libpng"), std::string::npos) << out;
     EXPECT_EQ(image->getData(), nullptr);
     EXPECT_EQ(image->getDataLen(), 0);
+}
+
+// What the plain decode gives as RGBA: four-channel data as it is, RGB with alpha 255.
+Bytes asRGBA(const Image& image)
+{
+    const Bytes plain = pixels(image);
+    if (image.getRenderFormat() == TexturePixelFormat::RGBA8888) {
+        return plain;
+    }
+    Bytes rgba;
+    for (size_t i = 0; i + 2 < plain.size(); i += 3) {
+        rgba.insert(rgba.end(), {plain[i], plain[i + 1], plain[i + 2], 255});
+    }
+    return rgba;
+}
+
+Bytes redBlueSwapped(Bytes rgba)
+{
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        std::swap(rgba[i], rgba[i + 2]);
+    }
+    return rgba;
+}
+
+TEST(ImageBgraTest, OnlyColourWithFourChannelsIsSwappedAndSwappingBackGivesThePlainDecode)
+{
+    Bytes colours;
+    for (int i = 0; i < 16 * 16; ++i) {
+        colours.insert(colours.end(), {200, 40, 90});
+    }
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"rgba", imagefiles::rgbaPng(2, 2, {200, 100, 50, 128, 1, 2, 3, 255, 9, 8, 7, 0, 255, 254, 253, 1}), true},
+        {"palette tRNS",
+            imagefiles::encodePng({2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {200, 100, 50, 10, 20, 30}, {128}, -1}),
+            true},
+        {"jpeg colour", imagefiles::encodeJpeg(16, 16, 3, colours), true},
+        {"rgb", imagefiles::encodePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}, -1}), false},
+        {"palette", imagefiles::encodePng({2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {200, 100, 50, 10, 20, 30}, {}, -1}),
+            false},
+        {"grey alpha", imagefiles::encodePng({1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 128}, {}, {}, -1}), false},
+        {"grey tRNS", imagefiles::encodePng({2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 6}, {}, {}, 5}), false},
+        {"jpeg grey", imagefiles::encodeJpeg(8, 6, 1, Bytes(8 * 6, 77)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImagePtr plain = decode(c.file);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_FALSE(plain->isSwappedToBGRA());
+        ImagePtr image = newImage();
+        image->setPrefersBGRA(true);
+        ASSERT_TRUE(image->initWithImageData(c.file.data(), static_cast<ssize_t>(c.file.size()), noSupport()));
+        EXPECT_EQ(image->isSwappedToBGRA(), c.swapped);
+        EXPECT_EQ(image->isPremultipliedAlpha(), plain->isPremultipliedAlpha());
+        EXPECT_EQ(image->getFileType(), plain->getFileType());
+        if (!c.swapped) {
+            EXPECT_EQ(image->getRenderFormat(), plain->getRenderFormat());
+            EXPECT_EQ(pixels(*image), pixels(*plain));
+            continue;
+        }
+        EXPECT_EQ(image->getRenderFormat(), TexturePixelFormat::BGRA8888);
+        EXPECT_EQ(pixels(*image), redBlueSwapped(asRGBA(*plain)));
+        image->swapToRGBA();
+        EXPECT_FALSE(image->isSwappedToBGRA());
+        EXPECT_EQ(image->getRenderFormat(), TexturePixelFormat::RGBA8888);
+        EXPECT_EQ(pixels(*image), asRGBA(*plain));
+        image->swapToRGBA();
+        EXPECT_EQ(pixels(*image), asRGBA(*plain));
+    }
+}
+
+TEST(ImageBgraTest, ASecondDecodeForgetsTheFirstOrder)
+{
+    const Bytes rgba = imagefiles::rgbaPng(1, 1, {1, 2, 3, 255});
+    const Bytes rgb = imagefiles::encodePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}, -1});
+    ImagePtr image = newImage();
+    image->setPrefersBGRA(true);
+    ASSERT_TRUE(image->initWithImageData(rgba.data(), static_cast<ssize_t>(rgba.size()), noSupport()));
+    ASSERT_TRUE(image->isSwappedToBGRA());
+    ASSERT_TRUE(image->initWithImageData(rgb.data(), static_cast<ssize_t>(rgb.size()), noSupport()));
+    EXPECT_FALSE(image->isSwappedToBGRA());
+    EXPECT_EQ(image->getRenderFormat(), TexturePixelFormat::RGB888);
+    // Swapping back is only for swapped pixels.
+    image->swapToRGBA();
+    EXPECT_EQ(pixels(*image), (Bytes{1, 2, 3}));
 }
 
 TEST(ImageJpegTest, GreyAndColour)

@@ -103,4 +103,56 @@ TEST_F(NodeColorTest, AddingAChildToACascadingNodeTintsIt)
     EXPECT_EQ(late->colorUpdates, updates);
 }
 
+TEST_F(NodeColorTest, AddingAChildLeavesItsSiblingsAloneWhileTheParentIsInStep)
+{
+    panel->setCascadeColorEnabled(true);
+    panel->setCascadeOpacityEnabled(true);
+    panel->setColor(Color3B(128, 64, 255));
+    panel->setOpacity(128);
+    auto* first = new CountingNode();
+    first->autorelease();
+    panel->addChild(first);
+    const int updates = first->colorUpdates;
+    for (int i = 0; i < 10; ++i) {
+        auto* sibling = new CountingNode();
+        sibling->autorelease();
+        sibling->setColor(Color3B(255, 255, 0));
+        panel->addChild(sibling);
+        EXPECT_EQ(sibling->getDisplayedColor(), Color3B(128, 64, 0));
+        EXPECT_EQ(sibling->getDisplayedOpacity(), 128);
+    }
+    EXPECT_EQ(first->colorUpdates, updates);
+    EXPECT_EQ(first->getDisplayedColor(), Color3B(128, 64, 255));
+}
+
+TEST_F(NodeColorTest, AParentBehindItsOwnParentCatchesUpWhenAChildIsAdded)
+{
+    // Taken from a tinting parent to one that does not tint, the panel keeps the tint
+    // until something updates it; a new child does, for the panel and all its children.
+    Node* tinting = Node::create();
+    tinting->setCascadeColorEnabled(true);
+    tinting->setCascadeOpacityEnabled(true);
+    tinting->setColor(Color3B(100, 100, 100));
+    tinting->setOpacity(100);
+    panel->setCascadeColorEnabled(true);
+    panel->setCascadeOpacityEnabled(true);
+    tinting->addChild(panel);
+    ASSERT_EQ(panel->getDisplayedColor(), Color3B(100, 100, 100));
+    ASSERT_EQ(child->getDisplayedOpacity(), 100);
+    panel->retain();
+    panel->removeFromParent();
+    Node* plain = Node::create();
+    plain->addChild(panel);
+    panel->release();
+    ASSERT_EQ(panel->getDisplayedColor(), Color3B(100, 100, 100));
+
+    Node* late = Node::create();
+    panel->addChild(late);
+    EXPECT_EQ(panel->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(panel->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(late->getDisplayedColor(), Color3B::WHITE);
+}
+
 } // namespace

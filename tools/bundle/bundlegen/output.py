@@ -5,6 +5,8 @@ import io
 import json
 import os
 import plistlib
+import struct
+import zlib
 
 MANIFEST = ".bundle-manifest"
 
@@ -72,13 +74,33 @@ class Bundle:
         os.replace(manifest + ".part", manifest)
 
 
+# Colour type of each mode the bundle writes (8 bits a channel).
+PNG_COLOUR_TYPES = {"L": 0, "RGB": 2, "LA": 4, "RGBA": 6}
+# Fast deflate and no row filters: the engine inflates every sheet at load, and such a
+# stream inflates several times faster than an adaptively filtered, denser one, for a
+# file of about the same size.
+PNG_DEFLATE_LEVEL = 1
+
+
+def _png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
 def png_bytes(image):
-    """PNG without time or text chunks, at a fixed compression level."""
-    if image.mode not in ("RGBA", "RGB", "L", "LA"):
+    """PNG without time or text chunks, every row unfiltered, at a fixed compression level."""
+    if image.mode not in PNG_COLOUR_TYPES:
         image = image.convert("RGBA")
-    out = io.BytesIO()
-    image.save(out, "PNG", compress_level=6, optimize=False)
-    return out.getvalue()
+    width, height = image.size
+    raw = image.tobytes()
+    stride = len(raw) // height if height else 0
+    rows = bytearray()
+    for y in range(height):
+        rows += b"\0"
+        rows += raw[y * stride:(y + 1) * stride]
+    header = struct.pack(">IIBBBBB", width, height, 8, PNG_COLOUR_TYPES[image.mode], 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + _png_chunk(b"IHDR", header)
+            + _png_chunk(b"IDAT", zlib.compress(bytes(rows), PNG_DEFLATE_LEVEL)) + _png_chunk(b"IEND", b""))
 
 
 def jpeg_bytes(image):
