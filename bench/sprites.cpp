@@ -28,8 +28,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,6 +46,7 @@
 
 #include "bench/BenchOptions.h"
 #include "bench/HeadlessBench.h"
+#include "bench/SelfRun.h"
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/director/Director.h"
@@ -62,8 +61,6 @@
 #include "hostkit/Bundle.h"
 #include "hostkit/GLSurface.h"
 #include "hostkit/HeapSettings.h"
-
-extern char** environ;
 
 namespace {
 
@@ -564,36 +561,12 @@ SideResult runLimit(int count, const BenchOptions& options)
 // Runs this program again as one side for one N; its one result line.
 SideResult runSide(const std::string& side, int count, const BenchOptions& options)
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::vector<std::string> args = {self, "--side", side, "--counts", std::to_string(count), "--frames",
-        std::to_string(options.frames), "--warmup", std::to_string(options.warmup)};
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const SelfRun child = runSelf({"--side", side, "--counts", std::to_string(count), "--frames",
+        std::to_string(options.frames), "--warmup", std::to_string(options.warmup)});
+    if (!child.ok) {
         return {};
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[256];
-    for (ssize_t got = 0; spawned == 0 && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0;) {
-        output.append(chunk, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {};
-    }
+    const std::string& output = child.output;
     SideResult result;
     const size_t line = output.rfind("result ");
     result.ok = line != std::string::npos

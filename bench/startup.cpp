@@ -10,8 +10,6 @@
 //   bench_startup [--rounds R] [--resources DIR]
 
 #include <SDL2/SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "app/AppController.h"
+#include "bench/SelfRun.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
@@ -40,8 +39,6 @@
 #include "hostkit/HeapSettings.h"
 #include "hostkit/KeyValueDefaults.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,13 +47,6 @@ constexpr const char* kStartButton = "Button_Kaishi";
 constexpr const char* kMenuButton = "Button_menu_8";
 // Frames the game may take to reach its menu before the run counts as failed.
 constexpr int kFrameLimit = 3000;
-
-int64_t monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // A child's mark: its name and the monotonic time, for the parent to read.
 void mark(const char* name)
@@ -193,41 +183,15 @@ Run spawnSide(const std::string& side, const std::string& resources)
             return {};
         }
     }
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self, "--side", side, "--resources", resources, "--data", data};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int64_t start = monotonicNs();
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[4096];
-    for (ssize_t got = 0; spawned == 0 && (got = read(pipeEnds[0], chunk, sizeof(chunk))) > 0;) {
-        output.append(chunk, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    const bool exited =
-        spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const SelfRun child = runSelf({"--side", side, "--resources", resources, "--data", data});
+    const std::string& output = child.output;
+    const int64_t start = child.spawnedAtNs;
     if (!data.empty()) {
         std::error_code error;
         fs::remove_all(data, error);
     }
     Run run;
-    run.ok = exited;
+    run.ok = child.ok;
     size_t at = 0;
     while (at < output.size()) {
         const size_t end = std::min(output.find('\n', at), output.size());
