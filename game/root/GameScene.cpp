@@ -247,20 +247,29 @@ ShopScene* GameScene::getShopScene()
     return shop;
 }
 
+template <class DueScreen>
+DueScreen* GameScene::makeDue(Deferred& screen, DueScreen* existing, const char* what)
+{
+    if (existing != nullptr) {
+        screen.due = false;
+    }
+    if (!screen.due || screen.building) {
+        return nullptr;
+    }
+    screen.building = true;
+    DueScreen* made = DueScreen::create();
+    screen.building = false;
+    screen.due = false;
+    if (made == nullptr) {
+        engine::log("GameScene: %s could not be built", what);
+    }
+    return made;
+}
+
 void GameScene::buildGameLayer()
 {
-    if (gameLayer != nullptr) {
-        levelDue.due = false;
-    }
-    if (!levelDue.due || levelDue.building) {
-        return;
-    }
-    levelDue.building = true;
-    GameLayer* level = GameLayer::create();
-    levelDue.building = false;
-    levelDue.due = false;
+    GameLayer* level = makeDue(levelDue, gameLayer, "the play layer");
     if (level == nullptr) {
-        engine::log("GameScene: the play layer could not be built");
         return;
     }
     gameLayer = level;
@@ -276,24 +285,16 @@ void GameScene::buildGameLayer()
 
 void GameScene::buildPauseLayer()
 {
-    if (pauseLayer != nullptr) {
-        pauseDue.due = false;
+    if (pauseLayer == nullptr && pauseDue.due && !pauseDue.building) {
+        getGameLayer(); // the pause menu drives it: built first, as before
     }
-    if (!pauseDue.due || pauseDue.building) {
-        return;
-    }
-    GameLayer* level = getGameLayer(); // the pause menu drives it: built first, as before
-    pauseDue.building = true;
-    PauseLayer* pause = PauseLayer::create();
-    pauseDue.building = false;
-    pauseDue.due = false;
+    PauseLayer* pause = makeDue(pauseDue, pauseLayer, "the pause menu");
     if (pause == nullptr) {
-        engine::log("GameScene: the pause menu could not be built");
         return;
     }
     pauseLayer = pause;
     pauseLayer->setGameScene(this);
-    pauseLayer->setGameLayer(level);
+    pauseLayer->setGameLayer(gameLayer);
     pauseLayer->setVisible(false);
     addChild(pauseLayer, kZPause);
     if (pauseDue.arrival != 0) {
@@ -303,20 +304,11 @@ void GameScene::buildPauseLayer()
 
 void GameScene::buildShop()
 {
-    if (shop != nullptr) {
-        shopDue.due = false;
-    }
-    if (!shopDue.due || shopDue.building) {
+    ShopScene* made = makeDue(shopDue, shop, "the shop");
+    if (made == nullptr) {
         return;
     }
-    shopDue.building = true;
-    shop = ShopScene::create();
-    shopDue.building = false;
-    shopDue.due = false;
-    if (shop == nullptr) {
-        engine::log("GameScene: the shop could not be built");
-        return;
-    }
+    shop = made;
     shop->retain();
 }
 

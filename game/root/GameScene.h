@@ -220,6 +220,10 @@ private:
     void buildPauseLayer();
     void buildShop();
     void markDue(Deferred& screen);
+    // DueScreen::create() for a due screen; null when it exists, is not due, is being made
+    // (it asked for itself) or failed (logged as what). It is no longer due after.
+    template <class DueScreen>
+    DueScreen* makeDue(Deferred& screen, DueScreen* existing, const char* what);
     // Builds the next due screen, one a frame; stops when none is left.
     void warmUp(float dt);
     bool anyDue() const { return levelDue.due || pauseDue.due || shopDue.due; }
