@@ -14,6 +14,11 @@ namespace engine {
 
 namespace {
 
+// The corners (in strip order) of the two triangles, split along the strip's own
+// diagonal (lower-right to upper-left) so corner colours blend across it as before.
+constexpr int kQuadVertices = 6;
+constexpr int kQuadCorners[kQuadVertices] = {2, 0, 1, 1, 3, 2};
+
 template <class T, class... Args>
 T* createWithColor(Args&&... args)
 {
@@ -125,17 +130,45 @@ void LayerColor::drawQuad(const Mat4& transform, uint32_t /*flags*/)
     program->use();
     program->setUniformsForBuiltins(transform);
 
+    // Two triangles of six vertices, as the renderer sends its quads: llvmpipe fills the
+    // pair as one rectangle, which it cannot do with a strip.
+    Vec3 positions[kQuadVertices];
+    Color4F colors[kQuadVertices];
+    for (int i = 0; i < kQuadVertices; ++i) {
+        positions[i] = _noMVPVertices[kQuadCorners[i]];
+        colors[i] = _squareColors[kQuadCorners[i]];
+    }
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
+    if (replacesWhatIsUnder()) {
+        GL::blendFunc(GL_ONE, GL_ZERO); // blending off: the same pixels without reading the target
+    } else {
+        GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, kQuadVertices);
 
     if (_renderer != nullptr) {
         _renderer->addDrawnBatches(1);
-        _renderer->addDrawnVertices(4);
+        _renderer->addDrawnVertices(kQuadVertices);
     }
+}
+
+bool LayerColor::replacesWhatIsUnder() const
+{
+    // With a source alpha of one these blends give the source itself.
+    const bool sourceWins = (_blendFunc.src == GL_ONE || _blendFunc.src == GL_SRC_ALPHA)
+        && (_blendFunc.dst == GL_ONE_MINUS_SRC_ALPHA || _blendFunc.dst == GL_ZERO);
+    if (!sourceWins) {
+        return false;
+    }
+    for (const Color4F& corner : _squareColors) {
+        if (corner.a < 1.0f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace engine

@@ -14,7 +14,8 @@
 namespace engine {
 
 // A layer filled with one colour: a quad of four corner colours, transformed on the CPU
-// and drawn by its own command with one draw call.
+// and drawn by its own command with one draw call, without blending where every corner
+// is opaque.
 class LayerColor : public Layer, public BlendProtocol {
 public:
     static LayerColor* create();
@@ -43,6 +44,8 @@ protected:
     void updateColor() override;
     // Run by the renderer.
     void drawQuad(const Mat4& transform, uint32_t flags);
+    // Every corner is opaque and the blend then gives the layer's own colour.
+    bool replacesWhatIsUnder() const;
 
     BlendFunc _blendFunc = BlendFunc::PREMULTIPLIED_ALPHA;
     Vec2 _squareVertices[4];

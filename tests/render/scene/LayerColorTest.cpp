@@ -1,5 +1,11 @@
 #include "engine/scene/LayerColor.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+
 #include "engine/core/Color4B.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/scene/LayerGradient.h"
 #include "tests/support/RenderFixture.h"
 
@@ -27,7 +33,46 @@ TEST_F(LayerColorTest, TranslucentBlackOverWhiteReads135)
         EXPECT_TRUE(rgbNear(pixelAtGL(point.first, point.second), 135, 135, 135)) << point.first << "," << point.second;
     }
     EXPECT_EQ(renderer->getDrawnBatches(), 1u);
-    EXPECT_EQ(renderer->getDrawnVertices(), 4u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6u); // two triangles, as the renderer's quads
+}
+
+// A layer whose every corner is opaque, under a blend that then gives its own colour,
+// is drawn with blending off: the same pixels, without reading the target. Any other
+// layer still blends.
+TEST_F(LayerColorTest, OnlyALayerThatReplacesWhatIsUnderItDrawsWithoutBlending)
+{
+    struct Case {
+        const char* what;
+        Color4B start;
+        Color4B end;
+        engine::BlendFunc blend;
+        bool blends;
+        std::array<int, 3> middle; // over blue (0, 0, 255)
+    };
+    const Case cases[] = {
+        {"opaque, straight alpha", {255, 0, 0, 255}, {255, 0, 0, 255}, engine::BlendFunc::STRAIGHT_ALPHA, false,
+            {255, 0, 0}},
+        {"opaque, premultiplied", {0, 255, 0, 255}, {0, 255, 0, 255}, engine::BlendFunc::PREMULTIPLIED_ALPHA, false,
+            {0, 255, 0}},
+        {"opaque gradient", {255, 0, 0, 255}, {0, 255, 0, 255}, engine::BlendFunc::STRAIGHT_ALPHA, false,
+            {128, 128, 0}},
+        {"opaque, additive", {255, 0, 0, 255}, {255, 0, 0, 255}, engine::BlendFunc::ADDITIVE, true, {255, 0, 255}},
+        {"translucent", {255, 0, 0, 128}, {255, 0, 0, 128}, engine::BlendFunc::STRAIGHT_ALPHA, true, {128, 0, 127}},
+        {"gradient fading out", {255, 0, 0, 255}, {255, 0, 0, 0}, engine::BlendFunc::STRAIGHT_ALPHA, true,
+            {128, 0, 127}},
+    };
+    for (const Case& test : cases) {
+        clear(0, 0, 255);
+        glEnable(GL_BLEND);
+        engine::GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        LayerGradient* layer = LayerGradient::create(test.start, test.end);
+        ASSERT_NE(layer, nullptr) << test.what;
+        layer->setBlendFunc(test.blend);
+        renderFrame(layer);
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, test.blends) << test.what;
+        EXPECT_TRUE(rgbNear(pixelAtGL(425, 255), test.middle[0], test.middle[1], test.middle[2], 2)) << test.what;
+        EXPECT_EQ(renderer->getDrawnVertices(), 6u) << test.what;
+    }
 }
 
 TEST_F(LayerColorTest, QuadFollowsContentSizeAndPosition)
