@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/AffineTransform.h"
 #include "engine/core/Log.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Size.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 
@@ -32,6 +36,24 @@ engine::ui::Widget* ScreenLayout::load(const std::string& file)
         engine::log("layout %s: no widget tree, the screen shows without it", file.c_str());
     }
     return root;
+}
+
+bool ScreenLayout::coversOpaquely(const engine::ui::Widget* root, const engine::Size& size)
+{
+    const auto* panel = dynamic_cast<const engine::ui::Layout*>(root);
+    if (panel == nullptr || !panel->isVisible() || panel->getDisplayedOpacity() != 255
+        || panel->getBackGroundColorType() == engine::ui::Layout::BackGroundColorType::NONE
+        || panel->getBackGroundColorOpacity() != 255) {
+        return false;
+    }
+    // Only a panel that is neither turned nor sheared fills its bounding box.
+    const engine::AffineTransform place = panel->getNodeToParentAffineTransform();
+    if (place.b != 0.0f || place.c != 0.0f || place.a <= 0.0f || place.d <= 0.0f) {
+        return false;
+    }
+    const engine::Rect box = panel->getBoundingBox();
+    return box.getMinX() <= 0.0f && box.getMinY() <= 0.0f && box.getMaxX() >= size.width
+        && box.getMaxY() >= size.height;
 }
 
 engine::ui::Widget* ScreenLayout::attach(engine::Node* parent, const std::string& file, int tag)

@@ -5,6 +5,7 @@
 
 namespace engine {
 class Node;
+class Size;
 namespace ui {
 class Widget;
 } // namespace ui
@@ -31,6 +32,11 @@ public:
     // The first widget of that name under root, depth first; null, logged with the
     // screen's name, when there is none.
     static engine::ui::Widget* find(engine::ui::Widget* root, const std::string& name, const char* screen);
+
+    // Whether root, placed in its parent, paints every point of the box (0, 0, size) of
+    // that parent opaquely with its own background colour: anything a screen draws
+    // under it there never shows.
+    static bool coversOpaquely(const engine::ui::Widget* root, const engine::Size& size);
 
     // A text drawn on a tile (its centre inside its parent image or button) stays inside
     // the tile's width: a long count ("x5000") is moved in, and shrunk when wider.

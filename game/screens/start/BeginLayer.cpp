@@ -30,6 +30,7 @@ const char* const kMusic = "beijing2.mp3";
 // Where the cover and the start button go when the layout has no place for them.
 const engine::Vec2 kStartButtonFallback(425.0f, 96.0f);
 const engine::Color4B kBackdrop(246, 178, 110, 255);
+const int kBackdropZ = -1;
 
 bool movementEnded(editor::MovementEventType type)
 {
@@ -52,12 +53,16 @@ bool BeginLayer::init()
     }
     setKeyboardEnabled(true);
     editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kArmatureFile);
-    // A warm ground under the layout: the cover and the start button show on it even
-    // when the layout draws no background of its own.
-    if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
-        addChild(backdrop);
-    }
     _root = ScreenLayout::attach(this, kLayoutFile, engine::Node::INVALID_TAG);
+    // A warm ground under the layout: the cover and the start button show on it even
+    // when the layout draws no background of its own. Under an opaque one it would
+    // only cost a window of pixels every frame.
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    if (!ScreenLayout::coversOpaquely(_root, window)) {
+        if (engine::LayerColor* backdrop = engine::LayerColor::create(kBackdrop)) {
+            addChild(backdrop, kBackdropZ);
+        }
+    }
     addCover();
     for (const char* name : {"Button_shezhi", "Button_bangzhu"}) {
         if (engine::ui::Widget* button = widget(name)) {

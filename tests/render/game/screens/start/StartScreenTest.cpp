@@ -13,6 +13,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
@@ -294,6 +295,58 @@ TEST_F(StartScreenTest, TheCoverComesInThenLoopsAndTheStartButtonTakesThePlaceho
     EXPECT_EQ(screen->getCover()->getAnimation()->getCurrentMovementID(), "fengxunhuan");
     EXPECT_EQ(screen->getStartButton()->getArmature()->getAnimation()->getCurrentMovementID(), "anniuxunhuan");
     EXPECT_FALSE(screen->getCover()->getAnimation()->isComplete()) << "the loop goes on";
+}
+
+// The warm ground goes under the layout only where the layout leaves some of the window
+// unpainted: under an opaque full-window panel it would cost a window of pixels a frame
+// and never show.
+TEST_F(StartScreenTest, TheWarmGroundLiesOnlyUnderALayoutThatLeavesTheWindowUnpainted)
+{
+    using Type = engine::ui::Layout::BackGroundColorType;
+    struct Case {
+        const char* what;
+        Type type;
+        uint8_t opacity;
+        engine::Size size;
+        float rotation;
+        bool ground;
+    };
+    const Case cases[] = {
+        {"no background", Type::NONE, 255, {850.0f, 510.0f}, 0.0f, true},
+        {"opaque colour", Type::SOLID, 255, {850.0f, 510.0f}, 0.0f, false},
+        {"opaque gradient", Type::GRADIENT, 255, {850.0f, 510.0f}, 0.0f, false},
+        {"larger than the window", Type::SOLID, 255, {900.0f, 600.0f}, 0.0f, false},
+        {"translucent colour", Type::SOLID, 254, {850.0f, 510.0f}, 0.0f, true},
+        {"a row short", Type::SOLID, 255, {850.0f, 509.0f}, 0.0f, true},
+        {"turned", Type::SOLID, 255, {850.0f, 510.0f}, 2.0f, true},
+    };
+    const auto grounds = [](const BeginLayer* screen) {
+        int count = 0;
+        for (const engine::Node* child : screen->getChildren()) {
+            count += dynamic_cast<const engine::LayerColor*>(child) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    for (const Case& test : cases) {
+        ScreenLayout::setLoader([&test](const std::string& file) -> Widget* {
+            Widget* tree = testLayout(file);
+            if (file == BeginLayer::kLayoutFile) {
+                auto* panel = dynamic_cast<engine::ui::Layout*>(tree);
+                panel->setBackGroundColorType(test.type);
+                panel->setBackGroundColorOpacity(test.opacity);
+                panel->setSize(test.size);
+                panel->setRotation(test.rotation);
+            }
+            return tree;
+        });
+        BeginLayer* screen = BeginLayer::create();
+        ASSERT_NE(screen, nullptr) << test.what;
+        EXPECT_EQ(grounds(screen), test.ground ? 1 : 0) << test.what;
+    }
+    ScreenLayout::setLoader(nullptr);
+    BeginLayer* bundled = BeginLayer::create();
+    ASSERT_NE(bundled, nullptr);
+    EXPECT_EQ(grounds(bundled), 0) << "the bundle's title panel paints the whole window";
 }
 
 TEST_F(StartScreenTest, AFailedTimeRequestShowsTheOfflineSignNotTheOpenOne)
