@@ -47,6 +47,57 @@ bool allWhite(const TexturedQuad* quads, ptrdiff_t count)
     return true;
 }
 
+// The default sprite program with nothing of its own (uniforms, attributes): its
+// fragment is the texel times the vertex colour.
+bool isPlainSpriteProgram(const QuadCommand* command)
+{
+    const GLProgramState* state = command->getGLProgramState();
+    return command->getMaterialID() != 0 && state != nullptr && state->getUniformCount() == 0
+        && state->getVertexAttribsFlags() == 0 && state->getGLProgram() != nullptr
+        && state->getGLProgram()
+        == GLProgramCache::getInstance()->getGLProgram(
+            GLProgramCache::nameOfType(GLProgramCache::TYPE_POSITION_TEXTURE_COLOR_NO_MVP));
+}
+
+// Whether a quad of these vertex colours leaves every pixel as it was under the blend:
+// its texel times its colour is transparent black (or transparent, weighed by its
+// alpha), and the target is kept where the source alpha is zero.
+bool leavesTargetAsItWas(const TexturedQuad& quad, const BlendFunc& blend)
+{
+    if (blend.dst != GL_ONE && blend.dst != GL_ONE_MINUS_SRC_ALPHA) {
+        return false;
+    }
+    const bool alphaWeighs = blend.src == GL_SRC_ALPHA || blend.src == GL_ZERO;
+    for (const TexturedVertex* vertex : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+        const Color4B& color = vertex->colors;
+        if (color.a != 0 || (!alphaWeighs && (color.r | color.g | color.b) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Drops the quads that cannot change a pixel under the command's program and blend,
+// keeping the order of the rest; the number kept.
+int dropInvisibleQuads(const QuadCommand* command, TexturedQuad* quads, int count)
+{
+    if (!isPlainSpriteProgram(command)) {
+        return count;
+    }
+    const BlendFunc blend = command->getBlendType();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (leavesTargetAsItWas(quads[i], blend)) {
+            continue;
+        }
+        if (kept != i) {
+            quads[kept] = quads[i];
+        }
+        ++kept;
+    }
+    return kept;
+}
+
 } // namespace
 
 Renderer::Renderer()
@@ -231,11 +282,15 @@ void Renderer::queueQuads(QuadCommand* command)
         const int chunk = static_cast<int>(std::min<ptrdiff_t>(remaining, VBO_SIZE - _numQuads));
         TexturedQuad* destination = &_quads[static_cast<size_t>(_numQuads)];
         std::memcpy(destination, source, static_cast<size_t>(chunk) * sizeof(TexturedQuad));
-        _batchedQuadCommands.push_back(BatchedQuads{command, chunk, allWhite(destination, chunk)});
-        convertToWorldCoordinates(destination, chunk, command->getModelView());
-        _numQuads += chunk;
         source += chunk;
         remaining -= chunk;
+        const int kept = dropInvisibleQuads(command, destination, chunk);
+        if (kept == 0) {
+            continue;
+        }
+        _batchedQuadCommands.push_back(BatchedQuads{command, kept, allWhite(destination, kept)});
+        convertToWorldCoordinates(destination, kept, command->getModelView());
+        _numQuads += kept;
     }
 }
 
@@ -393,14 +448,8 @@ void Renderer::useMaterial(const QuadCommand* command, bool white)
 
 GLProgram* Renderer::whiteQuadProgram(const QuadCommand* command)
 {
-    // Only the default sprite program with nothing of its own (uniforms, attributes)
-    // has a colour-free twin.
-    const GLProgramState* state = command->getGLProgramState();
-    if (command->getMaterialID() == 0 || state->getUniformCount() > 0 || state->getVertexAttribsFlags() != 0
-        || state->getGLProgram() == nullptr
-        || state->getGLProgram()
-            != GLProgramCache::getInstance()->getGLProgram(
-                GLProgramCache::nameOfType(GLProgramCache::TYPE_POSITION_TEXTURE_COLOR_NO_MVP))) {
+    // Only the default sprite program with nothing of its own has a colour-free twin.
+    if (!isPlainSpriteProgram(command)) {
         return nullptr;
     }
     if (!_plainTextureProgramTried) {

@@ -25,7 +25,8 @@ class QuadCommand;
 // A batch reaches the driver as two triangles of six vertices per quad, unindexed, in
 // draws of at most QUADS_PER_DRAW quads: llvmpipe then sees each quad as one rectangle
 // and fills it on its fast path (indexed draws, and draws it has to split itself, lose
-// that pairing). A batch counts once however many draws it takes.
+// that pairing). A batch counts once however many draws it takes. Quads that cannot
+// change a pixel (transparent, under a blend that then keeps the target) are not drawn.
 class Renderer {
 public:
     static constexpr int DEFAULT_RENDER_QUEUE = 0;

@@ -219,6 +219,55 @@ TEST_F(RendererDrawTest, WhiteAndTintedQuadsKeepTheirColoursAndDrawCalls)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A quad that cannot change a pixel (its colour transparent under a blend that then
+// keeps the target) is not sent; every other quad is, in its order, whatever its colour.
+TEST_F(RendererDrawTest, QuadsThatCannotChangeAPixelAreNotDrawn)
+{
+    struct Case {
+        const char* what;
+        engine::Color4B color;
+        BlendFunc blend;
+        bool drawn;
+        std::array<uint8_t, 4> middle; // of a white texel over opaque blue
+    };
+    const Case cases[] = {
+        {"transparent black, premultiplied", {0, 0, 0, 0}, BlendFunc::PREMULTIPLIED_ALPHA, false, kBlue},
+        {"transparent black, additive", {0, 0, 0, 0}, BlendFunc::ADDITIVE, false, kBlue},
+        {"transparent white, straight alpha", {255, 255, 255, 0}, BlendFunc::STRAIGHT_ALPHA, false, kBlue},
+        {"transparent red, premultiplied (adds light)", {255, 0, 0, 0}, BlendFunc::PREMULTIPLIED_ALPHA, true,
+            {255, 0, 255, 255}},
+        {"transparent black, no blending (overwrites)", {0, 0, 0, 0}, BlendFunc::NO_BLEND, true, {0, 0, 0, 0}},
+        {"nearly transparent", {0, 0, 0, 1}, BlendFunc::PREMULTIPLIED_ALPHA, true, {0, 0, 254, 255}},
+    };
+    rendertest::SolidTexture texture(1, 1, kWhite);
+    for (const Case& test : cases) {
+        const TexturedQuad quad = makeQuad(100.0f, 100.0f, 200.0f, 200.0f, test.color);
+        QuadCommand command;
+        command.init(0.0f, texture.name(), noMVP(), test.blend, &quad, 1, Mat4::IDENTITY);
+        clear();
+        renderer->addCommand(&command);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnVertices(), test.drawn ? 6u : 0u) << test.what;
+        EXPECT_EQ(pixelAtGL(150, 150), test.middle) << test.what;
+    }
+
+    // One command of three quads, the middle one transparent: the outer two keep their
+    // places and colours in one batch.
+    const std::vector<TexturedQuad> row = {makeQuad(100.0f, 300.0f, 150.0f, 350.0f, {0, 255, 0, 255}),
+        makeQuad(200.0f, 300.0f, 250.0f, 350.0f, {0, 0, 0, 0}), makeQuad(300.0f, 300.0f, 350.0f, 350.0f)};
+    QuadCommand three;
+    three.init(0.0f, texture.name(), noMVP(), BlendFunc::PREMULTIPLIED_ALPHA, row.data(), 3, Mat4::IDENTITY);
+    clear();
+    renderer->addCommand(&three);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12u);
+    EXPECT_EQ(pixelAtGL(125, 325), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAtGL(225, 325), kBlue);
+    EXPECT_EQ(pixelAtGL(325, 325), kWhite);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(RendererDrawTest, ACustomCommandBetweenSplitsTheBatchAndTheMaterialIsAppliedAgain)
 {
     rendertest::SolidTexture texture(1, 1, kWhite);

@@ -115,7 +115,14 @@ TEST_F(ParticleSystemQuadTest, FireFromItsListBurnsWithOneDrawCall)
     renderFrame(root);
     EXPECT_GT(fire->getParticleIndex(), 100);
     EXPECT_EQ(renderer->getDrawnBatches(), 1u);
-    EXPECT_EQ(renderer->getDrawnVertices(), static_cast<uint64_t>(fire->getParticleIndex()) * 6u);
+    // Every live particle but those faded out entirely, which add nothing under this blend.
+    uint64_t showing = 0;
+    for (int i = 0; i < fire->getParticleIndex(); ++i) {
+        const engine::TexturedQuad& quad = fire->getQuads()[i];
+        showing += (quad.tl.colors.a | quad.bl.colors.a | quad.tr.colors.a | quad.br.colors.a) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(showing, 100u);
+    EXPECT_EQ(renderer->getDrawnVertices(), showing * 6u);
     // A white-hot core just above the emitter at (300, 120), orange tongues above it,
     // nothing far from it.
     const auto core = pixelAtGL(300, 135);
