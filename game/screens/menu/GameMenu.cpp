@@ -63,7 +63,12 @@ GameMenu* GameMenu::create()
     return engine::createAutoreleased<GameMenu>();
 }
 
-GameMenu::~GameMenu() = default;
+GameMenu::~GameMenu()
+{
+    if (_mapTemplates != nullptr) {
+        _mapTemplates->release();
+    }
+}
 
 bool GameMenu::init()
 {

@@ -87,6 +87,8 @@ private:
     void sendQitian();
 
     // The map's parts (GameMenuMap.cpp).
+    // The map file's templates, read once for the menu's life; null when unreadable.
+    engine::ui::Widget* mapTemplates();
     void addMap();
     void buildLevels(engine::ui::Widget* templates);
     void showLevel(engine::ui::Widget* levels, engine::ui::Widget* templates, int n, int id, int highest);
@@ -106,6 +108,7 @@ private:
     engine::Vector<engine::ui::Widget*> _chestPanels;
     engine::Vector<editor::Armature*> _chestArmatures;
     engine::ui::Widget* _chestPopup = nullptr;     // a child while open
+    engine::ui::Widget* _mapTemplates = nullptr;   // retained, never shown: only clones join the menu
     int _prizeType = 0;
     int _prizeId = 0;
     int _prizeCount = 0;

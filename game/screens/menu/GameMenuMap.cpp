@@ -90,9 +90,22 @@ int chestInt(int k, const char* column)
 
 } // namespace
 
+engine::ui::Widget* GameMenu::mapTemplates()
+{
+    // Read once: the menu builds its map at init and again each time it enters, and the
+    // templates are only ever cloned, never changed.
+    if (_mapTemplates == nullptr) {
+        _mapTemplates = ScreenLayout::load(kMapFile);
+        if (_mapTemplates != nullptr) {
+            _mapTemplates->retain();
+        }
+    }
+    return _mapTemplates;
+}
+
 void GameMenu::addMap()
 {
-    engine::ui::Widget* templates = ScreenLayout::load(kMapFile);
+    engine::ui::Widget* templates = mapTemplates();
     engine::ui::Widget* map = child(templates, "ScrollView_dud01");
     engine::ui::Widget* panel = getWidgetByName("Panel_main");
     if (map == nullptr || panel == nullptr) {
@@ -104,8 +117,7 @@ void GameMenu::addMap()
 
 void GameMenu::initGuanKa()
 {
-    // The templates are read again each time; only clones of them join the menu.
-    engine::ui::Widget* templates = ScreenLayout::load(kMapFile);
+    engine::ui::Widget* templates = mapTemplates();
     if (templates == nullptr) {
         return;
     }

@@ -5,10 +5,12 @@
 #include "engine/core/__String.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
+#include "engine/editor-data/GUIReader.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/core/ButtonArmature.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/core/GameTools.h"
+#include "game/core/ScreenLayout.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
@@ -153,6 +155,31 @@ TEST_F(GameMenuTest, TheMarkerStandsOnTheCurrentLevelThenWalksToANewOneOnce)
     reenter();
     advance(1.0f / 60.0f, 80);
     EXPECT_FALSE(root->getPauseLayer()->isVisible()) << "no second walk";
+}
+
+// The map's templates are only ever cloned: the menu reads their file once for its
+// life, not again for every build of the map (at init, then each time it enters).
+TEST_F(GameMenuTest, TheMapTemplatesAreReadOnceForTheMenusLife)
+{
+    int mapReads = 0;
+    ScreenLayout::setLoader([&mapReads](const std::string& file) -> engine::ui::Widget* {
+        mapReads += file == GameMenu::kMapFile ? 1 : 0;
+        return editor::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
+    });
+    player->setGuankaTh(2);
+    openMenu();
+    EXPECT_EQ(mapReads, 1);
+    player->setGuankaTh(3);
+    reenter();
+    reenter();
+    ScreenLayout::setLoader(nullptr);
+    EXPECT_EQ(mapReads, 1);
+    for (const char* level : {"Image_yigk1_0", "Image_yigk1_1", "Image_yigk1_2"}) {
+        ASSERT_NE(widget(level), nullptr) << level;
+        EXPECT_TRUE(widget(level)->isVisible()) << level;
+    }
+    EXPECT_FALSE(widget("gk_3")->isVisible()) << "level 3, unlocked since, stands on its place";
+    EXPECT_TRUE(widget("gk_4")->isVisible());
 }
 
 TEST_F(GameMenuTest, MapScrollsToTheCurrentLevelWithinItsEnds)
