@@ -212,8 +212,11 @@ TEST_F(TextureCacheTest, ABatchDecodesStartedFilesBesideTheCallerAndUploadsAllBy
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
     Texture2D* green = _cache->addImage("green.png");
     ASSERT_NE(green, nullptr);
-    EXPECT_EQ(_cache->addImages({"icon.png", "green.png"}),
-        (std::vector<Texture2D*>{_cache->getTextureForKey(full("icon.pvr.txz")), green}));
+    const std::vector<Texture2D*> taken = _cache->addImages({"icon.png", "green.png"});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_NE(taken[0], nullptr);
+    EXPECT_EQ(taken[0], _cache->getTextureForKey(full("icon.pvr.txz")));
+    EXPECT_EQ(taken[1], green);
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
     _cache->endImageBatch();
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
