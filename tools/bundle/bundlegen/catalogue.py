@@ -1,6 +1,6 @@
 """The picture catalogue: tools/bundle/art/*.txt name every picture of the bundle
 and how it is made. A top-level line makes a picture file; the indented lines under
-'sheet NAME' become the frames of the sprite sheet NAME.plist + NAME.png.
+'sheet NAME' become the frames of the sprite sheet NAME.plist + NAME.pvr.txz.
 
     sheet ui/savlenui
       ui/button_orange.png  button size=160,56 fill=orange
