@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libssl-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
+  zlib1g-dev libdeflate-dev libssl-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libunibreak-dev libcurl4-openssl-dev
   libtinyxml2-dev rapidjson-dev libminizip-dev libxxhash-dev uthash-dev
   libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0

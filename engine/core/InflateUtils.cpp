@@ -1,10 +1,12 @@
 #include "engine/core/InflateUtils.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Log.h"
 
@@ -23,6 +25,24 @@ uint32_t readBigEndian32(const unsigned char* bytes)
 uint16_t readBigEndian16(const unsigned char* bytes)
 {
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// A TXZ payload declares its length, so it is inflated in one call by libdeflate,
+// several times faster than zlib's streaming inflate (sheets are unpacked at every load).
+bool inflateWhole(const unsigned char* in, size_t inLength, unsigned char* out, size_t outLength)
+{
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor) {
+        return false;
+    }
+    size_t produced = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(decompressor.get(), in, inLength, out, outLength, &produced);
+    return result == LIBDEFLATE_SUCCESS && produced == outLength;
 }
 
 // Owns a zlib inflate stream for the length of one call.
@@ -186,10 +206,7 @@ int InflateUtils::inflateTXZBuffer(const unsigned char* bytes, int64_t length, u
     if (buffer == nullptr) {
         return -1;
     }
-    uLongf produced = declared;
-    const int status =
-        uncompress(buffer, &produced, bytes + kTXZHeaderSize, static_cast<uLong>(length - kTXZHeaderSize));
-    if (status != Z_OK || produced != declared) {
+    if (!inflateWhole(bytes + kTXZHeaderSize, static_cast<size_t>(length - kTXZHeaderSize), buffer, declared)) {
         log("InflateUtils: TXZ payload does not unpack to its declared %u bytes", declared);
         std::free(buffer);
         return -1;

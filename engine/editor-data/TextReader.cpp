@@ -46,7 +46,7 @@ std::string TextReader::fontNameFor(const std::string& fontName)
 {
     // A font file shipped beside the layout wins over a system font of the same name.
     const std::string besideLayout = GUIReader::getInstance()->getFilePath() + fontName;
-    return engine::FileUtils::getInstance()->isFileExist(besideLayout) ? besideLayout : fontName;
+    return engine::FileUtils::getInstance()->isFileExistRemembered(besideLayout) ? besideLayout : fontName;
 }
 
 void TextReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

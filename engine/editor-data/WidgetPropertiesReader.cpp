@@ -48,6 +48,15 @@ DictionaryHelper* dic()
     return DictionaryHelper::getInstance();
 }
 
+// The texture cache's image batch for the length of one load.
+class ImageBatch {
+public:
+    ImageBatch() { engine::TextureCache::getInstance()->beginImageBatch(); }
+    ~ImageBatch() { engine::TextureCache::getInstance()->endImageBatch(); }
+    ImageBatch(const ImageBatch&) = delete;
+    ImageBatch& operator=(const ImageBatch&) = delete;
+};
+
 } // namespace
 
 std::string WidgetPropertiesReader::getWidgetClassName(const std::string& editorClassName)
@@ -76,18 +85,23 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
 {
     _filePath = filePath;
     _fileName = fileName;
+    // The pictures decode beside the sheets, and both beside the building of the tree;
+    // the tree returned has every texture uploaded.
+    const ImageBatch images;
+    const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
+    if (tree.IsObject()) {
+        startPictureFiles(tree);
+    }
     loadSpriteSheets(document);
 
     const float designWidth = dic()->getFloatValue(document, "designWidth");
     const float designHeight = dic()->getFloatValue(document, "designHeight");
     GUIReader::getInstance()->storeFileDesignSize(fileName.c_str(), designSizeToStore(designWidth, designHeight));
 
-    const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
     if (!tree.IsObject()) {
         engine::log("GUIReader: %s: no \"widgetTree\" object", fileName.c_str());
         return nullptr;
     }
-    loadPictureFiles(tree);
     Widget* root = widgetFromJsonDictionary(tree);
     if (root == nullptr) {
         engine::log("GUIReader: %s: the root widget could not be made", fileName.c_str());
@@ -134,11 +148,11 @@ void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
     addChildToParent(parent, child);
 }
 
-void WidgetPropertiesReader::loadPictureFiles(const rapidjson::Value& tree) const
+void WidgetPropertiesReader::startPictureFiles(const rapidjson::Value& tree) const
 {
     std::vector<std::string> paths;
     collectPictureFiles(tree, 0, paths);
-    engine::TextureCache::getInstance()->addImages(paths);
+    engine::TextureCache::getInstance()->startImages(paths);
 }
 
 void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, int depth,

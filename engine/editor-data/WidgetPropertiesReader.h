@@ -83,9 +83,10 @@ protected:
     // A root of size (0, 0) takes the size the file was designed for.
     void fitEmptyRoot(engine::ui::Widget* root, float designWidth, float designHeight) const;
     void loadSpriteSheets(const rapidjson::Value& document) const;
-    // The pictures the widgets take from files (resource kind 0) that exist, decoded
-    // side by side before the widgets are made, which then find them cached.
-    void loadPictureFiles(const rapidjson::Value& tree) const;
+    // The pictures the widgets take from files (resource kind 0) that exist, set to
+    // decode in the load's image batch while the widgets are made; a widget that asks
+    // for one waits for that picture only.
+    void startPictureFiles(const rapidjson::Value& tree) const;
     // Adds the node's picture files and its children's to the list, once each.
     void collectPictureFiles(const rapidjson::Value& node, int depth, std::vector<std::string>& paths) const;
 

@@ -145,6 +145,7 @@ bool FileUtils::init()
 void FileUtils::purgeCachedEntries()
 {
     _fullPathCache.clear();
+    _missingNames.clear();
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename)
@@ -305,6 +306,19 @@ bool FileUtils::isFileExist(const std::string& filename)
     return !searchFullPath(filename, getNewFilename(filename)).empty();
 }
 
+bool FileUtils::isFileExistRemembered(const std::string& filename)
+{
+    if (isAbsolutePath(filename) || _missingNames.count(filename) == 0) {
+        if (isFileExist(filename)) {
+            return true;
+        }
+        if (!isAbsolutePath(filename)) {
+            _missingNames.insert(filename);
+        }
+    }
+    return false;
+}
+
 std::string FileUtils::searchFullPath(const std::string& filename, const std::string& mappedName)
 {
     if (hasParentSegment(mappedName)) {
@@ -395,12 +409,14 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 void FileUtils::setFilenameLookupDictionary(const VariantMap& filenameLookupDict)
 {
     _fullPathCache.clear();
+    _missingNames.clear();
     _filenameLookupDict = filenameLookupDict;
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder)
 {
     _fullPathCache.clear();
+    _missingNames.clear();
     _searchResolutionsOrderArray.clear();
     bool hasEmptyEntry = false;
     for (const std::string& order : searchResolutionsOrder) {
@@ -415,6 +431,8 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
 {
     const std::string entry = withTrailingSlash(order);
+    // A name missing so far may be found in the new folder.
+    _missingNames.clear();
     if (front) {
         _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), entry);
     } else {
@@ -430,6 +448,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
 {
     _fullPathCache.clear();
+    _missingNames.clear();
     _searchPathArray.clear();
     bool hasDefaultRoot = false;
     for (const std::string& searchPath : searchPaths) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/ByteBuffer.h"
@@ -51,6 +52,11 @@ public:
     // The writable folder, ending with "/".
     virtual std::string getWritablePath() const = 0;
     virtual bool isFileExist(const std::string& filename);
+    // isFileExist for names asked about again and again that are mostly no file (font
+    // names, which may name a font file or an installed font): a relative name found
+    // missing stays missing until the search paths, resolutions or lookup dictionary
+    // change or the caches are purged.
+    bool isFileExistRemembered(const std::string& filename);
     virtual bool isAbsolutePath(const std::string& path) const;
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify();
@@ -78,6 +84,7 @@ protected:
     std::vector<std::string> _searchPathArray;
     std::string _defaultResRootPath;
     std::unordered_map<std::string, std::string> _fullPathCache;
+    std::unordered_set<std::string> _missingNames;
 
     static FileUtils* s_sharedFileUtils;
 

@@ -256,10 +256,19 @@ bool Image::allocateData(int64_t size)
 
 bool Image::copyData(const unsigned char* bytes, int64_t size)
 {
-    if (!allocateData(size)) {
-        return false;
+    std::free(_data);
+    _data = nullptr;
+    _dataLen = 0;
+    if (size <= 0) {
+        return fail("no pixel data");
+    }
+    // Every byte is overwritten: no need to clear the block first (sheets are megabytes).
+    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    if (_data == nullptr) {
+        return fail("out of memory");
     }
     std::memcpy(_data, bytes, static_cast<size_t>(size));
+    _dataLen = size;
     return true;
 }
 
@@ -640,7 +649,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const 
     if (info == nullptr) {
         return fail("unsupported PVR v3 pixel format");
     }
-    if (row->pixelFormat == PF::BGRA8888 && !support.bgra8888) {
+    // A caller that prefers BGRA pixels has found that its textures take them.
+    if (row->pixelFormat == PF::BGRA8888 && !support.bgra8888 && !_prefersBGRA) {
         return fail("the GPU does not support BGRA8888");
     }
     if (metadataLength > static_cast<uint64_t>(dataLen - kPVRHeaderSize)) {
@@ -653,7 +663,13 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const 
     _renderFormat = row->pixelFormat;
     _hasPremultipliedAlpha = (flags & 2) != 0;
     const int levels = static_cast<int>(std::clamp<uint32_t>(mipmapCount, 1, kMaxMipmaps));
-    return pvrLevels(levels, dataLength, info->bpp, false);
+    if (!pvrLevels(levels, dataLength, info->bpp, false)) {
+        return false;
+    }
+    // One level of BGRA pixels is what a PNG decoded straight to BGRA gives, and is
+    // uploaded the same way, without a conversion.
+    _swappedToBGRA = _prefersBGRA && _renderFormat == PF::BGRA8888 && _numberOfMipmaps == 1;
+    return true;
 }
 
 // ---- ETC1, S3TC, ATC ------------------------------------------------------------

@@ -64,7 +64,8 @@ public:
     static Format detectFormat(const unsigned char* data, ssize_t dataLen);
 
     // Asks that 8-bit RGBA pixels decoded from a PNG, and colour JPEGs (opaque), be
-    // given in BGRA order (render format BGRA8888, isSwappedToBGRA()), as a BGRA
+    // given in BGRA order (render format BGRA8888, isSwappedToBGRA()), and that a
+    // one-level BGRA8888 PVR v3 file be taken as such pixels, as a BGRA
     // texture stores them: the upload then needs no copy. Set before an init; other
     // images are unchanged.
     void setPrefersBGRA(bool prefers) { _prefersBGRA = prefers; }

@@ -14,6 +14,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/render/ImageDecodeBatch.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -24,6 +25,12 @@ TextureCache* s_sharedTextureCache = nullptr;
 
 // Worker threads that decode beside the calling thread in addImages.
 constexpr size_t kDecodeHelpers = 3;
+
+size_t decodeHelperLimit()
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(kDecodeHelpers, cores - 1);
+}
 
 // Compressed stand-ins ship as "name.pvr.txz" in place of "name.png" or "name.jpg".
 std::string compressedStandIn(const std::string& path)
@@ -87,6 +94,8 @@ TextureCache::~TextureCache()
     if (_scheduler != nullptr && _asyncRefCount > 0) {
         _scheduler->unschedule(collectorSelector(), this);
     }
+    // Decodes still running are waited for and dropped.
+    _batch.reset();
     removeAllTextures();
 }
 
@@ -125,6 +134,9 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (cached != _textures.end()) {
         return cached->second;
     }
+    if (_batch != nullptr && _batch->has(fullPath)) {
+        return uploadFromBatch(fullPath);
+    }
 
     auto* image = new Image();
     image->setPrefersBGRA(Texture2D::prefersBGRAImages());
@@ -144,6 +156,10 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
     for (const std::string& path : paths) {
         fullPaths.push_back(fullPathOf(path));
         const std::string& fullPath = fullPaths.back();
+        if (_batch != nullptr && _batch->has(fullPath)) {
+            uploadFromBatch(fullPath);
+            continue;
+        }
         if (fullPath.empty() || _textures.count(fullPath) != 0
             || std::find(pending.begin(), pending.end(), fullPath) != pending.end()) {
             continue;
@@ -165,6 +181,73 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
         textures.push_back(cached != _textures.end() ? cached->second : nullptr);
     }
     return textures;
+}
+
+void TextureCache::beginImageBatch()
+{
+    ++_batchDepth;
+}
+
+void TextureCache::endImageBatch()
+{
+    if (_batchDepth == 0) {
+        log("TextureCache: an image batch ended that was never begun; ignored");
+        return;
+    }
+    if (--_batchDepth == 0) {
+        finishBatch();
+    }
+}
+
+void TextureCache::startImages(const std::vector<std::string>& paths, bool neededFirst)
+{
+    if (_batchDepth == 0) {
+        return;
+    }
+    for (const std::string& path : paths) {
+        std::string fullPath = fullPathOf(path);
+        if (fullPath.empty() || _textures.count(fullPath) != 0 || (_batch != nullptr && _batch->has(fullPath))) {
+            continue;
+        }
+        if (_batch == nullptr) {
+            _batch = std::make_unique<ImageDecodeBatch>(decodeHelperLimit());
+        }
+        // Made here: object ids are not thread-safe.
+        auto* image = new Image();
+        image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+        if (!_batch->add(fullPath, image, neededFirst)) {
+            image->release();
+        }
+    }
+}
+
+Texture2D* TextureCache::uploadFromBatch(const std::string& fullPath)
+{
+    bool decoded = false;
+    Image* image = _batch->take(fullPath, &decoded);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    Texture2D* texture = nullptr;
+    const auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) {
+        texture = cached->second;
+    } else if (decoded) {
+        texture = uploadImage(image, fullPath);
+    }
+    image->release();
+    return texture;
+}
+
+void TextureCache::finishBatch()
+{
+    if (_batch == nullptr) {
+        return;
+    }
+    for (const std::string& fullPath : _batch->pending()) {
+        uploadFromBatch(fullPath);
+    }
+    _batch.reset();
 }
 
 void TextureCache::decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images)
@@ -433,6 +516,8 @@ void TextureCache::removeTextureForKey(const std::string& key)
 
 void TextureCache::removeAllTextures()
 {
+    // Nothing decoding for a batch is cached behind the caller's back afterwards.
+    finishBatch();
     for (auto& entry : _textures) {
         entry.second->release();
     }

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Image;
+class ImageDecodeBatch;
 class Scheduler;
 class Texture2D;
 
@@ -61,6 +62,15 @@ public:
     // order. The files not cached yet are decoded side by side on worker threads, then
     // uploaded here one after the other.
     std::vector<Texture2D*> addImages(const std::vector<std::string>& paths);
+    // Between beginImageBatch and the matching endImageBatch (they nest), files given to
+    // startImages are decoded on helper threads while the caller goes on; addImage and
+    // addImages of such a file wait for that file only, then upload it. The outermost
+    // end uploads every file not asked for yet, so all are cached when it returns.
+    // Outside a batch startImages does nothing. Files needed first are begun first.
+    void beginImageBatch();
+    void endImageBatch();
+    void startImages(const std::vector<std::string>& paths, bool neededFirst = false);
+
     // The texture cached under the key, else one made from the image and cached under
     // the key itself (autoreleased once more for the caller's frame). Null when the
     // upload fails.
@@ -105,6 +115,11 @@ private:
     // uploads each here as soon as it is decoded.
     void decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images);
 
+    // Waits for the batch's decode of the file and uploads it; null when it failed.
+    Texture2D* uploadFromBatch(const std::string& fullPath);
+    // Uploads every file the batch still holds and ends its helpers.
+    void finishBatch();
+
     void loadImage();
     void finishRequest();
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(const std::string& key) const;
@@ -123,6 +138,8 @@ private:
     // Main thread: outstanding requests per full path, so one decode serves them all.
     std::unordered_map<std::string, int> _pendingPaths;
     std::unordered_map<std::string, Texture2D*> _textures;
+    std::unique_ptr<ImageDecodeBatch> _batch;
+    int _batchDepth = 0;
     Scheduler* _scheduler = nullptr;
 };
 

@@ -108,6 +108,9 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
     std::vector<std::string> sheets;
     std::vector<VariantMap> dictionaries;
     std::vector<std::string> texturePaths;
+    TextureCache* textureCache = TextureCache::getInstance();
+    // Each texture starts decoding as soon as its sheet is read, while the next is read.
+    textureCache->beginImageBatch();
     for (const std::string& plist : plists) {
         if (_loadedFileNames.count(plist) != 0 || std::find(sheets.begin(), sheets.end(), plist) != sheets.end()) {
             continue;
@@ -118,13 +121,15 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
             continue;
         }
         texturePaths.push_back(texturePathOf(dictionary, plist));
+        textureCache->startImages({texturePaths.back()}, true);
         dictionaries.push_back(std::move(dictionary));
         sheets.push_back(plist);
     }
-    const std::vector<Texture2D*> textures = TextureCache::getInstance()->addImages(texturePaths);
+    const std::vector<Texture2D*> textures = textureCache->addImages(texturePaths);
     for (size_t i = 0; i < sheets.size(); ++i) {
         addSheet(dictionaries[i], sheets[i], textures[i], texturePaths[i]);
     }
+    textureCache->endImageBatch();
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)

@@ -28,7 +28,7 @@ public:
     // or its texture cannot be read, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
     // Each sheet as addSpriteFramesWithFile(plist) adds it, their textures decoded side
-    // by side (TextureCache::addImages).
+    // by side, each begun as soon as its sheet is read (TextureCache::startImages).
     void addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);

@@ -214,7 +214,7 @@ const Color3B& Button::getTitleColor() const
 
 void Button::setTitleFontName(const std::string& fontName)
 {
-    _titleIsTrueType = FileUtils::getInstance()->isFileExist(fontName);
+    _titleIsTrueType = FileUtils::getInstance()->isFileExistRemembered(fontName);
     if (_titleIsTrueType) {
         TTFConfig config = _titleRenderer->getTTFConfig();
         config.fontFilePath = fontName;

@@ -119,7 +119,7 @@ void RichText::formatText()
 
 Label* RichText::makeLabel(const std::string& text, const std::string& fontName, float fontSize) const
 {
-    if (FileUtils::getInstance()->isFileExist(fontName)) {
+    if (FileUtils::getInstance()->isFileExistRemembered(fontName)) {
         Label* label = Label::createWithTTF(text, fontName, fontSize);
         if (label != nullptr) {
             return label;

@@ -113,7 +113,7 @@ void Text::setFontName(const std::string& name)
         return;
     }
     _type = FontType::SYSTEM;
-    if (FileUtils::getInstance()->isFileExist(name)) {
+    if (FileUtils::getInstance()->isFileExistRemembered(name)) {
         TTFConfig config = _labelRenderer->getTTFConfig();
         config.fontFilePath = name;
         config.fontSize = _fontSize;

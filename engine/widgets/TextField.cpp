@@ -247,7 +247,7 @@ void TextField::setFontName(const std::string& name)
 {
     const bool wasTrueType = _fontType == kTrueTypeFont;
     _fontType = kSystemFont;
-    if (FileUtils::getInstance()->isFileExist(name)) {
+    if (FileUtils::getInstance()->isFileExistRemembered(name)) {
         TTFConfig config = _textFieldRenderer->getTTFConfig();
         config.fontFilePath = name;
         config.fontSize = _fontSize;

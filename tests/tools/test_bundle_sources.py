@@ -97,7 +97,7 @@ class Catalogue(Refusals):
     def test_sheets_and_files(self):
         pictures, written = self.build("sheet ui/a\n  ui/p.png panel size=40,30\n  ui/s.png emoji size=20,20 char=2B50\n"
                                        "x/file.png button size=50,20 fill=leaf\n")
-        self.assertEqual(written, ["ui/a.plist", "ui/a.png", "x/file.png"])
+        self.assertEqual(written, ["ui/a.plist", "ui/a.pvr.txz", "x/file.png"])
         self.assertEqual(pictures.index["ui/p.png"], ("frame", "ui/a.plist"))
         self.assertEqual(pictures.index["x/file.png"], ("file", None))
 

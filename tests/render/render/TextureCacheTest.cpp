@@ -18,6 +18,7 @@
 #include "hostkit/Bundle.h"
 #include "hostkit/PngWriter.h"
 #include "tests/render/render/TextureTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -193,6 +194,84 @@ TEST_F(TextureCacheTest, SeveralFilesAtOnceGiveWhatEachAloneGives)
     textures[0]->setAliasTexParameters();
     EXPECT_EQ(drawAndRead(textures[0], 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
     EXPECT_TRUE(_cache->addImages({}).empty());
+}
+
+// Within a batch (batches nest), started files decode beside the caller: asking for one
+// waits for it alone; the outermost end uploads the rest. Outside a batch nothing starts.
+TEST_F(TextureCacheTest, ABatchDecodesStartedFilesBesideTheCallerAndUploadsAllByItsEnd)
+{
+    _cache->startImages({"red.png"});
+    _cache->beginImageBatch();
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+
+    _cache->beginImageBatch();
+    _cache->beginImageBatch();
+    _cache->startImages({"red.png", "green.png", "missing.png", "red.png", ""});
+    _cache->startImages({"icon.png"}, true);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+    Texture2D* green = _cache->addImage("green.png");
+    ASSERT_NE(green, nullptr);
+    const std::vector<Texture2D*> taken = _cache->addImages({"icon.png", "green.png"});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_NE(taken[0], nullptr);
+    EXPECT_EQ(taken[0], _cache->getTextureForKey(full("icon.pvr.txz")));
+    EXPECT_EQ(taken[1], green);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 3>");
+
+    Texture2D* red = _cache->getTextureForKey(full("red.png"));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(_cache->addImage("red.png"), red);
+    EXPECT_EQ(red->getReferenceCount(), 1u);
+    EXPECT_EQ(green->getReferenceCount(), 1u);
+    red->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(red, 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+    green->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(green, 1, 1), (Bytes{0, 255, 0, 255}));
+
+    // An end without a beginning changes nothing; removing every texture inside a batch
+    // leaves none of its files cached after it either.
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 3>");
+    _cache->removeAllTextures();
+    _cache->beginImageBatch();
+    _cache->startImages({"red.png", "green.png"});
+    _cache->removeAllTextures();
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+}
+
+// A file of a batch that cannot be decoded is reported once, gives null to whoever asks
+// for it and is not cached, so a later request tries it again.
+TEST_F(TextureCacheTest, ABatchFileThatCannotBeDecodedIsReportedOnceAndNotCached)
+{
+    const auto reports = [] {
+        int count = 0;
+        for (const std::string& line : testsupport::LogCapture::lines()) {
+            count += line.find("broken.png") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    testsupport::LogCapture log;
+    _cache->beginImageBatch();
+    _cache->startImages({"broken.png", "red.png"});
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    _cache->endImageBatch();
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(_cache->getTextureForKey("broken.png"), nullptr);
+    EXPECT_NE(_cache->getTextureForKey("red.png"), nullptr);
+
+    _cache->beginImageBatch();
+    _cache->startImages({"broken.png"});
+    _cache->endImageBatch();
+    EXPECT_EQ(reports(), 2);
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(reports(), 3);
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
 }
 
 TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)

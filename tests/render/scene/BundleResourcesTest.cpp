@@ -84,9 +84,13 @@ TEST_F(BundleResourcesTest, EverySheetLoadsAndDrawsItsPictures)
         ++sheets;
         SCOPED_TRACE(plist);
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-        const std::string texturePath = plist.substr(0, plist.size() - 6) + ".png";
+        const std::string texturePath = engine::FileUtils::getInstance()->fullPathFromRelativeFile(
+            dictionary["metadata"].asValueMap()["textureFileName"].asString(), plist);
         engine::Image image;
+        // Read as the texture cache reads it, compared in RGBA order.
+        image.setPrefersBGRA(true);
         ASSERT_TRUE(image.initWithImageFile(texturePath));
+        image.swapToRGBA();
         ASSERT_FALSE(logged(plist)) << "the sheet was refused";
         for (const auto& [name, value] : dictionary["frames"].asValueMap()) {
             SCOPED_TRACE(name);
@@ -128,6 +132,15 @@ TEST_F(BundleResourcesTest, EverySheetLoadsAndDrawsItsPictures)
 TEST_F(BundleResourcesTest, EveryPictureDecodes)
 {
     int pictures = 0;
+    // Sheets' textures hold BGRA pixels, which the texture cache asks for.
+    for (const std::string& name : bundleFiles(".txz")) {
+        SCOPED_TRACE(name);
+        engine::Image image;
+        image.setPrefersBGRA(true);
+        EXPECT_TRUE(image.initWithImageFile(name));
+        EXPECT_TRUE(image.isSwappedToBGRA());
+        EXPECT_TRUE(image.isPremultipliedAlpha());
+    }
     for (const std::string& name : bundleFiles(".png")) {
         SCOPED_TRACE(name);
         engine::Image image;

@@ -159,6 +159,47 @@ TEST_F(FileUtilsTest, CacheKeepsHitsUntilPurged)
     EXPECT_FALSE(files->isFileExist("gone.txt"));
 }
 
+// A name found missing by the remembering check is not searched for again until the
+// folders change or the caches are purged; absolute paths are always tested.
+TEST_F(FileUtilsTest, MissingNamesAreRememberedUntilTheFoldersChange)
+{
+    TempDir root;
+    hostkit::Bundle::setResourceRoot(root.path());
+    EXPECT_FALSE(files->isFileExistRemembered("font.ttf"));
+    const std::string path = root.write("font.ttf", "a font");
+    EXPECT_FALSE(files->isFileExistRemembered("font.ttf"));
+    EXPECT_TRUE(files->isFileExist("font.ttf"));
+    files->purgeCachedEntries();
+    EXPECT_TRUE(files->isFileExistRemembered("font.ttf"));
+
+    const struct {
+        const char* name;
+        void (*change)(FileUtils*);
+    } changes[] = {
+        {"purge", [](FileUtils* f) { f->purgeCachedEntries(); }},
+        {"search paths", [](FileUtils* f) { f->setSearchPaths({""}); }},
+        {"resolutions", [](FileUtils* f) { f->setSearchResolutionsOrder({""}); }},
+        {"added resolution", [](FileUtils* f) { f->addSearchResolutionsOrder("hd"); }},
+        {"lookup dictionary", [](FileUtils* f) { f->setFilenameLookupDictionary({}); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(files->isFileExistRemembered("later.ttf"));
+        const std::string later = root.write("later.ttf", "a font");
+        EXPECT_FALSE(files->isFileExistRemembered("later.ttf"));
+        c.change(files);
+        EXPECT_TRUE(files->isFileExistRemembered("later.ttf"));
+        std::remove(later.c_str());
+        files->purgeCachedEntries();
+    }
+
+    const std::string absolute = root.path() + "/absolute.ttf";
+    EXPECT_FALSE(files->isFileExistRemembered(absolute));
+    root.write("absolute.ttf", "a font");
+    EXPECT_TRUE(files->isFileExistRemembered(absolute));
+    std::remove(path.c_str());
+}
+
 TEST_F(FileUtilsTest, LookupDictionaryRenamesAndCachesUnderTheOldName)
 {
     files->setFilenameLookupDictionary({{"a.png", engine::Variant("b.png")}});

@@ -132,6 +132,43 @@ TEST(ImagePVRTest, Version3LevelsMetadataAndPremultipliedFlag)
     EXPECT_EQ(levelLengths(*image), (std::vector<int>{4}));
 }
 
+// A one-level BGRA8888 file is taken as the BGRA pixels a PNG gives when BGRA is
+// preferred: the texture uploads it without conversion, even where the configuration
+// does not name the extension. Other BGRA files keep their own format.
+TEST(ImagePVRTest, Version3BgraOfOneLevelIsTakenAsPreferredBgraPixels)
+{
+    const uint64_t bgra = pvr3Channels("bgra", {8, 8, 8, 8});
+    const Bytes data = imagefiles::pattern(4 * 4 * 4, 3);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool prefers;
+        engine::Image::GPUSupport support;
+        bool loads;
+        bool swapped;
+    } cases[] = {
+        {"preferred, one level", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), true, fullSupport(), true, true},
+        {"preferred, no configured support", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), true, noSupport(), true, true},
+        {"not preferred", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), false, fullSupport(), true, false},
+        {"not preferred, no support", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), false, noSupport(), false, false},
+        {"preferred, two levels", imagefiles::pvrV3(4, 4, bgra, 2, 2, imagefiles::pattern(64 + 16, 3)), true,
+            fullSupport(), true, false},
+    };
+    for (const auto& c : cases) {
+        ImagePtr image = newImage();
+        image->setPrefersBGRA(c.prefers);
+        const bool loaded = image->initWithImageData(c.file.data(), static_cast<ssize_t>(c.file.size()), c.support);
+        ASSERT_EQ(loaded, c.loads) << c.name;
+        if (!loaded) {
+            continue;
+        }
+        EXPECT_EQ(image->getRenderFormat(), TexturePixelFormat::BGRA8888) << c.name;
+        EXPECT_EQ(image->isSwappedToBGRA(), c.swapped) << c.name;
+        EXPECT_TRUE(image->isPremultipliedAlpha()) << c.name;
+        EXPECT_EQ(std::memcmp(image->getData(), c.file.data() + 52, 64), 0) << c.name;
+    }
+}
+
 TEST(ImagePVRTest, Version3BadHeadersFail)
 {
     const uint64_t rgba = pvr3Channels("rgba", {8, 8, 8, 8});

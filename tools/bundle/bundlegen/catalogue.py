@@ -1,6 +1,6 @@
 """The picture catalogue: tools/bundle/art/*.txt name every picture of the bundle
 and how it is made. A top-level line makes a picture file; the indented lines under
-'sheet NAME' become the frames of the sprite sheet NAME.plist + NAME.png.
+'sheet NAME' become the frames of the sprite sheet NAME.plist + NAME.pvr.txz.
 
     sheet ui/savlenui
       ui/button_orange.png  button size=160,56 fill=orange
@@ -17,7 +17,7 @@ from concurrent.futures import ThreadPoolExecutor
 from PIL import Image, ImageDraw, ImageFont
 
 from . import art, bmfont, records, sheets
-from .output import BundleError, jpeg_bytes, png_bytes
+from .output import BundleError, jpeg_bytes, png_bytes, pvr_txz_bytes
 from .palette import colour
 
 DIGIT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -265,13 +265,16 @@ class Catalogue:
         # faces are shared.)
         with ThreadPoolExecutor(max_workers=4) as pool:
             encoded = list(pool.map(lambda item: item[2](item[1]), self.pending))
-        for (name, _, _), data in zip(self.pending, encoded):
+        for (name, image, _), data in zip(self.pending, encoded):
             bundle.write(name, data)
+            if name.endswith(".pvr.txz"):
+                bundle.images[name] = image
         self.pending = []
         return self
 
     def _write(self, name, image):
-        self.pending.append((name, image, jpeg_bytes if name.endswith(".jpg") else png_bytes))
+        encoder = jpeg_bytes if name.endswith(".jpg") else pvr_txz_bytes if name.endswith(".pvr.txz") else png_bytes
+        self.pending.append((name, image, encoder))
 
     def _top(self, record, bundle, title):
         if record.words and record.words[0] == "bmfont":
@@ -305,7 +308,7 @@ class Catalogue:
                     self.sizes[frame] = image.size
                     frames.append((frame, image))
             image, plist = sheets.pack(sheet, frames)
-            self._write(sheet + ".png", image)
+            self._write(sheet + sheets.TEXTURE_SUFFIX, image)
             bundle.write_plist(sheet + ".plist", plist)
             self.groups.append((f"{title}: {sheet}", frames))
             return

@@ -8,6 +8,8 @@ import plistlib
 import struct
 import zlib
 
+from PIL import Image, ImageMath
+
 MANIFEST = ".bundle-manifest"
 
 
@@ -19,6 +21,7 @@ class Bundle:
     def __init__(self, root):
         self.root = os.path.abspath(root)
         self.written = {}  # bundle path -> bytes written this run
+        self.images = {}  # bundle path -> picture, for files the tools cannot read back (sheets)
 
     def path(self, name):
         return os.path.join(self.root, name)
@@ -101,6 +104,35 @@ def png_bytes(image):
     header = struct.pack(">IIBBBBB", width, height, 8, PNG_COLOUR_TYPES[image.mode], 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + _png_chunk(b"IHDR", header)
             + _png_chunk(b"IDAT", zlib.compress(bytes(rows), PNG_DEFLATE_LEVEL)) + _png_chunk(b"IEND", b""))
+
+
+# Sprite sheets ship as PVR v3 BGRA8888 with premultiplied alpha in a TXZ container:
+# exactly the pixels the engine made from the PNG (BGRA, alpha premultiplied as
+# (c * (a + 1)) >> 8), so loading one is an inflate and a copy. Same deflate level as
+# the PNGs, so about the same size.
+PVR3_BGRA8888 = b"bgra" + bytes((8, 8, 8, 8))
+PVR3_PREMULTIPLIED = 2
+
+
+def premultiplied_bgra(image):
+    """The picture's pixels as the engine premultiplies them, in B, G, R, A order."""
+    image = image.convert("RGBA")
+    red, green, blue, alpha = image.split()
+
+    def scaled(channel):
+        return ImageMath.eval("(c * (a + 1)) >> 8", c=channel, a=alpha).convert("L")
+
+    return Image.merge("RGBA", (scaled(blue), scaled(green), scaled(red), alpha)).tobytes()
+
+
+def pvr_txz_bytes(image):
+    """One-level PVR v3 file of premultiplied BGRA8888 pixels inside a TXZ container."""
+    width, height = image.size
+    header = (b"PVR\x03" + struct.pack("<I", PVR3_PREMULTIPLIED) + PVR3_BGRA8888
+              + struct.pack("<IIIIIIIII", 0, 0, height, width, 1, 1, 1, 1, 0))
+    pvr = header + premultiplied_bgra(image)
+    return (b"TXZ!" + struct.pack(">HHII", 0, 0, 0, len(pvr))
+            + zlib.compress(pvr, PNG_DEFLATE_LEVEL))
 
 
 def jpeg_bytes(image):

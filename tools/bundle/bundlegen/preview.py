@@ -30,7 +30,10 @@ class Pictures:
             return
         data = plistlib.loads(self.bundle.written[plist])
         texture = os.path.join(os.path.dirname(plist), data["metadata"]["textureFileName"]).replace(os.sep, "/")
-        sheet = Image.open(io.BytesIO(self.bundle.written[texture])).convert("RGBA")
+        sheet = self.bundle.images.get(texture)
+        if sheet is None:
+            sheet = Image.open(io.BytesIO(self.bundle.written[texture]))
+        sheet = sheet.convert("RGBA")
         frames = {}
         for name, frame in data["frames"].items():
             x, y, w, h = (int(v) for v in RECT.findall(frame["frame"]))

@@ -8,6 +8,9 @@ from .output import BundleError
 
 PADDING = 2     # transparent pixels between frames; each frame's edge is repeated into it
 MAX_WIDTH = 2048
+# The texture's file: premultiplied BGRA pixels the engine loads without decoding
+# (output.pvr_txz_bytes); a reader asking for "<sheet>.png" finds it as well.
+TEXTURE_SUFFIX = ".pvr.txz"
 
 
 def _place(sizes, width):
@@ -37,7 +40,7 @@ def _extrude(sheet, picture, x, y):
 
 def pack(name, pictures):
     """pictures: [(frame name, image)] -> (sheet image, plist dictionary). The texture
-    is named after the sheet: ui/common gives ui/common.png beside ui/common.plist."""
+    is named after the sheet: ui/common gives ui/common.pvr.txz beside ui/common.plist."""
     if not pictures:
         raise BundleError(f"the sheet {name} holds no pictures")
     sizes = [image.size for _, image in pictures]
@@ -62,7 +65,7 @@ def pack(name, pictures):
             "sourceColorRect": f"{{{{0,0}},{{{w},{h}}}}}",
             "sourceSize": f"{{{w},{h}}}",
         }
-    texture = posixpath.basename(name) + ".png"
+    texture = posixpath.basename(name) + TEXTURE_SUFFIX
     plist = {
         "frames": frames,
         "metadata": {
