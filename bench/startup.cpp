@@ -4,8 +4,10 @@
 // start of a plain SDL2 program (the 2D renderer on an offscreen window) to its first
 // presented frame. The two alternate, each in a new process, R rounds; prints the
 // median and best of each mark, the game's breakdown (into main, into its first frame,
-// to the title, to the menu, frames drawn and textures held at the menu) and the ratio
-// of the game's menu to the SDL2 program's first frame.
+// to the title, to the menu, frames drawn and textures held at the menu), the CPU time
+// the game's main thread and the whole process spent up to the first frame (what work
+// moved off the main thread shows as, whatever the machine's load), and the ratio of
+// the game's menu to the SDL2 program's first frame.
 //
 //   bench_startup [--rounds R] [--resources DIR]
 
@@ -48,10 +50,25 @@ constexpr const char* kMenuButton = "Button_menu_8";
 // Frames the game may take to reach its menu before the run counts as failed.
 constexpr int kFrameLimit = 3000;
 
+int64_t cpuNs(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // A child's mark: its name and the monotonic time, for the parent to read.
 void mark(const char* name)
 {
     std::printf("mark %s %lld\n", name, static_cast<long long>(monotonicNs()));
+    std::fflush(stdout);
+}
+
+// The CPU time the calling (main) thread and the process have used so far.
+void markCpu(const char* name)
+{
+    std::printf("cpu %s %lld %lld\n", name, static_cast<long long>(cpuNs(CLOCK_THREAD_CPUTIME_ID)),
+        static_cast<long long>(cpuNs(CLOCK_PROCESS_CPUTIME_ID)));
     std::fflush(stdout);
 }
 
@@ -83,6 +100,7 @@ AppDelegate* application()
 int runGame(const std::string& resources, const std::string& data)
 {
     mark("main");
+    markCpu("main");
     hostkit::applyHeapSettings();
     AppDelegate* game = application();
     hostkit::Bundle::setResourceRoot(resources);
@@ -102,6 +120,7 @@ int runGame(const std::string& resources, const std::string& data)
             ++frames;
             if (frames == 1) {
                 mark("first-frame");
+                markCpu("first-frame");
             }
             engine::Scene* scene = director->getRunningScene();
             if (!titleShown && showsNamed(scene, kStartButton)) {
@@ -171,6 +190,8 @@ int runSdl()
 struct Run {
     bool ok = false;
     std::map<std::string, double> marks; // milliseconds after the spawn
+    std::map<std::string, double> threadCpu; // milliseconds of the main thread's CPU time
+    std::map<std::string, double> processCpu; // milliseconds of the process's CPU time
     std::string info;
 };
 
@@ -198,8 +219,12 @@ Run spawnSide(const std::string& side, const std::string& resources)
         const std::string line = output.substr(at, end - at);
         char name[64];
         long long ns = 0;
+        long long processNs = 0;
         if (std::sscanf(line.c_str(), "mark %63s %lld", name, &ns) == 2) {
             run.marks[name] = static_cast<double>(ns - start) / 1.0e6;
+        } else if (std::sscanf(line.c_str(), "cpu %63s %lld %lld", name, &ns, &processNs) == 3) {
+            run.threadCpu[name] = static_cast<double>(ns) / 1.0e6;
+            run.processCpu[name] = static_cast<double>(processNs) / 1.0e6;
         } else if (line.rfind("frames ", 0) == 0) {
             run.info = line;
         }
@@ -241,6 +266,21 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The CPU time between two cpu marks of each run that has both.
+std::vector<double> cpuBetween(const std::vector<Run>& runs, const std::map<std::string, double> Run::*clock,
+    const std::string& from, const std::string& to)
+{
+    std::vector<double> values;
+    for (const Run& run : runs) {
+        const auto begin = (run.*clock).find(from);
+        const auto end = (run.*clock).find(to);
+        if (run.ok && begin != (run.*clock).end() && end != (run.*clock).end()) {
+            values.push_back(end->second - begin->second);
+        }
+    }
+    return values;
 }
 
 std::vector<double> markOf(const std::vector<Run>& runs, const std::string& name)
@@ -331,6 +371,9 @@ int main(int argc, char** argv)
         std::printf("breakdown (medians): to main %.1f, main to first frame %.1f, first frame to title %.1f, "
                     "title to menu %.1f ms\n",
             entered, first - entered, title - first, menu - title);
+        std::printf("game CPU from main to the first frame (medians): main thread %.1f ms, whole process %.1f ms\n",
+            median(cpuBetween(game, &Run::threadCpu, "main", "first-frame")),
+            median(cpuBetween(game, &Run::processCpu, "main", "first-frame")));
         std::printf("ratio game menu / sdl2 first frame: %.2f\n", menu / peer);
         std::printf("ratio game title / sdl2 first frame: %.2f\n", title / peer);
         // Best against best: less of the load other processes put on a shared machine.
