@@ -339,7 +339,7 @@ bool Image::initWithFileBytes(const ByteBuffer& bytes)
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
-    return initWithImageData(data, dataLen, currentGPUSupport());
+    return initWithImageData(data, dataLen, _givenSupport ? *_givenSupport : currentGPUSupport());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support)
@@ -649,8 +649,9 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const 
     if (info == nullptr) {
         return fail("unsupported PVR v3 pixel format");
     }
-    // A caller that prefers BGRA pixels has found that its textures take them.
-    if (row->pixelFormat == PF::BGRA8888 && !support.bgra8888 && !_prefersBGRA) {
+    // A caller that prefers BGRA pixels has found that its textures take them; one level
+    // of BGRA pixels is otherwise swapped to RGBA at upload, as a PNG's would be.
+    if (row->pixelFormat == PF::BGRA8888 && !support.bgra8888 && !_prefersBGRA && mipmapCount > 1) {
         return fail("the GPU does not support BGRA8888");
     }
     if (metadataLength > static_cast<uint64_t>(dataLen - kPVRHeaderSize)) {
@@ -667,8 +668,9 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const 
         return false;
     }
     // One level of BGRA pixels is what a PNG decoded straight to BGRA gives, and is
-    // uploaded the same way, without a conversion.
-    _swappedToBGRA = _prefersBGRA && _renderFormat == PF::BGRA8888 && _numberOfMipmaps == 1;
+    // uploaded the same way: as it stands where BGRA textures are taken, swapped otherwise.
+    _swappedToBGRA =
+        _renderFormat == PF::BGRA8888 && _numberOfMipmaps == 1 && (_prefersBGRA || !support.bgra8888);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -69,6 +70,9 @@ public:
     // texture stores them: the upload then needs no copy. Set before an init; other
     // images are unchanged.
     void setPrefersBGRA(bool prefers) { _prefersBGRA = prefers; }
+    // The GPU facts to decode for, taken on the thread that owns the configuration before
+    // the image is decoded on another: the configuration is not for other threads.
+    void setGPUSupport(const GPUSupport& support) { _givenSupport = support; }
     // RGBA8888 pixels held in BGRA order on request (premultiplied as RGBA would be).
     bool isSwappedToBGRA() const { return _swappedToBGRA; }
     // Puts swapped pixels back into RGBA order (render format RGBA8888).
@@ -149,6 +153,7 @@ private:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlphaInfo = true;
     bool _prefersBGRA = false;
+    std::optional<GPUSupport> _givenSupport;
     bool _swappedToBGRA = false;
     std::string _filePath;
 };

@@ -167,6 +167,7 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
         pending.push_back(fullPath);
         images.push_back(new Image());
         images.back()->setPrefersBGRA(Texture2D::prefersBGRAImages());
+        images.back()->setGPUSupport(Image::currentGPUSupport());
     }
 
     decodeAndUpload(pending, images);
@@ -215,6 +216,7 @@ void TextureCache::startImages(const std::vector<std::string>& paths, bool neede
         // Made here: object ids are not thread-safe.
         auto* image = new Image();
         image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+        image->setGPUSupport(Image::currentGPUSupport());
         if (!_batch->add(fullPath, image, neededFirst)) {
             image->release();
         }
@@ -372,6 +374,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     if (firstForPath && FileUtils::getInstance()->isAbsolutePath(fullPath)) {
         request->image = new Image();
         request->image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+        request->image->setGPUSupport(Image::currentGPUSupport());
     }
     {
         std::lock_guard<std::mutex> lock(_asyncStructQueueMutex);

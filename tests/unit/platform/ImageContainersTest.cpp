@@ -134,7 +134,8 @@ TEST(ImagePVRTest, Version3LevelsMetadataAndPremultipliedFlag)
 
 // A one-level BGRA8888 file is taken as the BGRA pixels a PNG gives when BGRA is
 // preferred: the texture uploads it without conversion, even where the configuration
-// does not name the extension. Other BGRA files keep their own format.
+// does not name the extension, and swaps it to RGBA where BGRA textures are missing.
+// Other BGRA files keep their own format.
 TEST(ImagePVRTest, Version3BgraOfOneLevelIsTakenAsPreferredBgraPixels)
 {
     const uint64_t bgra = pvr3Channels("bgra", {8, 8, 8, 8});
@@ -150,7 +151,10 @@ TEST(ImagePVRTest, Version3BgraOfOneLevelIsTakenAsPreferredBgraPixels)
         {"preferred, one level", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), true, fullSupport(), true, true},
         {"preferred, no configured support", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), true, noSupport(), true, true},
         {"not preferred", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), false, fullSupport(), true, false},
-        {"not preferred, no support", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), false, noSupport(), false, false},
+        // Kept as BGRA pixels for the texture to swap: the bundle's sheets must load on any GPU.
+        {"not preferred, no support", imagefiles::pvrV3(4, 4, bgra, 1, 2, data), false, noSupport(), true, true},
+        {"not preferred, no support, two levels", imagefiles::pvrV3(4, 4, bgra, 2, 2, imagefiles::pattern(64 + 16, 3)),
+            false, noSupport(), false, false},
         {"preferred, two levels", imagefiles::pvrV3(4, 4, bgra, 2, 2, imagefiles::pattern(64 + 16, 3)), true,
             fullSupport(), true, false},
     };
@@ -179,8 +183,9 @@ TEST(ImagePVRTest, Version3BadHeadersFail)
     };
     const Case cases[] = {
         {"PVRTC without support", imagefiles::pvrV3(8, 8, 3, 1, 0, Bytes(32, 0)), noSupport()},
-        {"BGRA without support", imagefiles::pvrV3(1, 1, pvr3Channels("bgra", {8, 8, 8, 8}), 1, 0, Bytes(16, 0)),
-            noSupport()},
+        // One level is swapped at upload instead (see above); a mipmapped one cannot be.
+        {"mipmapped BGRA without support",
+            imagefiles::pvrV3(2, 2, pvr3Channels("bgra", {8, 8, 8, 8}), 2, 0, Bytes(32, 0)), noSupport()},
         {"unknown format", imagefiles::pvrV3(1, 1, pvr3Channels("rgba", {16, 16, 16, 16}), 1, 0, Bytes(32, 0)),
             fullSupport()},
         {"more levels than data", imagefiles::pvrV3(4, 4, rgba, 3, 0, Bytes(80, 0)), fullSupport()},
