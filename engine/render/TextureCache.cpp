@@ -1,13 +1,9 @@
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cinttypes>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
-#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -23,7 +19,7 @@ namespace {
 
 TextureCache* s_sharedTextureCache = nullptr;
 
-// Worker threads that decode beside the calling thread in addImages.
+// Helper threads that decode an image batch beside the calling thread.
 constexpr size_t kDecodeHelpers = 3;
 
 size_t decodeHelperLimit()
@@ -147,40 +143,26 @@ Texture2D* TextureCache::addImage(const std::string& path)
 
 std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& paths)
 {
-    std::vector<std::string> fullPaths;
-    fullPaths.reserve(paths.size());
-    // Each file not cached yet, once, with the image it decodes into (made here: object
-    // ids are not thread-safe).
-    std::vector<std::string> pending;
-    std::vector<Image*> images;
-    for (const std::string& path : paths) {
-        fullPaths.push_back(fullPathOf(path));
-        const std::string& fullPath = fullPaths.back();
-        if (_batch != nullptr && _batch->has(fullPath)) {
-            uploadFromBatch(fullPath);
-            continue;
-        }
-        if (fullPath.empty() || _textures.count(fullPath) != 0
-            || std::find(pending.begin(), pending.end(), fullPath) != pending.end()) {
-            continue;
-        }
-        pending.push_back(fullPath);
-        images.push_back(new Image());
-        images.back()->setPrefersBGRA(Texture2D::prefersBGRAImages());
-        images.back()->setGPUSupport(Image::currentGPUSupport());
-    }
-
-    decodeAndUpload(pending, images);
-    for (Image* image : images) {
-        image->release();
-    }
-
+    // One batch: the files decode side by side and each is uploaded as it is taken.
+    beginImageBatch();
+    startImages(paths);
+    // A file named twice is asked for once (a failure is reported once).
+    std::unordered_map<std::string, Texture2D*> taken;
     std::vector<Texture2D*> textures;
     textures.reserve(paths.size());
-    for (const std::string& fullPath : fullPaths) {
-        const auto cached = fullPath.empty() ? _textures.end() : _textures.find(fullPath);
-        textures.push_back(cached != _textures.end() ? cached->second : nullptr);
+    for (const std::string& path : paths) {
+        const std::string fullPath = fullPathOf(path);
+        const auto found = taken.find(fullPath);
+        Texture2D* texture = nullptr;
+        if (found != taken.end()) {
+            texture = found->second;
+        } else if (!fullPath.empty()) {
+            texture = addImage(path);
+            taken.emplace(fullPath, texture);
+        }
+        textures.push_back(texture);
     }
+    endImageBatch();
     return textures;
 }
 
@@ -250,70 +232,6 @@ void TextureCache::finishBatch()
         uploadFromBatch(fullPath);
     }
     _batch.reset();
-}
-
-void TextureCache::decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images)
-{
-    const size_t count = fullPaths.size();
-    std::vector<char> decoded(count, 0);
-    std::atomic<size_t> next{0};
-    std::mutex doneMutex;
-    std::condition_variable doneCondition;
-    std::deque<size_t> done;
-    // Decodes the next image nobody has taken; false when none is left.
-    const auto decodeOne = [&] {
-        const size_t i = next++;
-        if (i >= count) {
-            return false;
-        }
-        const bool ok = images[i]->initWithImageFileThreadSafe(fullPaths[i]);
-        {
-            std::lock_guard<std::mutex> lock(doneMutex);
-            decoded[i] = ok ? 1 : 0;
-            done.push_back(i);
-        }
-        doneCondition.notify_one();
-        return true;
-    };
-    const auto decodeAll = [&decodeOne] {
-        while (decodeOne()) {
-        }
-    };
-    // A few helpers at most, fewer on a small machine.
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min({count > 0 ? count - 1 : 0, kDecodeHelpers, cores - 1});
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(decodeAll);
-        } catch (const std::system_error& error) {
-            log("TextureCache: no decoding thread (%s); decoding on this one", error.what());
-            break;
-        }
-    }
-    // This thread uploads each image once it is decoded (GL belongs to it), and decodes
-    // while nothing waits for an upload.
-    for (size_t uploaded = 0; uploaded < count;) {
-        std::unique_lock<std::mutex> lock(doneMutex);
-        if (done.empty() && next.load() < count) {
-            lock.unlock();
-            decodeOne();
-            continue;
-        }
-        doneCondition.wait(lock, [&done] { return !done.empty(); });
-        const size_t i = done.front();
-        done.pop_front();
-        const bool ok = decoded[i] != 0;
-        lock.unlock();
-        if (ok) {
-            uploadImage(images[i], fullPaths[i]);
-        }
-        ++uploaded;
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)

@@ -59,8 +59,8 @@ public:
     // looked for as "x.pvr.txz". Null when the file cannot be found, decoded or uploaded.
     Texture2D* addImage(const std::string& path);
     // The textures of several files, each as addImage gives it (null where it fails), in
-    // order. The files not cached yet are decoded side by side on worker threads, then
-    // uploaded here one after the other.
+    // order. The files not cached yet are decoded side by side on helper threads (an
+    // image batch), then uploaded here one after the other.
     std::vector<Texture2D*> addImages(const std::vector<std::string>& paths);
     // Between beginImageBatch and the matching endImageBatch (they nest), files given to
     // startImages are decoded on helper threads while the caller goes on; addImage and
@@ -111,9 +111,6 @@ private:
     static std::string fullPathOf(const std::string& path);
     // Uploads a decoded image and caches its texture under the full path.
     Texture2D* uploadImage(Image* image, const std::string& fullPath);
-    // Decodes the files into the images on a few threads, this one included, and
-    // uploads each here as soon as it is decoded.
-    void decodeAndUpload(const std::vector<std::string>& fullPaths, const std::vector<Image*>& images);
 
     // Waits for the batch's decode of the file and uploads it; null when it failed.
     Texture2D* uploadFromBatch(const std::string& fullPath);
