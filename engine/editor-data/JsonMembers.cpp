@@ -1,0 +1,65 @@
+#include "engine/editor-data/JsonMembers.h"
+
+#include <cstring>
+
+namespace editor {
+
+JsonMembers::JsonMembers(const rapidjson::Value& object)
+{
+    if (!object.IsObject() || object.MemberCount() == 0) {
+        return;
+    }
+    size_t capacity = 8;
+    while (capacity < 2 * static_cast<size_t>(object.MemberCount())) {
+        capacity *= 2;
+    }
+    _slots.resize(capacity);
+    for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+        const char* name = member->name.GetString();
+        const size_t length = member->name.GetStringLength();
+        const uint32_t hash = hashOf(name, length);
+        Slot& slot = _slots[slotFor(name, length, hash)];
+        // A later member of a name already held is never found.
+        if (slot.member == nullptr) {
+            slot.member = &*member;
+            slot.hash = hash;
+        }
+    }
+}
+
+const rapidjson::Value* JsonMembers::find(const char* key) const
+{
+    if (key == nullptr || _slots.empty()) {
+        return nullptr;
+    }
+    const size_t length = std::strlen(key);
+    const Slot& slot = _slots[slotFor(key, length, hashOf(key, length))];
+    return slot.member != nullptr ? &slot.member->value : nullptr;
+}
+
+uint32_t JsonMembers::hashOf(const char* text, size_t length)
+{
+    // FNV-1a: member names are short.
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    }
+    return hash;
+}
+
+size_t JsonMembers::slotFor(const char* name, size_t length, uint32_t hash) const
+{
+    const size_t mask = _slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = _slots[i];
+        if (slot.member == nullptr) {
+            return i;
+        }
+        const rapidjson::Value& held = slot.member->name;
+        if (slot.hash == hash && held.GetStringLength() == length && std::memcmp(held.GetString(), name, length) == 0) {
+            return i;
+        }
+    }
+}
+
+} // namespace editor
