@@ -1,5 +1,6 @@
 #include "engine/editor-data/JsonMembers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace editor {
@@ -13,7 +14,14 @@ JsonMembers::JsonMembers(const rapidjson::Value& object)
     while (capacity < 2 * static_cast<size_t>(object.MemberCount())) {
         capacity *= 2;
     }
-    _slots.resize(capacity);
+    if (capacity <= kInlineSlots) {
+        _slots = _inline.data();
+    } else {
+        _heap.resize(capacity);
+        _slots = _heap.data();
+    }
+    std::fill_n(_slots, capacity, Slot{nullptr, 0});
+    _mask = capacity - 1;
     for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
         const char* name = member->name.GetString();
         const size_t length = member->name.GetStringLength();
@@ -29,7 +37,7 @@ JsonMembers::JsonMembers(const rapidjson::Value& object)
 
 const rapidjson::Value* JsonMembers::find(const char* key) const
 {
-    if (key == nullptr || _slots.empty()) {
+    if (key == nullptr || _slots == nullptr) {
         return nullptr;
     }
     const size_t length = std::strlen(key);
@@ -49,8 +57,7 @@ uint32_t JsonMembers::hashOf(const char* text, size_t length)
 
 size_t JsonMembers::slotFor(const char* name, size_t length, uint32_t hash) const
 {
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & _mask;; i = (i + 1) & _mask) {
         const Slot& slot = _slots[i];
         if (slot.member == nullptr) {
             return i;
