@@ -47,12 +47,16 @@ const rapidjson::Value* JsonMembers::find(const char* key) const
 
 uint32_t JsonMembers::hashOf(const char* text, size_t length)
 {
-    // FNV-1a: member names are short.
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i) {
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    // Length and three characters tell most option names apart ("colorR" from "colorG",
+    // "x" from "y"); a full pass over every name would cost more than the probing saves.
+    uint32_t hash = static_cast<uint32_t>(length);
+    if (length > 0) {
+        hash = hash * 31u + static_cast<unsigned char>(text[0]);
+        hash = hash * 31u + static_cast<unsigned char>(text[length / 2]);
+        hash = hash * 31u + static_cast<unsigned char>(text[length - 1]);
     }
-    return hash;
+    hash *= 0x9E3779B1u;
+    return hash ^ (hash >> 15);
 }
 
 size_t JsonMembers::slotFor(const char* name, size_t length, uint32_t hash) const
