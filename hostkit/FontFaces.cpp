@@ -8,6 +8,11 @@ namespace hostkit {
 
 namespace {
 
+// Hinting only along y keeps the horizontal spacing the layout measured.
+constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+// Outlines kept at most (a few hundred bytes each).
+constexpr size_t kMaxOutlines = 2048;
+
 // The face every Chinese text can count on (fonts-wqy-microhei).
 const char* const kCjkFamily = "WenQuanYi Micro Hei";
 
@@ -105,6 +110,7 @@ FontFaces::FontFaces()
 
 FontFaces::~FontFaces()
 {
+    _outlines.clear();
     _families.clear();
     _faces.clear();
     if (_library != nullptr) {
@@ -230,6 +236,34 @@ FT_Face FontFaces::cjkFace()
         hostkit::log("hostkit: %s (fonts-wqy-microhei) is not installed; Chinese text may not render", kCjkFamily);
     }
     return _cjkFace;
+}
+
+FT_Glyph FontFaces::outlineGlyph(FT_Face face, FT_UInt index, int pixelSize)
+{
+    const OutlineKey key(face, index, pixelSize);
+    auto found = _outlines.find(key);
+    if (found == _outlines.end()) {
+        // Bounded: a text of many distinct glyphs and sizes starts the store afresh.
+        if (_outlines.size() >= kMaxOutlines) {
+            _outlines.clear();
+        }
+        found = _outlines.emplace(key, GlyphPtr(loadOutline(face, index, pixelSize))).first;
+    }
+    FT_Glyph copy = nullptr;
+    if (found->second == nullptr || FT_Glyph_Copy(found->second.get(), &copy) != 0) {
+        return nullptr;
+    }
+    return copy;
+}
+
+FT_Glyph FontFaces::loadOutline(FT_Face face, FT_UInt index, int pixelSize)
+{
+    FT_Glyph glyph = nullptr;
+    if (!setPixelSize(face, pixelSize) || FT_Load_Glyph(face, index, kGlyphLoadFlags) != 0
+        || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(face->glyph, &glyph) != 0) {
+        return nullptr;
+    }
+    return glyph;
 }
 
 bool FontFaces::setPixelSize(FT_Face face, int pixelSize)

@@ -2,12 +2,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 
 #include <fontconfig/fontconfig.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace hostkit {
@@ -29,6 +31,10 @@ public:
     // Sets the face's size in pixels unless it already has it; false when the face
     // cannot take that size.
     static bool setPixelSize(FT_Face face, int pixelSize);
+    // A copy of the glyph's outline as drawn at the size (hinted, the caller frees it with
+    // FT_Done_Glyph); null when the face cannot give one. Each glyph is loaded from the
+    // face once per size: labels repeat their letters and loading is most of drawing.
+    FT_Glyph outlineGlyph(FT_Face face, FT_UInt index, int pixelSize);
 
     FT_Library library() const { return _library; }
 
@@ -64,11 +70,21 @@ private:
     FT_Face openFace(FcPattern* font);
     FT_Face cjkFace();
 
+    struct GlyphDeleter {
+        void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
+    };
+    using GlyphPtr = std::unique_ptr<FT_GlyphRec_, GlyphDeleter>;
+    // Null for a glyph that could not be loaded, so it is not tried again.
+    using OutlineKey = std::tuple<FT_Face, FT_UInt, int>;
+
+    FT_Glyph loadOutline(FT_Face face, FT_UInt index, int pixelSize);
+
     FT_Library _library = nullptr;
     std::unique_ptr<FcConfig, ConfigDeleter> _config;
     // Declared after the library pointer, destroyed before the library is shut down.
     std::map<std::pair<std::string, int>, FacePtr> _faces;
     std::map<std::string, Family> _families;
+    std::map<OutlineKey, GlyphPtr> _outlines;
     FT_Face _cjkFace = nullptr;
     bool _cjkLooked = false;
 };

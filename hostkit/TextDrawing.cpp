@@ -18,9 +18,6 @@ namespace hostkit {
 
 namespace {
 
-// Hinting only along y keeps the horizontal spacing the layout measured.
-constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
-
 struct StrokerDeleter {
     void operator()(FT_StrokerRec_* stroker) const { FT_Stroker_Done(stroker); }
 };
@@ -46,17 +43,6 @@ TextSize clippedSize(const TextLayout& layout, const TextStyle& style)
         size.height = std::min(size.height, style.boundsHeight);
     }
     return size;
-}
-
-FT_Glyph loadGlyph(const PlacedGlyph& placed, int pixelSize)
-{
-    FT_Glyph glyph = nullptr;
-    if (!FontFaces::setPixelSize(placed.face, pixelSize)
-        || FT_Load_Glyph(placed.face, placed.index, kGlyphLoadFlags) != 0
-        || placed.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Get_Glyph(placed.face->glyph, &glyph) != 0) {
-        return nullptr;
-    }
-    return glyph;
 }
 
 // Where each line of the layout goes in the bitmap.
@@ -89,7 +75,7 @@ void paint(const TextLayout& layout, const Placement& placement, FT_Stroker stro
         const FT_Pos start = placement.lineStart(line);
         const int baseline = top + line.ascent;
         for (const PlacedGlyph& placed : line.glyphs) {
-            FT_Glyph glyph = loadGlyph(placed, layout.pixelSize());
+            FT_Glyph glyph = FontFaces::shared().outlineGlyph(placed.face, placed.index, layout.pixelSize());
             if (glyph == nullptr) {
                 continue;
             }

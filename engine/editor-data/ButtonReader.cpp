@@ -17,32 +17,33 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
+    const JsonMembers members(options);
     auto* button = static_cast<engine::ui::Button*>(widget);
 
-    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    const bool scale9 = json->getBooleanValue(members, "scale9Enable");
     button->setScale9Enabled(scale9);
     if (scale9) {
         // Before the pictures, so each is cut into slices once, with these insets. A
         // button's inset width and height default to 0, not 1 as elsewhere.
         button->setCapInsets(
-            engine::Rect(json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
-                json->getFloatValue(options, "capInsetsWidth"), json->getFloatValue(options, "capInsetsHeight")));
+            engine::Rect(json->getFloatValue(members, "capInsetsX"), json->getFloatValue(members, "capInsetsY"),
+                json->getFloatValue(members, "capInsetsWidth"), json->getFloatValue(members, "capInsetsHeight")));
     }
     loadJsonEntry(button, &engine::ui::Button::loadTextureNormal, options, "normalData");
     loadJsonEntry(button, &engine::ui::Button::loadTexturePressed, options, "pressedData");
     loadJsonEntry(button, &engine::ui::Button::loadTextureDisabled, options, "disabledData");
     if (scale9) {
-        if (json->checkObjectExist(options, "scale9Width") && json->checkObjectExist(options, "scale9Height")) {
-            button->setContentSize(engine::Size(json->getFloatValue(options, "scale9Width"),
-                json->getFloatValue(options, "scale9Height")));
+        if (json->checkObjectExist(members, "scale9Width") && json->checkObjectExist(members, "scale9Height")) {
+            button->setContentSize(engine::Size(json->getFloatValue(members, "scale9Width"),
+                json->getFloatValue(members, "scale9Height")));
         }
     }
-    if (const char* text = json->getStringValue(options, "text", nullptr)) {
+    if (const char* text = json->getStringValue(members, "text", nullptr)) {
         button->setTitleText(text);
     }
-    button->setTitleColor(jsonColor(options, "textColorR", "textColorG", "textColorB", engine::Color3B(255, 255, 255)));
-    button->setTitleFontSize(static_cast<float>(json->getIntValue(options, "fontSize", 14)));
-    button->setTitleFontName(json->getStringValue(options, "fontName", kDefaultFontName));
+    button->setTitleColor(jsonColor(members, "textColorR", "textColorG", "textColorB", engine::Color3B(255, 255, 255)));
+    button->setTitleFontSize(static_cast<float>(json->getIntValue(members, "fontSize", 14)));
+    button->setTitleFontName(json->getStringValue(members, "fontName", kDefaultFontName));
 
     setColorPropsFromJsonDictionary(widget, options);
 }

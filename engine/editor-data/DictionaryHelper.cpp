@@ -87,6 +87,11 @@ const rapidjson::Value* DictionaryHelper::memberToRead(const rapidjson::Value& r
     return member.IsNull() ? nullptr : &member;
 }
 
+const rapidjson::Value* DictionaryHelper::readable(const rapidjson::Value* member)
+{
+    return member == nullptr || member->IsNull() ? nullptr : member;
+}
+
 const rapidjson::Value* DictionaryHelper::elementToRead(const rapidjson::Value& root, const char* arrayKey,
     int idx) const
 {
@@ -102,9 +107,8 @@ const rapidjson::Value* DictionaryHelper::elementToRead(const rapidjson::Value& 
     return element.IsNull() ? nullptr : &element;
 }
 
-int DictionaryHelper::getIntValue(const rapidjson::Value& root, const char* key, int def) const
+int DictionaryHelper::readInt(const rapidjson::Value* member, const char* key, int def)
 {
-    const rapidjson::Value* member = memberToRead(root, key);
     if (member == nullptr) {
         return def;
     }
@@ -115,9 +119,8 @@ int DictionaryHelper::getIntValue(const rapidjson::Value& root, const char* key,
     return member->GetInt();
 }
 
-float DictionaryHelper::getFloatValue(const rapidjson::Value& root, const char* key, float def) const
+float DictionaryHelper::readFloat(const rapidjson::Value* member, const char* key, float def)
 {
-    const rapidjson::Value* member = memberToRead(root, key);
     float value = def;
     if (member != nullptr && !toFloat(*member, value)) {
         logMismatch(key, "a number within float range", *member);
@@ -126,15 +129,13 @@ float DictionaryHelper::getFloatValue(const rapidjson::Value& root, const char* 
     return value;
 }
 
-bool DictionaryHelper::getBooleanValue(const rapidjson::Value& root, const char* key, bool def) const
+bool DictionaryHelper::readBoolean(const rapidjson::Value* member, bool def)
 {
-    const rapidjson::Value* member = memberToRead(root, key);
     return member == nullptr ? def : member->IsTrue();
 }
 
-const char* DictionaryHelper::getStringValue(const rapidjson::Value& root, const char* key, const char* def) const
+const char* DictionaryHelper::readString(const rapidjson::Value* member, const char* key, const char* def)
 {
-    const rapidjson::Value* member = memberToRead(root, key);
     if (member == nullptr) {
         return def;
     }
@@ -143,6 +144,57 @@ const char* DictionaryHelper::getStringValue(const rapidjson::Value& root, const
         return def;
     }
     return member->GetString();
+}
+
+int DictionaryHelper::getIntValue(const rapidjson::Value& root, const char* key, int def) const
+{
+    return readInt(memberToRead(root, key), key, def);
+}
+
+float DictionaryHelper::getFloatValue(const rapidjson::Value& root, const char* key, float def) const
+{
+    return readFloat(memberToRead(root, key), key, def);
+}
+
+bool DictionaryHelper::getBooleanValue(const rapidjson::Value& root, const char* key, bool def) const
+{
+    return readBoolean(memberToRead(root, key), def);
+}
+
+const char* DictionaryHelper::getStringValue(const rapidjson::Value& root, const char* key, const char* def) const
+{
+    return readString(memberToRead(root, key), key, def);
+}
+
+const rapidjson::Value& DictionaryHelper::getSubDictionary(const JsonMembers& members, const char* key) const
+{
+    const rapidjson::Value* member = members.find(key);
+    return member != nullptr ? *member : nullValue();
+}
+
+int DictionaryHelper::getIntValue(const JsonMembers& members, const char* key, int def) const
+{
+    return readInt(readable(members.find(key)), key, def);
+}
+
+float DictionaryHelper::getFloatValue(const JsonMembers& members, const char* key, float def) const
+{
+    return readFloat(readable(members.find(key)), key, def);
+}
+
+bool DictionaryHelper::getBooleanValue(const JsonMembers& members, const char* key, bool def) const
+{
+    return readBoolean(readable(members.find(key)), def);
+}
+
+const char* DictionaryHelper::getStringValue(const JsonMembers& members, const char* key, const char* def) const
+{
+    return readString(readable(members.find(key)), key, def);
+}
+
+bool DictionaryHelper::checkObjectExist(const JsonMembers& members, const char* key) const
+{
+    return members.find(key) != nullptr;
 }
 
 int DictionaryHelper::getArrayCount(const rapidjson::Value& root, const char* key, int def) const

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/editor-data/JsonMembers.h"
+
 namespace editor {
 
 // Typed reads of a parsed JSON document with defaults. Absent and null members give the
@@ -33,6 +35,14 @@ public:
         const char* def = nullptr) const;
     const rapidjson::Value& getDictionaryFromArray(const rapidjson::Value& root, const char* key, int idx) const;
 
+    // The same reads from an object indexed once (the first member of a name wins there too).
+    const rapidjson::Value& getSubDictionary(const JsonMembers& members, const char* key) const;
+    int getIntValue(const JsonMembers& members, const char* key, int def = 0) const;
+    float getFloatValue(const JsonMembers& members, const char* key, float def = 0.0f) const;
+    bool getBooleanValue(const JsonMembers& members, const char* key, bool def = false) const;
+    const char* getStringValue(const JsonMembers& members, const char* key, const char* def = nullptr) const;
+    bool checkObjectExist(const JsonMembers& members, const char* key) const;
+
     // The value is an object with a member of the name (whatever its value, null too).
     bool checkObjectExist(const rapidjson::Value& root, const char* key) const;
     // The value is an array and 0 <= idx < its size.
@@ -43,6 +53,12 @@ private:
 
     // The member to read, or null when the default applies.
     const rapidjson::Value* memberToRead(const rapidjson::Value& root, const char* key) const;
+    static const rapidjson::Value* readable(const rapidjson::Value* member);
+    // The typed reads of a member found (null: absent or JSON null); key names it in logs.
+    static int readInt(const rapidjson::Value* member, const char* key, int def);
+    static float readFloat(const rapidjson::Value* member, const char* key, float def);
+    static bool readBoolean(const rapidjson::Value* member, bool def);
+    static const char* readString(const rapidjson::Value* member, const char* key, const char* def);
     // The array element to read, or null when the default applies.
     const rapidjson::Value* elementToRead(const rapidjson::Value& root, const char* arrayKey, int idx) const;
 };

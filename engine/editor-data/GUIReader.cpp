@@ -213,15 +213,17 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 Widget* GUIReader::loadFile(const std::string& fileName)
 {
     _filePath = directoryOf(fileName);
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
     if (text.empty()) {
         engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
         return nullptr;
     }
     const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    // Declared after the text it may point into, so it goes first.
     rapidjson::Document document;
-    // Iterative parsing: deeply nested input cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data() + start, text.size() - start);
+    // Iterative parsing: deeply nested input cannot exhaust the stack. In place: strings
+    // stay in the text instead of being copied (a NUL byte ends the input either way).
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[start]);
     if (document.HasParseError()) {
         engine::log("GUIReader: %s: not valid JSON at offset %zu: %s", fileName.c_str(),
             document.GetErrorOffset() + start, rapidjson::GetParseError_En(document.GetParseError()));

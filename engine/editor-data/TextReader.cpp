@@ -19,23 +19,24 @@ void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const ra
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
+    const JsonMembers members(options);
     auto* text = static_cast<engine::ui::Text*>(widget);
 
-    text->setTouchScaleChangeEnabled(json->getBooleanValue(options, "touchScaleEnable"));
+    text->setTouchScaleChangeEnabled(json->getBooleanValue(members, "touchScaleEnable"));
     // Laid out once with every property, not once per property.
     text->beginChanges();
-    text->setString(json->getStringValue(options, "text", "Text Label"));
-    text->setFontSize(json->getIntValue(options, "fontSize", 20));
-    text->setFontName(fontNameFor(json->getStringValue(options, "fontName", kDefaultFontName)));
-    if (json->checkObjectExist(options, "areaWidth") && json->checkObjectExist(options, "areaHeight")) {
+    text->setString(json->getStringValue(members, "text", "Text Label"));
+    text->setFontSize(json->getIntValue(members, "fontSize", 20));
+    text->setFontName(fontNameFor(json->getStringValue(members, "fontName", kDefaultFontName)));
+    if (json->checkObjectExist(members, "areaWidth") && json->checkObjectExist(members, "areaHeight")) {
         text->setTextAreaSize(
-            engine::Size(json->getFloatValue(options, "areaWidth"), json->getFloatValue(options, "areaHeight")));
+            engine::Size(json->getFloatValue(members, "areaWidth"), json->getFloatValue(members, "areaHeight")));
     }
-    if (json->checkObjectExist(options, "hAlignment")) {
-        text->setTextHorizontalAlignment(static_cast<engine::TextHAlignment>(json->getIntValue(options, "hAlignment")));
+    if (json->checkObjectExist(members, "hAlignment")) {
+        text->setTextHorizontalAlignment(static_cast<engine::TextHAlignment>(json->getIntValue(members, "hAlignment")));
     }
-    if (json->checkObjectExist(options, "vAlignment")) {
-        text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(json->getIntValue(options, "vAlignment")));
+    if (json->checkObjectExist(members, "vAlignment")) {
+        text->setTextVerticalAlignment(static_cast<engine::TextVAlignment>(json->getIntValue(members, "vAlignment")));
     }
     text->endChanges();
 

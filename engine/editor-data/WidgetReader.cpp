@@ -56,8 +56,10 @@ void WidgetReader::destroyInstance()
     SharedReader<WidgetReader>::destroy();
 }
 
-void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options)
+void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& json)
 {
+    // About thirty keys of one object: indexed once, not searched for one by one.
+    const JsonMembers options(json);
     if (dic()->checkObjectExist(options, "ignoreSize")) {
         widget->ignoreContentAdaptWithSize(dic()->getBooleanValue(options, "ignoreSize"));
     }
@@ -121,8 +123,9 @@ void WidgetReader::setLayoutParameterOptions(Widget* widget, const rapidjson::Va
     widget->setLayoutParameter(layoutParameter);
 }
 
-void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options)
+void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& json)
 {
+    const JsonMembers options(json);
     if (dic()->checkObjectExist(options, "opacity")) {
         widget->setOpacity(lowByte(dic()->getIntValue(options, "opacity")));
     }
@@ -132,7 +135,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
     widget->setFlippedY(dic()->getBooleanValue(options, "flipY"));
 }
 
-void WidgetReader::setAnchorPointOptions(Widget* widget, const rapidjson::Value& options)
+void WidgetReader::setAnchorPointOptions(Widget* widget, const JsonMembers& options)
 {
     const bool hasX = dic()->checkObjectExist(options, "anchorPointX");
     const bool hasY = dic()->checkObjectExist(options, "anchorPointY");
@@ -386,6 +389,13 @@ std::string WidgetReader::jsonResourceFile(const rapidjson::Value& options, cons
 }
 
 engine::Color3B WidgetReader::jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
+    const char* keyB, const engine::Color3B& defaults)
+{
+    return engine::Color3B(lowByte(dic()->getIntValue(options, keyR, defaults.r)),
+        lowByte(dic()->getIntValue(options, keyG, defaults.g)), lowByte(dic()->getIntValue(options, keyB, defaults.b)));
+}
+
+engine::Color3B WidgetReader::jsonColor(const JsonMembers& options, const char* keyR, const char* keyG,
     const char* keyB, const engine::Color3B& defaults)
 {
     return engine::Color3B(lowByte(dic()->getIntValue(options, keyR, defaults.r)),

@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "engine/editor-data/JsonMembers.h"
 #include "engine/editor-data/WidgetReaderProtocol.h"
 #include "engine/widgets/Widget.h"
 
@@ -63,7 +64,7 @@ public:
     // Opacity, colour, anchor point and flips.
     virtual void setColorPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options);
     // The anchor point alone: a missing coordinate keeps the widget's, no key keeps both.
-    void setAnchorPointOptions(engine::ui::Widget* widget, const rapidjson::Value& options);
+    void setAnchorPointOptions(engine::ui::Widget* widget, const JsonMembers& options);
 
     // The name of a resource entry's image: kind 0 is a file beside the layout file being
     // loaded, kind 1 a sprite-frame name; an absent name or another kind gives "".
@@ -113,6 +114,8 @@ public:
     // JSON colour components are ints of which only the low byte counts.
     static engine::Color3B jsonColor(const rapidjson::Value& options, const char* keyR, const char* keyG,
         const char* keyB, const engine::Color3B& defaults);
+    static engine::Color3B jsonColor(const JsonMembers& options, const char* keyR, const char* keyG, const char* keyB,
+        const engine::Color3B& defaults);
     // Layout files store bytes as ints: only the low 8 bits count.
     static uint8_t lowByte(int value);
     // A number read as a float and cut to an int, held within int's range.

@@ -42,8 +42,10 @@ TEST_F(DictionaryHelperTest, IntegersAreReadOnlyFromIntegerMembers)
         {"text", 99},
         {"twice", 1},
     };
+    const editor::JsonMembers members(doc);
     for (const auto& c : cases) {
         EXPECT_EQ(dic()->getIntValue(doc, c.key, 99), c.expected) << c.key;
+        EXPECT_EQ(dic()->getIntValue(members, c.key, 99), c.expected) << c.key;
     }
 }
 
@@ -63,8 +65,10 @@ TEST_F(DictionaryHelperTest, FloatsComeFromEveryNumberWithinFloatRange)
         {"true", -1.0f},
         {"big", -1.0f},
     };
+    const editor::JsonMembers members(doc);
     for (const auto& c : cases) {
         EXPECT_EQ(dic()->getFloatValue(doc, c.key, -1.0f), c.expected) << c.key;
+        EXPECT_EQ(dic()->getFloatValue(members, c.key, -1.0f), c.expected) << c.key;
     }
 }
 
@@ -76,6 +80,13 @@ TEST_F(DictionaryHelperTest, OnlyJsonTrueIsTrueAndOnlyAbsenceGivesTheDefault)
     EXPECT_FALSE(dic()->getBooleanValue(doc, "text", true));
     EXPECT_TRUE(dic()->getBooleanValue(doc, "missing", true));
     EXPECT_TRUE(dic()->getBooleanValue(doc, "null", true));
+
+    const editor::JsonMembers members(doc);
+    EXPECT_TRUE(dic()->getBooleanValue(members, "true", false));
+    EXPECT_FALSE(dic()->getBooleanValue(members, "false", true));
+    EXPECT_FALSE(dic()->getBooleanValue(members, "one", true));
+    EXPECT_TRUE(dic()->getBooleanValue(members, "missing", true));
+    EXPECT_TRUE(dic()->getBooleanValue(members, "null", true));
 }
 
 TEST_F(DictionaryHelperTest, StringsAndCountsNeedTheirOwnTypes)
@@ -131,6 +142,50 @@ TEST_F(DictionaryHelperTest, ReadsOnValuesThatAreNotObjectsGiveDefaults)
     EXPECT_EQ(dic()->getIntValue(doc, nullptr, 8), 8);
 }
 
+TEST_F(DictionaryHelperTest, AnIndexedObjectAnswersAsASearchedOne)
+{
+    const editor::JsonMembers members(doc);
+    EXPECT_STREQ(dic()->getStringValue(members, "text", "d"), "hi");
+    EXPECT_STREQ(dic()->getStringValue(members, "int", "d"), "d");
+    EXPECT_EQ(dic()->getStringValue(members, "null"), nullptr);
+    EXPECT_TRUE(dic()->checkObjectExist(members, "null"));
+    EXPECT_FALSE(dic()->checkObjectExist(members, "missing"));
+    EXPECT_FALSE(dic()->checkObjectExist(members, nullptr));
+    EXPECT_EQ(dic()->getIntValue(dic()->getSubDictionary(members, "nested"), "k", 0), 4);
+    EXPECT_TRUE(dic()->getSubDictionary(members, "missing").IsNull());
+    // Names that share a prefix or differ in length only are told apart.
+    EXPECT_FALSE(dic()->checkObjectExist(members, "tex"));
+    EXPECT_FALSE(dic()->checkObjectExist(members, "texts"));
+
+    const editor::JsonMembers ofAList(dic()->getSubDictionary(doc, "list"));
+    EXPECT_EQ(ofAList.find("k"), nullptr);
+    const rapidjson::Value empty(rapidjson::kObjectType);
+    EXPECT_EQ(editor::JsonMembers(empty).find("k"), nullptr);
+}
+
+TEST(JsonMembersTest, EveryMemberOfALargeObjectIsFoundAndTheFirstOfANameWins)
+{
+    // Enough members to fill many slots, with names that differ in one character.
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i) {
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    }
+    text += "\"k7\": -1, \"\": 5}";
+    rapidjson::Document big;
+    ASSERT_FALSE(big.Parse(text.c_str()).HasParseError());
+    const editor::JsonMembers members(big);
+    for (int i = 0; i < 300; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        const rapidjson::Value* found = members.find(key.c_str());
+        ASSERT_NE(found, nullptr) << key;
+        EXPECT_EQ(found->GetInt(), i) << key;
+    }
+    EXPECT_EQ(members.find("k300"), nullptr);
+    EXPECT_EQ(members.find("k"), nullptr);
+    ASSERT_NE(members.find(""), nullptr);
+    EXPECT_EQ(members.find("")->GetInt(), 5);
+}
+
 TEST_F(DictionaryHelperTest, AMemberOfTheWrongTypeIsLoggedWithItsKey)
 {
     testsupport::LogCapture log;
@@ -138,6 +193,8 @@ TEST_F(DictionaryHelperTest, AMemberOfTheWrongTypeIsLoggedWithItsKey)
     EXPECT_TRUE(log.contains("\"text\" is a string, not a 32-bit integer"));
     EXPECT_EQ(dic()->getIntValue(doc, "missing", 0), 0);
     EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(dic()->getFloatValue(editor::JsonMembers(doc), "text", 0.0f), 0.0f);
+    EXPECT_TRUE(log.contains("\"text\" is a string, not a number within float range"));
 }
 
 } // namespace

@@ -106,6 +106,34 @@ TEST_F(GUIReaderTest, UnusableFilesGiveNullAndOneLineNamingFileAndReason)
     EXPECT_EQ(reader()->widgetFromJsonFile(nullptr), nullptr);
 }
 
+TEST_F(GUIReaderTest, EscapedNamesDecodeAndANulByteHidesNothingAfterIt)
+{
+    const struct {
+        const char* written;
+        const char* name;
+    } names[] = {
+        {R"(a\"b)", "a\"b"},
+        {R"(\u5f00\u59cb)", "\xE5\xBC\x80\xE5\xA7\x8B"},
+        {R"(tab\there\\)", "tab\there\\"},
+        {"", ""},
+    };
+    for (const auto& c : names) {
+        Widget* root = load("esc.ExportJson", layoutFile(node("Panel", std::string(R"("name": ")") + c.written + "\"")));
+        ASSERT_NE(root, nullptr) << c.written;
+        EXPECT_EQ(root->getName(), c.name) << c.written;
+    }
+
+    // A NUL byte ends the text: within the document it cuts it short, after it nothing counts.
+    const std::string whole = layoutFile(kPanel);
+    const std::string cut = whole.substr(0, whole.size() / 2) + std::string("\0", 1) + whole.substr(whole.size() / 2);
+    testsupport::LogCapture log;
+    EXPECT_EQ(load("nul.ExportJson", cut), nullptr);
+    EXPECT_TRUE(loggedWithBoth("nul.ExportJson: ", "not valid JSON"));
+    Widget* root = load("nul.ExportJson", whole + std::string("\0", 1) + "{");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "root");
+}
+
 TEST_F(GUIReaderTest, ByteOrderMarkIsSkipped)
 {
     Widget* root = load("bom.ExportJson", "\xEF\xBB\xBF" + layoutFile(kPanel));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "hostkit/TextDrawing.h"
 #include "tests/support/LogCapture.h"
@@ -259,6 +261,37 @@ TEST(TextDrawingTest, WhiteSpaceAloneGivesATransparentBitmap)
     EXPECT_GE(bitmap.width, 1);
     EXPECT_GT(bitmap.height, 10);
     EXPECT_TRUE(inkOf(bitmap).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextDrawingTest, LettersDrawnAgainAtAnySizeAndOrderMatchTheirFirstDrawing)
+{
+    const struct {
+        const char32_t* text;
+        int size;
+    } cases[] = {{U"Hi 88", 24}, {U"Hi 88", 31}, {U"开始 Hi", 18}, {U"iH", 24}};
+    std::vector<TextBitmap> first;
+    for (const auto& c : cases) {
+        first.push_back(draw(c.text, style("Helvetica", c.size)));
+    }
+    // Every letter at many sizes: more glyphs than are kept, so the store starts afresh.
+    for (int size = 8; size < 100; ++size) {
+        draw(U"abcdefghijklmnopqrstuvwxyz", style("Helvetica", size));
+    }
+    for (size_t i = std::size(cases); i-- > 0;) {
+        const TextBitmap again = draw(cases[i].text, style("Helvetica", cases[i].size));
+        EXPECT_EQ(again.width, first[i].width) << i;
+        EXPECT_EQ(again.rgba, first[i].rgba) << i;
+    }
+    EXPECT_NE(first[0].width, first[1].width) << "each size has its own outlines";
+    TextStyle stroked = style("Helvetica", 24);
+    stroked.strokeEnabled = true;
+    stroked.strokeSize = 2.0f;
+    const TextBitmap outlined = draw(U"Hi", stroked);
+    EXPECT_EQ(draw(U"Hi", stroked).rgba, outlined.rgba) << "the stroke works on a copy of the kept outline";
 }
 
 } // namespace
