@@ -19,6 +19,7 @@ JsonMembers::JsonMembers(const rapidjson::Value& object)
     } else {
         _heap.resize(capacity);
         _slots = _heap.data();
+        _wholeNames = true;
     }
     std::fill_n(_slots, capacity, Slot{nullptr, 0});
     _mask = capacity - 1;
@@ -45,12 +46,18 @@ const rapidjson::Value* JsonMembers::find(const char* key) const
     return slot.member != nullptr ? &slot.member->value : nullptr;
 }
 
-uint32_t JsonMembers::hashOf(const char* text, size_t length)
+uint32_t JsonMembers::hashOf(const char* text, size_t length) const
 {
     // Length and three characters tell most option names apart ("colorR" from "colorG",
     // "x" from "y"); a full pass over every name would cost more than the probing saves.
+    // A large object hashes whole names: many names alike there would make its index
+    // quadratic to build.
     uint32_t hash = static_cast<uint32_t>(length);
-    if (length > 0) {
+    if (_wholeNames) {
+        for (size_t i = 0; i < length; ++i) {
+            hash = hash * 31u + static_cast<unsigned char>(text[i]);
+        }
+    } else if (length > 0) {
         hash = hash * 31u + static_cast<unsigned char>(text[0]);
         hash = hash * 31u + static_cast<unsigned char>(text[length / 2]);
         hash = hash * 31u + static_cast<unsigned char>(text[length - 1]);

@@ -30,7 +30,7 @@ private:
         uint32_t hash;
     };
 
-    static uint32_t hashOf(const char* text, size_t length);
+    uint32_t hashOf(const char* text, size_t length) const;
     // The index of the slot holding the name, or of the empty slot where it would go.
     size_t slotFor(const char* name, size_t length, uint32_t hash) const;
 
@@ -41,6 +41,7 @@ private:
     std::vector<Slot> _heap;
     Slot* _slots = nullptr;
     size_t _mask = 0;
+    bool _wholeNames = false;
 };
 
 } // namespace editor
