@@ -524,9 +524,6 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::applyScissor()
 {
-    _scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    glGetIntegerv(GL_SCISSOR_BOX, _savedScissorBox);
-
     // Design points to frame pixels, each edge to the nearest pixel boundary.
     float scaleX = Director::getInstance()->getContentScaleFactor();
     float scaleY = scaleX;
@@ -536,33 +533,35 @@ void Layout::applyScissor()
         scaleY = view->getScaleY();
         offset = view->getViewPortRect().origin;
     }
-    long x0 = std::lround(_clippingRect.getMinX() * scaleX + offset.x);
-    long y0 = std::lround(_clippingRect.getMinY() * scaleY + offset.y);
-    long x1 = std::lround(_clippingRect.getMaxX() * scaleX + offset.x);
-    long y1 = std::lround(_clippingRect.getMaxY() * scaleY + offset.y);
-    if (_scissorWasEnabled) {
-        // Inside another scissor box (of a layout or not): never draw outside it.
-        x0 = std::max<long>(x0, _savedScissorBox[0]);
-        y0 = std::max<long>(y0, _savedScissorBox[1]);
-        x1 = std::min<long>(x1, static_cast<long>(_savedScissorBox[0]) + _savedScissorBox[2]);
-        y1 = std::min<long>(y1, static_cast<long>(_savedScissorBox[1]) + _savedScissorBox[3]);
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0), static_cast<GLsizei>(std::max(0L, x1 - x0)),
-        static_cast<GLsizei>(std::max(0L, y1 - y0)));
+    const long x0 = std::lround(_clippingRect.getMinX() * scaleX + offset.x);
+    const long y0 = std::lround(_clippingRect.getMinY() * scaleY + offset.y);
+    const long x1 = std::lround(_clippingRect.getMaxX() * scaleX + offset.x);
+    const long y1 = std::lround(_clippingRect.getMaxY() * scaleY + offset.y);
+    ScissorClipper::Box box;
+    box.x = static_cast<GLint>(x0);
+    box.y = static_cast<GLint>(y0);
+    box.width = static_cast<GLsizei>(std::max(0L, x1 - x0));
+    box.height = static_cast<GLsizei>(std::max(0L, y1 - y0));
+    _scissorClipper.begin(box);
 }
 
 void Layout::restoreScissor()
 {
     // Put back what was there, so the rest of an enclosing scissor layout stays clipped.
-    glScissor(_savedScissorBox[0], _savedScissorBox[1], _savedScissorBox[2], _savedScissorBox[3]);
-    if (!_scissorWasEnabled) {
-        glDisable(GL_SCISSOR_TEST);
-    }
+    _scissorClipper.end();
 }
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
+    const Mat4 modelView = transform(parentTransform);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (ScissorClipper::coveredBox(Director::getInstance()->getMatrix(Director::MatrixStackType::MATRIX_STACK_PROJECTION)
+                * modelView,
+            _contentSize, viewport, &_stencilBox)) {
+        boxClippingVisit(renderer, parentTransform, parentFlags);
+        return;
+    }
     // Everything until the pop renders together, in order, at this node's place.
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -574,7 +573,6 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     // The shape covers the panel: drawn with the panel's own transform.
     {
-        const Mat4 modelView = transform(parentTransform);
         const ModelViewScope scope(modelView);
         _clippingStencil->visit(renderer, modelView, FLAGS_TRANSFORM_DIRTY);
     }
@@ -587,6 +585,26 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     _afterVisitCmdStencil.init(_globalZOrder);
     _afterVisitCmdStencil.func = [this] { _stencilClipper.restore(); };
+    renderer->addCommand(&_afterVisitCmdStencil);
+
+    renderer->popGroup();
+}
+
+void Layout::boxClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Everything until the pop renders together, in order, as with the stencil.
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _beforeVisitCmdStencil.init(_globalZOrder);
+    _beforeVisitCmdStencil.func = [this] { _scissorClipper.begin(_stencilBox); };
+    renderer->addCommand(&_beforeVisitCmdStencil);
+
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitCmdStencil.init(_globalZOrder);
+    _afterVisitCmdStencil.func = [this] { _scissorClipper.end(); };
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();

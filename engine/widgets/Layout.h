@@ -10,6 +10,7 @@
 #include "engine/core/Vec2.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
+#include "engine/scene/ScissorClipper.h"
 #include "engine/scene/StencilClipper.h"
 #include "engine/widgets/LayoutProtocol.h"
 #include "engine/widgets/Widget.h"
@@ -139,6 +140,8 @@ private:
     void updateStencilShape();
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Stencil clipping of a panel drawn as an upright box: the scissor box, same pixels.
+    void boxClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void applyScissor();
     void restoreScissor();
     // The nearest layout above whose clipping is on, through layouts only.
@@ -189,9 +192,10 @@ private:
     uint8_t _backGroundImageOpacity = 255;
 
     StencilClipper _stencilClipper;
-    // Render time: the scissor state outside this layout.
-    bool _scissorWasEnabled = false;
-    int _savedScissorBox[4] = {0, 0, 0, 0};
+    // Render time: the scissor box of either clipping type, and the state around it.
+    ScissorClipper _scissorClipper;
+    // The pixels of a stencil-clipped panel drawn as an upright box, from its last visit.
+    ScissorClipper::Box _stencilBox;
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmdStencil;

@@ -121,6 +121,9 @@ void GameMenu::initGuanKa()
     if (templates == nullptr) {
         return;
     }
+    // The current level's button and the chests are the chest armature's: the menu loads
+    // it itself (a loaded file is not read again), whatever was loaded before it.
+    editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kChestArmatureFile);
     buildLevels(templates);
     buildChests(templates);
 }
@@ -295,7 +298,6 @@ void GameMenu::scrollTo(const engine::Vec2& place)
 
 void GameMenu::buildChests(engine::ui::Widget* templates)
 {
-    editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kChestArmatureFile);
     engine::ui::Widget* chests = getWidgetByName("Panel_gkbx01");
     if (chests == nullptr) {
         return;

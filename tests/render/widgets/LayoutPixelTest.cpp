@@ -1,7 +1,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -337,8 +339,39 @@ TEST_F(LayoutPixelTest, StencilLayoutsAndClippingNodesNestInEachOther)
 }
 
 // The stencil buffer has 8 bits: a ninth nested stencil layout does not clip, says so,
-// and leaves the clipping of the eight around it and the GL state as they were.
+// and leaves the clipping of the eight around it and the GL state as they were. The
+// chain is turned, so each panel needs its stencil shape (an upright one is a box).
 TEST_F(LayoutPixelTest, StencilLayoutsNestedDeeperThanTheStencilBitsStillClipByTheOuterOnes)
+{
+    const StencilState before = StencilState::read();
+    Node* parent = scene;
+    Layout* layout = nullptr;
+    Layout* outermost = nullptr;
+    for (int depth = 0; depth < 9; ++depth) {
+        const float offset = depth == 0 ? 100.0f : 5.0f;
+        const float size = 100.0f - 10.0f * static_cast<float>(depth);
+        layout = clippingPanel(parent, offset, offset, size, size, Layout::ClippingType::STENCIL);
+        parent = layout;
+        if (depth == 0) {
+            outermost = layout;
+            outermost->setRotation(45.0f);
+        }
+    }
+    flood(layout, Color4B(0, 255, 0, 255));
+    renderScene();
+    // In the outermost panel: the eighth spans 35-65, the ninth 40-60.
+    const auto probe = [outermost](float x, float y, int g) {
+        const Vec2 at = outermost->convertToWorldSpace(Vec2(x, y));
+        return Probe{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)), 0, g, 0};
+    };
+    expectPixels({probe(50, 50, 255), probe(37, 37, 255), probe(63, 63, 255), probe(33, 50, 0), probe(67, 50, 0)});
+    EXPECT_TRUE(logged("nested 9 deep"));
+    EXPECT_TRUE(StencilState::read() == before);
+    EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
+}
+
+// Upright panels clip by the scissor box and take no stencil bit: nine nested all clip.
+TEST_F(LayoutPixelTest, UprightStencilLayoutsNestedNineDeepAllClip)
 {
     const StencilState before = StencilState::read();
     Node* parent = scene;
@@ -351,12 +384,127 @@ TEST_F(LayoutPixelTest, StencilLayoutsNestedDeeperThanTheStencilBitsStillClipByT
     }
     flood(layout, Color4B(0, 255, 0, 255));
     renderScene();
-    // The eighth spans 135-165, the ninth 140-160.
-    expectPixels({{150, 150, 0, 255, 0}, {137, 137, 0, 255, 0}, {163, 163, 0, 255, 0}, {133, 150, 0, 0, 0},
-        {167, 150, 0, 0, 0}});
-    EXPECT_TRUE(logged("nested 9 deep"));
+    // The ninth spans 140-160.
+    expectPixels({{150, 150, 0, 255, 0}, {140, 140, 0, 255, 0}, {159, 159, 0, 255, 0}, {139, 150, 0, 0, 0},
+        {160, 150, 0, 0, 0}, {137, 137, 0, 0, 0}});
+    EXPECT_FALSE(logged("nested 9 deep"));
     EXPECT_TRUE(StencilState::read() == before);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
     EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
+}
+
+// A stencil-clipped panel shows exactly the pixels a clipping node with the same
+// rectangle shows: by the scissor box where that covers the same pixels, by its shape
+// where it is turned or an edge runs through pixel centres.
+TEST_F(LayoutPixelTest, StencilLayoutsShowThePixelsOfTheirRectangleShape)
+{
+    struct Shape {
+        const char* name;
+        Vec2 holderAt;
+        float holderScale;
+        Vec2 at;
+        Size size;
+        float rotation;
+        float scaleX;
+    };
+    const std::vector<Shape> shapes = {
+        {"whole points", Vec2(0, 0), 1.0f, Vec2(100, 100), Size(200, 100), 0, 1},
+        {"fractions", Vec2(0, 0), 1.0f, Vec2(100.3f, 99.7f), Size(150.4f, 80.6f), 0, 1},
+        {"moved and scaled parent", Vec2(33.25f, 12.75f), 0.75f, Vec2(101.1f, 64.9f), Size(300.3f, 170.2f), 0, 1},
+        {"quarter turn", Vec2(0, 0), 1.0f, Vec2(400.4f, 300.6f), Size(200, 100), 90, 1},
+        {"mirrored", Vec2(0, 0), 1.0f, Vec2(500.2f, 100), Size(200, 100.7f), 0, -1},
+        {"edge through pixel centres", Vec2(0, 0), 1.0f, Vec2(100.5f, 99.5f), Size(200, 100), 0, 1},
+        {"turned", Vec2(0, 0), 1.0f, Vec2(300, 100), Size(200, 100), 30, 1},
+        {"past the frame", Vec2(0, 0), 1.0f, Vec2(700.2f, 450.4f), Size(300, 200), 0, 1},
+    };
+    const auto draw = [this](const Shape& shape, bool asLayout) {
+        scene->removeAllChildren();
+        Node* holder = Node::create();
+        holder->setPosition(shape.holderAt);
+        holder->setScale(shape.holderScale);
+        scene->addChild(holder);
+        Node* clip = nullptr;
+        if (asLayout) {
+            clip = clippingPanel(holder, shape.at.x, shape.at.y, shape.size.width, shape.size.height,
+                Layout::ClippingType::STENCIL);
+        } else {
+            // The panel's own shape: two triangles over its rectangle.
+            engine::DrawNode* stencil = engine::DrawNode::create();
+            const Vec2 bl(0, 0);
+            const Vec2 br(shape.size.width, 0);
+            const Vec2 tr(shape.size.width, shape.size.height);
+            const Vec2 tl(0, shape.size.height);
+            stencil->drawTriangle(bl, br, tr, engine::Color4F(0, 1, 0, 1));
+            stencil->drawTriangle(bl, tr, tl, engine::Color4F(0, 1, 0, 1));
+            clip = engine::ClippingNode::create(stencil);
+            clip->setPosition(shape.at);
+            holder->addChild(clip);
+        }
+        clip->setRotation(shape.rotation);
+        clip->setScaleX(shape.scaleX);
+        // Content with an edge of its own inside the panel, on a different colour outside.
+        flood(clip, Color4B(200, 40, 0, 255));
+        LayerColor* inner = LayerColor::create(Color4B(0, 90, 250, 255), 40.5f, 1000);
+        inner->setPosition(Vec2(20.25f, -500));
+        clip->addChild(inner, 1);
+        renderScene(10, 10, 10);
+        return surface()->readPixels();
+    };
+    ASSERT_TRUE(surface()->requireDepthStencil());
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::vector<uint8_t> byShape = draw(shape, false);
+        const std::vector<uint8_t> byLayout = draw(shape, true);
+        ASSERT_EQ(byLayout.size(), byShape.size());
+        size_t differing = 0;
+        size_t first = byShape.size();
+        for (size_t i = 0; i < byShape.size(); ++i) {
+            if (byShape[i] != byLayout[i]) {
+                first = std::min(first, i);
+                ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first differing byte " << first;
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+        EXPECT_EQ(engine::StencilClipper::currentLayer(), -1);
+    }
+}
+
+// An upright panel leaves the stencil buffer alone; a turned one marks its shape there.
+TEST_F(LayoutPixelTest, OnlyTurnedStencilLayoutsWriteTheStencilBuffer)
+{
+    struct Case {
+        const char* name;
+        float rotation;
+        bool marked;
+    };
+    const std::vector<Case> cases = {{"upright", 0.0f, false}, {"quarter turn", 90.0f, false}, {"turned", 20.0f, true}};
+    ASSERT_TRUE(surface()->requireDepthStencil());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Layout* layout = clippingPanel(scene, 300, 150, 200, 100, Layout::ClippingType::STENCIL);
+        layout->setRotation(c.rotation);
+        flood(layout, Color4B(200, 40, 0, 255));
+        renderScene();
+        const Vec2 middle = layout->convertToWorldSpace(Vec2(100, 50));
+        // White wherever the stencil is still clear.
+        scene->removeAllChildren();
+        scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        renderFrame(scene);
+        glStencilFunc(GL_ALWAYS, 0, 0xff);
+        glDisable(GL_STENCIL_TEST);
+        const int x = static_cast<int>(std::lround(middle.x));
+        const int y = static_cast<int>(std::lround(middle.y));
+        if (c.marked) {
+            expectPixels({{x, y, 200, 40, 0}, {20, 20, 255, 255, 255}});
+        } else {
+            expectPixels({{x, y, 255, 255, 255}, {20, 20, 255, 255, 255}});
+        }
+    }
 }
 
 TEST_F(LayoutPixelTest, ScissorLayoutsClipToTheOuterPanelAndRestoreTheBox)

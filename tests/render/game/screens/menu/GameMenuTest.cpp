@@ -5,6 +5,7 @@
 #include "engine/core/__String.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
+#include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/editor-data/GUIReader.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/core/ButtonArmature.h"
@@ -155,6 +156,32 @@ TEST_F(GameMenuTest, TheMarkerStandsOnTheCurrentLevelThenWalksToANewOneOnce)
     reenter();
     advance(1.0f / 60.0f, 80);
     EXPECT_FALSE(root->getPauseLayer()->isVisible()) << "no second walk";
+}
+
+// The current level's button and the chests need the chest armature: the menu has it
+// whatever the loading steps before it left loaded.
+TEST_F(GameMenuTest, TheMenuLoadsTheChestArmatureItShows)
+{
+    player->setGuankaTh(3);
+    for (int step = 1; step <= 8; ++step) {
+        root->loadStep(step);
+        advance(1.0f / 60.0f);
+    }
+    editor::ArmatureDataManager::getInstance()->removeArmatureFileInfo(GameMenu::kChestArmatureFile);
+    ASSERT_EQ(editor::ArmatureDataManager::getInstance()->getArmatureData(GameMenu::kChestArmature), nullptr);
+    root->loadStep(9);
+    for (int frame = 0; frame < 600 && (root->getGameMenu() == nullptr || !root->getGameMenu()->isVisible()); ++frame) {
+        advance(1.0f / 60.0f);
+    }
+    menu = root->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getCurrentButton(), nullptr);
+    EXPECT_EQ(menu->getCurrentButton()->getTag(), 3);
+    ASSERT_NE(menu->getCurrentButton()->getArmature(), nullptr);
+    EXPECT_FALSE(menu->getCurrentButton()->getArmature()->getBoneDic().empty()) << "a bare armature shows nothing";
+    ASSERT_FALSE(menu->getChestArmatures().empty());
+    EXPECT_FALSE(menu->getChestArmatures().at(0)->getBoneDic().empty());
+    EXPECT_FALSE(logged("no current-level armature"));
 }
 
 // The map's templates are only ever cloned: the menu reads their file once for its
