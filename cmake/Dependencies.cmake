@@ -34,6 +34,8 @@ target_compile_options(sdl2_headers INTERFACE ${SDL2_CFLAGS_OTHER})
 target_include_directories(curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
 target_include_directories(sndfile_headers INTERFACE ${SNDFILE_INCLUDE_DIRS})
 target_compile_options(sndfile_headers INTERFACE ${SNDFILE_CFLAGS_OTHER})
+add_library(crypto_headers INTERFACE)
+target_include_directories(crypto_headers INTERFACE ${OPENSSL_INCLUDE_DIR})
 
 # What every project library and program compiles with: includes from the source root,
 # GL extension prototypes, the source tree's resource folder and the build's bundle.

@@ -1,6 +1,7 @@
 """A headless, offline run loads neither the window library nor the HTTP library (each
-pulls in dozens more); the sound-file decoder is loaded for the title's music. A window
-still opens through the window library loaded when first needed."""
+pulls in dozens more), nor the crypto library (for base64 text only); the sound-file
+decoder is loaded for the title's music. A window still opens through the window
+library loaded when first needed."""
 import os
 import subprocess
 import tempfile
@@ -17,8 +18,8 @@ with tempfile.TemporaryDirectory(prefix="savlen-e2e-") as folder:
     assert result.returncode == 0, result.stderr[-4000:]
     loaded = [line for line in result.stderr.splitlines() if "file=" in line and "[0];  " in line]
     assert loaded, "the loader printed nothing: " + result.stderr[-2000:]
-    for library, wanted in (("libSDL2-2.0.so", False), ("libcurl.so", False), ("libsndfile.so", True),
-                            ("libEGL.so", True)):
+    for library, wanted in (("libSDL2-2.0.so", False), ("libcurl.so", False), ("libcrypto.so", False),
+                            ("libsndfile.so", True), ("libEGL.so", True)):
         found = [line for line in loaded if "file=" + library in line]
         assert bool(found) == wanted, (library, "loaded" if found else "not loaded", found[:3])
     assert "cannot load" not in result.stdout, result.stdout[-2000:]
