@@ -19,11 +19,14 @@
 #include "engine/platform/ios/EngDirectorCaller.h"
 #include "engine/platform/ios/EngEAGLView.h"
 #include "game/net/SDKUtil.h"
+#include "hostkit/FontFaces.h"
 #include "hostkit/GLSurface.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "hostkit/KeyboardHandler.h"
 #include "hostkit/PngWriter.h"
 #include "hostkit/RunLoop.h"
 #include "hostkit/StoreWrapper.h"
+#include "hostkit/WorkAhead.h"
 
 namespace {
 
@@ -101,6 +104,12 @@ bool AppController::launch(engine::Application& application)
     // The audio device and its context come up on their own thread while the GL driver
     // loads; the first sound waits for them if it comes sooner.
     audio::SndAudioManager::initAsynchronously(audio::SndAudioManager::kDefaultMode);
+    // So do the settings store and the font library (fontconfig reads its whole
+    // configuration and caches): the game first uses them after the join below.
+    hostkit::WorkAhead storeAndFonts([] {
+        hostkit::KeyValueDefaults::standardDefaults();
+        hostkit::FontFaces::shared();
+    });
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
     std::unique_ptr<hostkit::GLSurface> surface =
         _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
@@ -115,6 +124,7 @@ bool AppController::launch(engine::Application& application)
         _virtualClock.advance(std::chrono::duration_cast<std::chrono::microseconds>(wall).count());
         hostkit::RunLoop::main().setClock(&_virtualClock);
     }
+    storeAndFonts.join();
     _surface = surface.get();
     surface->setLifecycleHandler(this);
     surface->setPresentObserver([this](const hostkit::GLSurface& shown) { onFramePresented(shown); });

@@ -26,12 +26,11 @@ inline int64_t monotonicNs()
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Runs this program again with the given arguments (argv[0] is added) in its own process,
-// so that every side of a comparison starts from a clean driver and heap.
-inline SelfRun runSelf(const std::vector<std::string>& arguments)
+// Runs a program with the given arguments (argv[0] is added) in its own process and
+// collects what it prints.
+inline SelfRun runProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args = {self};
+    std::vector<std::string> args = {program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -49,7 +48,7 @@ inline SelfRun runSelf(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t child = 0;
     run.spawnedAtNs = monotonicNs();
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     char chunk[4096];
@@ -60,4 +59,11 @@ inline SelfRun runSelf(const std::vector<std::string>& arguments)
     int status = 0;
     run.ok = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// Runs this program again with the given arguments in its own process, so that every
+// side of a comparison starts from a clean driver and heap.
+inline SelfRun runSelf(const std::vector<std::string>& arguments)
+{
+    return runProgram(std::filesystem::read_symlink("/proc/self/exe").string(), arguments);
 }

@@ -1,8 +1,8 @@
 // How long the game takes to start, headless and offline over fresh data: from process
 // start (the parent's spawn) to the first frame of the title screen and to the first
 // frame of the main menu, the start button tapped as soon as it shows. Next to it, the
-// start of a plain SDL2 program (the 2D renderer on an offscreen window) to its first
-// presented frame. The two alternate, each in a new process, R rounds; prints the
+// start of a plain SDL2 program (bench_startup_sdl2, next to this one: the 2D renderer on
+// an offscreen window) to its first presented frame. The two alternate, each in a new process, R rounds; prints the
 // median and best of each mark, the game's breakdown (into main, into its first frame,
 // to the title, to the menu, frames drawn and textures held at the menu), the CPU time
 // the game's main thread and the whole process spent up to the first frame (what work
@@ -11,7 +11,6 @@
 //
 //   bench_startup [--rounds R] [--resources DIR]
 
-#include <SDL2/SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -157,34 +156,6 @@ int runGame(const std::string& resources, const std::string& data)
     return menuShown ? 0 : (status != 0 ? status : 1);
 }
 
-// ---- a plain SDL2 program to its first frame ----
-
-int runSdl()
-{
-    mark("main");
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_RENDER_DRIVER", "opengles2", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no SDL video: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench_startup", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 850, 510,
-        SDL_WINDOW_OPENGL);
-    SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (renderer == nullptr) {
-        std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_SetRenderDrawColor(renderer, 200, 120, 60, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    mark("first-frame");
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
-
 // ---- the driver ----
 
 struct Run {
@@ -204,7 +175,9 @@ Run spawnSide(const std::string& side, const std::string& resources)
             return {};
         }
     }
-    const SelfRun child = runSelf({"--side", side, "--resources", resources, "--data", data});
+    const SelfRun child = side == "game"
+        ? runSelf({"--side", side, "--resources", resources, "--data", data})
+        : runProgram((fs::read_symlink("/proc/self/exe").parent_path() / "bench_startup_sdl2").string(), {});
     const std::string& output = child.output;
     const int64_t start = child.spawnedAtNs;
     if (!data.empty()) {
@@ -330,9 +303,6 @@ int main(int argc, char** argv)
     }
     if (side == "game") {
         return runGame(resources, data);
-    }
-    if (side == "sdl2") {
-        return runSdl();
     }
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);

@@ -23,6 +23,20 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(LIBUNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
+# Libraries the program loads when it first needs them (hostkit/SharedLibrary.h), not at
+# start: their headers only, nothing to link.
+foreach(package SDL2 CURL SNDFILE)
+  string(TOLOWER ${package} name)
+  add_library(${name}_headers INTERFACE)
+endforeach()
+target_include_directories(sdl2_headers INTERFACE ${SDL2_INCLUDE_DIRS})
+target_compile_options(sdl2_headers INTERFACE ${SDL2_CFLAGS_OTHER})
+target_include_directories(curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
+target_include_directories(sndfile_headers INTERFACE ${SNDFILE_INCLUDE_DIRS})
+target_compile_options(sndfile_headers INTERFACE ${SNDFILE_CFLAGS_OTHER})
+add_library(crypto_headers INTERFACE)
+target_include_directories(crypto_headers INTERFACE ${OPENSSL_INCLUDE_DIR})
+
 # What every project library and program compiles with: includes from the source root,
 # GL extension prototypes, the source tree's resource folder and the build's bundle.
 add_library(engine_base INTERFACE)
@@ -35,10 +49,10 @@ target_compile_definitions(engine_base INTERFACE GL_GLEXT_PROTOTYPES
 # that does not LINK the package gets a folder of same-named headers that stop the compile
 # (engine_library adds it before the system folders).
 set(ENGINE_GUARDED_PACKAGES SDL2 EGL SQLITE CURL TINYXML2)
-set(ENGINE_GUARD_SDL2_TARGET PkgConfig::SDL2)
+set(ENGINE_GUARD_SDL2_TARGET sdl2_headers)
 set(ENGINE_GUARD_EGL_TARGET PkgConfig::EGL)
 set(ENGINE_GUARD_SQLITE_TARGET SQLite::SQLite3)
-set(ENGINE_GUARD_CURL_TARGET CURL::libcurl)
+set(ENGINE_GUARD_CURL_TARGET curl_headers)
 set(ENGINE_GUARD_TINYXML2_TARGET PkgConfig::TINYXML2)
 
 # engine_guard_headers(<package> <include root> <glob relative to the root>...)

@@ -9,6 +9,8 @@ struct sf_private_tag;
 
 namespace hostkit {
 
+class SndfileLibrary;
+
 // Reads any sound file the system's decoder knows (libsndfile: WAV, AIFF, CAF, FLAC,
 // Ogg Vorbis, Opus, MP3, ...) as interleaved signed 16-bit samples in native byte order
 // at the file's own rate: the stand-in for the platform's converting file reader.
@@ -41,6 +43,7 @@ private:
 
     AudioFileDecoder() = default;
 
+    const SndfileLibrary* _sndfile = nullptr; // set with _file
     std::unique_ptr<sf_private_tag, Closer> _file;
     std::string _path;
     int _channels = 0;

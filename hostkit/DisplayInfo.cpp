@@ -1,15 +1,17 @@
 #include "hostkit/DisplayInfo.h"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
+
+#include "hostkit/SdlLibrary.h"
 
 namespace hostkit {
 
 int displayDpi()
 {
+    // Only a window loads SDL; without one there is no display to ask.
+    const SdlLibrary* sdl = SdlLibrary::ifLoaded();
     float diagonal = 0.0f;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0
+    if (sdl == nullptr || sdl->wasInit(SDL_INIT_VIDEO) == 0 || sdl->getDisplayDPI(0, &diagonal, nullptr, nullptr) != 0
         || !(diagonal > 0.0f)) {
         return kDefaultDpi;
     }

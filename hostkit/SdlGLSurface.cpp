@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/SdlLibrary.h"
 
 namespace hostkit {
 
@@ -17,41 +18,47 @@ std::unique_ptr<SdlGLSurface> SdlGLSurface::create(const GLSurfaceConfig& config
 
 bool SdlGLSurface::init(const GLSurfaceConfig& config)
 {
+    _sdl = SdlLibrary::get();
+    if (_sdl == nullptr) {
+        hostkit::log("hostkit: no SDL2, no window");
+        return false;
+    }
+    const SdlLibrary& sdl = *_sdl;
     // Mesa's GLES2 under X11 needs EGL rather than GLX.
     setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        hostkit::log("hostkit: SDL video failed: %s", SDL_GetError());
+    if (sdl.initSubSystem(SDL_INIT_VIDEO) != 0) {
+        hostkit::log("hostkit: SDL video failed: %s", sdl.getError());
         return false;
     }
     _videoStarted = true;
     // SDL starts text input with the video; the keyboard opens only when a text
     // field asks for it.
-    SDL_StopTextInput();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl.stopTextInput();
+    sdl.glSetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl.glSetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    sdl.glSetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl.glSetAttribute(SDL_GL_RED_SIZE, 8);
+    sdl.glSetAttribute(SDL_GL_GREEN_SIZE, 8);
+    sdl.glSetAttribute(SDL_GL_BLUE_SIZE, 8);
+    sdl.glSetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    sdl.glSetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl.glSetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    sdl.glSetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+    _window = sdl.createWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
         config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (_window == nullptr) {
-        hostkit::log("hostkit: cannot open a window: %s", SDL_GetError());
+        hostkit::log("hostkit: cannot open a window: %s", sdl.getError());
         return false;
     }
-    _context = SDL_GL_CreateContext(_window);
+    _context = sdl.glCreateContext(_window);
     if (_context == nullptr) {
-        hostkit::log("hostkit: cannot create an OpenGL ES 2 context: %s", SDL_GetError());
+        hostkit::log("hostkit: cannot create an OpenGL ES 2 context: %s", sdl.getError());
         return false;
     }
     // The display link paces the frames; a blocking swap would halve the rate of a
     // link that fires just after a refresh.
-    SDL_GL_SetSwapInterval(0);
+    sdl.glSetSwapInterval(0);
     updateInputSizes();
     return makeCurrent();
 }
@@ -59,20 +66,20 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
 SdlGLSurface::~SdlGLSurface()
 {
     if (_context != nullptr) {
-        SDL_GL_DeleteContext(_context);
+        _sdl->glDeleteContext(_context);
     }
     if (_window != nullptr) {
-        SDL_DestroyWindow(_window);
+        _sdl->destroyWindow(_window);
     }
     if (_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        _sdl->quitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
 bool SdlGLSurface::makeCurrent()
 {
-    if (SDL_GL_MakeCurrent(_window, _context) != 0) {
-        hostkit::log("hostkit: cannot make the window's context current: %s", SDL_GetError());
+    if (_sdl->glMakeCurrent(_window, _context) != 0) {
+        hostkit::log("hostkit: cannot make the window's context current: %s", _sdl->getError());
         return false;
     }
     becameCurrent();
@@ -81,14 +88,14 @@ bool SdlGLSurface::makeCurrent()
 
 void SdlGLSurface::doPresent()
 {
-    SDL_GL_SwapWindow(_window);
+    _sdl->glSwapWindow(_window);
 }
 
 int SdlGLSurface::width() const
 {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(_window, &w, &h);
+    _sdl->glGetDrawableSize(_window, &w, &h);
     return w;
 }
 
@@ -96,7 +103,7 @@ int SdlGLSurface::height() const
 {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(_window, &w, &h);
+    _sdl->glGetDrawableSize(_window, &w, &h);
     return h;
 }
 
@@ -104,7 +111,7 @@ float SdlGLSurface::contentScale() const
 {
     int points = 0;
     int unused = 0;
-    SDL_GetWindowSize(_window, &points, &unused);
+    _sdl->getWindowSize(_window, &points, &unused);
     return points > 0 ? static_cast<float>(width()) / points : 1.0f;
 }
 
@@ -112,7 +119,7 @@ void SdlGLSurface::updateInputSizes()
 {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(_window, &w, &h);
+    _sdl->getWindowSize(_window, &w, &h);
     _input.setSizes(w, h, width(), height());
 }
 

@@ -7,6 +7,8 @@
 
 namespace hostkit {
 
+class SdlLibrary;
+
 // An SDL2 window with an OpenGL ES 2 context. Fixed size: the game's design
 // resolution is computed once from it.
 class SdlGLSurface : public GLSurface {
@@ -44,6 +46,7 @@ private:
     bool init(const GLSurfaceConfig& config);
     void updateInputSizes();
 
+    const SdlLibrary* _sdl = nullptr; // set by init, before anything else is made
     bool _videoStarted = false;
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;

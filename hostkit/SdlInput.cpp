@@ -5,6 +5,7 @@
 
 #include "hostkit/KeyboardHandler.h"
 #include "hostkit/LifecycleHandler.h"
+#include "hostkit/SdlLibrary.h"
 #include "hostkit/TouchHandler.h"
 
 namespace hostkit {
@@ -23,18 +24,26 @@ void SdlInput::setTextInputActive(bool active)
         return;
     }
     _textInput = active;
+    const SdlLibrary* sdl = SdlLibrary::get();
+    if (sdl == nullptr) {
+        return;
+    }
     if (active) {
-        SDL_StartTextInput();
+        sdl->startTextInput();
     } else {
-        SDL_StopTextInput();
+        sdl->stopTextInput();
     }
 }
 
 bool SdlInput::handlePendingEvents()
 {
+    const SdlLibrary* sdl = SdlLibrary::get();
+    if (sdl == nullptr) {
+        return true;
+    }
     SDL_Event event;
     bool open = true;
-    while (SDL_PollEvent(&event)) {
+    while (sdl->pollEvent(&event)) {
         if (!handle(event)) {
             open = false;
         }

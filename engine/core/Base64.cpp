@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "hostkit/SharedLibrary.h"
+
 namespace engine {
 
 namespace {
@@ -14,6 +17,26 @@ bool isAlphabet(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
+
+// libcrypto's block decoder. The library is large (thousands of relocations) and only
+// a few files hold base64 text, so it is loaded with the first of them, not at start.
+class BlockDecoder {
+public:
+    static const BlockDecoder& shared()
+    {
+        static const BlockDecoder decoder;
+        return decoder;
+    }
+    decltype(&EVP_DecodeBlock) decode = nullptr;
+
+private:
+    BlockDecoder()
+        : _library("libcrypto.so.3")
+    {
+        _library.bind(decode, "EVP_DecodeBlock");
+    }
+    hostkit::SharedLibrary _library;
+};
 
 } // namespace
 
@@ -59,6 +82,11 @@ uint32_t base64Decode(const char* in, uint32_t inLength, unsigned char** out)
         return 0;
     }
 
+    const BlockDecoder& codec = BlockDecoder::shared();
+    if (codec.decode == nullptr) {
+        log("base64: no decoder (libcrypto), %zu characters not decoded", text.size());
+        return 0;
+    }
     auto* decoded = static_cast<unsigned char*>(std::malloc(text.size() / 4 * 3));
     if (decoded == nullptr) {
         return 0;
@@ -68,7 +96,7 @@ uint32_t base64Decode(const char* in, uint32_t inLength, unsigned char** out)
     const auto* source = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t done = 0; done < text.size(); done += kSlice) {
         const size_t slice = std::min(kSlice, text.size() - done);
-        if (EVP_DecodeBlock(decoded + done / 4 * 3, source + done, static_cast<int>(slice)) < 0) {
+        if (codec.decode(decoded + done / 4 * 3, source + done, static_cast<int>(slice)) < 0) {
             std::free(decoded);
             return 0;
         }

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
+#include "engine/http/CurlLibrary.h"
 #include "engine/http/TransferHandle.h"
 
 namespace engine {
@@ -24,15 +25,22 @@ std::atomic<int> s_liveWorkers{0};
 constexpr const char* kAllowedProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
 
-void initCurlOnce()
+// libcurl, loaded and initialised by the first transfer (on a worker thread, so the
+// loading never holds up a frame); null when it cannot be loaded (logged).
+const CurlLibrary* initCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        const CurlLibrary* curl = CurlLibrary::get();
+        if (curl == nullptr) {
+            return;
+        }
+        const CURLcode code = curl->globalInit(CURL_GLOBAL_DEFAULT);
         if (code != CURLE_OK) {
-            engine::log("HttpClient: libcurl cannot be initialised: %s", curl_easy_strerror(code));
+            engine::log("HttpClient: libcurl cannot be initialised: %s", curl->easyStrerror(code));
         }
     });
+    return CurlLibrary::get();
 }
 
 bool hasLineBreak(const std::string& text)
@@ -75,7 +83,6 @@ int HttpClient::getLiveWorkerCount()
 HttpClient::HttpClient()
     : _state(std::make_shared<HttpWorkerState>())
 {
-    initCurlOnce();
     _state->client = this;
 }
 
@@ -332,7 +339,12 @@ HttpWorkerState::Result HttpClient::processResponse(const HttpWorkerState::Job& 
             return result;
         }
     }
-    TransferHandle handle(job.headers);
+    const CurlLibrary* curl = initCurlOnce();
+    if (curl == nullptr) {
+        result.error = "libcurl cannot be loaded";
+        return result;
+    }
+    TransferHandle handle(*curl, job.headers);
     if (!handle.isValid()) {
         result.error = "libcurl cannot set up a transfer";
         return result;
@@ -352,22 +364,23 @@ HttpWorkerState::Result HttpClient::processResponse(const HttpWorkerState::Job& 
 bool HttpClient::configureTransfer(TransferHandle& handle, const HttpWorkerState::Job& job, char* errorBuffer,
     int connectTimeout, int readTimeout, HttpWorkerState::Result& result)
 {
+    const CurlLibrary& library = handle.library();
     CURL* curl = handle.curl();
-    bool ok = curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(readTimeout)) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK
-        && (handle.headers() == nullptr || curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.headers()) == CURLE_OK)
-        && curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str()) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::appendBody) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpClient::appendHeader) == CURLE_OK
-        && curl_easy_setopt(curl, CURLOPT_HEADERDATA, &result) == CURLE_OK
+    bool ok = library.easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_TIMEOUT, static_cast<long>(readTimeout)) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout)) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK
+        && (handle.headers() == nullptr || library.easySetopt(curl, CURLOPT_HTTPHEADER, handle.headers()) == CURLE_OK)
+        && library.easySetopt(curl, CURLOPT_URL, job.url.c_str()) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::appendBody) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_WRITEDATA, &result) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_HEADERFUNCTION, &HttpClient::appendHeader) == CURLE_OK
+        && library.easySetopt(curl, CURLOPT_HEADERDATA, &result) == CURLE_OK
         // A body is only ever sent from the request's data, never read from stdin.
-        && curl_easy_setopt(curl, CURLOPT_READFUNCTION, &HttpClient::readNothing) == CURLE_OK;
+        && library.easySetopt(curl, CURLOPT_READFUNCTION, &HttpClient::readNothing) == CURLE_OK;
     if (!ok) {
         return false;
     }
@@ -377,18 +390,18 @@ bool HttpClient::configureTransfer(TransferHandle& handle, const HttpWorkerState
     const auto bodySize = static_cast<curl_off_t>(job.data.size());
     switch (job.type) {
     case HttpRequest::Type::GET:
-        return curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        return library.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     case HttpRequest::Type::POST:
-        return curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK
-            && curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize) == CURLE_OK
-            && curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body) == CURLE_OK;
+        return library.easySetopt(curl, CURLOPT_POST, 1L) == CURLE_OK
+            && library.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize) == CURLE_OK
+            && library.easySetopt(curl, CURLOPT_POSTFIELDS, body) == CURLE_OK;
     case HttpRequest::Type::PUT:
-        return curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT") == CURLE_OK
-            && curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize) == CURLE_OK
-            && curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body) == CURLE_OK;
+        return library.easySetopt(curl, CURLOPT_CUSTOMREQUEST, "PUT") == CURLE_OK
+            && library.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, bodySize) == CURLE_OK
+            && library.easySetopt(curl, CURLOPT_POSTFIELDS, body) == CURLE_OK;
     case HttpRequest::Type::DELETE:
-        return curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE") == CURLE_OK
-            && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+        return library.easySetopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE") == CURLE_OK
+            && library.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     case HttpRequest::Type::UNKNOWN:
         break;
     }
@@ -397,15 +410,16 @@ bool HttpClient::configureTransfer(TransferHandle& handle, const HttpWorkerState
 
 bool HttpClient::performTransfer(TransferHandle& handle, HttpWorkerState::Result& result, const char* errorBuffer)
 {
-    const CURLcode performed = curl_easy_perform(handle.curl());
+    const CurlLibrary& library = handle.library();
+    const CURLcode performed = library.easyPerform(handle.curl());
     long status = 0;
-    if (curl_easy_getinfo(handle.curl(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
+    if (library.easyGetinfo(handle.curl(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0) {
         result.code = status;
     }
     if (performed != CURLE_OK) {
         // The write callbacks name their own reason when they stopped the transfer.
         if (result.error.empty()) {
-            result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(performed);
+            result.error = errorBuffer[0] != '\0' ? errorBuffer : library.easyStrerror(performed);
         }
         return false;
     }

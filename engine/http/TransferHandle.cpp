@@ -3,11 +3,12 @@
 namespace engine {
 namespace network {
 
-TransferHandle::TransferHandle(const std::vector<std::string>& headers)
-    : _curl(curl_easy_init())
+TransferHandle::TransferHandle(const CurlLibrary& library, const std::vector<std::string>& headers)
+    : _library(library)
+    , _curl(library.easyInit())
 {
     for (const std::string& line : headers) {
-        curl_slist* appended = curl_slist_append(_headers, line.c_str());
+        curl_slist* appended = _library.slistAppend(_headers, line.c_str());
         if (appended == nullptr) {
             _headersValid = false;
             break;
@@ -19,9 +20,9 @@ TransferHandle::TransferHandle(const std::vector<std::string>& headers)
 TransferHandle::~TransferHandle()
 {
     if (_curl != nullptr) {
-        curl_easy_cleanup(_curl);
+        _library.easyCleanup(_curl);
     }
-    curl_slist_free_all(_headers);
+    _library.slistFreeAll(_headers);
 }
 
 } // namespace network

@@ -1,12 +1,5 @@
 #include "game/net/FormBody.h"
 
-#include <curl/curl.h>
-
-#include <climits>
-#include <memory>
-
-#include "engine/core/Log.h"
-
 FormBody& FormBody::add(const std::string& name, const std::string& value)
 {
     separate();
@@ -39,20 +32,22 @@ void FormBody::separate()
 
 std::string FormBody::encode(const std::string& value)
 {
-    if (value.empty()) {
-        return value;
+    // By hand rather than through libcurl: bodies are built on the main thread, often
+    // offline, and libcurl is loaded only when a transfer needs it.
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool letterOrDigit =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+        if (letterOrDigit || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
     }
-    if (value.size() > static_cast<size_t>(INT_MAX)) {
-        engine::log("FormBody: a value of %zu bytes is too long to send; sent empty", value.size());
-        return std::string();
-    }
-    // libcurl ignores the handle here.
-    std::unique_ptr<char, decltype(&curl_free)> escaped(curl_easy_escape(nullptr, value.data(),
-                                                            static_cast<int>(value.size())),
-        &curl_free);
-    if (!escaped) {
-        engine::log("FormBody: a value of %zu bytes could not be encoded; sent empty", value.size());
-        return std::string();
-    }
-    return escaped.get();
+    return encoded;
 }

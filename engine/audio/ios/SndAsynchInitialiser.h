@@ -2,7 +2,7 @@
 
 namespace audio {
 
-// Brings up the shared audio manager on the thread that runs main.
+// Brings up the shared audio manager and the sound-file decoder on the thread that runs main.
 class SndAsynchInitialiser {
 public:
     void main();
