@@ -5,8 +5,6 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "engine/core/ByteBuffer.h"
 #include "engine/core/Log.h"
@@ -21,7 +19,6 @@
 #include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/editor-data/TextureData.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/TextureCache.h"
 
 namespace editor {
 
@@ -44,88 +41,50 @@ std::string basePathOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The sheet an entry names without its extension ("ui/hero.png" stands for the sheet
-// "ui/hero.plist" with its image "ui/hero.png"); empty when the entry is not a relative
-// file name with an extension.
-std::string sheetStemOf(const std::string& entry)
+// Registers one sprite sheet the file names ("ui/hero.png" stands for the sheet
+// "ui/hero.plist" with its image "ui/hero.png").
+void loadSpriteSheet(const char* entry, const ArmatureFileContext& context)
 {
-    const size_t dot = entry.rfind('.');
-    if (dot == std::string::npos || entry.empty() || entry[0] == '/') {
-        return std::string();
+    std::string path = entry;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.empty() || path[0] == '/') {
+        engine::log("DataReaderHelper: %s: sprite sheet \"%s\" is not a relative file name with an extension; "
+                    "it is skipped",
+            context.fileName.c_str(), entry);
+        return;
     }
-    return entry.substr(0, dot);
+    path.erase(dot);
+    ArmatureDataManager::getInstance()->addSpriteFrameFromFile(context.basePath + path + ".plist",
+        context.basePath + path + ".png", context.fileName);
 }
 
-// The entries of "config_file_path", up to the first entry that is not text.
-std::vector<std::string> sheetEntries(const rapidjson::Value& json)
+// The sheets of "config_file_path", up to the first entry that is not text.
+void loadSpriteSheets(const rapidjson::Value& json, const ArmatureFileContext& context)
 {
     DictionaryHelper* dic = DictionaryHelper::getInstance();
-    std::vector<std::string> entries;
     const int count = dic->getArrayCount(json, "config_file_path", 0);
     for (int i = 0; i < count; ++i) {
         const char* entry = dic->getStringValueFromArray(json, "config_file_path", i, nullptr);
         if (entry == nullptr) {
             break;
         }
-        entries.emplace_back(entry);
+        loadSpriteSheet(entry, context);
     }
-    return entries;
 }
 
 // The binary form: up to the first entry without a value.
-std::vector<std::string> sheetEntries(const LayoutBinaryLoader& loader, const LayoutBinaryNode& root)
+void loadSpriteSheets(const LayoutBinaryLoader& loader, const LayoutBinaryNode& root,
+    const ArmatureFileContext& context)
 {
-    std::vector<std::string> entries;
     const LayoutBinaryNode* list = root.findChild(loader, "config_file_path");
     for (int i = 0; list != nullptr && i < list->getChildNum(); ++i) {
         const char* entry = list->getChild(loader, i)->getValue(loader);
         if (*entry == '\0') {
             break;
         }
-        entries.emplace_back(entry);
-    }
-    return entries;
-}
-
-// Starts decoding the sheets' images on helper threads while the file's records are
-// built; loadSpriteSheets takes them (the load's image batch uploads any left).
-void startSheetImages(const std::vector<std::string>& entries, const ArmatureFileContext& context)
-{
-    std::vector<std::string> images;
-    for (const std::string& entry : entries) {
-        const std::string stem = sheetStemOf(entry);
-        if (!stem.empty()) {
-            images.push_back(context.basePath + stem + ".png");
-        }
-    }
-    engine::TextureCache::getInstance()->startImages(images, true);
-}
-
-// Registers the sheets the file names, each with its frames.
-void loadSpriteSheets(const std::vector<std::string>& entries, const ArmatureFileContext& context)
-{
-    for (const std::string& entry : entries) {
-        const std::string stem = sheetStemOf(entry);
-        if (stem.empty()) {
-            engine::log("DataReaderHelper: %s: sprite sheet \"%s\" is not a relative file name with an extension; "
-                        "it is skipped",
-                context.fileName.c_str(), entry.c_str());
-            continue;
-        }
-        ArmatureDataManager::getInstance()->addSpriteFrameFromFile(context.basePath + stem + ".plist",
-            context.basePath + stem + ".png", context.fileName);
+        loadSpriteSheet(entry, context);
     }
 }
-
-// The sheets' images of one file load as one image batch: decoded beside the parsing,
-// all uploaded when the load returns.
-class SheetImageBatch {
-public:
-    SheetImageBatch() { engine::TextureCache::getInstance()->beginImageBatch(); }
-    ~SheetImageBatch() { engine::TextureCache::getInstance()->endImageBatch(); }
-    SheetImageBatch(const SheetImageBatch&) = delete;
-    SheetImageBatch& operator=(const SheetImageBatch&) = delete;
-};
 
 // The elements named item in every group element of the root, in document order.
 std::vector<const tinyxml2::XMLElement*> childElements(const tinyxml2::XMLElement& root, const char* group,
@@ -197,7 +156,6 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     }
     // Listed before decoding, as decoding may register records under the path.
     _configFileList.push_back(filePath);
-    const SheetImageBatch batch;
     const bool decoded = isXml ? addDataFromCache(content, context)
         : isBinary             ? addDataFromBinaryCache(content, context)
                                : addDataFromJsonCache(content, context);
@@ -263,9 +221,6 @@ bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Arma
 
     DictionaryHelper* dic = DictionaryHelper::getInstance();
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-    const std::vector<std::string> sheets =
-        manager->isAutoLoadSpriteFile() ? sheetEntries(json) : std::vector<std::string>();
-    startSheetImages(sheets, context);
     ArmatureJsonDecoder decoder(context);
     context.contentScale = dic->getFloatValue(json, "content_scale", 1.0f);
 
@@ -290,7 +245,9 @@ bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Arma
             textureData->release();
         }
     }
-    loadSpriteSheets(sheets, context);
+    if (manager->isAutoLoadSpriteFile()) {
+        loadSpriteSheets(json, context);
+    }
     return true;
 }
 
@@ -307,9 +264,6 @@ bool DataReaderHelper::addDataFromBinaryCache(const std::string& fileContent, Ar
         return false;
     }
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-    const std::vector<std::string> sheets =
-        manager->isAutoLoadSpriteFile() ? sheetEntries(loader, root) : std::vector<std::string>();
-    startSheetImages(sheets, context);
     ArmatureBinaryDecoder decoder(context, loader);
     context.contentScale = 1.0f;
     // Armatures first, whatever the member order: their version rules how the
@@ -343,7 +297,9 @@ bool DataReaderHelper::addDataFromBinaryCache(const std::string& fileContent, Ar
             }
         }
     }
-    loadSpriteSheets(sheets, context);
+    if (manager->isAutoLoadSpriteFile()) {
+        loadSpriteSheets(loader, root, context);
+    }
     return true;
 }
 
