@@ -1,6 +1,8 @@
 #include "engine/platform/Image.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -210,16 +212,22 @@ int blockLevelCount(uint32_t declared, int width, int height)
 
 Image::Image() = default;
 
-Image::~Image()
+Image::~Image() = default;
+
+void Image::releaseData()
 {
-    std::free(_data);
+    if (_storageIsSource) {
+        _source = std::move(_storage);
+        _storageIsSource = false;
+    }
+    _storage.reset();
+    _data = nullptr;
+    _dataLen = 0;
 }
 
 void Image::reset()
 {
-    std::free(_data);
-    _data = nullptr;
-    _dataLen = 0;
+    releaseData();
     _width = 0;
     _height = 0;
     _renderFormat = PF::NONE;
@@ -240,34 +248,51 @@ bool Image::fail(const char* why)
 
 bool Image::allocateData(int64_t size)
 {
-    std::free(_data);
-    _data = nullptr;
-    _dataLen = 0;
+    releaseData();
     if (size <= 0) {
         return fail("no pixel data");
     }
-    _data = static_cast<unsigned char*>(std::calloc(1, static_cast<size_t>(size)));
-    if (_data == nullptr) {
+    _storage.reset(static_cast<unsigned char*>(std::calloc(1, static_cast<size_t>(size))));
+    if (!_storage) {
         return fail("out of memory");
     }
+    _data = _storage.get();
     _dataLen = size;
     return true;
 }
 
 bool Image::copyData(const unsigned char* bytes, int64_t size)
 {
-    std::free(_data);
-    _data = nullptr;
-    _dataLen = 0;
+    releaseData();
     if (size <= 0) {
         return fail("no pixel data");
     }
     // Every byte is overwritten: no need to clear the block first (sheets are megabytes).
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
-    if (_data == nullptr) {
+    _storage.reset(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size))));
+    if (!_storage) {
         return fail("out of memory");
     }
+    _data = _storage.get();
     std::memcpy(_data, bytes, static_cast<size_t>(size));
+    _dataLen = size;
+    return true;
+}
+
+bool Image::adoptOrCopyData(const unsigned char* bytes, int64_t size)
+{
+    const auto source = reinterpret_cast<uintptr_t>(_source.get());
+    const auto at = reinterpret_cast<uintptr_t>(bytes);
+    const bool inSource = source != 0 && size > 0 && at >= source && at - source <= static_cast<uint64_t>(_sourceLength)
+        && static_cast<uint64_t>(size) <= static_cast<uint64_t>(_sourceLength) - (at - source);
+    // Pixels converted or swapped in place are read as words: keep them 4-byte aligned.
+    if (!inSource || (at - source) % 4 != 0) {
+        return copyData(bytes, size);
+    }
+    releaseData();
+    const auto offset = static_cast<ptrdiff_t>(at - source);
+    _storage = std::move(_source);
+    _storageIsSource = true;
+    _data = _storage.get() + offset;
     _dataLen = size;
     return true;
 }
@@ -364,11 +389,17 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen, const 
             return fail("the gzip stream cannot be unpacked");
         }
     }
-    const MallocBuffer unpackedOwner(unpacked);
-    if (unpacked != nullptr) {
-        return decode(unpacked, static_cast<ssize_t>(unpackedLength), support);
+    if (unpacked == nullptr) {
+        return decode(data, dataLen, support);
     }
-    return decode(data, dataLen, support);
+    // Uncompressed PVR pixels are taken in place from the unpacked block: one allocation.
+    _source.reset(unpacked);
+    _sourceLength = unpackedLength;
+    const bool decoded = decode(unpacked, static_cast<ssize_t>(unpackedLength), support);
+    _storageIsSource = false;
+    _source.reset();
+    _sourceLength = 0;
+    return decoded;
 }
 
 bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int /*bitsPerComponent*/,
@@ -471,7 +502,9 @@ bool Image::takeDecoded(bool decoded, DecodedPixels& pixels, const char* message
     if (!decoded) {
         return fail(message);
     }
-    _data = pixels.data.release();
+    releaseData();
+    _storage.reset(pixels.data.release());
+    _data = _storage.get();
     _dataLen = pixels.length;
     _width = pixels.width;
     _height = pixels.height;
@@ -618,7 +651,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen, const 
     if (declaredLength == 0 || declaredLength > static_cast<uint64_t>(dataLen - kPVRHeaderSize)) {
         return fail("PVR data length does not match the file");
     }
-    if (!setDimensions(width, height) || !copyData(data + kPVRHeaderSize, dataLen - kPVRHeaderSize)) {
+    if (!setDimensions(width, height) || !adoptOrCopyData(data + kPVRHeaderSize, dataLen - kPVRHeaderSize)) {
         return false;
     }
     _hasPremultipliedAlphaInfo = false;
@@ -658,7 +691,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen, const 
         return fail("PVR metadata longer than the file");
     }
     const int64_t dataLength = dataLen - kPVRHeaderSize - metadataLength;
-    if (!setDimensions(width, height) || !copyData(data + kPVRHeaderSize + metadataLength, dataLength)) {
+    if (!setDimensions(width, height) || !adoptOrCopyData(data + kPVRHeaderSize + metadataLength, dataLength)) {
         return false;
     }
     _renderFormat = row->pixelFormat;
@@ -703,7 +736,7 @@ bool Image::initWithBlockLevels(const BlockLevel* levels, int count, bool keepCo
     if (keepCompressed) {
         const unsigned char* first = levels[0].blocks;
         const unsigned char* end = levels[count - 1].blocks + levels[count - 1].length;
-        if (!copyData(first, end - first)) {
+        if (!adoptOrCopyData(first, end - first)) {
             return false;
         }
         for (int i = 0; i < count; ++i) {
@@ -844,7 +877,9 @@ bool Image::initWithTGAData(TGAImage* tgaData)
     }
     // The loader gives rows bottom first; images keep the top row first.
     flipTGAImage(tgaData);
-    _data = tgaData->takeImageData();
+    releaseData();
+    _storage.reset(tgaData->takeImageData());
+    _data = _storage.get();
     _dataLen = static_cast<int64_t>(_width) * _height * (tgaData->pixelDepth / 8);
     if (format == PF::RGB5A1) {
         convertTGA16ToRGB5A1(_data, static_cast<int64_t>(_width) * _height);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -124,6 +126,10 @@ private:
     // Allocates data of the given size; false (with a log line) when that is not possible.
     bool allocateData(int64_t size);
     bool copyData(const unsigned char* bytes, int64_t size);
+    // Takes over the unpacked container when the bytes lie in it (aligned), copies otherwise.
+    bool adoptOrCopyData(const unsigned char* bytes, int64_t size);
+    // Frees the pixels; a container taken over during a decode goes back to be tried again.
+    void releaseData();
     bool setDimensions(int64_t width, int64_t height);
     // Appends a level of the given length at offset into data; false past the array.
     bool addMipmap(int64_t offset, int64_t length);
@@ -142,6 +148,17 @@ private:
     bool initWithBlockLevels(const BlockLevel* levels, int count, bool keepCompressed,
         TexturePixelFormat compressedFormat, BlockDecoder decoder, int kind);
 
+    struct FreeBlock {
+        void operator()(unsigned char* block) const { std::free(block); }
+    };
+    using Block = std::unique_ptr<unsigned char, FreeBlock>;
+
+    // The allocation the pixels live in; _data may point past a file header inside it.
+    Block _storage;
+    // An unpacked container while it is being decoded, and its length.
+    Block _source;
+    int64_t _sourceLength = 0;
+    bool _storageIsSource = false;
     unsigned char* _data = nullptr;
     ssize_t _dataLen = 0;
     int _width = 0;

@@ -356,4 +356,70 @@ TEST(ImageTGATest, RowsComeTopFirstAndFormatsFollowTheDepth)
     EXPECT_EQ(decode(Bytes{1, 2, 3, 4}), nullptr);
 }
 
+// A PVR packed in TXZ or gzip keeps its pixels in the unpacked block (past the header)
+// instead of a copy: the image must read as the plain file does, levels in place,
+// 4-byte aligned, and stay sound when a first reading of the block fails.
+TEST(ImagePVRTest, PackedFilesDecodeLikeThePlainFile)
+{
+    const uint64_t rgba = pvr3Channels("rgba", {8, 8, 8, 8});
+    const uint64_t bgra = pvr3Channels("bgra", {8, 8, 8, 8});
+    // Reads as PVR v2 (1 x 2 RGBA8888 of 4 declared bytes) and fails there after taking
+    // the pixels, then as the PVRTC v3 file it is.
+    Bytes bothVersions = imagefiles::pvrV3(8, 8, 1, 16, 2, imagefiles::pattern(16 * 32, 9));
+    imagefiles::putLE32(bothVersions, 16, 0x12);
+    imagefiles::putLE32(bothVersions, 20, 4);
+    std::memcpy(bothVersions.data() + 44, "PVR!", 4);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool prefersBGRA;
+        Image::GPUSupport support;
+        TexturePixelFormat format;
+    } cases[] = {
+        {"v2 RGBA8888 with levels", imagefiles::pvrV2(8, 8, 0x12, imagefiles::pattern(340, 1)), false, noSupport(),
+            TexturePixelFormat::RGBA8888},
+        {"v3 metadata of 12", imagefiles::pvrV3(4, 4, rgba, 3, 2, imagefiles::pattern(84, 4), 12), false,
+            noSupport(), TexturePixelFormat::RGBA8888},
+        {"v3 metadata of 10 (unaligned)", imagefiles::pvrV3(4, 4, rgba, 3, 2, imagefiles::pattern(84, 4), 10),
+            false, noSupport(), TexturePixelFormat::RGBA8888},
+        {"v3 BGRA sheet", imagefiles::pvrV3(4, 4, bgra, 1, 2, imagefiles::pattern(64, 3)), true, noSupport(),
+            TexturePixelFormat::BGRA8888},
+        {"v3 PVRTC after a failed v2 reading", bothVersions, false, fullSupport(), TexturePixelFormat::PVRTC2A},
+        {"DDS kept compressed", imagefiles::dds(8, 8, "DXT1", 2, dxt1Blocks(4 + 1, 0xF800)), false, fullSupport(),
+            TexturePixelFormat::S3TC_DXT1},
+    };
+    auto load = [](const Bytes& file, bool prefersBGRA, const Image::GPUSupport& support) {
+        ImagePtr image = newImage();
+        image->setPrefersBGRA(prefersBGRA);
+        if (!image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()), support)) {
+            return ImagePtr();
+        }
+        return image;
+    };
+    for (const auto& c : cases) {
+        for (const Bytes& packed : {imagefiles::txz(c.file), imagefiles::gzip(c.file)}) {
+            const ImagePtr plain = load(c.file, c.prefersBGRA, c.support);
+            ASSERT_NE(plain, nullptr) << c.name;
+            ASSERT_EQ(plain->getRenderFormat(), c.format) << c.name;
+            const ImagePtr image = load(packed, c.prefersBGRA, c.support);
+            ASSERT_NE(image, nullptr) << c.name;
+            EXPECT_EQ(image->getRenderFormat(), plain->getRenderFormat()) << c.name;
+            EXPECT_EQ(image->getWidth(), plain->getWidth()) << c.name;
+            EXPECT_EQ(image->isSwappedToBGRA(), plain->isSwappedToBGRA()) << c.name;
+            EXPECT_EQ(pixels(*image), pixels(*plain)) << c.name;
+            EXPECT_EQ(levelLengths(*image), levelLengths(*plain)) << c.name;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(image->getData()) % 4, 0u) << c.name;
+            for (int i = 0; i < image->getNumberOfMipmaps(); ++i) {
+                EXPECT_EQ(image->getMipmaps()[i].address - image->getData(),
+                    plain->getMipmaps()[i].address - plain->getData())
+                    << c.name << " level " << i;
+            }
+            // Swapped in place where BGRA textures are missing: the block must be writable.
+            image->swapToRGBA();
+            plain->swapToRGBA();
+            EXPECT_EQ(pixels(*image), pixels(*plain)) << c.name;
+        }
+    }
+}
+
 } // namespace
