@@ -192,7 +192,6 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
     _hasMipmaps = count > 1;
-    setGLProgram(GLProgramCache::getInstance()->getGLProgram(kPlainTextureProgram));
     return true;
 }
 
@@ -445,6 +444,11 @@ void Texture2D::setAntiAliasTexParameters()
 Size Texture2D::getContentSize() const
 {
     return _contentSizeInPixels / RenderContext::contentScaleFactor();
+}
+
+GLProgram* Texture2D::getGLProgram() const
+{
+    return _shaderProgram != nullptr ? _shaderProgram : GLProgramCache::getInstance()->getGLProgram(kPlainTextureProgram);
 }
 
 void Texture2D::setGLProgram(GLProgram* program)

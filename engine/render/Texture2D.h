@@ -90,7 +90,9 @@ public:
     // The pixel size in points (divided by the Director's content scale factor).
     Size getContentSize() const;
 
-    GLProgram* getGLProgram() const { return _shaderProgram; }
+    // The program given, else the plain texture program (compiled when first asked for:
+    // sprites draw with their own).
+    GLProgram* getGLProgram() const;
     void setGLProgram(GLProgram* program);
 
     // 0 for NONE or a format that cannot be uploaded.

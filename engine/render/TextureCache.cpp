@@ -92,6 +92,7 @@ TextureCache::~TextureCache()
     }
     // Decodes still running are waited for and dropped.
     _batch.reset();
+    _ahead.reset();
     removeAllTextures();
 }
 
@@ -132,6 +133,9 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
     if (_batch != nullptr && _batch->has(fullPath)) {
         return uploadFromBatch(fullPath);
+    }
+    if (isDecodingAhead(fullPath)) {
+        return uploadDecodedAhead(fullPath);
     }
 
     auto* image = new Image();
@@ -189,7 +193,8 @@ void TextureCache::startImages(const std::vector<std::string>& paths, bool neede
     }
     for (const std::string& path : paths) {
         std::string fullPath = fullPathOf(path);
-        if (fullPath.empty() || _textures.count(fullPath) != 0 || (_batch != nullptr && _batch->has(fullPath))) {
+        if (fullPath.empty() || _textures.count(fullPath) != 0 || (_batch != nullptr && _batch->has(fullPath))
+            || isDecodingAhead(fullPath)) {
             continue;
         }
         if (_batch == nullptr) {
@@ -203,6 +208,57 @@ void TextureCache::startImages(const std::vector<std::string>& paths, bool neede
             image->release();
         }
     }
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const std::string fullPath = fullPathOf(path);
+        if (fullPath.empty() || !FileUtils::getInstance()->isFileExist(fullPath)) {
+            log("TextureCache: %s is not in the bundle; it is not decoded ahead", path.c_str());
+            continue;
+        }
+        if (_textures.count(fullPath) != 0 || isDecodingAhead(fullPath)) {
+            continue;
+        }
+        if (_ahead == nullptr) {
+            _ahead = std::make_unique<ImageDecodeBatch>(decodeHelperLimit());
+        }
+        // Made here: object ids are not thread-safe.
+        auto* image = new Image();
+        image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+        image->setGPUSupport(Image::currentGPUSupport());
+        if (!_ahead->add(fullPath, image, false)) {
+            image->release();
+        }
+    }
+}
+
+std::vector<std::string> TextureCache::dropDecodedAhead()
+{
+    if (_ahead == nullptr) {
+        return {};
+    }
+    std::vector<std::string> unused = _ahead->pending();
+    _ahead.reset();
+    return unused;
+}
+
+bool TextureCache::isDecodingAhead(const std::string& fullPath) const
+{
+    return _ahead != nullptr && _ahead->has(fullPath);
+}
+
+Texture2D* TextureCache::uploadDecodedAhead(const std::string& fullPath)
+{
+    bool decoded = false;
+    Image* image = _ahead->take(fullPath, &decoded);
+    if (image == nullptr) {
+        return nullptr;
+    }
+    Texture2D* texture = decoded ? uploadImage(image, fullPath) : nullptr;
+    image->release();
+    return texture;
 }
 
 Texture2D* TextureCache::uploadFromBatch(const std::string& fullPath)

@@ -71,6 +71,14 @@ public:
     void endImageBatch();
     void startImages(const std::vector<std::string>& paths, bool neededFirst = false);
 
+    // Files the first screens show, decoded on helper threads from now on while the
+    // caller builds those screens; addImage of such a file waits for that file only and
+    // uploads it. Unlike a batch, nothing is uploaded unasked. Files already cached or
+    // decoding ahead are skipped.
+    void decodeAhead(const std::vector<std::string>& paths);
+    // Drops the files decoded ahead that nothing asked for; returns their full paths.
+    std::vector<std::string> dropDecodedAhead();
+
     // The texture cached under the key, else one made from the image and cached under
     // the key itself (autoreleased once more for the caller's frame). Null when the
     // upload fails.
@@ -116,6 +124,9 @@ private:
     Texture2D* uploadFromBatch(const std::string& fullPath);
     // Uploads every file the batch still holds and ends its helpers.
     void finishBatch();
+    // The file's texture from its decode ahead; null when it failed.
+    Texture2D* uploadDecodedAhead(const std::string& fullPath);
+    bool isDecodingAhead(const std::string& fullPath) const;
 
     void loadImage();
     void finishRequest();
@@ -137,6 +148,8 @@ private:
     std::unordered_map<std::string, Texture2D*> _textures;
     std::unique_ptr<ImageDecodeBatch> _batch;
     int _batchDepth = 0;
+    // The first screens' files, decoding while those screens are built.
+    std::unique_ptr<ImageDecodeBatch> _ahead;
     Scheduler* _scheduler = nullptr;
 };
 

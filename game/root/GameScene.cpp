@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
 #include "engine/director/Director.h"
+#include "engine/render/TextureCache.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureDataManager.h"
 #include "engine/http/HttpClient.h"
@@ -49,6 +51,23 @@ GameScene* instance = nullptr;
 
 const char* const kQiandaoPath = "user/qiandao.lua";
 const char* const kMenuMusic = "beijing2.mp3";
+
+// What the start screen and the main menu show, in the order it is first drawn: the
+// armatures this layer and the start screen load, the start layout's sheets, then the
+// guide's figures and the menu's sheets. They decode beside the building of those
+// screens; a name the screens stop using costs only its decode (and is logged).
+const std::vector<std::string> kImagesOfFirstScreens = {
+    "animation/dbaoxiang0.pvr.txz",
+    "animation/dqita0.pvr.txz",
+    "animation/fengmianxin0.pvr.txz",
+    "kaishi/kaishi.pvr.txz",
+    "ui/savlenui.pvr.txz",
+    "kaishi/digits_time.png",
+    "animation/rwdongzuo0.pvr.txz",
+    "ui/yindao.pvr.txz",
+    "zhujiemian/zhujiemian.pvr.txz",
+    "zhujiemian/digits.png",
+};
 
 std::string format(const char* pattern, int value)
 {
@@ -96,8 +115,16 @@ GameScene* GameScene::getInstance()
     return instance;
 }
 
+const std::vector<std::string>& GameScene::imagesOfFirstScreens()
+{
+    return kImagesOfFirstScreens;
+}
+
 engine::Scene* GameScene::createGameScene()
 {
+    if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
+        textures->decodeAhead(kImagesOfFirstScreens);
+    }
     engine::Scene* scene = engine::Scene::create();
     GameScene* root = create();
     if (scene == nullptr || root == nullptr) {
@@ -407,12 +434,25 @@ void GameScene::loadStep(int step)
         if (gameMenu != nullptr) {
             gameMenu->setVisible(false);
         }
+        dropImagesDecodedAhead();
         if (BeginLayer* start = getBeginLayer()) {
             start->toGame();
         }
         break;
     default:
         break;
+    }
+}
+
+void GameScene::dropImagesDecodedAhead()
+{
+    // The first screens are built: what they did not take would only hold memory.
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    if (textures == nullptr) {
+        return;
+    }
+    for (const std::string& path : textures->dropDecodedAhead()) {
+        engine::log("GameScene: %s was decoded for the first screens but none showed it", path.c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
@@ -203,8 +204,10 @@ public:
     // The storehouse, popping in from the tapped button.
     CangKuLayer* showCangKu(engine::Node* from);
 
-    // The root layer inside a new scene, which the Director runs.
+    // The root layer inside a new scene, which the Director runs. The first screens'
+    // pictures start decoding on helper threads first.
     static engine::Scene* createGameScene();
+    static const std::vector<std::string>& imagesOfFirstScreens();
 
 private:
     // A run-long screen between its loading step and its building.
@@ -228,6 +231,8 @@ private:
     void warmUp(float dt);
     bool anyDue() const { return levelDue.due || pauseDue.due || shopDue.due; }
     void keepNewMenu();
+    // Releases the start-up decodes nothing took (logged: the list wants mending).
+    void dropImagesDecodedAhead();
     // Shows the pause menu on that panel; false before the pause menu exists.
     bool openPausePanel(int panel);
     // Shows the dialogue layer on that page at its place plus offset; false before it exists.

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +273,44 @@ TEST_F(TextureCacheTest, ABatchFileThatCannotBeDecodedIsReportedOnceAndNotCached
     EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
     EXPECT_EQ(reports(), 3);
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
+}
+
+// Files decoded ahead are uploaded only when asked for, with the pixels a plain load
+// gives; what nothing asked for is dropped uncached, and a batch or a later request
+// does not decode a file twice.
+TEST_F(TextureCacheTest, FilesDecodedAheadUploadWhenAskedAndTheRestAreDropped)
+{
+    testsupport::LogCapture log;
+    Texture2D* green = _cache->addImage("green.png");
+    ASSERT_NE(green, nullptr);
+    _cache->decodeAhead({"red.png", "icon.png", "green.png", "missing.png", "red.png", "broken.png"});
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>") << "nothing uploads unasked";
+    const auto mentions = [](const std::string& name) {
+        return std::count_if(testsupport::LogCapture::lines().begin(), testsupport::LogCapture::lines().end(),
+            [&name](const std::string& line) { return line.find(name) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("missing.png"), 1) << "a file not in the bundle is said once";
+
+    Texture2D* red = _cache->addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    red->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(red, 2, 1), (Bytes{255, 0, 0, 255, 0, 0, 128, 128}));
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(mentions("broken.png"), 1) << "a file that cannot be decoded is reported once";
+    // A batch started after takes the file from the decode ahead.
+    _cache->beginImageBatch();
+    _cache->startImages({"red.png", "green.png"});
+    _cache->endImageBatch();
+    EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 2>");
+
+    EXPECT_EQ(_cache->dropDecodedAhead(), std::vector<std::string>{full("icon.pvr.txz")});
+    EXPECT_EQ(_cache->getTextureForKey(full("icon.pvr.txz")), nullptr);
+    EXPECT_TRUE(_cache->dropDecodedAhead().empty());
+    // Dropped, a file loads as before.
+    Texture2D* icon = _cache->addImage("icon.png");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(_cache->getTextureForKey(full("icon.pvr.txz")), icon);
+    EXPECT_EQ(mentions("broken.png"), 1);
 }
 
 TEST_F(TextureCacheTest, MissingImagesAreLookedForAsCompressedStandIns)

@@ -7,6 +7,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/TextureCache.h"
 #include "engine/widgets/RichElementText.h"
 #include "engine/widgets/RichText.h"
 #include "engine/widgets/Widget.h"
@@ -27,6 +28,7 @@
 #include "game/screens/shop/ShopScene.h"
 #include "game/player/UserData.h"
 #include "game/tutorial/YinDaoLayer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/render/game/level/ResultFigures.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
@@ -105,6 +107,22 @@ TEST_F(GameSceneTest, TheNineStepsReadyTheRunLongScreensAndHandOverToTheMenu)
 
 // Steps 1, 2 and 8 only make the play layer, the pause menu and the shop due: none is
 // built before the menu has shown; then they come one a frame.
+// The pictures decoded while the first screens are built are the ones they show: each is
+// a texture once the menu is built, and none is left over.
+TEST_F(GameSceneTest, ThePicturesDecodedAheadAreTheOnesTheStartScreenAndMenuShow)
+{
+    testsupport::LogCapture log;
+    for (int step = 1; step <= 9; ++step) {
+        root->loadStep(step);
+    }
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    for (const std::string& path : GameScene::imagesOfFirstScreens()) {
+        EXPECT_NE(textures->getTextureForKey(path), nullptr) << path;
+    }
+    EXPECT_TRUE(textures->dropDecodedAhead().empty());
+    EXPECT_FALSE(log.contains("none showed it"));
+}
+
 TEST_F(GameSceneTest, TheDueScreensFollowTheMenuOneAFrame)
 {
     for (int step = 1; step <= 9; ++step) {
