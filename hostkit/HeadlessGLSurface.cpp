@@ -93,6 +93,7 @@ bool HeadlessGLSurface::init(const GLSurfaceConfig& config)
     if (!makeCurrent()) {
         return false;
     }
+    _compilerWarmUp = std::make_unique<CompilerWarmUp>();
     return createFramebuffer();
 }
 
@@ -204,6 +205,7 @@ HeadlessGLSurface::~HeadlessGLSurface()
     if (_display == EGL_NO_DISPLAY) {
         return;
     }
+    _compilerWarmUp.reset();
     if (_context != EGL_NO_CONTEXT && makeCurrent()) {
         glFinish();
         dropFences();

@@ -4,7 +4,9 @@
 #include <EGL/eglext.h>
 
 #include <deque>
+#include <memory>
 
+#include "hostkit/CompilerWarmUp.h"
 #include "hostkit/GLSurface.h"
 
 namespace hostkit {
@@ -62,6 +64,8 @@ private:
     PFNEGLDESTROYSYNCKHRPROC _destroySync = nullptr;
     int _width = 0;
     int _height = 0;
+    // Started once the context is current; ends before it.
+    std::unique_ptr<CompilerWarmUp> _compilerWarmUp;
 };
 
 } // namespace hostkit

@@ -60,11 +60,16 @@ bool SdlGLSurface::init(const GLSurfaceConfig& config)
     // link that fires just after a refresh.
     sdl.glSetSwapInterval(0);
     updateInputSizes();
-    return makeCurrent();
+    if (!makeCurrent()) {
+        return false;
+    }
+    _compilerWarmUp = std::make_unique<CompilerWarmUp>();
+    return true;
 }
 
 SdlGLSurface::~SdlGLSurface()
 {
+    _compilerWarmUp.reset();
     if (_context != nullptr) {
         _sdl->glDeleteContext(_context);
     }

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <memory>
+
+#include "hostkit/CompilerWarmUp.h"
 #include "hostkit/GLSurface.h"
 #include "hostkit/SdlInput.h"
 
@@ -50,6 +53,8 @@ private:
     bool _videoStarted = false;
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
+    // Started once the context is current; ends before it.
+    std::unique_ptr<CompilerWarmUp> _compilerWarmUp;
     SdlInput _input;
 };
 
