@@ -85,14 +85,16 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
 {
     _filePath = filePath;
     _fileName = fileName;
-    // The pictures decode beside the sheets, and both beside the building of the tree;
-    // the tree returned has every texture uploaded.
+    // The pictures decode beside the sheets' uploads and the building of the tree; the
+    // tree returned has every texture uploaded.
     const ImageBatch images;
     const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
-    if (tree.IsObject()) {
-        startPictureFiles(tree);
-    }
-    loadSpriteSheets(document);
+    // The sheets are wanted first: the pictures begin once the sheets' textures have.
+    loadSpriteSheets(document, [this, &tree] {
+        if (tree.IsObject()) {
+            startPictureFiles(tree);
+        }
+    });
 
     const float designWidth = dic()->getFloatValue(document, "designWidth");
     const float designHeight = dic()->getFloatValue(document, "designHeight");
@@ -109,8 +111,8 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
     }
     fitEmptyRoot(root, designWidth, designHeight);
     // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
-    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
-        dic()->getSubDictionary(document, "animation"), root);
+    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(), dic()->getSubDictionary(document, "animation"),
+        root);
     return root;
 }
 
@@ -201,7 +203,8 @@ void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, i
     }
 }
 
-void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
+void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document,
+    const std::function<void()>& meanwhile) const
 {
     const int count = dic()->getArrayCount(document, "textures");
     std::vector<std::string> sheets;
@@ -213,7 +216,7 @@ void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) 
         }
         sheets.push_back(_filePath + sheet);
     }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets, meanwhile);
 }
 
 void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const
@@ -223,8 +226,8 @@ void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) con
         if (auto* page = dynamic_cast<engine::ui::Layout*>(child)) {
             pageView->addPage(page);
         } else {
-            engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped",
-                _fileName.c_str(), child->getName().c_str(), parent->getName().c_str());
+            engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped", _fileName.c_str(),
+                child->getName().c_str(), parent->getName().c_str());
         }
         return;
     }

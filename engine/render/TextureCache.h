@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
+class DecodeWorkers;
 class Image;
 class ImageDecodeBatch;
 class Scheduler;
-class Texture2D;
 
 // One texture per image file (keyed by full path) or per caller's key, shared by
 // everything that draws it. Files load synchronously with addImage, or asynchronously:
@@ -70,6 +71,10 @@ public:
     void beginImageBatch();
     void endImageBatch();
     void startImages(const std::vector<std::string>& paths, bool neededFirst = false);
+    // Runs the task on the image decoding threads, before the decodes queued there; false
+    // when no thread can run it (the caller does the work itself then). The task must
+    // touch nothing but what it owns and thread-safe reads of absolute paths.
+    bool runBesideDecodes(std::function<void()> task);
 
     // The texture cached under the key, else one made from the image and cached under
     // the key itself (autoreleased once more for the caller's frame). Null when the
@@ -112,10 +117,20 @@ private:
     // Uploads a decoded image and caches its texture under the full path.
     Texture2D* uploadImage(Image* image, const std::string& fullPath);
 
+    DecodeWorkers& workers();
+    // Uploads the batch's files among the paths, each decoded one first, so uploads go on
+    // while the others decode; the texture of each by full path (null where it failed).
+    std::unordered_map<std::string, Texture2D*> uploadInDecodeOrder(const std::vector<std::string>& paths);
     // Waits for the batch's decode of the file and uploads it; null when it failed.
     Texture2D* uploadFromBatch(const std::string& fullPath);
     // Uploads every file the batch still holds and ends its helpers.
     void finishBatch();
+
+    // Drops the cache's reference; when it was the last, the GL texture is kept as spare
+    // storage for a later upload of the same size and format.
+    void retire(Texture2D* texture);
+    // A spare fitting the image goes to the texture about to upload it.
+    void offerSpareStorage(Texture2D* texture, const Image* image);
 
     void loadImage();
     void finishRequest();
@@ -135,6 +150,15 @@ private:
     // Main thread: outstanding requests per full path, so one decode serves them all.
     std::unordered_map<std::string, int> _pendingPaths;
     std::unordered_map<std::string, Texture2D*> _textures;
+    // GL textures of removed entries, oldest first, kept within a byte budget.
+    struct SpareStorage {
+        Texture2D::Storage storage;
+        size_t bytes;
+    };
+    std::deque<SpareStorage> _spares;
+    size_t _spareBytes = 0;
+    // Made on the first batch; they outlive every batch (declared first, freed last).
+    std::unique_ptr<DecodeWorkers> _workers;
     std::unique_ptr<ImageDecodeBatch> _batch;
     int _batchDepth = 0;
     Scheduler* _scheduler = nullptr;
