@@ -85,16 +85,14 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
 {
     _filePath = filePath;
     _fileName = fileName;
-    // The pictures decode beside the sheets' uploads and the building of the tree; the
-    // tree returned has every texture uploaded.
+    // The pictures decode beside the sheets, and both beside the building of the tree;
+    // the tree returned has every texture uploaded.
     const ImageBatch images;
     const rapidjson::Value& tree = dic()->getSubDictionary(document, "widgetTree");
-    // The sheets are wanted first: the pictures begin once the sheets' textures have.
-    loadSpriteSheets(document, [this, &tree] {
-        if (tree.IsObject()) {
-            startPictureFiles(tree);
-        }
-    });
+    if (tree.IsObject()) {
+        startPictureFiles(tree);
+    }
+    loadSpriteSheets(document);
 
     const float designWidth = dic()->getFloatValue(document, "designWidth");
     const float designHeight = dic()->getFloatValue(document, "designHeight");
@@ -111,8 +109,8 @@ Widget* WidgetPropertiesReader::createWidget(const rapidjson::Value& document, c
     }
     fitEmptyRoot(root, designWidth, designHeight);
     // The file's UI animations bind to this tree by action tag ("animation" is null when absent).
-    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(), dic()->getSubDictionary(document, "animation"),
-        root);
+    ActionManagerEx::getInstance()->initWithDictionary(fileName.c_str(),
+        dic()->getSubDictionary(document, "animation"), root);
     return root;
 }
 
@@ -203,8 +201,7 @@ void WidgetPropertiesReader::collectPictureFiles(const rapidjson::Value& node, i
     }
 }
 
-void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document,
-    const std::function<void()>& meanwhile) const
+void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) const
 {
     const int count = dic()->getArrayCount(document, "textures");
     std::vector<std::string> sheets;
@@ -216,7 +213,7 @@ void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document,
         }
         sheets.push_back(_filePath + sheet);
     }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets, meanwhile);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
 }
 
 void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const
@@ -226,8 +223,8 @@ void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) con
         if (auto* page = dynamic_cast<engine::ui::Layout*>(child)) {
             pageView->addPage(page);
         } else {
-            engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped", _fileName.c_str(),
-                child->getName().c_str(), parent->getName().c_str());
+            engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped",
+                _fileName.c_str(), child->getName().c_str(), parent->getName().c_str());
         }
         return;
     }

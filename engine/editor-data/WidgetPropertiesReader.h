@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,8 +82,7 @@ protected:
     static engine::Size designSizeToStore(float designWidth, float designHeight);
     // A root of size (0, 0) takes the size the file was designed for.
     void fitEmptyRoot(engine::ui::Widget* root, float designWidth, float designHeight) const;
-    // meanwhile runs while the sheets' textures decode (SpriteFrameCache::addSpriteFramesWithFiles).
-    void loadSpriteSheets(const rapidjson::Value& document, const std::function<void()>& meanwhile = nullptr) const;
+    void loadSpriteSheets(const rapidjson::Value& document) const;
     // The pictures the widgets take from files (resource kind 0) that exist, set to
     // decode in the load's image batch while the widgets are made; a widget that asks
     // for one waits for that picture only.

@@ -24,14 +24,13 @@ DecodeWorkers::~DecodeWorkers()
     }
 }
 
-bool DecodeWorkers::post(std::function<void()> task, bool urgent)
+bool DecodeWorkers::post(std::function<void()> task)
 {
     size_t waiting = 0;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        (urgent ? _urgent : _tasks).push_back(std::move(task));
-        const size_t queued = _urgent.size() + _tasks.size();
-        waiting = queued > _idle ? queued - _idle : 0;
+        _tasks.push_back(std::move(task));
+        waiting = _tasks.size() > _idle ? _tasks.size() - _idle : 0;
     }
     _wake.notify_one();
     growFor(waiting);
@@ -40,7 +39,6 @@ bool DecodeWorkers::post(std::function<void()> task, bool urgent)
     }
     // Nothing will ever run it: take it back.
     std::lock_guard<std::mutex> lock(_mutex);
-    _urgent.clear();
     _tasks.clear();
     return false;
 }
@@ -62,14 +60,13 @@ void DecodeWorkers::run()
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
         ++_idle;
-        _wake.wait(lock, [this] { return _closing || !_urgent.empty() || !_tasks.empty(); });
+        _wake.wait(lock, [this] { return _closing || !_tasks.empty(); });
         --_idle;
-        std::deque<std::function<void()>>& queue = _urgent.empty() ? _tasks : _urgent;
-        if (queue.empty()) {
+        if (_tasks.empty()) {
             return;
         }
-        std::function<void()> task = std::move(queue.front());
-        queue.pop_front();
+        std::function<void()> task = std::move(_tasks.front());
+        _tasks.pop_front();
         lock.unlock();
         task();
         // The task's captures go before the lock is taken again.

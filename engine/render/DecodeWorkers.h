@@ -11,8 +11,8 @@
 namespace engine {
 
 // A few threads that stay alive between image batches, so a load does not pay for
-// making them. Tasks run in the order posted, urgent ones before the rest; a task must
-// keep alive whatever it uses (the poster may be gone when it runs).
+// making them. Tasks run in the order posted; a task must keep alive whatever it uses
+// (the poster may be gone when it runs).
 class DecodeWorkers {
 public:
     explicit DecodeWorkers(size_t threadLimit);
@@ -22,7 +22,7 @@ public:
     DecodeWorkers& operator=(const DecodeWorkers&) = delete;
 
     // False when no thread runs or can be made: the caller then does the work itself.
-    bool post(std::function<void()> task, bool urgent = false);
+    bool post(std::function<void()> task);
     size_t threadCount() const { return _threads.size(); }
 
 private:
@@ -33,7 +33,6 @@ private:
     const size_t _threadLimit;
     std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::function<void()>> _urgent;
     std::deque<std::function<void()>> _tasks;
     size_t _idle = 0;
     bool _closing = false;

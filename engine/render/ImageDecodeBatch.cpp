@@ -44,7 +44,7 @@ bool ImageDecodeBatch::add(const std::string& fullPath, Image* image, bool neede
     }
     // Each task begins whichever job is due when it runs, so one task per job suffices.
     std::shared_ptr<Shared> shared = _shared;
-    _workers.post([shared] { help(*shared); }, neededFirst);
+    _workers.post([shared] { help(*shared); });
     return true;
 }
 
@@ -107,7 +107,20 @@ Image* ImageDecodeBatch::take(const std::string& fullPath, bool* decoded)
         decode(shared, job);
         lock.lock();
     }
-    shared.changed.wait(lock, [&job] { return job.state == State::DECODED || job.state == State::FAILED; });
+    const auto done = [&job] { return job.state == State::DECODED || job.state == State::FAILED; };
+    // While a worker decodes it, the caller decodes files needed first that no worker has begun.
+    while (!done()) {
+        Job* other = nextQueued(shared);
+        if (other == nullptr || !other->neededFirst) {
+            shared.changed.wait(lock, done);
+            break;
+        }
+        other->state = State::DECODING;
+        --shared.queued;
+        lock.unlock();
+        decode(shared, *other);
+        lock.lock();
+    }
     if (decoded != nullptr) {
         *decoded = job.state == State::DECODED;
     }

@@ -282,11 +282,6 @@ DecodeWorkers& TextureCache::workers()
     return *_workers;
 }
 
-bool TextureCache::runBesideDecodes(std::function<void()> task)
-{
-    return workers().post(std::move(task), true);
-}
-
 Texture2D* TextureCache::uploadFromBatch(const std::string& fullPath)
 {
     bool decoded = false;

@@ -71,10 +71,6 @@ public:
     void beginImageBatch();
     void endImageBatch();
     void startImages(const std::vector<std::string>& paths, bool neededFirst = false);
-    // Runs the task on the image decoding threads, before the decodes queued there; false
-    // when no thread can run it (the caller does the work itself then). The task must
-    // touch nothing but what it owns and thread-safe reads of absolute paths.
-    bool runBesideDecodes(std::function<void()> task);
 
     // The texture cached under the key, else one made from the image and cached under
     // the key itself (autoreleased once more for the caller's frame). Null when the

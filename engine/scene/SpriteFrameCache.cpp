@@ -103,51 +103,27 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     addSpriteFramesWithFiles({plist});
 }
 
-std::future<VariantMap> SpriteFrameCache::readSheetBeside(const std::string& plist)
-{
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plist);
-    auto read = std::make_shared<std::packaged_task<VariantMap()>>(
-        [fullPath] { return FileUtils::getInstance()->getValueMapFromFile(fullPath); });
-    std::future<VariantMap> result = read->get_future();
-    // Only a resolved path is read off this thread: resolving one touches the path cache.
-    if (!files->isAbsolutePath(fullPath) || !TextureCache::getInstance()->runBesideDecodes([read] { (*read)(); })) {
-        (*read)();
-    }
-    return result;
-}
-
-void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists,
-    const std::function<void()>& meanwhile)
+void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists)
 {
     std::vector<std::string> sheets;
-    std::vector<std::future<VariantMap>> reads;
-    TextureCache* textureCache = TextureCache::getInstance();
-    textureCache->beginImageBatch();
-    // Every sheet is read at once; each texture starts decoding as soon as its sheet is in.
-    for (const std::string& plist : plists) {
-        if (_loadedFileNames.count(plist) == 0 && std::find(sheets.begin(), sheets.end(), plist) == sheets.end()) {
-            sheets.push_back(plist);
-            reads.push_back(readSheetBeside(plist));
-        }
-    }
     std::vector<VariantMap> dictionaries;
     std::vector<std::string> texturePaths;
-    size_t kept = 0;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        VariantMap dictionary = reads[i].get();
-        if (dictionary.empty()) {
-            log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", sheets[i].c_str());
+    TextureCache* textureCache = TextureCache::getInstance();
+    // Each texture starts decoding as soon as its sheet is read, while the next is read.
+    textureCache->beginImageBatch();
+    for (const std::string& plist : plists) {
+        if (_loadedFileNames.count(plist) != 0 || std::find(sheets.begin(), sheets.end(), plist) != sheets.end()) {
             continue;
         }
-        texturePaths.push_back(texturePathOf(dictionary, sheets[i]));
+        VariantMap dictionary = readSheet(plist);
+        if (dictionary.empty()) {
+            log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", plist.c_str());
+            continue;
+        }
+        texturePaths.push_back(texturePathOf(dictionary, plist));
         textureCache->startImages({texturePaths.back()}, true);
         dictionaries.push_back(std::move(dictionary));
-        sheets[kept++] = sheets[i];
-    }
-    sheets.resize(kept);
-    if (meanwhile) {
-        meanwhile();
+        sheets.push_back(plist);
     }
     const std::vector<Texture2D*> textures = textureCache->addImages(texturePaths);
     for (size_t i = 0; i < sheets.size(); ++i) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,12 +27,9 @@ public:
     // sheet's name with ".png" for its extension. Nothing is recorded when the sheet
     // or its texture cannot be read, so a later call tries again.
     void addSpriteFramesWithFile(const std::string& plist);
-    // Each sheet as addSpriteFramesWithFile(plist) adds it, the sheets read and their
-    // textures decoded side by side, each texture begun as soon as its sheet is read
-    // (TextureCache::startImages). meanwhile, when given, runs once every texture is
-    // begun and before any is waited for: the caller's work that can overlap them.
-    void addSpriteFramesWithFiles(const std::vector<std::string>& plists,
-        const std::function<void()>& meanwhile = nullptr);
+    // Each sheet as addSpriteFramesWithFile(plist) adds it, their textures decoded side
+    // by side, each begun as soon as its sheet is read (TextureCache::startImages).
+    void addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
     void addSpriteFramesWithDictionary(const VariantMap& dictionary, Texture2D* texture);
@@ -59,8 +54,6 @@ private:
         const std::string& source);
     void addAliases(const VariantMap& frameDictionary, const std::string& frameName);
     VariantMap readSheet(const std::string& plist) const;
-    // The sheet read on the image decoding threads (here when none can run it).
-    static std::future<VariantMap> readSheetBeside(const std::string& plist);
     // The texture the sheet names in its metadata, else the default next to it.
     static std::string texturePathOf(const VariantMap& dictionary, const std::string& plist);
     // The sheet's frames on the texture; logged and not recorded without a texture.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,6 @@ public:
     }
     bool contains(const std::string& text) const
     {
-        const std::lock_guard<std::mutex> lock(mutex());
         for (const std::string& line : lines()) {
             if (line.find(text) != std::string::npos) {
                 return true;
@@ -37,17 +35,7 @@ public:
     }
 
 private:
-    // Decoding threads log too.
-    static std::mutex& mutex()
-    {
-        static std::mutex guard;
-        return guard;
-    }
-    static void sink(const char* line)
-    {
-        const std::lock_guard<std::mutex> lock(mutex());
-        lines().emplace_back(line);
-    }
+    static void sink(const char* line) { lines().emplace_back(line); }
 };
 
 } // namespace testsupport

@@ -221,16 +221,9 @@ TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
     writeText("many/cut.plist", sheetNaming("cut.png", "s0.png").substr(0, 60));
     sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist", "many/cut.plist"});
 
-    // The caller's work in between runs once, after every sheet is read and before any
-    // texture is taken.
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    int meanwhileRuns = 0;
-    cache->addSpriteFramesWithFiles(sheets, [this, &meanwhileRuns] {
-        ++meanwhileRuns;
-        EXPECT_TRUE(logged("many/cut.plist"));
-        EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("many/s0.png"), nullptr);
-    });
-    EXPECT_EQ(meanwhileRuns, 1);
+    cache->addSpriteFramesWithFiles(sheets);
+    EXPECT_TRUE(logged("many/cut.plist"));
     EXPECT_EQ(cache->getSpriteFrameByName("cut.png"), nullptr);
     EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/cut.plist"));
     for (int i = 0; i < 4; ++i) {

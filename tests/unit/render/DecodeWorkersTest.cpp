@@ -45,9 +45,8 @@ struct Trace {
     }
 };
 
-// Urgent tasks overtake the ones already waiting, each kind in the order posted, and
-// every task posted runs before the workers are gone.
-TEST(DecodeWorkers, UrgentTasksGoFirstAndNothingPostedIsDropped)
+// Tasks run in the order posted, and every task posted runs before the workers are gone.
+TEST(DecodeWorkers, TasksRunInOrderAndNothingPostedIsDropped)
 {
     Trace trace;
     {
@@ -57,16 +56,13 @@ TEST(DecodeWorkers, UrgentTasksGoFirstAndNothingPostedIsDropped)
             trace.add("busy");
         }));
         trace.waitForWaiters(1);
-        for (const char* name : {"a", "b"}) {
+        for (const char* name : {"a", "b", "c"}) {
             workers.post([&trace, name] { trace.add(name); });
-        }
-        for (const char* name : {"urgent1", "urgent2"}) {
-            workers.post([&trace, name] { trace.add(name); }, true);
         }
         EXPECT_EQ(workers.threadCount(), 1u);
         trace.openGate();
     }
-    EXPECT_EQ(trace.ran, (std::vector<std::string>{"busy", "urgent1", "urgent2", "a", "b"}));
+    EXPECT_EQ(trace.ran, (std::vector<std::string>{"busy", "a", "b", "c"}));
 }
 
 // Threads are added while tasks wait, up to the limit, and stay for later tasks.
