@@ -1,65 +1,57 @@
 #include "engine/render/ImageDecodeBatch.h"
 
-#include <system_error>
-
-#include "engine/core/Log.h"
 #include "engine/platform/Image.h"
+#include "engine/render/DecodeWorkers.h"
 
 namespace engine {
 
-ImageDecodeBatch::ImageDecodeBatch(size_t helperLimit)
-    : _helperLimit(helperLimit)
+ImageDecodeBatch::ImageDecodeBatch(DecodeWorkers& workers)
+    : _workers(workers)
+    , _shared(std::make_shared<Shared>())
 {
 }
 
 ImageDecodeBatch::~ImageDecodeBatch()
 {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _closing = true;
-    }
-    _changed.notify_all();
-    for (std::thread& helper : _helpers) {
-        helper.join();
-    }
-    for (Job& job : _jobs) {
+    Shared& shared = *_shared;
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.closing = true;
+    shared.changed.wait(lock, [&shared] {
+        for (const Job& job : shared.jobs) {
+            if (job.state == State::DECODING) {
+                return false;
+            }
+        }
+        return true;
+    });
+    for (Job& job : shared.jobs) {
         if (job.image != nullptr) {
             job.image->release();
+            job.image = nullptr;
         }
     }
 }
 
 bool ImageDecodeBatch::add(const std::string& fullPath, Image* image, bool neededFirst)
 {
-    if (image == nullptr || !_index.emplace(fullPath, _jobs.size()).second) {
+    if (image == nullptr || !_index.emplace(fullPath, _shared->jobs.size()).second) {
         return false;
     }
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _jobs.push_back(Job{fullPath, image, neededFirst, State::QUEUED});
-        ++_queued;
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        _shared->jobs.push_back(Job{fullPath, image, neededFirst, State::QUEUED});
+        ++_shared->queued;
     }
-    _changed.notify_all();
-    // One more helper per file, up to the limit.
-    if (_helpers.size() < _helperLimit && _helpers.size() < _jobs.size()) {
-        addHelper();
-    }
+    // Each task begins whichever job is due when it runs, so one task per job suffices.
+    std::shared_ptr<Shared> shared = _shared;
+    _workers.post([shared] { help(*shared); });
     return true;
 }
 
-void ImageDecodeBatch::addHelper()
-{
-    try {
-        _helpers.emplace_back(&ImageDecodeBatch::help, this);
-    } catch (const std::system_error& error) {
-        log("ImageDecodeBatch: no decoding thread (%s); images are decoded when taken", error.what());
-    }
-}
-
-ImageDecodeBatch::Job* ImageDecodeBatch::nextQueued()
+ImageDecodeBatch::Job* ImageDecodeBatch::nextQueued(Shared& shared)
 {
     Job* later = nullptr;
-    for (Job& job : _jobs) {
+    for (Job& job : shared.jobs) {
         if (job.state != State::QUEUED) {
             continue;
         }
@@ -73,32 +65,29 @@ ImageDecodeBatch::Job* ImageDecodeBatch::nextQueued()
     return later;
 }
 
-void ImageDecodeBatch::help()
+void ImageDecodeBatch::help(Shared& shared)
 {
-    for (;;) {
-        Job* job = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _changed.wait(lock, [this] { return _closing || _queued > 0; });
-            if (_queued == 0) {
-                return;
-            }
-            job = nextQueued();
-            job->state = State::DECODING;
-            --_queued;
+    Job* job = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.closing || shared.queued == 0) {
+            return;
         }
-        decode(*job);
+        job = nextQueued(shared);
+        job->state = State::DECODING;
+        --shared.queued;
     }
+    decode(shared, *job);
 }
 
-void ImageDecodeBatch::decode(Job& job)
+void ImageDecodeBatch::decode(Shared& shared, Job& job)
 {
     const bool ok = job.image->initWithImageFileThreadSafe(job.fullPath);
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        std::lock_guard<std::mutex> lock(shared.mutex);
         job.state = ok ? State::DECODED : State::FAILED;
     }
-    _changed.notify_all();
+    shared.changed.notify_all();
 }
 
 Image* ImageDecodeBatch::take(const std::string& fullPath, bool* decoded)
@@ -107,17 +96,31 @@ Image* ImageDecodeBatch::take(const std::string& fullPath, bool* decoded)
     if (found == _index.end()) {
         return nullptr;
     }
-    Job& job = _jobs[found->second];
+    Shared& shared = *_shared;
+    Job& job = shared.jobs[found->second];
     _index.erase(found);
-    std::unique_lock<std::mutex> lock(_mutex);
+    std::unique_lock<std::mutex> lock(shared.mutex);
     if (job.state == State::QUEUED) {
         job.state = State::DECODING;
-        --_queued;
+        --shared.queued;
         lock.unlock();
-        decode(job);
+        decode(shared, job);
         lock.lock();
     }
-    _changed.wait(lock, [&job] { return job.state == State::DECODED || job.state == State::FAILED; });
+    const auto done = [&job] { return job.state == State::DECODED || job.state == State::FAILED; };
+    // While a worker decodes it, the caller decodes files needed first that no worker has begun.
+    while (!done()) {
+        Job* other = nextQueued(shared);
+        if (other == nullptr || !other->neededFirst) {
+            shared.changed.wait(lock, done);
+            break;
+        }
+        other->state = State::DECODING;
+        --shared.queued;
+        lock.unlock();
+        decode(shared, *other);
+        lock.lock();
+    }
     if (decoded != nullptr) {
         *decoded = job.state == State::DECODED;
     }
@@ -127,11 +130,22 @@ Image* ImageDecodeBatch::take(const std::string& fullPath, bool* decoded)
     return image;
 }
 
+bool ImageDecodeBatch::isDone(const std::string& fullPath) const
+{
+    const auto found = _index.find(fullPath);
+    if (found == _index.end()) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    const State state = _shared->jobs[found->second].state;
+    return state == State::DECODED || state == State::FAILED;
+}
+
 std::vector<std::string> ImageDecodeBatch::pending() const
 {
     std::vector<std::string> paths;
-    std::lock_guard<std::mutex> lock(_mutex);
-    for (const Job& job : _jobs) {
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    for (const Job& job : _shared->jobs) {
         if (job.state != State::TAKEN) {
             paths.push_back(job.fullPath);
         }

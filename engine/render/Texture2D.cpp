@@ -145,6 +145,38 @@ Texture2D::~Texture2D()
         _shaderProgram->release();
     }
     deleteName();
+    takeOfferedStorage(0, PixelFormat::NONE, 0, 0);
+}
+
+Texture2D::Storage Texture2D::surrenderStorage()
+{
+    const auto row = getPixelFormatInfoMap().find(_storageFormat);
+    if (_name == 0 || _hasMipmaps || row == getPixelFormatInfoMap().end() || row->second.compressed) {
+        return Storage{};
+    }
+    const Storage storage{_name, _pixelsWide, _pixelsHigh, _storageFormat};
+    _name = 0;
+    return storage;
+}
+
+void Texture2D::offerStorage(const Storage& storage)
+{
+    takeOfferedStorage(0, PixelFormat::NONE, 0, 0);
+    _offer = storage;
+}
+
+GLuint Texture2D::takeOfferedStorage(int count, PixelFormat format, int pixelsWide, int pixelsHigh)
+{
+    const Storage offer = _offer;
+    _offer = Storage{};
+    if (offer.name == 0) {
+        return 0;
+    }
+    if (count == 1 && offer.format == format && offer.width == pixelsWide && offer.height == pixelsHigh) {
+        return offer.name;
+    }
+    GL::deleteTexture(offer.name);
+    return 0;
 }
 
 void Texture2D::deleteName()
@@ -181,13 +213,16 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     if (info.compressed && !gpuSupportsCompressed(pixelFormat)) {
         return false;
     }
-    if (!uploadLevels(mipmaps, count, info, pixelsWide, pixelsHigh)) {
+    const GLuint storage = info.compressed ? takeOfferedStorage(0, PixelFormat::NONE, 0, 0)
+                                           : takeOfferedStorage(count, pixelFormat, pixelsWide, pixelsHigh);
+    if (!uploadLevels(mipmaps, count, info, pixelsWide, pixelsHigh, storage)) {
         return false;
     }
     _contentSizeInPixels = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _pixelFormat = pixelFormat;
+    _storageFormat = pixelFormat;
     _maxS = 1.0f;
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
@@ -196,7 +231,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
 }
 
 bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
-    int pixelsHigh)
+    int pixelsHigh, GLuint storage)
 {
     // An uncompressed level shorter than its size would be read past its end.
     if (!info.compressed) {
@@ -204,6 +239,9 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFo
         int64_t height = pixelsHigh;
         for (int i = 0; i < count; ++i) {
             if (mipmaps[i].address != nullptr && mipmaps[i].len < width * height * info.bpp / 8) {
+                if (storage != 0) {
+                    GL::deleteTexture(storage);
+                }
                 return false;
             }
             width = std::max<int64_t>(width >> 1, 1);
@@ -215,9 +253,11 @@ bool Texture2D::uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFo
     const bool tightRows = count == 1 && !info.compressed;
     glPixelStorei(GL_UNPACK_ALIGNMENT, tightRows ? unpackAlignmentFor(info.bpp, pixelsWide) : 1);
 
-    // A new name, so a failed upload leaves the previous contents in place.
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    // Never this texture's own name, so a failed upload leaves the previous contents in place.
+    GLuint name = storage;
+    if (name == 0) {
+        glGenTextures(1, &name);
+    }
     GL::bindTexture2D(name);
 
     const bool mipmapped = count > 1;

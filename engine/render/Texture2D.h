@@ -95,13 +95,31 @@ public:
     GLProgram* getGLProgram() const;
     void setGLProgram(GLProgram* program);
 
+    // A GL texture of one level, width x height, uploaded in the format.
+    struct Storage {
+        GLuint name = 0;
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::NONE;
+    };
+    // Hands the GL texture over for a later upload of the same size and format, leaving
+    // this texture without one; no name (and nothing changed) for a compressed or
+    // mipmapped texture.
+    Storage surrenderStorage();
+    // Storage surrendered by another texture. The next upload of one level of just its
+    // size and format re-specifies it, which lets the driver keep its memory; any other
+    // upload deletes it. The texture owns it from here on.
+    void offerStorage(const Storage& storage);
+
     // 0 for NONE or a format that cannot be uploaded.
     unsigned int getBitsPerPixelForFormat() const;
     static unsigned int getBitsPerPixelForFormat(PixelFormat format);
 
 private:
-    bool uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide,
-        int pixelsHigh);
+    bool uploadLevels(const MipmapInfo* mipmaps, int count, const PixelFormatInfo& info, int pixelsWide, int pixelsHigh,
+        GLuint storage);
+    // The offered storage when it fits the upload, else 0 (the offer is used up either way).
+    GLuint takeOfferedStorage(int count, PixelFormat format, int pixelsWide, int pixelsHigh);
     // One level converted from originFormat to format first (see convertDataToFormat).
     bool initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat, PixelFormat format,
         int pixelsWide, int pixelsHigh);
@@ -123,6 +141,9 @@ private:
     bool _antialiasEnabled = true;
     // RGBA8888 kept by the GPU as BGRA (see uploadLevels); updates are swapped too.
     bool _storedAsBGRA = false;
+    // The format level 0 was uploaded in (BGRA8888 for RGBA8888 stored as BGRA).
+    PixelFormat _storageFormat = PixelFormat::NONE;
+    Storage _offer;
 };
 
 } // namespace engine

@@ -10,6 +10,8 @@
 #include "engine/core/StringUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Image.h"
+#include "engine/render/DecodeWorkers.h"
+#include "engine/render/GLStateCache.h"
 #include "engine/render/ImageDecodeBatch.h"
 #include "engine/render/Texture2D.h"
 
@@ -19,7 +21,11 @@ namespace {
 
 TextureCache* s_sharedTextureCache = nullptr;
 
-// Helper threads that decode an image batch beside the calling thread.
+// GL textures of removed entries kept for new ones of the same size and format: a
+// screen's sheets replaced by the next screen's then skip the driver's allocation.
+constexpr size_t kSpareStorageBytes = 16u << 20;
+
+// Threads that decode image batches beside the calling thread.
 constexpr size_t kDecodeHelpers = 3;
 
 size_t decodeHelperLimit()
@@ -94,6 +100,9 @@ TextureCache::~TextureCache()
     _batch.reset();
     _ahead.reset();
     removeAllTextures();
+    for (const SpareStorage& spare : _spares) {
+        GL::deleteTexture(spare.storage.name);
+    }
 }
 
 std::string TextureCache::description() const
@@ -108,9 +117,46 @@ std::string TextureCache::fullPathOf(const std::string& path)
     return files->fullPathForFilename(name);
 }
 
+void TextureCache::retire(Texture2D* texture)
+{
+    if (texture->getReferenceCount() == 1) {
+        const size_t bytes = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh()
+            * texture->getBitsPerPixelForFormat() / 8;
+        const Texture2D::Storage storage =
+            bytes <= kSpareStorageBytes ? texture->surrenderStorage() : Texture2D::Storage{};
+        if (storage.name != 0) {
+            _spares.push_back(SpareStorage{storage, bytes});
+            _spareBytes += bytes;
+        }
+        while (_spareBytes > kSpareStorageBytes) {
+            GL::deleteTexture(_spares.front().storage.name);
+            _spareBytes -= _spares.front().bytes;
+            _spares.pop_front();
+        }
+    }
+    texture->release();
+}
+
+void TextureCache::offerSpareStorage(Texture2D* texture, const Image* image)
+{
+    if (image->isCompressed() || image->getNumberOfMipmaps() > 1) {
+        return;
+    }
+    for (auto it = _spares.begin(); it != _spares.end(); ++it) {
+        // The format is the texture's to check: an image may upload in another one.
+        if (it->storage.width == image->getWidth() && it->storage.height == image->getHeight()) {
+            texture->offerStorage(it->storage);
+            _spareBytes -= it->bytes;
+            _spares.erase(it);
+            return;
+        }
+    }
+}
+
 Texture2D* TextureCache::uploadImage(Image* image, const std::string& fullPath)
 {
     auto* texture = new Texture2D();
+    offerSpareStorage(texture, image);
     if (!texture->initWithImage(image)) {
         log("TextureCache: %s could not be uploaded", fullPath.c_str());
         texture->release();
@@ -151,7 +197,7 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
     beginImageBatch();
     startImages(paths);
     // A file named twice is asked for once (a failure is reported once).
-    std::unordered_map<std::string, Texture2D*> taken;
+    std::unordered_map<std::string, Texture2D*> taken = uploadInDecodeOrder(paths);
     std::vector<Texture2D*> textures;
     textures.reserve(paths.size());
     for (const std::string& path : paths) {
@@ -168,6 +214,29 @@ std::vector<Texture2D*> TextureCache::addImages(const std::vector<std::string>& 
     }
     endImageBatch();
     return textures;
+}
+
+std::unordered_map<std::string, Texture2D*> TextureCache::uploadInDecodeOrder(const std::vector<std::string>& paths)
+{
+    std::unordered_map<std::string, Texture2D*> uploaded;
+    std::vector<std::string> waiting;
+    for (const std::string& path : paths) {
+        std::string fullPath = fullPathOf(path);
+        if (_batch != nullptr && _batch->has(fullPath)
+            && std::find(waiting.begin(), waiting.end(), fullPath) == waiting.end()) {
+            waiting.push_back(std::move(fullPath));
+        }
+    }
+    while (!waiting.empty()) {
+        auto next = std::find_if(waiting.begin(), waiting.end(),
+            [this](const std::string& fullPath) { return _batch->isDone(fullPath); });
+        if (next == waiting.end()) {
+            next = waiting.begin();
+        }
+        uploaded.emplace(*next, uploadFromBatch(*next));
+        waiting.erase(next);
+    }
+    return uploaded;
 }
 
 void TextureCache::beginImageBatch()
@@ -198,7 +267,7 @@ void TextureCache::startImages(const std::vector<std::string>& paths, bool neede
             continue;
         }
         if (_batch == nullptr) {
-            _batch = std::make_unique<ImageDecodeBatch>(decodeHelperLimit());
+            _batch = std::make_unique<ImageDecodeBatch>(workers());
         }
         // Made here: object ids are not thread-safe.
         auto* image = new Image();
@@ -222,7 +291,7 @@ void TextureCache::decodeAhead(const std::vector<std::string>& paths)
             continue;
         }
         if (_ahead == nullptr) {
-            _ahead = std::make_unique<ImageDecodeBatch>(decodeHelperLimit());
+            _ahead = std::make_unique<ImageDecodeBatch>(workers());
         }
         // Made here: object ids are not thread-safe.
         auto* image = new Image();
@@ -259,6 +328,14 @@ Texture2D* TextureCache::uploadDecodedAhead(const std::string& fullPath)
     Texture2D* texture = decoded ? uploadImage(image, fullPath) : nullptr;
     image->release();
     return texture;
+}
+
+DecodeWorkers& TextureCache::workers()
+{
+    if (_workers == nullptr) {
+        _workers = std::make_unique<DecodeWorkers>(decodeHelperLimit());
+    }
+    return *_workers;
 }
 
 Texture2D* TextureCache::uploadFromBatch(const std::string& fullPath)
@@ -475,7 +552,7 @@ void TextureCache::removeTexture(Texture2D* texture)
     }
     for (auto it = _textures.begin(); it != _textures.end(); ++it) {
         if (it->second == texture) {
-            it->second->release();
+            retire(it->second);
             _textures.erase(it);
             return;
         }
@@ -486,7 +563,7 @@ void TextureCache::removeTextureForKey(const std::string& key)
 {
     const auto found = findEntry(key);
     if (found != _textures.end()) {
-        found->second->release();
+        retire(found->second);
         _textures.erase(found);
     }
 }
@@ -496,7 +573,7 @@ void TextureCache::removeAllTextures()
     // Nothing decoding for a batch is cached behind the caller's back afterwards.
     finishBatch();
     for (auto& entry : _textures) {
-        entry.second->release();
+        retire(entry.second);
     }
     _textures.clear();
 }
@@ -505,7 +582,7 @@ void TextureCache::removeUnusedTextures()
 {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
-            it->second->release();
+            retire(it->second);
             it = _textures.erase(it);
         } else {
             ++it;

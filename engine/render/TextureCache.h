@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 
+class DecodeWorkers;
 class Image;
 class ImageDecodeBatch;
 class Scheduler;
-class Texture2D;
 
 // One texture per image file (keyed by full path) or per caller's key, shared by
 // everything that draws it. Files load synchronously with addImage, or asynchronously:
@@ -120,6 +121,10 @@ private:
     // Uploads a decoded image and caches its texture under the full path.
     Texture2D* uploadImage(Image* image, const std::string& fullPath);
 
+    DecodeWorkers& workers();
+    // Uploads the batch's files among the paths, each decoded one first, so uploads go on
+    // while the others decode; the texture of each by full path (null where it failed).
+    std::unordered_map<std::string, Texture2D*> uploadInDecodeOrder(const std::vector<std::string>& paths);
     // Waits for the batch's decode of the file and uploads it; null when it failed.
     Texture2D* uploadFromBatch(const std::string& fullPath);
     // Uploads every file the batch still holds and ends its helpers.
@@ -127,6 +132,12 @@ private:
     // The file's texture from its decode ahead; null when it failed.
     Texture2D* uploadDecodedAhead(const std::string& fullPath);
     bool isDecodingAhead(const std::string& fullPath) const;
+
+    // Drops the cache's reference; when it was the last, the GL texture is kept as spare
+    // storage for a later upload of the same size and format.
+    void retire(Texture2D* texture);
+    // A spare fitting the image goes to the texture about to upload it.
+    void offerSpareStorage(Texture2D* texture, const Image* image);
 
     void loadImage();
     void finishRequest();
@@ -146,6 +157,15 @@ private:
     // Main thread: outstanding requests per full path, so one decode serves them all.
     std::unordered_map<std::string, int> _pendingPaths;
     std::unordered_map<std::string, Texture2D*> _textures;
+    // GL textures of removed entries, oldest first, kept within a byte budget.
+    struct SpareStorage {
+        Texture2D::Storage storage;
+        size_t bytes;
+    };
+    std::deque<SpareStorage> _spares;
+    size_t _spareBytes = 0;
+    // Made on the first batch; they outlive every batch (declared first, freed last).
+    std::unique_ptr<DecodeWorkers> _workers;
     std::unique_ptr<ImageDecodeBatch> _batch;
     int _batchDepth = 0;
     // The first screens' files, decoding while those screens are built.

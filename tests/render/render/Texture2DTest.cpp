@@ -320,6 +320,63 @@ TEST_F(Texture2DTest, ReleasingTheLastReferenceDeletesTheName)
     EXPECT_FALSE(glIsTexture(name));
 }
 
+// Storage surrendered by one texture is re-specified by another only for one level of
+// just its size and format, which then shows its own pixels; any other upload (or none)
+// deletes it. Mipmapped textures keep theirs.
+TEST_F(Texture2DTest, SurrenderedStorageServesOnlyAnUploadOfItsSizeAndFormat)
+{
+    const Bytes donorPixels{9, 9, 9, 255, 9, 9, 9, 255};
+    const struct {
+        const char* name;
+        PF format;
+        int width;
+        Bytes data;
+        Bytes drawn;
+        bool reused;
+    } cases[] = {
+        {"same size and format", PF::RGBA8888, 2, {1, 2, 3, 255, 4, 5, 6, 255}, {1, 2, 3, 255, 4, 5, 6, 255}, true},
+        {"another size", PF::RGBA8888, 1, {1, 2, 3, 255}, {1, 2, 3, 255}, false},
+        {"another format", PF::RGB888, 2, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 255, 4, 5, 6, 255}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture2D donor;
+        ASSERT_TRUE(donor.initWithData(donorPixels.data(), 8, PF::RGBA8888, 2, 1, engine::Size::ZERO));
+        const Texture2D::Storage storage = donor.surrenderStorage();
+        ASSERT_NE(storage.name, 0u);
+        EXPECT_EQ(donor.getName(), 0u);
+        EXPECT_EQ(storage.width, 2);
+        EXPECT_EQ(storage.format, PF::RGBA8888);
+        Texture2D texture;
+        texture.offerStorage(storage);
+        ASSERT_TRUE(texture.initWithData(c.data.data(), static_cast<ssize_t>(c.data.size()), c.format, c.width, 1,
+            engine::Size::ZERO));
+        if (c.reused) {
+            EXPECT_EQ(texture.getName(), storage.name);
+        }
+        EXPECT_EQ(drawAndRead(&texture, c.width, 1), c.drawn);
+    }
+
+    Texture2D::Storage unused;
+    {
+        Texture2D donor;
+        ASSERT_TRUE(donor.initWithData(donorPixels.data(), 8, PF::RGBA8888, 2, 1, engine::Size::ZERO));
+        unused = donor.surrenderStorage();
+        Texture2D neverUploaded;
+        neverUploaded.offerStorage(unused);
+        EXPECT_TRUE(glIsTexture(unused.name));
+    }
+    EXPECT_FALSE(glIsTexture(unused.name));
+
+    const engine::MipmapInfo levels[] = {{const_cast<unsigned char*>(donorPixels.data()), 8},
+        {const_cast<unsigned char*>(donorPixels.data()), 4}};
+    Texture2D mipmapped;
+    ASSERT_TRUE(mipmapped.initWithMipmaps(levels, 2, PF::RGBA8888, 2, 1));
+    const GLuint own = mipmapped.getName();
+    EXPECT_EQ(mipmapped.surrenderStorage().name, 0u);
+    EXPECT_EQ(mipmapped.getName(), own);
+}
+
 TEST_F(Texture2DTest, BitsPerPixelByFormat)
 {
     EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(PF::NONE), 0u);

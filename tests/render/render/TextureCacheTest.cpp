@@ -273,6 +273,11 @@ TEST_F(TextureCacheTest, ABatchFileThatCannotBeDecodedIsReportedOnceAndNotCached
     EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
     EXPECT_EQ(reports(), 3);
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 1>");
+
+    // Several at once, the broken one named twice: still one report.
+    const std::vector<Texture2D*> textures = _cache->addImages({"broken.png", "green.png", "broken.png"});
+    EXPECT_EQ(textures, (std::vector<Texture2D*>{nullptr, _cache->getTextureForKey("green.png"), nullptr}));
+    EXPECT_EQ(reports(), 4);
 }
 
 // Files decoded ahead are uploaded only when asked for, with the pixels a plain load
@@ -396,6 +401,45 @@ TEST_F(TextureCacheTest, RemovalByKeyByTextureAndOfUnusedTextures)
     ASSERT_NE(_cache->addImage("green.png"), nullptr);
     _cache->removeAllTextures();
     EXPECT_EQ(_cache->description(), "<TextureCache | Number of textures = 0>");
+}
+
+// The GL storage of a texture the cache alone held goes to the next upload of the same
+// size and format, which shows its own pixels; a texture still held elsewhere keeps its
+// storage, and an upload of another size takes fresh storage.
+TEST_F(TextureCacheTest, RemovedTexturesLendTheirStorageToUploadsOfTheSameSize)
+{
+    ASSERT_TRUE(hostkit::writePng(full("blue.png"), 2, 1, {0, 0, 255, 255, 255, 255, 0, 255}));
+    const Bytes bluePixels{0, 0, 255, 255, 255, 255, 0, 255};
+    Texture2D* red = _cache->addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    const GLuint redStorage = red->getName();
+    _cache->removeAllTextures();
+    Texture2D* blue = _cache->addImage("blue.png");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->getName(), redStorage);
+    blue->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(blue, 2, 1), bluePixels);
+
+    blue->retain(); // a sprite still draws it
+    _cache->removeTexture(blue);
+    Texture2D* redAgain = _cache->addImage("red.png");
+    ASSERT_NE(redAgain, nullptr);
+    EXPECT_NE(redAgain->getName(), blue->getName());
+    EXPECT_EQ(drawAndRead(blue, 2, 1), bluePixels);
+    blue->release();
+
+    const GLuint redAgainStorage = redAgain->getName();
+    _cache->removeTexture(redAgain);
+    Texture2D* green = _cache->addImage("green.png");
+    ASSERT_NE(green, nullptr);
+    EXPECT_NE(green->getName(), redAgainStorage);
+    green->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(green, 1, 1), (Bytes{0, 255, 0, 255}));
+    Texture2D* blueAgain = _cache->addImage("blue.png");
+    ASSERT_NE(blueAgain, nullptr);
+    EXPECT_EQ(blueAgain->getName(), redAgainStorage);
+    blueAgain->setAliasTexParameters();
+    EXPECT_EQ(drawAndRead(blueAgain, 2, 1), bluePixels);
 }
 
 TEST_F(TextureCacheTest, MemoryReportListsEachTextureAndTheTotal)

@@ -205,8 +205,7 @@ TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
               "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key><string>"
             + picture + "</string></dict></dict></plist>";
     };
-    const std::vector<uint8_t> colours[] = {
-        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const std::vector<uint8_t> colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     std::vector<std::string> sheets;
     for (int i = 0; i < 4; ++i) {
         const std::string name = "many/s" + std::to_string(i);
@@ -219,17 +218,21 @@ TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
         sheets.push_back(name + ".plist");
     }
     writeText("many/lost.plist", sheetNaming("lost.png", "nowhere.png"));
-    sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist"});
+    writeText("many/cut.plist", sheetNaming("cut.png", "s0.png").substr(0, 60));
+    sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist", "many/cut.plist"});
 
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFiles(sheets);
+    EXPECT_TRUE(logged("many/cut.plist"));
+    EXPECT_EQ(cache->getSpriteFrameByName("cut.png"), nullptr);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/cut.plist"));
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("many/s" + std::to_string(i) + ".plist"));
         engine::SpriteFrame* frame = cache->getSpriteFrameByName("f" + std::to_string(i) + ".png");
         ASSERT_NE(frame, nullptr);
-        engine::Texture2D* texture = engine::TextureCache::getInstance()->getTextureForKey(
-            "many/s" + std::to_string(i) + ".png");
+        engine::Texture2D* texture =
+            engine::TextureCache::getInstance()->getTextureForKey("many/s" + std::to_string(i) + ".png");
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(frame->getTexture(), texture);
         Sprite* sprite = Sprite::createWithSpriteFrame(frame);
