@@ -266,16 +266,21 @@ void TextureCache::startImages(const std::vector<std::string>& paths, bool neede
             || isDecodingAhead(fullPath)) {
             continue;
         }
-        if (_batch == nullptr) {
-            _batch = std::make_unique<ImageDecodeBatch>(workers());
-        }
-        // Made here: object ids are not thread-safe.
-        auto* image = new Image();
-        image->setPrefersBGRA(Texture2D::prefersBGRAImages());
-        image->setGPUSupport(Image::currentGPUSupport());
-        if (!_batch->add(fullPath, image, neededFirst)) {
-            image->release();
-        }
+        addToDecode(_batch, fullPath, neededFirst);
+    }
+}
+
+void TextureCache::addToDecode(std::unique_ptr<ImageDecodeBatch>& batch, const std::string& fullPath, bool neededFirst)
+{
+    if (batch == nullptr) {
+        batch = std::make_unique<ImageDecodeBatch>(workers());
+    }
+    // Made here: object ids are not thread-safe.
+    auto* image = new Image();
+    image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+    image->setGPUSupport(Image::currentGPUSupport());
+    if (!batch->add(fullPath, image, neededFirst)) {
+        image->release();
     }
 }
 
@@ -290,16 +295,7 @@ void TextureCache::decodeAhead(const std::vector<std::string>& paths)
         if (_textures.count(fullPath) != 0 || isDecodingAhead(fullPath)) {
             continue;
         }
-        if (_ahead == nullptr) {
-            _ahead = std::make_unique<ImageDecodeBatch>(workers());
-        }
-        // Made here: object ids are not thread-safe.
-        auto* image = new Image();
-        image->setPrefersBGRA(Texture2D::prefersBGRAImages());
-        image->setGPUSupport(Image::currentGPUSupport());
-        if (!_ahead->add(fullPath, image, false)) {
-            image->release();
-        }
+        addToDecode(_ahead, fullPath, false);
     }
 }
 

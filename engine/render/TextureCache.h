@@ -129,6 +129,8 @@ private:
     Texture2D* uploadFromBatch(const std::string& fullPath);
     // Uploads every file the batch still holds and ends its helpers.
     void finishBatch();
+    // Queues the file's decode in the batch, made on the decode threads when there is none.
+    void addToDecode(std::unique_ptr<ImageDecodeBatch>& batch, const std::string& fullPath, bool neededFirst);
     // The file's texture from its decode ahead; null when it failed.
     Texture2D* uploadDecodedAhead(const std::string& fullPath);
     bool isDecodingAhead(const std::string& fullPath) const;
