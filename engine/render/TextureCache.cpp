@@ -178,10 +178,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return cached->second;
     }
     if (_batch != nullptr && _batch->has(fullPath)) {
-        return uploadFromBatch(fullPath);
+        return uploadFromBatch(*_batch, fullPath);
     }
     if (isDecodingAhead(fullPath)) {
-        return uploadDecodedAhead(fullPath);
+        return uploadFromBatch(*_ahead, fullPath);
     }
 
     auto* image = new Image();
@@ -233,7 +233,7 @@ std::unordered_map<std::string, Texture2D*> TextureCache::uploadInDecodeOrder(co
         if (next == waiting.end()) {
             next = waiting.begin();
         }
-        uploaded.emplace(*next, uploadFromBatch(*next));
+        uploaded.emplace(*next, uploadFromBatch(*_batch, *next));
         waiting.erase(next);
     }
     return uploaded;
@@ -314,18 +314,6 @@ bool TextureCache::isDecodingAhead(const std::string& fullPath) const
     return _ahead != nullptr && _ahead->has(fullPath);
 }
 
-Texture2D* TextureCache::uploadDecodedAhead(const std::string& fullPath)
-{
-    bool decoded = false;
-    Image* image = _ahead->take(fullPath, &decoded);
-    if (image == nullptr) {
-        return nullptr;
-    }
-    Texture2D* texture = decoded ? uploadImage(image, fullPath) : nullptr;
-    image->release();
-    return texture;
-}
-
 DecodeWorkers& TextureCache::workers()
 {
     if (_workers == nullptr) {
@@ -334,10 +322,10 @@ DecodeWorkers& TextureCache::workers()
     return *_workers;
 }
 
-Texture2D* TextureCache::uploadFromBatch(const std::string& fullPath)
+Texture2D* TextureCache::uploadFromBatch(ImageDecodeBatch& batch, const std::string& fullPath)
 {
     bool decoded = false;
-    Image* image = _batch->take(fullPath, &decoded);
+    Image* image = batch.take(fullPath, &decoded);
     if (image == nullptr) {
         return nullptr;
     }
@@ -358,7 +346,7 @@ void TextureCache::finishBatch()
         return;
     }
     for (const std::string& fullPath : _batch->pending()) {
-        uploadFromBatch(fullPath);
+        uploadFromBatch(*_batch, fullPath);
     }
     _batch.reset();
 }

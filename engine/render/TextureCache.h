@@ -125,14 +125,13 @@ private:
     // Uploads the batch's files among the paths, each decoded one first, so uploads go on
     // while the others decode; the texture of each by full path (null where it failed).
     std::unordered_map<std::string, Texture2D*> uploadInDecodeOrder(const std::vector<std::string>& paths);
-    // Waits for the batch's decode of the file and uploads it; null when it failed.
-    Texture2D* uploadFromBatch(const std::string& fullPath);
+    // Waits for the batch's (or the decode ahead's) decode of the file and uploads it;
+    // null when it failed.
+    Texture2D* uploadFromBatch(ImageDecodeBatch& batch, const std::string& fullPath);
     // Uploads every file the batch still holds and ends its helpers.
     void finishBatch();
     // Queues the file's decode in the batch, made on the decode threads when there is none.
     void addToDecode(std::unique_ptr<ImageDecodeBatch>& batch, const std::string& fullPath, bool neededFirst);
-    // The file's texture from its decode ahead; null when it failed.
-    Texture2D* uploadDecodedAhead(const std::string& fullPath);
     bool isDecodingAhead(const std::string& fullPath) const;
 
     // Drops the cache's reference; when it was the last, the GL texture is kept as spare
