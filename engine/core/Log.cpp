@@ -4,11 +4,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 std::atomic<LogSink> g_sink{nullptr};
+// Lines come from any thread (decoders, audio, HTTP): each is written, and given to
+// the sink, whole and one at a time.
+std::mutex g_lineMutex;
 }
 
 void log(const char* format, ...)
@@ -20,6 +24,7 @@ void log(const char* format, ...)
     va_end(args);
     std::strcat(buffer, "\n");
 
+    const std::lock_guard<std::mutex> lock(g_lineMutex);
     std::fputs("engine: ", stdout);
     std::fputs(buffer, stdout);
     std::fflush(stdout);
