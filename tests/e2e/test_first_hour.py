@@ -17,6 +17,9 @@ ANYWHERE = "425 300"
 # Online start: the announcement, the start button, the main menu.
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
 POT_FRAMES = 480  # a pot cooks 7 s; one every 8 s
+# The guests' draws decide when the last of them leaves and how many stars the coins
+# make (three open the chest this script collects): a fixed seed makes every run the same.
+SEED = ["--seed", "1"]
 
 
 def pots(first, recipes, count):
@@ -80,7 +83,7 @@ game = Savlen.from_argv()
 server = GameServerProcess("--channel-id", "linux01")
 try:
     with game.session() as s:
-        first = s.run(frames=LEVEL_1_END, script=LEVEL_1, server=server.base, timeout=1500).ok()
+        first = s.run(frames=LEVEL_1_END, script=LEVEL_1, server=server.base, timeout=1500, args=SEED).ok()
         assert guide_steps(first, 10001) == [1, 2, 3, 4, 5], first.describe()
         assert guide_steps(first, 1) == [1, 2, 3, 4, 5, 6, 7], first.describe()
         level_end(first, 1)
@@ -90,7 +93,7 @@ try:
         # Every pot of level 1 took a mushroom; what is left covers every pot of level 2.
         assert value(after_1, "shicai8") >= 14, after_1.get("shicai8")
 
-        second = s.run(frames=LEVEL_2_END, script=LEVEL_2, server=server.base, timeout=1500).ok()
+        second = s.run(frames=LEVEL_2_END, script=LEVEL_2, server=server.base, timeout=1500, args=SEED).ok()
         assert guide_steps(second, 10002) == list(range(1, 11)), second.describe()
         assert guide_steps(second, 2) == list(range(1, 9)), second.describe()
         level_end(second, 2)
