@@ -78,6 +78,7 @@ bool GameMenu::init()
     setName(RootLayer::kMenuName);
     setKeyboardEnabled(true);
     _root = ScreenLayout::attach(this, kLayoutFile, engine::Node::INVALID_TAG);
+    findCounters();
     addMap();
 
     listen("Button_hd03", kFirstTopUp);
@@ -247,13 +248,35 @@ void GameMenu::openUpgrades()
     root()->createShengJi();
 }
 
+void GameMenu::findCounters()
+{
+    _coins = getWidgetByName("AtlasLabel_jinbi");
+    _diamonds = getWidgetByName("AtlasLabel_zuanshi");
+    _stamina = getWidgetByName("AtlasLabel_tili");
+    _vip = getWidgetByName("Label_vipcd03");
+    engine::ui::Widget* holder = getWidgetByName("Image_menu_6");
+    _mailDot = holder != nullptr ? ScreenLayout::find(holder, "Image_th01", kScreen) : nullptr;
+}
+
+void GameMenu::setVisible(bool visible)
+{
+    if (visible == isVisible()) {
+        return;
+    }
+    MenuLayer::setVisible(visible);
+    if (visible) {
+        updateLabels();
+        updateMailBadge();
+    }
+}
+
 void GameMenu::update(float)
 {
-    updateLabels();
-    updateMailBadge();
     if (!isVisible()) {
         return;
     }
+    updateLabels();
+    updateMailBadge();
     showWidget("Image_110", anyUpgradeDone());
     if (!_qitianSent && UserData::getInstance()->isNewPlayerPeriod) {
         sendQitian();
@@ -263,18 +286,16 @@ void GameMenu::update(float)
 void GameMenu::updateLabels()
 {
     UserData* player = UserData::getInstance();
-    setLabel(getWidgetByName("AtlasLabel_jinbi"), engine::formatString("%d", player->getJinbi()));
-    setLabel(getWidgetByName("AtlasLabel_zuanshi"), engine::formatString("%d", player->getZuanshi()));
-    setLabel(getWidgetByName("AtlasLabel_tili"), engine::formatString("%d:30", player->getTili()));
-    setLabel(getWidgetByName("Label_vipcd03"), engine::formatString("%d", player->getVipLevel()));
+    setLabel(_coins, engine::formatString("%d", player->getJinbi()));
+    setLabel(_diamonds, engine::formatString("%d", player->getZuanshi()));
+    setLabel(_stamina, engine::formatString("%d:30", player->getTili()));
+    setLabel(_vip, engine::formatString("%d", player->getVipLevel()));
 }
 
 void GameMenu::updateMailBadge()
 {
-    if (engine::ui::Widget* holder = getWidgetByName("Image_menu_6")) {
-        if (engine::ui::Widget* dot = ScreenLayout::find(holder, "Image_th01", kScreen)) {
-            dot->setVisible(isEmailFlag);
-        }
+    if (_mailDot != nullptr) {
+        _mailDot->setVisible(isEmailFlag);
     }
 }
 

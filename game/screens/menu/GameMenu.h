@@ -40,7 +40,9 @@ public:
 
     bool init() override;
     void onEnter() override;
+    // Hidden, the menu does nothing each frame; shown again, its counters catch up at once.
     void update(float dt) override;
+    void setVisible(bool visible) override;
     void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
 
     // Every button of the menu; the tutorial calls it with the menu's widgets too.
@@ -85,6 +87,7 @@ private:
     void applyUpgradeVisibility();
     bool anyUpgradeDone() const;
     void sendQitian();
+    void findCounters();
 
     // The map's parts (GameMenuMap.cpp).
     // The map file's templates, read once for the menu's life; null when unreadable.
@@ -101,6 +104,12 @@ private:
     void closeChestPopup();
 
     engine::ui::Widget* _root = nullptr;           // a child
+    // The counters and the mail badge, found once: they are read every frame.
+    engine::ui::Widget* _coins = nullptr;          // under _root, as the four below
+    engine::ui::Widget* _diamonds = nullptr;
+    engine::ui::Widget* _stamina = nullptr;
+    engine::ui::Widget* _vip = nullptr;
+    engine::ui::Widget* _mailDot = nullptr;
     bool _qitianSent = false;
     int _lastShownLevel = 0;
     engine::ui::Widget* _marker = nullptr;         // a child of the level panel

@@ -84,6 +84,21 @@ TEST_F(GameMenuTest, CountersReadThePlayersValuesAfterOneFrame)
     EXPECT_FALSE(find(widget("Image_menu_6"), "Image_th01")->isVisible());
 }
 
+TEST_F(GameMenuTest, AHiddenMenuShowsTheCurrentCountersTheMomentItShows)
+{
+    openMenu();
+    menu->setVisible(false);
+    player->addJinbi(4321 - player->getJinbi());
+    player->setVipLevel(3);
+    isEmailFlag = true;
+    advance(1.0f / 60.0f);
+    menu->setVisible(true);
+    EXPECT_EQ(text(menu, "AtlasLabel_jinbi"), "4321");
+    EXPECT_EQ(text(menu, "Label_vipcd03"), "3");
+    EXPECT_TRUE(find(widget("Image_menu_6"), "Image_th01")->isVisible());
+    isEmailFlag = false;
+}
+
 TEST_F(GameMenuTest, UnlockRulesOfUpgradesAndGarden)
 {
     player->setGuankaTh(2);
