@@ -21,6 +21,7 @@
 #include "game/net/SDKUtil.h"
 #include "hostkit/FontFaces.h"
 #include "hostkit/GLSurface.h"
+#include "hostkit/HeapSettings.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "hostkit/KeyboardHandler.h"
 #include "hostkit/PngWriter.h"
@@ -110,6 +111,8 @@ bool AppController::launch(engine::Application& application)
         hostkit::KeyValueDefaults::standardDefaults();
         hostkit::FontFaces::shared();
     });
+    // And the heap the first screens fill is faulted in.
+    const std::unique_ptr<hostkit::WorkAhead> heapPages = hostkit::warmHeap(hostkit::kStartUpHeapBytes);
     hostkit::GLSurfaceConfig config; // the fixed 850 x 510 window
     std::unique_ptr<hostkit::GLSurface> surface =
         _options.headless ? hostkit::createHeadlessSurface(config) : hostkit::createWindowSurface(config);
@@ -125,6 +128,9 @@ bool AppController::launch(engine::Application& application)
         hostkit::RunLoop::main().setClock(&_virtualClock);
     }
     storeAndFonts.join();
+    if (heapPages) {
+        heapPages->join();
+    }
     _surface = surface.get();
     surface->setLifecycleHandler(this);
     surface->setPresentObserver([this](const hostkit::GLSurface& shown) { onFramePresented(shown); });

@@ -1,8 +1,15 @@
 #include "hostkit/HeapSettings.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/WorkAhead.h"
 
 namespace hostkit {
 
@@ -13,6 +20,10 @@ constexpr int kTrimThreshold = 256 * 1024 * 1024;
 // Blocks below this come from the heap, not from mmap; glibc's largest allowed value
 // on 64-bit systems.
 constexpr int kMmapThreshold = 32 * 1024 * 1024;
+// Warmed in blocks well below the mmap threshold, so each comes from the heap.
+constexpr size_t kWarmBlockBytes = 8u * 1024 * 1024;
+
+bool s_applied = false;
 
 } // namespace
 
@@ -21,12 +32,57 @@ bool applyHeapSettings()
     // Each setting also stops glibc from moving the thresholds by itself.
     const bool trim = mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
     const bool mmap = mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 1;
-    if (!trim || !mmap) {
+    s_applied = trim && mmap;
+    if (!s_applied) {
         hostkit::log("hostkit: the C library refused a heap setting (trim %s, mmap %s)", trim ? "set" : "refused",
             mmap ? "set" : "refused");
-        return false;
     }
-    return true;
+    return s_applied;
+}
+
+bool heapSettingsApplied()
+{
+    return s_applied;
+}
+
+std::unique_ptr<WorkAhead> warmHeap(size_t bytes)
+{
+    if (!s_applied || bytes == 0) {
+        return nullptr;
+    }
+    std::vector<void*> blocks;
+    for (size_t held = 0; held < bytes; held += kWarmBlockBytes) {
+        void* block = std::malloc(kWarmBlockBytes);
+        if (block == nullptr) {
+            break; // what was had is warmed
+        }
+        blocks.push_back(block);
+    }
+    return std::make_unique<WorkAhead>([blocks] {
+        for (void* block : blocks) {
+            makeResident(block, kWarmBlockBytes);
+        }
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    });
+}
+
+void makeResident(void* start, size_t length)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t>(start) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<uintptr_t>(start) + length) / page * page;
+    if (to <= from) {
+        return;
+    }
+    // Kernels before 5.14 refuse the advice: then one write per page.
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) {
+        return;
+    }
+    for (uintptr_t at = from; at < to; at += page) {
+        *reinterpret_cast<volatile char*>(at) = 0;
+    }
 }
 
 } // namespace hostkit
