@@ -40,11 +40,6 @@ bool applyHeapSettings()
     return s_applied;
 }
 
-bool heapSettingsApplied()
-{
-    return s_applied;
-}
-
 std::unique_ptr<WorkAhead> warmHeap(size_t bytes)
 {
     if (!s_applied || bytes == 0) {

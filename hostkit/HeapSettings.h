@@ -14,9 +14,6 @@ class WorkAhead;
 // C library refused a setting.
 bool applyHeapSettings();
 
-// Whether applyHeapSettings() has run and both settings hold.
-bool heapSettingsApplied();
-
 // About what the main thread's heap holds when the main menu first shows.
 constexpr size_t kStartUpHeapBytes = 32u * 1024 * 1024;
 

@@ -145,7 +145,7 @@ Texture2D::~Texture2D()
         _shaderProgram->release();
     }
     deleteName();
-    takeOfferedStorage(0, PixelFormat::NONE, 0, 0);
+    dropOfferedStorage();
 }
 
 Texture2D::Storage Texture2D::surrenderStorage()
@@ -161,22 +161,27 @@ Texture2D::Storage Texture2D::surrenderStorage()
 
 void Texture2D::offerStorage(const Storage& storage)
 {
-    takeOfferedStorage(0, PixelFormat::NONE, 0, 0);
+    dropOfferedStorage();
     _offer = storage;
 }
 
 GLuint Texture2D::takeOfferedStorage(int count, PixelFormat format, int pixelsWide, int pixelsHigh)
 {
-    const Storage offer = _offer;
-    _offer = Storage{};
-    if (offer.name == 0) {
+    if (count != 1 || _offer.format != format || _offer.width != pixelsWide || _offer.height != pixelsHigh) {
+        dropOfferedStorage();
         return 0;
     }
-    if (count == 1 && offer.format == format && offer.width == pixelsWide && offer.height == pixelsHigh) {
-        return offer.name;
+    const GLuint name = _offer.name;
+    _offer = Storage{};
+    return name;
+}
+
+void Texture2D::dropOfferedStorage()
+{
+    if (_offer.name != 0) {
+        GL::deleteTexture(_offer.name);
     }
-    GL::deleteTexture(offer.name);
-    return 0;
+    _offer = Storage{};
 }
 
 void Texture2D::deleteName()
@@ -213,8 +218,12 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     if (info.compressed && !gpuSupportsCompressed(pixelFormat)) {
         return false;
     }
-    const GLuint storage = info.compressed ? takeOfferedStorage(0, PixelFormat::NONE, 0, 0)
-                                           : takeOfferedStorage(count, pixelFormat, pixelsWide, pixelsHigh);
+    GLuint storage = 0;
+    if (info.compressed) {
+        dropOfferedStorage();
+    } else {
+        storage = takeOfferedStorage(count, pixelFormat, pixelsWide, pixelsHigh);
+    }
     if (!uploadLevels(mipmaps, count, info, pixelsWide, pixelsHigh, storage)) {
         return false;
     }

@@ -120,6 +120,8 @@ private:
         GLuint storage);
     // The offered storage when it fits the upload, else 0 (the offer is used up either way).
     GLuint takeOfferedStorage(int count, PixelFormat format, int pixelsWide, int pixelsHigh);
+    // Deletes the offered storage, if any.
+    void dropOfferedStorage();
     // One level converted from originFormat to format first (see convertDataToFormat).
     bool initWithConvertedData(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat, PixelFormat format,
         int pixelsWide, int pixelsHigh);
