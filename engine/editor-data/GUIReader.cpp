@@ -13,6 +13,7 @@
 #include "engine/editor-data/DictionaryHelper.h"
 #include "engine/editor-data/ImageViewReader.h"
 #include "engine/editor-data/LayoutReader.h"
+#include "engine/editor-data/LayoutSheetList.h"
 #include "engine/editor-data/ListViewReader.h"
 #include "engine/editor-data/LoadingBarReader.h"
 #include "engine/editor-data/PageViewReader.h"
@@ -25,6 +26,7 @@
 #include "engine/editor-data/WidgetPropertiesReader0250.h"
 #include "engine/editor-data/WidgetPropertiesReader0300.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/ImageView.h"
@@ -116,6 +118,21 @@ const struct {
     {&isA<engine::ui::PageView>, "PageViewReader"},
     {&isA<engine::ui::ScrollView>, "ScrollViewReader"},
     {&isA<engine::ui::Layout>, "LayoutReader"},
+};
+
+// Sheets read ahead for one load: those the load never took are dropped with it.
+class SheetsReadAhead {
+public:
+    explicit SheetsReadAhead(const std::vector<std::string>& plists)
+        : _begun(engine::SpriteFrameCache::getInstance()->readSheetsAhead(plists))
+    {
+    }
+    ~SheetsReadAhead() { engine::SpriteFrameCache::getInstance()->dropSheetsReadAhead(_begun); }
+    SheetsReadAhead(const SheetsReadAhead&) = delete;
+    SheetsReadAhead& operator=(const SheetsReadAhead&) = delete;
+
+private:
+    const std::vector<std::string> _begun;
 };
 
 std::string directoryOf(const std::string& fileName)
@@ -210,6 +227,18 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     return root;
 }
 
+std::vector<std::string> GUIReader::sheetPathsOf(const char* text, size_t length) const
+{
+    std::vector<std::string> paths;
+    for (const std::string& sheet : LayoutSheetList::read(text, length)) {
+        // Entries that name nothing are left to the load, which reports them.
+        if (!sheet.empty()) {
+            paths.push_back(_filePath + sheet);
+        }
+    }
+    return paths;
+}
+
 Widget* GUIReader::loadFile(const std::string& fileName)
 {
     _filePath = directoryOf(fileName);
@@ -219,6 +248,8 @@ Widget* GUIReader::loadFile(const std::string& fileName)
         return nullptr;
     }
     const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    // The sheets start reading and decoding while the file is parsed.
+    const SheetsReadAhead sheetsAhead(sheetPathsOf(text.data() + start, text.size() - start));
     // Declared after the text it may point into, so it goes first.
     rapidjson::Document document;
     // Iterative parsing: deeply nested input cannot exhaust the stack. In place: strings

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -66,6 +68,8 @@ private:
     ~GUIReader() override;
 
     engine::ui::Widget* loadFile(const std::string& fileName);
+    // The sheets the layout's text names ahead of its tree, as paths next to the file.
+    std::vector<std::string> sheetPathsOf(const char* text, size_t length) const;
 
     std::string _filePath;
     engine::VariantMap _fileDesignSizes;

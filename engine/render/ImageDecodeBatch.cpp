@@ -48,6 +48,16 @@ bool ImageDecodeBatch::add(const std::string& fullPath, Image* image, bool neede
     return true;
 }
 
+bool ImageDecodeBatch::addDecoded(const std::string& fullPath, Image* image, bool decoded)
+{
+    if (image == nullptr || !_index.emplace(fullPath, _shared->jobs.size()).second) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    _shared->jobs.push_back(Job{fullPath, image, false, decoded ? State::DECODED : State::FAILED});
+    return true;
+}
+
 ImageDecodeBatch::Job* ImageDecodeBatch::nextQueued(Shared& shared)
 {
     Job* later = nullptr;

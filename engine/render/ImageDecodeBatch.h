@@ -31,6 +31,9 @@ public:
     // The batch keeps the reference the caller gives with the image. A path already
     // held is refused (false) and the image left to the caller.
     bool add(const std::string& fullPath, Image* image, bool neededFirst);
+    // An image of the file decoded elsewhere joins as done (decoded tells whether it holds
+    // pixels); refused (false, the image left to the caller) like add.
+    bool addDecoded(const std::string& fullPath, Image* image, bool decoded);
     bool has(const std::string& fullPath) const { return _index.count(fullPath) != 0; }
     // Hands over the file's image once decoded, with the batch's reference (the caller
     // releases it); decoded tells whether it holds pixels. Null when the batch does not

@@ -275,13 +275,57 @@ void TextureCache::addToDecode(std::unique_ptr<ImageDecodeBatch>& batch, const s
     if (batch == nullptr) {
         batch = std::make_unique<ImageDecodeBatch>(workers());
     }
-    // Made here: object ids are not thread-safe.
-    auto* image = new Image();
-    image->setPrefersBGRA(Texture2D::prefersBGRAImages());
-    image->setGPUSupport(Image::currentGPUSupport());
+    Image* image = newImageToDecode();
     if (!batch->add(fullPath, image, neededFirst)) {
         image->release();
     }
+}
+
+Image* TextureCache::newImageToDecode()
+{
+    auto* image = new Image();
+    image->setPrefersBGRA(Texture2D::prefersBGRAImages());
+    image->setGPUSupport(Image::currentGPUSupport());
+    return image;
+}
+
+void TextureCache::offerDecodedImage(const std::string& path, Image* image, const std::string& decodedFullPath,
+    bool decoded)
+{
+    if (image == nullptr) {
+        return;
+    }
+    const std::string fullPath = fullPathOf(path);
+    const bool wanted = _batchDepth > 0 && !fullPath.empty() && fullPath == decodedFullPath
+        && _textures.count(fullPath) == 0 && !isDecodingAhead(fullPath);
+    if (wanted && _batch == nullptr) {
+        _batch = std::make_unique<ImageDecodeBatch>(workers());
+    }
+    if (!wanted || !_batch->addDecoded(fullPath, image, decoded)) {
+        image->release();
+    }
+}
+
+std::unordered_set<std::string> TextureCache::heldFullPaths() const
+{
+    std::unordered_set<std::string> held;
+    held.reserve(_textures.size());
+    for (const auto& entry : _textures) {
+        held.insert(entry.first);
+    }
+    for (const ImageDecodeBatch* decoding : {_batch.get(), _ahead.get()}) {
+        if (decoding != nullptr) {
+            for (std::string& fullPath : decoding->pending()) {
+                held.insert(std::move(fullPath));
+            }
+        }
+    }
+    return held;
+}
+
+bool TextureCache::postDecodeTask(std::function<void()> task)
+{
+    return workers().post(std::move(task));
 }
 
 void TextureCache::decodeAhead(const std::vector<std::string>& paths)

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -71,6 +72,19 @@ public:
     void beginImageBatch();
     void endImageBatch();
     void startImages(const std::vector<std::string>& paths, bool neededFirst = false);
+
+    // An image of the file decoded elsewhere (a sprite sheet read ahead; decoded tells
+    // whether it holds pixels) joins the current batch when it is the file addImage would
+    // load for the path and nothing holds that file yet; otherwise, or outside a batch, it
+    // is released. Takes the image's reference.
+    void offerDecodedImage(const std::string& path, Image* image, const std::string& decodedFullPath, bool decoded);
+    // The full paths of the files cached or decoding, for work begun elsewhere to skip.
+    std::unordered_set<std::string> heldFullPaths() const;
+    // Runs the task on the decode threads; false when none runs (the caller does the work).
+    bool postDecodeTask(std::function<void()> task);
+    // An image set up as the cache decodes files into; made on the main thread (object
+    // ids are not thread-safe), decoded anywhere.
+    static Image* newImageToDecode();
 
     // Files the first screens show, decoded on helper threads from now on while the
     // caller builds those screens; addImage of such a file waits for that file only and

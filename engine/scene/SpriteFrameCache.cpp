@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/GeometryParsers.h"
@@ -9,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/SheetReadAhead.h"
 
 namespace engine {
 
@@ -67,6 +69,13 @@ SpriteFrameCache::SpriteFrameCache()
     _spriteFramesAliases.reserve(kInitialEntries);
 }
 
+SpriteFrameCache::~SpriteFrameCache()
+{
+    for (const auto& ahead : _readAhead) {
+        ahead.second->cancel();
+    }
+}
+
 VariantMap SpriteFrameCache::readSheet(const std::string& plist) const
 {
     FileUtils* files = FileUtils::getInstance();
@@ -115,7 +124,7 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         if (_loadedFileNames.count(plist) != 0 || std::find(sheets.begin(), sheets.end(), plist) != sheets.end()) {
             continue;
         }
-        VariantMap dictionary = readSheet(plist);
+        VariantMap dictionary = takeSheet(plist, *textureCache);
         if (dictionary.empty()) {
             log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", plist.c_str());
             continue;
@@ -130,6 +139,62 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         addSheet(dictionaries[i], sheets[i], textures[i], texturePaths[i]);
     }
     textureCache->endImageBatch();
+}
+
+std::vector<std::string> SpriteFrameCache::readSheetsAhead(const std::vector<std::string>& plists)
+{
+    std::vector<std::string> begun;
+    FileUtils* files = FileUtils::getInstance();
+    TextureCache* textureCache = TextureCache::getInstance();
+    std::shared_ptr<const std::unordered_set<std::string>> imagesHeld;
+    for (const std::string& plist : plists) {
+        if (_loadedFileNames.count(plist) != 0 || _readAhead.count(plist) != 0) {
+            continue;
+        }
+        // A missing sheet is left to the load, which reports it.
+        std::string fullPath = files->fullPathForFilename(plist);
+        if (!files->isAbsolutePath(fullPath)) {
+            continue;
+        }
+        if (imagesHeld == nullptr) {
+            imagesHeld = std::make_shared<const std::unordered_set<std::string>>(textureCache->heldFullPaths());
+        }
+        auto ahead = std::make_shared<SheetReadAhead>(std::move(fullPath), imagesHeld, TextureCache::newImageToDecode());
+        if (!textureCache->postDecodeTask([ahead] { ahead->run(); })) {
+            ahead->cancel();
+            break;
+        }
+        _readAhead.emplace(plist, std::move(ahead));
+        begun.push_back(plist);
+    }
+    return begun;
+}
+
+void SpriteFrameCache::dropSheetsReadAhead(const std::vector<std::string>& plists)
+{
+    for (const std::string& plist : plists) {
+        const auto ahead = _readAhead.find(plist);
+        if (ahead != _readAhead.end()) {
+            ahead->second->cancel();
+            _readAhead.erase(ahead);
+        }
+    }
+}
+
+VariantMap SpriteFrameCache::takeSheet(const std::string& plist, TextureCache& textureCache)
+{
+    const auto ahead = _readAhead.find(plist);
+    if (ahead == _readAhead.end()) {
+        return readSheet(plist);
+    }
+    SheetReadAhead::Sheet sheet = ahead->second->take();
+    _readAhead.erase(ahead);
+    if (sheet.image != nullptr) {
+        // Released by the cache when it is not the file the sheet's texture resolves to.
+        textureCache.offerDecodedImage(texturePathOf(sheet.dictionary, plist), sheet.image, sheet.imageFullPath,
+            sheet.decoded);
+    }
+    return std::move(sheet.dictionary);
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)

@@ -9,6 +9,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SpriteRenderTest.h"
 
 namespace {
@@ -44,6 +45,7 @@ const char* const kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 enum Colour { RED, GREEN, BLUE, YELLOW };
+const std::vector<uint8_t> kManyColours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
 const int kRgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
 
 // The 16 x 16 sheet: the 4 x 4 quadrant image plain at (0, 0) and turned at (8, 0),
@@ -74,6 +76,33 @@ protected:
         const int dx = w * 20 / 4;
         const int dy = h * 20 / 4;
         return {{x - dx, y + dy}, {x + dx, y + dy}, {x - dx, y - dy}, {x + dx, y - dy}};
+    }
+
+    // Four sheets, each naming its own picture of another colour, in a list where one is
+    // repeated, one names no picture, one is missing and one is no sheet at all.
+    std::vector<std::string> writeManySheets() const
+    {
+        const auto sheetNaming = [](const std::string& frame, const std::string& picture) {
+            return "<plist version=\"1.0\"><dict><key>frames</key><dict><key>" + frame
+                + "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict></dict>"
+                  "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key><string>"
+                + picture + "</string></dict></dict></plist>";
+        };
+        std::vector<std::string> sheets;
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "many/s" + std::to_string(i);
+            std::vector<uint8_t> pixels;
+            for (int p = 0; p < 4; ++p) {
+                pixels.insert(pixels.end(), kManyColours[i].begin(), kManyColours[i].end());
+            }
+            writePng(name + ".png", 2, 2, pixels);
+            writeText(name + ".plist", sheetNaming("f" + std::to_string(i) + ".png", "s" + std::to_string(i) + ".png"));
+            sheets.push_back(name + ".plist");
+        }
+        writeText("many/lost.plist", sheetNaming("lost.png", "nowhere.png"));
+        writeText("many/cut.plist", sheetNaming("cut.png", "s0.png").substr(0, 60));
+        sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist", "many/cut.plist"});
+        return sheets;
     }
 
     void expectQuadrants(int x, int y, int w, int h, const Colour (&expected)[4])
@@ -195,64 +224,76 @@ TEST_F(SpritePixelTest, SheetTextureIsFoundNextToTheSheet)
     EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/lost.plist"));
 }
 
+// Read here or read ahead on the decode threads, the sheets give the same frames.
 TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
 {
-    // Each sheet names its own picture of another colour; one is repeated, one has no
-    // picture and one is no sheet at all.
-    const auto sheetNaming = [](const std::string& frame, const std::string& picture) {
-        return "<plist version=\"1.0\"><dict><key>frames</key><dict><key>" + frame
-            + "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict></dict>"
-              "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key><string>"
-            + picture + "</string></dict></dict></plist>";
-    };
-    const std::vector<uint8_t> colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
-    std::vector<std::string> sheets;
-    for (int i = 0; i < 4; ++i) {
-        const std::string name = "many/s" + std::to_string(i);
-        std::vector<uint8_t> pixels;
-        for (int p = 0; p < 4; ++p) {
-            pixels.insert(pixels.end(), colours[i].begin(), colours[i].end());
+    for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "read here");
+        SpriteFrameCache::destroyInstance();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        testsupport::LogCapture::lines().clear();
+        const std::vector<std::string> sheets = writeManySheets();
+        // A picture already cached is not uploaded again.
+        engine::Texture2D* cachedBefore = engine::TextureCache::getInstance()->addImage("many/s3.png");
+        ASSERT_NE(cachedBefore, nullptr);
+
+        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+        if (readAhead) {
+            EXPECT_EQ(cache->readSheetsAhead(sheets).size(), 6u) << "the missing sheet and the repeat are not begun";
         }
-        writePng(name + ".png", 2, 2, pixels);
-        writeText(name + ".plist", sheetNaming("f" + std::to_string(i) + ".png", "s" + std::to_string(i) + ".png"));
-        sheets.push_back(name + ".plist");
-    }
-    writeText("many/lost.plist", sheetNaming("lost.png", "nowhere.png"));
-    writeText("many/cut.plist", sheetNaming("cut.png", "s0.png").substr(0, 60));
-    sheets.insert(sheets.begin() + 2, {"many/s1.plist", "many/lost.plist", "many/none.plist", "many/cut.plist"});
+        cache->addSpriteFramesWithFiles(sheets);
+        EXPECT_TRUE(logged("many/cut.plist"));
+        EXPECT_EQ(cache->getSpriteFrameByName("cut.png"), nullptr);
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/cut.plist"));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("many/s" + std::to_string(i) + ".plist"));
+            engine::SpriteFrame* frame = cache->getSpriteFrameByName("f" + std::to_string(i) + ".png");
+            ASSERT_NE(frame, nullptr);
+            engine::Texture2D* texture =
+                engine::TextureCache::getInstance()->getTextureForKey("many/s" + std::to_string(i) + ".png");
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(frame->getTexture(), texture);
+            Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+            ASSERT_NE(sprite, nullptr);
+            sprite->setScale(10.0f);
+            sprite->setPosition(Vec2(20.0f, 20.0f));
+            engine::Node* root = engine::Node::create();
+            root->addChild(sprite);
+            clear(0, 0, 0);
+            renderFrame(root);
+            EXPECT_TRUE(rgbNear(pixelAtGL(20, 20), kManyColours[i][0], kManyColours[i][1], kManyColours[i][2]));
+        }
+        EXPECT_EQ(cache->getSpriteFrameByName("f3.png")->getTexture(), cachedBefore);
+        EXPECT_TRUE(logged("nowhere.png"));
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/lost.plist"));
+        EXPECT_TRUE(logged("many/none.plist"));
 
+        // Sheets already loaded are skipped; the texture cache gives each file once.
+        EXPECT_TRUE(cache->readSheetsAhead({"many/s0.plist"}).empty());
+        cache->addSpriteFramesWithFiles({"many/s0.plist"});
+        EXPECT_EQ(cache->getSpriteFrameByName("f0.png")->getTexture(),
+            engine::TextureCache::getInstance()->addImages({"many/s0.png", "many/s0.png"}).at(1));
+    }
+}
+
+TEST_F(SpritePixelTest, ASheetReadAheadAndDroppedLeavesNothingBehind)
+{
+    const std::vector<std::string> sheets = writeManySheets();
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    cache->addSpriteFramesWithFiles(sheets);
-    EXPECT_TRUE(logged("many/cut.plist"));
-    EXPECT_EQ(cache->getSpriteFrameByName("cut.png"), nullptr);
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/cut.plist"));
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("many/s" + std::to_string(i) + ".plist"));
-        engine::SpriteFrame* frame = cache->getSpriteFrameByName("f" + std::to_string(i) + ".png");
-        ASSERT_NE(frame, nullptr);
-        engine::Texture2D* texture =
-            engine::TextureCache::getInstance()->getTextureForKey("many/s" + std::to_string(i) + ".png");
-        ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(frame->getTexture(), texture);
-        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
-        ASSERT_NE(sprite, nullptr);
-        sprite->setScale(10.0f);
-        sprite->setPosition(Vec2(20.0f, 20.0f));
-        engine::Node* root = engine::Node::create();
-        root->addChild(sprite);
-        clear(0, 0, 0);
-        renderFrame(root);
-        EXPECT_TRUE(rgbNear(pixelAtGL(20, 20), colours[i][0], colours[i][1], colours[i][2]));
-    }
-    EXPECT_TRUE(logged("nowhere.png"));
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("many/lost.plist"));
-    EXPECT_TRUE(logged("many/none.plist"));
+    const std::vector<std::string> begun = cache->readSheetsAhead({sheets[0], sheets[1]});
+    ASSERT_EQ(begun.size(), 2u);
+    cache->dropSheetsReadAhead(begun);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheets[0]));
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("many/s0.png"), nullptr);
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("many/s1.png"), nullptr);
 
-    // Sheets already loaded are skipped; the texture cache gives each file once.
-    cache->addSpriteFramesWithFiles({"many/s0.plist"});
-    EXPECT_EQ(cache->getSpriteFrameByName("f0.png")->getTexture(),
-        engine::TextureCache::getInstance()->addImages({"many/s0.png", "many/s0.png"}).at(1));
+    // Begun again and left untaken when the cache goes: nothing leaks or waits forever.
+    cache->readSheetsAhead({sheets[0]});
+    cache->addSpriteFramesWithFiles({sheets[1]});
+    EXPECT_NE(cache->getSpriteFrameByName("f1.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("f0.png"), nullptr);
+    SpriteFrameCache::destroyInstance();
 }
 
 } // namespace
