@@ -25,9 +25,8 @@ constexpr size_t kStartUpHeapBytes = 32u * 1024 * 1024;
 // when the settings do not hold: freed blocks could go back to the kernel.
 std::unique_ptr<WorkAhead> warmHeap(size_t bytes);
 
-// Makes every whole page in [start, start + length) resident and writable: in one call
-// where the kernel can populate pages, otherwise by writing a zero to each page (the
-// memory must be the caller's to overwrite).
+// Makes every whole page in [start, start + length) resident and writable, and writes a
+// zero to each (the memory must be the caller's to overwrite).
 void makeResident(void* start, size_t length);
 
 } // namespace hostkit
