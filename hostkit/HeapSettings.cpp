@@ -53,11 +53,11 @@ std::unique_ptr<WorkAhead> warmHeap(size_t bytes)
         }
         blocks.push_back(block);
     }
+    // Each block is freed as soon as it is warm: what the caller allocates meanwhile
+    // (the GL driver's start) can already land on warm pages.
     return std::make_unique<WorkAhead>([blocks] {
         for (void* block : blocks) {
             makeResident(block, kWarmBlockBytes);
-        }
-        for (void* block : blocks) {
             std::free(block);
         }
     });
