@@ -11,6 +11,7 @@
 #include "engine/editor-data/AnimationData.h"
 #include "engine/editor-data/ArmatureData.h"
 #include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/editor-data/ArmatureReadAhead.h"
 #include "engine/core/NumberUtils.h"
 #include "engine/editor-data/ArmatureBinaryDecoder.h"
 #include "engine/editor-data/ArmatureJsonDecoder.h"
@@ -19,6 +20,7 @@
 #include "engine/editor-data/LayoutBinaryLoader.h"
 #include "engine/editor-data/TextureData.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 
 namespace editor {
 
@@ -27,6 +29,11 @@ namespace {
 DataReaderHelper* s_sharedDataReaderHelper = nullptr;
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+size_t markLength(const std::string& content)
+{
+    return content.size() > 2 && content.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+}
 
 // The text from the last "." on; empty when there is none.
 std::string extensionOf(const std::string& path)
@@ -120,6 +127,41 @@ void DataReaderHelper::destroyInstance()
     }
 }
 
+DataReaderHelper::~DataReaderHelper()
+{
+    dropReadAhead();
+}
+
+void DataReaderHelper::readAhead(const std::vector<std::string>& filePaths)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const std::string& filePath : filePaths) {
+        if (isFileLoaded(filePath) || _readAhead.count(filePath) != 0) {
+            continue;
+        }
+        const std::string extension = extensionOf(filePath);
+        std::string fullPath = files->fullPathForFilename(filePath);
+        // A missing file is left to its load, which reports it.
+        if (!files->isAbsolutePath(fullPath)) {
+            continue;
+        }
+        const bool json = extension == ".json" || extension == ".ExportJson";
+        auto ahead = std::make_shared<ArmatureReadAhead>(std::move(fullPath), json);
+        if (!engine::TextureCache::getInstance()->postDecodeTask([ahead] { ahead->run(); })) {
+            return;
+        }
+        _readAhead.emplace(filePath, std::move(ahead));
+    }
+}
+
+void DataReaderHelper::dropReadAhead()
+{
+    for (const auto& ahead : _readAhead) {
+        ahead.second->cancel();
+    }
+    _readAhead.clear();
+}
+
 bool DataReaderHelper::isFileLoaded(const std::string& filePath) const
 {
     return std::find(_configFileList.begin(), _configFileList.end(), filePath) != _configFileList.end();
@@ -149,16 +191,24 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     context.fileName = filePath;
     context.basePath = basePathOf(filePath);
 
-    const std::string content = readFile(filePath);
-    if (content.empty()) {
+    ArmatureReadAhead::File file;
+    const auto ahead = _readAhead.find(filePath);
+    if (ahead != _readAhead.end()) {
+        file = ahead->second->take();
+        _readAhead.erase(ahead);
+    } else {
+        file.content = readFile(filePath);
+    }
+    if (file.content.empty()) {
         engine::log("DataReaderHelper: %s: the armature file cannot be read", filePath.c_str());
         return;
     }
     // Listed before decoding, as decoding may register records under the path.
     _configFileList.push_back(filePath);
-    const bool decoded = isXml ? addDataFromCache(content, context)
-        : isBinary             ? addDataFromBinaryCache(content, context)
-                               : addDataFromJsonCache(content, context);
+    const bool decoded = isXml ? addDataFromCache(file.content, context)
+        : isBinary             ? addDataFromBinaryCache(file.content, context)
+        : file.parsed          ? addDataFromJsonDocument(file.json, markLength(file.content), context)
+                               : addDataFromJsonCache(file.content, context);
     if (!decoded) {
         removeConfigFile(filePath);
     }
@@ -202,16 +252,19 @@ bool DataReaderHelper::addDataFromCache(const std::string& fileContent, Armature
 
 bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context)
 {
-    size_t start = 0;
-    if (fileContent.size() > 2 && fileContent.compare(0, 3, kByteOrderMark) == 0) {
-        start = 3;
-    }
+    const size_t start = markLength(fileContent);
     rapidjson::Document json;
     // Iterative parsing: deeply nested input cannot exhaust the stack.
     json.Parse<rapidjson::kParseIterativeFlag>(fileContent.data() + start, fileContent.size() - start);
+    return addDataFromJsonDocument(json, start, context);
+}
+
+bool DataReaderHelper::addDataFromJsonDocument(const rapidjson::Document& json, size_t markBytes,
+    ArmatureFileContext& context)
+{
     if (json.HasParseError()) {
         engine::log("DataReaderHelper: %s: not valid JSON at offset %zu: %s", context.fileName.c_str(),
-            json.GetErrorOffset() + start, rapidjson::GetParseError_En(json.GetParseError()));
+            json.GetErrorOffset() + markBytes, rapidjson::GetParseError_En(json.GetParseError()));
         return false;
     }
     if (!json.IsObject()) {

@@ -1,5 +1,7 @@
 #include "game/core/ActionManage.h"
 
+#include <iterator>
+
 #include "engine/core/Log.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureDataManager.h"
@@ -47,6 +49,11 @@ bool isEnd(editor::MovementEventType type)
 }
 
 } // namespace
+
+std::vector<std::string> ActionManage::armatureFiles()
+{
+    return std::vector<std::string>(std::begin(kArmatureFiles), std::end(kArmatureFiles));
+}
 
 void ActionManage::initArmatures()
 {

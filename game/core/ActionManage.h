@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
 #include "game/core/Singleton.h"
@@ -27,6 +30,8 @@ public:
 
     // Empties the pools and builds them again from the loaded armature data.
     void initArmatures();
+    // The armature files the pools are built from.
+    static std::vector<std::string> armatureFiles();
 
     // The pooled armature at index, or null (logged) when there is none or it is in use.
     editor::Armature* getJinbiArmature(int index);

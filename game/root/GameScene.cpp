@@ -1,6 +1,8 @@
 #include "game/root/GameScene.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureDataManager.h"
+#include "engine/editor-data/DataReaderHelper.h"
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/LabelProtocol.h"
@@ -56,6 +59,23 @@ const char* const kMenuMusic = "beijing2.mp3";
 // armatures this layer and the start screen load, the start layout's sheets, then the
 // guide's figures and the menu's sheets. They decode beside the building of those
 // screens; a name the screens stop using costs only its decode (and is logged).
+// The armature files the root layer itself loads at once.
+const char* const kRootArmatureFiles[] = {"animation/dbaoxiang.ExportJson", "animation/dqita.ExportJson"};
+
+// The armature files the first screens load (the root layer's, the start screen's and
+// the effect pools'), read and parsed on the decode threads meanwhile.
+std::vector<std::string> armatureFilesOfFirstScreens()
+{
+    std::vector<std::string> files(std::begin(kRootArmatureFiles), std::end(kRootArmatureFiles));
+    files.push_back(BeginLayer::kArmatureFile);
+    for (std::string& file : ActionManage::armatureFiles()) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(std::move(file));
+        }
+    }
+    return files;
+}
+
 const std::vector<std::string> kImagesOfFirstScreens = {
     "animation/dbaoxiang0.pvr.txz",
     "animation/dqita0.pvr.txz",
@@ -125,6 +145,8 @@ engine::Scene* GameScene::createGameScene()
     if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
         textures->decodeAhead(kImagesOfFirstScreens);
     }
+    // After the images: the start screen shows those first.
+    editor::DataReaderHelper::getInstance()->readAhead(armatureFilesOfFirstScreens());
     engine::Scene* scene = engine::Scene::create();
     GameScene* root = create();
     if (scene == nullptr || root == nullptr) {
@@ -154,8 +176,9 @@ bool GameScene::init()
     hookServices();
     setKeyboardEnabled(true);
     editor::ArmatureDataManager* armatures = editor::ArmatureDataManager::getInstance();
-    armatures->addArmatureFileInfo("animation/dbaoxiang.ExportJson");
-    armatures->addArmatureFileInfo("animation/dqita.ExportJson");
+    for (const char* file : kRootArmatureFiles) {
+        armatures->addArmatureFileInfo(file);
+    }
     if (BeginLayer* start = BeginLayer::create()) {
         start->setSavedPosition(engine::Vec2::ZERO);
         addChild(start, kZMenu);
@@ -454,6 +477,7 @@ void GameScene::dropImagesDecodedAhead()
     for (const std::string& path : textures->dropDecodedAhead()) {
         engine::log("GameScene: %s was decoded for the first screens but none showed it", path.c_str());
     }
+    editor::DataReaderHelper::getInstance()->dropReadAhead();
 }
 
 void GameScene::markDue(Deferred& screen)

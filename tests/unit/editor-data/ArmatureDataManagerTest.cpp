@@ -69,6 +69,70 @@ TEST_F(ArmatureDataManagerTest, AFileThatFailedIsLoggedOnceAndTriedAgain)
     EXPECT_NE(manager()->getArmatureData("hero"), nullptr);
 }
 
+// Read ahead on the decode threads or read when added, a file gives the same records and
+// the same single log line.
+TEST_F(ArmatureDataManagerTest, AFileReadAheadLoadsAsAFileReadWhenAdded)
+{
+    const struct {
+        const char* path;
+        const char* content; // null: no file at all
+        const char* armature; // null: nothing is loaded
+        const char* logged; // null: nothing is logged
+    } cases[] = {
+        {"anim/good.ExportJson", "\xEF\xBB\xBF{\"armature_data\": [{\"name\": \"good\"}]}", "good", nullptr},
+        {"anim/cut.ExportJson", "{\"armature_data\": [", nullptr, "anim/cut.ExportJson: not valid JSON at offset 19"},
+        {"anim/list.json", "[{\"name\": \"x\"}]", nullptr, "anim/list.json: the armature file is not a JSON object"},
+        {"anim/empty.json", "", nullptr, "anim/empty.json: the armature file cannot be read"},
+        {"anim/none.json", nullptr, nullptr, "anim/none.json: the armature file cannot be read"},
+        {"anim/walk.xml", "<skeleton><armatures><armature name=\"walk\"/></armatures></skeleton>", "walk", nullptr},
+    };
+    for (const bool ahead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (ahead ? " read ahead" : " read when added"));
+            manager()->removeArmatureFileInfo(c.path);
+            removeFile(c.path);
+            if (c.content != nullptr) {
+                writeFile(c.path, c.content);
+            }
+            log.lines().clear();
+            if (ahead) {
+                reader()->readAhead({c.path});
+            }
+            manager()->addArmatureFileInfo(c.path);
+            EXPECT_EQ(reader()->isFileLoaded(c.path), c.armature != nullptr);
+            if (c.armature != nullptr) {
+                EXPECT_NE(manager()->getArmatureData(c.armature), nullptr);
+            }
+            ASSERT_EQ(log.lines().size(), c.logged != nullptr ? 1u : 0u);
+            if (c.logged != nullptr) {
+                EXPECT_TRUE(log.contains(c.logged)) << log.lines()[0];
+            }
+        }
+    }
+}
+
+TEST_F(ArmatureDataManagerTest, FilesReadAheadAndDroppedAreReadAgainWhenAdded)
+{
+    writeFile("anim/hero.ExportJson", fileWithArmature("old"));
+    reader()->readAhead({"anim/hero.ExportJson", "anim/hero.ExportJson"});
+    reader()->dropReadAhead();
+    writeFile("anim/hero.ExportJson", fileWithArmature("new"));
+    manager()->addArmatureFileInfo("anim/hero.ExportJson");
+    EXPECT_NE(manager()->getArmatureData("new"), nullptr);
+    EXPECT_EQ(manager()->getArmatureData("old"), nullptr);
+
+    // A file already loaded is not read ahead; one left untaken goes with the reader.
+    reader()->readAhead({"anim/hero.ExportJson"});
+    manager()->removeArmatureFileInfo("anim/hero.ExportJson");
+    writeFile("anim/hero.ExportJson", fileWithArmature("newer"));
+    manager()->addArmatureFileInfo("anim/hero.ExportJson");
+    EXPECT_NE(manager()->getArmatureData("newer"), nullptr);
+    writeFile("anim/other.ExportJson", fileWithArmature("other"));
+    reader()->readAhead({"anim/other.ExportJson"});
+    editor::DataReaderHelper::destroyInstance();
+    EXPECT_FALSE(reader()->isFileLoaded("anim/other.ExportJson"));
+}
+
 TEST_F(ArmatureDataManagerTest, JsonAndXmlExtensionsAreReadAndTheirCaseMatters)
 {
     const struct {
