@@ -114,8 +114,9 @@ void WidgetPropertiesReader0300::applyCommonOptionsOnly(const std::string& reade
 {
     logMissingReader(readerName);
     WidgetReader* reader = WidgetReader::getInstance();
-    reader->setPropsFromJsonDictionary(widget, options);
-    reader->setColorPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    reader->setPropsFromJsonMembers(widget, members);
+    reader->setColorPropsFromJsonMembers(widget, members);
 }
 
 void WidgetPropertiesReader0300::logMissingReader(const std::string& readerName)
