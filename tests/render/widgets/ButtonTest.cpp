@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/render/Texture2D.h"
@@ -334,6 +335,94 @@ TEST_F(ButtonTest, TitleSitsCentredInItsColourAndFlipsWithTheButton)
     renderScene();
     const Ink copied = findInk(500, 160, 200, 80, 255, 0, 0);
     EXPECT_NEAR(copied.count, findInk(200, 160, 200, 80, 255, 0, 0).count, 4);
+}
+
+TEST_F(ButtonTest, HoldsOnlyTheNodesItUses)
+{
+    Button* button = Button::create("normal.png");
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+    // Title settings that need no label and an empty text make no label.
+    button->setTitleColor(Color3B(10, 20, 30));
+    button->setTitleFontSize(22.0f);
+    button->setTitleFontName("Marker Felt");
+    button->setTitleText("");
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+    EXPECT_EQ(button->getTitleText(), "");
+    EXPECT_EQ(button->getTitleColor(), Color3B(10, 20, 30));
+    button->setBright(false);
+    button->setBright(true);
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+
+    // Asked for, each node exists and takes what was set before.
+    EXPECT_NE(dynamic_cast<engine::Sprite*>(button->getPressedRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::Sprite*>(button->getDisabledRenderer()), nullptr);
+    const engine::Label* title = button->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(title->getSystemFontName(), "Marker Felt");
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 22.0f);
+    EXPECT_EQ(button->getProtectedChildren().size(), 4u);
+    EXPECT_EQ(button->getTitleRenderer(), title);
+}
+
+// Nodes asked for at once and nodes made only when asked for late end alike, whatever
+// the button went through in between.
+TEST_F(ButtonTest, NodesMadeLateMatchNodesMadeAtOnce)
+{
+    const struct {
+        const char* name;
+        std::function<void(Button*)> act;
+    } steps[] = {
+        {"nine-slice", [](Button* b) { b->setScale9Enabled(true); b->setContentSize(Size(90, 40)); }},
+        {"flipped", [](Button* b) { b->setFlippedX(true); b->setFlippedY(true); }},
+        {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); b->setOpacity(128); }},
+        {"title font", [](Button* b) { b->setTitleColor(Color3B(0, 255, 0)); b->setTitleFontSize(20.0f); }},
+        {"pressed", [](Button* b) { b->setHighlighted(true); }},
+        {"pressed image", [](Button* b) { b->loadTexturePressed("pressed.png"); }},
+        {"released", [](Button* b) { b->setHighlighted(false); }},
+        {"disabled", [](Button* b) { b->setBright(false); }},
+        {"titled", [](Button* b) { b->setTitleText("Go"); }},
+        {"plain again", [](Button* b) { b->setScale9Enabled(false); }},
+    };
+    const auto nodesOf = [](Button* b) {
+        return std::vector<engine::Node*>{
+            b->getNormalRenderer(), b->getPressedRenderer(), b->getDisabledRenderer(), b->getTitleRenderer()};
+    };
+    for (size_t last = 0; last < std::size(steps); ++last) {
+        SCOPED_TRACE(steps[last].name);
+        scene->removeAllChildren();
+        Button* early = place(Button::create("frame.png"));
+        nodesOf(early);
+        Button* late = Button::create("frame.png");
+        late->setPosition(Vec2(500, 200));
+        scene->addChild(late);
+        for (size_t i = 0; i <= last; ++i) {
+            steps[i].act(early);
+            nodesOf(early);
+            steps[i].act(late);
+        }
+        renderScene();
+        const std::vector<engine::Node*> made = nodesOf(late);
+        // A node made now is fitted at the next frame, as one made earlier was then.
+        renderScene();
+        const std::vector<engine::Node*> expected = nodesOf(early);
+        for (size_t n = 0; n < expected.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(typeid(*made[n]), typeid(*expected[n]));
+            EXPECT_EQ(made[n]->isVisible(), expected[n]->isVisible());
+            EXPECT_TRUE(scaleOf(made[n]).equals(scaleOf(expected[n])));
+            EXPECT_TRUE(made[n]->getPosition().equals(expected[n]->getPosition()));
+            EXPECT_TRUE(made[n]->getContentSize().equals(expected[n]->getContentSize()));
+            EXPECT_EQ(made[n]->getDisplayedColor(), expected[n]->getDisplayedColor());
+            EXPECT_EQ(made[n]->getDisplayedOpacity(), expected[n]->getDisplayedOpacity());
+        }
+        for (int y = 170; y < 230; y += 3) {
+            for (int x = 140; x < 260; x += 3) {
+                const auto a = pixelAtGL(x, y);
+                ASSERT_TRUE(rgbNear(pixelAtGL(x + 300, y), a[0], a[1], a[2])) << "at " << x << "," << y;
+            }
+        }
+    }
 }
 
 } // namespace
