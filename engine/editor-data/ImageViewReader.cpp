@@ -22,14 +22,14 @@ void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, con
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* imageView = static_cast<engine::ui::ImageView*>(widget);
 
-    // The texture comes first: switching nine-slice scaling reloads it.
-    loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, members, "fileNameData");
+    // Nine-slice and its insets come before the texture: the picture is cut once, into
+    // the nine-slice node alone.
     const bool scale9 = json->getBooleanValue(members, "scale9Enable");
     if (scale9) {
-        // Kept before the nine-slice renderer is made, so the picture is cut once.
         imageView->setCapInsets(jsonCapInsets(members));
+        imageView->setScale9Enabled(true);
     }
-    imageView->setScale9Enabled(scale9);
+    loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, members, "fileNameData");
     if (scale9) {
         imageView->setContentSize(engine::Size(json->getFloatValue(members, "scale9Width", kDefaultScale9Size),
             json->getFloatValue(members, "scale9Height", kDefaultScale9Size)));
