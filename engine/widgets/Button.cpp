@@ -3,6 +3,8 @@
 #include "engine/core/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Scale9Sprite.h"
 
@@ -40,7 +42,12 @@ Button::Button()
     setTouchEnabled(true);
 }
 
-Button::~Button() = default;
+Button::~Button()
+{
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        assignRetained(look->pendingFrame, nullptr);
+    }
+}
 
 bool Button::init()
 {
@@ -89,8 +96,43 @@ Node* Button::rendererOf(Look& look)
         rendererOf(_normal);
     }
     look.renderer = makeRenderer(look);
-    addRenderer(look.renderer);
+    if (look.pendingFrame != nullptr) {
+        loadPendingLook(look);
+    } else {
+        addRenderer(look.renderer);
+    }
     return look.renderer;
+}
+
+bool Button::deferLook(Look& look, const std::string& name, TextureResType type)
+{
+    if (look.renderer != nullptr || type != TextureResType::SPRITE_FRAME) {
+        return false;
+    }
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (frame == nullptr || !frame->hasTexture()) {
+        return false;
+    }
+    assignRetained(look.pendingFrame, frame);
+    look.fileName = name;
+    look.type = type;
+    look.loaded = true;
+    look.dirty = true;
+    return true;
+}
+
+void Button::loadPendingLook(Look& look)
+{
+    // Placed first and loaded after, as a node made empty and given its image later: the
+    // image takes the colour and opacity passed down as it is cut.
+    addRenderer(look.renderer);
+    if (_scale9Enabled) {
+        static_cast<extension::Scale9Sprite*>(look.renderer)->initWithSpriteFrame(look.pendingFrame, look.capInsets);
+    } else {
+        static_cast<Sprite*>(look.renderer)->setSpriteFrame(look.pendingFrame);
+    }
+    look.textureSize = look.renderer->getContentSize();
+    assignRetained(look.pendingFrame, nullptr);
 }
 
 Node* Button::getNormalRenderer() const
@@ -122,15 +164,24 @@ void Button::setScale9Enabled(bool enabled)
             look->renderer = nullptr;
         }
     }
-    // A named image is loaded into its new node before the node joins the button.
+    // A named image is loaded into its new node before the node joins the button; a
+    // pressed or disabled one at hand waits for its node.
     for (Look* look : {&_normal, &_pressed, &_disabled}) {
-        if (!look->fileName.empty()) {
+        if (look->fileName.empty()) {
+            continue;
+        }
+        if (look == &_normal || !deferLook(*look, look->fileName, look->type)) {
+            assignRetained(look->pendingFrame, nullptr);
             look->renderer = makeRenderer(*look);
         }
     }
     loadTextureNormal(_normal.fileName, _normal.type);
-    loadTexturePressed(_pressed.fileName, _pressed.type);
-    loadTextureDisabled(_disabled.fileName, _disabled.type);
+    if (_pressed.renderer != nullptr) {
+        loadTexturePressed(_pressed.fileName, _pressed.type);
+    }
+    if (_disabled.renderer != nullptr) {
+        loadTextureDisabled(_disabled.fileName, _disabled.type);
+    }
     for (Look* look : {&_normal, &_pressed, &_disabled}) {
         if (look->renderer != nullptr) {
             addRenderer(look->renderer);
@@ -185,7 +236,9 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType type
     if (selected.empty()) {
         return;
     }
-    loadLook(_pressed, selected, type);
+    if (!deferLook(_pressed, selected, type)) {
+        loadLook(_pressed, selected, type);
+    }
     _pressed.loaded = true;
     _pressed.dirty = true;
 }
@@ -195,7 +248,9 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType typ
     if (disabled.empty()) {
         return;
     }
-    loadLook(_disabled, disabled, type);
+    if (!deferLook(_disabled, disabled, type)) {
+        loadLook(_disabled, disabled, type);
+    }
     _disabled.loaded = true;
     _disabled.dirty = true;
 }
@@ -332,7 +387,10 @@ void Button::showRenderers(bool normal, bool pressed, bool disabled)
     _normal.shown = normal;
     _pressed.shown = pressed;
     _disabled.shown = disabled;
-    for (const Look* look : {&_normal, &_pressed, &_disabled}) {
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->shown && look->pendingFrame != nullptr) {
+            rendererOf(*look);
+        }
         if (look->renderer != nullptr) {
             look->renderer->setVisible(look->shown);
         }

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Label;
+class SpriteFrame;
 
 namespace ui {
 
@@ -21,7 +22,9 @@ namespace ui {
 //
 // Most buttons of a layout never show a pressed or disabled image and have no title: an
 // image node and the title label are made when first needed (an image to load, a getter,
-// a look to show), so a button only ever holds the nodes it uses.
+// a look to show), so a button only ever holds the nodes it uses. A pressed or disabled
+// image from a sprite frame at hand is cut into its node only when the look is first
+// shown or asked for.
 class Button : public Widget {
 public:
     static Button* create();
@@ -99,6 +102,9 @@ private:
     // One look: its image node, made when first needed, and what was last loaded into it.
     struct Look {
         Node* renderer = nullptr;
+        // A sprite frame loaded while the look had no node (retained): cut into the node
+        // when it is made.
+        SpriteFrame* pendingFrame = nullptr;
         std::string fileName;
         TextureResType type = TextureResType::LOCAL_FILE;
         Rect capInsets;
@@ -124,6 +130,11 @@ private:
     Node* makeRenderer(const Look& look);
     void addRenderer(Node* renderer);
     void loadLook(Look& look, const std::string& name, TextureResType type);
+    // Keeps a sprite frame for a look without a node; false when the look has a node or
+    // the frame is no frame at hand (it is then loaded at once, and reported if missing).
+    bool deferLook(Look& look, const std::string& name, TextureResType type);
+    // Cuts the kept frame into the look's new node and places the node.
+    void loadPendingLook(Look& look);
     void applyCapInsets(Look& look, const Rect& capInsets);
     void showRenderers(bool normal, bool pressed, bool disabled);
     // The title label, made with what it was given so far when missing.
