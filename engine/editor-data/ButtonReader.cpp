@@ -15,9 +15,9 @@ const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &ButtonRea
 
 void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     auto* button = static_cast<engine::ui::Button*>(widget);
 
     const bool scale9 = json->getBooleanValue(members, "scale9Enable");
@@ -29,9 +29,9 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
             engine::Rect(json->getFloatValue(members, "capInsetsX"), json->getFloatValue(members, "capInsetsY"),
                 json->getFloatValue(members, "capInsetsWidth"), json->getFloatValue(members, "capInsetsHeight")));
     }
-    loadJsonEntry(button, &engine::ui::Button::loadTextureNormal, options, "normalData");
-    loadJsonEntry(button, &engine::ui::Button::loadTexturePressed, options, "pressedData");
-    loadJsonEntry(button, &engine::ui::Button::loadTextureDisabled, options, "disabledData");
+    loadJsonEntry(button, &engine::ui::Button::loadTextureNormal, members, "normalData");
+    loadJsonEntry(button, &engine::ui::Button::loadTexturePressed, members, "pressedData");
+    loadJsonEntry(button, &engine::ui::Button::loadTextureDisabled, members, "disabledData");
     if (scale9) {
         if (json->checkObjectExist(members, "scale9Width") && json->checkObjectExist(members, "scale9Height")) {
             button->setContentSize(engine::Size(json->getFloatValue(members, "scale9Width"),
@@ -45,7 +45,7 @@ void ButtonReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const 
     button->setTitleFontSize(static_cast<float>(json->getIntValue(members, "fontSize", 14)));
     button->setTitleFontName(json->getStringValue(members, "fontName", kDefaultFontName));
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void ButtonReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

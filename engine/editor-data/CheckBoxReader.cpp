@@ -15,16 +15,17 @@ const engine::ObjectFactory::TypeEntry s_registration("CheckBoxReader", &CheckBo
 
 void CheckBoxReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     auto* checkBox = static_cast<engine::ui::CheckBox*>(widget);
 
-    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGround, options, "backGroundBoxData");
-    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundSelected, options, "backGroundBoxSelectedData");
-    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCross, options, "frontCrossData");
-    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundDisabled, options, "backGroundBoxDisabledData");
-    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCrossDisabled, options, "frontCrossDisabledData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGround, members, "backGroundBoxData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundSelected, members, "backGroundBoxSelectedData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCross, members, "frontCrossData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureBackGroundDisabled, members, "backGroundBoxDisabledData");
+    loadJsonEntry(checkBox, &engine::ui::CheckBox::loadTextureFrontCrossDisabled, members, "frontCrossDisabledData");
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void CheckBoxReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

@@ -17,24 +17,25 @@ const float kDefaultScale9Size = 80.0f;
 
 void ImageViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* imageView = static_cast<engine::ui::ImageView*>(widget);
 
-    // The texture comes first: switching nine-slice scaling reloads it.
-    loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, options, "fileNameData");
-    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    // Nine-slice and its insets come before the texture: the picture is cut once, into
+    // the nine-slice node alone.
+    const bool scale9 = json->getBooleanValue(members, "scale9Enable");
     if (scale9) {
-        // Kept before the nine-slice renderer is made, so the picture is cut once.
-        imageView->setCapInsets(jsonCapInsets(options));
+        imageView->setCapInsets(jsonCapInsets(members));
+        imageView->setScale9Enabled(true);
     }
-    imageView->setScale9Enabled(scale9);
+    loadJsonEntry(imageView, &engine::ui::ImageView::loadTexture, members, "fileNameData");
     if (scale9) {
-        imageView->setContentSize(engine::Size(json->getFloatValue(options, "scale9Width", kDefaultScale9Size),
-            json->getFloatValue(options, "scale9Height", kDefaultScale9Size)));
+        imageView->setContentSize(engine::Size(json->getFloatValue(members, "scale9Width", kDefaultScale9Size),
+            json->getFloatValue(members, "scale9Height", kDefaultScale9Size)));
     }
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void ImageViewReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

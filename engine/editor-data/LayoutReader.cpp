@@ -49,40 +49,45 @@ const BackGroundDefaults& backGroundDefaultsFor(const Layout* panel)
 
 void LayoutReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    setLayoutPropsFromJsonMembers(widget, JsonMembers(options));
+}
+
+void LayoutReader::setLayoutPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& members)
+{
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* panel = static_cast<Layout*>(widget);
 
-    panel->setContentSize(json->getBooleanValue(options, "adaptScreen")
+    panel->setContentSize(json->getBooleanValue(members, "adaptScreen")
             ? engine::Director::getInstance()->getWinSize()
-            : engine::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
-    panel->setClippingEnabled(json->getBooleanValue(options, "clipAble"));
-    const bool backGroundScale9 = json->getBooleanValue(options, "backGroundScale9Enable");
+            : engine::Size(json->getFloatValue(members, "width"), json->getFloatValue(members, "height")));
+    panel->setClippingEnabled(json->getBooleanValue(members, "clipAble"));
+    const bool backGroundScale9 = json->getBooleanValue(members, "backGroundScale9Enable");
     panel->setBackGroundImageScale9Enabled(backGroundScale9);
 
     const BackGroundDefaults& defaults = backGroundDefaultsFor(panel);
-    const Color3B solid = jsonColor(options, "bgColorR", "bgColorG", "bgColorB", defaults.solid);
-    const Color3B start = jsonColor(options, "bgStartColorR", "bgStartColorG", "bgStartColorB", defaults.start);
-    const Color3B end = jsonColor(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", defaults.end);
+    const Color3B solid = jsonColor(members, "bgColorR", "bgColorG", "bgColorB", defaults.solid);
+    const Color3B start = jsonColor(members, "bgStartColorR", "bgStartColorG", "bgStartColorB", defaults.start);
+    const Color3B end = jsonColor(members, "bgEndColorR", "bgEndColorG", "bgEndColorB", defaults.end);
     panel->setBackGroundColorVector(
-        engine::Vec2(json->getFloatValue(options, "vectorX"), json->getFloatValue(options, "vectorY", -0.5f)));
-    const int colorOpacity = json->getIntValue(options, "bgColorOpacity", 100);
-    panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(json->getIntValue(options, "colorType", 1)));
+        engine::Vec2(json->getFloatValue(members, "vectorX"), json->getFloatValue(members, "vectorY", -0.5f)));
+    const int colorOpacity = json->getIntValue(members, "bgColorOpacity", 100);
+    panel->setBackGroundColorType(static_cast<Layout::BackGroundColorType>(json->getIntValue(members, "colorType", 1)));
     panel->setBackGroundColor(start, end);
     panel->setBackGroundColor(solid);
     panel->setBackGroundColorOpacity(lowByte(colorOpacity));
 
-    loadJsonEntry(panel, &Layout::setBackGroundImage, options, "backGroundImageData");
+    loadJsonEntry(panel, &Layout::setBackGroundImage, members, "backGroundImageData");
     if (backGroundScale9) {
-        panel->setBackGroundImageCapInsets(jsonCapInsets(options));
+        panel->setBackGroundImageCapInsets(jsonCapInsets(members));
     }
     // Virtual: a scroll view hands it to its inner container, a page view ignores it.
-    panel->setLayoutType(static_cast<Layout::Type>(json->getIntValue(options, "layoutType")));
-    panel->setBackGroundImageColor(jsonColor(options, "colorR", "colorG", "colorB", Color3B(255, 255, 255)));
-    panel->setBackGroundImageOpacity(lowByte(json->getIntValue(options, "opacity", 255)));
+    panel->setLayoutType(static_cast<Layout::Type>(json->getIntValue(members, "layoutType")));
+    panel->setBackGroundImageColor(jsonColor(members, "colorR", "colorG", "colorB", Color3B(255, 255, 255)));
+    panel->setBackGroundImageOpacity(lowByte(json->getIntValue(members, "opacity", 255)));
 
     // Colour and opacity tint the panel itself as well as its background image.
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void LayoutReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

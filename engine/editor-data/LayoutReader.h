@@ -15,6 +15,10 @@ public:
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
     void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& options) override;
+
+protected:
+    // The common keys, the panel's own and the colour keys, from one index of the options.
+    void setLayoutPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& members);
 };
 
 } // namespace editor

@@ -15,15 +15,16 @@ const engine::ObjectFactory::TypeEntry s_registration("ListViewReader", &ListVie
 
 void ListViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    ScrollViewReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setScrollViewPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* listView = static_cast<engine::ui::ListView*>(widget);
 
     // A list has no "both" and no "none": without the key it ends horizontal.
     listView->setDirection(
-        static_cast<engine::ui::ScrollView::Direction>(truncatedInt(json->getFloatValue(options, "direction", 2.0f))));
-    listView->setGravity(static_cast<engine::ui::ListView::Gravity>(json->getIntValue(options, "gravity", 3)));
-    listView->setItemsMargin(json->getFloatValue(options, "itemMargin"));
+        static_cast<engine::ui::ScrollView::Direction>(truncatedInt(json->getFloatValue(members, "direction", 2.0f))));
+    listView->setGravity(static_cast<engine::ui::ListView::Gravity>(json->getIntValue(members, "gravity", 3)));
+    listView->setItemsMargin(json->getFloatValue(members, "itemMargin"));
 }
 
 void ListViewReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

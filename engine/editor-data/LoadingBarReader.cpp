@@ -15,23 +15,24 @@ const engine::ObjectFactory::TypeEntry s_registration("LoadingBarReader", &Loadi
 
 void LoadingBarReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* bar = static_cast<engine::ui::LoadingBar*>(widget);
 
-    loadJsonEntry(bar, &engine::ui::LoadingBar::loadTexture, options, "textureData");
-    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
-    const engine::Rect capInsets = jsonCapInsets(options);
+    loadJsonEntry(bar, &engine::ui::LoadingBar::loadTexture, members, "textureData");
+    const bool scale9 = json->getBooleanValue(members, "scale9Enable");
+    const engine::Rect capInsets = jsonCapInsets(members);
     if (scale9) {
         // Kept before the nine-slice renderer is made, so the picture is cut once.
         bar->setCapInsets(capInsets);
     }
     bar->setScale9Enabled(scale9);
-    bar->setContentSize(engine::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
-    bar->setDirection(static_cast<engine::ui::LoadingBar::Direction>(json->getIntValue(options, "direction")));
-    bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));
+    bar->setContentSize(engine::Size(json->getFloatValue(members, "width"), json->getFloatValue(members, "height")));
+    bar->setDirection(static_cast<engine::ui::LoadingBar::Direction>(json->getIntValue(members, "direction")));
+    bar->setPercent(static_cast<float>(json->getIntValue(members, "percent", 100)));
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void LoadingBarReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

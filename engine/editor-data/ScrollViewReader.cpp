@@ -17,17 +17,22 @@ const float kDefaultInnerSize = 200.0f;
 
 void ScrollViewReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    LayoutReader::setPropsFromJsonDictionary(widget, options);
+    setScrollViewPropsFromJsonMembers(widget, JsonMembers(options));
+}
+
+void ScrollViewReader::setScrollViewPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& members)
+{
+    setLayoutPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* scrollView = static_cast<engine::ui::ScrollView*>(widget);
 
-    scrollView->setInnerContainerSize(engine::Size(json->getFloatValue(options, "innerWidth", kDefaultInnerSize),
-        json->getFloatValue(options, "innerHeight", kDefaultInnerSize)));
+    scrollView->setInnerContainerSize(engine::Size(json->getFloatValue(members, "innerWidth", kDefaultInnerSize),
+        json->getFloatValue(members, "innerHeight", kDefaultInnerSize)));
     scrollView->setDirection(
-        static_cast<engine::ui::ScrollView::Direction>(truncatedInt(json->getFloatValue(options, "direction", 1.0f))));
-    scrollView->setBounceEnabled(json->getBooleanValue(options, "bounceEnable"));
+        static_cast<engine::ui::ScrollView::Direction>(truncatedInt(json->getFloatValue(members, "direction", 1.0f))));
+    scrollView->setBounceEnabled(json->getBooleanValue(members, "bounceEnable"));
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void ScrollViewReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

@@ -14,6 +14,10 @@ public:
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
     void setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader,
         const LayoutBinaryNode& options) override;
+
+protected:
+    // The panel's keys, the scroll view's own and the colour keys, from one index of the options.
+    void setScrollViewPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& members);
 };
 
 } // namespace editor

@@ -17,24 +17,25 @@ const float kDefaultLength = 290.0f;
 
 void SliderReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* slider = static_cast<engine::ui::Slider*>(widget);
 
-    const bool scale9 = json->getBooleanValue(options, "scale9Enable");
+    const bool scale9 = json->getBooleanValue(members, "scale9Enable");
     slider->setScale9Enabled(scale9);
-    slider->setPercent(json->getIntValue(options, "percent"));
-    const float length = json->getFloatValue(options, "length", kDefaultLength);
-    loadJsonEntry(slider, &engine::ui::Slider::loadBarTexture, options, "barFileNameData");
+    slider->setPercent(json->getIntValue(members, "percent"));
+    const float length = json->getFloatValue(members, "length", kDefaultLength);
+    loadJsonEntry(slider, &engine::ui::Slider::loadBarTexture, members, "barFileNameData");
     if (scale9) {
         slider->setContentSize(engine::Size(length, slider->getContentSize().height));
     }
-    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureNormal, options, "ballNormalData");
-    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTexturePressed, options, "ballPressedData");
-    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureDisabled, options, "ballDisabledData");
-    loadJsonEntry(slider, &engine::ui::Slider::loadProgressBarTexture, options, "progressBarData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureNormal, members, "ballNormalData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTexturePressed, members, "ballPressedData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadSlidBallTextureDisabled, members, "ballDisabledData");
+    loadJsonEntry(slider, &engine::ui::Slider::loadProgressBarTexture, members, "progressBarData");
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void SliderReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

@@ -16,21 +16,22 @@ const engine::ObjectFactory::TypeEntry s_registration("TextAtlasReader", &TextAt
 
 void TextAtlasReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* atlas = static_cast<engine::ui::TextAtlas*>(widget);
 
     // Char maps are files only; another kind or no file leaves the atlas as it was.
-    const std::string charMapFile = jsonResourceFile(options, "charMapFileData");
+    const std::string charMapFile = jsonResourceFile(members, "charMapFileData");
     if (!charMapFile.empty()) {
-        atlas->setProperty(json->getStringValue(options, "stringValue", "12345678"), charMapFile,
-            json->getIntValue(options, "itemWidth", 24), json->getIntValue(options, "itemHeight", 32),
-            json->getStringValue(options, "startCharMap", ""));
+        atlas->setProperty(json->getStringValue(members, "stringValue", "12345678"), charMapFile,
+            json->getIntValue(members, "itemWidth", 24), json->getIntValue(members, "itemHeight", 32),
+            json->getStringValue(members, "startCharMap", ""));
     } else {
         engine::log("TextAtlasReader: \"%s\" has no char map file; its text is not set", widget->getName().c_str());
     }
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void TextAtlasReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

@@ -16,20 +16,21 @@ const engine::ObjectFactory::TypeEntry s_registration("TextBMFontReader", &TextB
 
 void TextBMFontReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* label = static_cast<engine::ui::TextBMFont*>(widget);
 
     // Bitmap fonts are files only; without one the text waits for a font.
-    const std::string fontFile = jsonResourceFile(options, "fileNameData");
+    const std::string fontFile = jsonResourceFile(members, "fileNameData");
     if (!fontFile.empty()) {
         label->setFntFile(fontFile);
     } else {
         engine::log("TextBMFontReader: \"%s\" has no font file", widget->getName().c_str());
     }
-    label->setString(json->getStringValue(options, "text", "Text Label"));
+    label->setString(json->getStringValue(members, "text", "Text Label"));
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void TextBMFontReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

@@ -15,32 +15,33 @@ const engine::ObjectFactory::TypeEntry s_registration("TextFieldReader", &TextFi
 
 void TextFieldReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
     const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* field = static_cast<engine::ui::TextField*>(widget);
 
-    if (json->checkObjectExist(options, "placeHolder")) {
-        field->setPlaceHolder(json->getStringValue(options, "placeHolder", "input words here"));
+    if (json->checkObjectExist(members, "placeHolder")) {
+        field->setPlaceHolder(json->getStringValue(members, "placeHolder", "input words here"));
     }
-    field->setText(json->getStringValue(options, "text", "Text Tield"));
-    field->setFontSize(json->getIntValue(options, "fontSize", 20));
-    field->setFontName(json->getStringValue(options, "fontName", kDefaultFontName));
-    if (json->checkObjectExist(options, "touchSizeWidth") && json->checkObjectExist(options, "touchSizeHeight")) {
-        field->setTouchSize(engine::Size(json->getFloatValue(options, "touchSizeWidth"),
-            json->getFloatValue(options, "touchSizeHeight")));
+    field->setText(json->getStringValue(members, "text", "Text Tield"));
+    field->setFontSize(json->getIntValue(members, "fontSize", 20));
+    field->setFontName(json->getStringValue(members, "fontName", kDefaultFontName));
+    if (json->checkObjectExist(members, "touchSizeWidth") && json->checkObjectExist(members, "touchSizeHeight")) {
+        field->setTouchSize(engine::Size(json->getFloatValue(members, "touchSizeWidth"),
+            json->getFloatValue(members, "touchSizeHeight")));
     }
-    const bool maxLengthEnabled = json->getBooleanValue(options, "maxLengthEnable");
+    const bool maxLengthEnabled = json->getBooleanValue(members, "maxLengthEnable");
     field->setMaxLengthEnabled(maxLengthEnabled);
     if (maxLengthEnabled) {
-        field->setMaxLength(json->getIntValue(options, "maxLength", 10));
+        field->setMaxLength(json->getIntValue(members, "maxLength", 10));
     }
-    const bool passwordEnabled = json->getBooleanValue(options, "passwordEnable");
+    const bool passwordEnabled = json->getBooleanValue(members, "passwordEnable");
     field->setPasswordEnabled(passwordEnabled);
     if (passwordEnabled) {
-        field->setPasswordStyleText(json->getStringValue(options, "passwordStyleText", "*"));
+        field->setPasswordStyleText(json->getStringValue(members, "passwordStyleText", "*"));
     }
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 void TextFieldReader::setPropsFromBinary(engine::ui::Widget* widget, const LayoutBinaryLoader& loader, const LayoutBinaryNode& options)

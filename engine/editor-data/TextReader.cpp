@@ -17,9 +17,9 @@ const engine::ObjectFactory::TypeEntry s_registration("TextReader", &TextReader:
 
 void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options)
 {
-    WidgetReader::setPropsFromJsonDictionary(widget, options);
-    const DictionaryHelper* json = DictionaryHelper::getInstance();
     const JsonMembers members(options);
+    setPropsFromJsonMembers(widget, members);
+    const DictionaryHelper* json = DictionaryHelper::getInstance();
     auto* text = static_cast<engine::ui::Text*>(widget);
 
     text->setTouchScaleChangeEnabled(json->getBooleanValue(members, "touchScaleEnable"));
@@ -40,7 +40,7 @@ void TextReader::setPropsFromJsonDictionary(engine::ui::Widget* widget, const ra
     }
     text->endChanges();
 
-    setColorPropsFromJsonDictionary(widget, options);
+    setColorPropsFromJsonMembers(widget, members);
 }
 
 std::string TextReader::fontNameFor(const std::string& fontName)

@@ -119,6 +119,15 @@ Widget* WidgetPropertiesReader::widgetFromJsonDictionary(const rapidjson::Value&
     return widgetFromJsonNode(node, 0);
 }
 
+Widget* WidgetPropertiesReader::widgetFromJsonNode(const rapidjson::Value& node, int depth)
+{
+    Widget* widget = widgetOfJsonNode(node);
+    if (widget != nullptr) {
+        addChildren(widget, node, depth);
+    }
+    return widget;
+}
+
 const char* WidgetPropertiesReader::classNameOf(const rapidjson::Value& node) const
 {
     const char* classType = dic()->getStringValue(node, "classname", nullptr);
@@ -136,9 +145,12 @@ void WidgetPropertiesReader::addChildren(Widget* widget, const rapidjson::Value&
             kMaxTreeDepth);
         return;
     }
+    const rapidjson::Value& children = dic()->getSubDictionary(node, "children");
     for (int i = 0; i < count; ++i) {
-        if (Widget* child = widgetFromJsonNode(dic()->getSubDictionary(node, "children", i), depth + 1)) {
+        const rapidjson::Value& childNode = dic()->getSubDictionary(children, i);
+        if (Widget* child = widgetOfJsonNode(childNode)) {
             placeChild(widget, child);
+            addChildren(child, childNode, depth + 1);
         }
     }
 }

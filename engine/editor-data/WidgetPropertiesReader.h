@@ -61,16 +61,20 @@ public:
     static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
 protected:
-    // One node at its depth in the tree (the root is at 0), made and read the builder's
-    // own way; its children through addChildren.
-    virtual engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) = 0;
+    // One node's widget with its options, made and read the builder's own way, without
+    // its children; null when its class cannot be made.
+    virtual engine::ui::Widget* widgetOfJsonNode(const rapidjson::Value& node) = 0;
+    // One node at its depth in the tree (the root is at 0) with its children.
+    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth);
     // Where a child read from the file goes (addChildToParent unless a builder says otherwise).
     virtual void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child);
 
     // The node's "classname", or null (logged) when it has none.
     const char* classNameOf(const rapidjson::Value& node) const;
     // Each element of the node's "children", built at the next depth and placed; a node
-    // that gives no widget is skipped, and nothing deeper than kMaxTreeDepth is built.
+    // that gives no widget is skipped, and nothing deeper than kMaxTreeDepth is built. A
+    // child is placed before its own children are built: a colour or opacity passed down
+    // at placement then reaches the child alone, not again every node below it.
     void addChildren(engine::ui::Widget* widget, const rapidjson::Value& node, int depth);
 
     // Where a child goes: a page view takes it as a page (a panel only), a list view as an

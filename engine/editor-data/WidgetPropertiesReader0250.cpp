@@ -93,7 +93,7 @@ T* widgetAs(Widget* widget, const char* setter)
 
 } // namespace
 
-Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& node, int depth)
+Widget* WidgetPropertiesReader0250::widgetOfJsonNode(const rapidjson::Value& node)
 {
     const char* classType = classNameOf(node);
     if (classType == nullptr) {
@@ -113,7 +113,6 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonNode(const rapidjson::Value& n
         return nullptr;
     }
     (this->*(entry->setter))(widget, dic()->getSubDictionary(node, "options"));
-    addChildren(widget, node, depth);
     return widget;
 }
 

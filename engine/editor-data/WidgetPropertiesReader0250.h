@@ -42,7 +42,7 @@ public:
 
 protected:
     // Null for a class this age of file does not know; its children go with it.
-    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) override;
+    engine::ui::Widget* widgetOfJsonNode(const rapidjson::Value& node) override;
     // Added as it stands, whatever the parent.
     void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child) override;
 

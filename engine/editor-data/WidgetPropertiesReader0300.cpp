@@ -25,7 +25,7 @@ DictionaryHelper* dic()
 
 } // namespace
 
-Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& node, int depth)
+Widget* WidgetPropertiesReader0300::widgetOfJsonNode(const rapidjson::Value& node)
 {
     const char* classType = classNameOf(node);
     if (classType == nullptr) {
@@ -43,7 +43,6 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonNode(const rapidjson::Value& n
     } else {
         applyCustomClassOptions(classType, widget, options);
     }
-    addChildren(widget, node, depth);
     return widget;
 }
 
@@ -114,8 +113,9 @@ void WidgetPropertiesReader0300::applyCommonOptionsOnly(const std::string& reade
 {
     logMissingReader(readerName);
     WidgetReader* reader = WidgetReader::getInstance();
-    reader->setPropsFromJsonDictionary(widget, options);
-    reader->setColorPropsFromJsonDictionary(widget, options);
+    const JsonMembers members(options);
+    reader->setPropsFromJsonMembers(widget, members);
+    reader->setColorPropsFromJsonMembers(widget, members);
 }
 
 void WidgetPropertiesReader0300::logMissingReader(const std::string& readerName)

@@ -24,7 +24,7 @@ public:
     engine::ui::Widget* widgetFromBinary(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node) override;
 
 protected:
-    engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth) override;
+    engine::ui::Widget* widgetOfJsonNode(const rapidjson::Value& node) override;
 
 private:
     engine::ui::Widget* widgetFromBinaryNode(const LayoutBinaryLoader& loader, const LayoutBinaryNode& node, int depth);

@@ -59,7 +59,11 @@ void WidgetReader::destroyInstance()
 void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& json)
 {
     // About thirty keys of one object: indexed once, not searched for one by one.
-    const JsonMembers options(json);
+    setPropsFromJsonMembers(widget, JsonMembers(json));
+}
+
+void WidgetReader::setPropsFromJsonMembers(Widget* widget, const JsonMembers& options)
+{
     if (dic()->checkObjectExist(options, "ignoreSize")) {
         widget->ignoreContentAdaptWithSize(dic()->getBooleanValue(options, "ignoreSize"));
     }
@@ -125,7 +129,11 @@ void WidgetReader::setLayoutParameterOptions(Widget* widget, const rapidjson::Va
 
 void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& json)
 {
-    const JsonMembers options(json);
+    setColorPropsFromJsonMembers(widget, JsonMembers(json));
+}
+
+void WidgetReader::setColorPropsFromJsonMembers(Widget* widget, const JsonMembers& options)
+{
     if (dic()->checkObjectExist(options, "opacity")) {
         widget->setOpacity(lowByte(dic()->getIntValue(options, "opacity")));
     }
@@ -361,7 +369,7 @@ std::string WidgetReader::resolveResourcePath(const LayoutBinaryLoader& loader, 
     return std::strlen(name) <= 2 ? std::string() : resourcePathOfKind(name, resourceType);
 }
 
-WidgetReader::ResourceEntry WidgetReader::jsonResourceEntry(const rapidjson::Value& options, const char* key) const
+WidgetReader::ResourceEntry WidgetReader::jsonResourceEntry(const JsonMembers& options, const char* key) const
 {
     const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
     const int kind = dic()->getIntValue(entry, "resourceType");
@@ -373,7 +381,7 @@ WidgetReader::ResourceEntry WidgetReader::jsonResourceEntry(const rapidjson::Val
     return result;
 }
 
-std::string WidgetReader::jsonResourceFile(const rapidjson::Value& options, const char* key) const
+std::string WidgetReader::jsonResourceFile(const JsonMembers& options, const char* key) const
 {
     const rapidjson::Value& entry = dic()->getSubDictionary(options, key);
     const int kind = dic()->getIntValue(entry, "resourceType");
@@ -402,7 +410,7 @@ engine::Color3B WidgetReader::jsonColor(const JsonMembers& options, const char* 
         lowByte(dic()->getIntValue(options, keyG, defaults.g)), lowByte(dic()->getIntValue(options, keyB, defaults.b)));
 }
 
-engine::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options)
+engine::Rect WidgetReader::jsonCapInsets(const JsonMembers& options)
 {
     return engine::Rect(dic()->getFloatValue(options, "capInsetsX"), dic()->getFloatValue(options, "capInsetsY"),
         dic()->getFloatValue(options, "capInsetsWidth", 1.0f), dic()->getFloatValue(options, "capInsetsHeight", 1.0f));

@@ -44,8 +44,9 @@ struct SharedReader {
 // tag, action tag, touch, name, scale, rotation, visibility, z order, layout parameter,
 // opacity, colour, anchor point, flips). The generic reader, registered as
 // "WidgetReader", and the base of the per-class readers. A per-class reader is a
-// subclass whose setPropsFromJsonDictionary applies WidgetReader's, then its own keys,
-// then setColorPropsFromJsonDictionary; its .cpp registers it by name:
+// subclass whose setPropsFromJsonDictionary indexes the options once (JsonMembers) and
+// applies setPropsFromJsonMembers, then its own keys, then setColorPropsFromJsonMembers;
+// its .cpp registers it by name:
 //   const engine::ObjectFactory::TypeEntry s_registration("ButtonReader", &SharedReader<ButtonReader>::create);
 // Its setPropsFromBinary calls saveBasicProperties, then for each option node
 // setBasicPropFromBinary, else setColorPropFromBinary, else its own keys, and ends with
@@ -63,6 +64,10 @@ public:
     void setPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options) override;
     // Opacity, colour, anchor point and flips.
     virtual void setColorPropsFromJsonDictionary(engine::ui::Widget* widget, const rapidjson::Value& options);
+    // The same two groups from options the caller has indexed: a per-class reader reads
+    // the common keys, its own and the colour keys through one index.
+    void setPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& options);
+    void setColorPropsFromJsonMembers(engine::ui::Widget* widget, const JsonMembers& options);
     // The anchor point alone: a missing coordinate keeps the widget's, no key keeps both.
     void setAnchorPointOptions(engine::ui::Widget* widget, const JsonMembers& options);
 
@@ -140,11 +145,11 @@ protected:
         engine::ui::Widget::TextureResType type = engine::ui::Widget::TextureResType::LOCAL_FILE;
     };
     // The JSON entry options[key] ({"resourceType", "path"}); a missing entry names nothing.
-    ResourceEntry jsonResourceEntry(const rapidjson::Value& options, const char* key) const;
+    ResourceEntry jsonResourceEntry(const JsonMembers& options, const char* key) const;
     // Gives the widget's load operation what the JSON entry options[key] names.
     template <class W>
     void loadJsonEntry(W* widget, void (W::*load)(const std::string&, engine::ui::Widget::TextureResType),
-        const rapidjson::Value& options, const char* key) const
+        const JsonMembers& options, const char* key) const
     {
         const ResourceEntry entry = jsonResourceEntry(options, key);
         (widget->*load)(entry.name, entry.type);
@@ -164,11 +169,11 @@ protected:
     bool readBinaryCapInset(const std::string& key, const char* value, engine::Rect& insets) const;
     // The JSON entry's file beside the layout, for readers that take files only (char
     // maps, bitmap fonts): "" for another kind or no path.
-    std::string jsonResourceFile(const rapidjson::Value& options, const char* key) const;
+    std::string jsonResourceFile(const JsonMembers& options, const char* key) const;
 
     // "capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"; absent ones give
     // (0, 0, 1, 1).
-    static engine::Rect jsonCapInsets(const rapidjson::Value& options);
+    static engine::Rect jsonCapInsets(const JsonMembers& options);
     // The font a layout names when it names none.
     static constexpr const char* kDefaultFontName = "微软雅黑";
 

@@ -23,6 +23,20 @@ namespace {
 
 constexpr int kWhiteSide = 2;
 
+// Names every sprite looks up, made once: each is too long for a string's own buffer, so
+// a name made per sprite cost an allocation.
+const std::string& whiteTextureKey()
+{
+    static const std::string key = Sprite::WHITE_TEXTURE_KEY;
+    return key;
+}
+
+const std::string& spriteProgramName()
+{
+    static const std::string name = "ShaderPositionTextureColor_noMVP";
+    return name;
+}
+
 float contentScaleFactor()
 {
     const float factor = Director::getInstance()->getContentScaleFactor();
@@ -51,7 +65,7 @@ Sprite* createWith(Init init)
 Texture2D* whiteTexture()
 {
     TextureCache* cache = TextureCache::getInstance();
-    Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    Texture2D* texture = cache->getTextureForKey(whiteTextureKey());
     if (texture != nullptr) {
         return texture;
     }
@@ -59,7 +73,7 @@ Texture2D* whiteTexture()
     std::fill(std::begin(pixels), std::end(pixels), 0xFF);
     auto* image = new Image();
     if (image->initWithRawData(pixels, sizeof(pixels), kWhiteSide, kWhiteSide, 8, false)) {
-        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+        texture = cache->addImage(image, whiteTextureKey());
     }
     image->release();
     return texture;
@@ -175,7 +189,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad = TexturedQuad{};
         _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = Color4B::WHITE;
 
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(spriteProgramName()));
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
         setBatchNode(nullptr);

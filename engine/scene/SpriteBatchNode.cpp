@@ -29,6 +29,13 @@ ssize_t countSprites(const Sprite* sprite)
     return count;
 }
 
+// Made once: too long for a string's own buffer, it cost an allocation per batch node.
+const std::string& batchProgramName()
+{
+    static const std::string name = "ShaderPositionTextureColor";
+    return name;
+}
+
 } // namespace
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
@@ -112,7 +119,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
     updateBlendFunc();
     _children.reserve(static_cast<size_t>(capacity));
     _descendants.reserve(static_cast<size_t>(capacity));
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(batchProgramName()));
     return true;
 }
 

@@ -46,6 +46,8 @@ public:
     // kept by the frame), else null.
     Texture2D* getTexture() const;
     void setTexture(Texture2D* texture);
+    // The frame holds its texture: getTexture loads nothing.
+    bool hasTexture() const { return _texture != nullptr; }
 
     SpriteFrame* clone() const override;
 

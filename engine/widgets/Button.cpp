@@ -3,6 +3,8 @@
 #include "engine/core/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Scale9Sprite.h"
 
@@ -40,7 +42,12 @@ Button::Button()
     setTouchEnabled(true);
 }
 
-Button::~Button() = default;
+Button::~Button()
+{
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        assignRetained(look->pendingFrame, nullptr);
+    }
+}
 
 bool Button::init()
 {
@@ -61,20 +68,86 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 
 void Button::initRenderer()
 {
-    _buttonNormalRenderer = createImageRenderer(_scale9Enabled);
-    _buttonClickedRenderer = createImageRenderer(_scale9Enabled);
-    _buttonDisableRenderer = createImageRenderer(_scale9Enabled);
-    addRenderers();
-    _titleRenderer = Label::create();
-    _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChild(_titleRenderer, kTitleZ, kRendererTag);
+    // Each image node and the title are made when first needed.
 }
 
-void Button::addRenderers()
+Node* Button::makeRenderer(const Look& look)
 {
-    addProtectedChild(_buttonNormalRenderer, kRendererZ, kRendererTag);
-    addProtectedChild(_buttonClickedRenderer, kRendererZ, kRendererTag);
-    addProtectedChild(_buttonDisableRenderer, kRendererZ, kRendererTag);
+    Node* renderer = createImageRenderer(_scale9Enabled);
+    flipRendererX(renderer, _scale9Enabled, _flippedX);
+    flipRendererY(renderer, _scale9Enabled, _flippedY);
+    renderer->setVisible(look.shown);
+    return renderer;
+}
+
+void Button::addRenderer(Node* renderer)
+{
+    addProtectedChild(renderer, kRendererZ, kRendererTag);
+}
+
+Node* Button::rendererOf(Look& look)
+{
+    if (look.renderer != nullptr) {
+        return look.renderer;
+    }
+    // The normal image comes first among images of the same z, as when all three were
+    // made together.
+    if (&look != &_normal) {
+        rendererOf(_normal);
+    }
+    look.renderer = makeRenderer(look);
+    if (look.pendingFrame != nullptr) {
+        loadPendingLook(look);
+    } else {
+        addRenderer(look.renderer);
+    }
+    return look.renderer;
+}
+
+bool Button::deferLook(Look& look, const std::string& name, TextureResType type)
+{
+    if (look.renderer != nullptr || type != TextureResType::SPRITE_FRAME) {
+        return false;
+    }
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (frame == nullptr || !frame->hasTexture()) {
+        return false;
+    }
+    assignRetained(look.pendingFrame, frame);
+    look.fileName = name;
+    look.type = type;
+    look.loaded = true;
+    look.dirty = true;
+    return true;
+}
+
+void Button::loadPendingLook(Look& look)
+{
+    // Placed first and loaded after, as a node made empty and given its image later: the
+    // image takes the colour and opacity passed down as it is cut.
+    addRenderer(look.renderer);
+    if (_scale9Enabled) {
+        static_cast<extension::Scale9Sprite*>(look.renderer)->initWithSpriteFrame(look.pendingFrame, look.capInsets);
+    } else {
+        static_cast<Sprite*>(look.renderer)->setSpriteFrame(look.pendingFrame);
+    }
+    look.textureSize = look.renderer->getContentSize();
+    assignRetained(look.pendingFrame, nullptr);
+}
+
+Node* Button::getNormalRenderer() const
+{
+    return const_cast<Button*>(this)->rendererOf(const_cast<Button*>(this)->_normal);
+}
+
+Node* Button::getPressedRenderer() const
+{
+    return const_cast<Button*>(this)->rendererOf(const_cast<Button*>(this)->_pressed);
+}
+
+Node* Button::getDisabledRenderer() const
+{
+    return const_cast<Button*>(this)->rendererOf(const_cast<Button*>(this)->_disabled);
 }
 
 void Button::setScale9Enabled(bool enabled)
@@ -85,16 +158,35 @@ void Button::setScale9Enabled(bool enabled)
     // The look is applied again below.
     _brightStyle = BrightStyle::NONE;
     _scale9Enabled = enabled;
-    removeProtectedChild(_buttonNormalRenderer);
-    removeProtectedChild(_buttonClickedRenderer);
-    removeProtectedChild(_buttonDisableRenderer);
-    _buttonNormalRenderer = createImageRenderer(_scale9Enabled);
-    _buttonClickedRenderer = createImageRenderer(_scale9Enabled);
-    _buttonDisableRenderer = createImageRenderer(_scale9Enabled);
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->renderer != nullptr) {
+            removeProtectedChild(look->renderer);
+            look->renderer = nullptr;
+        }
+    }
+    // A named image is loaded into its new node before the node joins the button; a
+    // pressed or disabled one at hand waits for its node.
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->fileName.empty()) {
+            continue;
+        }
+        if (look == &_normal || !deferLook(*look, look->fileName, look->type)) {
+            assignRetained(look->pendingFrame, nullptr);
+            look->renderer = makeRenderer(*look);
+        }
+    }
     loadTextureNormal(_normal.fileName, _normal.type);
-    loadTexturePressed(_pressed.fileName, _pressed.type);
-    loadTextureDisabled(_disabled.fileName, _disabled.type);
-    addRenderers();
+    if (_pressed.renderer != nullptr) {
+        loadTexturePressed(_pressed.fileName, _pressed.type);
+    }
+    if (_disabled.renderer != nullptr) {
+        loadTextureDisabled(_disabled.fileName, _disabled.type);
+    }
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->renderer != nullptr) {
+            addRenderer(look->renderer);
+        }
+    }
     switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_normal.capInsets);
     setCapInsetsPressedRenderer(_pressed.capInsets);
@@ -117,8 +209,9 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
     loadTextureDisabled(disabled, type);
 }
 
-void Button::loadLook(Node* renderer, Look& look, const std::string& name, TextureResType type)
+void Button::loadLook(Look& look, const std::string& name, TextureResType type)
 {
+    Node* renderer = rendererOf(look);
     look.fileName = name;
     look.type = type;
     loadRendererTexture(renderer, _scale9Enabled, name, type, look.capInsets);
@@ -132,7 +225,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType type)
     if (normal.empty()) {
         return;
     }
-    loadLook(_buttonNormalRenderer, _normal, normal, type);
+    loadLook(_normal, normal, type);
     updateContentSizeWithTextureSize(_normal.textureSize);
     _normal.loaded = true;
     _normal.dirty = true;
@@ -143,7 +236,9 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType type
     if (selected.empty()) {
         return;
     }
-    loadLook(_buttonClickedRenderer, _pressed, selected, type);
+    if (!deferLook(_pressed, selected, type)) {
+        loadLook(_pressed, selected, type);
+    }
     _pressed.loaded = true;
     _pressed.dirty = true;
 }
@@ -153,7 +248,9 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType typ
     if (disabled.empty()) {
         return;
     }
-    loadLook(_buttonDisableRenderer, _disabled, disabled, type);
+    if (!deferLook(_disabled, disabled, type)) {
+        loadLook(_disabled, disabled, type);
+    }
     _disabled.loaded = true;
     _disabled.dirty = true;
 }
@@ -167,62 +264,102 @@ void Button::setCapInsets(const Rect& capInsets)
     setCapInsetsDisabledRenderer(capInsets);
 }
 
-void Button::applyCapInsets(Node* renderer, Look& look, const Rect& capInsets)
+void Button::applyCapInsets(Look& look, const Rect& capInsets)
 {
     look.capInsets = capInsets;
-    if (_scale9Enabled) {
-        static_cast<extension::Scale9Sprite*>(renderer)->setCapInsets(capInsets);
+    // A node made later is cut with the stored insets when its image loads.
+    if (_scale9Enabled && look.renderer != nullptr) {
+        static_cast<extension::Scale9Sprite*>(look.renderer)->setCapInsets(capInsets);
     }
 }
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
-    applyCapInsets(_buttonNormalRenderer, _normal, capInsets);
+    applyCapInsets(_normal, capInsets);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
-    applyCapInsets(_buttonClickedRenderer, _pressed, capInsets);
+    applyCapInsets(_pressed, capInsets);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
-    applyCapInsets(_buttonDisableRenderer, _disabled, capInsets);
+    applyCapInsets(_disabled, capInsets);
 }
 
 // Title
 
+Label* Button::titleRenderer()
+{
+    if (_titleRenderer != nullptr) {
+        return _titleRenderer;
+    }
+    _titleRenderer = Label::create();
+    _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_titleRenderer, kTitleZ, kRendererTag);
+    if (_pendingTitle.systemFontNameSet) {
+        _titleRenderer->setSystemFontName(_pendingTitle.systemFontName);
+    }
+    if (_pendingTitle.systemFontSizeSet) {
+        _titleRenderer->setSystemFontSize(_pendingTitle.systemFontSize);
+    }
+    _titleRenderer->setColor(_pendingTitle.color);
+    _titleRenderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    _titleRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
+    _titleRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
+    return _titleRenderer;
+}
+
+Label* Button::getTitleRenderer() const
+{
+    return const_cast<Button*>(this)->titleRenderer();
+}
+
 void Button::setTitleText(const std::string& text)
 {
-    _titleRenderer->setString(text);
+    // A label without text is what a button without a label shows.
+    if (_titleRenderer == nullptr && text.empty()) {
+        return;
+    }
+    titleRenderer()->setString(text);
 }
 
 const std::string& Button::getTitleText() const
 {
-    return _titleRenderer->getString();
+    static const std::string kNoText;
+    return _titleRenderer != nullptr ? _titleRenderer->getString() : kNoText;
 }
 
 void Button::setTitleColor(const Color3B& color)
 {
+    if (_titleRenderer == nullptr) {
+        _pendingTitle.color = color;
+        return;
+    }
     _titleRenderer->setColor(color);
 }
 
 const Color3B& Button::getTitleColor() const
 {
-    return _titleRenderer->getColor();
+    return _titleRenderer != nullptr ? _titleRenderer->getColor() : _pendingTitle.color;
 }
 
 void Button::setTitleFontName(const std::string& fontName)
 {
     _titleIsTrueType = FileUtils::getInstance()->isFileExistRemembered(fontName);
     if (_titleIsTrueType) {
-        TTFConfig config = _titleRenderer->getTTFConfig();
+        Label* title = titleRenderer();
+        TTFConfig config = title->getTTFConfig();
         config.fontFilePath = fontName;
         config.fontSize = _titleFontSize;
         // A file that is no usable font leaves a system-font title (logged by the label).
-        _titleIsTrueType = _titleRenderer->setTTFConfig(config);
-    } else {
+        _titleIsTrueType = title->setTTFConfig(config);
+    } else if (_titleRenderer != nullptr) {
         _titleRenderer->setSystemFontName(fontName);
+    } else {
+        _pendingTitle.systemFontName = fontName;
+        _pendingTitle.systemFontNameSet = true;
     }
     _titleFontName = fontName;
 }
@@ -230,11 +367,15 @@ void Button::setTitleFontName(const std::string& fontName)
 void Button::setTitleFontSize(float size)
 {
     if (_titleIsTrueType) {
+        // A TrueType title always has its label.
         TTFConfig config = _titleRenderer->getTTFConfig();
         config.fontSize = static_cast<int>(size);
         _titleRenderer->setTTFConfig(config);
-    } else {
+    } else if (_titleRenderer != nullptr) {
         _titleRenderer->setSystemFontSize(size);
+    } else {
+        _pendingTitle.systemFontSize = size;
+        _pendingTitle.systemFontSizeSet = true;
     }
     _titleFontSize = static_cast<int>(size);
 }
@@ -243,9 +384,17 @@ void Button::setTitleFontSize(float size)
 
 void Button::showRenderers(bool normal, bool pressed, bool disabled)
 {
-    _buttonNormalRenderer->setVisible(normal);
-    _buttonClickedRenderer->setVisible(pressed);
-    _buttonDisableRenderer->setVisible(disabled);
+    _normal.shown = normal;
+    _pressed.shown = pressed;
+    _disabled.shown = disabled;
+    for (Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->shown && look->pendingFrame != nullptr) {
+            rendererOf(*look);
+        }
+        if (look->renderer != nullptr) {
+            look->renderer->setVisible(look->shown);
+        }
+    }
 }
 
 void Button::onPressStateChangedToNormal()
@@ -257,13 +406,15 @@ void Button::onPressStateChangedToNormal()
     if (_scale9Enabled) {
         // Undoes the grey tint of the press. The button's own colour and opacity reach
         // the images by cascading, so the images themselves go back to white and opaque.
-        for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) {
-            renderer->setColor(Color3B::WHITE);
-            renderer->setOpacity(255);
+        for (const Look* look : {&_normal, &_pressed, &_disabled}) {
+            if (look->renderer != nullptr) {
+                look->renderer->setColor(Color3B::WHITE);
+                look->renderer->setOpacity(255);
+            }
         }
-    } else {
-        _buttonNormalRenderer->stopAllActions();
-        _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
+    } else if (_normal.renderer != nullptr) {
+        _normal.renderer->stopAllActions();
+        _normal.renderer->setScale(_normalScale.x, _normalScale.y);
     }
 }
 
@@ -274,11 +425,14 @@ void Button::onPressStateChangedToPressed()
         return;
     }
     showRenderers(true, true, false);
+    if (_normal.renderer == nullptr) {
+        return;
+    }
     if (_scale9Enabled) {
-        _buttonNormalRenderer->setColor(kPressedTint);
+        _normal.renderer->setColor(kPressedTint);
     } else {
-        _buttonNormalRenderer->stopAllActions();
-        _buttonNormalRenderer->setScale(_normalScale.x + kPressedScaleBump, _normalScale.y + kPressedScaleBump);
+        _normal.renderer->stopAllActions();
+        _normal.renderer->setScale(_normalScale.x + kPressedScaleBump, _normalScale.y + kPressedScaleBump);
     }
 }
 
@@ -287,22 +441,27 @@ void Button::onPressStateChangedToDisabled()
     showRenderers(false, false, true);
     // Undoes a press bump. Nine-slice images are never bumped, and their scale carries
     // the flip.
-    if (!_scale9Enabled) {
-        _buttonNormalRenderer->setScale(_normalScale.x, _normalScale.y);
-        _buttonClickedRenderer->setScale(_pressedScale.x, _pressedScale.y);
+    if (_scale9Enabled) {
+        return;
+    }
+    if (_normal.renderer != nullptr) {
+        _normal.renderer->setScale(_normalScale.x, _normalScale.y);
+    }
+    if (_pressed.renderer != nullptr) {
+        _pressed.renderer->setScale(_pressedScale.x, _pressedScale.y);
     }
 }
 
 Node* Button::getVirtualRenderer()
 {
     if (!_bright) {
-        return _buttonDisableRenderer;
+        return rendererOf(_disabled);
     }
     switch (_brightStyle) {
     case BrightStyle::NORMAL:
-        return _buttonNormalRenderer;
+        return rendererOf(_normal);
     case BrightStyle::HIGHLIGHT:
-        return _buttonClickedRenderer;
+        return rendererOf(_pressed);
     case BrightStyle::NONE:
         break;
     }
@@ -313,24 +472,34 @@ Node* Button::getVirtualRenderer()
 
 void Button::updateFlippedX()
 {
-    _titleRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
-    for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) {
-        flipRendererX(renderer, _scale9Enabled, _flippedX);
+    if (_titleRenderer != nullptr) {
+        _titleRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
+    }
+    for (const Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->renderer != nullptr) {
+            flipRendererX(look->renderer, _scale9Enabled, _flippedX);
+        }
     }
 }
 
 void Button::updateFlippedY()
 {
-    _titleRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
-    for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) {
-        flipRendererY(renderer, _scale9Enabled, _flippedY);
+    if (_titleRenderer != nullptr) {
+        _titleRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
+    }
+    for (const Look* look : {&_normal, &_pressed, &_disabled}) {
+        if (look->renderer != nullptr) {
+            flipRendererY(look->renderer, _scale9Enabled, _flippedY);
+        }
     }
 }
 
 void Button::onSizeChanged()
 {
     Widget::onSizeChanged();
-    _titleRenderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    if (_titleRenderer != nullptr) {
+        _titleRenderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    }
     _normal.dirty = true;
     _pressed.dirty = true;
     _disabled.dirty = true;
@@ -338,16 +507,17 @@ void Button::onSizeChanged()
 
 void Button::adaptRenderers()
 {
-    if (_normal.dirty) {
-        _normalScale = fitRenderer(_buttonNormalRenderer, _scale9Enabled, _normal.textureSize);
+    // A look without its node yet is fitted at the first visit after it is made.
+    if (_normal.dirty && _normal.renderer != nullptr) {
+        _normalScale = fitRenderer(_normal.renderer, _scale9Enabled, _normal.textureSize);
         _normal.dirty = false;
     }
-    if (_pressed.dirty) {
-        _pressedScale = fitRenderer(_buttonClickedRenderer, _scale9Enabled, _pressed.textureSize);
+    if (_pressed.dirty && _pressed.renderer != nullptr) {
+        _pressedScale = fitRenderer(_pressed.renderer, _scale9Enabled, _pressed.textureSize);
         _pressed.dirty = false;
     }
-    if (_disabled.dirty) {
-        fitRenderer(_buttonDisableRenderer, _scale9Enabled, _disabled.textureSize);
+    if (_disabled.dirty && _disabled.renderer != nullptr) {
+        fitRenderer(_disabled.renderer, _scale9Enabled, _disabled.textureSize);
         _disabled.dirty = false;
     }
 }

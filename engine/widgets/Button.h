@@ -10,6 +10,7 @@
 namespace engine {
 
 class Label;
+class SpriteFrame;
 
 namespace ui {
 
@@ -18,6 +19,12 @@ namespace ui {
 // when it is pressed or disabled; the button only chooses what to show. Without a
 // pressed image a press grows the normal image by 0.1 in scale, or tints it grey in
 // nine-slice mode.
+//
+// Most buttons of a layout never show a pressed or disabled image and have no title: an
+// image node and the title label are made when first needed (an image to load, a getter,
+// a look to show), so a button only ever holds the nodes it uses. A pressed or disabled
+// image from a sprite frame at hand is cut into its node only when the look is first
+// shown or asked for.
 class Button : public Widget {
 public:
     static Button* create();
@@ -72,12 +79,12 @@ public:
     // Stored as a whole number of points.
     void setTitleFontSize(float size);
     int getTitleFontSize() const { return _titleFontSize; }
-    Label* getTitleRenderer() const { return _titleRenderer; }
+    Label* getTitleRenderer() const;
 
     // The image nodes, for inspection.
-    Node* getNormalRenderer() const { return _buttonNormalRenderer; }
-    Node* getPressedRenderer() const { return _buttonClickedRenderer; }
-    Node* getDisabledRenderer() const { return _buttonDisableRenderer; }
+    Node* getNormalRenderer() const;
+    Node* getPressedRenderer() const;
+    Node* getDisabledRenderer() const;
 
 protected:
     void onSizeChanged() override;
@@ -92,28 +99,52 @@ protected:
     void copySpecialProperties(Widget* model) override;
 
 private:
-    // One look: its image node and what was last loaded into it.
+    // One look: its image node, made when first needed, and what was last loaded into it.
     struct Look {
+        Node* renderer = nullptr;
+        // A sprite frame loaded while the look had no node (retained): cut into the node
+        // when it is made.
+        SpriteFrame* pendingFrame = nullptr;
         std::string fileName;
         TextureResType type = TextureResType::LOCAL_FILE;
         Rect capInsets;
         Size textureSize;
         bool loaded = false;
         bool dirty = true;
+        // Whether the current state shows it; a node made later takes it.
+        bool shown = true;
+    };
+    // What the title label is given before it exists: only system-font and colour
+    // settings, which a label takes in any order; anything else makes the label.
+    struct PendingTitle {
+        Color3B color = Color3B::WHITE;
+        std::string systemFontName;
+        float systemFontSize = 0.0f;
+        bool systemFontNameSet = false;
+        bool systemFontSizeSet = false;
     };
 
-    void addRenderers();
-    void loadLook(Node* renderer, Look& look, const std::string& name, TextureResType type);
-    void applyCapInsets(Node* renderer, Look& look, const Rect& capInsets);
+    // The look's image node, made (and placed among the button's nodes) when missing.
+    Node* rendererOf(Look& look);
+    // A new image node for the look as the button stands: kind, flips and visibility.
+    Node* makeRenderer(const Look& look);
+    void addRenderer(Node* renderer);
+    void loadLook(Look& look, const std::string& name, TextureResType type);
+    // Keeps a sprite frame for a look without a node; false when the look has a node or
+    // the frame is no frame at hand (it is then loaded at once, and reported if missing).
+    bool deferLook(Look& look, const std::string& name, TextureResType type);
+    // Cuts the kept frame into the look's new node and places the node.
+    void loadPendingLook(Look& look);
+    void applyCapInsets(Look& look, const Rect& capInsets);
     void showRenderers(bool normal, bool pressed, bool disabled);
+    // The title label, made with what it was given so far when missing.
+    Label* titleRenderer();
 
-    Node* _buttonNormalRenderer = nullptr;
-    Node* _buttonClickedRenderer = nullptr;
-    Node* _buttonDisableRenderer = nullptr;
-    Label* _titleRenderer = nullptr;
     Look _normal;
     Look _pressed;
     Look _disabled;
+    Label* _titleRenderer = nullptr;
+    PendingTitle _pendingTitle;
     bool _prevIgnoreSize = true;
     bool _scale9Enabled = false;
     Vec2 _normalScale = Vec2(1.0f, 1.0f);

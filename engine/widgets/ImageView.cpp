@@ -1,7 +1,6 @@
 #include "engine/widgets/ImageView.h"
 
 #include "engine/core/ObjectFactory.h"
-#include "engine/scene/Sprite.h"
 #include "engine/widgets/Scale9Sprite.h"
 
 namespace engine {
@@ -50,8 +49,24 @@ bool ImageView::init(const std::string& imageFileName, TextureResType type)
 
 void ImageView::initRenderer()
 {
-    _imageRenderer = Sprite::create();
-    addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
+    // The image node is made when first needed.
+}
+
+Node* ImageView::makeImageRenderer()
+{
+    Node* renderer = createImageRenderer(_scale9Enabled);
+    flipRendererX(renderer, _scale9Enabled, _flippedX);
+    flipRendererY(renderer, _scale9Enabled, _flippedY);
+    return renderer;
+}
+
+Node* ImageView::imageRenderer()
+{
+    if (_imageRenderer == nullptr) {
+        _imageRenderer = makeImageRenderer();
+        addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
+    }
+    return _imageRenderer;
 }
 
 void ImageView::loadTexture(const std::string& fileName, TextureResType type)
@@ -61,8 +76,9 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType type)
     }
     _textureFile = fileName;
     _imageTexType = type;
-    loadRendererTexture(_imageRenderer, _scale9Enabled, fileName, type, _capInsets);
-    _imageTextureSize = _imageRenderer->getContentSize();
+    Node* renderer = imageRenderer();
+    loadRendererTexture(renderer, _scale9Enabled, fileName, type, _capInsets);
+    _imageTextureSize = renderer->getContentSize();
     updateFlippedX();
     updateFlippedY();
     updateContentSizeWithTextureSize(_imageTextureSize);
@@ -75,10 +91,16 @@ void ImageView::setScale9Enabled(bool enabled)
         return;
     }
     _scale9Enabled = enabled;
-    removeProtectedChild(_imageRenderer);
-    _imageRenderer = createImageRenderer(_scale9Enabled);
-    loadTexture(_textureFile, _imageTexType);
-    addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
+    if (_imageRenderer != nullptr) {
+        removeProtectedChild(_imageRenderer);
+        _imageRenderer = nullptr;
+    }
+    // A named image is loaded into its new node before the node joins the image view.
+    if (!_textureFile.empty()) {
+        _imageRenderer = makeImageRenderer();
+        loadTexture(_textureFile, _imageTexType);
+        addProtectedChild(_imageRenderer, kRendererZ, kRendererTag);
+    }
     switchAdaptModeForNineSlice(_scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
 }
@@ -86,7 +108,7 @@ void ImageView::setScale9Enabled(bool enabled)
 void ImageView::setCapInsets(const Rect& capInsets)
 {
     _capInsets = capInsets;
-    if (_scale9Enabled) {
+    if (_scale9Enabled && _imageRenderer != nullptr) {
         static_cast<extension::Scale9Sprite*>(_imageRenderer)->setCapInsets(capInsets);
     }
 }
@@ -98,12 +120,16 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore)
 
 void ImageView::updateFlippedX()
 {
-    flipRendererX(_imageRenderer, _scale9Enabled, _flippedX);
+    if (_imageRenderer != nullptr) {
+        flipRendererX(_imageRenderer, _scale9Enabled, _flippedX);
+    }
 }
 
 void ImageView::updateFlippedY()
 {
-    flipRendererY(_imageRenderer, _scale9Enabled, _flippedY);
+    if (_imageRenderer != nullptr) {
+        flipRendererY(_imageRenderer, _scale9Enabled, _flippedY);
+    }
 }
 
 void ImageView::onSizeChanged()
@@ -114,7 +140,8 @@ void ImageView::onSizeChanged()
 
 void ImageView::adaptRenderers()
 {
-    if (_imageRendererAdaptDirty) {
+    // A node made later is fitted at the first visit after.
+    if (_imageRendererAdaptDirty && _imageRenderer != nullptr) {
         fitRenderer(_imageRenderer, _scale9Enabled, _imageRenderer->getContentSize());
         _imageRendererAdaptDirty = false;
     }

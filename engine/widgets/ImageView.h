@@ -10,7 +10,8 @@ namespace engine {
 namespace ui {
 
 // Shows one image from a file or a sprite frame, scaled as a whole or stretched as a
-// nine-slice image. Takes no touches unless asked.
+// nine-slice image. Takes no touches unless asked. The image node is made with the first
+// image (or when asked for), of the kind nine-slice asks for then.
 class ImageView : public Widget {
 public:
     static ImageView* create();
@@ -34,7 +35,7 @@ public:
 
     // While nine-slice is on the image keeps the size set on it: ignoring is refused.
     void ignoreContentAdaptWithSize(bool ignore) override;
-    Node* getVirtualRenderer() override { return _imageRenderer; }
+    Node* getVirtualRenderer() override { return imageRenderer(); }
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
 
 protected:
@@ -47,6 +48,11 @@ protected:
     void copySpecialProperties(Widget* model) override;
 
 private:
+    // The image node, made and placed when missing.
+    Node* imageRenderer();
+    // A new image node of the kind nine-slice asks for, flipped as the image view.
+    Node* makeImageRenderer();
+
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;
     Rect _capInsets;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Scale9Sprite.h"
@@ -50,6 +53,70 @@ protected:
     }
 
     static Vec2 scaleOf(engine::Node* node) { return Vec2(node->getScaleX(), node->getScaleY()); }
+
+    // The whole PNG as a sprite frame named after it.
+    static void addFrame(const std::string& file)
+    {
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(texture, nullptr);
+        const Size size = texture->getContentSize();
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+            engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height)), file + ".frame");
+    }
+
+    static std::vector<engine::Node*> nodesOf(Button* button)
+    {
+        return {button->getNormalRenderer(), button->getPressedRenderer(), button->getDisabledRenderer(),
+            button->getTitleRenderer()};
+    }
+
+    // One step applied to two buttons alike.
+    struct Step {
+        const char* name;
+        std::function<void(Button*)> act;
+    };
+
+    // For each prefix of the steps, two buttons made by make go through it: one asked for
+    // its nodes after every step, as if each were made at once, the other only at the
+    // end. Their nodes end alike and both draw alike (at (200, 200) and (500, 200)).
+    void expectNodesMadeLateMatchNodesMadeAtOnce(const std::function<Button*()>& make, const std::vector<Step>& steps)
+    {
+        for (size_t last = 0; last < steps.size(); ++last) {
+            SCOPED_TRACE(steps[last].name);
+            scene->removeAllChildren();
+            Button* early = place(make());
+            nodesOf(early);
+            Button* late = make();
+            late->setPosition(Vec2(500, 200));
+            scene->addChild(late);
+            for (size_t i = 0; i <= last; ++i) {
+                steps[i].act(early);
+                nodesOf(early);
+                steps[i].act(late);
+            }
+            renderScene();
+            const std::vector<engine::Node*> made = nodesOf(late);
+            // A node made now is fitted at the next frame, as one made earlier was then.
+            renderScene();
+            const std::vector<engine::Node*> expected = nodesOf(early);
+            for (size_t n = 0; n < expected.size(); ++n) {
+                SCOPED_TRACE(n);
+                EXPECT_EQ(typeid(*made[n]), typeid(*expected[n]));
+                EXPECT_EQ(made[n]->isVisible(), expected[n]->isVisible());
+                EXPECT_TRUE(scaleOf(made[n]).equals(scaleOf(expected[n])));
+                EXPECT_TRUE(made[n]->getPosition().equals(expected[n]->getPosition()));
+                EXPECT_TRUE(made[n]->getContentSize().equals(expected[n]->getContentSize()));
+                EXPECT_EQ(made[n]->getDisplayedColor(), expected[n]->getDisplayedColor());
+                EXPECT_EQ(made[n]->getDisplayedOpacity(), expected[n]->getDisplayedOpacity());
+            }
+            for (int y = 170; y < 230; y += 3) {
+                for (int x = 140; x < 260; x += 3) {
+                    const auto a = pixelAtGL(x, y);
+                    ASSERT_TRUE(rgbNear(pixelAtGL(x + 300, y), a[0], a[1], a[2])) << "at " << x << "," << y;
+                }
+            }
+        }
+    }
 
     // The box around the pixels near the colour within the rectangle (GL coordinates).
     struct Ink {
@@ -334,6 +401,134 @@ TEST_F(ButtonTest, TitleSitsCentredInItsColourAndFlipsWithTheButton)
     renderScene();
     const Ink copied = findInk(500, 160, 200, 80, 255, 0, 0);
     EXPECT_NEAR(copied.count, findInk(200, 160, 200, 80, 255, 0, 0).count, 4);
+}
+
+TEST_F(ButtonTest, HoldsOnlyTheNodesItUses)
+{
+    Button* button = Button::create("normal.png");
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+    // Title settings that need no label and an empty text make no label.
+    button->setTitleColor(Color3B(10, 20, 30));
+    button->setTitleFontSize(22.0f);
+    button->setTitleFontName("Marker Felt");
+    button->setTitleText("");
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+    EXPECT_EQ(button->getTitleText(), "");
+    EXPECT_EQ(button->getTitleColor(), Color3B(10, 20, 30));
+    button->setBright(false);
+    button->setBright(true);
+    EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+
+    // Asked for, each node exists and takes what was set before.
+    EXPECT_NE(dynamic_cast<engine::Sprite*>(button->getPressedRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::Sprite*>(button->getDisabledRenderer()), nullptr);
+    const engine::Label* title = button->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(title->getSystemFontName(), "Marker Felt");
+    EXPECT_FLOAT_EQ(title->getSystemFontSize(), 22.0f);
+    EXPECT_EQ(button->getProtectedChildren().size(), 4u);
+    EXPECT_EQ(button->getTitleRenderer(), title);
+}
+
+// Nodes asked for at once and nodes made only when asked for late end alike, whatever
+// the button went through in between.
+TEST_F(ButtonTest, NodesMadeLateMatchNodesMadeAtOnce)
+{
+    expectNodesMadeLateMatchNodesMadeAtOnce([] { return Button::create("frame.png"); },
+        {
+            {"nine-slice", [](Button* b) { b->setScale9Enabled(true); b->setContentSize(Size(90, 40)); }},
+            {"flipped", [](Button* b) { b->setFlippedX(true); b->setFlippedY(true); }},
+            {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); b->setOpacity(128); }},
+            {"title font", [](Button* b) { b->setTitleColor(Color3B(0, 255, 0)); b->setTitleFontSize(20.0f); }},
+            {"pressed", [](Button* b) { b->setHighlighted(true); }},
+            {"pressed image", [](Button* b) { b->loadTexturePressed("pressed.png"); }},
+            {"released", [](Button* b) { b->setHighlighted(false); }},
+            {"disabled", [](Button* b) { b->setBright(false); }},
+            {"titled", [](Button* b) { b->setTitleText("Go"); }},
+            {"plain again", [](Button* b) { b->setScale9Enabled(false); }},
+        });
+}
+
+TEST_F(ButtonTest, PressedAndDisabledFramesAreCutWhenFirstShown)
+{
+    for (const char* file : {"normal.png", "pressed.png", "disabled.png"}) {
+        addFrame(file);
+    }
+    for (const bool nineSlice : {false, true}) {
+        SCOPED_TRACE(nineSlice ? "nine-slice" : "plain");
+        scene->removeAllChildren();
+        Button* button = Button::create();
+        button->setScale9Enabled(nineSlice);
+        button->loadTextures("normal.png.frame", "pressed.png.frame", "disabled.png.frame",
+            Widget::TextureResType::SPRITE_FRAME);
+        button->setContentSize(Size(64, 32));
+        place(button);
+        EXPECT_EQ(button->getProtectedChildren().size(), 1u);
+        // The frames stay with the button, whatever the caches let go.
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        drainPool();
+        engine::TextureCache::getInstance()->removeUnusedTextures();
+        renderScene();
+        EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 0, 0, 255));
+
+        touch(Phase::BEGAN, 200, 200);
+        renderScene();
+        EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 0, 255, 0));
+        EXPECT_EQ(button->getProtectedChildren().size(), 2u);
+        touch(Phase::ENDED, 200, 200);
+        button->setBright(false);
+        renderScene();
+        EXPECT_TRUE(rgbNear(pixelAtGL(200, 200), 128, 128, 128));
+        EXPECT_EQ(button->getProtectedChildren().size(), 3u);
+        for (const char* file : {"normal.png", "pressed.png", "disabled.png"}) {
+            addFrame(file);
+        }
+    }
+}
+
+// Looks kept as frames end as looks cut at once, whatever reached the button before or
+// after their frames: what is passed down, insets, nine-slice switched either way.
+TEST_F(ButtonTest, FramesCutLateMatchFramesCutAtOnce)
+{
+    for (const char* file : {"normal.png", "pressed.png", "disabled.png", "frame.png"}) {
+        addFrame(file);
+    }
+    const auto nineSliceButton = [] {
+        Button* button = Button::create();
+        button->setScale9Enabled(true);
+        button->loadTextureNormal("frame.png.frame", Widget::TextureResType::SPRITE_FRAME);
+        button->setContentSize(Size(90, 40));
+        return button;
+    };
+    const auto loadLooks = [](Button* b) {
+        b->loadTexturePressed("pressed.png.frame", Widget::TextureResType::SPRITE_FRAME);
+        b->loadTextureDisabled("disabled.png.frame", Widget::TextureResType::SPRITE_FRAME);
+    };
+    const std::vector<Step> tintedBefore = {
+        {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); b->setOpacity(128); }},
+        {"looks", loadLooks},
+        {"pressed", [](Button* b) { b->setHighlighted(true); }},
+        {"disabled", [](Button* b) { b->setHighlighted(false); b->setBright(false); }},
+    };
+    const std::vector<Step> tintedAfter = {
+        {"looks", loadLooks},
+        {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); }},
+        {"faded", [](Button* b) { b->setOpacity(128); }},
+        {"disabled", [](Button* b) { b->setBright(false); }},
+    };
+    const std::vector<Step> insetsAndSwitches = {
+        {"tinted", [](Button* b) { b->setColor(Color3B(0, 255, 255)); }},
+        {"looks", loadLooks},
+        {"insets", [](Button* b) { b->setCapInsets(Rect(4, 4, 20, 20)); }},
+        {"plain", [](Button* b) { b->setScale9Enabled(false); }},
+        {"nine-slice", [](Button* b) { b->setScale9Enabled(true); }},
+        {"looks again", loadLooks},
+        {"pressed", [](Button* b) { b->setHighlighted(true); }},
+    };
+    for (const auto* steps : {&tintedBefore, &tintedAfter, &insetsAndSwitches}) {
+        expectNodesMadeLateMatchNodesMadeAtOnce(nineSliceButton, *steps);
+    }
 }
 
 } // namespace

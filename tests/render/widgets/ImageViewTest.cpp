@@ -103,4 +103,58 @@ TEST_F(ImageViewTest, FlipsAndClonesTheImage)
     EXPECT_TRUE(rgbNear(pixelAtGL(135, 110), 255, 0, 0));
 }
 
+// Nine-slice switched on before or after the image and then sized, as a layout file sizes
+// it, ends the same, with the view adapting to its image or not; the view holds an image
+// node only once there is an image.
+TEST_F(ImageViewTest, NineSliceBeforeOrAfterTheImageEndsTheSame)
+{
+    for (const bool adapt : {true, false}) {
+        SCOPED_TRACE(adapt ? "adapting" : "own size");
+        scene->removeAllChildren();
+        ImageView* after = ImageView::create();
+        ImageView* before = ImageView::create();
+        for (ImageView* view : {after, before}) {
+            view->ignoreContentAdaptWithSize(adapt);
+            view->setContentSize(Size(50, 40));
+            view->setFlippedX(true);
+        }
+        after->loadTexture("frame.png");
+        after->setCapInsets(Rect(10, 10, 10, 10));
+        after->setScale9Enabled(true);
+        before->setCapInsets(Rect(10, 10, 10, 10));
+        before->setScale9Enabled(true);
+        EXPECT_TRUE(before->getProtectedChildren().empty());
+        before->loadTexture("frame.png");
+        ASSERT_EQ(before->getProtectedChildren().size(), 1u);
+        for (ImageView* view : {after, before}) {
+            view->setContentSize(Size(90, 60));
+        }
+
+        EXPECT_EQ(before->isIgnoreContentAdaptWithSize(), after->isIgnoreContentAdaptWithSize());
+        EXPECT_TRUE(before->getContentSize().equals(after->getContentSize()));
+        EXPECT_TRUE(before->getCustomSize().equals(after->getCustomSize()));
+        EXPECT_TRUE(before->getVirtualRendererSize().equals(after->getVirtualRendererSize()));
+        auto* cut = dynamic_cast<engine::extension::Scale9Sprite*>(before->getVirtualRenderer());
+        ASSERT_NE(cut, nullptr);
+        EXPECT_TRUE(cut->getCapInsets().equals(Rect(10, 10, 10, 10)));
+        EXPECT_FLOAT_EQ(cut->getScaleX(), after->getVirtualRenderer()->getScaleX());
+
+        place(after);
+        place(before)->setPosition(Vec2(300, 100));
+        renderScene();
+        for (int y = 100; y < 160; y += 2) {
+            for (int x = 100; x < 190; x += 2) {
+                const auto a = pixelAtGL(x, y);
+                ASSERT_TRUE(rgbNear(pixelAtGL(x + 200, y), a[0], a[1], a[2])) << "at " << x << "," << y;
+            }
+        }
+        // Off again, both go back to the same adapt mode and size.
+        after->setScale9Enabled(false);
+        before->setScale9Enabled(false);
+        EXPECT_EQ(before->isIgnoreContentAdaptWithSize(), adapt);
+        EXPECT_EQ(after->isIgnoreContentAdaptWithSize(), adapt);
+        EXPECT_TRUE(before->getContentSize().equals(after->getContentSize()));
+    }
+}
+
 } // namespace

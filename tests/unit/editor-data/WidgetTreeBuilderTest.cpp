@@ -216,6 +216,39 @@ TEST_F(WidgetTreeBuilderTest, BuiltInClassesGetTheCommonAndColourOptions)
     EXPECT_FALSE(button->isVisible());
 }
 
+TEST_F(WidgetTreeBuilderTest, ColourAndOpacityReachEveryLevelBelow)
+{
+    // Each level halves one channel and the opacity: what shows is the product down the tree.
+    Widget* root = loadTree(node("Panel", R"("name": "root", "colorR": 128, "opacity": 128)",
+        node("Panel", R"("name": "middle", "colorG": 128, "opacity": 128)",
+            node("ImageView", R"("name": "leaf", "colorB": 128, "opacity": 128)") + ","
+                + node("Button", R"("name": "plain")"))));
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char* name;
+        engine::Color3B color;
+        uint8_t opacity;
+    } levels[] = {
+        {"root", engine::Color3B(128, 255, 255), 128},
+        {"middle", engine::Color3B(128, 128, 255), 64},
+        {"leaf", engine::Color3B(128, 128, 128), 32},
+        {"plain", engine::Color3B(128, 128, 255), 64},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.name);
+        Widget* widget = find(root, level.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->getDisplayedColor(), level.color);
+        EXPECT_EQ(widget->getDisplayedOpacity(), level.opacity);
+        // The widget's own image shows the same.
+        engine::Node* image = widget->getVirtualRenderer();
+        if (image != nullptr && image != widget) {
+            EXPECT_EQ(image->getDisplayedColor(), level.color);
+            EXPECT_EQ(image->getDisplayedOpacity(), level.opacity);
+        }
+    }
+}
+
 TEST_F(WidgetTreeBuilderTest, DeepNestingStopsAtTheDepthLimit)
 {
     const int levels = 3000;
