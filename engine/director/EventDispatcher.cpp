@@ -116,6 +116,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         return;
     }
     listener->setAssociatedNode(node);
+    node->_listenedTo = true;
     listener->setFixedPriority(0);
     listener->setRegistered(true);
     addEventListener(listener);

@@ -146,16 +146,17 @@ void WidgetPropertiesReader::addChildren(Widget* widget, const rapidjson::Value&
         return;
     }
     const rapidjson::Value& children = dic()->getSubDictionary(node, "children");
+    const Parent parent = count > 0 ? parentOf(widget) : Parent();
     for (int i = 0; i < count; ++i) {
         const rapidjson::Value& childNode = dic()->getSubDictionary(children, i);
         if (Widget* child = widgetOfJsonNode(childNode)) {
-            placeChild(widget, child);
+            placeChild(parent, child);
             addChildren(child, childNode, depth + 1);
         }
     }
 }
 
-void WidgetPropertiesReader::placeChild(Widget* parent, Widget* child)
+void WidgetPropertiesReader::placeChild(const Parent& parent, Widget* child)
 {
     addChildToParent(parent, child);
 }
@@ -228,23 +229,36 @@ void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) 
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
 }
 
-void WidgetPropertiesReader::addChildToParent(Widget* parent, Widget* child) const
+WidgetPropertiesReader::Parent WidgetPropertiesReader::parentOf(Widget* widget)
 {
+    Parent parent;
+    parent.widget = widget;
+    parent.isLayout = dynamic_cast<engine::ui::Layout*>(widget) != nullptr;
+    if (parent.isLayout) {
+        parent.pageView = dynamic_cast<engine::ui::PageView*>(widget);
+        parent.listView = dynamic_cast<engine::ui::ListView*>(widget);
+    }
+    return parent;
+}
+
+void WidgetPropertiesReader::addChildToParent(const Parent& into, Widget* child) const
+{
+    Widget* parent = into.widget;
     // Page and list views are layouts too: their cases come first.
-    if (auto* pageView = dynamic_cast<engine::ui::PageView*>(parent)) {
+    if (into.pageView != nullptr) {
         if (auto* page = dynamic_cast<engine::ui::Layout*>(child)) {
-            pageView->addPage(page);
+            into.pageView->addPage(page);
         } else {
             engine::log("GUIReader: %s: \"%s\" in page view \"%s\" is no panel, so no page; skipped",
                 _fileName.c_str(), child->getName().c_str(), parent->getName().c_str());
         }
         return;
     }
-    if (auto* listView = dynamic_cast<engine::ui::ListView*>(parent)) {
-        listView->pushBackCustomItem(child);
+    if (into.listView != nullptr) {
+        into.listView->pushBackCustomItem(child);
         return;
     }
-    if (dynamic_cast<engine::ui::Layout*>(parent) != nullptr) {
+    if (into.isLayout) {
         parent->addChild(child);
         return;
     }

@@ -10,6 +10,8 @@
 
 namespace engine {
 namespace ui {
+class ListView;
+class PageView;
 class Widget;
 } // namespace ui
 } // namespace engine
@@ -61,13 +63,23 @@ public:
     static WidgetReaderProtocol* createReaderByName(const std::string& readerName);
 
 protected:
+    // A widget as the parent of the children read into it, with what kind of container
+    // it is found once rather than for each child.
+    struct Parent {
+        engine::ui::Widget* widget = nullptr;
+        engine::ui::PageView* pageView = nullptr;
+        engine::ui::ListView* listView = nullptr;
+        bool isLayout = false;
+    };
+    static Parent parentOf(engine::ui::Widget* widget);
+
     // One node's widget with its options, made and read the builder's own way, without
     // its children; null when its class cannot be made.
     virtual engine::ui::Widget* widgetOfJsonNode(const rapidjson::Value& node) = 0;
     // One node at its depth in the tree (the root is at 0) with its children.
     engine::ui::Widget* widgetFromJsonNode(const rapidjson::Value& node, int depth);
     // Where a child read from the file goes (addChildToParent unless a builder says otherwise).
-    virtual void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child);
+    virtual void placeChild(const Parent& parent, engine::ui::Widget* child);
 
     // The node's "classname", or null (logged) when it has none.
     const char* classNameOf(const rapidjson::Value& node) const;
@@ -80,7 +92,7 @@ protected:
     // Where a child goes: a page view takes it as a page (a panel only), a list view as an
     // item, any other layout as it is; any other widget places it from its own anchor
     // point, percent position included.
-    void addChildToParent(engine::ui::Widget* parent, engine::ui::Widget* child) const;
+    void addChildToParent(const Parent& parent, engine::ui::Widget* child) const;
 
     // The file's design size when both sides are positive, else the window size.
     static engine::Size designSizeToStore(float designWidth, float designHeight);

@@ -116,9 +116,9 @@ Widget* WidgetPropertiesReader0250::widgetOfJsonNode(const rapidjson::Value& nod
     return widget;
 }
 
-void WidgetPropertiesReader0250::placeChild(Widget* parent, Widget* child)
+void WidgetPropertiesReader0250::placeChild(const Parent& parent, Widget* child)
 {
-    parent->addChild(child);
+    parent.widget->addChild(child);
 }
 
 void WidgetPropertiesReader0250::applyReaderOptions(WidgetReaderProtocol*, Widget*, const rapidjson::Value&) {}

@@ -44,7 +44,7 @@ protected:
     // Null for a class this age of file does not know; its children go with it.
     engine::ui::Widget* widgetOfJsonNode(const rapidjson::Value& node) override;
     // Added as it stands, whatever the parent.
-    void placeChild(engine::ui::Widget* parent, engine::ui::Widget* child) override;
+    void placeChild(const Parent& parent, engine::ui::Widget* child) override;
 
 private:
     // The image named under the key: a sprite frame named as written when the options

@@ -241,12 +241,13 @@ void WidgetPropertiesReader0300::addBinaryChildren(Widget* widget, const LayoutB
         return;
     }
     const LayoutBinaryNode* children = childList.getChildArray(loader);
+    const Parent parent = childList.getChildNum() > 0 ? parentOf(widget) : Parent();
     for (int i = 0; i < childList.getChildNum(); ++i) {
         if (children[i].getType(loader) != LayoutBinaryNode::kObject) {
             continue;
         }
         if (Widget* child = widgetFromBinaryNode(loader, children[i], depth + 1)) {
-            placeChild(widget, child);
+            placeChild(parent, child);
         }
     }
 }

@@ -153,7 +153,9 @@ Node::~Node()
         _scheduler = nullptr;
     }
     if (_eventDispatcher != nullptr) {
-        _eventDispatcher->removeEventListenersForTarget(this);
+        if (_listenedTo) {
+            _eventDispatcher->removeEventListenersForTarget(this);
+        }
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }

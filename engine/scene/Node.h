@@ -408,6 +408,11 @@ protected:
     ComponentContainer* _componentContainer = nullptr;
 
 private:
+    // Set by the event dispatcher when it ties a listener to the node: a node never
+    // listened to has nothing there to drop when it goes.
+    friend class EventDispatcher;
+    bool _listenedTo = false;
+
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
         const std::function<bool(Node*)>& callback) const;

@@ -109,11 +109,17 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
 {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
-    if (_eventDispatcher != nullptr) {
-        auto* listener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
-            [this](EventCustom* event) { onFontAtlasPurged(event->getUserData()); });
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void Label::listenForAtlasPurge()
+{
+    if (_listensForAtlasPurge || _eventDispatcher == nullptr) {
+        return;
     }
+    _listensForAtlasPurge = true;
+    auto* listener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
+        [this](EventCustom* event) { onFontAtlasPurged(event->getUserData()); });
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 Label::~Label()
@@ -175,6 +181,7 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig)
     }
     _systemFontDirty = false;
     _currentLabelType = LabelType::TTF;
+    listenForAtlasPurge();
     setFontAtlas(atlas, ttfConfig.distanceFieldEnabled, true);
     _fontConfig = ttfConfig;
     if (_fontConfig.outlineSize < 1) {

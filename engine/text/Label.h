@@ -274,6 +274,11 @@ private:
     // After a layout: letter sprites follow their letters or go.
     void refreshLetterSprites();
     void onFontAtlasPurged(void* atlas);
+    // Only a TrueType label lays its letters out again when its atlas is purged: a label
+    // listens from the first time it takes a TrueType font.
+    void listenForAtlasPurge();
+
+    bool _listensForAtlasPurge = false;
 };
 
 } // namespace engine

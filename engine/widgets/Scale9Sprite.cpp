@@ -178,6 +178,8 @@ bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& r
     _preferredSize = _originalSize;
     _capInsetsInternal = internalInsets(capInsets, imageRect.size);
 
+    // The nine slices and the batch node: one block for the children, not three as it grows.
+    _children.reserve(static_cast<size_t>(kSliceCount) + 1);
     createSlices(imageRect, rotated);
     setContentSize(_originalSize);
     addChild(_scale9Image);

@@ -337,24 +337,40 @@ TEST_F(LabelRenderTest, ChildrenWithATagAreRefused)
 
 TEST_F(LabelRenderTest, AtlasPurgeLaysTheLettersOutAgain)
 {
-    Label* label = gameLabel("abc");
-    ASSERT_NE(label, nullptr);
-    label->getContentSize();
-    ASSERT_NE(label->getLetter(0), nullptr);
+    // Labels that never take a TrueType font never hear of a purge.
+    Label::createWithSystemFont("abc", "Thonburi", 20.0f);
+    Label::create()->setString("abc");
+    EXPECT_FALSE(director->getEventDispatcher()->hasEventListener(engine::FontAtlas::CMD_PURGE_FONTATLAS));
+
+    // Made TrueType at once, or a system-font label given a TrueType font later.
+    const auto laterTrueType = [] {
+        Label* label = Label::createWithSystemFont("abc", "Thonburi", 20.0f);
+        engine::TTFConfig config = label->getTTFConfig();
+        config.fontFilePath = kGameFontFile;
+        config.fontSize = 24;
+        EXPECT_TRUE(label->setTTFConfig(config));
+        return label;
+    };
     // Scene-graph listeners hear events while their node is in the running scene.
     director->getEventDispatcher()->setEnabled(true);
     engine::Scene* scene = engine::Scene::create();
     director->runWithScene(scene);
     director->setNextScene();
-    scene->addChild(label);
-    engine::EventCustom purge(engine::FontAtlas::CMD_PURGE_FONTATLAS);
-    engine::EventCustom other(engine::FontAtlas::CMD_PURGE_FONTATLAS);
-    director->getEventDispatcher()->dispatchEvent(&other);
-    EXPECT_NE(label->getChildByTag(0), nullptr) << "another atlas's purge";
-    purge.setUserData(label->getFontAtlas());
-    director->getEventDispatcher()->dispatchEvent(&purge);
-    EXPECT_EQ(label->getChildByTag(0), nullptr);
-    EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 3);
+    for (Label* label : {gameLabel("abc"), laterTrueType()}) {
+        ASSERT_NE(label, nullptr);
+        label->getContentSize();
+        ASSERT_NE(label->getLetter(0), nullptr);
+        scene->addChild(label);
+        engine::EventCustom purge(engine::FontAtlas::CMD_PURGE_FONTATLAS);
+        engine::EventCustom other(engine::FontAtlas::CMD_PURGE_FONTATLAS);
+        director->getEventDispatcher()->dispatchEvent(&other);
+        EXPECT_NE(label->getChildByTag(0), nullptr) << "another atlas's purge";
+        purge.setUserData(label->getFontAtlas());
+        director->getEventDispatcher()->dispatchEvent(&purge);
+        EXPECT_EQ(label->getChildByTag(0), nullptr);
+        EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), 3);
+        scene->removeChild(label);
+    }
 }
 
 TEST_F(LabelRenderTest, LatinAndChineseLabelsMatchTheirGolden)

@@ -265,4 +265,30 @@ TEST_F(EventDispatcherTest, ChangesDuringADispatchTakeEffectAfterIt)
     EXPECT_EQ(log, (std::vector<std::string>{"D:began", "C:began", "A:began"}));
 }
 
+TEST_F(EventDispatcherTest, ANodeGoneWithinADispatchTakesItsWaitingListenerWithIt)
+{
+    Node* a = addNode(scene, "A");
+    auto* aListener = EventListenerTouchOneByOne::create();
+    bool added = false;
+    aListener->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("A:began");
+        if (!added) {
+            added = true;
+            // Its listener waits for the dispatch to end; the node goes before that.
+            Node* brief = new Node();
+            brief->setName("brief");
+            scene->addChild(brief);
+            listen(brief, true);
+            scene->removeChild(brief, false);
+            brief->release();
+        }
+        return false;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(aListener, a);
+
+    sendTouch(Phase::BEGAN);
+    sendTouch(Phase::BEGAN);
+    EXPECT_EQ(log, (std::vector<std::string>{"A:began", "A:began"}));
+}
+
 } // namespace
