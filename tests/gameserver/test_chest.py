@@ -91,6 +91,8 @@ class ChestTest(ServerTest):
         self.assertGreaterEqual(int(DECORATIONS[second[7]]["quality"]), 4, second)
 
     def test_the_free_draws_open_again_on_the_clock(self):
+        # The free ingredient draws are counted per day: their 50 minutes must not span midnight.
+        self.start_a_day()
         self.assertEqual(self.draw(1)["status"], 1)
         self.assertEqual(self.draw(2)["status"], 1)
         self.server.first("test/clock.lua", advance=300)

@@ -36,6 +36,14 @@ class ServerTest(unittest.TestCase):
                                    data=json.dumps({"gamedata": {"jinbi": jinbi, "zuanshi": zuanshi}}))
         self.assertEqual(answer["status"], 1)
 
+    def start_a_day(self):
+        """Moves a --test-clock server to a minute after its next local midnight, so a test that
+        moves the clock by hours stays within one day whenever it runs."""
+        now = self.server.first("test/clock.lua", advance=0)["time"]
+        day = time.localtime(now)
+        midnight = int(time.mktime((day.tm_year, day.tm_mon, day.tm_mday + 1, 0, 0, 0, 0, 0, -1)))
+        self.server.first("test/clock.lua", advance=midnight + 60 - now)
+
 
 class AccountsTest(ServerTest):
     def test_time_reply_is_time_and_state(self):
