@@ -146,7 +146,8 @@ void DataReaderHelper::readAhead(const std::vector<std::string>& filePaths)
             continue;
         }
         const bool json = extension == ".json" || extension == ".ExportJson";
-        auto ahead = std::make_shared<ArmatureReadAhead>(std::move(fullPath), json);
+        auto ahead = std::make_shared<engine::TakeOnceWork<ArmatureReadAhead>>(
+            [fullPath = std::move(fullPath), json] { return ArmatureReadAhead::read(fullPath, json); });
         if (!engine::TextureCache::getInstance()->postDecodeTask([ahead] { ahead->run(); })) {
             return;
         }
@@ -191,7 +192,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     context.fileName = filePath;
     context.basePath = basePathOf(filePath);
 
-    ArmatureReadAhead::File file;
+    ArmatureReadAhead file;
     const auto ahead = _readAhead.find(filePath);
     if (ahead != _readAhead.end()) {
         file = ahead->second->take();

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/TakeOnceWork.h"
+#include "engine/editor-data/ArmatureReadAhead.h"
 #include "engine/editor-data/ArmatureFileContext.h"
 
 namespace editor {
 
-class ArmatureReadAhead;
 
 // Reads armature files into description records and registers them with the
 // ArmatureDataManager under the file's path. A file is read once; a file that cannot be
@@ -58,7 +59,7 @@ private:
     std::mutex _readMutex;
     std::vector<std::string> _configFileList;
     // Files being read on the decode threads, by the path they were asked for under.
-    std::unordered_map<std::string, std::shared_ptr<ArmatureReadAhead>> _readAhead;
+    std::unordered_map<std::string, std::shared_ptr<engine::TakeOnceWork<ArmatureReadAhead>>> _readAhead;
 };
 
 } // namespace editor

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/TakeOnceWork.h"
 #include "engine/core/Variant.h"
 
 namespace engine {
@@ -14,8 +13,7 @@ class Image;
 
 // One sprite sheet read on a decode thread before it is needed: its property list and
 // the texture file it names, decoded. The thread that owns GL makes it, posts run() and
-// takes the result when it needs the sheet; taking waits for a reading under way, or
-// reads on the caller's thread when no decode thread has begun it.
+// takes the result when it needs the sheet (see TakeOnceWork).
 class SheetReadAhead {
 public:
     struct Sheet {
@@ -32,36 +30,35 @@ public:
     // decoded again. image: made by the caller, filled here or released.
     SheetReadAhead(std::string plistFullPath, std::shared_ptr<const std::unordered_set<std::string>> imagesHeld,
         Image* image);
-    // Releases an image never taken; the caller cancels first, so no thread uses it.
+    // Releases an image never handed out; the caller takes or cancels first, so no
+    // thread uses it then.
     ~SheetReadAhead();
     SheetReadAhead(const SheetReadAhead&) = delete;
     SheetReadAhead& operator=(const SheetReadAhead&) = delete;
 
-    // A decode thread's turn: reads the sheet unless the caller began or dropped it.
-    void run();
+    // A decode thread's turn.
+    void run() { _work.run(); }
     // Caller's thread, once: the sheet as read (an empty dictionary when it could not be).
     Sheet take();
-    // Caller's thread: the sheet is not wanted; waits for a reading under way to end
-    // and releases its image here.
+    // Caller's thread: the sheet is not wanted; its image is released here.
     void cancel();
 
 private:
-    enum class State { QUEUED, READING, DONE, GONE };
+    struct Read {
+        VariantMap dictionary;
+        std::string imageFullPath;
+        bool decodeTried = false;
+        bool decoded = false;
+    };
 
-    // Claims the reading for this thread; false when another has it or it is dropped.
-    bool claim();
-    void read();
+    Read read() const;
     void releaseImage();
 
     const std::string _plistFullPath;
     const std::shared_ptr<const std::unordered_set<std::string>> _imagesHeld;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    // Under the mutex.
-    State _state = State::QUEUED;
-    // Written by the thread that claimed the reading, read by the caller once it is DONE.
-    Sheet _sheet;
-    bool _decodeTried = false;
+    // Filled by the thread that does the reading; handed out or released by the caller.
+    Image* _image;
+    TakeOnceWork<Read> _work;
 };
 
 } // namespace engine
