@@ -134,10 +134,18 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
 
 void WidgetReader::setColorPropsFromJsonMembers(Widget* widget, const JsonMembers& options)
 {
+    // A colour or opacity the widget has and shows already passes nothing new down to
+    // its images: most widgets of a file are white and opaque, as made.
     if (dic()->checkObjectExist(options, "opacity")) {
-        widget->setOpacity(lowByte(dic()->getIntValue(options, "opacity")));
+        const uint8_t opacity = lowByte(dic()->getIntValue(options, "opacity"));
+        if (opacity != widget->getOpacity() || opacity != widget->getDisplayedOpacity()) {
+            widget->setOpacity(opacity);
+        }
     }
-    widget->setColor(jsonColor(options, "colorR", "colorG", "colorB", engine::Color3B(255, 255, 255)));
+    const engine::Color3B color = jsonColor(options, "colorR", "colorG", "colorB", engine::Color3B(255, 255, 255));
+    if (color != widget->getColor() || color != widget->getDisplayedColor()) {
+        widget->setColor(color);
+    }
     setAnchorPointOptions(widget, options);
     widget->setFlippedX(dic()->getBooleanValue(options, "flipX"));
     widget->setFlippedY(dic()->getBooleanValue(options, "flipY"));

@@ -728,10 +728,38 @@ void Node::setUserObject(Ref* userObject)
 
 // Life cycle
 
+Node::LifeCycleCallbacks& Node::lifeCycleCallbacks()
+{
+    if (_lifeCycleCallbacks == nullptr) {
+        _lifeCycleCallbacks = std::make_unique<LifeCycleCallbacks>();
+    }
+    return *_lifeCycleCallbacks;
+}
+
+void Node::setOnEnterCallback(const std::function<void()>& callback)
+{
+    lifeCycleCallbacks().onEnter = callback;
+}
+
+void Node::setOnExitCallback(const std::function<void()>& callback)
+{
+    lifeCycleCallbacks().onExit = callback;
+}
+
+void Node::setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
+{
+    lifeCycleCallbacks().onEnterTransitionDidFinish = callback;
+}
+
+void Node::setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
+{
+    lifeCycleCallbacks().onExitTransitionDidStart = callback;
+}
+
 void Node::onEnter()
 {
-    if (_onEnterCallback) {
-        _onEnterCallback();
+    if (_lifeCycleCallbacks != nullptr && _lifeCycleCallbacks->onEnter) {
+        _lifeCycleCallbacks->onEnter();
     }
     _isTransitionFinished = false;
     const Vector<Node*> children = snapshotChildren();
@@ -753,8 +781,8 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
-    if (_onEnterTransitionDidFinishCallback) {
-        _onEnterTransitionDidFinishCallback();
+    if (_lifeCycleCallbacks != nullptr && _lifeCycleCallbacks->onEnterTransitionDidFinish) {
+        _lifeCycleCallbacks->onEnterTransitionDidFinish();
     }
     _isTransitionFinished = true;
     const Vector<Node*> children = snapshotChildren();
@@ -767,8 +795,8 @@ void Node::onEnterTransitionDidFinish()
 
 void Node::onExitTransitionDidStart()
 {
-    if (_onExitTransitionDidStartCallback) {
-        _onExitTransitionDidStartCallback();
+    if (_lifeCycleCallbacks != nullptr && _lifeCycleCallbacks->onExitTransitionDidStart) {
+        _lifeCycleCallbacks->onExitTransitionDidStart();
     }
     const Vector<Node*> children = snapshotChildren();
     for (Node* child : children) {
@@ -780,8 +808,8 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    if (_onExitCallback) {
-        _onExitCallback();
+    if (_lifeCycleCallbacks != nullptr && _lifeCycleCallbacks->onExit) {
+        _lifeCycleCallbacks->onExit();
     }
     pause();
     _running = false;

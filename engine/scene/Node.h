@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/AffineTransform.h"
@@ -276,16 +277,10 @@ public:
     size_t getNumberOfRunningActions() const;
 
     // Life-cycle callbacks, each run first by its operation.
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
-    {
-        _onEnterTransitionDidFinishCallback = callback;
-    }
-    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
-    {
-        _onExitTransitionDidStartCallback = callback;
-    }
+    void setOnEnterCallback(const std::function<void()>& callback);
+    void setOnExitCallback(const std::function<void()>& callback);
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback);
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback);
 
     bool isTransitionFinished() const { return _isTransitionFinished; }
 
@@ -398,20 +393,26 @@ protected:
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+    // Set by the event dispatcher when it ties a listener to the node: a node never
+    // listened to has nothing there to drop when it goes.
+    bool _listenedTo = false;
 
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
+    // Few nodes have life-cycle callbacks: they are kept apart, made on the first one set,
+    // which keeps a node (and every sprite) small.
+    struct LifeCycleCallbacks {
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onEnterTransitionDidFinish;
+        std::function<void()> onExitTransitionDidStart;
+    };
+    LifeCycleCallbacks& lifeCycleCallbacks();
+    std::unique_ptr<LifeCycleCallbacks> _lifeCycleCallbacks;
 
     GLProgramState* _glProgramState = nullptr;
     ComponentContainer* _componentContainer = nullptr;
 
 private:
-    // Set by the event dispatcher when it ties a listener to the node: a node never
-    // listened to has nothing there to drop when it goes.
-    friend class EventDispatcher;
-    bool _listenedTo = false;
+    friend class EventDispatcher; // sets _listenedTo
 
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,

@@ -60,8 +60,9 @@ protected:
         engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(file);
         ASSERT_NE(texture, nullptr);
         const Size size = texture->getContentSize();
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-            engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height)), file + ".frame");
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture,
+                                                                    Rect(0, 0, size.width, size.height)),
+            file + ".frame");
     }
 
     static std::vector<engine::Node*> nodesOf(Button* button)
@@ -437,10 +438,26 @@ TEST_F(ButtonTest, NodesMadeLateMatchNodesMadeAtOnce)
 {
     expectNodesMadeLateMatchNodesMadeAtOnce([] { return Button::create("frame.png"); },
         {
-            {"nine-slice", [](Button* b) { b->setScale9Enabled(true); b->setContentSize(Size(90, 40)); }},
-            {"flipped", [](Button* b) { b->setFlippedX(true); b->setFlippedY(true); }},
-            {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); b->setOpacity(128); }},
-            {"title font", [](Button* b) { b->setTitleColor(Color3B(0, 255, 0)); b->setTitleFontSize(20.0f); }},
+            {"nine-slice",
+                [](Button* b) {
+                    b->setScale9Enabled(true);
+                    b->setContentSize(Size(90, 40));
+                }},
+            {"flipped",
+                [](Button* b) {
+                    b->setFlippedX(true);
+                    b->setFlippedY(true);
+                }},
+            {"tinted",
+                [](Button* b) {
+                    b->setColor(Color3B(255, 0, 255));
+                    b->setOpacity(128);
+                }},
+            {"title font",
+                [](Button* b) {
+                    b->setTitleColor(Color3B(0, 255, 0));
+                    b->setTitleFontSize(20.0f);
+                }},
             {"pressed", [](Button* b) { b->setHighlighted(true); }},
             {"pressed image", [](Button* b) { b->loadTexturePressed("pressed.png"); }},
             {"released", [](Button* b) { b->setHighlighted(false); }},
@@ -506,10 +523,18 @@ TEST_F(ButtonTest, FramesCutLateMatchFramesCutAtOnce)
         b->loadTextureDisabled("disabled.png.frame", Widget::TextureResType::SPRITE_FRAME);
     };
     const std::vector<Step> tintedBefore = {
-        {"tinted", [](Button* b) { b->setColor(Color3B(255, 0, 255)); b->setOpacity(128); }},
+        {"tinted",
+            [](Button* b) {
+                b->setColor(Color3B(255, 0, 255));
+                b->setOpacity(128);
+            }},
         {"looks", loadLooks},
         {"pressed", [](Button* b) { b->setHighlighted(true); }},
-        {"disabled", [](Button* b) { b->setHighlighted(false); b->setBright(false); }},
+        {"disabled",
+            [](Button* b) {
+                b->setHighlighted(false);
+                b->setBright(false);
+            }},
     };
     const std::vector<Step> tintedAfter = {
         {"looks", loadLooks},

@@ -414,6 +414,28 @@ TEST_F(NodeTreeTest, LifeCycleCallbacksMayAddAndRemoveSiblings)
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
+// A recording node notes each step before the node's own work, which starts with the callback.
+TEST_F(NodeTreeTest, EachLifeCycleCallbackRunsFirstInItsStep)
+{
+    engine::Scene* scene = runScene();
+    auto* parent = RecordingNode::create("parent", &log);
+    auto* child = RecordingNode::create("child", &log);
+    parent->addChild(child);
+    parent->setOnEnterCallback([this] { log.push_back("callback.enter"); });
+    parent->setOnEnterTransitionDidFinishCallback([this] { log.push_back("callback.finish"); });
+    parent->setOnExitTransitionDidStartCallback([this] { log.push_back("callback.exitStart"); });
+    parent->setOnExitCallback([this] { log.push_back("callback.exit"); });
+    // A callback set again replaces the one before.
+    parent->setOnExitCallback([this] { log.push_back("callback.exit2"); });
+
+    scene->addChild(parent);
+    scene->removeChild(parent, true);
+    EXPECT_EQ(log,
+        (std::vector<std::string>{"parent.enter", "callback.enter", "child.enter", "parent.finish", "callback.finish",
+            "child.finish", "parent.exitStart", "callback.exitStart", "child.exitStart", "parent.exit",
+            "callback.exit2", "child.exit", "parent.cleanup", "child.cleanup"}));
+}
+
 TEST_F(NodeTreeTest, UserObjectIsRetained)
 {
     Node* node = Node::create();
