@@ -1,5 +1,6 @@
 #include "engine/editor-data/ArmatureReadAhead.h"
 
+#include "engine/core/JsonParser.h"
 #include "engine/platform/FileUtils.h"
 
 namespace editor {
@@ -18,8 +19,7 @@ ArmatureReadAhead ArmatureReadAhead::read(const std::string& fullPath, bool json
     file.content.assign(reinterpret_cast<const char*>(bytes.getBytes()), static_cast<size_t>(bytes.getSize()));
     if (json && !file.content.empty()) {
         const size_t start = file.content.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
-        // Iterative parsing: deeply nested input cannot exhaust the stack.
-        file.json.Parse<rapidjson::kParseIterativeFlag>(file.content.data() + start, file.content.size() - start);
+        engine::JsonParser::parse(file.json, file.content.data() + start, file.content.size() - start);
         file.parsed = true;
     }
     return file;

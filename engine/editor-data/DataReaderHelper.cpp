@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/core/ByteBuffer.h"
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/editor-data/AnimationData.h"
 #include "engine/editor-data/ArmatureData.h"
@@ -255,8 +256,7 @@ bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, Arma
 {
     const size_t start = markLength(fileContent);
     rapidjson::Document json;
-    // Iterative parsing: deeply nested input cannot exhaust the stack.
-    json.Parse<rapidjson::kParseIterativeFlag>(fileContent.data() + start, fileContent.size() - start);
+    engine::JsonParser::parse(json, fileContent.data() + start, fileContent.size() - start);
     return addDataFromJsonDocument(json, start, context);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/editor-data/ButtonReader.h"
 #include "engine/editor-data/CheckBoxReader.h"
@@ -250,11 +251,8 @@ Widget* GUIReader::loadFile(const std::string& fileName)
     const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     // The sheets start reading and decoding while the file is parsed.
     const SheetsReadAhead sheetsAhead(sheetPathsOf(text.data() + start, text.size() - start));
-    // Declared after the text it may point into, so it goes first.
     rapidjson::Document document;
-    // Iterative parsing: deeply nested input cannot exhaust the stack. In place: strings
-    // stay in the text instead of being copied (a NUL byte ends the input either way).
-    document.ParseInsitu<rapidjson::kParseIterativeFlag>(&text[start]);
+    engine::JsonParser::parse(document, text.data() + start, text.size() - start);
     if (document.HasParseError()) {
         engine::log("GUIReader: %s: not valid JSON at offset %zu: %s", fileName.c_str(),
             document.GetErrorOffset() + start, rapidjson::GetParseError_En(document.GetParseError()));

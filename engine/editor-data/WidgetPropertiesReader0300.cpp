@@ -2,6 +2,9 @@
 
 #include <rapidjson/error/en.h>
 
+#include <cstring>
+
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/core/NumberUtils.h"
 #include "engine/editor-data/ActionManagerEx.h"
@@ -98,7 +101,7 @@ void WidgetPropertiesReader0300::applyCustomPropertyText(const char* classType, 
         return;
     }
     rapidjson::Document customOptions;
-    customOptions.Parse<rapidjson::kParseIterativeFlag>(text);
+    engine::JsonParser::parse(customOptions, text, std::strlen(text));
     if (customOptions.HasParseError()) {
         engine::log("GUIReader: %s: the \"customProperty\" of \"%s\" is not valid JSON at offset %zu: %s",
             _fileName.c_str(), classType, customOptions.GetErrorOffset(),

@@ -2,6 +2,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
 
@@ -23,8 +24,7 @@ NetReply::NetReply(const char* path, const engine::__String* text)
 
 void NetReply::parse(const char* text, size_t length)
 {
-    // Iterative: a deeply nested reply cannot exhaust the stack.
-    _document.Parse<rapidjson::kParseIterativeFlag>(text, length);
+    engine::JsonParser::parse(_document, text, length);
     if (_document.HasParseError()) {
         engine::log("reply of %s is not JSON: %s (at byte %zu)", _path.c_str(),
             rapidjson::GetParseError_En(_document.GetParseError()), _document.GetErrorOffset());

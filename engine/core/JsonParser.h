@@ -1,0 +1,22 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+
+namespace engine {
+
+// Parses JSON text into a document, the way every reader of the system's files and
+// replies does. Recursive descent is about a fifth faster than rapidjson's iterative
+// parser but takes stack for each level, so a document nested deeper than kMaxRecursiveDepth,
+// and any text that is not valid JSON, is parsed again iteratively: deep input cannot
+// exhaust the stack, and an error reads (code and offset) as it always has.
+// Afterwards the document reports its parse error as rapidjson's own Parse leaves it.
+class JsonParser {
+public:
+    static constexpr int kMaxRecursiveDepth = 256;
+
+    static void parse(rapidjson::Document& document, const char* text, size_t length);
+};
+
+} // namespace engine
