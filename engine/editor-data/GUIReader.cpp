@@ -53,6 +53,8 @@ GUIReader* s_sharedReader = nullptr;
 
 constexpr int kFirstVersionOfNewerBuilder = 250;
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
+// The editor writes the sheet list near the top, after the (alphabetically first) actions.
+constexpr size_t kHeadBytes = 16 * 1024;
 
 // The widget classes layout files name. Each class also registers itself; naming them
 // here keeps them in any program that reads layouts.
@@ -124,16 +126,24 @@ const struct {
 // Sheets read ahead for one load: those the load never took are dropped with it.
 class SheetsReadAhead {
 public:
-    explicit SheetsReadAhead(const std::vector<std::string>& plists)
-        : _begun(engine::SpriteFrameCache::getInstance()->readSheetsAhead(plists))
-    {
-    }
+    SheetsReadAhead() = default;
     ~SheetsReadAhead() { engine::SpriteFrameCache::getInstance()->dropSheetsReadAhead(_begun); }
     SheetsReadAhead(const SheetsReadAhead&) = delete;
     SheetsReadAhead& operator=(const SheetsReadAhead&) = delete;
 
+    bool listed() const { return _listed; }
+    void begin(const std::vector<std::string>& plists)
+    {
+        if (_listed || plists.empty()) {
+            return;
+        }
+        _listed = true;
+        _begun = engine::SpriteFrameCache::getInstance()->readSheetsAhead(plists);
+    }
+
 private:
-    const std::vector<std::string> _begun;
+    bool _listed = false;
+    std::vector<std::string> _begun;
 };
 
 std::string directoryOf(const std::string& fileName)
@@ -228,6 +238,13 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     return root;
 }
 
+std::vector<std::string> GUIReader::sheetPathsAtTopOf(const std::string& fileName) const
+{
+    const std::string head = engine::FileUtils::getInstance()->getStringFromFileHead(fileName, kHeadBytes);
+    const size_t start = head.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    return start < head.size() ? sheetPathsOf(head.data() + start, head.size() - start) : std::vector<std::string>();
+}
+
 std::vector<std::string> GUIReader::sheetPathsOf(const char* text, size_t length) const
 {
     std::vector<std::string> paths;
@@ -243,14 +260,19 @@ std::vector<std::string> GUIReader::sheetPathsOf(const char* text, size_t length
 Widget* GUIReader::loadFile(const std::string& fileName)
 {
     _filePath = directoryOf(fileName);
+    // The sheets start reading and decoding before the file is read whole, or failing
+    // that (a list further in), while it is parsed.
+    SheetsReadAhead sheetsAhead;
+    sheetsAhead.begin(sheetPathsAtTopOf(fileName));
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
     if (text.empty()) {
         engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
         return nullptr;
     }
     const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
-    // The sheets start reading and decoding while the file is parsed.
-    const SheetsReadAhead sheetsAhead(sheetPathsOf(text.data() + start, text.size() - start));
+    if (!sheetsAhead.listed()) {
+        sheetsAhead.begin(sheetPathsOf(text.data() + start, text.size() - start));
+    }
     rapidjson::Document document;
     engine::JsonParser::parse(document, text.data() + start, text.size() - start);
     if (document.HasParseError()) {

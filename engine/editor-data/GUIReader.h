@@ -70,6 +70,8 @@ private:
     engine::ui::Widget* loadFile(const std::string& fileName);
     // The sheets the layout's text names ahead of its tree, as paths next to the file.
     std::vector<std::string> sheetPathsOf(const char* text, size_t length) const;
+    // The same, from the file's first bytes alone.
+    std::vector<std::string> sheetPathsAtTopOf(const std::string& fileName) const;
 
     std::string _filePath;
     engine::VariantMap _fileDesignSizes;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,37 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
     const size_t size = static_cast<size_t>(data.getSize());
     const void* zero = std::memchr(bytes, 0, size);
     return std::string(bytes, zero != nullptr ? static_cast<const char*>(zero) - bytes : size);
+}
+
+std::string FileUtils::getStringFromFileHead(const std::string& filename, size_t maxBytes)
+{
+    const std::string path = filename.empty() ? std::string() : readablePath(filename);
+    if (path.empty() || maxBytes == 0) {
+        return std::string();
+    }
+    const hostkit::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::string();
+    }
+    std::string head(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(info.st_size, 0))), '\0');
+    size_t done = 0;
+    while (done < head.size()) {
+        const ssize_t got = read(file.get(), &head[done], head.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    head.resize(done);
+    if (ResourceScramble::hasHeader(reinterpret_cast<const unsigned char*>(head.data()), head.size())) {
+        return std::string();
+    }
+    head.resize(std::min(head.size(), std::strlen(head.c_str())));
+    return head;
 }
 
 ByteBuffer FileUtils::getDataFromFile(const std::string& filename)

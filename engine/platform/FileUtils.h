@@ -29,6 +29,9 @@ public:
     virtual void purgeCachedEntries();
     // Whole file as text: its bytes up to the first zero byte; "" on failure.
     virtual std::string getStringFromFile(const std::string& filename);
+    // At most maxBytes from the start of the file as text, up to the first zero byte;
+    // "" on failure and for a scrambled file, whose start reads only once it is whole.
+    std::string getStringFromFileHead(const std::string& filename, size_t maxBytes);
     // Whole file; the empty buffer on failure.
     virtual ByteBuffer getDataFromFile(const std::string& filename);
     // Whole file as a malloc block the caller frees, or null; size gets the count.

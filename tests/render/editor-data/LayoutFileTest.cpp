@@ -57,20 +57,36 @@ TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
     writePng("ui/b.png", 32, 32, white);
     writeText("ui/a.plist", sheetPlist("onlyA.png", 0));
     writeText("ui/b.plist", sheetPlist("onlyB.png", 16));
-    writeText("ui/x.ExportJson", R"({"version": "1.5.0.0", "textures": ["a.plist", 7, "b.plist"],
-        "widgetTree": {"classname": "Panel", "options": {"name": "root"}}})");
+    const std::string sheets = R"("textures": ["a.plist", 7, "b.plist"])";
+    const std::string tree = R"("widgetTree": {"classname": "Panel", "options": {"name": "root"}})";
+    // The list is read ahead from the file's first bytes, from the whole text, or not
+    // at all when it follows the tree: the load is the same.
+    const std::string longActions = R"("animation": {"actionlist": [)" + std::string(20000, ' ') + "]}";
+    const struct {
+        const char* where;
+        std::string text;
+    } layouts[] = {
+        {"at the top", R"({"version": "1.5.0.0", )" + sheets + ", " + tree + "}"},
+        {"past the first bytes", "{" + longActions + R"(, "version": "1.5.0.0", )" + sheets + ", " + tree + "}"},
+        {"after the tree", R"({"version": "1.5.0.0", )" + tree + ", " + sheets + "}"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.where);
+        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+        cache->removeSpriteFrames();
+        writeText("ui/x.ExportJson", layout.text);
 
-    testsupport::LogCapture log;
-    ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile("ui/x.ExportJson"), nullptr);
-    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/a.plist"));
-    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/b.plist"));
-    EXPECT_NE(cache->getSpriteFrameByName("onlyA.png"), nullptr);
-    EXPECT_NE(cache->getSpriteFrameByName("onlyB.png"), nullptr);
-    // The first sheet came first: its frame of the shared name is the one kept.
-    ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
-    EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
-    EXPECT_TRUE(log.contains("ui/x.ExportJson: \"textures\" entry 1 is no file name"));
+        testsupport::LogCapture log;
+        ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile("ui/x.ExportJson"), nullptr);
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/a.plist"));
+        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/b.plist"));
+        EXPECT_NE(cache->getSpriteFrameByName("onlyA.png"), nullptr);
+        EXPECT_NE(cache->getSpriteFrameByName("onlyB.png"), nullptr);
+        // The first sheet came first: its frame of the shared name is the one kept.
+        ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
+        EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
+        EXPECT_TRUE(log.contains("ui/x.ExportJson: \"textures\" entry 1 is no file name"));
+    }
 }
 
 TEST_F(LayoutFileTest, PictureFilesAreCachedBeforeTheWidgetsAndAMissingOneIsReportedOnce)

@@ -244,6 +244,32 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAsBytesTextAndBlocks)
     EXPECT_EQ(files->getStringFromFile("res/c.txt"), "res c");
 }
 
+TEST_F(FileUtilsTest, ReadsTheHeadOfAFileAsText)
+{
+    TempDir root;
+    hostkit::Bundle::setResourceRoot(root.path());
+    root.write("long.txt", std::string(100, 'a') + std::string(100, 'b'));
+    root.write("zero.txt", std::string("head\0tail", 9));
+    root.write("scrambled.txt", scrambled("plain words under a header", 1));
+    const struct {
+        const char* file;
+        size_t maxBytes;
+        std::string head;
+    } cases[] = {
+        {"long.txt", 150, std::string(100, 'a') + std::string(50, 'b')},
+        {"long.txt", 4096, std::string(100, 'a') + std::string(100, 'b')},
+        {"long.txt", 0, ""},
+        {"zero.txt", 64, "head"},
+        {"scrambled.txt", 64, ""},
+        {"missing.txt", 64, ""},
+        {"", 64, ""},
+        {"../long.txt", 64, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files->getStringFromFileHead(c.file, c.maxBytes), c.head) << c.file << " " << c.maxBytes;
+    }
+}
+
 TEST_F(FileUtilsTest, DescramblesHeaderedFiles)
 {
     TempDir root;
