@@ -117,6 +117,10 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
     std::vector<std::string> sheets;
     std::vector<VariantMap> dictionaries;
     std::vector<std::string> texturePaths;
+    // Textures of sheets read ahead are uploaded as soon as their sheet is taken, while
+    // the sheets after it may still be decoding; the others decode side by side and are
+    // uploaded together at the end.
+    std::unordered_map<std::string, Texture2D*> uploaded;
     TextureCache* textureCache = TextureCache::getInstance();
     // Each texture starts decoding as soon as its sheet is read, while the next is read.
     textureCache->beginImageBatch();
@@ -124,17 +128,34 @@ void SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         if (_loadedFileNames.count(plist) != 0 || std::find(sheets.begin(), sheets.end(), plist) != sheets.end()) {
             continue;
         }
-        VariantMap dictionary = takeSheet(plist, *textureCache);
+        bool readAhead = false;
+        VariantMap dictionary = takeSheet(plist, *textureCache, readAhead);
         if (dictionary.empty()) {
             log("SpriteFrameCache: sprite sheet %s could not be read; no frames added", plist.c_str());
             continue;
         }
         texturePaths.push_back(texturePathOf(dictionary, plist));
         textureCache->startImages({texturePaths.back()}, true);
+        if (readAhead && uploaded.count(texturePaths.back()) == 0) {
+            uploaded.emplace(texturePaths.back(), textureCache->addImages({texturePaths.back()}).front());
+        }
         dictionaries.push_back(std::move(dictionary));
         sheets.push_back(plist);
     }
-    const std::vector<Texture2D*> textures = textureCache->addImages(texturePaths);
+    std::vector<std::string> rest;
+    for (const std::string& path : texturePaths) {
+        if (uploaded.count(path) == 0) {
+            rest.push_back(path);
+        }
+    }
+    const std::vector<Texture2D*> restTextures = textureCache->addImages(rest);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        uploaded.emplace(rest[i], restTextures[i]);
+    }
+    std::vector<Texture2D*> textures;
+    for (const std::string& path : texturePaths) {
+        textures.push_back(uploaded.at(path));
+    }
     for (size_t i = 0; i < sheets.size(); ++i) {
         addSheet(dictionaries[i], sheets[i], textures[i], texturePaths[i]);
     }
@@ -181,10 +202,11 @@ void SpriteFrameCache::dropSheetsReadAhead(const std::vector<std::string>& plist
     }
 }
 
-VariantMap SpriteFrameCache::takeSheet(const std::string& plist, TextureCache& textureCache)
+VariantMap SpriteFrameCache::takeSheet(const std::string& plist, TextureCache& textureCache, bool& readAhead)
 {
     const auto ahead = _readAhead.find(plist);
-    if (ahead == _readAhead.end()) {
+    readAhead = ahead != _readAhead.end();
+    if (!readAhead) {
         return readSheet(plist);
     }
     SheetReadAhead::Sheet sheet = ahead->second->take();

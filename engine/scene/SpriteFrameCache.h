@@ -68,9 +68,9 @@ private:
         const std::string& source);
     void addAliases(const VariantMap& frameDictionary, const std::string& frameName);
     VariantMap readSheet(const std::string& plist) const;
-    // The sheet read ahead when it was, its texture's image offered to the open image
-    // batch; else read here.
-    VariantMap takeSheet(const std::string& plist, TextureCache& textureCache);
+    // The sheet read ahead when it was (readAhead), its texture's image offered to the
+    // open image batch; else read here.
+    VariantMap takeSheet(const std::string& plist, TextureCache& textureCache, bool& readAhead);
     // The sheet's frames on the texture; logged and not recorded without a texture.
     void addSheet(const VariantMap& dictionary, const std::string& plist, Texture2D* texture,
         const std::string& texturePath);

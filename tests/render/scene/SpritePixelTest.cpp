@@ -227,8 +227,10 @@ TEST_F(SpritePixelTest, SheetTextureIsFoundNextToTheSheet)
 // Read here or read ahead on the decode threads, the sheets give the same frames.
 TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
 {
-    for (const bool readAhead : {false, true}) {
-        SCOPED_TRACE(readAhead ? "read ahead" : "read here");
+    // Every sheet read here, every sheet read ahead, or every other one (their textures
+    // are then uploaded before the others').
+    for (const int readAhead : {0, 1, 2}) {
+        SCOPED_TRACE(readAhead == 0 ? "read here" : readAhead == 1 ? "read ahead" : "every other read ahead");
         SpriteFrameCache::destroyInstance();
         engine::TextureCache::getInstance()->removeAllTextures();
         testsupport::LogCapture::lines().clear();
@@ -238,8 +240,14 @@ TEST_F(SpritePixelTest, SheetsAddedTogetherMatchSheetsAddedOneByOne)
         ASSERT_NE(cachedBefore, nullptr);
 
         SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-        if (readAhead) {
+        if (readAhead == 1) {
             EXPECT_EQ(cache->readSheetsAhead(sheets).size(), 6u) << "the missing sheet and the repeat are not begun";
+        } else if (readAhead == 2) {
+            std::vector<std::string> everyOther;
+            for (size_t i = 1; i < sheets.size(); i += 2) {
+                everyOther.push_back(sheets[i]);
+            }
+            EXPECT_FALSE(cache->readSheetsAhead(everyOther).empty());
         }
         cache->addSpriteFramesWithFiles(sheets);
         EXPECT_TRUE(logged("many/cut.plist"));
