@@ -149,6 +149,7 @@ void Label::reset()
     _currentLabelType = LabelType::STRING_TEXTURE;
     _currLabelEffect = LabelEffect::NORMAL;
     _textSprite = nullptr;
+    _textSpritePending = false;
     _shadowNode = nullptr;
     if (_reusedLetter != nullptr) {
         _reusedLetter->release();
@@ -488,8 +489,9 @@ void Label::updateContent()
             _shadowNode = nullptr;
         }
     }
+    _textSpritePending = false;
     if (_fontAtlas == nullptr) {
-        createSpriteWithFontDefinition();
+        measureSystemFontText();
     } else {
         alignText();
     }
@@ -810,16 +812,22 @@ void Label::updateFontDefinition()
     }
 }
 
-void Label::createSpriteWithFontDefinition()
+void Label::measureSystemFontText()
 {
     _currentLabelType = LabelType::STRING_TEXTURE;
-    Node::setContentSize(Size::ZERO);
     if (!_compatibleMode) {
         updateFontDefinition();
     }
-    if (_utf8String.empty()) {
-        return;
-    }
+    // The size is the texture's to be: a text that is never drawn is never rasterised.
+    const Size size = _utf8String.empty() ? Size::ZERO
+                                          : Texture2D::contentSizeForString(_utf8String.c_str(), _fontDefinition);
+    Node::setContentSize(size);
+    _textSpritePending = size.width > 0.0f && size.height > 0.0f;
+}
+
+void Label::createSpriteWithFontDefinition()
+{
+    _textSpritePending = false;
     auto* texture = new Texture2D();
     // A text the platform cannot draw leaves an empty texture: the label shows nothing.
     texture->initWithString(_utf8String.c_str(), _fontDefinition);
@@ -829,7 +837,12 @@ void Label::createSpriteWithFontDefinition()
         return;
     }
     _textSprite->setAnchorPoint(Vec2::ZERO);
-    Node::setContentSize(_textSprite->getContentSize());
+    if (!_textSprite->getContentSize().equals(Node::getContentSize())) {
+        // The drawing failed or the content scale changed since the text was measured.
+        log("Label: the text '%s' was drawn at another size than measured; the label takes the drawn size",
+            _utf8String.c_str());
+        Node::setContentSize(_textSprite->getContentSize());
+    }
     if (_blendFuncDirty) {
         _textSprite->setBlendFunc(_blendFunc);
     }
@@ -922,6 +935,9 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
 
     const ModelViewScope modelView(_modelViewTransform);
+    if (_textSpritePending) {
+        createSpriteWithFontDefinition();
+    }
     if (_textSprite != nullptr) {
         drawTextSprite(renderer, flags);
     } else {
