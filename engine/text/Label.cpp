@@ -28,8 +28,6 @@ namespace engine {
 
 namespace {
 
-// Initial quads of the label's own page.
-constexpr ssize_t kFirstPageCapacity = 30;
 // Distance-field atlases are rasterised at this size and scaled to the font size.
 constexpr float kDistanceFieldFontSize = 50.0f;
 
@@ -283,7 +281,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     if (_textureAtlas != nullptr) {
         setTexture(firstPage);
     } else {
-        initWithTexture(firstPage, kFirstPageCapacity);
+        // Sized to the text: the layout makes room for more.
+        initWithTexture(firstPage, std::max<ssize_t>(1, static_cast<ssize_t>(_utf16String.size())));
     }
     if (_blendFuncDirty) {
         _blendFunc = chosenBlend;
@@ -576,9 +575,28 @@ void Label::alignText()
     if (_labelWidth > 0 || (_currNumLines > 1 && _hAlignment != TextHAlignment::LEFT)) {
         LabelTextFormatter::alignText(*this);
     }
+    reserveQuads();
     updateQuads();
     refreshLetterSprites();
     updateColor();
+}
+
+void Label::reserveQuads()
+{
+    // Grown once to the laid-out letters instead of step by step as they are inserted.
+    std::vector<ssize_t> quads(_batchNodes.size(), 0);
+    for (int i = 0; i < _limitShowCount; ++i) {
+        const LetterDefinition& def = _lettersInfo[static_cast<size_t>(i)].def;
+        if (def.valid && def.page >= 0 && static_cast<size_t>(def.page) < quads.size()) {
+            ++quads[static_cast<size_t>(def.page)];
+        }
+    }
+    for (size_t page = 0; page < quads.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        if (atlas->getCapacity() < quads[page]) {
+            atlas->resizeCapacity(quads[page]);
+        }
+    }
 }
 
 void Label::updateQuads()

@@ -189,6 +189,8 @@ protected:
     bool computeHorizontalKernings(const std::u16string& text);
     bool recordLetterInfo(const Vec2& position, const LetterDefinition& letterDef, int letterIndex);
     bool recordPlaceholderInfo(int letterIndex);
+    // Room in each page's atlas for its laid-out letters.
+    void reserveQuads();
     void updateQuads();
     void onDraw(const Mat4& transform, bool transformUpdated);
     // The system font's text measured: the label's size, and its sprite made at the
