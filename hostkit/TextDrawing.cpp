@@ -115,6 +115,38 @@ void compose(const CoveragePlane& fill, const CoveragePlane* outline, const Text
     }
 }
 
+// The bitmap drawText makes of a laid-out text: its box, its stroke margin and its
+// sides. False (logged) when a side is over the limit.
+struct BitmapPlan {
+    TextSize measured;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    bool stroked = false;
+    float margin = 0.0f;
+    int width = 0;
+    int height = 0;
+};
+
+bool planBitmap(const TextLayout& layout, const TextStyle& style, BitmapPlan& plan)
+{
+    plan.measured = clippedSize(layout, style);
+    // White space alone still gives a (transparent) bitmap.
+    plan.boxWidth = std::max({style.boundsWidth, plan.measured.width, 1});
+    plan.boxHeight = std::max({style.boundsHeight, plan.measured.height, 1});
+    plan.stroked = style.strokeEnabled && style.strokeSize > 0.0f;
+    plan.margin = plan.stroked ? std::ceil(style.strokeSize) : 0.0f;
+    const float width = static_cast<float>(plan.boxWidth) + 2.0f * plan.margin;
+    const float height = static_cast<float>(plan.boxHeight) + 2.0f * plan.margin;
+    if (!(width <= kMaxTextBitmapSide && height <= kMaxTextBitmapSide)) {
+        hostkit::log("hostkit: refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
+            static_cast<double>(width), static_cast<double>(height), kMaxTextBitmapSide);
+        return false;
+    }
+    plan.width = static_cast<int>(width);
+    plan.height = static_cast<int>(height);
+    return true;
+}
+
 } // namespace
 
 TextSize measureText(const std::u32string& text, const TextStyle& style)
@@ -126,35 +158,33 @@ TextSize measureText(const std::u32string& text, const TextStyle& style)
     return clippedSize(layout, style);
 }
 
+TextSize textBitmapSize(const std::u32string& text, const TextStyle& style)
+{
+    TextLayout layout;
+    BitmapPlan plan;
+    if (!layOut(text, style, layout) || !planBitmap(layout, style, plan)) {
+        return {};
+    }
+    return {plan.width, plan.height};
+}
+
 bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& out)
 {
     out = TextBitmap();
     TextLayout layout;
-    if (!layOut(text, style, layout)) {
+    BitmapPlan plan;
+    if (!layOut(text, style, layout) || !planBitmap(layout, style, plan)) {
         return false;
     }
-    const TextSize measured = clippedSize(layout, style);
-    // White space alone still gives a (transparent) bitmap.
-    const int boxWidth = std::max({style.boundsWidth, measured.width, 1});
-    const int boxHeight = std::max({style.boundsHeight, measured.height, 1});
-    const bool stroked = style.strokeEnabled && style.strokeSize > 0.0f;
-    const float margin = stroked ? std::ceil(style.strokeSize) : 0.0f;
-    const float width = static_cast<float>(boxWidth) + 2.0f * margin;
-    const float height = static_cast<float>(boxHeight) + 2.0f * margin;
-    if (!(width <= kMaxTextBitmapSide && height <= kMaxTextBitmapSide)) {
-        hostkit::log("hostkit: refused a text bitmap of %.0f x %.0f pixels (at most %d a side)",
-            static_cast<double>(width), static_cast<double>(height), kMaxTextBitmapSide);
-        return false;
-    }
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
+    out.width = plan.width;
+    out.height = plan.height;
     out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
 
-    const int pad = static_cast<int>(margin);
-    const int spare = boxHeight - measured.height;
+    const int pad = static_cast<int>(plan.margin);
+    const int spare = plan.boxHeight - plan.measured.height;
     Placement placement;
     placement.left = static_cast<FT_Pos>(pad) * 64;
-    placement.boxWidth = boxWidth;
+    placement.boxWidth = plan.boxWidth;
     placement.align = style.hAlign;
     placement.top = pad
         + (style.vAlign == TextVAlign::Bottom        ? spare
@@ -164,7 +194,7 @@ bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& ou
     CoveragePlane fill(out.width, out.height);
     std::unique_ptr<CoveragePlane> outline;
     StrokerPtr stroker;
-    if (stroked) {
+    if (plan.stroked) {
         FT_Stroker made = nullptr;
         if (FT_Stroker_New(FontFaces::shared().library(), &made) == 0) {
             stroker.reset(made);

@@ -50,6 +50,10 @@ constexpr int kMaxTextBitmapSide = 4096;
 // in whole pixels rounded up; (0, 0) when no font can draw it or the size is not above 0.
 TextSize measureText(const std::u32string& text, const TextStyle& style);
 
+// The sides of the bitmap drawText would make of the text, found without drawing it;
+// (0, 0) where drawText would refuse.
+TextSize textBitmapSize(const std::u32string& text, const TextStyle& style);
+
 // Draws the text into a bitmap as large as the bounds where they exceed the measured
 // text (the text placed in the box by the alignment), else as the text, plus
 // ceil(strokeSize) on every side when the stroke is on: the outline is drawn first and

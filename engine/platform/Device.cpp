@@ -130,6 +130,24 @@ ByteBuffer Device::getTextureDataForText(const char* text, const FontDefinition&
     return result;
 }
 
+bool Device::getTextureSizeForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+    int& width, int& height)
+{
+    std::u32string characters;
+    if (text == nullptr || *text == '\0' || !decodeText(text, characters)) {
+        return false;
+    }
+    const hostkit::TextSize size = hostkit::textBitmapSize(characters, textStyle(textDefinition, align));
+    if (size.width <= 0 || size.height <= 0) {
+        log("Device: cannot draw the text \"%s\" in font \"%s\" at size %d", text, textDefinition.fontName.c_str(),
+            textDefinition.fontSize);
+        return false;
+    }
+    width = size.width;
+    height = size.height;
+    return true;
+}
+
 Size Device::calculateStringSize(const std::string& text, const FontDefinition& textDefinition)
 {
     std::u32string characters;

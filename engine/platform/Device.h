@@ -44,6 +44,10 @@ public:
     // drawn. The definition's shadow is not drawn here.
     static ByteBuffer getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
         int& width, int& height, bool& hasPremultipliedAlpha);
+    // The width and height in pixels getTextureDataForText would give, found without
+    // drawing; false (logged) where it would give an empty buffer.
+    static bool getTextureSizeForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+        int& width, int& height);
     // The size the text takes in the definition's font, wrapped in its dimensions (0:
     // unbounded), in whole pixels rounded up; (0, 0) when it cannot be drawn.
     static Size calculateStringSize(const std::string& text, const FontDefinition& textDefinition);

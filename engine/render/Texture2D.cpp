@@ -389,11 +389,13 @@ bool Texture2D::initWithConvertedData(const unsigned char* data, ssize_t dataLen
     return uploaded;
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
+namespace {
+
+// What the platform is asked to draw for a text: the definition in pixels (shadows are
+// the label's own drawing) and the alignment code. False (logged) for an unknown
+// vertical alignment.
+bool platformTextRequest(const FontDefinition& textDefinition, FontDefinition& scaled, Device::TextAlign& align)
 {
-    if (text == nullptr || *text == '\0') {
-        return false;
-    }
     int vertical = 0;
     switch (textDefinition.vertAlignment) {
     case TextVAlignment::TOP:
@@ -406,26 +408,39 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
         vertical = 0x20;
         break;
     default:
-        log("Texture2D::initWithString: refused vertical alignment %d", static_cast<int>(textDefinition.vertAlignment));
+        log("Texture2D: refused vertical alignment %d", static_cast<int>(textDefinition.vertAlignment));
         return false;
     }
     const int horizontal = textDefinition.alignment == TextHAlignment::LEFT ? 1
         : textDefinition.alignment == TextHAlignment::RIGHT                 ? 2
                                                                             : 3;
+    align = static_cast<Device::TextAlign>(vertical | horizontal);
 
-    // Points to pixels; shadows are the label's own drawing.
     const float scale = RenderContext::contentScaleFactor();
-    FontDefinition scaled = textDefinition;
+    scaled = textDefinition;
     scaled.fontSize = static_cast<int>(scale * static_cast<float>(textDefinition.fontSize));
     scaled.dimensions = textDefinition.dimensions * scale;
     scaled.stroke.strokeSize = textDefinition.stroke.strokeSize * scale;
     scaled.shadow.shadowEnabled = false;
+    return true;
+}
 
+} // namespace
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    FontDefinition scaled;
+    Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+    if (!platformTextRequest(textDefinition, scaled, align)) {
+        return false;
+    }
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    const ByteBuffer pixels = Device::getTextureDataForText(text, scaled,
-        static_cast<Device::TextAlign>(vertical | horizontal), width, height, premultiplied);
+    const ByteBuffer pixels = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
     if (pixels.isNull()) {
         return false;
     }
@@ -437,6 +452,23 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     }
     _hasPremultipliedAlpha = premultiplied;
     return true;
+}
+
+Size Texture2D::contentSizeForString(const char* text, const FontDefinition& textDefinition)
+{
+    if (text == nullptr || *text == '\0') {
+        return Size::ZERO;
+    }
+    FontDefinition scaled;
+    Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+    int width = 0;
+    int height = 0;
+    if (!platformTextRequest(textDefinition, scaled, align)
+        || !Device::getTextureSizeForText(text, scaled, align, width, height)) {
+        return Size::ZERO;
+    }
+    // As getContentSize of the texture initWithString makes.
+    return Size(static_cast<float>(width), static_cast<float>(height)) / RenderContext::contentScaleFactor();
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)

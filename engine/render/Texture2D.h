@@ -67,6 +67,10 @@ public:
     // without its shadow. False for null or empty text, an unknown vertical alignment, or
     // text the platform cannot draw.
     bool initWithString(const char* text, const FontDefinition& textDefinition);
+    // The content size initWithString would give the texture, found without drawing the
+    // text; zero where it would fail. Measuring first lets a text that is never shown
+    // cost no pixels.
+    static Size contentSizeForString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0 (same format as the texture). False without a GL
     // name, for compressed textures, or for a rectangle outside the texture.

@@ -28,8 +28,6 @@ namespace engine {
 
 namespace {
 
-// Initial quads of the label's own page.
-constexpr ssize_t kFirstPageCapacity = 30;
 // Distance-field atlases are rasterised at this size and scaled to the font size.
 constexpr float kDistanceFieldFontSize = 50.0f;
 
@@ -149,6 +147,7 @@ void Label::reset()
     _currentLabelType = LabelType::STRING_TEXTURE;
     _currLabelEffect = LabelEffect::NORMAL;
     _textSprite = nullptr;
+    _textSpritePending = false;
     _shadowNode = nullptr;
     if (_reusedLetter != nullptr) {
         _reusedLetter->release();
@@ -282,7 +281,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     if (_textureAtlas != nullptr) {
         setTexture(firstPage);
     } else {
-        initWithTexture(firstPage, kFirstPageCapacity);
+        // Sized to the text: the layout makes room for more.
+        initWithTexture(firstPage, std::max<ssize_t>(1, static_cast<ssize_t>(_utf16String.size())));
     }
     if (_blendFuncDirty) {
         _blendFunc = chosenBlend;
@@ -488,8 +488,9 @@ void Label::updateContent()
             _shadowNode = nullptr;
         }
     }
+    _textSpritePending = false;
     if (_fontAtlas == nullptr) {
-        createSpriteWithFontDefinition();
+        measureSystemFontText();
     } else {
         alignText();
     }
@@ -574,9 +575,28 @@ void Label::alignText()
     if (_labelWidth > 0 || (_currNumLines > 1 && _hAlignment != TextHAlignment::LEFT)) {
         LabelTextFormatter::alignText(*this);
     }
+    reserveQuads();
     updateQuads();
     refreshLetterSprites();
     updateColor();
+}
+
+void Label::reserveQuads()
+{
+    // Grown once to the laid-out letters instead of step by step as they are inserted.
+    std::vector<ssize_t> quads(_batchNodes.size(), 0);
+    for (int i = 0; i < _limitShowCount; ++i) {
+        const LetterDefinition& def = _lettersInfo[static_cast<size_t>(i)].def;
+        if (def.valid && def.page >= 0 && static_cast<size_t>(def.page) < quads.size()) {
+            ++quads[static_cast<size_t>(def.page)];
+        }
+    }
+    for (size_t page = 0; page < quads.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        if (atlas->getCapacity() < quads[page]) {
+            atlas->resizeCapacity(quads[page]);
+        }
+    }
 }
 
 void Label::updateQuads()
@@ -810,16 +830,22 @@ void Label::updateFontDefinition()
     }
 }
 
-void Label::createSpriteWithFontDefinition()
+void Label::measureSystemFontText()
 {
     _currentLabelType = LabelType::STRING_TEXTURE;
-    Node::setContentSize(Size::ZERO);
     if (!_compatibleMode) {
         updateFontDefinition();
     }
-    if (_utf8String.empty()) {
-        return;
-    }
+    // The size is the texture's to be: a text that is never drawn is never rasterised.
+    const Size size = _utf8String.empty() ? Size::ZERO
+                                          : Texture2D::contentSizeForString(_utf8String.c_str(), _fontDefinition);
+    Node::setContentSize(size);
+    _textSpritePending = size.width > 0.0f && size.height > 0.0f;
+}
+
+void Label::createSpriteWithFontDefinition()
+{
+    _textSpritePending = false;
     auto* texture = new Texture2D();
     // A text the platform cannot draw leaves an empty texture: the label shows nothing.
     texture->initWithString(_utf8String.c_str(), _fontDefinition);
@@ -829,7 +855,12 @@ void Label::createSpriteWithFontDefinition()
         return;
     }
     _textSprite->setAnchorPoint(Vec2::ZERO);
-    Node::setContentSize(_textSprite->getContentSize());
+    if (!_textSprite->getContentSize().equals(Node::getContentSize())) {
+        // The drawing failed or the content scale changed since the text was measured.
+        log("Label: the text '%s' was drawn at another size than measured; the label takes the drawn size",
+            _utf8String.c_str());
+        Node::setContentSize(_textSprite->getContentSize());
+    }
     if (_blendFuncDirty) {
         _textSprite->setBlendFunc(_blendFunc);
     }
@@ -922,6 +953,9 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
 
     const ModelViewScope modelView(_modelViewTransform);
+    if (_textSpritePending) {
+        createSpriteWithFontDefinition();
+    }
     if (_textSprite != nullptr) {
         drawTextSprite(renderer, flags);
     } else {

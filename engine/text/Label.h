@@ -189,9 +189,14 @@ protected:
     bool computeHorizontalKernings(const std::u16string& text);
     bool recordLetterInfo(const Vec2& position, const LetterDefinition& letterDef, int letterIndex);
     bool recordPlaceholderInfo(int letterIndex);
+    // Room in each page's atlas for its laid-out letters.
+    void reserveQuads();
     void updateQuads();
     void onDraw(const Mat4& transform, bool transformUpdated);
-    // The system font's text and its sprite.
+    // The system font's text measured: the label's size, and its sprite made at the
+    // next draw.
+    void measureSystemFontText();
+    // The system font's text drawn into the label's sprite.
     void createSpriteWithFontDefinition();
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
     // The definition the system font draws from, rebuilt from the label's settings.
@@ -220,6 +225,7 @@ protected:
     std::vector<LetterInfo> _lettersInfo;
     TTFConfig _fontConfig;
     Sprite* _textSprite = nullptr;   // a child
+    bool _textSpritePending = false; // measured, drawn at the next visit
     Sprite* _shadowNode = nullptr;   // a child
     Sprite* _reusedLetter = nullptr; // retained
     int _limitShowCount = 0;

@@ -7,8 +7,10 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontCharMap.h"
+#include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
 #include "tests/render/text/TextRenderTest.h"
 
@@ -219,6 +221,28 @@ TEST_F(CharMapTest, LabelAtlasDrawsItsCells)
     ASSERT_TRUE(wide->initWithString("00", stripTexture(), 500, 32, '.'));
     EXPECT_EQ(wide->getItemsPerRow(), 0);
     renderOnWhite(wide);
+}
+
+TEST_F(CharMapTest, ACharMapLabelHoldsRoomForItsTextOnly)
+{
+    engine::Label* label = engine::Label::create();
+    ASSERT_TRUE(label->setCharMap(stripTexture(), 12, 32, '.'));
+    const struct {
+        const char* text;
+        int quads;
+        int capacity;
+    } steps[] = {
+        {"12345", 5, 5},
+        {"12", 2, 5},
+        {"0.1234567", 9, 9},
+    };
+    for (const auto& step : steps) {
+        label->setString(step.text);
+        EXPECT_EQ(label->getContentSize().width, 12.0f * step.quads) << step.text;
+        EXPECT_EQ(label->getTextureAtlas()->getTotalQuads(), step.quads) << step.text;
+        EXPECT_EQ(label->getTextureAtlas()->getCapacity(), step.capacity) << step.text;
+        EXPECT_EQ(label->getLetter(step.quads - 1)->getTextureRect().size.width, 12.0f) << step.text;
+    }
 }
 
 } // namespace

@@ -249,6 +249,58 @@ TEST_F(SystemFontLabelTest, LabelTTFWrapsOneSystemFontLabel)
     EXPECT_EQ(count(150, 200, 300, 100, 255, 255, 255, 60), 0) << "the fade reaches the text";
 }
 
+TEST_F(SystemFontLabelTest, TheSizeIsMeasuredAndTheTextDrawnAtTheFirstVisitAtThatSize)
+{
+    const struct {
+        const char* what;
+        float contentScale;
+        void (*setUp)(Label&);
+    } cases[] = {
+        {"a line", 1.0f, [](Label&) {}},
+        {"a box and centred", 1.0f,
+            [](Label& l) {
+                l.setDimensions(220, 90);
+                l.setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+            }},
+        {"a wrap", 1.0f, [](Label& l) { l.setDimensions(60, 0); }},
+        {"an outline", 1.0f, [](Label& l) { l.enableOutline(Color4B(0, 0, 255, 255), 3); }},
+        {"twice the pixels", 2.0f, [](Label& l) { l.setDimensions(75, 0); }},
+    };
+    for (const auto& c : cases) {
+        director->setContentScaleFactor(c.contentScale);
+        InspectedLabel* label = InspectedLabel::create("Coins 金币 120", "Helvetica", 23.0f);
+        c.setUp(*label);
+        const engine::Size measured = label->getContentSize();
+        EXPECT_EQ(label->textSprite(), nullptr) << c.what << ": sizing draws no text";
+        EXPECT_GT(measured.width, 0.0f) << c.what;
+
+        placeAt(label, 50.0f, 200.0f);
+        renderOnBlack(label);
+        ASSERT_NE(label->textSprite(), nullptr) << c.what;
+        EXPECT_TRUE(label->textSprite()->getContentSize().equals(measured)) << c.what;
+        EXPECT_TRUE(label->getContentSize().equals(measured)) << c.what;
+        EXPECT_EQ(label->layouts, 1) << c.what;
+    }
+    director->setContentScaleFactor(1.0f);
+}
+
+TEST_F(SystemFontLabelTest, AHiddenLabelIsNeverDrawnAndAnEmptyOneHasNoSize)
+{
+    InspectedLabel* hidden = InspectedLabel::create("Hidden", "Helvetica", 20.0f);
+    hidden->setVisible(false);
+    EXPECT_GT(hidden->getContentSize().width, 0.0f);
+    renderOnBlack(hidden);
+    EXPECT_EQ(hidden->textSprite(), nullptr);
+    hidden->setVisible(true);
+    renderOnBlack(hidden);
+    EXPECT_NE(hidden->textSprite(), nullptr) << "drawn once shown";
+
+    InspectedLabel* empty = InspectedLabel::create("", "Helvetica", 20.0f);
+    EXPECT_TRUE(empty->getContentSize().equals(engine::Size::ZERO));
+    renderOnBlack(empty);
+    EXPECT_EQ(empty->textSprite(), nullptr);
+}
+
 TEST_F(SystemFontLabelTest, SystemFontLabelsMatchTheirGolden)
 {
     engine::Node* root = engine::LayerColor::create(Color4B(250, 214, 160, 255));

@@ -255,6 +255,43 @@ TEST(TextDrawingTest, RefusedRequestsAreLoggedAndGiveNoBitmap)
     }
 }
 
+TEST(TextDrawingTest, TheBitmapSizeWithoutDrawingIsTheDrawnBitmapsSize)
+{
+    const auto with = [](TextStyle textStyle, void (*change)(TextStyle&)) {
+        change(textStyle);
+        return textStyle;
+    };
+    const TextStyle base = style("Helvetica", 22);
+    const struct {
+        const char* what;
+        std::u32string text;
+        TextStyle style;
+    } cases[] = {
+        {"a line", U"Coins 120", base},
+        {"wider and taller bounds", U"Hi", with(base, [](TextStyle& s) { s.boundsWidth = 300; s.boundsHeight = 90; })},
+        {"a wrap", U"one two three four five", with(base, [](TextStyle& s) { s.boundsWidth = 70; })},
+        {"bounds that cut", U"one\ntwo\nthree", with(base, [](TextStyle& s) { s.boundsHeight = 15; })},
+        {"a stroke", U"Hi", with(base, [](TextStyle& s) { s.strokeEnabled = true; s.strokeSize = 2.5f; })},
+        {"centred Chinese", U"订单完成", with(base, [](TextStyle& s) { s.hAlign = hostkit::TextHAlign::Center; })},
+        {"white space", U"   ", base},
+    };
+    for (const auto& c : cases) {
+        const TextBitmap drawn = draw(c.text, c.style);
+        const hostkit::TextSize size = hostkit::textBitmapSize(c.text, c.style);
+        EXPECT_EQ(size.width, drawn.width) << c.what;
+        EXPECT_EQ(size.height, drawn.height) << c.what;
+    }
+
+    TextStyle huge = base;
+    huge.boundsWidth = hostkit::kMaxTextBitmapSide + 1;
+    for (const TextStyle& refused : {style("Helvetica", 0), huge}) {
+        testsupport::LogCapture log;
+        const hostkit::TextSize size = hostkit::textBitmapSize(U"Hello", refused);
+        EXPECT_EQ(size.width, 0) << "drawText refuses it too";
+        EXPECT_EQ(size.height, 0);
+    }
+}
+
 TEST(TextDrawingTest, WhiteSpaceAloneGivesATransparentBitmap)
 {
     const TextBitmap bitmap = draw(U"   ", style("Helvetica", 20));
