@@ -172,6 +172,11 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        if (runs("parse")) {
+            // Untimed: the first parse after the loads would pay for the caches they left.
+            rapidjson::Document warm;
+            warm.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+        }
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < run && runs("parse"); ++i) {
             rapidjson::Document document;
