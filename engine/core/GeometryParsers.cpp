@@ -1,28 +1,38 @@
 #include "engine/core/GeometryParsers.h"
 
+#include <string_view>
+
 #include "engine/core/NumberUtils.h"
 
 namespace engine {
 namespace {
 
-float readFloat(const std::string& text)
+// Pieces are short: the copy that ends one with a zero byte stays in the string itself.
+float readFloat(std::string_view text)
 {
-    return static_cast<float>(utils::atof(text.c_str()));
+    return static_cast<float>(utils::atof(std::string(text).c_str()));
 }
 
-std::vector<std::string> splitAtCommas(const std::string& text)
+// The two pieces of the first "{a,b}" in text, without copying: false unless the first
+// brace pair holds no brace and exactly two non-empty pieces.
+bool bracedPair(std::string_view text, std::string_view& first, std::string_view& second)
 {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        if (comma == std::string::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, comma - start));
-        start = comma + 1;
+    const size_t open = text.find('{');
+    const size_t close = text.find('}');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return false;
     }
+    const std::string_view inner = text.substr(open + 1, close - open - 1);
+    if (inner.empty() || inner.find_first_of("{}") != std::string_view::npos) {
+        return false;
+    }
+    const size_t comma = inner.find(',');
+    if (comma == std::string_view::npos || inner.find(',', comma + 1) != std::string_view::npos) {
+        return false;
+    }
+    first = inner.substr(0, comma);
+    second = inner.substr(comma + 1);
+    return !first.empty() && !second.empty();
 }
 
 } // namespace
@@ -30,72 +40,57 @@ std::vector<std::string> splitAtCommas(const std::string& text)
 bool splitBracedPair(const std::string& text, std::vector<std::string>& pieces)
 {
     pieces.clear();
-    if (text.empty()) {
+    std::string_view first;
+    std::string_view second;
+    if (!bracedPair(text, first, second)) {
         return false;
     }
-    const size_t open = text.find('{');
-    const size_t close = text.find('}');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return false;
-    }
-    const std::string inner = text.substr(open + 1, close - open - 1);
-    if (inner.empty() || inner.find_first_of("{}") != std::string::npos) {
-        return false;
-    }
-    std::vector<std::string> split = splitAtCommas(inner);
-    if (split.size() != 2 || split[0].empty() || split[1].empty()) {
-        return false;
-    }
-    pieces = std::move(split);
+    pieces = {std::string(first), std::string(second)};
     return true;
 }
 
 Vec2 pointFromString(const std::string& text)
 {
-    std::vector<std::string> pieces;
-    if (!splitBracedPair(text, pieces)) {
-        return Vec2::ZERO;
-    }
-    return Vec2(readFloat(pieces[0]), readFloat(pieces[1]));
+    std::string_view x;
+    std::string_view y;
+    return bracedPair(text, x, y) ? Vec2(readFloat(x), readFloat(y)) : Vec2::ZERO;
 }
 
 Size sizeFromString(const std::string& text)
 {
-    std::vector<std::string> pieces;
-    if (!splitBracedPair(text, pieces)) {
-        return Size::ZERO;
-    }
-    return Size(readFloat(pieces[0]), readFloat(pieces[1]));
+    std::string_view width;
+    std::string_view height;
+    return bracedPair(text, width, height) ? Size(readFloat(width), readFloat(height)) : Size::ZERO;
 }
 
 Rect rectFromString(const std::string& text)
 {
-    if (text.empty()) {
+    const std::string_view whole(text);
+    const size_t open = whole.find('{');
+    size_t close = whole.find('}');
+    for (int extra = 0; extra < 2 && close != std::string_view::npos; ++extra) {
+        close = whole.find('}', close + 1);
+    }
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
         return Rect::ZERO;
     }
-    const size_t open = text.find('{');
-    size_t close = text.find('}');
-    for (int extra = 0; extra < 2 && close != std::string::npos; ++extra) {
-        close = text.find('}', close + 1);
-    }
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return Rect::ZERO;
-    }
-    const std::string content = text.substr(open + 1, close - open - 1);
+    const std::string_view content = whole.substr(open + 1, close - open - 1);
     const size_t pointEnd = content.find('}');
-    if (pointEnd == std::string::npos) {
+    if (pointEnd == std::string_view::npos) {
         return Rect::ZERO;
     }
     const size_t comma = content.find(',', pointEnd);
-    if (comma == std::string::npos) {
+    if (comma == std::string_view::npos) {
         return Rect::ZERO;
     }
-    std::vector<std::string> point;
-    std::vector<std::string> size;
-    if (!splitBracedPair(content.substr(0, comma), point) || !splitBracedPair(content.substr(comma + 1), size)) {
+    std::string_view x;
+    std::string_view y;
+    std::string_view width;
+    std::string_view height;
+    if (!bracedPair(content.substr(0, comma), x, y) || !bracedPair(content.substr(comma + 1), width, height)) {
         return Rect::ZERO;
     }
-    return Rect(readFloat(point[0]), readFloat(point[1]), readFloat(size[0]), readFloat(size[1]));
+    return Rect(readFloat(x), readFloat(y), readFloat(width), readFloat(height));
 }
 
 } // namespace engine
