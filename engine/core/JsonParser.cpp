@@ -56,6 +56,11 @@ private:
 
 } // namespace
 
+size_t JsonParser::byteOrderMarkLength(std::string_view text)
+{
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 void JsonParser::parse(rapidjson::Document& document, const char* text, size_t length)
 {
     rapidjson::Document parsed;

@@ -5,12 +5,6 @@
 
 namespace editor {
 
-namespace {
-
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-} // namespace
-
 ArmatureReadAhead ArmatureReadAhead::read(const std::string& fullPath, bool json)
 {
     ArmatureReadAhead file;
@@ -18,7 +12,7 @@ ArmatureReadAhead ArmatureReadAhead::read(const std::string& fullPath, bool json
     const engine::ByteBuffer bytes = engine::FileUtils::getInstance()->getDataFromFile(fullPath);
     file.content.assign(reinterpret_cast<const char*>(bytes.getBytes()), static_cast<size_t>(bytes.getSize()));
     if (json && !file.content.empty()) {
-        const size_t start = file.content.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+        const size_t start = engine::JsonParser::byteOrderMarkLength(file.content);
         engine::JsonParser::parse(file.json, file.content.data() + start, file.content.size() - start);
         file.parsed = true;
     }

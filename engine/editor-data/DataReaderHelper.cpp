@@ -29,13 +29,6 @@ namespace {
 
 DataReaderHelper* s_sharedDataReaderHelper = nullptr;
 
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
-
-size_t markLength(const std::string& content)
-{
-    return content.size() > 2 && content.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
-}
-
 // The text from the last "." on; empty when there is none.
 std::string extensionOf(const std::string& path)
 {
@@ -209,7 +202,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     _configFileList.push_back(filePath);
     const bool decoded = isXml ? addDataFromCache(file.content, context)
         : isBinary             ? addDataFromBinaryCache(file.content, context)
-        : file.parsed          ? addDataFromJsonDocument(file.json, markLength(file.content), context)
+        : file.parsed          ? addDataFromJsonDocument(file.json, engine::JsonParser::byteOrderMarkLength(file.content), context)
                                : addDataFromJsonCache(file.content, context);
     if (!decoded) {
         removeConfigFile(filePath);
@@ -254,7 +247,7 @@ bool DataReaderHelper::addDataFromCache(const std::string& fileContent, Armature
 
 bool DataReaderHelper::addDataFromJsonCache(const std::string& fileContent, ArmatureFileContext& context)
 {
-    const size_t start = markLength(fileContent);
+    const size_t start = engine::JsonParser::byteOrderMarkLength(fileContent);
     rapidjson::Document json;
     engine::JsonParser::parse(json, fileContent.data() + start, fileContent.size() - start);
     return addDataFromJsonDocument(json, start, context);

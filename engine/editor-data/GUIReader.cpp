@@ -52,7 +52,6 @@ using engine::ui::Widget;
 GUIReader* s_sharedReader = nullptr;
 
 constexpr int kFirstVersionOfNewerBuilder = 250;
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
 // The editor writes the sheet list near the top, after the (alphabetically first) actions.
 constexpr size_t kHeadBytes = 16 * 1024;
 
@@ -241,7 +240,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 std::vector<std::string> GUIReader::sheetPathsAtTopOf(const std::string& fileName) const
 {
     const std::string head = engine::FileUtils::getInstance()->getStringFromFileHead(fileName, kHeadBytes);
-    const size_t start = head.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    const size_t start = engine::JsonParser::byteOrderMarkLength(head);
     return start < head.size() ? sheetPathsOf(head.data() + start, head.size() - start) : std::vector<std::string>();
 }
 
@@ -269,7 +268,7 @@ Widget* GUIReader::loadFile(const std::string& fileName)
         engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
         return nullptr;
     }
-    const size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    const size_t start = engine::JsonParser::byteOrderMarkLength(text);
     if (!sheetsAhead.listed()) {
         sheetsAhead.begin(sheetPathsOf(text.data() + start, text.size() - start));
     }

@@ -55,10 +55,6 @@ GameScene* instance = nullptr;
 const char* const kQiandaoPath = "user/qiandao.lua";
 const char* const kMenuMusic = "beijing2.mp3";
 
-// What the start screen and the main menu show, in the order it is first drawn: the
-// armatures this layer and the start screen load, the start layout's sheets, then the
-// guide's figures and the menu's sheets. They decode beside the building of those
-// screens; a name the screens stop using costs only its decode (and is logged).
 // The armature files the root layer itself loads at once.
 const char* const kRootArmatureFiles[] = {"animation/dbaoxiang.ExportJson", "animation/dqita.ExportJson"};
 
@@ -76,6 +72,10 @@ std::vector<std::string> armatureFilesOfFirstScreens()
     return files;
 }
 
+// What the start screen and the main menu show, in the order it is first drawn: the
+// armatures this layer and the start screen load, the start layout's sheets, then the
+// guide's figures and the menu's sheets. They decode beside the building of those
+// screens; a name the screens stop using costs only its decode (and is logged).
 const std::vector<std::string> kImagesOfFirstScreens = {
     "animation/dbaoxiang0.pvr.txz",
     "animation/dqita0.pvr.txz",

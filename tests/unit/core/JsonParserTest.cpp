@@ -128,4 +128,15 @@ TEST(JsonParserTest, StringsAreCopiedOutOfTheText)
     EXPECT_STREQ(document["name"].GetString(), "pot");
 }
 
+TEST(JsonParserTest, OnlyAWholeByteOrderMarkIsSkipped)
+{
+    const struct {
+        std::string text;
+        size_t length;
+    } cases[] = {{"\xEF\xBB\xBF{}", 3}, {"\xEF\xBB\xBF", 3}, {"{}", 0}, {"\xEF\xBB", 0}, {"", 0}, {"\xEF\xBB\xBE{}", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(JsonParser::byteOrderMarkLength(c.text), c.length) << c.text;
+    }
+}
+
 } // namespace
