@@ -126,10 +126,6 @@ Label::~Label()
         FontAtlasStore::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
-    if (_reusedLetter != nullptr) {
-        _reusedLetter->release();
-        _reusedLetter = nullptr;
-    }
 }
 
 void Label::reset()
@@ -149,10 +145,6 @@ void Label::reset()
     _textSprite = nullptr;
     _textSpritePending = false;
     _shadowNode = nullptr;
-    if (_reusedLetter != nullptr) {
-        _reusedLetter->release();
-        _reusedLetter = nullptr;
-    }
     _textColor = Color4B::WHITE;
     _textColorF = Color4F::WHITE;
     setColor(Color3B::WHITE);
@@ -289,14 +281,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
     // Premultiplied pages need premultiplied vertex colours, or fading brightens them.
     _isOpacityModifyRGB = firstPage != nullptr && firstPage->hasPremultipliedAlpha();
-
-    if (_reusedLetter == nullptr) {
-        _reusedLetter = Sprite::create();
-        _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-        _reusedLetter->retain();
-        _reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
-    }
-    _reusedLetter->setBatchNode(this);
 
     _commonLineHeight = atlas != nullptr ? atlas->getCommonLineHeight() : 0.0f;
     _contentDirty = true;
@@ -601,6 +585,12 @@ void Label::reserveQuads()
 
 void Label::updateQuads()
 {
+    // Each letter is an upright box hanging from its position, written straight into its
+    // page's atlas: no sprite and no transform per letter. Its vertex colours are set by
+    // updateColor.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float pixelsPerPoint = scale > 0.0f ? scale : 1.0f;
+    TexturedQuad quad{};
     for (int i = 0; i < _limitShowCount; ++i) {
         LetterInfo& letter = _lettersInfo[static_cast<size_t>(i)];
         const LetterDefinition& def = letter.def;
@@ -610,13 +600,29 @@ void Label::updateQuads()
         if (def.page < 0 || static_cast<size_t>(def.page) >= _batchNodes.size()) {
             continue;
         }
-        SpriteBatchNode* batch = _batchNodes[static_cast<size_t>(def.page)];
-        // Texture coordinates are taken against the page's texture.
-        _reusedLetter->setBatchNode(batch);
-        _reusedLetter->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
-        _reusedLetter->setPosition(letter.position);
-        letter.atlasIndex = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
-        batch->insertQuadFromSprite(_reusedLetter, letter.atlasIndex);
+        TextureAtlas* atlas = _batchNodes[static_cast<size_t>(def.page)]->getTextureAtlas();
+        const float left = letter.position.x;
+        const float bottom = letter.position.y - def.height;
+        quad.bl.vertices = Vec3(left, bottom, 0.0f);
+        quad.br.vertices = Vec3(def.width + left, bottom, 0.0f);
+        quad.tl.vertices = Vec3(left, def.height + bottom, 0.0f);
+        quad.tr.vertices = Vec3(def.width + left, def.height + bottom, 0.0f);
+        // Texture coordinates are taken against the page's texture, in its pixels.
+        const Texture2D* page = atlas->getTexture();
+        if (page != nullptr && page->getPixelsWide() > 0 && page->getPixelsHigh() > 0) {
+            const auto width = static_cast<float>(page->getPixelsWide());
+            const auto height = static_cast<float>(page->getPixelsHigh());
+            const float u = def.u * pixelsPerPoint;
+            const float v = def.v * pixelsPerPoint;
+            const float uEnd = (u + def.width * pixelsPerPoint) / width;
+            const float vEnd = (v + def.height * pixelsPerPoint) / height;
+            quad.bl.texCoords = Tex2F(u / width, vEnd);
+            quad.br.texCoords = Tex2F(uEnd, vEnd);
+            quad.tl.texCoords = Tex2F(u / width, v / height);
+            quad.tr.texCoords = Tex2F(uEnd, v / height);
+        }
+        letter.atlasIndex = static_cast<int>(atlas->getTotalQuads());
+        atlas->insertQuad(&quad, letter.atlasIndex);
     }
 }
 
@@ -1090,9 +1096,6 @@ void Label::setOpacityModifyRGB(bool isOpacityModifyRGB)
     _isOpacityModifyRGB = isOpacityModifyRGB;
     for (Node* child : _children) {
         child->setOpacityModifyRGB(isOpacityModifyRGB);
-    }
-    if (_reusedLetter != nullptr) {
-        _reusedLetter->setOpacityModifyRGB(true);
     }
     updateColor();
 }

@@ -227,7 +227,6 @@ protected:
     Sprite* _textSprite = nullptr;   // a child
     bool _textSpritePending = false; // measured, drawn at the next visit
     Sprite* _shadowNode = nullptr;   // a child
-    Sprite* _reusedLetter = nullptr; // retained
     int _limitShowCount = 0;
     float _commonLineHeight = 0.0f;
     std::unique_ptr<int[]> _horizontalKernings;

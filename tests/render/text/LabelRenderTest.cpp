@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventCustom.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 #include "tests/render/text/LabelFixture.h"
@@ -188,6 +190,47 @@ TEST_F(LabelRenderTest, ColoursAndOpacityRewriteTheQuads)
     }
     label->setOpacityModifyRGB(false);
     EXPECT_EQ(quads[0].tl.colors, engine::Color4B(255, 100, 0, 128));
+}
+
+TEST_F(LabelRenderTest, EachLettersQuadIsTheOneALetterSpriteWouldWrite)
+{
+    // A sprite of the letter's rectangle hanging from its position (anchor top-left) is
+    // how letters were once laid into the atlas; the quads must not have moved by a bit.
+    for (Label* label : {gameLabel("Ag,1 Wy|", 27.0f), bitmapLabel("abc defg")}) {
+        ASSERT_NE(label, nullptr);
+        label->setDimensions(70, 0); // wrapped, so letters sit on more than one line
+        label->getContentSize(); // lays the text out
+        const std::vector<engine::SpriteBatchNode*>& pages = label->getBatchNodes();
+        int compared = 0;
+        for (size_t page = 0; page < pages.size(); ++page) {
+            engine::TextureAtlas* atlas = pages[page]->getTextureAtlas();
+            engine::SpriteBatchNode* reference = engine::SpriteBatchNode::createWithTexture(atlas->getTexture());
+            engine::Sprite* letter = engine::Sprite::create();
+            letter->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+            for (int i = 0; i < label->getLimitShowCount(); ++i) {
+                const Label::LetterInfo& info = label->getLettersInfo()[static_cast<size_t>(i)];
+                if (!info.def.valid || static_cast<size_t>(info.def.page) != page) {
+                    continue;
+                }
+                const engine::Rect rect(info.def.u, info.def.v, info.def.width, info.def.height);
+                letter->setBatchNode(reference);
+                letter->setTextureRect(rect, false, rect.size);
+                letter->setPosition(info.position);
+                const ssize_t at = reference->getTextureAtlas()->getTotalQuads();
+                reference->insertQuadFromSprite(letter, at);
+                const engine::TexturedQuad& want = reference->getTextureAtlas()->getQuads()[at];
+                const engine::TexturedQuad& got = atlas->getQuads()[info.atlasIndex];
+                for (const auto& [w, g] : {std::pair{&want.bl, &got.bl}, std::pair{&want.br, &got.br},
+                         std::pair{&want.tl, &got.tl}, std::pair{&want.tr, &got.tr}}) {
+                    EXPECT_EQ(g->vertices, w->vertices) << "letter " << i;
+                    EXPECT_EQ(g->texCoords.u, w->texCoords.u) << "letter " << i;
+                    EXPECT_EQ(g->texCoords.v, w->texCoords.v) << "letter " << i;
+                }
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 6);
+    }
 }
 
 TEST_F(LabelRenderTest, OneCommandPerLabelAndOneDrawPerPage)
