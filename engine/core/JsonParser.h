@@ -18,6 +18,9 @@ public:
     static constexpr int kMaxRecursiveDepth = 256;
 
     static void parse(rapidjson::Document& document, const char* text, size_t length);
+    // The first attempt alone: false, and the document left as it was, for text nested
+    // deeper than the limit or not valid JSON.
+    static bool parseRecursively(rapidjson::Document& document, const char* text, size_t length);
     // 3 when the text starts with a UTF-8 byte-order mark, which JSON files may carry
     // and the parser does not take; else 0.
     static size_t byteOrderMarkLength(std::string_view text);

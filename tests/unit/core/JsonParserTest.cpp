@@ -67,27 +67,47 @@ rapidjson::Document iterative(const std::string& text)
     return document;
 }
 
+// Values in an array, each with runs of 0 to 40 of the four kinds of whitespace around
+// every token, so runs start, end and cross every offset of a 16-byte block.
+std::string indented()
+{
+    const char kinds[] = {' ', '\t', '\n', '\r'};
+    std::string text = "[";
+    for (size_t n = 0; n <= 40; ++n) {
+        const std::string space(n, kinds[n % 4]);
+        text += space + "{" + space + R"("key")" + space + ":" + space + "[1," + space + "-2.5]" + space + "}" + space;
+        text += n < 40 ? "," : "]";
+    }
+    return text + std::string(37, ' ');
+}
+
 // Every text reads as rapidjson's iterative parser reads it: the same values, or the
 // same error at the same offset.
 TEST(JsonParserTest, ReadsEveryTextAsTheIterativeParserDoes)
 {
     const int deep = JsonParser::kMaxRecursiveDepth;
+    // firstAttempt: valid and within the depth limit, so read without the fallback.
     const struct {
         const char* name;
         std::string text;
+        bool firstAttempt;
     } cases[] = {
-        {"object", R"({"a": [1, -2, 3.5, true, null, "x\u00e9"], "b": {"c": {}}, "d": 18446744073709551615})"},
-        {"scalar", "42"},
-        {"at the depth limit", nested(deep, "7")},
-        {"past the depth limit", nested(deep + 1, "7")},
-        {"far past the depth limit", nested(200000, "{}")},
-        {"deep objects", deepObjects(1000)},
-        {"deep objects, cut", std::string(3000, '{')},
-        {"cut", R"({"a": [1, 2)"},
-        {"trailing text", "{} x"},
-        {"bad escape", R"(["\q"])"},
-        {"empty", ""},
-        {"deep and cut", nested(deep + 10, "1").substr(0, static_cast<size_t>(deep + 5))},
+        {"object", R"({"a": [1, -2, 3.5, true, null, "x\u00e9"], "b": {"c": {}}, "d": 18446744073709551615})", true},
+        {"scalar", "42", true},
+        {"indented", indented(), true},
+        {"only whitespace", std::string(40, ' '), false},
+        {"a NUL inside", std::string("[1, \0 2]", 8), false},
+        {"whitespace before a bad token", "[1," + std::string(33, '\t') + "x]", false},
+        {"at the depth limit", nested(deep, "7"), true},
+        {"past the depth limit", nested(deep + 1, "7"), false},
+        {"far past the depth limit", nested(200000, "{}"), false},
+        {"deep objects", deepObjects(1000), false},
+        {"deep objects, cut", std::string(3000, '{'), false},
+        {"cut", R"({"a": [1, 2)", false},
+        {"trailing text", "{} x", false},
+        {"bad escape", R"(["\q"])", false},
+        {"empty", "", false},
+        {"deep and cut", nested(deep + 10, "1").substr(0, static_cast<size_t>(deep + 5)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +120,27 @@ TEST(JsonParserTest, ReadsEveryTextAsTheIterativeParserDoes)
             EXPECT_EQ(document.GetErrorOffset(), expected.GetErrorOffset());
         } else {
             EXPECT_TRUE(sameValue(document, expected));
+        }
+        rapidjson::Document first;
+        ASSERT_EQ(JsonParser::parseRecursively(first, c.text.data(), c.text.size()), c.firstAttempt);
+        if (c.firstAttempt) {
+            EXPECT_TRUE(sameValue(first, expected));
+        }
+    }
+}
+
+TEST(JsonParserTest, ReadsNoFurtherThanItsLength)
+{
+    // Whitespace runs to the length in runs of every size up to two vector widths. Past
+    // the length lies a letter that would spoil the document, or, in a block of just the
+    // text's size, memory the address checker guards.
+    for (size_t spaces = 0; spaces <= 32; ++spaces) {
+        const std::string text = "[1]" + std::string(spaces, ' ') + "x";
+        const std::vector<char> exact(text.begin(), text.end() - 1);
+        for (const auto& [data, length] : {std::pair{text.data(), text.size() - 1}, std::pair{exact.data(), exact.size()}}) {
+            rapidjson::Document document;
+            ASSERT_TRUE(JsonParser::parseRecursively(document, data, length)) << spaces << " spaces";
+            EXPECT_TRUE(document.IsArray());
         }
     }
 }
