@@ -131,9 +131,10 @@ public:
     SheetsReadAhead& operator=(const SheetsReadAhead&) = delete;
 
     bool listed() const { return _listed; }
-    void begin(const std::vector<std::string>& plists)
+    // An empty list leaves the sheets to be looked for further in, unless it is complete.
+    void begin(const std::vector<std::string>& plists, bool complete = false)
     {
-        if (_listed || plists.empty()) {
+        if (_listed || (plists.empty() && !complete)) {
             return;
         }
         _listed = true;
@@ -262,7 +263,11 @@ Widget* GUIReader::loadFile(const std::string& fileName)
     // The sheets start reading and decoding before the file is read whole, or failing
     // that (a list further in), while it is parsed.
     SheetsReadAhead sheetsAhead;
-    sheetsAhead.begin(sheetPathsAtTopOf(fileName));
+    if (const std::vector<std::string>* known = getFileSheets(fileName)) {
+        sheetsAhead.begin(*known, true);
+    } else {
+        sheetsAhead.begin(sheetPathsAtTopOf(fileName));
+    }
     std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
     if (text.empty()) {
         engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
@@ -349,6 +354,17 @@ void GUIReader::storeFileDesignSize(const char* fileName, const engine::Size& si
     const std::string name = fileName != nullptr ? fileName : "";
     _fileDesignSizes[name + "width"] = engine::Variant(size.width);
     _fileDesignSizes[name + "height"] = engine::Variant(size.height);
+}
+
+void GUIReader::storeFileSheets(const std::string& fileName, std::vector<std::string> sheets)
+{
+    _fileSheets[fileName] = std::move(sheets);
+}
+
+const std::vector<std::string>* GUIReader::getFileSheets(const std::string& fileName) const
+{
+    const auto found = _fileSheets.find(fileName);
+    return found != _fileSheets.end() ? &found->second : nullptr;
 }
 
 engine::Size GUIReader::getFileDesignSize(const char* fileName) const

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -53,6 +54,11 @@ public:
     static int getVersionInteger(const char* versionText);
 
     void storeFileDesignSize(const char* fileName, const engine::Size& size);
+    // The sheets a load of the file listed (paths next to it, in order): the next load of
+    // the file begins reading them at once instead of looking for them in its text.
+    void storeFileSheets(const std::string& fileName, std::vector<std::string> sheets);
+    // What the last load of the file stored; null for a file never loaded.
+    const std::vector<std::string>* getFileSheets(const std::string& fileName) const;
     // What the last load of the file stored; (0, 0) for a file never loaded.
     engine::Size getFileDesignSize(const char* fileName) const;
 
@@ -75,6 +81,7 @@ private:
 
     std::string _filePath;
     engine::VariantMap _fileDesignSizes;
+    std::unordered_map<std::string, std::vector<std::string>> _fileSheets;
     std::map<std::string, engine::Ref*> _mapObject; // retained
     std::map<std::string, ParseSelector> _mapParseSelector;
     int _loadDepth = 0;

@@ -227,6 +227,7 @@ void WidgetPropertiesReader::loadSpriteSheets(const rapidjson::Value& document) 
         sheets.push_back(_filePath + sheet);
     }
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheets);
+    GUIReader::getInstance()->storeFileSheets(_fileName, std::move(sheets));
 }
 
 WidgetPropertiesReader::Parent WidgetPropertiesReader::parentOf(Widget* widget)

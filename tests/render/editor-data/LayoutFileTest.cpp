@@ -70,22 +70,32 @@ TEST_F(LayoutFileTest, ListedSheetsLoadFromTheFilesFolderInOrder)
         {"past the first bytes", "{" + longActions + R"(, "version": "1.5.0.0", )" + sheets + ", " + tree + "}"},
         {"after the tree", R"({"version": "1.5.0.0", )" + tree + ", " + sheets + "}"},
     };
+    // Each file is loaded twice: the second load begins the sheets its first one listed.
+    const std::vector<std::string> listed{"ui/a.plist", "ui/b.plist"};
+    int file = 0;
     for (const auto& layout : layouts) {
-        SCOPED_TRACE(layout.where);
-        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-        cache->removeSpriteFrames();
-        writeText("ui/x.ExportJson", layout.text);
+        const std::string name = "ui/x" + std::to_string(file++) + ".ExportJson";
+        writeText(name, layout.text);
+        EXPECT_EQ(GUIReader::getInstance()->getFileSheets(name), nullptr) << "never loaded";
+        for (const char* load : {"first load", "second load"}) {
+            SCOPED_TRACE(std::string(layout.where) + ", " + load);
+            SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+            cache->removeSpriteFrames();
 
-        testsupport::LogCapture log;
-        ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile("ui/x.ExportJson"), nullptr);
-        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/a.plist"));
-        EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/b.plist"));
-        EXPECT_NE(cache->getSpriteFrameByName("onlyA.png"), nullptr);
-        EXPECT_NE(cache->getSpriteFrameByName("onlyB.png"), nullptr);
-        // The first sheet came first: its frame of the shared name is the one kept.
-        ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
-        EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
-        EXPECT_TRUE(log.contains("ui/x.ExportJson: \"textures\" entry 1 is no file name"));
+            testsupport::LogCapture log;
+            ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile(name.c_str()), nullptr);
+            EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/a.plist"));
+            EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("ui/b.plist"));
+            EXPECT_NE(cache->getSpriteFrameByName("onlyA.png"), nullptr);
+            EXPECT_NE(cache->getSpriteFrameByName("onlyB.png"), nullptr);
+            // The first sheet came first: its frame of the shared name is the one kept.
+            ASSERT_NE(cache->getSpriteFrameByName("shared.png"), nullptr);
+            EXPECT_EQ(cache->getSpriteFrameByName("shared.png")->getRect().origin.x, 0.0f);
+            EXPECT_TRUE(log.contains(name + ": \"textures\" entry 1 is no file name"));
+            const std::vector<std::string>* known = GUIReader::getInstance()->getFileSheets(name);
+            ASSERT_NE(known, nullptr);
+            EXPECT_EQ(*known, listed);
+        }
     }
 }
 
