@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 ObjectFactory::TypeEntry::TypeEntry(const std::string& name, Instance function)
@@ -32,6 +34,11 @@ ObjectFactory* ObjectFactory::getInstance()
 
 void ObjectFactory::registerType(const TypeEntry& entry)
 {
+    // No name can ask for an unnamed class.
+    if (entry._class.empty()) {
+        log("ObjectFactory: an entry without a class name is refused");
+        return;
+    }
     _typeMap.emplace(entry._class, entry);
 }
 

@@ -29,7 +29,8 @@ public:
     // Created on first use (often by the first registration); lives for the process.
     static ObjectFactory* getInstance();
 
-    // Keeps an entry already registered under the same name.
+    // Keeps an entry already registered under the same name; refuses (and logs) an
+    // entry without a name.
     void registerType(const TypeEntry& entry);
     // A new object from the named class's function, or null for a name without one.
     // Looking a name up never adds it.

@@ -3,6 +3,7 @@
 #include "engine/core/ObjectFactory.h"
 #include "engine/core/Ref.h"
 #include "engine/core/ReleasePoolStack.h"
+#include "tests/support/LogCapture.h"
 
 using engine::ObjectFactory;
 using engine::Ref;
@@ -65,7 +66,10 @@ TEST_F(ObjectFactoryTest, UnknownNamesGiveNullAndLeaveNoTrace)
     EXPECT_FALSE(factory()->isRegistered("ObjectFactoryTestLate"));
     EXPECT_EQ(factory()->createObject("ObjectFactoryTestLate"), nullptr);
     // Had the lookup left an empty entry, this registration would be lost.
+    testsupport::LogCapture log;
     factory()->registerType(ObjectFactory::TypeEntry());
+    EXPECT_FALSE(factory()->isRegistered("")) << "an unnamed entry is refused";
+    EXPECT_TRUE(log.contains("without a class name is refused"));
     ObjectFactory::TypeEntry late;
     late._class = "ObjectFactoryTestLate";
     late._fun = makeSecond;
