@@ -427,6 +427,17 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& functio
     _functionsPending.store(true, std::memory_order_release);
 }
 
+void Scheduler::dropQueuedFunctions()
+{
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        dropped.swap(_functionsToPerform);
+        _functionsPending.store(false, std::memory_order_release);
+    }
+    // Destroyed outside the lock: what they release may queue again.
+}
+
 // ---- the step ----
 
 void Scheduler::update(float dt)

@@ -68,6 +68,8 @@ public:
     // Queues a copy of the function to run on the stepping thread at the end of the next
     // step. Callable from any thread.
     void performFunctionInMainThread(const std::function<void()>& function);
+    // Forgets the queued functions without running them; what they hold is let go.
+    void dropQueuedFunctions();
 
     // One step; called by the Director only.
     void update(float dt);

@@ -114,6 +114,11 @@ Director::~Director()
 {
     releaseStatsLabels();
     releaseScenes();
+    // Calls queued for a frame that never comes: a node one of them holds holds this
+    // scheduler in turn, and neither would ever be freed.
+    if (_scheduler != nullptr) {
+        _scheduler->dropQueuedFunctions();
+    }
     releaseEvents();
     if (_eventDispatcher != nullptr) {
         _eventDispatcher->release();

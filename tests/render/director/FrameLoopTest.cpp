@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/director/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/render/director/DirectorFixture.h"
 
@@ -229,6 +231,31 @@ TEST_F(FrameLoopTest, StatisticsCountFramesPerSecondAndSecondsPerFrame)
 // nothing of it, and it goes when the frame ends. A successor made in the same callback
 // keeps the shared caches.
 enum class DestroyFrom { Update, Timer, AfterVisit };
+
+// A node that reports its end.
+class WatchedNode : public engine::Node {
+public:
+    explicit WatchedNode(bool& gone)
+        : _gone(gone)
+    {
+    }
+    ~WatchedNode() override { _gone = true; }
+
+private:
+    bool& _gone;
+};
+
+TEST_F(FrameLoopTest, ADirectorsEndFreesWhatItsQueuedCallsStillHold)
+{
+    // The node holds the scheduler; the call queued on the scheduler holds the node.
+    bool gone = false;
+    std::shared_ptr<engine::Node> held(new WatchedNode(gone), [](engine::Node* node) { node->release(); });
+    director()->getScheduler()->performFunctionInMainThread([held] { held->removeFromParent(); });
+    held.reset();
+    ASSERT_FALSE(gone);
+    engine::Director::destroyInstance();
+    EXPECT_TRUE(gone) << "the call never ran, and the node was never freed";
+}
 
 struct DestroyCase {
     DestroyFrom from;
