@@ -166,33 +166,35 @@ const char* DictionaryHelper::getStringValue(const rapidjson::Value& root, const
     return readString(memberToRead(root, key), key, def);
 }
 
-const rapidjson::Value& DictionaryHelper::getSubDictionary(const JsonMembers& members, const char* key) const
+const rapidjson::Value& DictionaryHelper::getSubDictionary(const JsonMembers& members,
+    const JsonMembers::Key& key) const
 {
     const rapidjson::Value* member = members.find(key);
     return member != nullptr ? *member : nullValue();
 }
 
-int DictionaryHelper::getIntValue(const JsonMembers& members, const char* key, int def) const
+int DictionaryHelper::getIntValue(const JsonMembers& members, const JsonMembers::Key& key, int def) const
 {
-    return readInt(readable(members.find(key)), key, def);
+    return readInt(readable(members.find(key)), key.text, def);
 }
 
-float DictionaryHelper::getFloatValue(const JsonMembers& members, const char* key, float def) const
+float DictionaryHelper::getFloatValue(const JsonMembers& members, const JsonMembers::Key& key, float def) const
 {
-    return readFloat(readable(members.find(key)), key, def);
+    return readFloat(readable(members.find(key)), key.text, def);
 }
 
-bool DictionaryHelper::getBooleanValue(const JsonMembers& members, const char* key, bool def) const
+bool DictionaryHelper::getBooleanValue(const JsonMembers& members, const JsonMembers::Key& key, bool def) const
 {
     return readBoolean(readable(members.find(key)), def);
 }
 
-const char* DictionaryHelper::getStringValue(const JsonMembers& members, const char* key, const char* def) const
+const char* DictionaryHelper::getStringValue(const JsonMembers& members, const JsonMembers::Key& key,
+    const char* def) const
 {
-    return readString(readable(members.find(key)), key, def);
+    return readString(readable(members.find(key)), key.text, def);
 }
 
-bool DictionaryHelper::checkObjectExist(const JsonMembers& members, const char* key) const
+bool DictionaryHelper::checkObjectExist(const JsonMembers& members, const JsonMembers::Key& key) const
 {
     return members.find(key) != nullptr;
 }

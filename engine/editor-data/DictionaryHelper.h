@@ -36,12 +36,13 @@ public:
     const rapidjson::Value& getDictionaryFromArray(const rapidjson::Value& root, const char* key, int idx) const;
 
     // The same reads from an object indexed once (the first member of a name wins there too).
-    const rapidjson::Value& getSubDictionary(const JsonMembers& members, const char* key) const;
-    int getIntValue(const JsonMembers& members, const char* key, int def = 0) const;
-    float getFloatValue(const JsonMembers& members, const char* key, float def = 0.0f) const;
-    bool getBooleanValue(const JsonMembers& members, const char* key, bool def = false) const;
-    const char* getStringValue(const JsonMembers& members, const char* key, const char* def = nullptr) const;
-    bool checkObjectExist(const JsonMembers& members, const char* key) const;
+    const rapidjson::Value& getSubDictionary(const JsonMembers& members, const JsonMembers::Key& key) const;
+    int getIntValue(const JsonMembers& members, const JsonMembers::Key& key, int def = 0) const;
+    float getFloatValue(const JsonMembers& members, const JsonMembers::Key& key, float def = 0.0f) const;
+    bool getBooleanValue(const JsonMembers& members, const JsonMembers::Key& key, bool def = false) const;
+    const char* getStringValue(const JsonMembers& members, const JsonMembers::Key& key,
+        const char* def = nullptr) const;
+    bool checkObjectExist(const JsonMembers& members, const JsonMembers::Key& key) const;
 
     // The value is an object with a member of the name (whatever its value, null too).
     bool checkObjectExist(const rapidjson::Value& root, const char* key) const;

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
+#include "engine/core/ByteBuffer.h"
 #include "engine/core/JsonParser.h"
 #include "engine/core/Log.h"
 #include "engine/editor-data/ButtonReader.h"
@@ -268,7 +270,9 @@ Widget* GUIReader::loadFile(const std::string& fileName)
     } else {
         sheetsAhead.begin(sheetPathsAtTopOf(fileName));
     }
-    std::string text = engine::FileUtils::getInstance()->getStringFromFile(fileName);
+    // Parsed where it was read: the document copies what it keeps.
+    const engine::ByteBuffer file = engine::FileUtils::getInstance()->getDataFromFile(fileName);
+    const std::string_view text = engine::FileUtils::textOf(file);
     if (text.empty()) {
         engine::log("GUIReader: %s: the file is missing or empty", fileName.c_str());
         return nullptr;

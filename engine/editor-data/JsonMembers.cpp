@@ -36,34 +36,23 @@ JsonMembers::JsonMembers(const rapidjson::Value& object)
     }
 }
 
-const rapidjson::Value* JsonMembers::find(const char* key) const
+const rapidjson::Value* JsonMembers::find(const Key& key) const
 {
-    if (key == nullptr || _slots == nullptr) {
+    if (key.text == nullptr || _slots == nullptr) {
         return nullptr;
     }
-    const size_t length = std::strlen(key);
-    const Slot& slot = _slots[slotFor(key, length, hashOf(key, length))];
+    const uint32_t hash = _wholeNames ? wholeHash(key.text, key.length) : key.hash;
+    const Slot& slot = _slots[slotFor(key.text, key.length, hash)];
     return slot.member != nullptr ? &slot.member->value : nullptr;
 }
 
-uint32_t JsonMembers::hashOf(const char* text, size_t length) const
+uint32_t JsonMembers::wholeHash(const char* text, size_t length)
 {
-    // Length and three characters tell most option names apart ("colorR" from "colorG",
-    // "x" from "y"); a full pass over every name would cost more than the probing saves.
-    // A large object hashes whole names: many names alike there would make its index
-    // quadratic to build.
     uint32_t hash = static_cast<uint32_t>(length);
-    if (_wholeNames) {
-        for (size_t i = 0; i < length; ++i) {
-            hash = hash * 31u + static_cast<unsigned char>(text[i]);
-        }
-    } else if (length > 0) {
-        hash = hash * 31u + static_cast<unsigned char>(text[0]);
-        hash = hash * 31u + static_cast<unsigned char>(text[length / 2]);
-        hash = hash * 31u + static_cast<unsigned char>(text[length - 1]);
+    for (size_t i = 0; i < length; ++i) {
+        hash = hash * 31u + static_cast<unsigned char>(text[i]);
     }
-    hash *= 0x9E3779B1u;
-    return hash ^ (hash >> 15);
+    return mixed(hash);
 }
 
 size_t JsonMembers::slotFor(const char* name, size_t length, uint32_t hash) const

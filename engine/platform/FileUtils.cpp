@@ -151,14 +151,18 @@ void FileUtils::purgeCachedEntries()
 
 std::string FileUtils::getStringFromFile(const std::string& filename)
 {
-    const ByteBuffer data = readWholeFile(filename, true);
+    return std::string(textOf(readWholeFile(filename, true)));
+}
+
+std::string_view FileUtils::textOf(const ByteBuffer& data)
+{
     if (data.isNull()) {
-        return std::string();
+        return {};
     }
     const auto* bytes = reinterpret_cast<const char*>(data.getBytes());
     const size_t size = static_cast<size_t>(data.getSize());
     const void* zero = std::memchr(bytes, 0, size);
-    return std::string(bytes, zero != nullptr ? static_cast<const char*>(zero) - bytes : size);
+    return {bytes, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : size};
 }
 
 std::string FileUtils::getStringFromFileHead(const std::string& filename, size_t maxBytes)

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     std::string getStringFromFileHead(const std::string& filename, size_t maxBytes);
     // Whole file; the empty buffer on failure.
     virtual ByteBuffer getDataFromFile(const std::string& filename);
+    // A file's bytes as its text reads give them, up to the first zero byte; a view into
+    // the buffer, for reading a large text without copying it.
+    static std::string_view textOf(const ByteBuffer& data);
     // Whole file as a malloc block the caller frees, or null; size gets the count.
     // Only read modes ("r", "rb", "rt") are accepted.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size);
