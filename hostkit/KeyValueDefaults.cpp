@@ -30,7 +30,10 @@ const char* const kSchema = "PRAGMA journal_mode=WAL;"
 
 const char* const kStatementSql[] = {
     "SELECT kind, value FROM defaults WHERE key = ?1",
-    "INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?1, ?2, ?3)",
+    // A value stored again unchanged writes nothing: no commit, no wait for the disk.
+    "INSERT INTO defaults (key, kind, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) DO UPDATE"
+    " SET kind = excluded.kind, value = excluded.value"
+    " WHERE kind IS NOT excluded.kind OR value IS NOT excluded.value",
     "DELETE FROM defaults WHERE key = ?1",
 };
 

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,57 @@ TEST(KeyValueDefaultsTest, WiderModeOfLeftoverJournalFilesIsNarrowed)
         ASSERT_EQ(stat(journal.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
+}
+
+// What another connection reads to see that a write landed: it changes with every commit
+// made by any other connection.
+int64_t dataVersion(sqlite3* watcher)
+{
+    sqlite3_stmt* statement = nullptr;
+    int64_t version = -1;
+    if (sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW) {
+        version = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return version;
+}
+
+TEST(KeyValueDefaultsTest, AValueStoredAgainUnchangedWritesNothing)
+{
+    FreshFolders folders;
+    KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
+    ASSERT_TRUE(defaults->setInteger("jinbi", 120));
+    ASSERT_TRUE(defaults->setString("name", std::string("a\0b", 3)));
+    ASSERT_TRUE(defaults->setBool("music", true));
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folders.databasePath().c_str(), &watcher, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Case {
+        const char* name;
+        std::function<bool()> set;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"the same integer", [&] { return defaults->setInteger("jinbi", 120); }, false},
+        {"the same string", [&] { return defaults->setString("name", std::string("a\0b", 3)); }, false},
+        {"the same flag", [&] { return defaults->setBool("music", true); }, false},
+        {"another integer", [&] { return defaults->setInteger("jinbi", 121); }, true},
+        {"a string cut at its zero byte", [&] { return defaults->setString("name", "a"); }, true},
+        {"the flag's value as an integer", [&] { return defaults->setInteger("music", 1); }, true},
+        {"the integer's digits as a string", [&] { return defaults->setString("jinbi", "121"); }, true},
+        {"a new key", [&] { return defaults->setInteger("new", 0); }, true},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = dataVersion(watcher);
+        ASSERT_NE(before, -1) << c.name;
+        EXPECT_TRUE(c.set()) << c.name;
+        EXPECT_EQ(dataVersion(watcher) != before, c.writes) << c.name;
+    }
+    sqlite3_close(watcher);
+    EXPECT_EQ(defaults->objectForKey("music")->kind, KeyValueDefaults::Kind::Integer);
+    EXPECT_EQ(defaults->objectForKey("jinbi")->kind, KeyValueDefaults::Kind::String);
+    EXPECT_EQ(defaults->stringForKey("jinbi", ""), "121");
+    EXPECT_EQ(defaults->stringForKey("name", ""), "a");
 }
 
 // A value is on disk when the set returns: a process killed right after it (no close,
