@@ -336,44 +336,51 @@ void Sprite::setVerticesFromRect()
 
 void Sprite::setTextureCoords(const Rect& rectInPoints)
 {
-    const Rect rect = scaled(rectInPoints, contentScaleFactor());
-    Texture2D* texture = _batchNode != nullptr && _textureAtlas != nullptr ? _textureAtlas->getTexture() : _texture;
+    const Texture2D* texture =
+        _batchNode != nullptr && _textureAtlas != nullptr ? _textureAtlas->getTexture() : _texture;
+    writeTextureCoords(_quad, texture, rectInPoints, _rectRotated, _flippedX, _flippedY);
+}
+
+void Sprite::writeTextureCoords(TexturedQuad& quad, const Texture2D* texture, const Rect& rectInPoints, bool rotated,
+    bool flippedX, bool flippedY)
+{
     if (texture == nullptr || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) {
         return;
     }
+    const Rect rect = scaled(rectInPoints, contentScaleFactor());
     const auto width = static_cast<float>(texture->getPixelsWide());
     const auto height = static_cast<float>(texture->getPixelsHigh());
 
-    if (_rectRotated) {
+    if (rotated) {
         float left = rect.origin.x / width;
         float right = (rect.origin.x + rect.size.height) / width;
         float top = rect.origin.y / height;
         float bottom = (rect.origin.y + rect.size.width) / height;
-        if (_flippedX) {
+        if (flippedX) {
             std::swap(top, bottom);
         }
-        if (_flippedY) {
+        if (flippedY) {
             std::swap(left, right);
         }
-        _quad.bl.texCoords = Tex2F(left, top);
-        _quad.br.texCoords = Tex2F(left, bottom);
-        _quad.tl.texCoords = Tex2F(right, top);
-        _quad.tr.texCoords = Tex2F(right, bottom);
+        quad.bl.texCoords = Tex2F(left, top);
+        quad.br.texCoords = Tex2F(left, bottom);
+        quad.tl.texCoords = Tex2F(right, top);
+        quad.tr.texCoords = Tex2F(right, bottom);
     } else {
         float left = rect.origin.x / width;
         float right = (rect.origin.x + rect.size.width) / width;
         float top = rect.origin.y / height;
         float bottom = (rect.origin.y + rect.size.height) / height;
-        if (_flippedX) {
+        if (flippedX) {
             std::swap(left, right);
         }
-        if (_flippedY) {
+        if (flippedY) {
             std::swap(top, bottom);
         }
-        _quad.bl.texCoords = Tex2F(left, bottom);
-        _quad.br.texCoords = Tex2F(right, bottom);
-        _quad.tl.texCoords = Tex2F(left, top);
-        _quad.tr.texCoords = Tex2F(right, top);
+        quad.bl.texCoords = Tex2F(left, bottom);
+        quad.br.texCoords = Tex2F(right, bottom);
+        quad.tl.texCoords = Tex2F(left, top);
+        quad.tr.texCoords = Tex2F(right, top);
     }
 }
 

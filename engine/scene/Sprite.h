@@ -46,6 +46,12 @@ public:
     static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
     static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
+    // Writes into the quad the texture coordinates of a rectangle of the texture, given in
+    // points (packed a quarter turn round when rotated, and flipped as asked); nothing
+    // for a texture without pixels.
+    static void writeTextureCoords(TexturedQuad& quad, const Texture2D* texture, const Rect& rectInPoints,
+        bool rotated = false, bool flippedX = false, bool flippedY = false);
+
     Sprite() = default;
     ~Sprite() override;
 

@@ -588,8 +588,6 @@ void Label::updateQuads()
     // Each letter is an upright box hanging from its position, written straight into its
     // page's atlas: no sprite and no transform per letter. Its vertex colours are set by
     // updateColor.
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    const float pixelsPerPoint = scale > 0.0f ? scale : 1.0f;
     TexturedQuad quad{};
     for (int i = 0; i < _limitShowCount; ++i) {
         LetterInfo& letter = _lettersInfo[static_cast<size_t>(i)];
@@ -607,20 +605,8 @@ void Label::updateQuads()
         quad.br.vertices = Vec3(def.width + left, bottom, 0.0f);
         quad.tl.vertices = Vec3(left, def.height + bottom, 0.0f);
         quad.tr.vertices = Vec3(def.width + left, def.height + bottom, 0.0f);
-        // Texture coordinates are taken against the page's texture, in its pixels.
-        const Texture2D* page = atlas->getTexture();
-        if (page != nullptr && page->getPixelsWide() > 0 && page->getPixelsHigh() > 0) {
-            const auto width = static_cast<float>(page->getPixelsWide());
-            const auto height = static_cast<float>(page->getPixelsHigh());
-            const float u = def.u * pixelsPerPoint;
-            const float v = def.v * pixelsPerPoint;
-            const float uEnd = (u + def.width * pixelsPerPoint) / width;
-            const float vEnd = (v + def.height * pixelsPerPoint) / height;
-            quad.bl.texCoords = Tex2F(u / width, vEnd);
-            quad.br.texCoords = Tex2F(uEnd, vEnd);
-            quad.tl.texCoords = Tex2F(u / width, v / height);
-            quad.tr.texCoords = Tex2F(uEnd, v / height);
-        }
+        // Texture coordinates are taken against the page's texture.
+        Sprite::writeTextureCoords(quad, atlas->getTexture(), Rect(def.u, def.v, def.width, def.height));
         letter.atlasIndex = static_cast<int>(atlas->getTotalQuads());
         atlas->insertQuad(&quad, letter.atlasIndex);
     }
@@ -843,8 +829,8 @@ void Label::measureSystemFontText()
         updateFontDefinition();
     }
     // The size is the texture's to be: a text that is never drawn is never rasterised.
-    const Size size = _utf8String.empty() ? Size::ZERO
-                                          : Texture2D::contentSizeForString(_utf8String.c_str(), _fontDefinition);
+    const Size size =
+        _utf8String.empty() ? Size::ZERO : Texture2D::contentSizeForString(_utf8String.c_str(), _fontDefinition);
     Node::setContentSize(size);
     _textSpritePending = size.width > 0.0f && size.height > 0.0f;
 }
