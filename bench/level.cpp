@@ -30,7 +30,7 @@
 #include "engine/widgets/Widget.h"
 #include "game/core/ActionManage.h"
 #include "game/level/GameLayer.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/LevelManage.h"
 #include "game/player/UserData.h"
 #include "hostkit/Bundle.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/Vec2.h"
 #include "engine/core/Vector.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace editor {
 class Armature;

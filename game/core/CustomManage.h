@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 // Makes the game's own widget classes known to the layout reader; created once at start,
 // before any layout file is read.

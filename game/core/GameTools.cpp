@@ -1,7 +1,5 @@
 #include "game/core/GameTools.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -21,7 +19,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Layout.h"
-#include "game/core/GameRandom.h"
+#include "game/base/ClockText.h"
 #include "game/core/PromptBubble.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -39,17 +37,6 @@ const float kPopSmallScale = 0.1f;
 const char* autoreleased(const std::string& text)
 {
     return engine::__String::create(text)->getCString();
-}
-
-std::string clockText(int seconds, const std::string& separator)
-{
-    const int s = std::max(0, seconds);
-    const char* sep = separator.c_str();
-    if (s < kHour) {
-        return engine::__String::createWithFormat("%.2d%s%.2d", s / 60, sep, s % 60)->getString();
-    }
-    return engine::__String::createWithFormat("%d%s%.2d%s%.2d", s / kHour, sep, s % kHour / 60, sep, s % 60)
-        ->getString();
 }
 
 // The word for day; empty, with a log line, when the texts table lacks it.
@@ -85,61 +72,9 @@ std::tm GameTools::getLocalTime()
     return local;
 }
 
-bool GameTools::directorClock = false;
-
-void GameTools::useDirectorClock(bool use)
-{
-    directorClock = use;
-}
-
-int GameTools::getCurrentTime()
-{
-    engine::TimeValue clock;
-    if (directorClock && engine::Director::getInstance()->readClock(clock)) {
-        return static_cast<int>(clock.seconds);
-    }
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int>(now.tv_sec);
-}
-
 int GameTools::getDayOfYear()
 {
     return getLocalTime().tm_yday;
-}
-
-int GameTools::getRandom(int from, int to)
-{
-    if (from == to) {
-        return 0;
-    }
-    if (from > to) {
-        engine::log("random range %d to %d is reversed; drawing from %d to %d", from, to, to, from);
-        std::swap(from, to);
-    }
-    const int64_t width = static_cast<int64_t>(to) - from;
-    return static_cast<int>(from + gameRand() % width);
-}
-
-engine::__Array* GameTools::split(const char* text, char separator)
-{
-    if (text == nullptr) {
-        return nullptr;
-    }
-    engine::__Array* pieces = engine::__Array::create();
-    const std::string whole(text);
-    size_t start = 0;
-    while (start <= whole.size()) {
-        size_t end = whole.find(separator, start);
-        if (end == std::string::npos) {
-            end = whole.size();
-        }
-        if (end > start) {
-            pieces->addObject(engine::__String::create(whole.substr(start, end - start)));
-        }
-        start = end + 1;
-    }
-    return pieces;
 }
 
 void GameTools::setIntForKey(const char* key, int value)
@@ -169,7 +104,7 @@ const char* GameTools::getTimeString(int seconds)
 
 const char* GameTools::getTimeString(int seconds, const std::string& separator)
 {
-    return autoreleased(clockText(seconds, separator));
+    return autoreleased(ClockText::format(seconds, separator));
 }
 
 const char* GameTools::getDayTimeString(int seconds)

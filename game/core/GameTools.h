@@ -10,7 +10,6 @@ namespace engine {
 class CallFunc;
 class Label;
 class Node;
-class __Array;
 } // namespace engine
 
 // Static helpers every screen shares. Texts returned as const char* belong to
@@ -22,21 +21,8 @@ public:
 
     // The game clock (the player state's server time) broken down in local time.
     static std::tm getLocalTime();
-    // The device clock in whole seconds since the epoch.
-    static int getCurrentTime();
-    // The device clock follows the Director's clock (the application's choice: a
-    // headless run's virtual clock is then the device clock too); off, the system's.
-    static void useDirectorClock(bool use);
     // 0 to 365, of the game clock.
     static int getDayOfYear();
-
-    // A value in [from, to) through the game's random function; 0, without a draw, when
-    // the two are equal. Bounds given the wrong way round are taken as [to, from).
-    static int getRandom(int from, int to);
-
-    // The non-empty runs between separators, in order, as engine::__String; null for a
-    // null text.
-    static engine::__Array* split(const char* text, char separator);
 
     // Writes the integer to the settings store and flushes it.
     static void setIntForKey(const char* key, int value);
@@ -82,5 +68,4 @@ public:
 
 private:
     static engine::Vec2 popPosition;
-    static bool directorClock;
 };

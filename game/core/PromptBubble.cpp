@@ -14,6 +14,7 @@
 #include "engine/text/Label.h"
 #include "game/core/GameTools.h"
 #include "game/core/Sound.h"
+#include "game/base/TextPieces.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ PromptBubble* PromptBubble::show(engine::Node* parent, const engine::Vec2& posit
         engine::log("prompt not shown: no parent");
         return nullptr;
     }
-    engine::__Array* pieces = GameTools::split(text, ',');
+    engine::__Array* pieces = TextPieces::split(text, ',');
     if (pieces == nullptr || piece < 0 || static_cast<int64_t>(piece) >= pieces->count()) {
         engine::log("prompt not shown: the text has no piece %d", piece);
         return nullptr;

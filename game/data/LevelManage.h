@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/data/LevelData.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace engine {
 class __Dictionary;

@@ -7,8 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
-#include "game/core/GameTools.h"
 #include "game/data/SXml.h"
+#include "game/base/TextPieces.h"
+#include "game/base/GameRandom.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool wholeNumber(const std::string& text, int& out)
 std::vector<std::string> pieces(const std::string& text, char separator)
 {
     std::vector<std::string> out;
-    engine::__Array* parts = GameTools::split(text.c_str(), separator);
+    engine::__Array* parts = TextPieces::split(text.c_str(), separator);
     for (int64_t i = 0; parts != nullptr && i < static_cast<int64_t>(parts->count()); ++i) {
         if (auto* piece = dynamic_cast<engine::__String*>(parts->getObjectAtIndex(i))) {
             out.push_back(piece->getString());
@@ -81,12 +82,12 @@ std::vector<LibaoCell> LibaoContent::expandPack(int pack) const
 
 LibaoCell LibaoContent::draw(int pack) const
 {
-    const int d = GameTools::getRandom(0, 100);
+    const int d = gameRandBetween(0, 100);
     long long sum = 0;
     for (const LibaoCell& entry : pairs(content(pack))) {
         sum += entry.item;
         if (d < sum) {
-            return LibaoCell{GameTools::getRandom(kFirstIngredient, kIngredientEnd), entry.count};
+            return LibaoCell{gameRandBetween(kFirstIngredient, kIngredientEnd), entry.count};
         }
     }
     engine::log("gift pack %d: the draw %d reaches no entry; nothing is drawn", pack, d);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"

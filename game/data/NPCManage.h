@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/data/NPCData.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 class SXml;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace engine {
 class __Dictionary;

@@ -21,7 +21,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/data/LevelManage.h"

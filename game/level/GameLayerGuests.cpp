@@ -12,8 +12,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
-#include "game/core/GameRandom.h"
-#include "game/core/GameTools.h"
+#include "game/base/GameRandom.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/data/NPCManage.h"
 #include "game/data/SXml.h"
@@ -227,7 +226,7 @@ int GameLayer::guestPatience(int seat, int npcId) const
     const int furnishing = player->getChuju(seat + kFirstSeatUtensil);
     const int stage = player->getChujuJieduan(seat + kFirstSeatUtensil);
     const int decorations = player->getZhuangshiJiacheng(2) + player->getZhuangshiJiacheng(3);
-    const int draw = GameTools::getRandom(1, 6);
+    const int draw = gameRandBetween(1, 6);
     const int base = std::max(0, static_cast<int>(36.0 - 0.5 * level));
     const int triangle = furnishing * (furnishing + 1) / 2;
     const int patience = static_cast<int>(

@@ -26,7 +26,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ActionManage.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"

@@ -33,7 +33,7 @@
 #include "game/data/SXmlManage.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
 
 namespace {
 

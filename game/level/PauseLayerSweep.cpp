@@ -14,12 +14,12 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/ScrollView.h"
-#include "game/core/GameRandom.h"
-#include "game/core/GameTools.h"
+#include "game/base/GameRandom.h"
 #include "game/level/PauseLayer.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
+#include "game/base/TextPieces.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string countText(int value)
 
 std::pair<int, int> PauseLayer::saodangRange(const std::string& text)
 {
-    engine::__Array* parts = GameTools::split(text.c_str(), ',');
+    engine::__Array* parts = TextPieces::split(text.c_str(), ',');
     int values[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
         const auto* part = parts != nullptr && static_cast<int>(parts->count()) > i

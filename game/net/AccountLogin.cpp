@@ -8,12 +8,12 @@
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
 #include "game/net/FormBody.h"
-#include "game/core/RootLayer.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 
 namespace {
 
@@ -206,9 +206,8 @@ void AccountLogin::storeRegistered(const ReplyObject& answer)
 void AccountLogin::promptRefusal(const ReplyObject& answer, const char* fallbackKey)
 {
     std::string message;
-    RootLayer* root = RootLayer::get();
-    if (answer.getString("message", message) && !message.empty() && root != nullptr) {
-        root->showPrompt(message.c_str(), nullptr, RootLayer::kPromptSeconds);
+    if (answer.getString("message", message) && !message.empty()) {
+        NetProblem::tellText(message);
         return;
     }
     prompt(fallbackKey);
@@ -217,8 +216,9 @@ void AccountLogin::promptRefusal(const ReplyObject& answer, const char* fallback
 void AccountLogin::prompt(const char* key)
 {
     const engine::__String* text = SXmlManage::getInstance()->getString("xml/words.xml", key, "name");
-    RootLayer* root = RootLayer::get();
-    if (text != nullptr && root != nullptr) {
-        root->showPrompt(text->getCString(), nullptr, RootLayer::kPromptSeconds);
+    if (text == nullptr) {
+        engine::log("xml/words.xml has no text \"%s\"; the login's message is not shown", key);
+        return;
     }
+    NetProblem::tellText(text->getCString());
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 // The channel kit's analytics plug-in as the game reports to it. Every operation asks
 // the kit for the plug-in at the time of the call and does nothing without one.

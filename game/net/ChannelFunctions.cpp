@@ -1,7 +1,7 @@
 #include "game/net/ChannelFunctions.h"
 
 #include "game/net/PluginChannel.h"
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
 
 std::string channelString;
 std::string gameTitle;

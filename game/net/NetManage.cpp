@@ -8,7 +8,7 @@
 #include "engine/core/__String.h"
 #include "game/net/FormBody.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 
 using engine::network::HttpClient;
 using engine::network::HttpRequest;

@@ -5,7 +5,7 @@
 
 #include "engine/http/HttpClient.h"
 #include "game/net/NetState.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 // The game's only way to its server: a form-encoded POST (a GET when there is no body)
 // to the base URL with the path appended, run by the engine's HTTP client, answered on

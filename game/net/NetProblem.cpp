@@ -1,7 +1,8 @@
 #include "game/net/NetProblem.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
-#include "game/core/RootLayer.h"
 #include "game/data/WordsFormat.h"
 #include "game/net/NetReply.h"
 
@@ -19,27 +20,38 @@ std::string NetProblem::describe(NetState state, const NetReply& reply)
     return message.empty() ? WordsFormat::word(kNetworkWord) : message;
 }
 
+NetProblem::Teller& NetProblem::teller()
+{
+    static Teller current;
+    return current;
+}
+
+void NetProblem::setTeller(Teller teller)
+{
+    NetProblem::teller() = std::move(teller);
+}
+
 bool NetProblem::tell(NetState state, const NetReply& reply)
 {
     const std::string text = describe(state, reply);
     if (text.empty()) {
         return false;
     }
-    prompt(text);
+    tellText(text);
     return true;
 }
 
 void NetProblem::tellNetwork()
 {
-    prompt(WordsFormat::word(kNetworkWord));
+    tellText(WordsFormat::word(kNetworkWord));
 }
 
-void NetProblem::prompt(const std::string& text)
+void NetProblem::tellText(const std::string& text)
 {
-    RootLayer* root = RootLayer::get();
-    if (root == nullptr || text.empty()) {
-        engine::log("a network problem is not shown: %s", root == nullptr ? "no root layer" : "no words for it");
+    const Teller& tell = teller();
+    if (!tell || text.empty()) {
+        engine::log("a network problem is not shown: %s", !tell ? "no one to tell it" : "no words for it");
         return;
     }
-    root->showPrompt(text.c_str(), nullptr, RootLayer::kPromptSeconds);
+    tell(text);
 }

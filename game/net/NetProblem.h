@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "game/net/NetState.h"
@@ -21,11 +22,19 @@ public:
     // What the player is told; "" when the reply is usable (status 1 or a status of the
     // screen's own).
     static std::string describe(NetState state, const NetReply& reply);
-    // describe, shown through the root layer's prompt; whether there was a problem.
+    using Teller = std::function<void(const std::string& text)>;
+
+    // How a text reaches the player (the root layer hands in its prompt); until one is
+    // handed in, a text is only logged as not shown.
+    static void setTeller(Teller teller);
+
+    // describe, told to the player; whether there was a problem.
     static bool tell(NetState state, const NetReply& reply);
     // The network error prompt for a request that brought no reply to read.
     static void tellNetwork();
+    // Any text of the server's or of the words table, told to the player.
+    static void tellText(const std::string& text);
 
 private:
-    static void prompt(const std::string& text);
+    static Teller& teller();
 };

@@ -15,7 +15,7 @@
 #include "game/net/Push.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "hostkit/ServiceSettings.h"
 #include "hostkit/chankit/AgentManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/net/NetManage.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 #include "hostkit/chankit/UserActionListener.h"
 
 // The game's side of the channel kit: loads its plug-ins with the game's keys (the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 #include "hostkit/chankit/PushActionListener.h"
 
 namespace chankit::framework {

@@ -15,15 +15,16 @@
 #include "engine/platform/UserDefault.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "game/net/FormBody.h"
-#include "game/core/GameRandom.h"
-#include "game/core/GameTools.h"
+#include "game/base/GameRandom.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
 #include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
+#include "game/base/GameClock.h"
+#include "game/base/ClockText.h"
 
 bool isEmailFlag = false;
 
@@ -113,7 +114,7 @@ void UserData::setDeviceClock(DeviceClock clock)
 
 int UserData::deviceTime() const
 {
-    return _deviceClock ? _deviceClock() : GameTools::getCurrentTime();
+    return _deviceClock ? _deviceClock() : GameClock::now();
 }
 
 void UserData::setRandomSource(RandomSource random)
@@ -863,7 +864,7 @@ void UserData::updateZhuangyuanCost()
 
 std::string UserData::getTimeString(int seconds) const
 {
-    return GameTools::getTimeString(seconds);
+    return ClockText::format(seconds);
 }
 
 std::string UserData::getMingriShijianStr() const

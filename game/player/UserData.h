@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/net/NetState.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/player/UploadSnapshot.h"
 #include "game/player/UserDataRecords.h"
 

@@ -9,12 +9,12 @@
 #include "game/net/ChannelFunctions.h"
 #include "game/core/CustomManage.h"
 #include "game/level/GameLayer.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/root/GameScene.h"
-#include "game/core/GameTools.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
+#include "game/base/GameClock.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ engine::ResolutionPolicy AppDelegate::policyForFrame(const engine::Size& frame)
 
 AppDelegate::~AppDelegate()
 {
-    GameTools::useDirectorClock(false);
+    GameClock::followDirector(false);
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
     engine::Director* director = engine::Director::getInstance();
     // Timed upgrades and stamina run on the frames' clock: virtual in a headless run.
-    GameTools::useDirectorClock(true);
+    GameClock::followDirector(true);
     if (director->getOpenGLView() == nullptr) {
         engine::GLView* view = engine::GLView::create("My Game", kDesktopFrame, 1.0f);
         if (view == nullptr) {

@@ -23,7 +23,7 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/level/GameOverLayer.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/tutorial/ChestGuide.h"
 #include "game/tutorial/GardenGuides.h"
@@ -44,7 +44,8 @@
 #include "game/core/Sound.h"
 #include "game/net/TongjiFunctions.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/NetProblem.h"
+#include "game/net/WaitOverlay.h"
 #include "game/tutorial/YinDaoLayer.h"
 #include "game/screens/home/ZhuangYuanLayer.h"
 
@@ -247,6 +248,11 @@ void GameScene::hookServices()
                 root->removeWaitOverlay();
             }
         });
+    NetProblem::setTeller([](const std::string& text) {
+        if (GameScene* root = getInstance()) {
+            root->showPrompt(text.c_str(), nullptr, kPromptSeconds);
+        }
+    });
 }
 
 BeginLayer* GameScene::getBeginLayer()

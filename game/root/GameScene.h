@@ -8,7 +8,7 @@
 #include "engine/core/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "game/core/ChildScreen.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/RootLayer.h"
 #include "game/net/NetState.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Vec2.h"
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace editor {
 class Armature;

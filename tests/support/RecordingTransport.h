@@ -7,7 +7,7 @@
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
 #include "game/net/NetManage.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 
 namespace testsupport {
 

@@ -1,14 +1,20 @@
-"""The game's folders include only what their layer may use.
+"""The game's folders are rooms on floors: a file includes headers of its own room or of
+a lower floor, never of a higher one.
 
-    base    core, data, player, net: the shared pieces every screen uses
-    driver  tutorial/GuideManage, GuideLayer, YinDaoLayer: what screens tell the tutorial
-    level   the play layer, pause menu and result
-    screens screens/<area>: each area alone, never another area or the level
-    guides  the other tutorial files: they drive the level and the screens
-    root    the application and the root layer (GameScene): the one place that builds
-            every screen; nothing includes it but the executable and the tests
+    0 base    the ground helpers (Singleton, random draws, clocks, liveness, versions):
+              nothing else of the game
+    1 ground  data, player, net: tables, the player's state, the server; the three may
+              use each other, never the screen tools above them
+    2 core    what every screen shares (the root layer as screens see it, widget tools)
+    3 driver  tutorial/GuideManage, GuideLayer, YinDaoLayer: what screens tell the tutorial
+    4 level   the play layer, pause menu and result; and each screens/<area> alone:
+              a room of this floor never includes another room of it
+    5 guides  the other tutorial files: they drive the level and the screens
+    6 root    the application and the root layer (GameScene): the one place that builds
+              every screen; nothing includes it but the executable and the tests
 
-Screens reach each other through core/RootLayer.h, which GameScene implements.
+Screens reach each other through core/RootLayer.h, which GameScene implements; net/
+reaches the screen through hooks the root layer hands it (WaitOverlay, NetProblem).
 Run as: test_game_includes.py SOURCE_DIR [BUNDLE_DIR]
 """
 import os
@@ -20,9 +26,10 @@ SOURCE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__fi
 GAME = os.path.join(SOURCE, "game")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"game/([^"]+)"', re.M)
 
-BASE = {"core", "data", "player", "net"}
+GROUND = {"data", "player", "net"}
 DRIVER = {"tutorial/GuideManage", "tutorial/GuideLayer", "tutorial/YinDaoLayer"}
 AREAS = {"start", "menu", "social", "shop", "home"}
+FLOORS = {"base": 0, "ground": 1, "core": 2, "driver": 3, "level": 4, "screens": 4, "guides": 5, "root": 6}
 
 
 def component(path):
@@ -31,35 +38,29 @@ def component(path):
 
 
 def layer(path):
+    """The room of a file: 'base', 'ground', 'core', 'driver', 'level', 'screens/<area>',
+    'guides' or 'root'; None outside them."""
     parts = path.split("/")
-    if parts[0] in BASE or parts[0] == "root" or parts[0] == "level":
+    if parts[0] in GROUND:
+        return "ground"
+    if parts[0] in ("base", "core", "level", "root"):
         return parts[0]
-    if parts[0] == "screens":
+    if parts[0] == "screens" and len(parts) > 2:
         return "screens/" + parts[1]
     if parts[0] == "tutorial":
         return "driver" if component(path) in DRIVER else "guides"
     return None
 
 
+def floor(room):
+    return FLOORS[room.split("/")[0]]
+
+
 def allowed(source, target):
-    """May a file of layer `source` include a header of layer `target`?"""
-    if source == "root":
+    """May a file of room `source` include a header of room `target`?"""
+    if source == target:
         return True
-    if target == "root":
-        return False
-    if target in BASE:
-        return True
-    if source in BASE:
-        return False
-    if target == "driver":
-        return True
-    if source == "driver":
-        return False
-    if source == "guides":
-        return True
-    if source == "level":
-        return target == "level"
-    return target == source  # a screen area: itself only
+    return floor(target) < floor(source)
 
 
 def game_files():
@@ -100,6 +101,12 @@ class GameIncludesTest(unittest.TestCase):
             ("guides", "screens/home", True),
             ("core", "root", False),
             ("root", "screens/home", True),
+            ("ground", "core", False),
+            ("ground", "base", True),
+            ("ground", "ground", True),
+            ("base", "ground", False),
+            ("core", "ground", True),
+            ("level", "base", True),
         ]
         for source, target, expected in cases:
             with self.subTest(source=source, target=target):

@@ -10,7 +10,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/text/LabelProtocol.h"
 #include "game/core/FrameEndRemoval.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/core/LiBaoLayer.h"

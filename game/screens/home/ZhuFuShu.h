@@ -4,7 +4,7 @@
 
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
 

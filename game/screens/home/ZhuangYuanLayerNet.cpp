@@ -17,7 +17,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Show.h"
 #include "engine/scene/Spawn.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/tutorial/GuideManage.h"

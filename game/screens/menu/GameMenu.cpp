@@ -21,6 +21,7 @@
 #include "game/core/Sound.h"
 #include "game/net/TongjiFunctions.h"
 #include "game/player/UserData.h"
+#include "game/base/GameClock.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ void GameMenu::updateMailBadge()
 
 bool GameMenu::anyUpgradeDone() const
 {
-    const int now = GameTools::getCurrentTime();
+    const int now = GameClock::now();
     for (int slot = 0; slot < kUpgradeSlots; ++slot) {
         if (GameTools::getIntForKey(engine::formatString("shengji_index_%d", slot).c_str(), 0) == 0) {
             continue;

@@ -5,7 +5,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/Vector.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
 

@@ -14,7 +14,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/TextAtlas.h"
 #include "game/screens/shop/ChouZuanShi.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/SXml.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/ShopTools.h"

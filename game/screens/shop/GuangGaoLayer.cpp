@@ -15,6 +15,7 @@
 #include "game/core/ScreenLayout.h"
 #include "game/core/ShopTools.h"
 #include "game/player/UserData.h"
+#include "game/base/TextPieces.h"
 
 namespace {
 
@@ -126,10 +127,10 @@ bool GuangGaoLayer::applies(const guanggaoData& row, int month, int day)
     case 1:
         return GameTools::getIntForKey("jileivipzuanshi", 0) == 0;
     case 2: {
-        engine::__Array* dates = GameTools::split(row.beizhu.c_str(), ';');
+        engine::__Array* dates = TextPieces::split(row.beizhu.c_str(), ';');
         for (ssize_t i = 0; dates != nullptr && i < dates->count(); ++i) {
             auto* date = dynamic_cast<engine::__String*>(dates->getObjectAtIndex(i));
-            engine::__Array* parts = date != nullptr ? GameTools::split(date->getCString(), ',') : nullptr;
+            engine::__Array* parts = date != nullptr ? TextPieces::split(date->getCString(), ',') : nullptr;
             if (parts == nullptr || parts->count() < 2) {
                 continue;
             }

@@ -22,6 +22,7 @@
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
 #include "game/data/WordsFormat.h"
+#include "game/base/GameClock.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void MeiRiDengLu::onEnter()
 void MeiRiDengLu::update(float)
 {
     // An ended event counts 0, not backwards.
-    const int left = std::max(0, UserData::getInstance()->newPlayerUntil - GameTools::getCurrentTime());
+    const int left = std::max(0, UserData::getInstance()->newPlayerUntil - GameClock::now());
     ShopTools::setText(ScreenLayout::find(_root, "Label_hdjs01", kScreen), GameTools::getDayTimeString(left));
 }
 

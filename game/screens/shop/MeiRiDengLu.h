@@ -2,7 +2,7 @@
 
 #include "engine/core/Vec2.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
 

@@ -21,6 +21,7 @@
 #include "game/core/ShopTools.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
+#include "game/base/GameRandom.h"
 
 namespace {
 
@@ -165,10 +166,10 @@ void ShenmiLayer::fly(Widget* picture)
     copy->setPosition(start);
     copy->setColor(engine::Color3B(255, 255, 255));
     addChild(copy, 10);
-    const int r1 = GameTools::getRandom(0, 29);
-    const int r2 = GameTools::getRandom(0, 29);
-    const int r3 = GameTools::getRandom(0, 29);
-    const int r4 = GameTools::getRandom(0, 29);
+    const int r1 = gameRandBetween(0, 29);
+    const int r2 = gameRandBetween(0, 29);
+    const int r3 = gameRandBetween(0, 29);
+    const int r4 = gameRandBetween(0, 29);
     const engine::Vec2 p1 = start + engine::Vec2(static_cast<float>(r1), static_cast<float>(r2 + 30));
     const engine::Vec2 p2 = p1 + engine::Vec2(static_cast<float>(r3 - 15), static_cast<float>(r4 + 50));
     const engine::Vec2 end = storehouse->getParent() != nullptr

@@ -8,7 +8,7 @@
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/Widget.h"
 #include "game/screens/social/HaoYouData.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
 

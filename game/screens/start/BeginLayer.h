@@ -5,7 +5,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/editor-data/MovementEventType.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetManage.h"
 

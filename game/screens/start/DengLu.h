@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/widgets/Widget.h"
-#include "game/core/Liveness.h"
+#include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetManage.h"
 

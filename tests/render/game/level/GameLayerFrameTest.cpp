@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/text/LabelProtocol.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/NPCManage.h"
 #include "tests/render/game/level/GameLayerPlayTest.h"
 

@@ -10,7 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/data/LevelManage.h"
 #include "game/player/UserData.h"

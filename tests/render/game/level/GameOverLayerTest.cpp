@@ -17,7 +17,7 @@
 #include "game/screens/menu/GameMenu.h"
 #include "game/screens/shop/GuangGaoLayer.h"
 #include "game/level/GameOverLayer.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/level/PauseLayer.h"
 #include "game/data/SXml.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"

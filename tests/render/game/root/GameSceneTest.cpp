@@ -18,7 +18,7 @@
 #include "game/level/GameOverLayer.h"
 #include "engine/editor-data/Armature.h"
 #include "game/core/ActionManage.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/core/GameTools.h"
 #include "game/screens/menu/GongGaoLayer.h"
 #include "game/tutorial/GuideManage.h"

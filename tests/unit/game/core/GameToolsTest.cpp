@@ -11,6 +11,9 @@
 #include "game/core/GameTools.h"
 #include "game/data/SXml.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
+#include "game/base/GameClock.h"
+#include "game/base/TextPieces.h"
+#include "game/base/GameRandom.h"
 
 namespace {
 
@@ -81,11 +84,11 @@ TEST_F(GameToolsTest, SplittingDropsEmptyRuns)
         {"找不到,连接超时", ',', {"找不到", "连接超时"}},
     };
     for (const auto& item : cases) {
-        engine::__Array* result = GameTools::split(item.text, item.separator);
+        engine::__Array* result = TextPieces::split(item.text, item.separator);
         ASSERT_NE(result, nullptr) << item.text;
         EXPECT_EQ(pieces(result), item.expected) << item.text;
     }
-    EXPECT_EQ(GameTools::split(nullptr, ','), nullptr);
+    EXPECT_EQ(TextPieces::split(nullptr, ','), nullptr);
 }
 
 TEST_F(GameToolsTest, RandomRangesAreHalfOpenOverTheGameDraws)
@@ -93,21 +96,21 @@ TEST_F(GameToolsTest, RandomRangesAreHalfOpenOverTheGameDraws)
     ScriptedRandom random({0, 9, 10, 25, RAND_MAX});
     std::vector<int> drawn;
     for (int i = 0; i < 5; ++i) {
-        drawn.push_back(GameTools::getRandom(3, 13));
+        drawn.push_back(gameRandBetween(3, 13));
     }
     EXPECT_EQ(drawn, (std::vector<int>{3, 12, 3, 8, 3 + RAND_MAX % 10}));
-    EXPECT_EQ(GameTools::getRandom(1, 2), 1);
-    EXPECT_EQ(GameTools::getRandom(-5, 5), -5 + 9 % 10);
+    EXPECT_EQ(gameRandBetween(1, 2), 1);
+    EXPECT_EQ(gameRandBetween(-5, 5), -5 + 9 % 10);
 }
 
 TEST_F(GameToolsTest, RandomRangeEdges)
 {
     ScriptedRandom random({7});
     // An empty range draws nothing and gives 0.
-    EXPECT_EQ(GameTools::getRandom(5, 5), 0);
-    EXPECT_EQ(GameTools::getRandom(INT_MIN, INT_MAX), INT_MIN + 7);
+    EXPECT_EQ(gameRandBetween(5, 5), 0);
+    EXPECT_EQ(gameRandBetween(INT_MIN, INT_MAX), INT_MIN + 7);
     settingstest::LogCapture log;
-    EXPECT_EQ(GameTools::getRandom(13, 3), 3 + 7);
+    EXPECT_EQ(gameRandBetween(13, 3), 3 + 7);
     EXPECT_TRUE(log.contains("random range 13 to 3 is reversed"));
 }
 
@@ -148,7 +151,7 @@ TEST_F(GameToolsTest, TheCalendarFollowsTheGameClock)
 TEST_F(GameToolsTest, TheCurrentTimeIsTheDeviceClock)
 {
     const long before = static_cast<long>(std::time(nullptr));
-    const long now = GameTools::getCurrentTime();
+    const long now = GameClock::now();
     EXPECT_GE(now, before);
     EXPECT_LE(now, before + 2);
 }

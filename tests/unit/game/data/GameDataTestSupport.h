@@ -6,7 +6,7 @@
 
 #include "engine/core/ReleasePoolStack.h"
 #include "engine/platform/FileUtils.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/LevelManage.h"
 #include "game/data/NPCManage.h"
 #include "game/data/SXmlManage.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/data/LibaoContent.h"
 #include "game/data/SXml.h"
 #include "game/data/WordsFormat.h"

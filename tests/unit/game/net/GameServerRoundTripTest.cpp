@@ -16,7 +16,7 @@
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/net/AccountLogin.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/ScriptServer.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"

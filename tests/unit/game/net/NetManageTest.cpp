@@ -7,7 +7,7 @@
 #include "engine/core/__String.h"
 #include "engine/http/HttpClient.h"
 #include "game/net/NetManage.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/net/FormBody.h"
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingChannelKit.h"
 #include "tests/unit/game/net/ChannelTestSupport.h"

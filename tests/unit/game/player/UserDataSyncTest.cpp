@@ -7,8 +7,8 @@
 
 #include "engine/core/Scheduler.h"
 #include "game/net/NetManage.h"
-#include "game/core/VersionStrings.h"
-#include "game/core/WaitOverlay.h"
+#include "game/base/VersionStrings.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/root/GameScene.h"
 #include "game/screens/shop/HuodongLayer.h"
 #include "game/player/UserData.h"

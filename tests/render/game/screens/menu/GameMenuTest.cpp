@@ -15,6 +15,7 @@
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "game/base/GameClock.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(GameMenuTest, UnlockRulesOfUpgradesAndGarden)
     advance(1.0f / 60.0f);
     EXPECT_FALSE(widget("Image_110")->isVisible());
     GameTools::setIntForKey("shengji_index_5", 2);
-    GameTools::setIntForKey("shengji_kaishi_5", GameTools::getCurrentTime() - 100);
+    GameTools::setIntForKey("shengji_kaishi_5", GameClock::now() - 100);
     GameTools::setIntForKey("shengji_time_5", 50);
     advance(1.0f / 60.0f);
     EXPECT_TRUE(widget("Image_110")->isVisible());

@@ -7,7 +7,7 @@
 #include "game/core/LoadNotice.h"
 #include "game/net/ChannelFunctions.h"
 #include "game/screens/menu/GongGaoLayer.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

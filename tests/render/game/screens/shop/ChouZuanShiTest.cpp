@@ -6,7 +6,7 @@
 #include "engine/widgets/TextAtlas.h"
 #include "game/screens/shop/ChouZuanShi.h"
 #include "game/screens/menu/GameMenu.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/screens/shop/HuodongLayer.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "tests/render/game/screens/shop/ActivityScreenTest.h"

@@ -10,7 +10,7 @@
 #include "game/core/PromptBubble.h"
 #include "game/screens/shop/ShopScene.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

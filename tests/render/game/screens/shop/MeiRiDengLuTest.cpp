@@ -10,6 +10,7 @@
 #include "game/screens/shop/MeiRiDengLu.h"
 #include "game/screens/shop/ShopScene.h"
 #include "tests/render/game/screens/shop/ActivityScreenTest.h"
+#include "game/base/GameClock.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         }
         // The menu's own seven-day query is out of the way.
         root->getGameMenu()->setQitianSent(true);
-        player()->newPlayerUntil = GameTools::getCurrentTime() + 2 * 86400 + 3600;
+        player()->newPlayerUntil = GameClock::now() + 2 * 86400 + 3600;
     }
     MeiRiDengLu* open(int claimed, int today)
     {
@@ -164,7 +165,7 @@ TEST_F(MeiRiDengLuTest, VipExperienceSevenDaysAndTheTopLevel)
     EXPECT_EQ(text(popup, "AtlasLabel_czz02"), "10000:10000");
 
     // The event has ended: the count-down stops at 0.
-    player()->newPlayerUntil = GameTools::getCurrentTime() - 500;
+    player()->newPlayerUntil = GameClock::now() - 500;
     advance(1.1f);
     EXPECT_EQ(text(popup, "Label_hdjs01"), GameTools::getDayTimeString(0));
 }

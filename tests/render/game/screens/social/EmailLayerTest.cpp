@@ -12,7 +12,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "game/screens/social/EmailLayer.h"
 #include "game/screens/menu/GameMenu.h"
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 #include "game/screens/social/HaoYouLayer.h"
 #include "game/core/LiBaoLayer.h"
 #include "game/core/LoadNotice.h"

@@ -16,7 +16,7 @@
 #include "game/screens/social/HaoYouLayer.h"
 #include "game/core/PromptBubble.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

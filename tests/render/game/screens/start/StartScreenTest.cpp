@@ -31,7 +31,7 @@
 #include "game/core/ScreenLayout.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 #include "game/net/NetManage.h"
 #include "hostkit/Folders.h"

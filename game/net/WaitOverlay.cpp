@@ -1,4 +1,4 @@
-#include "game/core/WaitOverlay.h"
+#include "game/net/WaitOverlay.h"
 
 #include <utility>
 

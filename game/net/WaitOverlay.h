@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/core/Singleton.h"
+#include "game/base/Singleton.h"
 
 // The one waiting overlay shown while a game-server request runs. There is no
 // counting: a second show while one is shown does nothing, and the first hide removes

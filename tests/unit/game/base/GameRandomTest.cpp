@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/core/GameRandom.h"
+#include "game/base/GameRandom.h"
 
 namespace {
 

@@ -8,6 +8,9 @@ using GameRandomFunction = int (*)();
 
 // A value from 0 to RAND_MAX.
 int gameRand();
+// A value in [from, to) through gameRand; 0, without a draw, when the two are equal.
+// Bounds given the wrong way round are taken as [to, from) (logged).
+int gameRandBetween(int from, int to);
 // Null puts rand() back.
 void setGameRandom(GameRandomFunction function);
 // Seeds rand().

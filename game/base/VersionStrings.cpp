@@ -1,4 +1,4 @@
-#include "game/core/VersionStrings.h"
+#include "game/base/VersionStrings.h"
 
 namespace {
 
