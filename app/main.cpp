@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@ namespace {
 
 // The process's one application object, made during static initialisation.
 AppDelegate application;
+
+// The resource folder must exist and hold something: without it nothing of the game
+// can load, and the run would only log every missing file.
+bool resourcesUsable(std::string& why)
+{
+    const std::string root = hostkit::Bundle::resourcePath();
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+        why = "resource folder " + root + " does not exist or is not a folder";
+        return false;
+    }
+    if (std::filesystem::directory_iterator(root, error) == std::filesystem::directory_iterator()) {
+        why = "resource folder " + root + (error ? " cannot be read: " + error.message() : " is empty");
+        return false;
+    }
+    return true;
+}
 
 bool hasDisplay()
 {
@@ -53,6 +71,10 @@ int main(int argc, char** argv)
         return 0;
     }
     hostkit::Bundle::setResourceRoot(options.resources);
+    if (!resourcesUsable(error)) {
+        std::fprintf(stderr, "savlen: %s\n", error.c_str());
+        return 1;
+    }
     hostkit::Folders::setDataDir(options.dataDir);
     // Offline, no server is asked: the time request fails and the game starts offline.
     NetManage::getInstance()->setServerUrl(options.offline ? "" : options.server);

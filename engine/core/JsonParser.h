@@ -11,7 +11,7 @@ namespace engine {
 // replies does. Recursive descent is about a fifth faster than rapidjson's iterative
 // parser but takes stack for each level, so a document nested deeper than kMaxRecursiveDepth,
 // and any text that is not valid JSON, is parsed again iteratively: deep input cannot
-// exhaust the stack, and an error reads (code and offset) as it always has.
+// exhaust the stack, and an error reads (code and offset) as the iterative parser reports it.
 // Afterwards the document reports its parse error as rapidjson's own Parse leaves it.
 class JsonParser {
 public:

@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 // The corners (in strip order) of the two triangles, split along the strip's own
-// diagonal (lower-right to upper-left) so corner colours blend across it as before.
+// diagonal (lower-right to upper-left), so corner colours blend as a strip of the same corners does.
 constexpr int kQuadVertices = 6;
 constexpr int kQuadCorners[kQuadVertices] = {2, 0, 1, 1, 3, 2};
 

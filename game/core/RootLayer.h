@@ -96,7 +96,7 @@ public:
     virtual void showPauseLayer(int panel) = 0;
     virtual void showGuankaInfo(int index) = 0;
     virtual void showGuanKaLayer(int page) = 0;
-    virtual void showFuhuo(int a, int b, int c, int d, int e) = 0;
+    virtual void showFuhuo(int coins, int satisfied, int unsatisfied, int levelId, int goalKind) = 0;
     virtual void showBuchong(int shicai) = 0;
 
     // Main menu and start screen.
@@ -113,15 +113,19 @@ public:
 
     // Dialogue layer.
     virtual void showYinDao(bool hint, const char* text, int page) = 0;
-    virtual void showYinDao(bool hint, const char* a, const char* b, const char* c, int page,
+    // Rich text: normal, highlighted (, normal).
+    virtual void showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
         const engine::Vec2& offset) = 0;
-    virtual void showYinDao(bool hint, const char* a, const char* b, const engine::Vec2& offset) = 0;
-    virtual void showYinDao(bool hint, const char* movement, const char* a, const char* b, const char* c) = 0;
+    virtual void showYinDao(bool hint, const char* plain, const char* marked, const engine::Vec2& offset) = 0;
+    virtual void showYinDao(bool hint, const char* movement, const char* plain, const char* marked,
+        const char* after) = 0;
     virtual void hideYinDao() = 0;
 
     // Results.
-    virtual void showGameOverWin(int a, int b, int c, int d, int e, int f, int g) = 0;
-    virtual void showGameOverLose(int a, int b, int c, int d, int e, int f) = 0;
+    virtual void showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
+        int staminaReward) = 0;
+    virtual void showGameOverLose(int oldStars, int coins, int satisfied, int unsatisfied, int levelId,
+        int failKind) = 0;
 
     // Overlays and prompts.
     virtual void showDengDai() = 0;

@@ -342,7 +342,7 @@ void GameScene::buildGameLayer()
 void GameScene::buildPauseLayer()
 {
     if (pauseLayer == nullptr && pauseDue.due && !pauseDue.building) {
-        getGameLayer(); // the pause menu drives it: built first, as before
+        getGameLayer(); // the pause menu drives the play layer: it is built first
     }
     PauseLayer* pause = makeDue(pauseDue, pauseLayer, "the pause menu");
     if (pause == nullptr) {
@@ -416,9 +416,9 @@ void GameScene::loadStep(int step)
             gameLayer->setIsPause(true);
         } else {
             if (levelDue.arrival == 0) {
-                // The game's draws start from the level seed here, as they always did at
-                // the first loading: a run with a fixed seed draws the same whenever the
-                // play layer itself is built.
+                // The game's draws start from the level seed when the play layer is first
+                // due: a run with a fixed seed draws the same whenever the play layer
+                // itself is built.
                 seedGameRandomAtLevelStart();
             }
             markDue(levelDue);
@@ -574,6 +574,13 @@ void GameScene::refreshZhuangxiu()
     }
 }
 
+void GameScene::refreshMenu()
+{
+    if (gameMenu != nullptr) {
+        gameMenu->refreshMenu();
+    }
+}
+
 void GameScene::refreshZuanshi()
 {
     setText(getGameLayer(), "AtlasLabel_zhuanshi1_4", format("%d", UserData::getInstance()->getZuanshi()));
@@ -628,10 +635,10 @@ void GameScene::showGuanKaLayer(int page)
     }
 }
 
-void GameScene::showFuhuo(int a, int b, int c, int d, int e)
+void GameScene::showFuhuo(int coins, int satisfied, int unsatisfied, int levelId, int goalKind)
 {
     if (openPausePanel(15)) {
-        pauseLayer->setFuHuo(a, b, c, d, e);
+        pauseLayer->setFuHuo(coins, satisfied, unsatisfied, levelId, goalKind);
     }
 }
 
@@ -736,24 +743,25 @@ void GameScene::showYinDao(bool hint, const char* text, int page)
     }
 }
 
-void GameScene::showYinDao(bool hint, const char* a, const char* b, const char* c, int page, const engine::Vec2& offset)
+void GameScene::showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
+    const engine::Vec2& offset)
 {
     if (openYinDao(page, offset)) {
-        yinDaoLayer->showDuiHua(hint, orEmpty(a), orEmpty(b), orEmpty(c));
+        yinDaoLayer->showDuiHua(hint, orEmpty(plain), orEmpty(marked), orEmpty(after));
     }
 }
 
-void GameScene::showYinDao(bool hint, const char* a, const char* b, const engine::Vec2& offset)
+void GameScene::showYinDao(bool hint, const char* plain, const char* marked, const engine::Vec2& offset)
 {
     if (openYinDao(4, offset)) {
-        yinDaoLayer->showDuiHua(hint, orEmpty(a), orEmpty(b));
+        yinDaoLayer->showDuiHua(hint, orEmpty(plain), orEmpty(marked));
     }
 }
 
-void GameScene::showYinDao(bool hint, const char* movement, const char* a, const char* b, const char* c)
+void GameScene::showYinDao(bool hint, const char* movement, const char* plain, const char* marked, const char* after)
 {
     if (openYinDao(6, engine::Vec2::ZERO)) {
-        yinDaoLayer->showDuiHua(hint, orEmpty(movement), orEmpty(a), orEmpty(b), orEmpty(c));
+        yinDaoLayer->showDuiHua(hint, orEmpty(movement), orEmpty(plain), orEmpty(marked), orEmpty(after));
     }
 }
 
@@ -764,7 +772,8 @@ void GameScene::hideYinDao()
     }
 }
 
-void GameScene::showGameOverWin(int a, int b, int c, int d, int e, int f, int g)
+void GameScene::showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
+    int staminaReward)
 {
     UserData::getInstance()->setIntForKey(format("normalGuide_%d", UserData::getInstance()->getDangqianGuanka()), 1);
     while (engine::Node* old = getChildByName(kResultName)) {
@@ -772,15 +781,15 @@ void GameScene::showGameOverWin(int a, int b, int c, int d, int e, int f, int g)
     }
     if (GameOverLayer* result = GameOverLayer::create()) {
         result->setName(kResultName);
-        result->initLayer(a, true, b, c, d, e, f, g, 0);
+        result->initLayer(oldStars, true, stars, coins, satisfied, unsatisfied, levelId, staminaReward, 0);
         addChild(result, kZResult);
     }
 }
 
-void GameScene::showGameOverLose(int a, int b, int c, int d, int e, int f)
+void GameScene::showGameOverLose(int oldStars, int coins, int satisfied, int unsatisfied, int levelId, int failKind)
 {
     if (GameOverLayer* result = GameOverLayer::create()) {
-        result->initLayer(a, false, 0, b, c, d, e, 0, f);
+        result->initLayer(oldStars, false, 0, coins, satisfied, unsatisfied, levelId, 0, failKind);
         addChild(result, kZResult);
     }
 }

@@ -121,13 +121,13 @@ public:
     void refreshDaoju() override;
     bool isPauseLayerShown() const override;
     void showDaojuShop(engine::Node* level, int row) override;
-    void refreshMenu() override {}
+    void refreshMenu() override;
 
     // Pause menu panels.
     void showPauseLayer(int panel) override;
     void showGuankaInfo(int index) override;
     void showGuanKaLayer(int page) override;
-    void showFuhuo(int a, int b, int c, int d, int e) override;
+    void showFuhuo(int coins, int satisfied, int unsatisfied, int levelId, int goalKind) override;
     void showBuchong(int shicai) override;
 
     // Main menu and start screen.
@@ -140,14 +140,16 @@ public:
 
     // Dialogue layer.
     void showYinDao(bool hint, const char* text, int page) override;
-    void showYinDao(bool hint, const char* a, const char* b, const char* c, int page, const engine::Vec2& offset) override;
-    void showYinDao(bool hint, const char* a, const char* b, const engine::Vec2& offset) override;
-    void showYinDao(bool hint, const char* movement, const char* a, const char* b, const char* c) override;
+    void showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
+        const engine::Vec2& offset) override;
+    void showYinDao(bool hint, const char* plain, const char* marked, const engine::Vec2& offset) override;
+    void showYinDao(bool hint, const char* movement, const char* plain, const char* marked, const char* after) override;
     void hideYinDao() override;
 
     // Results.
-    void showGameOverWin(int a, int b, int c, int d, int e, int f, int g) override;
-    void showGameOverLose(int a, int b, int c, int d, int e, int f) override;
+    void showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
+        int staminaReward) override;
+    void showGameOverLose(int oldStars, int coins, int satisfied, int unsatisfied, int levelId, int failKind) override;
 
     // Overlays and prompts.
     void showDengDai() override;

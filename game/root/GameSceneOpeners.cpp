@@ -121,8 +121,9 @@ void GameScene::showShenmi()
 void GameScene::showShopScene(engine::Node* from)
 {
     savePopPosition(from);
-    if (getShopScene() == nullptr && (shop = ShopScene::create()) != nullptr) {
-        shop->retain();
+    if (shop == nullptr) {
+        shopDue.due = true; // built now, on the deferred build's one road
+        buildShop();
     }
     if (shop == nullptr) {
         return;

@@ -117,12 +117,12 @@ bool chestSteps(GuideManage* guide)
 {
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         tapOn(guide, guide->menuWidget("Button_cdbx01"), kChestHand);
         return true;
     case 2:
         GuideSteps::pressMenuButton(guide, "Button_cdbx01");
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), Vec2(-150.0f, 0.0f));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(-150.0f, 0.0f));
         tapOn(guide, chestWidget(guide, "Button_bxc02"), kTabHand);
         if (RootLayer* scene = guide->getGameScene()) {
             scene->showZheZhao();
@@ -130,7 +130,7 @@ bool chestSteps(GuideManage* guide)
         return true;
     case 3:
         playClickSound();
-        guide->dialogue(false, "", GuideSteps::W1(guide), Vec2(100.0f, 0.0f));
+        guide->dialogue(false, "", GuideSteps::word1(guide), Vec2(100.0f, 0.0f));
         if (Widget* tab = chestWidget(guide, "Panel_bxc02")) {
             tab->setVisible(true);
         }
@@ -162,7 +162,7 @@ bool chestSteps(GuideManage* guide)
         pressOnChest(guide, "Button_dclingqu");
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::W(guide), "");
+        guide->dialogue(true, GuideSteps::word(guide), "");
         guide->maskDark();
         guide->touchAnywhere();
         return true;
@@ -182,7 +182,7 @@ bool chestSteps(GuideManage* guide)
         }
         pressOnChest(guide, "Button_guanbi");
         playClickSound();
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         guide->turnHand(0.0f);
         tapOn(guide, guide->menuWidget("Button_menu_1"), kMenuHand);
         return true;
@@ -245,7 +245,7 @@ bool storehouseSteps(GuideManage* guide)
         if (ShengJi* screen = upgrades(guide); screen != nullptr && decorate != nullptr) {
             screen->shengjiCallBack(decorate, Widget::TouchEventType::ENDED);
         }
-        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, Vec2(220.0f, 0.0f));
+        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, Vec2(220.0f, 0.0f));
         guide->maskDark();
         // The storehouse pops in: its first entry is aimed at where it comes to rest.
         // Until then a tap reaches nothing (the step is armed with an empty target).
@@ -275,7 +275,7 @@ bool storehouseSteps(GuideManage* guide)
             picker->removeFromParent();
         }
         playClickSound();
-        guide->dialogue(true, GuideSteps::W(guide), "");
+        guide->dialogue(true, GuideSteps::word(guide), "");
         guide->maskDark();
         guide->touchAnywhere();
         return true;
@@ -297,7 +297,7 @@ bool renovationSteps(GuideManage* guide)
         playClickSound();
         guide->removeHighlight();
         GuideSteps::pressMenuButton(guide, "Button_menu_1");
-        guide->dialogue(false, "", GuideSteps::W1(guide), Vec2(-150.0f, 0.0f));
+        guide->dialogue(false, "", GuideSteps::word1(guide), Vec2(-150.0f, 0.0f));
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");
         Rect box = GuideManage::boxOf(picture);
         box.origin.y -= kPictureLowered;
@@ -312,7 +312,7 @@ bool renovationSteps(GuideManage* guide)
     }
     case 11: {
         playClickSound();
-        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, Vec2(0.0f, -30.0f));
+        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, Vec2(0.0f, -30.0f));
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");
         if (ShengJi* screen = upgrades(guide); screen != nullptr && picture != nullptr) {
             screen->daojuCallBack(picture, Widget::TouchEventType::ENDED);

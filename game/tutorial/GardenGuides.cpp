@@ -61,7 +61,7 @@ void copyGardenButton(GuideManage* guide, Widget* button, bool deafPicture)
 void gardenButtonStep(GuideManage* guide, bool online)
 {
     Widget* button = guide->menuWidget("Button_sc011");
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
     guide->maskDark();
     copyGardenButton(guide, button, online);
     const Rect box = GuideManage::boxOf(button);
@@ -176,7 +176,7 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         openGardenStep(guide, true);
         return true;
     case 3:
-        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         tapOnGardenButton(guide, "Button_sjsj02");
         return true;
     case 4:
@@ -192,7 +192,7 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         return true;
     case 5:
         playClickSound();
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide));
         guide->maskClear();
         guide->touchAnywhere();
         return true;
@@ -264,11 +264,11 @@ bool GardenGuides::guide_10006(GuideManage* guide)
         openGardenStep(guide, true);
         return true;
     case 3:
-        guide->dialogue(false, "", GuideSteps::W1(guide));
+        guide->dialogue(false, "", GuideSteps::word1(guide));
         tapOnGardenButton(guide, "Button_sjsj01");
         return true;
     case 4:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), Vec2(200.0f, 0.0f));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(200.0f, 0.0f));
         playClickSound();
         upgradeRowStep(guide, "Panel_scsj01", "Button_scshengji");
         return true;
@@ -284,7 +284,7 @@ bool GardenGuides::guide_10006(GuideManage* guide)
         return true;
     }
     case 6:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), Vec2(-200.0f, 0.0f));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(-200.0f, 0.0f));
         playClickSound();
         upgradeRowStep(guide, "Panel_scsj02", "Button_sdshengji");
         return true;

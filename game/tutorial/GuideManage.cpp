@@ -36,7 +36,7 @@ GuideManage::~GuideManage()
     }
 }
 
-GameLayer* GuideManage::getGameLayer() const
+GameLayer* GuideManage::ensureGameLayer()
 {
     if (gameLayer == nullptr && gameScene != nullptr) {
         gameScene->screen(RootLayer::Screen::Level); // a layer built now registers itself here

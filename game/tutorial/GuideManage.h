@@ -55,8 +55,10 @@ public:
     virtual int getShiCaiId() const { return shiCaiId; }
     virtual void setShiCaiId(int id) { shiCaiId = id; }
     virtual int getGuideId() const { return guideId; }
-    // The play layer; the root layer builds it here when it is due and not built yet.
-    virtual GameLayer* getGameLayer() const;
+    // The play layer when it is built; never builds one.
+    virtual GameLayer* getGameLayer() const { return gameLayer; }
+    // The play layer, which the root layer builds now when it is due and not built yet.
+    GameLayer* ensureGameLayer();
     virtual void setGameLayer(GameLayer* layer) { gameLayer = layer; }
     // Forgets the layer when it is the one held (as it goes); never builds one.
     void forgetGameLayer(const GameLayer* layer);

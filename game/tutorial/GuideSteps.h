@@ -19,9 +19,9 @@ public:
     GuideSteps() = delete;
 
     // The step's "word", "word1" and "word2" cells.
-    static std::string W(const GuideManage* guide) { return guide->stepText("word"); }
-    static std::string W1(const GuideManage* guide) { return guide->stepText("word1"); }
-    static std::string W2(const GuideManage* guide) { return guide->stepText("word2"); }
+    static std::string word(const GuideManage* guide) { return guide->stepText("word"); }
+    static std::string word1(const GuideManage* guide) { return guide->stepText("word1"); }
+    static std::string word2(const GuideManage* guide) { return guide->stepText("word2"); }
 
     static engine::Rect taller(engine::Rect box, float by)
     {

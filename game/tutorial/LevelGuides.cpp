@@ -37,7 +37,7 @@ const float kRestockEffectScale = 0.7f;
 
 Widget* levelWidget(GuideManage* guide, const std::string& name)
 {
-    GameLayer* level = guide->getGameLayer();
+    GameLayer* level = guide->ensureGameLayer();
     Widget* found = level != nullptr ? level->getWidgetByName(name) : nullptr;
     if (found == nullptr) {
         engine::log("LevelGuides: guide %d step %d finds no play widget \"%s\"", guide->getGuideId(),
@@ -67,7 +67,7 @@ Rect widened(const Rect& box, float dx, float dw, float dh)
 // The scripted guest's chair, with the dialogue clear of it.
 void seatHole(GuideManage* guide)
 {
-    const int seat = guide->getGameLayer() != nullptr ? guide->getGameLayer()->guideSeat : 0;
+    const int seat = guide->ensureGameLayer() != nullptr ? guide->ensureGameLayer()->guideSeat : 0;
     guide->maskHole(GuideManage::boxOf(levelWidget(guide, engine::formatString("Image_23_%d_2", seat))));
     guide->hideHand();
     guide->touchAnywhere();
@@ -90,7 +90,7 @@ void tapOn(GuideManage* guide, const std::string& name)
 
 void addToPot(GuideManage* guide, int id)
 {
-    if (GameLayer* level = guide->getGameLayer()) {
+    if (GameLayer* level = guide->ensureGameLayer()) {
         level->addShiCai(id);
     }
 }
@@ -99,7 +99,7 @@ void press(GuideManage* guide, const char* name)
 {
     Widget* button = levelWidget(guide, name);
     if (button != nullptr) {
-        guide->getGameLayer()->buttonCallBack(button, Widget::TouchEventType::ENDED);
+        guide->ensureGameLayer()->buttonCallBack(button, Widget::TouchEventType::ENDED);
     }
 }
 
@@ -109,7 +109,7 @@ void ingredientStep(GuideManage* guide, int previous, int next)
     if (previous > 0) {
         addToPot(guide, previous);
     }
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
     tapOn(guide, engine::formatString("Button_shicai_%d", next));
     if (previous > 0) {
         playSound("shicai", false);
@@ -134,7 +134,7 @@ void hidePotHighlights(GuideManage* guide)
 void cookStep(GuideManage* guide, int previous)
 {
     addToPot(guide, previous);
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
     guide->maskDark();
     showPotHighlights(guide);
     const Rect box = GuideManage::boxOf(levelWidget(guide, "CheckBox_anniu_1"));
@@ -235,7 +235,7 @@ bool LevelGuides::guide_1(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(true, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, kSeatOffset);
+        guide->dialogue(true, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, kSeatOffset);
         seatHole(guide);
         return true;
     case 2:
@@ -247,19 +247,19 @@ bool LevelGuides::guide_1(GuideManage* guide)
         return true;
     case 4:
         cookStep(guide, 8);
-        if (GameLayer* level = guide->getGameLayer()) {
+        if (GameLayer* level = guide->ensureGameLayer()) {
             level->spawnInterval = kFirstPotSpawn;
         }
         return true;
     case 5:
-        guide->dialogueLine(false, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(false, GuideSteps::word(guide), kTextPage);
         guide->maskClear();
         guide->hideHand();
         startCooking(guide);
         guide->pauseLevel(false);
         return true;
     case 6: {
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         const Rect clock = GuideManage::boxOf(levelWidget(guide, "Image_shijian_kuang"));
         guide->maskHole(Rect(clock.origin.x - 18.0f, clock.origin.y, clock.size.width + 18.0f, clock.size.height));
         guide->touchAnywhere();
@@ -269,7 +269,7 @@ bool LevelGuides::guide_1(GuideManage* guide)
         finish(guide);
         // Left set on purpose: the play layer reads it at the second guest of level 1.
         guide->setRunning(true);
-        if (GameLayer* level = guide->getGameLayer()) {
+        if (GameLayer* level = guide->ensureGameLayer()) {
             level->spawnInterval = 0.0f;
         }
         return true;
@@ -283,15 +283,15 @@ bool LevelGuides::guide_2(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), kSeatOffset);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), kSeatOffset);
         seatHole(guide);
         return true;
     case 2:
-        guide->dialogueFigure(true, "tangseng01", GuideSteps::W(guide), "", "");
+        guide->dialogueFigure(true, "tangseng01", GuideSteps::word(guide), "", "");
         darkTapAnywhere(guide);
         return true;
     case 3:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         darkTapAnywhere(guide);
         return true;
     case 4:
@@ -325,15 +325,15 @@ bool LevelGuides::guide_3(GuideManage* guide)
         // The arrival that started it ages the guest and moves on.
         return true;
     case 2:
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, kSeatOffset);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, kSeatOffset);
         seatHole(guide);
         return true;
     case 3:
-        guide->dialogueFigure(true, "chengguan02", GuideSteps::W(guide), "", "");
+        guide->dialogueFigure(true, "chengguan02", GuideSteps::word(guide), "", "");
         darkTapAnywhere(guide);
         return true;
     case 4: {
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         const Rect drinks = GuideManage::boxOf(levelWidget(guide, "Image_113"));
         guide->maskHole(widened(drinks, 0.0f, 0.0f, 15.0f));
         guide->pointAt(drinks.origin, kDrinkHand);
@@ -350,12 +350,12 @@ bool LevelGuides::guide_3(GuideManage* guide)
         return true;
     case 6:
         playClickSound();
-        guide->dialogueFigure(true, "chengguan01", GuideSteps::W(guide), "", "");
+        guide->dialogueFigure(true, "chengguan01", GuideSteps::word(guide), "", "");
         darkTapAnywhere(guide);
         return true;
     case 7:
         playClickSound();
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         darkTapAnywhere(guide);
         return true;
     case 8:
@@ -386,15 +386,15 @@ bool LevelGuides::guide_5(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         seatHole(guide);
         return true;
     case 2:
-        guide->dialogueFigure(true, "daweiwang0_01", GuideSteps::W(guide), GuideSteps::W1(guide), "");
+        guide->dialogueFigure(true, "daweiwang0_01", GuideSteps::word(guide), GuideSteps::word1(guide), "");
         darkTapAnywhere(guide);
         return true;
     case 3:
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         darkTapAnywhere(guide);
         return true;
     case 4:
@@ -411,12 +411,12 @@ bool LevelGuides::guide_7(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         darkTapAnywhere(guide);
         guide->hideHand();
         return true;
     case 2:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         tapOn(guide, "Button_daoju01");
         return true;
     case 3:
@@ -429,11 +429,11 @@ bool LevelGuides::guide_7(GuideManage* guide)
         press(guide, "Button_daoju01");
         return true;
     case 4:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         darkTapAnywhere(guide);
         return true;
     case 5:
-        if (GameLayer* level = guide->getGameLayer()) {
+        if (GameLayer* level = guide->ensureGameLayer()) {
             level->instantCollect = false;
         }
         finish(guide);
@@ -449,7 +449,7 @@ bool LevelGuides::guide_1002(GuideManage* guide)
     switch (guide->getSubStep()) {
     case 1:
         // The dialogue's two buttons, above the mask, are all the player can press.
-        guide->dialogueLine(false, GuideSteps::W(guide), kButtonPage);
+        guide->dialogueLine(false, GuideSteps::word(guide), kButtonPage);
         guide->maskDark();
         guide->hideHand();
         return true;
@@ -468,7 +468,7 @@ bool LevelGuides::guide_1003(GuideManage* guide)
     const int id = guide->getShiCaiId();
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         moveDialogue(guide, -kRestockShift);
         tapOn(guide, engine::formatString("Button_shicai_%d", id));
         return true;
@@ -498,7 +498,7 @@ bool LevelGuides::guide_1003(GuideManage* guide)
         UserData* player = UserData::getInstance();
         player->addZuanshi(kRestockDiamonds);
         player->addShicai(id, kRestockUnits);
-        if (GameLayer* level = guide->getGameLayer()) {
+        if (GameLayer* level = guide->ensureGameLayer()) {
             level->updateShiCai(id);
         }
         restockEffect(guide, id);
@@ -520,19 +520,19 @@ bool LevelGuides::guide_1006(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         guide->maskHole(GuideManage::boxOf(levelWidget(guide, "Image_diban")));
         guide->hideHand();
         guide->touchAnywhere();
         return true;
     case 2:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         tapOn(guide, "Button_daoju04");
         return true;
     case 3:
         UserData::getInstance()->addDaoju(4, 1);
         press(guide, "Button_daoju04");
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         guide->maskClear();
         guide->hideHand();
         guide->touchAnywhere();

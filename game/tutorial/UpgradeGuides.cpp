@@ -89,7 +89,7 @@ void dropFreeBadge(Widget* button)
 void menuButtonPart(GuideManage* guide)
 {
     Widget* button = menuButton(guide);
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
     guide->maskDark();
     guide->highlightWidget(button);
     guide->pointAtCorner(button, kMenuHand);
@@ -100,7 +100,7 @@ void picturePart(GuideManage* guide, const UpgradeGuides::Walk& walk)
 {
     guide->removeHighlight();
     GuideSteps::pressMenuButton(guide, "Button_menu_1");
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), walk.pictureOffset);
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), walk.pictureOffset);
     Widget* kind = picture(guide, walk);
     const Rect box = GuideManage::boxOf(kind);
     guide->maskDark();
@@ -143,7 +143,7 @@ void finishButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
     if (ShengJi* screen = upgrades(guide); screen != nullptr && upgrade != nullptr) {
         screen->shengjiCallBack(upgrade, Widget::TouchEventType::ENDED);
     }
-    guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide), walk.finishOffset);
+    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), walk.finishOffset);
     Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
     addFreeBadge(finish);
     if (finish != nullptr) {
@@ -306,11 +306,11 @@ bool UpgradeGuides::guide_10003(GuideManage* guide)
         guide->touchAnywhere();
         return true;
     case 4:
-        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         walkPart(guide, walk, 3);
         return true;
     case 8:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         walkPart(guide, walk, 7);
         return true;
     case 9: {
@@ -360,11 +360,11 @@ bool UpgradeGuides::guide_10004(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, "", GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, offset);
+        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, offset);
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage, offset);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, offset);
         walkPart(guide, walk, 7);
         return true;
     default:
@@ -378,11 +378,11 @@ bool UpgradeGuides::guide_10005(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, GuideSteps::W(guide), GuideSteps::W1(guide));
+        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogueLine(true, GuideSteps::W(guide), kTextPage);
+        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
         walkPart(guide, walk, 7);
         return true;
     default:
@@ -399,11 +399,11 @@ bool UpgradeGuides::guide_10007(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, "", GuideSteps::W1(guide), offset);
+        guide->dialogue(false, "", GuideSteps::word1(guide), offset);
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::W(guide), GuideSteps::W1(guide), GuideSteps::W2(guide), kTextPage);
+        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
         walkPart(guide, walk, 7, true);
         return true;
     case 8:

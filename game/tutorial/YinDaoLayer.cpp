@@ -209,23 +209,24 @@ void YinDaoLayer::showDuiHua(bool hint, const std::string& text, int)
     label->setString(text);
 }
 
-void YinDaoLayer::showDuiHua(bool hint, const std::string& a, const std::string& b)
+void YinDaoLayer::showDuiHua(bool hint, const std::string& plain, const std::string& marked)
 {
-    const std::string pieces[] = {a, b};
+    const std::string pieces[] = {plain, marked};
     showPieces(hint, pieces, 2);
 }
 
-void YinDaoLayer::showDuiHua(bool hint, const std::string& a, const std::string& b, const std::string& c)
+void YinDaoLayer::showDuiHua(bool hint, const std::string& plain, const std::string& marked,
+    const std::string& after)
 {
-    const std::string pieces[] = {a, b, c};
+    const std::string pieces[] = {plain, marked, after};
     showPieces(hint, pieces, 3);
 }
 
-void YinDaoLayer::showDuiHua(bool hint, const std::string& movement, const std::string& a, const std::string& b,
-    const std::string& c)
+void YinDaoLayer::showDuiHua(bool hint, const std::string& movement, const std::string& plain,
+    const std::string& marked, const std::string& after)
 {
     playOn(formatString("armature_%d_np", page), movement);
-    showDuiHua(hint, a, b, c);
+    showDuiHua(hint, plain, marked, after);
 }
 
 void YinDaoLayer::showPieces(bool hint, const std::string* pieces, int count)

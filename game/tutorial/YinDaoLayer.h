@@ -33,12 +33,12 @@ public:
     void setLayer(int shown);
     // One plain piece on the current page (the page argument is not used).
     void showDuiHua(bool hint, const std::string& text, int unused);
-    // Rich text: a normal, b highlighted (, c normal).
-    void showDuiHua(bool hint, const std::string& a, const std::string& b);
-    void showDuiHua(bool hint, const std::string& a, const std::string& b, const std::string& c);
+    // Rich text: plain normal, marked highlighted (, after normal).
+    void showDuiHua(bool hint, const std::string& plain, const std::string& marked);
+    void showDuiHua(bool hint, const std::string& plain, const std::string& marked, const std::string& after);
     // The current page's figure plays the movement, then the three pieces.
-    void showDuiHua(bool hint, const std::string& movement, const std::string& a, const std::string& b,
-        const std::string& c);
+    void showDuiHua(bool hint, const std::string& movement, const std::string& plain, const std::string& marked,
+        const std::string& after);
 
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 

@@ -1,6 +1,6 @@
 """A run that cannot give what was asked for says so on stderr and exits non-zero:
-a screenshot that could not be written or would never be taken, and a touch script
-that is not a readable regular text file."""
+a screenshot that could not be written or would never be taken, a touch script
+that is not a readable regular text file, and a resource folder that is missing or empty."""
 import os
 
 from savlen_e2e import Savlen
@@ -42,6 +42,12 @@ with game.session() as s:
     for path in (s.folder, fifo, "/dev/zero"):
         refused(s.run(3, args=["--input", path]), 2, path, "not a regular file")
     refused(s.run(3, args=["--input", ""]), 2, "--input")
+
+    # Without its resources the game cannot start: the folder is named, and nothing runs.
+    empty = os.path.join(s.folder, "empty-resources")
+    os.mkdir(empty)
+    for folder, why in ((os.path.join(s.folder, "no-such-folder"), "does not exist"), (empty, "is empty")):
+        refused(s.run(3, resources=folder), 1, "resource folder " + folder, why)
 
     # A byte-order mark from an editor is no error.
     good = s.run(3, script="\ufeff1 down 10 10\n2 up 10 10\n", shots={2: "shot"}).ok()

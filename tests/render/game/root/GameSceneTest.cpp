@@ -549,6 +549,21 @@ TEST_F(GameSceneTest, TheRootLayerRefreshesThePlayLayersCounters)
     EXPECT_FALSE(level->getIsPause());
 }
 
+TEST_F(GameSceneTest, TheRootLayerRefreshesTheMenuItKeeps)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(2);
+    loadToMenu();
+    GameMenu* menu = root->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(find(menu, "Button_menu_1"), nullptr);
+    EXPECT_FALSE(find(menu, "Button_menu_1")->isVisible());
+    // A first clear unlocks the upgrades while the menu stays where it is (not entered again).
+    player->setGuankaTh(3);
+    root->refreshMenu();
+    EXPECT_TRUE(find(menu, "Button_menu_1")->isVisible());
+}
+
 TEST_F(GameSceneTest, TheServersWordReachesTheRootLayer)
 {
     net.answer(0, R"({"result":[1709300000,2]})");
