@@ -186,7 +186,9 @@ TEST_F(GameSceneTest, ADueScreenIsBuiltWhenAskedForBeforeTheMenu)
 
     root->loadStep(1);
     EXPECT_TRUE(children<GameLayer>().empty()) << "due, not built";
-    GameLayer* level = GuideManage::getInstance()->getGameLayer();
+    EXPECT_EQ(GuideManage::getInstance()->getGameLayer(), nullptr) << "the plain getter builds nothing";
+    EXPECT_TRUE(children<GameLayer>().empty());
+    GameLayer* level = GuideManage::getInstance()->ensureGameLayer();
     ASSERT_NE(level, nullptr) << "the tutorial asked for it";
     EXPECT_EQ(only<GameLayer>(), level);
     EXPECT_EQ(level->getLocalZOrder(), 2);
