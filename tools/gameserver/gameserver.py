@@ -63,6 +63,9 @@ LISTEN_BACKLOG = 128
 WRONG_PER_ACCOUNT = (5, 300)
 WRONG_PER_ADDRESS = (20, 300)
 GUESTS_PER_ADDRESS = (10, 3600)
+# Seconds a refusal to wait is held back: a client that keeps trying spends its time,
+# not the server's (a flood of instant refusals would hold up every other request).
+THROTTLED_PAUSE = 1.0
 # Characters of a user name the account throttle keys on (no account name is longer).
 NAME_KEY = 64
 # The form key of the client's address: no form field's name is a tuple.
@@ -195,15 +198,7 @@ class GameServer:
         username, password = _text_field(form, "username"), _text_field(form, "password")
         device = _int_field(form, "uuid")
         account, address, now = username[:NAME_KEY], form.get(PEER, ""), self.clock.now()
-        # Each try is counted before its password is checked, so a burst of tries at
-        # once is held to the limit too; a right password does not count.
-        wait = self.wrong_by_account.take(account, now)
-        if not wait:
-            wait = self.wrong_by_address.take(address, now)
-            if wait:
-                self.wrong_by_account.give_back(account)
-        if wait:
-            raise Refused("密码错误次数过多，请%d秒后再试" % wait)
+        self._take_login_try(account, address, now)
         try:
             user_id, has_data, token = self.store.login(username, password, device)
         except WrongPassword:
@@ -213,10 +208,24 @@ class GameServer:
             self.wrong_by_account.give_back(account)
             self.wrong_by_address.give_back(address)
             raise
+        # A right password does not count, and it starts the account's count anew.
         self.wrong_by_account.clear(account)
         self.wrong_by_address.give_back(address)
         return {"result": [{"status": 1, "message": "", "newdata": not has_data, "token": token,
                             "userData": {"userID": user_id, "username": username}}]}
+
+    def _take_login_try(self, account, address, now):
+        """Counts a try against the account and the address before its password is
+        checked, so a burst of tries at once is held to the limits too. Refused, after a
+        pause, when either must wait."""
+        wait = self.wrong_by_account.take(account, now)
+        if not wait:
+            wait = self.wrong_by_address.take(address, now)
+            if wait:
+                self.wrong_by_account.give_back(account)
+        if wait:
+            time.sleep(THROTTLED_PAUSE)
+            raise Refused("密码错误次数过多，请%d秒后再试" % wait)
 
     def _note_locked(self, account, address, now):
         for throttle, what, key in ((self.wrong_by_account, "account", account),
@@ -232,6 +241,7 @@ class GameServer:
         now = self.clock.now()
         wait = self.guests_by_address.take(address, now)
         if wait:
+            time.sleep(THROTTLED_PAUSE)
             raise Refused("游客账号创建太频繁，请%d秒后再试" % wait)
         if self.guests_by_address.wait(address, now):
             print("gameserver: %d guest accounts from address %s: its next ones wait"
@@ -323,10 +333,11 @@ class Handler(BaseHTTPRequestHandler):
         self._reader.deadline = time.monotonic() + self.deadline
         super().handle_one_request()
 
-    def _request_read(self):
-        """The request is in: the reply is written with the plain timeout."""
+    def send_response_only(self, code, message=None):
+        # The request is in (or refused): the reply is written with the plain timeout.
         self._reader.deadline = None
         self.connection.settimeout(self.timeout)
+        super().send_response_only(code, message)
 
     def log_message(self, format, *args):
         # The path only: bodies and query strings (passwords, tokens) are never logged.
@@ -348,7 +359,6 @@ class Handler(BaseHTTPRequestHandler):
         self.respond(urlsplit(self.path).path, body.decode("utf-8", errors="replace"))
 
     def respond(self, path, form_text):
-        self._request_read()
         if not path.startswith(PREFIX):
             self.send_plain(404, b"unknown path")
             return
@@ -371,7 +381,6 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def send_plain(self, code, body):
-        self._request_read()
         self.send_response(code)
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(len(body)))
