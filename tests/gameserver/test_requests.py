@@ -97,7 +97,7 @@ class LogTest(ServerTest):
         self.assertTrue(all(line.startswith("gameserver: ") for line in lines), lines)
         self.assertNotIn("\x1b", log)
         self.assertLess(max(len(line) for line in lines), 300)
-        self.assertIn("gameserver: upload of player %d: 1 members refused for their values: gamedata.level, "
-                      "25002 unknown\n" % user, log)
+        self.assertIn("gameserver: upload of player %d: 1 members refused for their values: "
+                      "gamedata.level (not an integer within 1..100), 25002 unknown\n" % user, log)
         self.assertIn("wrong passwords for account 'x\\ngameserver: forged \\x1b[2Jyyy", log)
         self.assertIn("GET '/zrelease/path\\x1b[2Jzzz", log)

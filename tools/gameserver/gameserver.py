@@ -71,7 +71,7 @@ NAME_KEY = 64
 # The form key of the client's address: no form field's name is a tuple.
 PEER = ("peer",)
 # Refused upload members named in one log line.
-MAX_LOGGED = 10
+MAX_LOGGED = 5
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})

@@ -410,9 +410,9 @@ class Store:
 
     def upload(self, user_id, device, document):
         """Stores the members of an upload document. Returns (refused, unknown): the
-        protocol's members refused for their values, by name, and how many members or
-        groups the protocol does not know. A player with anything stored has data:
-        no start-over resets them after it."""
+        protocol's members refused for their values, each as "group.member (why)", and
+        how many members or groups the protocol does not know. A player with anything
+        stored has data: no start-over resets them after it."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -420,26 +420,31 @@ class Store:
             refused, unknown, stored = [], 0, False
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
-                if allowed is None or not isinstance(members, dict):
+                if allowed is None:
                     unknown += 1
+                    continue
+                if not isinstance(members, dict):
+                    refused.append("%s (not an object)" % group)
                     continue
                 for member, value in members.items():
                     rule = allowed.get(member)
-                    if rule is None:
-                        unknown += 1
-                    elif self._uploadable(rule, value):
+                    fault = "unknown" if rule is None else self._fault(rule, value)
+                    if fault is None:
                         self._set(user_id, group, member, value)
                         stored = True
+                    elif rule is None:
+                        unknown += 1
                     else:
-                        refused.append("%s.%s" % (group, member))
+                        refused.append("%s.%s (%s)" % (group, member, fault))
             if stored:
                 self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
             return refused, unknown
 
-    def _uploadable(self, rule, value):
+    def _fault(self, rule, value):
+        """Why value breaks its member's rule; None when it may be stored."""
         if rule is names.Nicknames:
-            return self.nicknames.fault(value) is None
-        return _valid_int(value, *rule)
+            return self.nicknames.fault(value)
+        return None if _valid_int(value, *rule) else "not an integer within %d..%d" % rule
 
     def sync_net_value(self, user_id, key, value):
         if key != "vipjinyan" or not _valid_int(value, 0, INT_MAX):
