@@ -42,7 +42,9 @@ def token_bits(token):
     return len(base64.urlsafe_b64decode(token + "=" * (-len(token) % 4))) * 8
 
 
-class TrustTest(ServerTest):
+class TrustSteps:
+    """The steps of these tests; each test class names ServerTest itself, as the build
+    registers test classes by that line."""
     arguments = ("--test-clock", "--channel-id", "555")
 
     def account(self, name, uuid=77, start=True):
@@ -66,7 +68,7 @@ class TrustTest(ServerTest):
         return self.server.first("user/data.lua", userID=user)
 
 
-class SessionTest(TrustTest):
+class SessionTest(TrustSteps, ServerTest):
     def test_every_login_answers_a_new_token_of_at_least_128_bits(self):
         registered = self.register("chefanna", "pot4rice1")
         logins = [registered, self.login("chefanna", "pot4rice1"),
@@ -126,7 +128,7 @@ class SessionTest(TrustTest):
         self.assertEqual(self.data(victim)["netdata"]["vipjinyan"], 99999)
 
 
-class StartOverTest(TrustTest):
+class StartOverTest(TrustSteps, ServerTest):
     def test_a_second_device_gets_the_progress_and_the_first_is_refused(self):
         user = self.account("chefanna", uuid=1)
         progress = {"gamedata": {"level": 20, "jinbi": 5000, "zuanshi": 300}, "chuju": {"7": 3},
@@ -184,7 +186,7 @@ class StartOverTest(TrustTest):
         self.assertEqual(data["shenmi"]["shenmiid"], -1)
 
 
-class FriendsTrustTest(TrustTest):
+class FriendsTrustTest(TrustSteps, ServerTest):
     def players(self, count, prefix="pal"):
         """count accounts made straight in the database (no password hashing): their ids."""
         with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
@@ -273,7 +275,7 @@ class FriendsTrustTest(TrustTest):
         self.assertEqual((self.friends_of(me), self.friends_of(full)), (0, 30))
 
 
-class PasswordTest(TrustTest):
+class PasswordTest(TrustSteps, ServerTest):
     def test_passwords_are_counted_in_utf8_bytes(self):
         for name, password, accepted in (("chefutf1", "四个汉字", True), ("chefutf2", "两字", True),
                                          ("chefutf3", "五个汉字啊", False), ("chefutf4", "汉a", False),
@@ -287,7 +289,7 @@ class PasswordTest(TrustTest):
                     self.assertIn("密码", answer["message"])
 
 
-class PaidPathsTest(TrustTest):
+class PaidPathsTest(TrustSteps, ServerTest):
     def test_paid_paths_refuse_a_player_short_of_the_price(self):
         user = self.account("chefanna")
         # A new player: 0 coins, 10 diamonds. (path, fields, what is short)
@@ -321,7 +323,7 @@ class PaidPathsTest(TrustTest):
         self.assertEqual((bought["status"], market["1"]["id"] > 0), (1, True))
 
 
-class PaidOnceTest(TrustTest):
+class PaidOnceTest(TrustSteps, ServerTest):
     def held(self, user):
         gamedata = self.data(user)["gamedata"]
         return gamedata["jinbi"], gamedata["zuanshi"]
@@ -383,7 +385,7 @@ class PaidOnceTest(TrustTest):
         self.assertEqual(self.mails(user), 0)
 
 
-class NamesTest(TrustTest):
+class NamesTest(TrustSteps, ServerTest):
     def test_a_nickname_keeps_the_clients_rules(self):
         user = self.account("chefanna", uuid=1)
         before = "厨师小王"
@@ -418,7 +420,7 @@ class NamesTest(TrustTest):
                 self.assertEqual(self.login(name, "pot4rice1")["status"], 0)
 
 
-class HostileFormsTest(TrustTest):
+class HostileFormsTest(TrustSteps, ServerTest):
     def raw_status(self, path, body):
         """The status of a reply to a raw body; the HTTP status must be 200."""
         code, reply = self.server.raw(path, body)
