@@ -34,6 +34,46 @@ bool lengthFits(const std::string& text)
         length <= static_cast<size_t>(AccountLogin::kMaxLength);
 }
 
+// The password sent with the login or registration whose reply is being handled; null
+// while none is (a guest's login sends none).
+const std::string* handledPassword = nullptr;
+
+// Points handledPassword at one request's password while its reply is handled.
+class HandledPassword {
+public:
+    explicit HandledPassword(const std::string& password)
+        : _before(handledPassword)
+    {
+        handledPassword = &password;
+    }
+    ~HandledPassword() { handledPassword = _before; }
+    HandledPassword(const HandledPassword&) = delete;
+    HandledPassword& operator=(const HandledPassword&) = delete;
+
+private:
+    const std::string* _before;
+};
+
+NetManage::ResponseHandler keepingPassword(const std::string& password, const NetManage::ResponseHandler& handler)
+{
+    return [password, handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
+        const HandledPassword sent(password);
+        handler(client, response);
+    };
+}
+
+// The device keeps the password it sent; only a guest's reply carries one, which the
+// server made.
+void storePassword(const ReplyObject& account)
+{
+    std::string text;
+    if (handledPassword != nullptr) {
+        UserData::getInstance()->setStringForKey(kPasswordKey, *handledPassword);
+    } else if (account.getString("password", text)) {
+        UserData::getInstance()->setStringForKey(kPasswordKey, text);
+    }
+}
+
 } // namespace
 
 bool AccountLogin::isPlainName(const std::string& name)
@@ -82,7 +122,7 @@ bool AccountLogin::sendLogin(const std::string& name, const std::string& passwor
                                  .add("password", password)
                                  .add("uuid", UserData::getInstance()->getUuid())
                                  .str();
-    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), handler);
+    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), keepingPassword(password, handler));
 }
 
 bool AccountLogin::sendStoredLogin(const NetManage::ResponseHandler& handler)
@@ -101,7 +141,7 @@ bool AccountLogin::sendRegistration(const std::string& name, const std::string& 
     const NetManage::ResponseHandler& handler)
 {
     const std::string body = FormBody().add("username", name).add("password", password).add("mail", mail).str();
-    return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), handler);
+    return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), keepingPassword(password, handler));
 }
 
 NetManage::ResponseHandler AccountLogin::hidingOverlay(const NetManage::ResponseHandler& handler)
@@ -141,7 +181,7 @@ std::unique_ptr<NetReply> AccountLogin::readStatus(const char* path, engine::net
         return nullptr;
     }
     if (status == 0) {
-        prompt(refusalPrompt);
+        promptRefusal(reply->first(), refusalPrompt);
     }
     return reply;
 }
@@ -162,9 +202,7 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
     }
-    if (account.getString("password", text)) {
-        player->setStringForKey(kPasswordKey, text);
-    }
+    storePassword(account);
     player->setIsLianwang(true);
     std::string token;
     if (!answer.getString("token", token) || token.empty()) {
@@ -197,9 +235,7 @@ void AccountLogin::storeRegistered(const ReplyObject& answer)
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
     }
-    if (account.getString("password", text)) {
-        player->setStringForKey(kPasswordKey, text);
-    }
+    storePassword(account);
     player->setIntForKey(kStoredKey, 1);
 }
 

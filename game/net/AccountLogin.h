@@ -34,7 +34,8 @@ public:
     static bool hasStoredAccount();
     static std::string storedName();
 
-    // Posts name, password and the device id to the login path.
+    // Posts name, password and the device id to the login path; its reply's handler
+    // stores this password when it accepts the login.
     static bool sendLogin(const std::string& name, const std::string& password,
         const NetManage::ResponseHandler& handler);
     // The same with the account stored on this device.
@@ -53,12 +54,13 @@ public:
     // there is none to read.
     static std::unique_ptr<NetReply> readReply(const char* path, engine::network::HttpResponse* response);
     // readReply, and the "status" of its first object: null when there is none. Status 0
-    // shows the refusal's prompt.
+    // shows the refusal's own message (a wait, say), else the text of refusalPrompt.
     static std::unique_ptr<NetReply> readStatus(const char* path, engine::network::HttpResponse* response,
         const char* refusalPrompt, int& status);
 
-    // Status 1 of a login reply: stores the account ("zhuce", "username", "password"),
-    // takes the user id and the session token, goes online and asks for the player's
+    // Status 1 of a login reply: stores the account ("zhuce", "username", and as
+    // "password" the one sent with the login, or a guest's from the reply), takes the
+    // user id and the session token, goes online and asks for the player's
     // values. The server's "newdata" decides whether they start new: false takes the
     // server's copy even for a player this device did not hold (a second device, a
     // switched account), whose values then replace the device's. Without "newdata" a
@@ -66,7 +68,8 @@ public:
     // "12" is never started new. False, logged, when the reply names no user id:
     // nothing changes then.
     static bool accept(const ReplyObject& answer, bool keepVersion);
-    // Status 1 of a registration reply: stores the new account and "zhuce".
+    // Status 1 of a registration reply: stores the new account (the password sent with
+    // it) and "zhuce".
     static void storeRegistered(const ReplyObject& answer);
 
     // The text of a key of "xml/words.xml" as a prompt at the window's centre.

@@ -9,9 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
 #include "engine/platform/UserDefault.h"
+#include "game/net/AccountLogin.h"
 #include "game/net/Analytics.h"
 #include "game/net/ChannelFunctions.h"
-#include "game/net/FormBody.h"
 #include "game/net/Push.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
@@ -182,11 +182,6 @@ void PluginChannel::loginSucceeded()
         engine::log("PluginChannel: login role submitted");
     }
     if (channelId != kNoLoginChannel) {
-        const std::string body = FormBody()
-                                     .add("username", getUserId())
-                                     .add("password", channelId)
-                                     .add("uuid", UserData::getInstance()->getUuid())
-                                     .str();
         NetManage::ResponseHandler handler;
         if (_hooks.loginReplyHandler) {
             handler = _hooks.loginReplyHandler();
@@ -197,7 +192,7 @@ void PluginChannel::loginSucceeded()
                 WaitOverlay::getInstance()->hide();
             };
         }
-        NetManage::getInstance()->sendMessage("user/user_login.lua", body.c_str(), handler);
+        AccountLogin::sendLogin(getUserId(), channelId, handler);
     } else if (_hooks.startLoad) {
         _hooks.startLoad();
     }

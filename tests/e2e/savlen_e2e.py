@@ -177,6 +177,15 @@ class Session:
                 db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, 1, ?)",
                                list(values.items()))
 
+    def set_strings(self, values):
+        """Stores string settings ({key: value}) between runs, as the game would."""
+        path = os.path.join(self.data_dir, "UserDefaults.sqlite")
+        assert os.path.exists(path), "a first run makes the settings store"
+        with contextlib.closing(sqlite3.connect(path)) as db:
+            with db:
+                db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, 2, ?)",
+                               list(values.items()))
+
     def settings(self):
         """Every key of the settings store with its value."""
         path = os.path.join(self.data_dir, "UserDefaults.sqlite")

@@ -45,17 +45,21 @@ class GameServerProcess:
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line.startswith("PORT "):
-            self.stop()
-            raise RuntimeError("the game server did not start: %r %s" % (line, self.process.stderr.read()))
+            raise RuntimeError("the game server did not start: %r %s" % (line, self.stop()))
         self.port = int(line.split()[1])
         self.base = "http://127.0.0.1:%d/zrelease/" % self.port
 
     def stop(self):
+        """Stops the server (once); returns what it wrote to stderr."""
+        if self.process.stderr.closed:
+            return self.log
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=10)
+        self.log = self.process.stderr.read()
         self.process.stdout.close()
         self.process.stderr.close()
+        return self.log
 
     def raw(self, path, body=None, base=None):
         """(HTTP status, body bytes) of a POST of body (a GET when None)."""

@@ -165,7 +165,8 @@ class PlayerDataTest(ServerTest):
 
     def test_uploads_are_kept_and_returned(self):
         self.server.first("user/newdata.lua", userID=self.user)
-        name = "a&b=c'); DROP TABLE accounts;--"
+        # Form and SQL syntax within the nickname's 14 bytes.
+        name = "a&b=c');--"
         self.assertEqual(self.upload({"gamedata": {"jinbi": 1234, "name": name, "level": 3},
                                       "guanka_xing": {"1": 3, "2": 2}, "zhuangshi": {"0": 86400, "sj0": 1}})["status"], 1)
         data = self.server.first("user/data.lua", userID=self.user)

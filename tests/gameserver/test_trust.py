@@ -1,6 +1,7 @@
 """What keeps accounts trustworthy: sessions on every player path, a start-over that never
 wipes a player with data, friends removed as shown and held to the limit, passwords
-counted in bytes, paid paths that check the player's money, and hostile forms answered."""
+counted in bytes, paid paths that pay from the balance the server holds, the client's
+name rules, and hostile forms and requests answered."""
 import base64
 import contextlib
 import json
@@ -8,6 +9,9 @@ import os
 import socket
 import sqlite3
 import sys
+import threading
+import time
+import xml.etree.ElementTree as ET
 
 from test_gameserver import ServerTest
 
@@ -18,6 +22,10 @@ from tables import Tables  # noqa: E402
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 EXPIRED = "登录已失效，请重新登录"
+# (coins, diamonds) of each market offer, by page and id.
+MARKET_PRICES = [{int(row.get("id")): (int(row.get("jinbi")), int(row.get("zuanshi")))
+                  for row in ET.parse(os.path.join(RESOURCES, "xml", "jishi_%d.xml" % page)).getroot()}
+                 for page in (1, 2, 3)]
 
 
 def player_paths():
@@ -34,7 +42,9 @@ def token_bits(token):
     return len(base64.urlsafe_b64decode(token + "=" * (-len(token) % 4))) * 8
 
 
-class TrustTest(ServerTest):
+class TrustSteps:
+    """The steps of these tests; each test class names ServerTest itself, as the build
+    registers test classes by that line."""
     arguments = ("--test-clock", "--channel-id", "555")
 
     def account(self, name, uuid=77, start=True):
@@ -58,7 +68,7 @@ class TrustTest(ServerTest):
         return self.server.first("user/data.lua", userID=user)
 
 
-class SessionTest(TrustTest):
+class SessionTest(TrustSteps, ServerTest):
     def test_every_login_answers_a_new_token_of_at_least_128_bits(self):
         registered = self.register("chefanna", "pot4rice1")
         logins = [registered, self.login("chefanna", "pot4rice1"),
@@ -118,7 +128,7 @@ class SessionTest(TrustTest):
         self.assertEqual(self.data(victim)["netdata"]["vipjinyan"], 99999)
 
 
-class StartOverTest(TrustTest):
+class StartOverTest(TrustSteps, ServerTest):
     def test_a_second_device_gets_the_progress_and_the_first_is_refused(self):
         user = self.account("chefanna", uuid=1)
         progress = {"gamedata": {"level": 20, "jinbi": 5000, "zuanshi": 300}, "chuju": {"7": 3},
@@ -139,9 +149,26 @@ class StartOverTest(TrustTest):
         self.assertEqual(stale["status"], 0)
         self.assertEqual(self.data(user)["gamedata"]["level"], 20)
 
+    def test_an_upload_makes_progress_no_second_device_can_reset(self):
+        user = self.register("chefanna", "pot4rice1")["userData"]["userID"]
+        self.assertIs(self.login("chefanna", "pot4rice1", uuid=11)["newdata"], True)
+        self.assertEqual(self.data(user)["status"], 1)
+        # Nothing the server keeps is not yet data.
+        self.server.first("user/updatedata.lua", userID=user, uuid=11, data=json.dumps({"other": {"1": 1}}))
+        self.assertIs(self.login("chefanna", "pot4rice1", uuid=11)["newdata"], True)
+        self.server.first("user/updatedata.lua", userID=user, uuid=11,
+                          data=json.dumps({"gamedata": {"level": 40, "jinbi": 999}}))
+        second = self.login("chefanna", "pot4rice1", uuid=22)
+        self.assertIs(second["newdata"], False)
+        data = self.server.first("user/newdata.lua", userID=user)
+        self.assertEqual((data["status"], data["gamedata"]["level"], data["gamedata"]["jinbi"]), (1, 40, 999))
+        self.assertEqual((self.data(user)["gamedata"]["level"], self.data(user)["gamedata"]["jinbi"]), (40, 999))
+
     def test_a_start_over_initialises_every_table_of_a_player_without_data(self):
         user = self.account("chefanna", start=False)
-        self.fund(user)
+        # Coins for the upgrade, held without an upload (which would make this a player with data).
+        self.seed("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', 'jinbi', ?)",
+                  [(user, 10 ** 6)])
         # Tables a client touched before its first start-over.
         self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=user, sjtype=1)["status"], 1)
         self.assertEqual(self.server.first("caipu/mianfeichoujiang.lua", userID=user, caozuo=1)["status"], 1)
@@ -159,7 +186,7 @@ class StartOverTest(TrustTest):
         self.assertEqual(data["shenmi"]["shenmiid"], -1)
 
 
-class FriendsTrustTest(TrustTest):
+class FriendsTrustTest(TrustSteps, ServerTest):
     def players(self, count, prefix="pal"):
         """count accounts made straight in the database (no password hashing): their ids."""
         with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
@@ -225,6 +252,20 @@ class FriendsTrustTest(TrustTest):
         self.assertEqual(self.accept(me, index=0)["status"], 0)
         self.assertEqual(self.friends_of(me), 35)
 
+    def test_friend_requests_waiting_for_a_player_are_capped(self):
+        me = self.account("chefmain")
+        waiting = self.players(50)
+        self.request(me, waiting)
+        late = self.players(1, "late")[0]
+        self.server.new_session(late)
+        answer = self.server.first("user/contact_new.lua", userID=late, new_contact_userID=me)
+        self.assertEqual((answer["status"], answer["message"]), (0, "对方待处理的好友申请太多了，请稍后再试"))
+        # A request already out is answered as sent, the box full or not.
+        self.server.new_session(waiting[0])
+        self.assertEqual(self.server.first("user/contact_new.lua", userID=waiting[0], new_contact_userID=me)["status"], 1)
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db:
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM friend_requests WHERE to_id = ?", (me,)).fetchone()[0], 50)
+
     def test_a_requester_whose_list_is_full_is_not_made_a_friend(self):
         me = self.account("chefmain")
         full = self.account("cheffull")
@@ -234,7 +275,7 @@ class FriendsTrustTest(TrustTest):
         self.assertEqual((self.friends_of(me), self.friends_of(full)), (0, 30))
 
 
-class PasswordTest(TrustTest):
+class PasswordTest(TrustSteps, ServerTest):
     def test_passwords_are_counted_in_utf8_bytes(self):
         for name, password, accepted in (("chefutf1", "四个汉字", True), ("chefutf2", "两字", True),
                                          ("chefutf3", "五个汉字啊", False), ("chefutf4", "汉a", False),
@@ -248,7 +289,7 @@ class PasswordTest(TrustTest):
                     self.assertIn("密码", answer["message"])
 
 
-class PaidPathsTest(TrustTest):
+class PaidPathsTest(TrustSteps, ServerTest):
     def test_paid_paths_refuse_a_player_short_of_the_price(self):
         user = self.account("chefanna")
         # A new player: 0 coins, 10 diamonds. (path, fields, what is short)
@@ -282,7 +323,104 @@ class PaidPathsTest(TrustTest):
         self.assertEqual((bought["status"], market["1"]["id"] > 0), (1, True))
 
 
-class HostileFormsTest(TrustTest):
+class PaidOnceTest(TrustSteps, ServerTest):
+    def held(self, user):
+        gamedata = self.data(user)["gamedata"]
+        return gamedata["jinbi"], gamedata["zuanshi"]
+
+    def mails(self, user):
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db:
+            return db.execute("SELECT COUNT(*) FROM mails WHERE user_id = ?", (user,)).fetchone()[0]
+
+    def test_every_paid_path_pays_its_price_out_of_the_held_balance(self):
+        user = self.account("chefanna")
+        offer = self.server.first("caipu/shenmi.lua", userID=user)["shenmi"]["1"]["id"]
+        # (path, fields, coins, diamonds); the market's offers are bought before its refresh
+        # draws new ones.
+        for path, fields, jinbi, zuanshi in (("user/email_jiangli.lua", {"pid": 5003}, 0, 680),
+                                             ("caipu/shenmigoumai.lua", {"index": "1"}, *MARKET_PRICES[0][offer]),
+                                             ("caipu/mianfeichoujiang.lua", {"caozuo": 3}, 0, 16),
+                                             ("caipu/mianfeichoujiang.lua", {"caozuo": 4}, 0, 68),
+                                             ("caipu/mianfeichoujiang.lua", {"caozuo": 5}, 0, 650),
+                                             ("caipu/shenmishuaxin.lua", {}, 0, 5),
+                                             ("caipu/zhuangyuanshengji.lua", {"sjtype": 1}, 600, 0),
+                                             ("caipu/zhuangyuanshengji.lua", {"sjtype": 2}, 800, 0)):
+            with self.subTest(path=path, fields=fields):
+                # The game's upload carries its own balance; the price leaves 7 coins, 1 diamond.
+                self.fund(user, jinbi=jinbi + 7, zuanshi=zuanshi + 1)
+                self.assertNotEqual(self.server.first(path, userID=user, **fields)["status"], 0)
+                self.assertEqual(self.held(user), (7, 1))
+                # Paid, the same price (or the next offer's, the next level's) is short.
+                again = dict(fields, index="2") if "index" in fields else fields
+                answer = self.server.first(path, userID=user, **again)
+                self.assertEqual(answer["status"], 0)
+                self.assertIn(answer["message"], ("金币不足", "钻石不足"))
+                self.assertEqual(self.held(user), (7, 1))
+
+    def test_one_uploaded_price_buys_one_pack_in_a_row_or_at_once(self):
+        user = self.account("chefanna")
+        self.fund(user, jinbi=0, zuanshi=680)
+        answers = []
+
+        def buy():
+            answers.append(self.server.first("user/email_jiangli.lua", userID=user, pid=5003)["status"])
+
+        buyers = [threading.Thread(target=buy) for _ in range(8)]
+        for buyer in buyers:
+            buyer.start()
+        for buyer in buyers:
+            buyer.join(30)
+        for _ in range(5):
+            buy()
+        self.assertEqual(sorted(answers), [0] * 12 + [1])
+        self.assertEqual((self.mails(user), self.held(user)), (1, (0, 0)))
+
+    def test_a_player_who_never_uploaded_holds_the_first_run_balance(self):
+        user = self.account("chefanna", start=False)
+        # No coins and 10 diamonds: no 60-diamond pack, no coin upgrade, two refreshes of 5.
+        self.assertEqual(self.server.first("user/email_jiangli.lua", userID=user, pid=5001)["message"], "钻石不足")
+        self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=user, sjtype=1)["message"], "金币不足")
+        self.assertEqual([self.server.first("caipu/shenmishuaxin.lua", userID=user)["status"] for _ in range(3)],
+                         [1, 1, 0])
+        self.assertEqual(self.mails(user), 0)
+
+
+class NamesTest(TrustSteps, ServerTest):
+    def test_a_nickname_keeps_the_clients_rules(self):
+        user = self.account("chefanna", uuid=1)
+        before = "厨师小王"
+        for name, accepted in (("大厨阿四", True), ("abcd", True), ("火锅小掌柜", True),
+                               ("", False), ("abc", False), ("x" * 15, False), ("火锅小掌柜1", False),
+                               ("厨\u202e师王", False), ("ab\ncd", False), ("ab\x00cd", False), ("ab\u200bcd", False),
+                               ("\u0301" * 61, False), ("\u0301" * 7, True), ("ab\ud800cd", False),
+                               ("大厨GM", False), ("admin12", False), ("我是管理员", False), (1234, False)):
+            with self.subTest(name=name):
+                for upload in (before, name):
+                    self.assertEqual(self.server.first("user/updatedata.lua", userID=user, uuid=1,
+                                                       data=json.dumps({"gamedata": {"name": upload}}))["status"], 1)
+                self.assertEqual(self.data(user)["gamedata"]["name"], name if accepted else before)
+
+    def test_a_channel_login_stores_only_a_name_of_the_kits_form(self):
+        for name, accepted in (("kit-player_7", True), ("lk" + "0" * 62, True), ("k" * 65, False),
+                               ("p" * 500000, False), ("kit\nplayer", False), ("kit player", False),
+                               ("厨师", False), ("kit\u202e7", False)):
+            with self.subTest(name=name[:20]):
+                answer = self.login(name, "555", uuid=5)
+                self.assertEqual(answer["status"], 1 if accepted else 0)
+                if not accepted:
+                    self.assertNotIn(name, json.dumps(answer, ensure_ascii=False))
+        with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db:
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM accounts").fetchone()[0], 2)
+
+    def test_a_user_name_is_matched_whole(self):
+        self.assertEqual(self.register("abcdef", "pot4rice1")["status"], 1)
+        for name in ("abcdef\n", "abcdefg\n", "\nabcdef", "abcdef "):
+            with self.subTest(name=name):
+                self.assertEqual(self.register(name, "pot4rice1")["status"], 0)
+                self.assertEqual(self.login(name, "pot4rice1")["status"], 0)
+
+
+class HostileFormsTest(TrustSteps, ServerTest):
     def raw_status(self, path, body):
         """The status of a reply to a raw body; the HTTP status must be 200."""
         code, reply = self.server.raw(path, body)
@@ -310,6 +448,15 @@ class HostileFormsTest(TrustTest):
             ("user/tongbunetdata.lua", "userID=%d&token=%s&key=vipjinyan&value=%s" % (user, token, big)),
             ("user/email_jiangli.lua", "userID=%d&token=%s&pid=%s" % (user, token, big)),
             ("user/data.lua", b"userID=%d&token=\xff\xfe" % user),
+            # Numbers int() would take, or str.isdigit() would pass on to it.
+            ("user/contact_new.lua", "userID=%d&token=%s&new_contact_userID=%d" % (user, token, 2 ** 64)),
+            ("user/contact_new.lua", "userID=%d&token=%s&new_contact_userID=²" % (user, token)),
+            ("user/chazhaohaoyou.lua", "userID=%d&token=%s&haoyou_id=²" % (user, token)),
+            ("user/contact_remove.lua", "userID=%d&token=%s&str=²," % (user, token)),
+            ("user/data.lua", "userID=１&token=%s" % token),
+            ("caipu/mianfeichoujiang.lua", "userID=%d&token=%s&caozuo=١" % (user, token)),
+            ("caipu/zhuangyuanshengji.lua", "userID=%d&token=%s&sjtype=1_0" % (user, token)),
+            ("user/email_lingqu.lua", "userID=%d&token=%s&caozuo=lingqu&index=%%200" % (user, token)),
         ]
         before = self.snapshot()
         for path, body in cases:
@@ -323,3 +470,5 @@ class HostileFormsTest(TrustTest):
         # A connection that never finishes its request holds nothing up.
         with socket.create_connection(("127.0.0.1", self.server.port), timeout=10):
             self.assertEqual(self.server.first("user/data.lua", userID=user, token=token)["status"], 1)
+        # Every refusal was the rules' own: no path failed on a form.
+        self.assertNotIn("failed", self.server.stop())

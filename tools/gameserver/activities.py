@@ -6,6 +6,7 @@ The client owns the rewards and the diamonds: a seven-day claim or a slot draw t
 reply books with status 1 is granted (or staked) by the client itself."""
 import time
 
+from forms import number
 from tables import _rows
 
 SCHEMA = """
@@ -114,7 +115,7 @@ def register(game):
 
     def numbers(form, *names):
         try:
-            return [int(form.get(name, "")) for name in names]
+            return [number(form, name) for name in names]
         except ValueError:
             return None
 

@@ -3,15 +3,16 @@ counts and times, and the prizes, drawn by the odds of the game's own prize tabl
 
 Operations ("caozuo"): 1 free ingredient draw, 2 free single decoration draw, 3 paid
 ingredient draw, 4 paid single decoration draw, 5 paid ten-draw (eleven decorations).
-The client owns the diamonds and charges a paid draw itself when the reply says
-status 1; the server refuses a paid draw when the player's uploaded diamonds fall short
-of its price. Free draws are answered with the texts of the game's words table, which the
+A paid draw pays its price out of the diamonds the server holds for the player (store.charge)
+and is refused when they fall short; the client takes the same price from its own
+diamonds when the reply says status 1. Free draws are answered with the texts of the game's words table, which the
 client compares. A new player's first draws of both chests are free (the chest guide
 opens one)."""
 import random
 import time
 
-from store import short_of
+from forms import number
+from store import charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -106,7 +107,7 @@ class ChestDraws:
         with self._store.transaction() as db:
             state = self._state(db, user_id, now)
             status, message, prizes = 1, "", []
-            short = short_of(db, user_id, zuanshi=PRICES.get(caozuo, 0))
+            short = charge(db, user_id, zuanshi=PRICES.get(caozuo, 0))
             if short is not None:
                 return self._answer(0, short, now, caozuo, [], state)
             if caozuo == 1 and state["sccjcs"] < 1:
@@ -152,7 +153,7 @@ def register(game):
 
     def answer(form):
         try:
-            user_id, caozuo = int(form.get("userID", "")), int(form.get("caozuo", ""))
+            user_id, caozuo = number(form, "userID"), number(form, "caozuo")
         except ValueError:
             return {"result": [{"status": 0, "message": "userID and caozuo are numbers"}]}
         return {"result": [draws.draw(user_id, caozuo, game.clock.now())]}

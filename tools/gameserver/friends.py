@@ -8,6 +8,7 @@ in that shown list, so the server keeps each player's list as it was last shown 
 places through it: a friend who levels up meanwhile moves nobody.
 How long ago a player was active is counted from the last request of a playing client
 (login, data, upload), or from the registration when none came yet."""
+from forms import number, parse_int
 from store import Refused
 
 SCHEMA = """
@@ -52,7 +53,7 @@ def register(game):
 
 def _int(form, name):
     try:
-        return int(form.get(name, ""))
+        return number(form, name)
     except ValueError:
         raise Refused("%s不是数字" % name)
 
@@ -174,21 +175,22 @@ class Friends:
         for piece in text.split(","):
             if not piece:
                 continue
-            if not piece.isdigit() or len(piece) > 6:
+            place = parse_int(piece)
+            if place is None or place < 0 or len(piece) > 6:
                 raise Refused("删除的好友不对")
-            if int(piece) not in places:
-                places.append(int(piece))
+            if place not in places:
+                places.append(place)
         if len(places) > MAX_REMOVALS:
             raise Refused("删除的好友不对")
         return places
 
     def search(self, form):
         user_id = self._player(form)
-        wanted = form.get("haoyou_id", "")
-        if not wanted.isdigit() or len(wanted) > 10 or int(wanted) == user_id:
+        wanted = parse_int(form.get("haoyou_id", ""))
+        if wanted is None or wanted < 1 or wanted == user_id:
             return {"result": [{"status": 0, "message": "没有找到这个玩家"}]}
         with self.store.transaction() as db:
-            found = self._profiles(db, [int(wanted)]).get(int(wanted))
+            found = self._profiles(db, [wanted]).get(wanted)
         if found is None:
             return {"result": [{"status": 0, "message": "没有找到这个玩家"}]}
         card = {key: found[key] for key in ("userID", "name", "touxiang", "level")}

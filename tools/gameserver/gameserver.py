@@ -18,12 +18,19 @@ carries a new random token in "token", which ends the player's session before. E
 path but the open ones (OPEN_PATHS, and the test paths of --test-clock) is a player path:
 it is answered only when its form's "token" is the current session of its "userID".
 Tokens are never logged; the database keeps only their hashes.
+
+Login replies carry no password but a guest's, which the server made. Wrong passwords
+are throttled per account and per client address, and so are new guest accounts per
+address (a refusal says how long to wait). A request must be read whole within
+REQUEST_DEADLINE seconds, or its connection is closed.
 """
 import argparse
+import io
 import json
 import os
 import signal
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
@@ -35,8 +42,10 @@ import friends  # noqa: E402
 import garden  # noqa: E402
 import market  # noqa: E402
 from clock import Clock  # noqa: E402
-from store import Refused, Store  # noqa: E402
+from forms import parse_int, quoted  # noqa: E402
+from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
+from throttle import Throttle  # noqa: E402
 import mail  # noqa: E402
 import vip  # noqa: E402
 
@@ -44,9 +53,25 @@ HOST = "127.0.0.1"
 PREFIX = "/zrelease/"
 MAX_BODY = 1024 * 1024
 MAX_FIELDS = 64
-# Seconds a connection may take to send its request.
-REQUEST_TIMEOUT = 10
-INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
+# Seconds one read of a connection may wait, and a whole request may take to arrive.
+READ_TIMEOUT = 10
+REQUEST_DEADLINE = 30
+# Connections waiting to be accepted (the standard library's 5 turns a burst away).
+LISTEN_BACKLOG = 128
+# Wrong passwords per account and per address, and new guest accounts per address,
+# each within its window of seconds.
+WRONG_PER_ACCOUNT = (5, 300)
+WRONG_PER_ADDRESS = (20, 300)
+GUESTS_PER_ADDRESS = (10, 3600)
+# Seconds a refusal to wait is held back: a client that keeps trying spends its time,
+# not the server's (a flood of instant refusals would hold up every other request).
+THROTTLED_PAUSE = 1.0
+# Characters of a user name the account throttle keys on (no account name is longer).
+NAME_KEY = 64
+# The form key of the client's address: no form field's name is a tuple.
+PEER = ("peer",)
+# Refused upload members named in one log line.
+MAX_LOGGED = 5
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
@@ -67,12 +92,9 @@ class BadRequest(Exception):
 
 
 def _int_field(form, name):
-    try:
-        value = int(form.get(name, ""))
-    except ValueError:
+    value = parse_int(form.get(name, ""))
+    if value is None:
         raise BadRequest("%s is not a number" % name)
-    if not INT64_MIN <= value <= INT64_MAX:
-        raise BadRequest("%s is out of range" % name)
     return value
 
 
@@ -100,6 +122,9 @@ class GameServer:
         self.state = state
         self.announcement = announcement
         self.clock = Clock()
+        self.wrong_by_account = Throttle(*WRONG_PER_ACCOUNT)
+        self.wrong_by_address = Throttle(*WRONG_PER_ADDRESS)
+        self.guests_by_address = Throttle(*GUESTS_PER_ADDRESS)
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -120,12 +145,15 @@ class GameServer:
         for module in TOPIC_MODULES:
             module.register(self)
 
-    def answer(self, path, form):
-        """The reply object of a known path; None for an unknown one. Whatever goes wrong
-        in a path is a status-0 reply (its transaction rolled back); the server goes on."""
+    def answer(self, path, form, address=""):
+        """The reply object of a known path for a client at address; None for an unknown
+        path. Whatever goes wrong in a path is a status-0 reply (its transaction rolled
+        back); the server goes on."""
         route = self.routes.get(path)
         if route is None:
             return None
+        form = dict(form)
+        form[PEER] = address
         try:
             if is_player_path(path):
                 self.check_session(form)
@@ -164,16 +192,62 @@ class GameServer:
         username, password = _text_field(form, "username"), _text_field(form, "password")
         user_id, token = self.store.register(username, password, _text_field(form, "mail"))
         return {"result": [{"status": 1, "message": "", "token": token,
-                            "userData": {"userID": user_id, "username": username, "password": password}}]}
+                            "userData": {"userID": user_id, "username": username}}]}
 
     def login(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
-        user_id, has_data, token = self.store.login(username, password, _int_field(form, "uuid"))
+        device = _int_field(form, "uuid")
+        account, address, now = username[:NAME_KEY], form.get(PEER, ""), self.clock.now()
+        self._take_login_try(account, address, now)
+        try:
+            user_id, has_data, token = self.store.login(username, password, device)
+        except WrongPassword:
+            self._note_locked(account, address, now)
+            raise
+        except Exception:
+            self.wrong_by_account.give_back(account)
+            self.wrong_by_address.give_back(address)
+            raise
+        # A right password does not count, and it starts the account's count anew.
+        self.wrong_by_account.clear(account)
+        self.wrong_by_address.give_back(address)
         return {"result": [{"status": 1, "message": "", "newdata": not has_data, "token": token,
-                            "userData": {"userID": user_id, "username": username, "password": password}}]}
+                            "userData": {"userID": user_id, "username": username}}]}
+
+    def _take_login_try(self, account, address, now):
+        """Counts a try against the account and the address before its password is
+        checked, so a burst of tries at once is held to the limits too. Refused, after a
+        pause, when either must wait."""
+        wait = self.wrong_by_account.take(account, now)
+        if not wait:
+            wait = self.wrong_by_address.take(address, now)
+            if wait:
+                self.wrong_by_account.give_back(account)
+        if wait:
+            time.sleep(THROTTLED_PAUSE)
+            raise Refused("密码错误次数过多，请%d秒后再试" % wait)
+
+    def _note_locked(self, account, address, now):
+        for throttle, what, key in ((self.wrong_by_account, "account", account),
+                                    (self.wrong_by_address, "address", address)):
+            wait = throttle.wait(key, now)
+            if wait:
+                print("gameserver: %d wrong passwords for %s %s: its logins wait %d s"
+                      % (throttle.limit, what, quoted(key), wait), file=sys.stderr, flush=True)
 
     def guest(self, form):
-        user_id, username, password, token = self.store.guest(_int_field(form, "uuid"))
+        device = _int_field(form, "uuid")
+        address = form.get(PEER, "")
+        now = self.clock.now()
+        wait = self.guests_by_address.take(address, now)
+        if wait:
+            time.sleep(THROTTLED_PAUSE)
+            raise Refused("游客账号创建太频繁，请%d秒后再试" % wait)
+        if self.guests_by_address.wait(address, now):
+            print("gameserver: %d guest accounts from address %s: its next ones wait"
+                  % (self.guests_by_address.limit, quoted(address)), file=sys.stderr, flush=True)
+        user_id, username, password, token = self.store.guest(device)
+        # A guest's password exists only here: the game keeps it to log in again.
         return {"result": [{"status": 1, "message": "", "newdata": True, "token": token,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
 
@@ -194,9 +268,13 @@ class GameServer:
             raise BadRequest("data is not JSON")
         if not isinstance(document, dict):
             raise BadRequest("data is not a JSON object")
-        refused = self.store.upload(_int_field(form, "userID"), _int_field(form, "uuid"), document)
-        if refused:
-            print("gameserver: upload members refused: %s" % ", ".join(refused), file=sys.stderr, flush=True)
+        user_id = _int_field(form, "userID")
+        refused, unknown = self.store.upload(user_id, _int_field(form, "uuid"), document)
+        if refused or unknown:
+            # Refused names are the protocol's own; unknown ones are outside text, only counted.
+            print("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
+                  % (user_id, len(refused), ": " + ", ".join(refused[:MAX_LOGGED]) if refused else "", unknown),
+                  file=sys.stderr, flush=True)
         return {"result": [{"status": 1, "message": "", "isemail": False}]}
 
     def sync_net_value(self, form):
@@ -215,27 +293,66 @@ class GameServer:
                                              self.clock.now())]}
 
 
+class _DeadlineReader(io.RawIOBase):
+    """A connection's bytes, each read waiting at most the read timeout and never past
+    the deadline of the request being read (None: no deadline)."""
+
+    def __init__(self, connection, read_timeout):
+        self._connection = connection
+        self._read_timeout = read_timeout
+        self.deadline = None
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        wait = self._read_timeout
+        if self.deadline is not None:
+            wait = min(wait, self.deadline - time.monotonic())
+            if wait <= 0:
+                raise TimeoutError("the request was not complete within its deadline")
+        self._connection.settimeout(wait)
+        return self._connection.recv_into(buffer)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "savlen-gameserver"
-    timeout = REQUEST_TIMEOUT
+    timeout = READ_TIMEOUT
+    deadline = REQUEST_DEADLINE
+
+    def setup(self):
+        super().setup()
+        # Reads go through the deadline: a client sending a byte now and then, each
+        # within the read timeout, is still cut off.
+        self.rfile.close()
+        self._reader = _DeadlineReader(self.connection, self.timeout)
+        self.rfile = io.BufferedReader(self._reader)
+
+    def handle_one_request(self):
+        self._reader.deadline = time.monotonic() + self.deadline
+        super().handle_one_request()
+
+    def send_response_only(self, code, message=None):
+        # The request is in (or refused): the reply is written with the plain timeout.
+        self._reader.deadline = None
+        self.connection.settimeout(self.timeout)
+        super().send_response_only(code, message)
 
     def log_message(self, format, *args):
         # The path only: bodies and query strings (passwords, tokens) are never logged.
         if self.server.verbose:
             sys.stderr.write("gameserver: %s %s\n" % (getattr(self, "command", "-"),
-                                                       urlsplit(getattr(self, "path", "")).path))
+                                                       quoted(urlsplit(getattr(self, "path", "")).path)))
 
     def do_GET(self):
         url = urlsplit(self.path)
         self.respond(url.path, url.query)
 
     def do_POST(self):
-        try:
-            length = int(self.headers.get("Content-Length") or 0)
-        except ValueError:
-            length = -1
-        if length < 0 or length > MAX_BODY:
+        declared = self.headers.get("Content-Length")
+        length = parse_int(declared) if declared else 0
+        if length is None or length < 0 or length > MAX_BODY:
             self.send_plain(413, b"body too large")
             return
         body = self.rfile.read(length)
@@ -254,7 +371,8 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError:
             reply = _refusal("too many form fields")
         else:
-            reply = self.server.game.answer(path, {name: values[0] for name, values in fields.items()})
+            reply = self.server.game.answer(path, {name: values[0] for name, values in fields.items()},
+                                            self.client_address[0])
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "application/json; charset=utf-8")
@@ -268,6 +386,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = LISTEN_BACKLOG
 
 
 def main(argv=None):
@@ -286,8 +409,7 @@ def main(argv=None):
     options = parser.parse_args(argv)
 
     store = Store(options.db, Tables(options.resources), options.channel_id)
-    server = ThreadingHTTPServer((HOST, options.port), Handler)
-    server.daemon_threads = True
+    server = Server((HOST, options.port), Handler)
     server.game = GameServer(store, options.state, options.announcement, options.test_clock,
                              options.seed)
     server.verbose = options.verbose

@@ -4,16 +4,17 @@ server's clock by the game's own garden tables, one unit every "seconds per unit
 speed level up to the capacity of the capacity level. The grown state joins the login
 data's "zhuangyuan" group, so the client counts down from where the server stands.
 
-The client owns coins and diamonds and charges an upgrade itself when the reply says
-status 1 (capacity) or 2 (speed); the server refuses an upgrade whose price (the
-"jinbi" and "zuanshi" of the current level's row) the player's uploaded coins or
-diamonds do not reach.
+An upgrade pays its price (the "jinbi" and "zuanshi" of the current level's row) out of
+the coins and diamonds the server holds for the player (store.charge) and is refused
+when they fall short; the client takes the same price itself when the reply says
+status 1 (capacity) or 2 (speed).
 
 The blessing tree ("caipu/zhufushu.lua", "caozuo" 1 plants, 0 harvests) keeps its
 ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted);
 the client owns the seeds (it takes ten when the answer is "zhongzhichenggong") and draws
 the harvest's reward itself. Answers carry the words texts the client compares."""
-from store import short_of
+from forms import number
+from store import charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -161,7 +162,7 @@ class Garden:
             if level >= TOP_LEVEL or level + 1 not in table:
                 return {"status": 0, "message": self.full, "zhuangyuan": self._group(db, user_id, plots, now)}
             jinbi, zuanshi = self.prices[sjtype].get(level, (0, 0))
-            short = short_of(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
             if short is not None:
                 return {"status": 0, "message": short, "zhuangyuan": self._group(db, user_id, plots, now)}
             column = "num_level" if sjtype == 1 else "sudu_level"
@@ -218,7 +219,7 @@ def register(game):
     game.store.start_over_hooks.append(start_over)
 
     def user(form):
-        return int(form.get("userID", ""))
+        return number(form, "userID")
 
     def collect(form):
         try:
@@ -229,7 +230,7 @@ def register(game):
 
     def upgrade(form):
         try:
-            user_id, sjtype = user(form), int(form.get("sjtype", ""))
+            user_id, sjtype = user(form), number(form, "sjtype")
         except ValueError:
             return {"result": [{"status": 0, "message": "userID and sjtype are numbers"}]}
         return {"result": [garden.upgrade(user_id, sjtype, game.clock.now())]}
@@ -238,7 +239,7 @@ def register(game):
 
     def blessing(form):
         try:
-            user_id, caozuo = user(form), int(form.get("caozuo", ""))
+            user_id, caozuo = user(form), number(form, "caozuo")
         except ValueError:
             return {"result": [{"status": 0, "message": "userID and caozuo are numbers"}]}
         return {"result": [tree.act(user_id, caozuo, game.clock.now())]}

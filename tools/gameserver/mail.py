@@ -11,6 +11,7 @@ client, so an index names the same row on both sides until the list is asked aga
 import time
 
 from friends import DEFAULT_NAME
+from forms import number
 from store import Refused
 
 SCHEMA = """
@@ -46,7 +47,7 @@ REWARD_KINDS = {"jinbi": 9, "zuanshi": 10}
 
 def _int_field(form, name):
     try:
-        return int(form.get(name, ""))
+        return number(form, name)
     except ValueError:
         raise Refused("%s不是数字" % name)
 

@@ -6,9 +6,10 @@ for one market period (the server time divided by the refresh interval). Asking 
 the market while its period is over draws a new one (status 2: nothing is charged); the
 paid refresh draws a new one at once (status 1: the client takes its 5 diamonds). A
 purchase names its slot as "index=3", "index=s3" or "index=ss3" (pages 1, 2, 3); the
-client owns coins and diamonds and charges them on status 1, so the server keeps what
-was bought, sells each offer of a period once, and refuses a paid refresh or a purchase
-whose price the player's uploaded coins or diamonds do not reach.
+server keeps what was bought and sells each offer of a period once. A paid refresh or a
+purchase pays its price out of the coins and diamonds the server holds for the player
+(store.charge) and is refused when they fall short; the client takes the same price
+itself on status 1.
 
 The promotions ("caipu/guanggao.lua", caozuo 1): status 1 on a player's first request
 of a day (a new day's sequence), else 0, with the days since registration
@@ -17,7 +18,8 @@ import random
 import re
 import time
 
-from store import short_of
+from forms import parse_int
+from store import charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -43,16 +45,13 @@ INTERVAL = 10800
 PAGES = 3
 SLOTS = 6
 PAGE_PREFIX = ("", "s", "ss")
-SLOT_PATTERN = re.compile(r"^(s{0,2})([1-6])$")
+SLOT_PATTERN = re.compile(r"(s{0,2})([1-6])")
 DAY = 86400
 REFRESH_PRICE = 5
 
 
 def _form_int(form, name):
-    try:
-        return int(form.get(name, ""))
-    except ValueError:
-        return None
+    return parse_int(form.get(name, ""))
 
 
 class Market:
@@ -109,7 +108,7 @@ class Market:
         if not self._store.exists(user_id):
             return {"status": 0, "message": "用户不存在"}
         with self._store.transaction() as db:
-            short = short_of(db, user_id, zuanshi=REFRESH_PRICE) if paid else None
+            short = charge(db, user_id, zuanshi=REFRESH_PRICE) if paid else None
             if short is not None:
                 return {"status": 0, "message": short}
             if paid or self._stored_period(db, user_id) != self.period(now):
@@ -118,7 +117,7 @@ class Market:
         return {"status": 1 if paid else 2, "message": "刷新成功" if paid else "", "shenmi": group, "time": now}
 
     def buy(self, user_id, index, now):
-        match = SLOT_PATTERN.match(index)
+        match = SLOT_PATTERN.fullmatch(index)
         if match is None:
             return {"status": 0, "message": "没有这件商品"}
         page, slot = len(match.group(1)), int(match.group(2))
@@ -134,7 +133,7 @@ class Market:
             if row[1]:
                 return {"status": 0, "message": "这件商品已经买过了"}
             jinbi, zuanshi = self.prices[page].get(row[0], (0, 0))
-            short = short_of(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
             if short is not None:
                 return {"status": 0, "message": short}
             db.execute("UPDATE market_slots SET bought = 1 WHERE user_id = ? AND page = ? AND slot = ?",

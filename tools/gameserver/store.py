@@ -4,7 +4,6 @@ outside values as bound parameters."""
 import contextlib
 import hashlib
 import hmac
-import re
 import secrets
 import sqlite3
 import string
@@ -12,6 +11,7 @@ import sys
 import threading
 import time
 
+import names
 import passwords
 
 SCHEMA = """
@@ -81,9 +81,9 @@ INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
 TOKEN_BYTES = 32
 # Friends every player may have, before the VIP allowance.
 FRIENDS_LIMIT = 30
-NAME_PATTERN = re.compile(r"^[A-Za-z0-9]{6,12}$")
+# Friend requests that may wait for one player (more only fill the mail box).
+MAX_PENDING_REQUESTS = 50
 PASSWORD_LENGTH = (6, 12)
-NICKNAME_LENGTH = 64
 MAX_LEVEL = 100
 DECORATIONS = 33
 
@@ -107,7 +107,7 @@ UPLOAD_GROUPS = {
         "level": (1, MAX_LEVEL),
         "jinbi": COUNT,
         "touxiang": (1, 12),
-        "name": str,
+        "name": names.Nicknames,
         "allstars": COUNT,
         "zuanshi": COUNT,
     },
@@ -117,8 +117,19 @@ UPLOAD_GROUPS = {
 REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "zhuangyuan", "shenmi")
 
 
+# A player's coins and diamonds before any upload: the game's own first-run values.
+FIRST_RUN_BALANCE = {"jinbi": 0, "zuanshi": 10}
+
+
 class Refused(Exception):
     """A request the rules refuse; the message goes to the player."""
+
+
+class WrongPassword(Refused):
+    """A login whose name or password does not match an account."""
+
+    def __init__(self):
+        super().__init__("用户名或密码不正确")
 
 
 def _token_hash(token):
@@ -132,14 +143,31 @@ def uploaded_value(db, user_id, member):
     return row[0] if row is not None and _valid_int(row[0], 0, 2 ** 63 - 1) else None
 
 
-def short_of(db, user_id, jinbi=0, zuanshi=0):
-    """The refusal text when the player's uploaded coins or diamonds are below a price;
-    None when they suffice (or nothing was uploaded yet, as the value packs take it).
-    The client takes the price itself once the server agrees."""
-    for member, price, text in (("zuanshi", zuanshi, "钻石不足"), ("jinbi", jinbi, "金币不足")):
-        held = uploaded_value(db, user_id, member)
-        if price > 0 and held is not None and held < price:
+def held_balance(db, user_id, member):
+    """The coins or diamonds the server holds for the player: the last uploaded value
+    less what paid paths charged since; the first-run value when nothing was stored."""
+    row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = 'gamedata' AND member = ?",
+                     (user_id, member)).fetchone()
+    if row is None:
+        return FIRST_RUN_BALANCE[member]
+    return row[0] if _valid_int(row[0], 0, 2 ** 63 - 1) else 0
+
+
+def charge(db, user_id, jinbi=0, zuanshi=0):
+    """Pays a price out of the balance the server holds, inside the caller's transaction:
+    the refusal text when the coins or diamonds are short (nothing paid), else None.
+    The client takes the same price from its own balance when the reply agrees, and its
+    next upload carries that balance."""
+    prices = (("zuanshi", zuanshi, "钻石不足"), ("jinbi", jinbi, "金币不足"))
+    held = {member: held_balance(db, user_id, member) for member, price, _ in prices if price > 0}
+    for member, price, text in prices:
+        if price > 0 and held[member] < price:
             return text
+    for member, price, _ in prices:
+        if price > 0:
+            db.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', ?, ?) "
+                       "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
+                       (user_id, member, held[member] - price))
     return None
 
 
@@ -171,6 +199,7 @@ class Store:
         # database (inside the start-over's transaction) and the user id.
         self.start_over_hooks = []
         self.vip_friends = tables.vip_friends
+        self.nicknames = names.Nicknames(tables.banned_words, tables.default_nickname)
 
     def close(self):
         with self._lock:
@@ -196,48 +225,72 @@ class Store:
 
     # --- accounts ------------------------------------------------------------------
 
+    # Password hashing (scrypt, tens of milliseconds) never runs under the store's lock:
+    # a login that hashes holds up no other player's request.
+
     def register(self, username, password, mail):
-        if not NAME_PATTERN.match(username):
+        if not names.is_account_name(username):
             raise Refused("账号只能是6到12位英文或数字")
         # Counted in UTF-8 bytes, as the client counts it.
         if not PASSWORD_LENGTH[0] <= len(password.encode("utf-8")) <= PASSWORD_LENGTH[1]:
             raise Refused("密码长度为6到12个字节（一个汉字占3个字节）")
+        with self._lock:
+            taken = self._find(username) is not None
+        if taken:
+            raise Refused("用户名已经存在")
+        salt, digest = passwords.make(password)
         with self._lock, self._db:
-            if self._find(username) is not None:
+            user_id = self._create(username, salt, digest, "account", mail[:128])
+            if user_id is None:
                 raise Refused("用户名已经存在")
-            user_id = self._create(username, password, "account", mail[:128])
             return user_id, self._open_session(user_id)
 
     def login(self, username, password, device):
         """Returns (user_id, has_data, token). A name first seen with a known channel id
-        as its password is that channel's player and gets an account. The new session
-        ends any other of the player."""
-        with self._lock, self._db:
+        as its password is that channel's player and gets an account (its name of the
+        channel kit's form). The new session ends any other of the player. WrongPassword
+        when the name or the password does not match."""
+        with self._lock:
             account = self._find(username)
-            if account is None:
-                if password not in self._channel_ids or not username:
-                    passwords.burn(password)
-                    raise Refused("用户名或密码不正确")
-                user_id = self._create(username, password, "channel", "")
-                has_data = 0
-            else:
-                user_id, salt, digest, has_data = account
-                if not passwords.matches(password, salt, digest):
-                    raise Refused("用户名或密码不正确")
+        if account is None:
+            if password not in self._channel_ids or not username:
+                passwords.burn(password)
+                raise WrongPassword()
+            return self._first_channel_login(username, password, device)
+        user_id, salt, digest, _ = account
+        if not passwords.matches(password, salt, digest):
+            raise WrongPassword()
+        with self._lock, self._db:
+            row = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ? AND password_hash = ?",
+                                   (user_id, digest)).fetchone()
+            if row is None:
+                raise WrongPassword()
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, bool(has_data), self._open_session(user_id)
+            return user_id, bool(row[0]), self._open_session(user_id)
+
+    def _first_channel_login(self, username, password, device):
+        if not names.is_channel_name(username):
+            raise Refused("渠道账号只能是1到64位英文、数字、-或_")
+        salt, digest = passwords.make(password)
+        with self._lock, self._db:
+            user_id = self._create(username, salt, digest, "channel", "")
+            if user_id is not None:
+                self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
+                return user_id, False, self._open_session(user_id)
+        # Another login of the same player made the account meanwhile.
+        return self.login(username, password, device)
 
     def guest(self, device):
         """A new guest account; returns (user_id, username, password, token) - the only
         time the password exists outside the device."""
         alphabet = string.ascii_letters + string.digits
         password = "".join(secrets.choice(alphabet) for _ in range(12))
+        salt, digest = passwords.make(password)
         with self._lock, self._db:
-            while True:
+            user_id = None
+            while user_id is None:
                 username = "yk%08d" % secrets.randbelow(10 ** 8)
-                if self._find(username) is None:
-                    break
-            user_id = self._create(username, password, "guest", "")
+                user_id = self._create(username, salt, digest, "guest", "")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
             return user_id, username, password, self._open_session(user_id)
 
@@ -262,12 +315,12 @@ class Store:
             "SELECT user_id, password_salt, password_hash, has_data FROM accounts WHERE username = ?",
             (username,)).fetchone()
 
-    def _create(self, username, password, kind, mail):
-        salt, digest = passwords.make(password)
+    def _create(self, username, salt, digest, kind, mail):
+        """The new account's id; None when the name is taken."""
         cursor = self._db.execute(
-            "INSERT INTO accounts (username, password_salt, password_hash, kind, mail, registered) "
+            "INSERT OR IGNORE INTO accounts (username, password_salt, password_hash, kind, mail, registered) "
             "VALUES (?, ?, ?, ?, ?, ?)", (username, salt, digest, kind, mail, int(time.time())))
-        return cursor.lastrowid
+        return cursor.lastrowid if cursor.rowcount == 1 else None
 
     def _account(self, user_id):
         row = self._db.execute("SELECT registered, device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
@@ -316,7 +369,7 @@ class Store:
             "AND NOT (grp = 'netdata' AND member = 'vipjinyan') "
             "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang'))", (user_id,))
         first_run = {
-            "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1, "jinbi": 0, "zuanshi": 10},
+            "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1}, **FIRST_RUN_BALANCE,
                              **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
             "daoju": {str(n): 0 if n == 3 else 1 for n in range(1, 8)},
             "chuju": {str(n): 0 for n in range(1, 15)},
@@ -356,31 +409,42 @@ class Store:
         return answer
 
     def upload(self, user_id, device, document):
-        """Stores the members of an upload document; returns the refused ones."""
+        """Stores the members of an upload document. Returns (refused, unknown): the
+        protocol's members refused for their values, each as "group.member (why)", and
+        how many members or groups the protocol does not know. A player with anything
+        stored has data: no start-over resets them after it."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
                 raise Refused("账号已在其他设备登录")
-            refused = []
+            refused, unknown, stored = [], 0, False
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
-                if allowed is None or not isinstance(members, dict):
-                    refused.append(group)
+                if allowed is None:
+                    unknown += 1
+                    continue
+                if not isinstance(members, dict):
+                    refused.append("%s (not an object)" % group)
                     continue
                 for member, value in members.items():
-                    if self._uploadable(allowed.get(member), value):
+                    rule = allowed.get(member)
+                    fault = "unknown" if rule is None else self._fault(rule, value)
+                    if fault is None:
                         self._set(user_id, group, member, value)
+                        stored = True
+                    elif rule is None:
+                        unknown += 1
                     else:
-                        refused.append("%s.%s" % (group, member))
-            return refused
+                        refused.append("%s.%s (%s)" % (group, member, fault))
+            if stored:
+                self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
+            return refused, unknown
 
-    @staticmethod
-    def _uploadable(rule, value):
-        if rule is None:
-            return False
-        if rule is str:
-            return isinstance(value, str) and len(value) <= NICKNAME_LENGTH
-        return _valid_int(value, *rule)
+    def _fault(self, rule, value):
+        """Why value breaks its member's rule; None when it may be stored."""
+        if rule is names.Nicknames:
+            return self.nicknames.fault(value)
+        return None if _valid_int(value, *rule) else "not an integer within %d..%d" % rule
 
     def sync_net_value(self, user_id, key, value):
         if key != "vipjinyan" or not _valid_int(value, 0, INT_MAX):
@@ -487,7 +551,8 @@ class Store:
 
     def request_friend(self, from_id, to_id, now):
         """A friend request from one player to another, kept for the other's mail box;
-        False when they are friends already or the request is out."""
+        False when they are friends already or the request is out. Refused when
+        MAX_PENDING_REQUESTS already wait for the other player."""
         if from_id == to_id:
             raise Refused("不能加自己为好友")
         with self._lock, self._db:
@@ -496,6 +561,12 @@ class Store:
             if self._db.execute("SELECT 1 FROM friends WHERE user_id = ? AND friend_id = ?",
                                 (from_id, to_id)).fetchone() is not None:
                 return False
+            if self._db.execute("SELECT 1 FROM friend_requests WHERE from_id = ? AND to_id = ?",
+                                (from_id, to_id)).fetchone() is not None:
+                return False
+            waiting = self._db.execute("SELECT COUNT(*) FROM friend_requests WHERE to_id = ?", (to_id,)).fetchone()[0]
+            if waiting >= MAX_PENDING_REQUESTS:
+                raise Refused("对方待处理的好友申请太多了，请稍后再试")
             return self._db.execute("INSERT OR IGNORE INTO friend_requests (from_id, to_id, sent) VALUES (?, ?, ?)",
                                     (from_id, to_id, now)).rowcount > 0
 

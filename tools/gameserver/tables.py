@@ -22,8 +22,8 @@ def _int(text, default=0):
 
 class Tables:
     """Ingredient stocks of a new player (row 1 of the garden capacity table, the two
-    soup bases at 100), the number of map chests and the extra friends of each VIP
-    level ("viptq_6")."""
+    soup bases at 100), the number of map chests, the extra friends of each VIP
+    level ("viptq_6"), and the nickname rules' banned words and default nickname."""
 
     def __init__(self, resources):
         self.resources = resources
@@ -34,3 +34,6 @@ class Tables:
             self.ingredients[ingredient] = 100 if ingredient in (1, 2) else stock
         self.chests = len(_rows(resources, "ditubaoxiang"))
         self.vip_friends = {_int(row.get("viplevel")): _int(row.get("viptq_6")) for row in _rows(resources, "viplevel")}
+        self.banned_words = [row.get("id", "") for row in _rows(resources, "pingbi")]
+        words = {row.get("id"): row.get("name", "") for row in _rows(resources, "words")}
+        self.default_nickname = words.get("yonghumorenmingzi", "")

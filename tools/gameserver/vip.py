@@ -10,7 +10,8 @@ No payment exists here: a server started with --test-clock also answers
 import time
 
 import mail
-from store import Refused, short_of
+from forms import number
+from store import Refused, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -42,7 +43,7 @@ PACK_TITLE = "超值套餐"
 
 def _int_field(form, name):
     try:
-        return int(form.get(name, ""))
+        return number(form, name)
     except ValueError:
         raise Refused("%s不是数字" % name)
 
@@ -118,9 +119,9 @@ class VipRewards:
             raise Refused("没有这个套餐")
         now = self.game.clock.now()
         with self.store.transaction() as db:
-            # The diamonds the player's last upload reported (the client takes the price
-            # itself when the purchase is confirmed).
-            short = short_of(db, user_id, zuanshi=price)
+            # The client takes the same price from its own diamonds when the purchase is
+            # confirmed.
+            short = charge(db, user_id, zuanshi=price)
             if short is not None:
                 raise Refused(short)
             db.execute("INSERT INTO value_pack_sales (user_id, gift, price, sold) VALUES (?, ?, ?, ?)",

@@ -434,12 +434,13 @@ TEST_F(StoredAccountTest, StartLogsInOnceWithTheStoredAccountAndLoads)
     EXPECT_FALSE(startWidget("Button_qhzh01")->isVisible());
     EXPECT_NE(root->getDengDai(), nullptr);
 
+    // A password that comes back is not taken: the device keeps the one it sent.
     net.answer(1,
         R"({"result":[{"status":1,"token":"tk-41","userData":{"userID":41,"username":"abc123","password":"pw9"}}]})");
     UserData* player = UserData::getInstance();
     EXPECT_EQ(player->getUserID(), 41);
     EXPECT_TRUE(player->getIsLianwang());
-    EXPECT_EQ(player->getStringForKey("password", ""), "pw9");
+    EXPECT_EQ(player->getStringForKey("password", ""), "pw1234");
     ASSERT_GE(net.count(), 4u);
     EXPECT_EQ(net.path(2), "user/gengxinjiangli.lua");
     EXPECT_EQ(net.path(3), "user/newdata.lua") << "another player than before: new data";
@@ -607,20 +608,27 @@ TEST_F(StartScreenTest, LoginFromThePopupSendsTheTypedAccountEncodedAndStartsThe
     EXPECT_EQ(prompt(), word("yonghumingmimabuzhengqu"));
     EXPECT_NE(popup(), nullptr) << "a refusal leaves the pop-up open";
     nextSecond();
+    // A refusal that says what to do is told as the server says it.
+    tapPopup("Button_dl_dl");
+    ASSERT_EQ(net.count(), 3u);
+    net.answer(2, R"({"result":[{"status":0,"message":"密码错误次数过多，请300秒后再试"}]})");
+    EXPECT_EQ(prompt(), "密码错误次数过多，请300秒后再试");
+    nextSecond();
 
     field("TextField_dl_zhanghao")->setText("Chef42");
     field("TextField_dl_mima")->setText("p&w=1 %");
     tapPopup("Button_dl_dl");
-    ASSERT_EQ(net.count(), 3u);
-    EXPECT_EQ(net.body(2), "username=Chef42&password=p%26w%3D1%20%25&uuid=99");
-    net.answer(2, R"({"result":[{"status":1,"newdata":false,"userData":{"userID":0,"username":"Chef42","password":"p&w=1 %"}}]})");
+    ASSERT_EQ(net.count(), 4u);
+    EXPECT_EQ(net.body(3), "username=Chef42&password=p%26w%3D1%20%25&uuid=99");
+    // The server's reply carries no password: the one typed is kept.
+    net.answer(3, R"({"result":[{"status":1,"newdata":false,"userData":{"userID":0,"username":"Chef42"}}]})");
     EXPECT_EQ(popup(), nullptr);
     UserData* player = UserData::getInstance();
     EXPECT_EQ(player->getIntForKey("zhuce", 0), 1);
     EXPECT_EQ(player->getStringForKey("username", ""), "Chef42");
     EXPECT_EQ(player->getStringForKey("password", ""), "p&w=1 %");
-    ASSERT_GE(net.count(), 5u);
-    EXPECT_EQ(net.path(4), "user/data.lua") << "the same player, newdata false";
+    ASSERT_GE(net.count(), 6u);
+    EXPECT_EQ(net.path(5), "user/data.lua") << "the same player, newdata false";
     advance(0.0f);
     advance(1.0f / 60.0f);
     EXPECT_EQ(start()->getLoadStep(), 1);
@@ -667,7 +675,7 @@ TEST_F(StartScreenTest, RegistrationChecksItsFieldsThenFillsTheLoginPanel)
     nextSecond();
 
     tapPopup("Button_zc_zc");
-    net.answer(3, R"({"result":[{"status":1,"userData":{"username":"newchef","password":"secret1"}}]})");
+    net.answer(3, R"({"result":[{"status":1,"userData":{"username":"newchef"}}]})");
     EXPECT_EQ(prompt(), word("zhucechenggong"));
     EXPECT_TRUE(popupWidget("Panel_dl")->isVisible());
     EXPECT_FALSE(popupWidget("Panel_yhzc")->isVisible());
