@@ -170,21 +170,19 @@ class Session:
 
     def set_integers(self, values):
         """Stores integer settings ({key: value}) between runs, as the game would."""
-        path = os.path.join(self.data_dir, "UserDefaults.sqlite")
-        assert os.path.exists(path), "a first run makes the settings store"
-        with contextlib.closing(sqlite3.connect(path)) as db:
-            with db:
-                db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, 1, ?)",
-                               list(values.items()))
+        self._set_settings(values, 1)
 
     def set_strings(self, values):
         """Stores string settings ({key: value}) between runs, as the game would."""
+        self._set_settings(values, 2)
+
+    def _set_settings(self, values, kind):
         path = os.path.join(self.data_dir, "UserDefaults.sqlite")
         assert os.path.exists(path), "a first run makes the settings store"
         with contextlib.closing(sqlite3.connect(path)) as db:
             with db:
-                db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, 2, ?)",
-                               list(values.items()))
+                db.executemany("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, ?, ?)",
+                               [(key, kind, value) for key, value in values.items()])
 
     def settings(self):
         """Every key of the settings store with its value."""
