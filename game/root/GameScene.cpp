@@ -576,7 +576,9 @@ void GameScene::refreshZhuangxiu()
 
 void GameScene::refreshMenu()
 {
-    if (gameMenu != nullptr) {
+    // A menu off the scene (a level runs) refreshes itself as it enters: refreshed now, it
+    // would take the walk to a newly opened level away from the player.
+    if (gameMenu != nullptr && gameMenu->isRunning()) {
         gameMenu->refreshMenu();
     }
 }

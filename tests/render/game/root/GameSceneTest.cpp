@@ -564,6 +564,14 @@ TEST_F(GameSceneTest, TheRootLayerRefreshesTheMenuItKeeps)
     player->setGuankaTh(3);
     root->refreshMenu();
     EXPECT_TRUE(find(menu, "Button_menu_1")->isVisible());
+
+    // Off the scene (a level runs) it waits for its entrance, which refreshes it.
+    root->hideGameMenu();
+    player->setGuankaTh(2);
+    root->refreshMenu();
+    EXPECT_TRUE(find(menu, "Button_menu_1")->isVisible()) << "not refreshed off the scene";
+    root->showGameMenu();
+    EXPECT_FALSE(find(menu, "Button_menu_1")->isVisible()) << "refreshed as it entered";
 }
 
 TEST_F(GameSceneTest, TheServersWordReachesTheRootLayer)
