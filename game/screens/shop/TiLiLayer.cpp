@@ -163,17 +163,17 @@ void TiLiLayer::update(float)
 
 void TiLiLayer::updateCountdown()
 {
+    engine::ui::Widget* label = ShopTools::child(_root, "Label_tlhfsj01");
+    const int missing = UserData::kMaxTili - UserData::getInstance()->getTili();
+    if (missing <= 0) {
+        ShopTools::setText(label, GameTools::word("tiliyiman"));
+        return;
+    }
     const RootLayer* root = RootLayer::get();
     if (root == nullptr || root->getStaminaRunning() != 1) {
         return;
     }
-    const int missing = UserData::kMaxTili - UserData::getInstance()->getTili();
     const int counted = root->getStaminaSeconds() % RootLayer::kStaminaPeriod;
-    engine::ui::Widget* label = ShopTools::child(_root, "Label_tlhfsj01");
-    if (missing > 0) {
-        const int left = missing * RootLayer::kStaminaPeriod - counted;
-        ShopTools::setText(label, GameTools::fillIn(GameTools::word("huifutili"), GameTools::getTimeString(left)));
-    } else {
-        ShopTools::setText(label, GameTools::word("tiliyiman"));
-    }
+    const int left = missing * RootLayer::kStaminaPeriod - counted;
+    ShopTools::setText(label, GameTools::fillIn(GameTools::word("huifutili"), GameTools::getTimeString(left)));
 }

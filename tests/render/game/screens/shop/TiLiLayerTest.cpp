@@ -114,8 +114,15 @@ TEST_F(TiLiLayerTest, TheCountdownShowsTheTimeUntilStaminaIsFull)
         root->update(1.0f);
     }
     ASSERT_EQ(root->getStaminaSeconds(), 100);
+    setStock(5, 1);
     open();
     EXPECT_EQ(text(popup, "Label_tlhfsj01"), "18:20后体力回满");
+
+    // Full again while the clock counts: the pop-up says so at once.
+    tapOn(inPanel("Image_tljm02", "Button_tlsyd"));
+    root->update(1.0f);
+    advance(0.1f);
+    EXPECT_EQ(text(popup, "Label_tlhfsj01"), word("tiliyiman"));
 }
 
 TEST_F(TiLiLayerTest, TheLargeItemCostsFifteenDiamondsWithinTheAllowance)
