@@ -232,9 +232,9 @@ void GameOverLayer::showChestHint()
         }
         return;
     }
-    // The tick marks a level won; a lost level shows its chest unticked beside the hint.
+    // The tick says the chest is earned: three stars, the hint's own condition.
     if (checkBoxBxzb != nullptr) {
-        checkBoxBxzb->setSelectedState(isWin);
+        checkBoxBxzb->setSelectedState(xingshu == 3);
     }
     if (xingshu != 3) {
         setShown("Label_sanxingkq", true);

@@ -199,14 +199,17 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
         int stars;
         bool hint;
         bool bright;
+        bool ticked;
     };
     const Case cases[] = {
-        {false, 0, 0, true, true},
-        {false, 2, 0, true, true},
-        {false, 3, 0, false, false},
-        {true, 1, 2, true, true},
-        {true, 3, 2, false, false},
-        {true, 3, 3, false, false},
+        {false, 0, 0, true, true, false},
+        {false, 2, 0, true, true, false},
+        {false, 3, 0, false, false, false},
+        {true, 0, 1, true, true, false},
+        {true, 1, 2, true, true, false},
+        {true, 2, 3, false, true, true},
+        {true, 3, 2, false, false, false},
+        {true, 3, 3, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.won ? "won" : "lost") + " with " + std::to_string(c.oldStars) + " stars before");
@@ -220,7 +223,7 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
         const auto* chest = dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"));
         ASSERT_NE(chest, nullptr);
         EXPECT_EQ(chest->isBright(), c.bright);
-        EXPECT_FALSE(chest->getSelectedState() && !c.won) << "a lost level's chest carries no tick";
+        EXPECT_EQ(chest->getSelectedState(), c.ticked) << "only three stars tick the chest beside the hint";
         result()->removeFromParent();
     }
 }
