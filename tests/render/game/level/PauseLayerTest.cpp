@@ -314,7 +314,7 @@ TEST_F(PauseLayerTest, TheStaminaPopUpHidesTheLevelStartUntilItGoesWhicheverWay)
         {"its close button", [&](TiLiLayer* popUp) { tapIn(popUp, "Button_guanbi"); }},
         {"continue after buying and drinking the large potion",
             [&](TiLiLayer* popUp) {
-                setDiamonds(TiLiLayer::kLargePrice);
+                setDiamonds(popUp->getLargePrice());
                 player->addDaoju(TiLiLayer::kLargeItem, -player->getDaoju(TiLiLayer::kLargeItem));
                 GameTools::setIntForKey(ShopTools::allowanceKey(TiLiLayer::kLargeItem).c_str(), 1);
                 Widget* large = shownUnder(popUp, "Image_tljm02");
