@@ -8,6 +8,8 @@
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/core/ScreenLayout.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
 
 std::string ShopTools::allowanceKey(int propId)
@@ -29,6 +31,17 @@ std::string ShopTools::allowanceText(int propId)
 {
     const int left = allowance(propId);
     return left < 1 ? GameTools::word("goumaicishudashangxian") : GameTools::fillIn(GameTools::word("jinrigoumaicishu"), std::to_string(left));
+}
+
+int ShopTools::propPrice(int propId)
+{
+    const SXml* props = SXmlManage::getInstance()->getXml(kPropTable);
+    const int price = props != nullptr ? props->getInt(propId, "price", -1) : -1;
+    if (price <= 0) {
+        engine::log("ShopTools: \"%s\" has no price for prop %d (%d); it is not sold", kPropTable, propId, price);
+        return -1;
+    }
+    return price;
 }
 
 bool ShopTools::canBuy(int price, int propId, engine::Node* parent)

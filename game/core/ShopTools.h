@@ -15,6 +15,8 @@ class ShopTools {
 public:
     using Handler = std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>;
 
+    static constexpr const char* kPropTable = "xml/sdProp.xml";
+
     ShopTools() = delete;
 
     // The settings key of a prop's daily allowance ("djgmsxid_<id>").
@@ -25,6 +27,10 @@ public:
     static void useAllowance(int propId, int count);
     // "goumaicishudashangxian" when nothing is left, else "jinrigoumaicishu" with what is.
     static std::string allowanceText(int propId);
+
+    // The diamond price of a prop in the item shop's table ("price" of "xml/sdProp.xml"),
+    // the one price wherever the prop is sold; -1, logged, when the table has none.
+    static int propPrice(int propId);
 
     // Before a purchase of price diamonds within the allowance of propId: false, after
     // opening the diamond offer or prompting the limit on parent, when it cannot be made.

@@ -165,6 +165,11 @@ void GameLayer::updateCountdown(float dt)
 
 void GameLayer::updateIdlePause(float dt)
 {
+    // After closing time the seated guests finish without the player: no idle pause.
+    if (timeUp != 0.0f) {
+        idleTime = 0.0f;
+        return;
+    }
     idleTime += dt;
     if (idleTime <= kIdlePauseSeconds || isPause) {
         return;

@@ -232,9 +232,9 @@ void GameOverLayer::showChestHint()
         }
         return;
     }
-    // The tick marks a level won; a lost level shows its chest unticked beside the hint.
+    // The tick says the chest is earned: three stars, the hint's own condition.
     if (checkBoxBxzb != nullptr) {
-        checkBoxBxzb->setSelectedState(isWin);
+        checkBoxBxzb->setSelectedState(xingshu == 3);
     }
     if (xingshu != 3) {
         setShown("Label_sanxingkq", true);
@@ -591,7 +591,7 @@ void GameOverLayer::initBaoxiang()
     if (prizeXml == nullptr) {
         prizeXml = SXmlManage::getInstance()->getXml(kPrizeTable);
     }
-    prizeCount = gameRand() % 2 + 2;
+    drawCount = gameRand() % 2 + 2;
     if (Widget* mark = seek("Image_zuobiao")) {
         baoxiangPos = mark->getPosition();
         mark->setVisible(false);
@@ -610,8 +610,6 @@ void GameOverLayer::initBaoxiang()
         }
         three->setVisible(false);
         two->setVisible(false);
-        prizePos[static_cast<size_t>(i)] = (prizeCount == 2 ? two : three)->getPosition();
-        three->setPosition(baoxiangPos);
     }
     for (const char* name : {"Button_lingqu", "Button_fanbei"}) {
         if (Widget* button = bindButton(name)) {
@@ -665,26 +663,51 @@ int GameOverLayer::chouBaoxiang()
 
 Widget* GameOverLayer::prizeIcon(int i) const
 {
-    const std::string name =
-        prizeCount == 2 ? engine::formatString("Image_erzuobiao%d", i) : engine::formatString("Image_prizewenli_%d", i);
+    std::string name;
+    if (prizeCount == kMaxPrizes) {
+        name = engine::formatString("Image_prizewenli_%d", i);
+    } else if (prizeCount == 2) {
+        name = engine::formatString("Image_erzuobiao%d", i);
+    } else {
+        name = "Image_erzuobiao2"; // the centre slot
+    }
     return engine::ui::WidgetSeek::findByName(panelZedang, name);
 }
 
-int GameOverLayer::prizeInt(int i, const char* column) const
+void GameOverLayer::gatherPrizes()
 {
-    return prizeXml != nullptr ? prizeXml->getInt(prizeIds[static_cast<size_t>(i)], column, 0) : 0;
+    prizeCount = 0;
+    for (int d = 0; d < drawCount; ++d) {
+        const int row = prizeIds[static_cast<size_t>(d)];
+        const int kind = prizeXml != nullptr ? prizeXml->getInt(row, "type", 0) : 0;
+        const int amount = prizeXml != nullptr ? prizeXml->getInt(row, "amount", 0) : 0;
+        if (kind <= 0 || amount <= 0) {
+            engine::log("GameOverLayer: prize row %d gives nothing (type %d, amount %d)", row, kind, amount);
+            continue;
+        }
+        // Two draws of one kind are one prize: the player sees one icon with the sum.
+        const auto end = prizes.begin() + prizeCount;
+        const auto same = std::find_if(prizes.begin(), end, [kind](const Prize& prize) { return prize.kind == kind; });
+        if (same != end) {
+            same->amount += amount;
+        } else {
+            *end = Prize{kind, amount};
+            ++prizeCount;
+        }
+    }
 }
 
 void GameOverLayer::KaiQiBaoXiang()
 {
     UserData* player = UserData::getInstance();
-    for (int i = 0; i < prizeCount; ++i) {
-        prizeIds[static_cast<size_t>(i)] = chouBaoxiang();
+    for (int d = 0; d < drawCount; ++d) {
+        prizeIds[static_cast<size_t>(d)] = chouBaoxiang();
     }
     if (player->getIntForKey(kFirstChestKey, 0) == 0) {
         player->setIntForKey(kFirstChestKey, 1);
         prizeIds[0] = kFirstChestPrize;
     }
+    gatherPrizes();
     const bool vipDoubles = player->getVipLevel() >= kVipPrizeLevel;
     for (int i = 0; i < prizeCount; ++i) {
         Widget* icon = prizeIcon(i);
@@ -692,10 +715,11 @@ void GameOverLayer::KaiQiBaoXiang()
             continue;
         }
         if (auto* picture = dynamic_cast<engine::ui::ImageView*>(icon)) {
-            picture->loadTexture(engine::formatString("jishi/js0%d.png", prizeInt(i, "type")));
+            picture->loadTexture(engine::formatString("jishi/js0%d.png", prizes[static_cast<size_t>(i)].kind));
         }
+        prizePos[static_cast<size_t>(i)] = icon->getPosition();
         icon->setPosition(baoxiangPos);
-        const int amount = prizeInt(i, "amount");
+        const int amount = prizes[static_cast<size_t>(i)].amount;
         Widget* count = engine::ui::WidgetSeek::findByName(icon, "AtlasLabel_num");
         setLabel(count, number(":", amount));
         icon->setTag(i);
@@ -733,7 +757,7 @@ void GameOverLayer::KaiQiBaoXiang()
 void GameOverLayer::grantPrize(int i, int amount)
 {
     UserData* player = UserData::getInstance();
-    const int kind = prizeInt(i, "type");
+    const int kind = prizes[static_cast<size_t>(i)].kind;
     if (kind == kCoinPrize) {
         player->addJinbi(amount);
     } else {
@@ -753,7 +777,7 @@ void GameOverLayer::collect()
             icon->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, storePos), engine::RemoveSelf::create(),
                 nullptr));
         }
-        grantPrize(i, prizeInt(i, "amount") * factor);
+        grantPrize(i, prizes[static_cast<size_t>(i)].amount * factor);
     }
     const auto done = engine::CallFunc::create([this] { endBaoxiang(); });
     if (store == nullptr) {
@@ -784,7 +808,7 @@ void GameOverLayer::collectDouble()
     }
     const int factor = player->getVipLevel() >= kVipPrizeLevel ? 4 : 2;
     for (int i = 0; i < prizeCount; ++i) {
-        const int amount = prizeInt(i, "amount") * factor;
+        const int amount = prizes[static_cast<size_t>(i)].amount * factor;
         if (Widget* icon = prizeIcon(i)) {
             icon->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.0f, 1.0f),
                 engine::ScaleTo::create(0.2f, 1.0f, 1.0f), engine::DelayTime::create(0.5f),

@@ -100,7 +100,14 @@ public:
     SXml* prizeXml = nullptr;                           // owned by the table cache
     editor::Armature* baoxiangArmature = nullptr;       // a child of "Panel_zedang"
     engine::ui::Widget* panelZedang = nullptr;          // in rootWidget's tree
-    std::array<int, kMaxPrizes> prizeIds{};
+    // One prize of the chest: an ingredient id, or kCoinPrize, and how many.
+    struct Prize {
+        int kind = 0;
+        int amount = 0;
+    };
+    std::array<int, kMaxPrizes> prizeIds{}; // the rows drawn, drawCount of them
+    int drawCount = 0;
+    std::array<Prize, kMaxPrizes> prizes{}; // the draws by kind, prizeCount of them
     engine::Vec2 baoxiangPos;
     std::array<engine::Vec2, kMaxPrizes> prizePos{};
     int prizeCount = 0;
@@ -128,10 +135,11 @@ private:
     void startVipBonus();
     void finishCountUp();
     void showEndButtons();
-    // The chest's prize icon i for the drawn count: "Image_erzuobiao<i>" for two,
-    // "Image_prizewenli_<i>" for three.
+    // The chest's prize icon i for the prize count: "Image_prizewenli_<i>" for three,
+    // "Image_erzuobiao<i>" for two, the centre one "Image_erzuobiao2" for one.
     engine::ui::Widget* prizeIcon(int i) const;
-    int prizeInt(int i, const char* column) const;
+    // prizes and prizeCount from the rows drawn; a row that gives nothing is left out.
+    void gatherPrizes();
     void grantPrize(int i, int amount);
     void collect();
     void collectDouble();

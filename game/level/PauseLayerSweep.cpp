@@ -49,9 +49,10 @@ Widget* directChild(engine::Node* parent, const char* name)
     return child;
 }
 
+// The prize atlas draws ':' as its "x".
 std::string countText(int value)
 {
-    return ";" + std::to_string(value);
+    return ":" + std::to_string(value);
 }
 
 } // namespace

@@ -253,6 +253,11 @@ private:
     // The badge "Image_th01" inside the named node.
     static void setBadge(engine::Node* root, const char* holder, bool shown);
     static std::string orEmpty(const char* text);
+    // Stamina regrowth ends: the counter starts afresh and the main menu's count-down
+    // hides.
+    void stopStaminaCount();
+    // The main menu's count-down text, hidden when empty.
+    void showStaminaCount(const std::string& text);
     // One second of garden growth; true when some ingredient is open and all open ones
     // are full.
     bool growGarden();

@@ -36,27 +36,43 @@ void GameScene::startClock()
 void GameScene::update(float)
 {
     UserData* player = UserData::getInstance();
-    if (player->getTili() < UserData::kMaxTili) {
-        staminaRunning = 1;
-    } else if (staminaRunning != 1) {
+    if (player->getTili() >= UserData::kMaxTili) {
+        // Full, however it got there (a potion, a purchase): nothing regrows, so the
+        // count-down goes.
+        if (staminaRunning == 1) {
+            stopStaminaCount();
+        }
         return;
     }
+    staminaRunning = 1;
     ++staminaSeconds;
     const int left = kStaminaPeriod - staminaSeconds % kStaminaPeriod;
-    if (gameMenu != nullptr) {
-        setText(gameMenu, "Label_jiatili", player->getTimeString(left) + "+1");
-        if (engine::Node* label = findNamed(gameMenu, "Label_jiatili")) {
-            label->setVisible(true);
-        }
-    }
+    showStaminaCount(player->getTimeString(left) + "+1");
     if (staminaSeconds % kStaminaPeriod != 0) {
         return;
     }
     player->addTili(1);
     player->setIntForKey("tilibuzu", player->deviceTime());
     if (player->getTili() >= UserData::kMaxTili) {
-        staminaSeconds = 0;
-        staminaRunning = 0;
+        stopStaminaCount();
+    }
+}
+
+void GameScene::stopStaminaCount()
+{
+    staminaSeconds = 0;
+    staminaRunning = 0;
+    showStaminaCount("");
+}
+
+void GameScene::showStaminaCount(const std::string& text)
+{
+    if (gameMenu == nullptr) {
+        return;
+    }
+    setText(gameMenu, "Label_jiatili", text);
+    if (engine::Node* label = findNamed(gameMenu, "Label_jiatili")) {
+        label->setVisible(!text.empty());
     }
 }
 

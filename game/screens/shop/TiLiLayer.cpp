@@ -1,6 +1,9 @@
 #include "game/screens/shop/TiLiLayer.h"
 
+#include <string>
+
 #include "engine/core/Color3B.h"
+#include "engine/core/Log.h"
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Sequence.h"
@@ -51,6 +54,7 @@ bool TiLiLayer::init()
     }
     showCount(kSmallPanel, kSmallItem);
     showCount(kLargePanel, kLargeItem);
+    showLargePrice(large);
     GameTools::swallowTouches(this);
     scheduleUpdate();
     update(0.0f);
@@ -94,15 +98,29 @@ void TiLiLayer::leave()
     }
 }
 
+void TiLiLayer::showLargePrice(engine::ui::Widget* large)
+{
+    _largePrice = ShopTools::propPrice(kLargeItem);
+    const bool sold = _largePrice > 0;
+    ShopTools::setText(ShopTools::child(large, "Label_tl_price"), sold ? std::to_string(_largePrice) : std::string());
+    for (const char* name : {"Label_tl_price", "Image_tl_price_zs", "Button_tlgm01"}) {
+        ShopTools::show(ShopTools::child(large, name), sold);
+    }
+}
+
 void TiLiLayer::buyLarge()
 {
-    if (!ShopTools::canBuy(kLargePrice, kLargeItem, this)) {
+    if (_largePrice <= 0) {
+        engine::log("%s: the large item has no price; not sold", kScreen);
+        return;
+    }
+    if (!ShopTools::canBuy(_largePrice, kLargeItem, this)) {
         return;
     }
     UserData* player = UserData::getInstance();
     ShopTools::prompt("goumaichenggong", this);
     player->addDaoju(kLargeItem, 1);
-    player->addZuanshi(-kLargePrice);
+    player->addZuanshi(-_largePrice);
     ShopTools::useAllowance(kLargeItem, 1);
     showCount(kLargePanel, kLargeItem);
 }
@@ -163,17 +181,17 @@ void TiLiLayer::update(float)
 
 void TiLiLayer::updateCountdown()
 {
+    engine::ui::Widget* label = ShopTools::child(_root, "Label_tlhfsj01");
+    const int missing = UserData::kMaxTili - UserData::getInstance()->getTili();
+    if (missing <= 0) {
+        ShopTools::setText(label, GameTools::word("tiliyiman"));
+        return;
+    }
     const RootLayer* root = RootLayer::get();
     if (root == nullptr || root->getStaminaRunning() != 1) {
         return;
     }
-    const int missing = UserData::kMaxTili - UserData::getInstance()->getTili();
     const int counted = root->getStaminaSeconds() % RootLayer::kStaminaPeriod;
-    engine::ui::Widget* label = ShopTools::child(_root, "Label_tlhfsj01");
-    if (missing > 0) {
-        const int left = missing * RootLayer::kStaminaPeriod - counted;
-        ShopTools::setText(label, GameTools::fillIn(GameTools::word("huifutili"), GameTools::getTimeString(left)));
-    } else {
-        ShopTools::setText(label, GameTools::word("tiliyiman"));
-    }
+    const int left = missing * RootLayer::kStaminaPeriod - counted;
+    ShopTools::setText(label, GameTools::fillIn(GameTools::word("huifutili"), GameTools::getTimeString(left)));
 }

@@ -138,6 +138,23 @@ TEST_F(GameLayerFrameTest, ANewLevelPausesItselfAfterFortySecondsWithoutInput)
     EXPECT_NEAR(level->elapsed, 40.0f, 0.05f);
 }
 
+// After closing time the guests still seated finish on their own: the player need not
+// touch anything, and no pause menu comes up over them.
+TEST_F(GameLayerFrameTest, NoIdlePauseAfterClosingTime)
+{
+    startLevel(4);
+    level->timeLimit = 5.0f;
+    const int seat = seatGuest(120);
+    play(4 * 60); // the player's last touch a second before closing
+    frames(62);
+    ASSERT_EQ(level->timeUp, 1.0f);
+    ASSERT_NE(level->seatBusy[seat], 0);
+    frames(40 * 60);
+    EXPECT_FALSE(level->getIsPause()) << "closing time: the guests finish, nothing waits for the player";
+    EXPECT_NE(level->seatBusy[seat], 0) << "the guest is still there";
+    EXPECT_FALSE(root->isPauseLayerShown());
+}
+
 TEST_F(GameLayerFrameTest, PlatesRideTheBeltAndFailedPotsPassTwice)
 {
     startLevel(4);

@@ -199,14 +199,17 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
         int stars;
         bool hint;
         bool bright;
+        bool ticked;
     };
     const Case cases[] = {
-        {false, 0, 0, true, true},
-        {false, 2, 0, true, true},
-        {false, 3, 0, false, false},
-        {true, 1, 2, true, true},
-        {true, 3, 2, false, false},
-        {true, 3, 3, false, false},
+        {false, 0, 0, true, true, false},
+        {false, 2, 0, true, true, false},
+        {false, 3, 0, false, false, false},
+        {true, 0, 1, true, true, false},
+        {true, 1, 2, true, true, false},
+        {true, 2, 3, false, true, true},
+        {true, 3, 2, false, false, false},
+        {true, 3, 3, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.won ? "won" : "lost") + " with " + std::to_string(c.oldStars) + " stars before");
@@ -220,7 +223,7 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
         const auto* chest = dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"));
         ASSERT_NE(chest, nullptr);
         EXPECT_EQ(chest->isBright(), c.bright);
-        EXPECT_FALSE(chest->getSelectedState() && !c.won) << "a lost level's chest carries no tick";
+        EXPECT_EQ(chest->getSelectedState(), c.ticked) << "only three stars tick the chest beside the hint";
         result()->removeFromParent();
     }
 }
@@ -319,25 +322,73 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
 TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
 {
     player->vipLevel = 3;
-    // Two prizes, the first chest: row 6 (200 coins) first, then row 12 (300 coins).
-    draws = {0, 0, 34};
+    // Two prizes, the first chest: row 6 (200 coins) first, then row 2 (5 of ingredient 4).
+    draws = {0, 0, 5};
+    const int ingredient4 = player->cailiaoList.at(4).num;
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
     Widget* first = widget("Image_erzuobiao0");
     EXPECT_EQ(text(first, "AtlasLabel_num"), ":200") << "before the flip";
     play(1.0f);
     EXPECT_EQ(text(first, "AtlasLabel_num"), ":400") << "the flip doubles the shown amount";
-    EXPECT_EQ(text(widget("Image_erzuobiao1"), "AtlasLabel_num"), ":600");
+    EXPECT_EQ(text(widget("Image_erzuobiao1"), "AtlasLabel_num"), ":10");
     const int coins = player->getJinbi();
     tap(widget("Button_lingqu"));
-    EXPECT_EQ(player->getJinbi(), coins + 400 + 600);
+    EXPECT_EQ(player->getJinbi(), coins + 400);
+    EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 10);
+}
+
+// Draws of one kind make one prize with their sum: the chest never shows one ingredient
+// twice. Crab sticks (ingredient 7) are 3 a row in rows 5 (draws 13 to 15) and 15 (44, 45).
+TEST_F(GameOverLayerTest, DrawsOfOneKindShowAsOnePrizeWithTheirSum)
+{
+    player->setIntForKey("diyicibaoxiang", 1);
+    struct Case {
+        const char* name;
+        std::vector<int> draws;
+        std::vector<std::string> icons;
+        std::vector<std::string> counts;
+        int crabs;
+    };
+    const Case cases[] = {
+        {"two rows of crab and beef", {1, 13, 44, 0}, {"Image_erzuobiao0", "Image_erzuobiao1"}, {":6", ":4"}, 6},
+        {"one row twice", {0, 14, 14}, {"Image_erzuobiao2"}, {":6"}, 6},
+        {"three kinds", {1, 13, 0, 5}, {"Image_prizewenli_0", "Image_prizewenli_1", "Image_prizewenli_2"},
+            {":3", ":4", ":5"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draws = c.draws;
+        nextDraw = 0;
+        const int crabs = player->cailiaoList.at(7).num;
+        root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+        ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
+        play(0.5f);
+        ASSERT_EQ(result()->prizeCount, static_cast<int>(c.icons.size()));
+        int shownIcons = 0;
+        for (const char* slot : {"Image_prizewenli_0", "Image_prizewenli_1", "Image_prizewenli_2", "Image_erzuobiao0",
+                 "Image_erzuobiao1", "Image_erzuobiao2"}) {
+            shownIcons += shown(slot) ? 1 : 0;
+        }
+        EXPECT_EQ(shownIcons, static_cast<int>(c.icons.size()));
+        for (size_t i = 0; i < c.icons.size(); ++i) {
+            EXPECT_TRUE(shown(c.icons[i])) << c.icons[i];
+            EXPECT_EQ(text(widget(c.icons[i]), "AtlasLabel_num"), c.counts[i]) << c.icons[i];
+        }
+        EXPECT_EQ(widget(c.icons[0])->getPositionX(), c.icons.size() == 1 ? 425.0f : c.icons.size() == 2 ? 350.0f : 285.0f)
+            << "a lone prize rests at the centre";
+        tap(widget("Button_lingqu"));
+        EXPECT_EQ(player->cailiaoList.at(7).num, crabs + c.crabs);
+        result()->removeFromParent();
+    }
 }
 
 TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
 {
     player->setIntForKey("diyicibaoxiang", 1);
-    // Two prizes: rows 6 (200 coins) and 12 (300 coins) by the running sums of the table.
-    draws = {0, 16, 34};
+    // Two prizes: rows 6 (200 coins) and 1 (4 of ingredient 3) by the running sums of the
+    // table.
+    draws = {0, 16, 0};
     setPurse(1000, 7);
     root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
     ASSERT_TRUE(playUntilShown("Button_fanbei", 12.0f));

@@ -13,9 +13,13 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
+#include "engine/text/FontAtlas.h"
+#include "engine/text/Label.h"
 #include "engine/text/LabelProtocol.h"
+#include "engine/text/LetterDefinition.h"
 #include "engine/core/IMEDispatcher.h"
 #include "engine/widgets/CheckBox.h"
+#include "engine/widgets/TextAtlas.h"
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/Widget.h"
@@ -310,7 +314,7 @@ TEST_F(PauseLayerTest, TheStaminaPopUpHidesTheLevelStartUntilItGoesWhicheverWay)
         {"its close button", [&](TiLiLayer* popUp) { tapIn(popUp, "Button_guanbi"); }},
         {"continue after buying and drinking the large potion",
             [&](TiLiLayer* popUp) {
-                setDiamonds(TiLiLayer::kLargePrice);
+                setDiamonds(popUp->getLargePrice());
                 player->addDaoju(TiLiLayer::kLargeItem, -player->getDaoju(TiLiLayer::kLargeItem));
                 GameTools::setIntForKey(ShopTools::allowanceKey(TiLiLayer::kLargeItem).c_str(), 1);
                 Widget* large = shownUnder(popUp, "Image_tljm02");
@@ -674,11 +678,36 @@ protected:
         engine::Node* view = pause->getWidgetByName("ScrollView_sd01");
         return view != nullptr ? dynamic_cast<Widget*>(view->getChildByTag(n)) : nullptr;
     }
-    std::string coins(int n) const
+    engine::Node* coinsLabel(int n) const
     {
-        const auto* label = dynamic_cast<const engine::LabelProtocol*>(
-            row(n)->getChildByName("Image_sdsc01")->getChildByName("AtlasLabel_sl01"));
+        return row(n)->getChildByName("Image_sdsc01")->getChildByName("AtlasLabel_sl01");
+    }
+    engine::Node* amountLabel(int n) const
+    {
+        return row(n)->getChildByName("Image_sdsc01")->getChildByName("Image_sdsc03")->getChildByName("AtlasLabel_sl01");
+    }
+    static std::string shownText(engine::Node* node)
+    {
+        const auto* label = dynamic_cast<const engine::LabelProtocol*>(node);
         return label != nullptr ? label->getString() : "<no label>";
+    }
+    std::string coins(int n) const { return shownText(coinsLabel(n)); }
+    // The letters of a text atlas's text that its char map has no cell for.
+    static std::string undrawable(engine::Node* node)
+    {
+        auto* atlas = dynamic_cast<engine::ui::TextAtlas*>(node);
+        auto* label = atlas != nullptr ? dynamic_cast<engine::Label*>(atlas->getVirtualRenderer()) : nullptr;
+        if (label == nullptr || label->getFontAtlas() == nullptr) {
+            return "<no char map>";
+        }
+        std::string missing;
+        for (const char letter : atlas->getString()) {
+            engine::LetterDefinition cell;
+            if (!label->getFontAtlas()->getLetterDefinition(static_cast<char16_t>(letter), cell)) {
+                missing += letter;
+            }
+        }
+        return missing;
     }
 };
 
@@ -745,7 +774,11 @@ TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
     EXPECT_EQ(player->getJinbi(), coinsBefore) << "granted before its second of counting";
     play(0.1f);
     EXPECT_EQ(player->getJinbi(), coinsBefore + coins1);
-    EXPECT_EQ(coins(1), ";" + std::to_string(coins1));
+    // "x" and the count: the prize atlas draws ':' as its "x", and every letter shown.
+    EXPECT_EQ(coins(1), ":" + std::to_string(coins1));
+    EXPECT_EQ(shownText(amountLabel(1)), ":" + std::to_string(amounts[0]));
+    EXPECT_EQ(undrawable(coinsLabel(1)), "");
+    EXPECT_EQ(undrawable(amountLabel(1)), "");
     EXPECT_EQ(player->getDaoju(7), propsBefore + 1);
     EXPECT_EQ(shicaiStock(player, kinds[0]), stockBefore[0] + amounts[0]);
     play(1.5f);

@@ -71,23 +71,35 @@ TEST_F(GameSceneClockTest, StaminaRegrowsOnePointEveryTenMinutesUpToThirty)
     EXPECT_EQ(player->getIntForKey("tilibuzu", 0), now);
     EXPECT_EQ(root->getStaminaRunning(), 0);
     EXPECT_EQ(root->getStaminaSeconds(), 0);
-    EXPECT_EQ(text(root->getGameMenu(), "Label_jiatili"), "10:00+1") << "the last text stays";
+    EXPECT_FALSE(find(root->getGameMenu(), "Label_jiatili")->isVisible()) << "full: no count-down";
 
     staminaTicks(5);
     EXPECT_EQ(root->getStaminaSeconds(), 0) << "full: nothing counts";
+    EXPECT_FALSE(find(root->getGameMenu(), "Label_jiatili")->isVisible());
 }
 
-TEST_F(GameSceneClockTest, StaminaBoughtWhileCountingEndsTheCountAtTheNextPoint)
+// Stamina filled by other means while the clock counts (a potion, a purchase, a prize):
+// the count stops on the next tick and adds nothing; the next payment starts it afresh.
+TEST_F(GameSceneClockTest, StaminaFilledWhileCountingStopsTheCountAtOnce)
 {
+    runLoadingSteps();
+    const engine::Node* countdown = find(root->getGameMenu(), "Label_jiatili");
     player->addTili(-2);
-    staminaTicks(10);
-    player->addTili(5); // bought: 33
-    staminaTicks(589);
-    EXPECT_EQ(root->getStaminaRunning(), 1);
-    EXPECT_EQ(player->getTili(), 33);
+    staminaTicks(13);
+    EXPECT_EQ(text(root->getGameMenu(), "Label_jiatili"), "09:47+1");
+    player->addTili(5); // a potion: 33
     staminaTicks(1);
     EXPECT_EQ(root->getStaminaRunning(), 0);
     EXPECT_EQ(root->getStaminaSeconds(), 0);
+    EXPECT_FALSE(countdown->isVisible()) << "33/30 shows no count-down";
+    staminaTicks(600);
+    EXPECT_EQ(player->getTili(), 33) << "no point is added past full";
+    EXPECT_FALSE(countdown->isVisible());
+
+    player->addTili(-5); // a level start: 28
+    staminaTicks(1);
+    EXPECT_EQ(text(root->getGameMenu(), "Label_jiatili"), "09:59+1");
+    EXPECT_TRUE(countdown->isVisible());
 }
 
 TEST_F(GameSceneClockTest, AGardenPlotGrowsOneUnitAnIntervalUntilFull)

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Color3B.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/ScrollView.h"
 #include "game/screens/social/EmailLayer.h"
 #include "game/root/GameScene.h"
 #include "game/level/PauseLayer.h"
+#include "game/screens/shop/ShangDian.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/screens/shop/TiLiLayer.h"
 #include "tests/render/game/screens/shop/ShopScreenTest.h"
@@ -114,16 +117,50 @@ TEST_F(TiLiLayerTest, TheCountdownShowsTheTimeUntilStaminaIsFull)
         root->update(1.0f);
     }
     ASSERT_EQ(root->getStaminaSeconds(), 100);
+    setStock(5, 1);
     open();
     EXPECT_EQ(text(popup, "Label_tlhfsj01"), "18:20后体力回满");
+
+    // Full again while the clock counts: the pop-up says so at once.
+    tapOn(inPanel("Image_tljm02", "Button_tlsyd"));
+    root->update(1.0f);
+    advance(0.1f);
+    EXPECT_EQ(text(popup, "Label_tlhfsj01"), word("tiliyiman"));
 }
 
-TEST_F(TiLiLayerTest, TheLargeItemCostsFifteenDiamondsWithinTheAllowance)
+// The shop's price of the potion, as its row shows it.
+TEST_F(TiLiLayerTest, TheLargeItemCostsTheShopsPriceWithinTheAllowance)
 {
+    root->showShangDian(nullptr, false);
+    ShangDian* shop = only<ShangDian>();
+    ASSERT_NE(shop, nullptr);
+    advance(0.0f);
+    auto* shelf = dynamic_cast<engine::ui::ScrollView*>(seek(shop, "ScrollView_list1"));
+    ASSERT_NE(shelf, nullptr);
+    std::vector<Widget*> rows;
+    for (engine::Node* child : shelf->getInnerContainer()->getChildren()) {
+        auto* row = dynamic_cast<Widget*>(child);
+        if (row != nullptr && row->getName() == "Image_list_1" && row->isVisible()) {
+            rows.push_back(row);
+        }
+    }
+    const std::vector<propData>& props = shop->getProps();
+    ASSERT_EQ(rows.size(), props.size());
+    std::string shopPrice;
+    for (size_t k = 0; k < props.size(); ++k) {
+        if (props[k].id == 5) {
+            shopPrice = text(rows[k], "AtlasLabel_jiage");
+        }
+    }
+    root->removeChild(shop);
+    ASSERT_FALSE(shopPrice.empty()) << "the shop sells the potion";
+    const int price = std::stoi(shopPrice);
+
     setStock(5, 0);
     setAllowance(5, 1);
-    setDiamonds(14);
+    setDiamonds(price - 1);
     open();
+    EXPECT_EQ(text(popup, "Label_tl_price"), shopPrice) << "one price in the shop and here";
     Widget* buy = inPanel("Image_tljm02", "Button_tlgm01");
     tapOn(buy);
     EXPECT_NE(root->getChildByName(GameScene::kLibaoName), nullptr) << "diamonds are tested first";
@@ -132,7 +169,7 @@ TEST_F(TiLiLayerTest, TheLargeItemCostsFifteenDiamondsWithinTheAllowance)
     advance(0.0f);
     nextPrompt();
 
-    setDiamonds(15);
+    setDiamonds(price);
     tapOn(buy);
     EXPECT_EQ(player()->getDaoju(5), 1);
     EXPECT_EQ(player()->getZuanshi(), 0);
