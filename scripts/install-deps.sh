@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   zlib1g-dev libdeflate-dev libssl-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libunibreak-dev libcurl4-openssl-dev
   libtinyxml2-dev rapidjson-dev libminizip-dev libxxhash-dev uthash-dev

@@ -1,0 +1,35 @@
+# gtest_add_suites(<program> LABELS <label>)
+#
+# One CTest test per test suite of a GoogleTest program: "<program>.<Suite>" runs
+# "<program> --gtest_filter=<Suite>.*", so a suite's cases share one process. A start of
+# a sanitized test program costs about a second of processor time (the sanitizers' set-up
+# and the leak check at exit), far more than most cases take, so starting one per case
+# spent most of the suite's time on start-ups. The suites are listed when ctest starts
+# (with the program's --gtest_list_tests, again whenever the program is rebuilt).
+#
+# Each suite writes its cases' results to GTEST_RESULTS_DIR/<test name>.xml ("/" of a
+# parameterised suite's name as "_"); scripts/test counts the cases from those files.
+set(GTEST_RESULTS_DIR ${PROJECT_BINARY_DIR}/gtest-results)
+set(GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
+
+function(gtest_add_suites program)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "LABELS" "")
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(program \"$<TARGET_FILE:${program}>\")
+if(NOT EXISTS \"\${program}\")
+  add_test([=[${program}.NOT_BUILT]=] [=[${program}.NOT_BUILT]=])
+  set_tests_properties([=[${program}.NOT_BUILT]=] PROPERTIES LABELS [=[${ARG_LABELS}]=])
+  return()
+endif()
+if(NOT EXISTS \"${listed}\" OR \"\${program}\" IS_NEWER_THAN \"${listed}\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\"
+    -D PROGRAM=\${program} -D NAME=${program} -D LABEL=${ARG_LABELS}
+    -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D RESULTS_DIR=${GTEST_RESULTS_DIR}
+    -D OUTPUT=${listed} -P \"${GTEST_SUITES_SCRIPT}\")
+endif()
+include(\"${listed}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
