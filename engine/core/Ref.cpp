@@ -1,17 +1,21 @@
 #include "engine/core/Ref.h"
 
+#include <atomic>
+
 #include "engine/core/ReleasePool.h"
 #include "engine/core/ReleasePoolStack.h"
 
 namespace engine {
 
 namespace {
-unsigned int g_nextObjectId = 0;
+// Objects are made on other threads too (the audio manager starts on its own): the ids
+// need only be unique, so no ordering is asked of the counter.
+std::atomic<unsigned int> g_nextObjectId{0};
 }
 
 Ref::Ref()
     : _referenceCount(1)
-    , _id(++g_nextObjectId)
+    , _id(g_nextObjectId.fetch_add(1, std::memory_order_relaxed) + 1)
 {
 }
 

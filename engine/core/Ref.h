@@ -2,8 +2,8 @@
 
 namespace engine {
 
-// Intrusive reference count shared by every engine and game object.
-// Main thread only: counts are plain integers.
+// Intrusive reference count shared by every engine and game object. Made on any thread
+// (ids are drawn atomically); counts are plain integers, changed on one thread at a time.
 class Ref {
 public:
     Ref();

@@ -29,8 +29,8 @@ class TextureCache : public Ref {
 public:
     using Callback = std::function<void(Texture2D*)>;
 
-    // One asynchronous request. The image is made on the main thread (object ids are
-    // not thread-safe) for the loader to fill; null when no decoding is needed.
+    // One asynchronous request. The image is made on the main thread, which owns its
+    // reference count, for the loader to fill; null when no decoding is needed.
     struct AsyncStruct {
         AsyncStruct(const std::string& path, const Callback& callbackFunction);
         ~AsyncStruct();
@@ -82,8 +82,8 @@ public:
     std::unordered_set<std::string> heldFullPaths() const;
     // Runs the task on the decode threads; false when none runs (the caller does the work).
     bool postDecodeTask(std::function<void()> task);
-    // An image set up as the cache decodes files into; made on the main thread (object
-    // ids are not thread-safe), decoded anywhere.
+    // An image set up as the cache decodes files into; made on the main thread, which
+    // owns its reference count, decoded anywhere.
     static Image* newImageToDecode();
 
     // Files the first screens show, decoded on helper threads from now on while the

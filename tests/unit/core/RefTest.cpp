@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "Tracked.h"
 #include "engine/core/Ref.h"
 #include "engine/core/ReleasePool.h"
@@ -83,6 +88,37 @@ TEST_F(RefTest, ObjectIdsAreSerial)
     Tracked a;
     Tracked b;
     EXPECT_EQ(b.getObjectId(), a.getObjectId() + 1);
+}
+
+TEST_F(RefTest, ObjectsMadeOnSeveralThreadsAtOnceGetDistinctIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kObjectsEach = 50000;
+    std::atomic<int> ready{0};
+    std::vector<std::vector<unsigned int>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (std::vector<unsigned int>& made : ids) {
+        threads.emplace_back([&ready, &made] {
+            made.reserve(kObjectsEach);
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int i = 0; i < kObjectsEach; ++i) {
+                const Tracked object;
+                made.push_back(object.getObjectId());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<unsigned int> all;
+    for (const std::vector<unsigned int>& made : ids) {
+        all.insert(all.end(), made.begin(), made.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "two objects share an id";
+    EXPECT_EQ(all.back() - all.front() + 1, all.size()) << "ids were skipped";
 }
 
 TEST_F(RefTest, AutoreleaseDuringDrainWaitsForTheNextDrain)
