@@ -111,17 +111,17 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
     level.pingjia3 = SXml::cellInt(row, "pingjia3");
     checkStarThresholds(row, level);
     level.huoguoleixing = SXml::cellText(row, "huoguoleixing");
-    level.huoguoList = splitInts(level.huoguoleixing);
+    level.huoguoList = splitInts(level.huoguoleixing, SXml::cellName(row, "huoguoleixing"));
     const std::string yiboguai = SXml::cellText(row, "yiboguai");
     level.hasYiboguai = !yiboguai.empty();
-    const std::vector<int> wave = splitInts(yiboguai);
+    const std::vector<int> wave = splitInts(yiboguai, SXml::cellName(row, "yiboguai"));
     level.yiboguai1 = wave.size() > 0 ? wave[0] : 0;
     level.yiboguai2 = wave.size() > 1 ? wave[1] : 0;
     level.gukesudu = SXml::cellText(row, "gukesudu");
     level.gukesuduList = splitFloats(level.gukesudu);
     checkGuestInterval(row, level);
     level.NPCleixing = SXml::cellText(row, "NPCleixing");
-    level.npcList = splitInts(level.NPCleixing);
+    level.npcList = splitInts(level.NPCleixing, SXml::cellName(row, "NPCleixing"));
     level.fuhuojinbi = SXml::cellInt(row, "fuhuojinbi");
     level.kaiqileixing = SXml::cellInt(row, "kaiqileixing");
     level.daweiwang = checked(row, "daweiwang", SXml::cellInt(row, "daweiwang"), 0, 100, 0);
@@ -132,11 +132,13 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
 const LevelData& LevelManage::getLevelData(int n) const
 {
     static const LevelData none;
-    if (n < 1 || static_cast<size_t>(n) > _levels.size()) {
+    const auto found = std::find_if(
+        _levels.begin(), _levels.end(), [n](const LevelData& level) { return level.guanka_id == n && n > 0; });
+    if (found == _levels.end()) {
         engine::log("level %d is not in the level table (%zu levels)", n, _levels.size());
         return none;
     }
-    return _levels[static_cast<size_t>(n - 1)];
+    return *found;
 }
 
 void LevelManage::getZhangjieGuanka(int chapter, std::vector<LevelData>& out) const
@@ -162,11 +164,17 @@ int LevelManage::getNextGuankaId(int id) const
     return 0;
 }
 
-std::vector<int> LevelManage::splitInts(const std::string& text)
+std::vector<int> LevelManage::splitInts(const std::string& text, const std::string& where)
 {
     std::vector<int> values;
     for (const std::string& piece : splitPieces(text)) {
-        values.push_back(SXml::cellToInt(piece));
+        int value = 0;
+        if (SXml::pieceInt(piece, 0, SXml::kMaxCellInt, value)) {
+            values.push_back(value);
+        } else {
+            engine::log("%s: \"%s\" holds \"%s\", no number within 0..%d; it is left out", where.c_str(), text.c_str(),
+                piece.c_str(), SXml::kMaxCellInt);
+        }
     }
     return values;
 }

@@ -195,9 +195,15 @@ int SXml::cellInt(const engine::__Dictionary& row, const std::string& column, in
     if (cell == nullptr) {
         return fallback;
     }
+    const std::string& text = cell->getString();
     long long value = 0;
-    if (!leadingInteger(cell->getString(), value)) {
-        return 0; // text, or an empty cell
+    if (!leadingInteger(text, value)) {
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            return 0;
+        }
+        engine::log("%s: \"%s\" is not a number; %d is used", cellName(row, column).c_str(), cell->getCString(),
+            fallback);
+        return fallback;
     }
     if (errno == ERANGE || value < low || value > high) {
         engine::log("%s: %s is outside %d..%d; %d is used", cellName(row, column).c_str(), cell->getCString(), low,
@@ -205,6 +211,16 @@ int SXml::cellInt(const engine::__Dictionary& row, const std::string& column, in
         return fallback;
     }
     return static_cast<int>(value);
+}
+
+bool SXml::pieceInt(const std::string& text, int low, int high, int& value)
+{
+    long long read = 0;
+    if (!leadingInteger(text, read) || errno == ERANGE || read < low || read > high) {
+        return false;
+    }
+    value = static_cast<int>(read);
+    return true;
 }
 
 std::string SXml::cellName(const engine::__Dictionary& row, const std::string& column)

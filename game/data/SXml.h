@@ -44,7 +44,8 @@ public:
     static constexpr int kMaxCellInt = 10000000;
 
     // The cell's leading decimal digits (an empty cell is 0); the default when the row
-    // or the column is missing, or the value is outside 0..kMaxCellInt (logged).
+    // or the column is missing, or the cell holds no number or a value outside
+    // 0..kMaxCellInt (both logged).
     int getInt(const std::string& key, const std::string& column, int defaultValue) const;
     int getInt(int id, const std::string& column, int defaultValue) const;
     // The cell's text, valid while the table lives; the default when missing.
@@ -55,10 +56,15 @@ public:
     static int cellToInt(const std::string& text);
     // A row's cell, "" (or 0) when the row lacks the column.
     static std::string cellText(const engine::__Dictionary& row, const std::string& column);
-    // A row's integer cell; the fallback when the row lacks the column or the value is
-    // outside low..high (logged with the table, the row and the column).
+    // A row's integer cell: its leading integer, 0 for an empty cell. The fallback when
+    // the row lacks the column, or the cell holds text that is no number or a value
+    // outside low..high (logged with the table, the row and the column): a price written
+    // as words is never read as a free 0.
     static int cellInt(const engine::__Dictionary& row, const std::string& column, int fallback = 0, int low = 0,
         int high = kMaxCellInt);
+    // One piece of a list cell read as cellInt reads a cell: false (the value untouched)
+    // when it holds no number or one outside low..high.
+    static bool pieceInt(const std::string& text, int low, int high, int& value);
     // "data table <file>, row <key>, column <column>" for log lines about a row's cell.
     static std::string cellName(const engine::__Dictionary& row, const std::string& column);
     // A cell text read as a decimal number with a "." point whatever the C locale says;

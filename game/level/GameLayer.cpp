@@ -430,16 +430,27 @@ void GameLayer::buildLevelCaipu(const LevelData& level, std::vector<caipuData>& 
 void GameLayer::buildKnownCaipu(int levelId, std::vector<caipuData>& known)
 {
     known.clear();
-    const SXml* levels = SXmlManage::getInstance()->getXml(kLevelTable);
-    if (levels == nullptr) {
-        engine::log("GameLayer: %s is missing; no recipe is known", kLevelTable);
+    // The levels up to this one by id (the table may skip some), each with the dish it
+    // unlocks and that dish's twin.
+    std::vector<const LevelData*> unlocked;
+    for (const LevelData& level : LevelManage::getInstance()->getAllLevelData()) {
+        if (level.guanka_id >= 1 && level.guanka_id <= levelId) {
+            unlocked.push_back(&level);
+        }
+    }
+    if (unlocked.empty()) {
+        engine::log("GameLayer: %s has no level up to %d; no recipe is known", kLevelTable, levelId);
         return;
     }
-    for (int j = 0; j < 2 * levelId; ++j) {
-        const int id = levels->getInt(j / 2 + 1, "kaiqileixing", 0) + j % 2;
-        caipuData dish;
-        if (id > kFirstDish - 1 && caipuData::load(id, dish)) {
-            known.push_back(dish);
+    std::stable_sort(unlocked.begin(), unlocked.end(),
+        [](const LevelData* a, const LevelData* b) { return a->guanka_id < b->guanka_id; });
+    for (const LevelData* level : unlocked) {
+        for (int twin = 0; twin <= 1; ++twin) {
+            const int id = level->kaiqileixing + twin;
+            caipuData dish;
+            if (id > kFirstDish - 1 && caipuData::load(id, dish)) {
+                known.push_back(dish);
+            }
         }
     }
 }

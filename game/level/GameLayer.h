@@ -142,6 +142,13 @@ public:
     // The last recipe known for a pot of these entries (pinzhi + ingredient id): same soup
     // base, same sides in any order; 0 when there is no soup base or side.
     static int matchRecipe(const std::vector<int>& pot, const std::vector<caipuData>& recipes);
+    // Whether a pot can make the dish: its soup base and one to four different sides are
+    // among the level's ingredients (shiCai), the pot matches this dish among the known
+    // recipes, and its id fits a plate's tag.
+    static bool canCook(const caipuData& dish, const std::vector<int>& shiCai, const std::vector<caipuData>& known);
+    // Whether a guest of the level can be served at all: some dish of the level can be
+    // cooked. A level that cannot is refused at its start (logged here).
+    bool levelCanBeCooked() const;
     // Retail sum x 1000 + cost sum of the entries, priced with the ingredient table.
     static int potPrice(const std::vector<int>& pot, const SXml* ingredients);
     // Cooking time in microseconds for the cooker's level and stage.
@@ -294,6 +301,8 @@ public:
     void shouJinbi(engine::Node* coin);
     void shouJinbiJieShu(engine::Node* coin);
     void gukeLikai(engine::Node* figure);
+    // A won level stores everything it gives at once (storeWin); the bonus coins, the
+    // closing sign and the result only show it.
     void endLevel();
     void feiJinBi(float dt);
     void update_dayang(float dt);
@@ -305,8 +314,15 @@ public:
     void useDaoju(int n);
     void hideDaojuTishi(float dt);
     void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
-    // The bonus of a won level, set when its coins fly.
+    // The bonus of a won level, set when it ends.
     int endBonus = 0;
+    // What the last won level gave, for its result.
+    struct Win {
+        int oldStars = 0;
+        int stars = 0;
+        int staminaReward = 0;
+    };
+    Win win;
     // Bonus coins landed on the counter so far, 0 to 4.
     int landedCoins = 0;
     // Scratch of the drink's target search.
@@ -395,6 +411,9 @@ private:
     void pulseCoinLabel();
     void turnStarGold(int mark);
     void landBonusCoin(engine::Node* coin);
+    // The stars, the unlock of the next level, the stamina reward, the coins and the prop
+    // of a won level, in one step.
+    void storeWin();
     void servePropOne(engine::ui::Widget* button);
     void addShiCaiFive();
     void yinliaoArrived(engine::Node* drink);

@@ -2,6 +2,7 @@
 // recipes, the plate it becomes and the cooking bar.
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
@@ -173,6 +174,36 @@ engine::Sprite* GameLayer::makePlate(const std::string& frame, int tag)
 int GameLayer::matchDish() const
 {
     return matchRecipe(potShiCai, knownCaipu);
+}
+
+bool GameLayer::canCook(const caipuData& dish, const std::vector<int>& shiCai, const std::vector<caipuData>& known)
+{
+    const auto offered = [&shiCai](int id) { return std::find(shiCai.begin(), shiCai.end(), id) != shiCai.end(); };
+    if (!isSoupBase(dish.guodi) || !offered(dish.guodi) || dish.sideIngredients.empty()
+        || dish.sideIngredients.size() > static_cast<size_t>(kPotSides)) {
+        return false;
+    }
+    std::vector<int> pot{dish.guodi};
+    for (const int side : dish.sideIngredients) {
+        const bool held = std::find(pot.begin(), pot.end(), side) != pot.end();
+        if (side < 1 || side > kShiCaiIds || isSoupBase(side) || held || !offered(side)) {
+            return false;
+        }
+        pot.push_back(side);
+    }
+    // The plate carries the dish in its tag.
+    return dish.id > 0 && dish.id < INT_MAX / kDishFactor && matchRecipe(pot, known) == dish.id;
+}
+
+bool GameLayer::levelCanBeCooked() const
+{
+    const auto cookable = [this](const caipuData& dish) { return canCook(dish, levelShiCai, knownCaipu); };
+    if (std::any_of(levelCaipu.begin(), levelCaipu.end(), cookable)) {
+        return true;
+    }
+    engine::log("GameLayer: level %d has no dish a pot can make (%zu dishes from \"%s\")", levelData.guanka_id,
+        levelCaipu.size(), levelData.huoguoleixing.c_str());
+    return false;
 }
 
 int GameLayer::matchRecipe(const std::vector<int>& pot, const std::vector<caipuData>& recipes)

@@ -1,4 +1,5 @@
-// The end of a level: the win test, the bonus coins, the closing sign and the stars.
+// The end of a level: the win test, what a win gives (stored at once), the bonus coins,
+// the closing sign and the result.
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/Sequence.h"
 #include "game/core/ActionManage.h"
 #include "game/level/GameLayer.h"
+#include "game/level/GameOverLayer.h"
 #include "game/core/RootLayer.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
@@ -71,6 +73,7 @@ void GameLayer::endLevel()
         }
         return;
     }
+    storeWin();
     scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameLayer::feiJinBi), 1.5f);
     playSound("guoguan", false);
     if (Widget* pot = seek("Panel_huoguo")) {
@@ -89,9 +92,33 @@ void GameLayer::endLevel()
     }
 }
 
-void GameLayer::feiJinBi(float)
+void GameLayer::storeWin()
 {
     endBonus = std::max(satisfied - unsatisfied, 0) * kBonusPerGuest;
+    const int levelId = levelData.guanka_id;
+    const int stars = starsFor(levelData, coins + endBonus);
+    engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins + endBonus);
+    UserData* player = UserData::getInstance();
+    win = Win{player->getGuankaXing(levelId), stars, 2};
+    if (stars > win.oldStars) {
+        player->setGuankaXing(levelId, stars);
+        // First clear of the highest unlocked level; the last level stays the highest, so
+        // only its first win (no stars before) pays the first-clear reward.
+        const int played = player->getDangqianGuanka();
+        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || win.oldStars == 0)) {
+            player->setGuankaTh(std::min(played + 1, UserData::kMaxLevel));
+            if (RootLayer* root = RootLayer::get()) {
+                root->refreshMenu();
+            }
+            win.staminaReward = 5;
+        }
+    }
+    player->addTili(win.staminaReward);
+    GameOverLayer::bank(coins, satisfied, unsatisfied);
+}
+
+void GameLayer::feiJinBi(float)
+{
     const Widget* happy = seek("Image_manyi_2");
     const Widget* counter = seek("Image_jinbi_39");
     const engine::Vec2 from = worldOf(happy);
@@ -164,30 +191,11 @@ void GameLayer::update_dayang(float)
 
 void GameLayer::showShengli()
 {
-    const int stars = starsFor(levelData, coins);
-    const int levelId = levelData.guanka_id;
-    engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins);
-    UserData* player = UserData::getInstance();
-    const int old = player->getGuankaXing(levelId);
-    int reward = 2;
-    RootLayer* root = RootLayer::get();
-    if (stars > old) {
-        player->setGuankaXing(levelId, stars);
-        // First clear of the highest unlocked level; the last level stays the highest, so
-        // only its first win (no stars before) pays the first-clear reward.
-        const int played = player->getDangqianGuanka();
-        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || old == 0)) {
-            player->setGuankaTh(std::min(player->getDangqianGuanka() + 1, UserData::kMaxLevel));
-            if (root != nullptr) {
-                root->refreshMenu();
-            }
-            reward = 5;
-        }
-    }
     if (Widget* pot = seek("Panel_huoguo")) {
         pot->setTouchEnabled(false);
     }
-    if (root != nullptr) {
-        root->showGameOverWin(old, stars, coins - endBonus, satisfied, unsatisfied, levelId, reward);
+    if (RootLayer* root = RootLayer::get()) {
+        root->showGameOverWin(win.oldStars, win.stars, coins - endBonus, satisfied, unsatisfied, levelData.guanka_id,
+            win.staminaReward);
     }
 }

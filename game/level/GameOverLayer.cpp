@@ -1,6 +1,7 @@
 #include "game/level/GameOverLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -123,7 +124,12 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
     jinbiFen = jinbiFen_;
     manyiFen = satisfied * 100;
     bumanyiFen = unsatisfied * 100;
-    zongFen = std::max(0, jinbiFen + manyiFen - bumanyiFen);
+    zongFen = totalFor(jinbiFen, satisfied, unsatisfied);
+    if (!won) {
+        bank(jinbiFen, satisfied, unsatisfied);
+    }
+    // The purse shows the banked coins once the count-up has come to them.
+    unshownCoins = zongFen + vipBonusOf(zongFen);
     // The level's chest was earned before: it opens no more and its hint stays away.
     isChongfuSanxing = oldStars >= 3;
 
@@ -156,7 +162,6 @@ void GameOverLayer::fillWon(int staminaReward)
         panelZedang->setVisible(false);
     }
     setText("AtlasLabel_16_zuanshi", number("", staminaReward));
-    player->addTili(staminaReward);
     buttonNext = bindButton("Button_16_next");
     buttonCongwan = bindButton("Button_16_congwan");
     for (Widget* button : {buttonNext, buttonCongwan}) {
@@ -216,7 +221,7 @@ void GameOverLayer::update_huobi(float)
 {
     const UserData* player = UserData::getInstance();
     setLabel(getWidgetByName("AtlasLabel_wjzssz01"), number("", player->getZuanshi()));
-    setLabel(getWidgetByName("AtlasLabel_jinbi"), number("", player->getJinbi()));
+    setLabel(getWidgetByName("AtlasLabel_jinbi"), number("", std::max(0, player->getJinbi() - unshownCoins)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -445,6 +450,34 @@ int GameOverLayer::vipBonusFor(float factor, int total)
     return bonus > 0.0f ? static_cast<int>(bonus) : 0;
 }
 
+int GameOverLayer::totalFor(int jinbiFen, int satisfied, int unsatisfied)
+{
+    const long long total = static_cast<long long>(jinbiFen) + 100LL * satisfied - 100LL * unsatisfied;
+    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX));
+}
+
+int GameOverLayer::vipBonusOf(int total)
+{
+    const UserData* player = UserData::getInstance();
+    const int level = player->getVipLevel();
+    if (level < kVipLineLevel) {
+        return 0;
+    }
+    if (static_cast<size_t>(level) > player->vipList.size()) {
+        engine::log("GameOverLayer: no VIP row for level %d; no VIP bonus", level);
+        return 0;
+    }
+    return vipBonusFor(player->vipList[static_cast<size_t>(level) - 1].viptq_2, total);
+}
+
+void GameOverLayer::bank(int jinbiFen, int satisfied, int unsatisfied)
+{
+    UserData* player = UserData::getInstance();
+    const int total = totalFor(jinbiFen, satisfied, unsatisfied);
+    player->addJinbi(total + vipBonusOf(total));
+    player->addDaoju(kGivenProp, 1);
+}
+
 void GameOverLayer::startVipBonus()
 {
     isFenshuRun = false;
@@ -460,14 +493,6 @@ void GameOverLayer::startVipBonus()
                 }
             });
     }
-    const UserData* player = UserData::getInstance();
-    const int level = player->getVipLevel();
-    float factor = 1.0f;
-    if (level >= 1 && static_cast<size_t>(level) <= player->vipList.size()) {
-        factor = player->vipList[static_cast<size_t>(level) - 1].viptq_2;
-    } else {
-        engine::log("GameOverLayer: no VIP row for level %d; no VIP bonus", level);
-    }
     const auto resume = engine::CallFunc::create([this] {
         isFenshuRun = true;
         playSound("suanfen1", false);
@@ -478,7 +503,7 @@ void GameOverLayer::startVipBonus()
     }
     labelVipJiacheng->setScale(0.1f);
     labelVipJiacheng->setVisible(true);
-    labelVipJiacheng->setTag(vipBonusFor(factor, zongFen));
+    labelVipJiacheng->setTag(vipBonusOf(zongFen));
     labelVipJiacheng->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.3f),
         engine::ScaleTo::create(0.1f, 1.0f), resume, nullptr));
 }
@@ -486,10 +511,7 @@ void GameOverLayer::startVipBonus()
 void GameOverLayer::finishCountUp()
 {
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GameOverLayer::update_fenshu));
-    UserData* player = UserData::getInstance();
-    const int vipBonus = labelVipJiacheng != nullptr ? labelVipJiacheng->getTag() : 0;
-    player->addJinbi(zongFen + vipBonus);
-    player->addDaoju(kGivenProp, 1);
+    unshownCoins = 0;
     update_huobi(0.0f);
     if (isWin && xingshu == 3 && !isChongfuSanxing) {
         initBaoxiang();
@@ -501,10 +523,22 @@ void GameOverLayer::finishCountUp()
 void GameOverLayer::showEndButtons()
 {
     for (Widget* button : {buttonGuanbi, isWin ? buttonNext : buttonShibaiCongwan, isWin ? buttonCongwan : nullptr}) {
-        if (button != nullptr) {
-            button->setVisible(true);
-        }
+        enter(button);
     }
+}
+
+void GameOverLayer::enter(Widget* button)
+{
+    if (button == nullptr) {
+        return;
+    }
+    // A finger still tapping where the level's buttons were must not press it as it comes.
+    button->setTouchEnabled(false);
+    button->setScale(0.1f);
+    button->setVisible(true);
+    button->runAction(engine::Sequence::create(engine::ScaleTo::create(kEntranceSeconds * 0.6f, 1.2f),
+        engine::ScaleTo::create(kEntranceSeconds * 0.4f, 1.0f),
+        engine::CallFunc::create([button] { button->setTouchEnabled(true); }), nullptr));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -749,8 +783,8 @@ void GameOverLayer::KaiQiBaoXiang()
             }
             armature->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
             armature->getAnimation()->play("bx03");
-            setShown("Button_lingqu", true);
-            setShown("Button_fanbei", true);
+            enter(seek("Button_lingqu"));
+            enter(seek("Button_fanbei"));
         });
 }
 

@@ -22,9 +22,12 @@ class SXml;
 
 // The result pop-up of a level. A won level shows its stars one by one; both results
 // count the score up line by line (coins earned, pleased guests, displeased guests, the
-// VIP bonus) into a total that is banked as coins, with one prop 7; the first three-star
-// win of a level then opens the level's chest. The end buttons lead to the main menu or
-// to the level start of the same level.
+// VIP bonus) into a total; the first three-star win of a level then opens the level's
+// chest. The end buttons lead to the main menu or to the level start of the same level.
+//
+// The count-up only shows what the level gave: the total and one prop 7 are banked in one
+// step (bank) when the level ends, by the play layer for a won level and by the lost
+// result as it opens, so a quit during the count-up loses nothing.
 //
 // Every widget comes from the layout by name; a widget the layout lacks is logged and
 // skipped, and the flow goes on without it.
@@ -40,6 +43,8 @@ public:
     static constexpr int kFirstChestPrize = 6;
     static constexpr int kGivenProp = 7;
     static constexpr int kMaxPrizes = 3;
+    // A button of the pop-up grows in for this long and takes no tap before.
+    static constexpr float kEntranceSeconds = 0.35f;
 
     static GameOverLayer* create();
 
@@ -53,8 +58,9 @@ public:
     virtual void setType(int value) { type = value; }
 
     // Fills the pop-up and starts its flow. oldStars are the level's stars before this
-    // play (three: its chest was earned already). The won path passes failKind 0; the
-    // lost path passes 0 for stars and staminaReward.
+    // play (three: its chest was earned already). The won path passes failKind 0, after
+    // the level's end stored the stars, the stamina reward and bank(); the lost path
+    // passes 0 for stars and staminaReward, and banks as it opens.
     void initLayer(int oldStars, bool won, int stars, int jinbiFen, int satisfied, int unsatisfied, int guankaId,
         int staminaReward, int failKind);
     // Every button of the pop-up; acts on ENDED.
@@ -79,6 +85,14 @@ public:
     static int prizeRowFor(const SXml* table, int r);
     // The VIP bonus on a total: trunc(factor x total - total), never below 0.
     static int vipBonusFor(float factor, int total);
+    // The count-up's total: coins earned plus 100 per pleased and less 100 per displeased
+    // guest, never below 0.
+    static int totalFor(int jinbiFen, int satisfied, int unsatisfied);
+    // The player's VIP bonus on a total (none below VIP level 2).
+    static int vipBonusOf(int total);
+    // Stores what the result of a level gives: the total with its VIP bonus as coins, and
+    // one prop 7.
+    static void bank(int jinbiFen, int satisfied, int unsatisfied);
 
     // The first widget of that name in the pop-up's layout; null (not logged) when none.
     engine::ui::Widget* getWidgetByName(const std::string& name) const;
@@ -118,6 +132,8 @@ public:
     int manyiFen = 0;
     int bumanyiFen = 0;
     int zongFen = 0;
+    // Banked coins the purse does not show yet: the count-up has not come to them.
+    int unshownCoins = 0;
     int fenshuJieduan = 0;
     bool isFenshuRun = true;
     bool isWin = false;
@@ -135,6 +151,8 @@ private:
     void startVipBonus();
     void finishCountUp();
     void showEndButtons();
+    // Shows a button with its entrance; it takes taps once the entrance is over.
+    void enter(engine::ui::Widget* button);
     // The chest's prize icon i for the prize count: "Image_prizewenli_<i>" for three,
     // "Image_erzuobiao<i>" for two, the centre one "Image_erzuobiao2" for one.
     engine::ui::Widget* prizeIcon(int i) const;

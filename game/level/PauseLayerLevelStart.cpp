@@ -342,9 +342,14 @@ void PauseLayer::pressStart()
     }
     const LevelData& level = LevelManage::getInstance()->getLevelData(UserData::getInstance()->getDangqianGuanka());
     if (level.guanka_id <= 0) {
-        return; // logged by the table
+        refuseStart(); // the table logged why
+        return;
     }
     setupLevel(level);
+    if (gameLayer != nullptr && !gameLayer->levelCanBeCooked()) {
+        refuseStart();
+        return;
+    }
     const std::vector<int> missing =
         missingShiCai(levelShiCai, UserData::getInstance()->getCailiaoList(), level.fuhuojinbi);
     if (missing.empty()) {
@@ -353,6 +358,14 @@ void PauseLayer::pressStart()
     }
     setLayer(4);
     setQueShiCai(missing);
+}
+
+void PauseLayer::refuseStart()
+{
+    if (gameScene != nullptr) {
+        const std::string refused = word("guankabunengkaishi");
+        gameScene->showPrompt(refused.c_str(), gameScene->node(), RootLayer::kPromptSeconds);
+    }
 }
 
 void PauseLayer::setQueShiCai(const std::vector<int>& ids)

@@ -151,6 +151,19 @@ class Session:
         """savlen --headless with this session's data folder, --offline unless a game
         server's base URL is given. script: touch script lines (or one text); shots:
         {frame: name}, any number of screenshots per run."""
+        command, paths = self._command(frames, script, shots, resources, server)
+        result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
+                                timeout=timeout)
+        return Run(result, paths)
+
+    def start(self, frames, script=None, args=(), resources=None, server=None):
+        """The same run started and left running: a subprocess.Popen whose stdout (the log
+        and stderr, line by line) the caller reads; it may end the game whenever it likes."""
+        command, _ = self._command(frames, script, None, resources, server)
+        return subprocess.Popen(command + list(args), env=ENVIRONMENT, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, bufsize=1)
+
+    def _command(self, frames, script, shots, resources, server):
         self.count += 1
         reach = ["--server", server] if server else ["--offline"]
         command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,
@@ -164,9 +177,7 @@ class Session:
         for frame, name in (shots or {}).items():
             paths[name] = os.path.join(self.folder, f"{name}.png")
             command += ["--screenshot", f"{frame}:{paths[name]}"]
-        result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
-                                timeout=timeout)
-        return Run(result, paths)
+        return command, paths
 
     def set_integers(self, values):
         """Stores integer settings ({key: value}) between runs, as the game would."""

@@ -251,6 +251,14 @@ def main():
     for name in ("guanka.xml", "NPC.xml", "yizi.xml"):
         text = read(os.path.join(ROOT, "resources", "xml", name)).decode("utf-8").splitlines()
         tables.add(name, "\n".join(text[:6] + ["</RECORDS>"]) + "\n")
+    # Hostile levels: list pieces at the int range's end, a skipped row, a level far out,
+    # dishes no table has and a level whose only dish has no pot.
+    tables.add("hostile-levels.xml", "<RECORDS>\n"
+               '<RECORD guanka_id="1" huoguoleixing="101;2147483647" NPCleixing="1;-2;x" yiboguai="99999999999;2"/>\n'
+               '<RECORD guanka_id="3" huoguoleixing="9999999;10000000" kaiqileixing="10000000"/>\n'
+               '<RECORD guanka_id="10000000" huoguoleixing="" kaiqileixing="101"/>\n'
+               '<RECORD guanka_id="4" huoguoleixing="abc;;101;" shijian="ninety"/>\n'
+               "</RECORDS>\n")
 
     services = Corpus("ServiceSettingsFuzz")
     services.add("services.json", read(os.path.join(bundle, "config", "services.json")))

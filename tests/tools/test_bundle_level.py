@@ -347,6 +347,45 @@ class ResultLayouts(unittest.TestCase):
 
 
 
+class PaidButtonsAtALevelsEnd(unittest.TestCase):
+    """A button that spends diamonds and comes up as a level ends (the won result's double
+    collect, the revive offer, which pulses to 1.1) lies over none of the level's own
+    buttons: a finger still tapping the level cannot press it."""
+    PAID = [("SavlenUI_shengli01", "Button_fanbei", 1.0), ("SavlenUI_tishi", "Button_15_jixu", 1.1)]
+    PRESSABLE = {"Button", "CheckBox"}
+
+    @staticmethod
+    def box(widget, grow=1.0):
+        """The widget's box in design points (left, bottom, right, top), grown about its centre."""
+        corners = [widget.to_world(x, y) for x in (0, widget.size[0]) for y in (0, widget.size[1])]
+        xs, ys = [c[0] for c in corners], [c[1] for c in corners]
+        cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+        hw, hh = (max(xs) - min(xs)) * grow / 2, (max(ys) - min(ys)) * grow / 2
+        return cx - hw, cy - hh, cx + hw, cy + hh
+
+    @staticmethod
+    def visible(widget):
+        while widget is not None:
+            if not widget.node["options"].get("visible", True):
+                return False
+            widget = widget.parent
+        return True
+
+    def test_no_paid_button_lies_over_a_button_of_the_level(self):
+        level = Widget(load_json("SavlenUI_gamelayer_1.ExportJson")["widgetTree"])
+        buttons = [(w.name, self.box(w)) for w in level.walk() if w.cls in self.PRESSABLE and self.visible(w)]
+        self.assertIn("Button_shicai_8", dict(buttons))
+        for layout, name, grow in self.PAID:
+            paid = next((w for w in Widget(load_json(layout + ".ExportJson")["widgetTree"]).walk() if w.name == name),
+                        None)
+            self.assertIsNotNone(paid, f"{layout} has no {name}")
+            left, bottom, right, top = self.box(paid, grow)
+            for other, (l, b, r, t) in buttons:
+                self.assertFalse(left < r and l < right and bottom < t and b < top,
+                                 f"{name} of {layout} at {left:.0f},{bottom:.0f} to {right:.0f},{top:.0f} lies over "
+                                 f"the level's {other} at {l:.0f},{b:.0f} to {r:.0f},{t:.0f}")
+
+
 class PauseLayout(unittest.TestCase):
     PANELS = (1, 2, 3, 4, 11, 13, 14, 15, 18, 19)
     NAMES = {

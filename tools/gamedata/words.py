@@ -60,6 +60,7 @@ WORDS = {
     "jingqingqidai": "敬请期待",
     # Levels and play
     "guankastr": "关卡",
+    "guankabunengkaishi": "本关无法开始",
     "dijiguan": "第%d关",
     "dijizhan": "第%d次扫荡",
     "dierguankaiqi": "通过第一关后开启庄园",

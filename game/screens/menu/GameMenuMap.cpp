@@ -185,7 +185,8 @@ void GameMenu::showLevel(engine::ui::Widget* levels, engine::ui::Widget* templat
         level->setScale(kLevelScale);
         level->setName(levelName);
         if (engine::ui::Widget* stone = child(level, "Image_yigk01")) {
-            stone->setTag(n);
+            // The level's id, not its place: a table that skips a row opens the level shown.
+            stone->setTag(id);
             stone->setTouchEnabled(true);
             stone->addTouchEventListener(handler(&GameMenu::guankaCallBack));
         }

@@ -35,6 +35,18 @@ constexpr float kDecorationLineHeight = 127.0f;
 constexpr float kDecorationExtra = 45.0f;
 constexpr float kDecorationFirstY = 230.0f;
 constexpr int kStars = 5;
+// The price of a row whose price cell is no number: the row is shown but not sold.
+constexpr int kNotSold = -1;
+
+// A shelf row's price in diamonds; kNotSold, logged, when its cell holds no price.
+int priceOf(const engine::__Dictionary& row)
+{
+    const int price = SXml::cellInt(row, "price", kNotSold);
+    if (price < 0) {
+        engine::log("%s: %s is no price; the row is not sold", kScreen, SXml::cellName(row, "price").c_str());
+    }
+    return price;
+}
 
 void setPicture(Widget* image, const std::string& picture, bool frame)
 {
@@ -100,14 +112,13 @@ void ShangDian::readTables()
     SXmlManage* tables = SXmlManage::getInstance();
     if (const SXml* props = tables->getXml("xml/sdProp.xml")) {
         for (const engine::__Dictionary* row : props->rows()) {
-            _props.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "buyrestrictions"),
-                SXml::cellInt(*row, "price"), SXml::cellInt(*row, "buynumber"), SXml::cellInt(*row, "threegains"),
+            _props.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "buyrestrictions"), priceOf(*row), SXml::cellInt(*row, "buynumber"), SXml::cellInt(*row, "threegains"),
                 SXml::cellText(*row, "name"), SXml::cellText(*row, "icon"), SXml::cellText(*row, "note")});
         }
     }
     if (const SXml* foods = tables->getXml("xml/sdFoodmaterial.xml")) {
         for (const engine::__Dictionary* row : foods->rows()) {
-            _foods.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "type"), SXml::cellInt(*row, "price"),
+            _foods.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "type"), priceOf(*row),
                 SXml::cellInt(*row, "amount"), SXml::cellText(*row, "name"), SXml::cellText(*row, "icon"),
                 SXml::cellText(*row, "note")});
         }
@@ -119,8 +130,7 @@ void ShangDian::readTables()
             if (SXml::cellInt(*row, "everydaytype") != today) {
                 continue;
             }
-            _decorations.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "type"),
-                SXml::cellInt(*row, "price"), SXml::cellInt(*row, "time"), SXml::cellInt(*row, "yuanjia"),
+            _decorations.push_back({SXml::cellInt(*row, "id"), SXml::cellInt(*row, "type"), priceOf(*row), SXml::cellInt(*row, "time"), SXml::cellInt(*row, "yuanjia"),
                 SXml::cellText(*row, "zcname"), SXml::cellText(*row, "name"), SXml::cellText(*row, "icon"),
                 SXml::cellText(*row, "note")});
         }
@@ -237,13 +247,15 @@ void ShangDian::initZhuangshiPage()
 void ShangDian::fillRow(Widget* row, int index, const ShopTools::Handler& handler, const std::string& icon, bool frame,
     const std::string& name, int price)
 {
+    const bool sold = price >= 0;
     if (Widget* buy = ShopTools::child(row, "Button_goumai")) {
         buy->setTag(index);
         ShopTools::bind(buy, handler);
+        ShopTools::show(buy, sold);
     }
     setPicture(ShopTools::child(row, "Image_wpwenli"), icon, frame);
     ShopTools::setText(ShopTools::child(row, "Label_name"), name);
-    ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), std::to_string(price));
+    ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), sold ? std::to_string(price) : std::string());
 }
 
 void ShangDian::setPage(int page)

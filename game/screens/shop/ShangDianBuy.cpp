@@ -96,7 +96,7 @@ void ShangDian::fillGouMai(const std::string& unit, const std::string& note, con
     ShopTools::setText(widget("Label_djxx01"), note);
     ShopTools::setText(widget("Label_gmmz02"), name);
     _unitPrice = price;
-    ShopTools::setText(widget("AtlasLabel_gmhd01"), std::to_string(price));
+    ShopTools::setText(widget("AtlasLabel_gmhd01"), price >= 0 ? std::to_string(price) : std::string());
 }
 
 void ShangDian::changeCount(int step)
@@ -104,7 +104,7 @@ void ShangDian::changeCount(int step)
     _count = step > 0 ? std::min(_count + 1, _maxCount) : _count - 1;
     _count = std::max(_count, 1);
     ShopTools::setText(widget("AtlasLabel_gmsm01"), std::to_string(_count));
-    ShopTools::setText(widget("AtlasLabel_gmhd01"), std::to_string(_unitPrice * _count));
+    ShopTools::setText(widget("AtlasLabel_gmhd01"), _unitPrice >= 0 ? std::to_string(_unitPrice * _count) : std::string());
 }
 
 void ShangDian::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)

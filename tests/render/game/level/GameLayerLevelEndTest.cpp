@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/platform/UserDefault.h"
 #include "game/level/GameOverLayer.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
@@ -110,6 +111,75 @@ TEST_F(GameLayerLevelEndTest, AWonLevelFliesItsBonusDropsTheSignAndFirstClearUnl
     EXPECT_EQ(player->getGuankaXing(3), 3);
     EXPECT_EQ(player->getGuankaTh(), 4);
     EXPECT_FALSE(widget("Panel_huoguo")->isTouchEnabled());
+}
+
+// Everything a won level gives is stored the moment it ends, in the store the next start
+// reads: a quit during the bonus coins, the closing sign or the result's count-up loses
+// none of it, and the result adds nothing.
+TEST_F(GameLayerLevelEndTest, AWonLevelStoresEverythingItGivesTheMomentItEnds)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    player->vipLevel = 0;
+    player->addTili(-10);
+    const int coins = player->getJinbi();
+    const int props = player->getDaoju(GameOverLayer::kGivenProp);
+    const int tili = player->getTili();
+    level->levelData.goalKind = 2;
+    level->levelData.goalTarget = 8;
+    level->coins = 250;
+    level->satisfied = 8;
+    level->unsatisfied = 3;
+    level->endLevel();
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    struct Stored {
+        const char* key;
+        int value;
+    };
+    // 250 served, 800 for the pleased, 300 off for the displeased; the first clear.
+    const Stored expected[] = {{"jinbi", coins + 750}, {"daoju7_num", props + 1}, {"tili", tili + 5},
+        {"guanka_3", 3}, {"guanka_th", 4}};
+    for (const Stored& e : expected) {
+        EXPECT_EQ(store->getIntegerForKey(e.key, -1), e.value) << e.key << " as the level ends";
+    }
+    play(14.0f);
+    ASSERT_NE(only<GameOverLayer>(), nullptr);
+    EXPECT_EQ(only<GameOverLayer>()->fenshuJieduan, 6) << "the count-up is over";
+    for (const Stored& e : expected) {
+        EXPECT_EQ(store->getIntegerForKey(e.key, -1), e.value) << e.key << " after the result";
+    }
+}
+
+// A player tapping the mushroom as the level closes goes on tapping there while the
+// result comes: the level chest's paid button is never under that finger.
+TEST_F(GameLayerLevelEndTest, TappingTheMushroomThroughTheEndOfAWonLevelSpendsNoDiamonds)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    player->addZuanshi(10 - player->getZuanshi());
+    level->levelData.goalKind = 0;
+    level->coins = 300; // three stars for the first time: the level chest opens
+    const engine::ui::Widget* mushroom = widget("Button_shicai_8");
+    ASSERT_NE(mushroom, nullptr);
+    const engine::Vec2 finger = mushroom->getParent()->convertToWorldSpace(mushroom->getPosition());
+    level->endLevel();
+    bool chestOffered = false;
+    for (int frame = 0; frame < 25 * 60; ++frame) {
+        if (frame % 6 == 0) {
+            tap(finger);
+        }
+        advance(kFrame);
+        const GameOverLayer* result = only<GameOverLayer>();
+        const engine::ui::Widget* paid = result != nullptr ? result->getWidgetByName("Button_fanbei") : nullptr;
+        chestOffered = chestOffered || (paid != nullptr && paid->isVisible());
+        if (chestOffered && result == nullptr) {
+            break; // the taps went on to the result's own buttons and closed it
+        }
+    }
+    EXPECT_TRUE(chestOffered) << "the chest's double collect came up under the taps";
+    EXPECT_EQ(player->getZuanshi(), 10);
 }
 
 TEST_F(GameLayerLevelEndTest, ABonusOfNothingStillFliesAndAReplayKeepsStarsAndUnlock)

@@ -103,17 +103,23 @@ protected:
         finger->release();
     }
 
-    // Frames until the named end button shows (at most the seconds given); false when it
-    // never does.
+    // Frames until the named widget shows and takes taps, its entrance over (at most the
+    // seconds given); false when it never does.
     bool playUntilShown(const std::string& name, float seconds)
     {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
             advance(kFrame);
-            if (shown(name)) {
+            if (shown(name) && widget(name)->isTouchEnabled()) {
                 return true;
             }
         }
         return false;
+    }
+    // A won level as its end leaves it: what it gives banked, then its result.
+    void win(int oldStars, int stars, int served, int satisfied, int unsatisfied, int staminaReward)
+    {
+        GameOverLayer::bank(served, satisfied, unsatisfied);
+        root->showGameOverWin(oldStars, stars, served, satisfied, unsatisfied, 3, staminaReward);
     }
 
     void setPurse(int coins, int diamonds)
@@ -164,6 +170,7 @@ TEST_F(GameOverLayerTest, ALostLevelCountsItsLinesBanksTheTotalAndGivesAProp)
     // 300 coins, 1 pleased and 5 displeased guests, level 3, too many displeased.
     root->showGameOverLose(0, 300, 1, 5, 3, 3);
     ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(player->getDaoju(7), props + 1) << "banked as the result opens";
     EXPECT_EQ(label("Label_tiaojian"), "差评太多了");
     EXPECT_TRUE(shown("Label_sanxingkq")) << "a loss shows the three-star hint";
     EXPECT_FALSE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->getSelectedState())
@@ -183,7 +190,7 @@ TEST_F(GameOverLayerTest, ALostLevelCountsItsLinesBanksTheTotalAndGivesAProp)
     EXPECT_EQ(label("AtlasLabel_bmyb01"), "<500");
     EXPECT_TRUE(shown("Button_17_congwan"));
     EXPECT_EQ(player->getJinbi(), 1000) << "a total of 0 banks nothing";
-    EXPECT_EQ(player->getDaoju(7), props + 1);
+    EXPECT_EQ(player->getDaoju(7), props + 1) << "one prop, not one more at the end";
     play(1.0f);
     EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "0") << "the total after the displeased line";
     EXPECT_FALSE(shown("AtlasLabel_vipjiacheng"));
@@ -228,14 +235,42 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
     }
 }
 
-TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
+// A lost level ends when its result opens: the total is banked then, and the purse
+// shows it once the count-up comes to it.
+TEST_F(GameOverLayerTest, ALostResultBanksAsItOpensAndThePurseCountsWithIt)
+{
+    const int props = player->getDaoju(7);
+    root->showGameOverLose(0, 300, 2, 1, 3, 1);
+    EXPECT_EQ(player->getJinbi(), 1000 + 300 + 200 - 100);
+    EXPECT_EQ(player->getDaoju(7), props + 1);
+    EXPECT_EQ(label("AtlasLabel_jinbi"), "1000");
+    ASSERT_TRUE(playUntilShown("Button_17_congwan", 6.0f));
+    EXPECT_EQ(label("AtlasLabel_jinbi"), "1400");
+    EXPECT_EQ(player->getJinbi(), 1400);
+    EXPECT_EQ(player->getDaoju(7), props + 1);
+}
+
+// The won result shows what the level's end stored and stores nothing itself.
+TEST_F(GameOverLayerTest, AWonResultOnlyShowsWhatTheLevelsEndStored)
 {
     const int tili = player->getTili();
+    const int props = player->getDaoju(7);
+    root->showGameOverWin(1, 2, 500, 4, 1, 3, 5);
+    EXPECT_EQ(label("AtlasLabel_16_zuanshi"), "5");
+    ASSERT_TRUE(playUntilShown("Button_16_next", 6.0f));
+    EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "800");
+    EXPECT_EQ(player->getJinbi(), 1000);
+    EXPECT_EQ(player->getDaoju(7), props);
+    EXPECT_EQ(player->getTili(), tili);
+}
+
+TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
+{
     // Had 1 star, now 2; 500 served, 4 pleased, 1 displeased; stamina reward 2.
-    root->showGameOverWin(1, 2, 500, 4, 1, 3, 2);
+    win(1, 2, 500, 4, 1, 2);
     ASSERT_NE(result(), nullptr);
-    EXPECT_EQ(player->getTili(), tili + 2);
     EXPECT_EQ(label("AtlasLabel_16_zuanshi"), "2");
+    EXPECT_EQ(label("AtlasLabel_jinbi"), "1000") << "the purse waits for the count-up";
     EXPECT_TRUE(shown("Label_sanxingkq"));
     EXPECT_FALSE(shown("Image_xx01"));
     play(0.25f);
@@ -254,7 +289,12 @@ TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
     EXPECT_FALSE(early) << "no end button before the count-up is done";
     EXPECT_TRUE(shown("Button_16_next"));
     EXPECT_EQ(player->getJinbi(), 1000 + 500 + 400 - 100);
+    EXPECT_EQ(label("AtlasLabel_jinbi"), "1800");
     EXPECT_FALSE(shown("Panel_zedang"));
+    // The buttons grow in and take no tap before they are in.
+    tap(widget("Button_16_next"));
+    EXPECT_NE(result(), nullptr) << "a tap while the button comes in";
+    play(GameOverLayer::kEntranceSeconds + kFrame);
 
     drawScene("result-won-two-stars.png");
     tap(widget("Button_16_next"));
@@ -267,7 +307,7 @@ TEST_F(GameOverLayerTest, VipLevelTwoWaitsASecondAndCountsItsBonusIntoTheBank)
 {
     player->vipLevel = 2;
     // 1000 served, no guests either way: a total of 1000, VIP 2 adds 20 %.
-    root->showGameOverWin(3, 3, 1000, 0, 0, 3, 2);
+    win(3, 3, 1000, 0, 0, 2);
     ASSERT_TRUE(playUntilShown("Button_16_next", 10.0f));
     EXPECT_TRUE(dynamic_cast<engine::ui::CheckBox*>(widget("CheckBox_bxzb"))->isBright() == false)
         << "three stars again: the chest icon is dimmed";
@@ -283,7 +323,7 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     draws = {1, 0, 5, 10};
     const int ingredient4 = player->cailiaoList.at(4).num;
     const int ingredient6 = player->cailiaoList.at(6).num;
-    root->showGameOverWin(2, 3, 300, 0, 0, 3, 5);
+    win(2, 3, 300, 0, 0, 5);
     play(1.5f);
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("guanka_sanxing_3", false));
     EXPECT_FALSE(shown("CheckBox_bxzb")) << "the chest unlocks in its place";
@@ -325,7 +365,7 @@ TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
     // Two prizes, the first chest: row 6 (200 coins) first, then row 2 (5 of ingredient 4).
     draws = {0, 0, 5};
     const int ingredient4 = player->cailiaoList.at(4).num;
-    root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+    win(0, 3, 0, 0, 0, 5);
     ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
     Widget* first = widget("Image_erzuobiao0");
     EXPECT_EQ(text(first, "AtlasLabel_num"), ":200") << "before the flip";
@@ -390,8 +430,14 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     // table.
     draws = {0, 16, 0};
     setPurse(1000, 7);
-    root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
-    ASSERT_TRUE(playUntilShown("Button_fanbei", 12.0f));
+    win(0, 3, 0, 0, 0, 5);
+    // While it grows in, the paid button takes no tap.
+    for (int frame = 0; frame < 12 * 60 && !shown("Button_fanbei"); ++frame) {
+        advance(kFrame);
+    }
+    tap(widget("Button_fanbei"));
+    EXPECT_TRUE(children<ShouChongLiBaoLayer>().empty()) << "a tap while the button comes in";
+    ASSERT_TRUE(playUntilShown("Button_fanbei", 1.0f));
     play(0.5f);
     GameOverLayer* shownResult = result();
     ASSERT_EQ(shownResult->prizeCount, 2);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelProtocol.h"
@@ -42,6 +46,7 @@
 #include "game/screens/shop/TiLiLayer.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/level/ResultFigures.h"
+#include "tests/support/TempDir.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {
@@ -49,6 +54,16 @@ namespace {
 using engine::ui::Widget;
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+void collectTexts(const engine::Node* under, std::string& out)
+{
+    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(under)) {
+        out += label->getString();
+    }
+    for (const engine::Node* child : under->getChildren()) {
+        collectTexts(child, out);
+    }
+}
 
 class PauseLayerTest : public roottest::RootLayerTest {
 protected:
@@ -130,6 +145,22 @@ protected:
             }
         }
         return panels;
+    }
+    // The texts of the newest prompt; "" when none shows. Lets prompts pass their one
+    // second of quiet first.
+    std::string lastPrompt() const
+    {
+        std::string texts;
+        const engine::Node* newest = nullptr;
+        for (const engine::Node* child : root->getChildren()) {
+            if (child->getTag() == PromptBubble::kTag) {
+                newest = child;
+            }
+        }
+        if (newest != nullptr) {
+            collectTexts(newest, texts);
+        }
+        return texts;
     }
     void setDiamonds(int n) { player->addZuanshi(n - player->getZuanshi()); }
     void setStamina(int n) { player->addTili(n - player->getTili()); }
@@ -296,6 +327,62 @@ TEST_F(PauseLayerTest, TheStartButtonPaysStaminaOnceOrOpensTheStaminaPopUp)
 // The stamina pop-up is smaller than the level start beneath it, whose close button and
 // texts would stick out around it: the level start is hidden while it is open and shown
 // again however it goes.
+// The bundle's level table with level 1's dishes replaced by one no table has and level
+// 3's row left out.
+class BrokenLevelTest : public PauseLayerTest {
+protected:
+    void beforeScene() override
+    {
+        std::ifstream file(ENGINE_BUNDLE_RESOURCES "/xml/guanka.xml", std::ios::binary);
+        std::stringstream rows;
+        for (std::string line; std::getline(file, line);) {
+            if (line.find("guanka_id=\"3\"") != std::string::npos) {
+                continue;
+            }
+            if (line.find("guanka_id=\"1\"") != std::string::npos) {
+                line = std::regex_replace(line, std::regex("huoguoleixing=\"[^\"]*\""), "huoguoleixing=\"900\"");
+            }
+            rows << line << "\n";
+        }
+        scratch.write("xml/guanka.xml", rows.str());
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), scratch.path() + "/");
+        files->setSearchPaths(paths);
+    }
+
+    testfiles::TempDir scratch;
+};
+
+// A level no pot can serve, or one the table lacks, does not start: the player is told,
+// the stamina stays and the play layer waits.
+TEST_F(BrokenLevelTest, ALevelThatCannotBeCookedOrIsMissingIsRefusedAtItsStart)
+{
+    player->setGuankaTh(4);
+    setStamina(30);
+    for (const int id : {1, 3}) {
+        SCOPED_TRACE(id);
+        player->setDangqianGuanka(id);
+        root->showGuankaInfo(id);
+        play(0.4f);
+        tap("Button_14_quding");
+        EXPECT_EQ(lastPrompt(), "本关无法开始");
+        EXPECT_EQ(player->getTili(), 30);
+        EXPECT_TRUE(level->getIsPause());
+        EXPECT_TRUE(pause->isVisible());
+        play(0.5f);
+        drawScene("level-start-refused-" + std::to_string(id) + ".png");
+        play(2.5f);
+    }
+    player->setDangqianGuanka(2);
+    root->showGuankaInfo(2);
+    play(0.4f);
+    tap("Button_14_quding");
+    EXPECT_EQ(player->getTili(), 25) << "a sound level starts";
+    EXPECT_FALSE(level->getIsPause());
+    EXPECT_EQ(level->levelData.guanka_id, 2);
+}
+
 TEST_F(PauseLayerTest, TheStaminaPopUpHidesTheLevelStartUntilItGoesWhicheverWay)
 {
     const auto levelStartShown = [this] {
@@ -843,20 +930,6 @@ TEST(SweepRules, RangesAndDraws)
 
 // --- The settings page --------------------------------------------------------------
 
-namespace {
-
-void collectTexts(const engine::Node* under, std::string& out)
-{
-    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(under)) {
-        out += label->getString();
-    }
-    for (const engine::Node* child : under->getChildren()) {
-        collectTexts(child, out);
-    }
-}
-
-} // namespace
-
 class SettingsTest : public PauseLayerTest {
 protected:
     void SetUp() override
@@ -877,22 +950,6 @@ protected:
     engine::ui::CheckBox* avatarBox(int tag) const
     {
         return dynamic_cast<engine::ui::CheckBox*>(pause->getWidgetByName("ScrollView_454")->getChildByTag(tag));
-    }
-    // The texts of the newest prompt; "" when none shows. Lets prompts pass their one
-    // second of quiet first.
-    std::string lastPrompt() const
-    {
-        std::string texts;
-        const engine::Node* newest = nullptr;
-        for (const engine::Node* child : root->getChildren()) {
-            if (child->getTag() == PromptBubble::kTag) {
-                newest = child;
-            }
-        }
-        if (newest != nullptr) {
-            collectTexts(newest, texts);
-        }
-        return texts;
     }
     void quiet()
     {

@@ -161,6 +161,48 @@ TEST(LevelManageTest, LevelsOutsideTheTableAreAnEmptyRecordAndLogged)
     EXPECT_TRUE(log.contains("level 3 is not in the level table"));
 }
 
+// A list cell's pieces get the range check of a single cell: a dish id at the top of the
+// int range would overflow where the level adds its twin (id + 1).
+TEST(LevelManageTest, ListPiecesOutsideTheCellRangeAreLeftOutAndLogged)
+{
+    ScratchTables tables;
+    tables.write("guanka", level(1, R"(huoguoleixing="101;2147483647;103" NPCleixing="1;x;-2;3" yiboguai="99999999999;5")"));
+    testsupport::LogCapture log;
+    const LevelData& l = LevelManage::getInstance()->getLevelData(1);
+    EXPECT_EQ(l.huoguoList, (std::vector<int>{101, 103}));
+    EXPECT_EQ(l.npcList, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(l.hasYiboguai);
+    EXPECT_EQ(l.yiboguai1, 5);
+    EXPECT_TRUE(log.contains("guanka.xml, row 1, column huoguoleixing: \"101;2147483647;103\" holds \"2147483647\", "
+                             "no number within 0..10000000; it is left out"));
+    EXPECT_TRUE(log.contains("row 1, column NPCleixing: \"1;x;-2;3\" holds \"x\""));
+    EXPECT_TRUE(log.contains("row 1, column NPCleixing: \"1;x;-2;3\" holds \"-2\""));
+    EXPECT_TRUE(log.contains("row 1, column yiboguai: \"99999999999;5\" holds \"99999999999\""));
+}
+
+// A level is its row by id: with a row missing, its id finds nothing (and no stars are
+// ever stored under another level), and the rows after it keep their own ids.
+TEST(LevelManageTest, LevelsAreFoundByTheirIdNotTheirPlace)
+{
+    ScratchTables tables;
+    tables.write("guanka", level(1, R"(shijian="61")") + level(2, R"(shijian="62")") + level(4, R"(shijian="64")")
+            + level(7, R"(shijian="67")"));
+    testsupport::LogCapture log;
+    LevelManage* levels = LevelManage::getInstance();
+    struct Case {
+        int asked;
+        int id;
+        int time;
+    };
+    for (const Case& c : {Case{1, 1, 61}, Case{2, 2, 62}, Case{3, 0, 0}, Case{4, 4, 64}, Case{5, 0, 0}, Case{7, 7, 67}}) {
+        SCOPED_TRACE(c.asked);
+        const LevelData& found = levels->getLevelData(c.asked);
+        EXPECT_EQ(found.guanka_id, c.id);
+        EXPECT_EQ(found.shijian, c.time);
+    }
+    EXPECT_TRUE(log.contains("level 3 is not in the level table (4 levels)"));
+}
+
 TEST(LevelManageTest, AnUnreadableTableLeavesNoLevels)
 {
     ScratchTables tables;

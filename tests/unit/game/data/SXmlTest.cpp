@@ -106,7 +106,7 @@ TEST(SXmlTest, CellLookupsAndTheirDefaults)
         {"7", "empty", 0},
         {"7", "neg", -1},
         {"7", "big", -1},
-        {"7", "text", 0},
+        {"7", "text", -1},
         {"7", "missing", -1},
         {"8", "n", -1},
         {"word", "n", 42},
@@ -137,7 +137,6 @@ TEST(SXmlTest, IntegerCellsOutsideTheirRangeTakeTheDefaultAndAreLogged)
     ASSERT_NE(table, nullptr);
     testsupport::LogCapture log;
     EXPECT_EQ(table->getInt(1, "price", -1), SXml::kMaxCellInt);
-    EXPECT_EQ(table->getInt(1, "text", -1), 0);
     EXPECT_FALSE(log.contains("outside"));
     EXPECT_EQ(table->getInt(1, "over", -1), -1);
     EXPECT_TRUE(log.contains("odd.xml, row 1, column over: 10000001 is outside 0..10000000; -1 is used"));
@@ -149,6 +148,58 @@ TEST(SXmlTest, IntegerCellsOutsideTheirRangeTakeTheDefaultAndAreLogged)
     EXPECT_EQ(SXml::cellInt(*table->getRecord(1), "neg", 0, -5, 5), -3);
     EXPECT_EQ(SXml::cellInt(*table->getRecord(2), "price", 1, 1, 5), 1);
     EXPECT_TRUE(log.contains("row 2, column price: 7 is outside 1..5; 1 is used"));
+}
+
+// A cell that holds words where a number belongs is no 0: a price written as text
+// would make its item free. It takes the caller's default, logged; an empty cell is 0.
+TEST(SXmlTest, TextInANumberCellTakesTheDefaultAndIsLogged)
+{
+    ScratchTables tables;
+    tables.dir().write("words.xml", R"(<RECORDS>
+        <RECORD id="1" price="free" spaced=" 8 " blank="  " empty="" lead="12ab" sign="-"/></RECORDS>)");
+    SXml* table = SXmlManage::getInstance()->getXml(tables.dir().file("words.xml"));
+    ASSERT_NE(table, nullptr);
+    testsupport::LogCapture log;
+    struct Case {
+        const char* column;
+        int expected;
+    };
+    for (const Case& c : {Case{"price", -1}, Case{"sign", -1}, Case{"spaced", 8}, Case{"blank", 0}, Case{"empty", 0},
+             Case{"lead", 12}}) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(SXml::cellInt(*table->getRecord(1), c.column, -1), c.expected);
+    }
+    EXPECT_TRUE(log.contains("words.xml, row 1, column price: \"free\" is not a number; -1 is used"));
+    EXPECT_TRUE(log.contains("words.xml, row 1, column sign: \"-\" is not a number; -1 is used"));
+    EXPECT_FALSE(log.contains("column blank"));
+    EXPECT_FALSE(log.contains("column empty"));
+}
+
+// One piece of a list cell: a number within the caller's range, or refused.
+TEST(SXmlTest, ListPiecesAreCheckedAsCellsAre)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        int value;
+    };
+    const Case cases[] = {
+        {"101", true, 101},
+        {" 7", true, 7},
+        {"10000000", true, 10000000},
+        {"10000001", false, 0},
+        {"2147483647", false, 0},
+        {"99999999999999999999", false, 0},
+        {"-1", false, 0},
+        {"x", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = 0;
+        EXPECT_EQ(SXml::pieceInt(c.text, 0, SXml::kMaxCellInt, value), c.read);
+        EXPECT_EQ(value, c.value);
+    }
 }
 
 TEST(SXmlManageTest, CachesByPathAndRetriesAFailedPath)

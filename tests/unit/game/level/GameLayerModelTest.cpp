@@ -83,11 +83,75 @@ TEST_F(GameLayerModelTest, KnownRecipesAreWhatEachLevelSoFarUnlockedWithTwins)
         {1, {101, 102}}, {2, {101, 102}},        // level 2 unlocks nothing (0 and its "twin" 1 are no dishes)
         {4, {101, 102, 103, 104, 105}},          // 106 is not in the table
         {0, {}}, {9, {101, 102, 103, 104, 105}}, // rows past the table read 0
+        {10000000, {101, 102, 103, 104, 105}},
     };
     std::vector<caipuData> known{caipuData{}};
     for (const Case& c : cases) {
         GameLayer::buildKnownCaipu(c.level, known);
         EXPECT_EQ(ids(known), c.known) << "level " << c.level;
+    }
+}
+
+// The levels are taken by id: a table that skips a row does not shift the dish each
+// level unlocks onto the next.
+TEST_F(GameLayerModelTest, KnownRecipesFollowTheLevelIdsOfATableThatSkipsOne)
+{
+    tables.write("guanka", R"(
+        <RECORD guanka_id="3" kaiqileixing="103"/>
+        <RECORD guanka_id="1" kaiqileixing="105"/>
+        <RECORD guanka_id="5" kaiqileixing="101"/>)");
+    std::vector<caipuData> known;
+    GameLayer::buildKnownCaipu(1, known);
+    EXPECT_EQ(ids(known), (std::vector<int>{105}));
+    GameLayer::buildKnownCaipu(4, known);
+    EXPECT_EQ(ids(known), (std::vector<int>{105, 103, 104})) << "by id, not by place";
+    GameLayer::buildKnownCaipu(5, known);
+    EXPECT_EQ(ids(known), (std::vector<int>{105, 103, 104, 101, 102}));
+}
+
+// A dish can be cooked when a pot of its soup base and sides, all among the level's
+// ingredients, makes exactly that dish.
+TEST_F(GameLayerModelTest, ADishCanBeCookedWhenItsPotMakesIt)
+{
+    std::vector<caipuData> known;
+    GameLayer::buildKnownCaipu(4, known);
+    const auto dish = [](int id, int base, std::vector<int> sides) {
+        caipuData made;
+        made.id = id;
+        made.guodi = base;
+        made.sideIngredients = std::move(sides);
+        return made;
+    };
+    const std::vector<int> all{1, 2, 8, 3, 4, 5, 6, 7, 9};
+    caipuData shadowed = dish(105, 2, {3});
+    std::vector<caipuData> later = known;
+    later.push_back(dish(107, 2, {3}));
+    struct Case {
+        const char* what;
+        caipuData dish;
+        std::vector<int> shiCai;
+        const std::vector<caipuData>* recipes;
+        bool cooked;
+    };
+    const Case cases[] = {
+        {"a known dish", dish(101, 2, {8, 3}), all, &known, true},
+        {"its twin", dish(102, 1, {8, 3}), all, &known, true},
+        {"a side the level lacks", dish(101, 2, {8, 3}), {1, 2, 8}, &known, false},
+        {"a soup base the level lacks", dish(102, 1, {8, 3}), {2, 8, 3}, &known, false},
+        {"no soup base", dish(101, 5, {8, 3}), all, &known, false},
+        {"no side", dish(101, 2, {}), all, &known, false},
+        {"five sides", dish(101, 2, {3, 4, 5, 6, 7}), all, &known, false},
+        {"a side twice", dish(101, 2, {8, 8}), all, &known, false},
+        {"a side without a button", dish(101, 2, {8, 13}), {1, 2, 8, 13}, &known, false},
+        {"a soup base as a side", dish(101, 2, {1}), all, &known, false},
+        {"not known yet", dish(109, 2, {9}), all, &known, false},
+        {"a later recipe of the same pot", shadowed, all, &later, false},
+        {"an id too big for a plate", dish(3000, 2, {9}), all, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<caipuData> recipes = c.recipes != nullptr ? *c.recipes : std::vector<caipuData>{c.dish};
+        EXPECT_EQ(GameLayer::canCook(c.dish, c.shiCai, recipes), c.cooked);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/data/SXml.h"
 #include "tests/render/game/screens/shop/ShopScreenTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -348,6 +349,40 @@ TEST_F(ShangDianTest, ARowNamingNothingTheGameKnowsIsNotSold)
     openPanel("ScrollView_list3", 0, 1);
     tapOn(shop, "Button_shgm03");
     EXPECT_EQ(player()->getZuanshi(), 10);
+}
+
+// A price written as words is no price of 0: the row shows without its price and buy
+// button, and nothing sells it, not even the buy panel a level opens on it.
+TEST_F(ShangDianTest, ARowPricedInWordsIsNotSold)
+{
+    const std::string props = "<RECORDS><RECORD id=\"1\" name=\"a\" buyrestrictions=\"0\" price=\"free\" "
+                              "icon=\"daoju201.png\"/><RECORD id=\"2\" name=\"b\" buyrestrictions=\"0\" "
+                              "price=\"3\" icon=\"daoju202.png\"/></RECORDS>";
+    ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/sdProp.xml")->parse(
+        reinterpret_cast<const unsigned char*>(props.data()), props.size()));
+    setDiamonds(10);
+    setStock(1, 0);
+    setStock(2, 0);
+    testsupport::LogCapture log;
+    open();
+    EXPECT_TRUE(log.contains("ShangDian: data table xml/sdProp.xml, row 1, column price is no price; the row is not sold"));
+    ASSERT_EQ(shop->getProps().size(), 2u);
+    EXPECT_LT(shop->getProps()[0].price, 0);
+    const std::vector<Widget*> shelf = rows("ScrollView_list1");
+    ASSERT_EQ(shelf.size(), 2u);
+    EXPECT_FALSE(shown(shelf[0], "Button_goumai"));
+    EXPECT_EQ(text(shelf[0], "AtlasLabel_jiage"), "");
+    EXPECT_TRUE(shown(shelf[1], "Button_goumai"));
+    EXPECT_EQ(text(shelf[1], "AtlasLabel_jiage"), "3");
+
+    shop->showGouMai(0);
+    tapOn(shop, "Button_shgm03");
+    EXPECT_EQ(player()->getZuanshi(), 10);
+    EXPECT_EQ(player()->getDaoju(1), 0);
+    shop->showGouMai(1);
+    tapOn(shop, "Button_shgm03");
+    EXPECT_EQ(player()->getZuanshi(), 7) << "the row beside it sells at its price";
+    EXPECT_EQ(player()->getDaoju(2), 1);
 }
 
 TEST_F(ShangDianTest, CloseShrinksTheShopBackAndTakesItAway)
