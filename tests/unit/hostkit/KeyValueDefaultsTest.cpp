@@ -290,7 +290,9 @@ TEST(KeyValueDefaultsTest, UnreadableDatabaseIsMovedAsideAndReplaced)
 }
 
 // A returning player's store: levels, coins, a name, props; the few values the test
-// looks at first, so that their records lie at the end of the table's page.
+// looks at first, so that their records lie at the end of the table's page. The levels
+// come in the order play wrote them, not in the order of their keys: the records next
+// to each other in the page lie far apart in key order.
 const int kLevels = 200;
 
 void storeReturningPlayer(KeyValueDefaults& store)
@@ -299,7 +301,8 @@ void storeReturningPlayer(KeyValueDefaults& store)
     store.setInteger("guanka_th", 12);
     store.setInteger("userID", 77);
     store.setString("user_name", "张三");
-    for (int level = 1; level <= kLevels; ++level) {
+    for (int i = 0; i < kLevels; ++i) {
+        const int level = i * 73 % kLevels + 1;
         store.setInteger("guanka_" + std::to_string(level), level % 4);
     }
     for (int prop = 1; prop <= 8; ++prop) {
