@@ -8,17 +8,22 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "hostkit/Folders.h"
 #include "hostkit/HostLog.h"
+#include "hostkit/SettingsRows.h"
 
 namespace hostkit {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
+// Damaged files kept aside within one second, at most.
+constexpr int kAsideNames = 100;
 
 const char* const kSchema = "PRAGMA journal_mode=WAL;"
                             "PRAGMA synchronous=FULL;"
@@ -63,6 +68,87 @@ bool bindKey(sqlite3_stmt* statement, const std::string& key)
     return sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// The store statement's key, kind and value: the text when there is one, else the number.
+bool bindStored(sqlite3_stmt* insert, const std::string& key, KeyValueDefaults::Kind kind, int64_t number,
+    const std::string* text)
+{
+    if (!bindKey(insert, key) || sqlite3_bind_int(insert, 2, static_cast<int>(kind)) != SQLITE_OK) {
+        return false;
+    }
+    const int bound = text != nullptr
+        ? sqlite3_bind_text(insert, 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+        : sqlite3_bind_int64(insert, 3, number);
+    return bound == SQLITE_OK;
+}
+
+using Rows = SettingsRows::Rows;
+using Unsaved = KeyValueDefaults::Unsaved;
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file at path cannot be opened, created or renamed for writing, from the error
+// of the attempt.
+Unsaved unsavedFor(int error, const std::string& path)
+{
+    switch (error) {
+    case EISDIR:
+    case ELOOP:
+        return Unsaved::NotAFile;
+    case EACCES:
+    case EPERM:
+        return exists(path) ? Unsaved::FileNotWritable : Unsaved::FolderNotWritable;
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return Unsaved::FolderNotWritable;
+    default:
+        return Unsaved::CannotOpen;
+    }
+}
+
+// Why SQLite could not open or write a database that the process could open itself:
+// it also writes a journal and a lock file beside it.
+Unsaved unsavedAfterSqliteFailure(const std::string& path)
+{
+    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK, AT_EACCESS) != 0) {
+        return Unsaved::FolderNotWritable;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        if (exists(file) && faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+            return Unsaved::FileNotWritable;
+        }
+    }
+    return Unsaved::CannotOpen;
+}
+
+const char* unsavedText(Unsaved unsaved)
+{
+    switch (unsaved) {
+    case Unsaved::FileNotWritable:
+        return "the settings file may not be written";
+    case Unsaved::FolderNotWritable:
+        return "the folder takes no new file";
+    case Unsaved::NotAFile:
+        return "something that is not a file stands in the settings file's place";
+    default:
+        return "the settings file cannot be opened";
+    }
+}
+
 // Narrows an open settings file to its owner; false when it is not a regular file.
 bool restrictToOwner(int fd, const std::string& path)
 {
@@ -80,18 +166,20 @@ bool restrictToOwner(int fd, const std::string& path)
 
 // Creates the database file with owner-only access, or narrows an existing one and the
 // journal files beside it. SQLite gives journals it creates the database's mode, but
-// one left behind by an earlier run keeps its own, and holds values.
-bool prepareFile(const std::string& path)
+// one left behind by an earlier run keeps its own, and holds values. Unsaved::None when
+// the file can be written.
+Unsaved prepareFile(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        hostkit::log("hostkit: cannot open the settings database %s: %s", path.c_str(), std::strerror(errno));
-        return false;
+        const int error = errno;
+        hostkit::log("hostkit: cannot open the settings database %s: %s", path.c_str(), std::strerror(error));
+        return unsavedFor(error, path);
     }
     const bool ok = restrictToOwner(fd, path);
     close(fd);
     if (!ok) {
-        return false;
+        return Unsaved::NotAFile;
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         const std::string journal = path + suffix;
@@ -105,13 +193,26 @@ bool prepareFile(const std::string& path)
         restrictToOwner(journalFd, journal);
         close(journalFd);
     }
-    return true;
+    return Unsaved::None;
 }
 
-bool isBrokenDatabase(int code)
+// A free name beside path with today's date and time; empty when none is free.
+std::string asideName(const std::string& path)
 {
-    const int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".broken-" + stamp;
+    std::string name = base;
+    for (int n = 2; exists(name); ++n) {
+        if (n > kAsideNames) {
+            return std::string();
+        }
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
 }
 
 int32_t clampToInt32(int64_t value)
@@ -211,11 +312,16 @@ void KeyValueDefaults::resetStandardDefaults()
 KeyValueDefaults::KeyValueDefaults(const std::string& path)
     : _path(path)
 {
-    if (openFile()) {
+    Rows kept;
+    if (openFile(kept)) {
         _persistent = true;
         return;
     }
-    openInMemory();
+    if (_notice.unsaved == Unsaved::None) {
+        _notice.unsaved = Unsaved::CannotOpen;
+    }
+    logUnsaved();
+    openInMemory(kept);
 }
 
 KeyValueDefaults::~KeyValueDefaults()
@@ -223,39 +329,157 @@ KeyValueDefaults::~KeyValueDefaults()
     synchronize();
 }
 
-bool KeyValueDefaults::openFile()
+void KeyValueDefaults::closeDatabase()
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!prepareFile(_path)) {
-            return false;
+    for (Statement& statement : _statements) {
+        statement.reset();
+    }
+    _db.reset();
+}
+
+// True with the file open and sound. Otherwise kept holds what could be read of it.
+bool KeyValueDefaults::openFile(Rows& kept)
+{
+    const Unsaved prepared = prepareFile(_path);
+    if (prepared != Unsaved::None) {
+        _notice.unsaved = prepared;
+        if (prepared != Unsaved::NotAFile) {
+            kept = readOnlyCopy();
         }
-        sqlite3* db = nullptr;
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
-        const int opened = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
-        _db.reset(db);
-        if (opened == SQLITE_OK && prepareSchema()) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+    const int opened = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
+    _db.reset(db);
+    int code = opened;
+    bool sound = false;
+    if (opened == SQLITE_OK && prepareSchema()) {
+        code = SettingsRows::check(_db.get(), _path, sound);
+        if (code == SQLITE_OK && sound) {
             return true;
         }
-        const int code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
+    } else {
+        code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
         hostkit::log("hostkit: cannot use the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
-        _db.reset();
-        if (!isBrokenDatabase(code) && !isBrokenDatabase(opened)) {
-            return false;
-        }
-        // Keep the unreadable file for inspection and start a fresh one.
-        const std::string aside = _path + ".broken";
-        if (std::rename(_path.c_str(), aside.c_str()) != 0) {
-            hostkit::log("hostkit: cannot move the broken settings database aside to %s: %s", aside.c_str(),
-                std::strerror(errno));
-            return false;
-        }
-        _movedAside = true;
-        std::remove((_path + "-wal").c_str());
-        std::remove((_path + "-shm").c_str());
-        hostkit::log("hostkit: the settings database %s was unreadable and was moved to %s", _path.c_str(),
-            aside.c_str());
     }
+    if (code != SQLITE_OK && !SettingsRows::isDamage(code)) {
+        closeDatabase();
+        _notice.unsaved = unsavedAfterSqliteFailure(_path);
+        kept = readOnlyCopy();
+        return false;
+    }
+    const bool complete = _db && SettingsRows::addReadable(_db.get(), _path, kept);
+    // Closing writes the journal's last commits into the file, so the file kept aside
+    // holds all there was, and its pages can be read.
+    closeDatabase();
+    if (!complete) {
+        SettingsRows::addFromPages(_path, kept);
+    }
+    _notice.damage = kept.empty() ? Damage::NothingRead : Damage::PartlyRead;
+    return replaceDamaged(kept);
+}
+
+// Moves the damaged file (and a journal still beside it) aside and starts a fresh one
+// holding the rows kept.
+bool KeyValueDefaults::replaceDamaged(const Rows& kept)
+{
+    const std::string aside = asideName(_path);
+    if (aside.empty() || std::rename(_path.c_str(), aside.c_str()) != 0) {
+        const int error = aside.empty() ? EEXIST : errno;
+        hostkit::log("hostkit: cannot move the damaged settings database %s aside: %s", _path.c_str(),
+            std::strerror(error));
+        _notice.unsaved =
+            error == EACCES || error == EPERM || error == EROFS ? Unsaved::FolderNotWritable : Unsaved::CannotOpen;
+        return false;
+    }
+    _movedAside = true;
+    const std::string journal = _path + "-wal";
+    if (exists(journal) && std::rename(journal.c_str(), (aside + "-wal").c_str()) != 0) {
+        hostkit::log("hostkit: cannot move the journal %s aside: %s", journal.c_str(), std::strerror(errno));
+    }
+    std::remove((_path + "-shm").c_str());
+    hostkit::log("hostkit: the settings database %s was damaged and was moved to %s; %zu values could be read",
+        _path.c_str(), aside.c_str(), kept.size());
+    const Unsaved prepared = prepareFile(_path);
+    if (prepared != Unsaved::None) {
+        _notice.unsaved = prepared;
+        return false;
+    }
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(_path.c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    _db.reset(db);
+    if (opened == SQLITE_OK && prepareSchema() && copyIn(kept)) {
+        return true;
+    }
+    hostkit::log("hostkit: cannot write the fresh settings database %s: %s", _path.c_str(),
+        _db ? sqlite3_errmsg(_db.get()) : sqlite3_errstr(opened));
+    closeDatabase();
+    _notice.unsaved = unsavedAfterSqliteFailure(_path);
     return false;
+}
+
+// Stores the rows in one transaction.
+bool KeyValueDefaults::copyIn(const Rows& rows)
+{
+    if (rows.empty()) {
+        return true;
+    }
+    if (sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_stmt* const insert = statement(kStore);
+    bool ok = insert != nullptr;
+    for (auto row = rows.begin(); ok && row != rows.end(); ++row) {
+        const StatementReset reset(insert);
+        const Value& value = row->second;
+        ok =
+            bindStored(insert, row->first, value.kind, value.number, value.kind == Kind::String ? &value.text : nullptr)
+            && sqlite3_step(insert) == SQLITE_DONE;
+    }
+    if (ok && sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+// The values of a file that cannot be written, read without changing anything: as a
+// file nothing changes, which needs no lock file beside it. A journal that holds
+// commits needs the shared lock file: then the file is read as a database, and as it
+// stands when even that is refused (the journal's commits left out).
+KeyValueDefaults::Rows KeyValueDefaults::readOnlyCopy()
+{
+    struct stat info {};
+    if (lstat(_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return Rows();
+    }
+    struct stat journal {};
+    const bool commitsBeside = lstat((_path + "-wal").c_str(), &journal) == 0 && journal.st_size > 0;
+    Rows rows;
+    bool sound = false;
+    bool complete = false;
+    int code = SettingsRows::readOnly(_path, !commitsBeside, rows, sound, complete);
+    if (commitsBeside && code != SQLITE_OK && !SettingsRows::isDamage(code)) {
+        hostkit::log(
+            "hostkit: the journal of the settings database %s cannot be read (%s); the file is read without it",
+            _path.c_str(), sqlite3_errstr(code));
+        rows.clear();
+        code = SettingsRows::readOnly(_path, true, rows, sound, complete);
+    }
+    if (code != SQLITE_OK && !SettingsRows::isDamage(code)) {
+        hostkit::log("hostkit: cannot read the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
+        return Rows();
+    }
+    if (!complete) {
+        SettingsRows::addFromPages(_path, rows);
+    }
+    if (!sound) {
+        _notice.damage = rows.empty() ? Damage::NothingRead : Damage::PartlyRead;
+    }
+    hostkit::log("hostkit: %zu values were read from the settings database %s", rows.size(), _path.c_str());
+    return rows;
 }
 
 bool KeyValueDefaults::takeMovedAside()
@@ -265,21 +489,35 @@ bool KeyValueDefaults::takeMovedAside()
     return moved;
 }
 
+KeyValueDefaults::Notice KeyValueDefaults::takeNotice()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    const Notice notice = _notice;
+    _notice = Notice();
+    return notice;
+}
+
 bool KeyValueDefaults::prepareSchema()
 {
     sqlite3_busy_timeout(_db.get(), kBusyTimeoutMs);
     return sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void KeyValueDefaults::openInMemory()
+void KeyValueDefaults::openInMemory(const Rows& rows)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     _db.reset(db);
-    if (!_db || sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        _db.reset();
+    if (!_db || sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !copyIn(rows)) {
+        hostkit::log("hostkit: the settings cannot be kept even in memory");
+        closeDatabase();
     }
-    hostkit::log("hostkit: settings are kept in memory only and will not survive this run");
+}
+
+void KeyValueDefaults::logUnsaved() const
+{
+    hostkit::log("hostkit: settings are kept in memory only and will not survive this run: %s (folder %s)",
+        unsavedText(_notice.unsaved), folderOf(_path).c_str());
 }
 
 void KeyValueDefaults::logFailure(const char* what, const std::string& key) const
@@ -305,22 +543,9 @@ std::optional<KeyValueDefaults::Value> KeyValueDefaults::objectForKey(const std:
         logFailure("read", key);
         return std::nullopt;
     }
-    const int kind = sqlite3_column_int(select, 0);
-    if (kind < static_cast<int>(Kind::Boolean) || kind > static_cast<int>(Kind::String)) {
-        hostkit::log("hostkit: the setting \"%s\" in %s has the unknown kind %d; it is ignored", key.c_str(),
-            _path.c_str(), kind);
-        return std::nullopt;
-    }
     Value value;
-    value.kind = static_cast<Kind>(kind);
-    if (value.kind == Kind::String) {
-        const unsigned char* text = sqlite3_column_text(select, 1);
-        const int bytes = sqlite3_column_bytes(select, 1);
-        if (text != nullptr) {
-            value.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
-        }
-    } else {
-        value.number = sqlite3_column_int64(select, 1);
+    if (!SettingsRows::readValue(select, 0, key, _path, value)) {
+        return std::nullopt;
     }
     return value;
 }
@@ -357,14 +582,8 @@ bool KeyValueDefaults::store(const std::string& key, Kind kind, int64_t number, 
     std::lock_guard<std::mutex> lock(_mutex);
     sqlite3_stmt* const insert = statement(kStore);
     const StatementReset reset(insert);
-    bool ok =
-        insert != nullptr && bindKey(insert, key) && sqlite3_bind_int(insert, 2, static_cast<int>(kind)) == SQLITE_OK;
-    if (ok) {
-        const int bound = text != nullptr
-            ? sqlite3_bind_text(insert, 3, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
-            : sqlite3_bind_int64(insert, 3, number);
-        ok = bound == SQLITE_OK && sqlite3_step(insert) == SQLITE_DONE;
-    }
+    const bool ok =
+        insert != nullptr && bindStored(insert, key, kind, number, text) && sqlite3_step(insert) == SQLITE_DONE;
     if (!ok) {
         logFailure("store", key);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,9 +18,36 @@ namespace hostkit {
 // loses nothing already written. The database file is created with mode 0600, its
 // journal files inherit that mode, and a wider mode on any of them left by an earlier
 // run is narrowed on opening. Values never reach the log. Safe from any thread.
+//
+// Opening checks the file (SQLite's quick check). A damaged file is kept aside under a
+// name with the date, and every value still readable in it goes into a fresh file in
+// one transaction. A file that cannot be opened for writing is never changed, moved or
+// removed: its readable values are copied into memory, where the values of the run
+// live, and the log names the folder and the reason.
 class KeyValueDefaults {
 public:
     enum class Kind { Boolean = 0, Integer = 1, String = 2 };
+
+    // What became of the values of a damaged file.
+    enum class Damage {
+        None = 0,
+        PartlyRead, // the values still readable were kept
+        NothingRead,
+    };
+    // Why the values of this run cannot be kept on disk.
+    enum class Unsaved {
+        None = 0,
+        FileNotWritable,   // the file is there but may not be written (its mode, its owner)
+        FolderNotWritable, // the folder takes no new file (the file, its journal or its copy)
+        NotAFile,          // a folder or something else that is not a file stands in its place
+        CannotOpen,        // any other failure (a full disk, an input/output error)
+    };
+    // What the player must hear about the store found at open.
+    struct Notice {
+        Damage damage = Damage::None;
+        Unsaved unsaved = Unsaved::None;
+        bool any() const { return damage != Damage::None || unsaved != Unsaved::None; }
+    };
 
     // One stored value: number holds booleans (0 or 1) and integers, text holds strings.
     struct Value {
@@ -37,9 +65,10 @@ public:
     // the data folder changed, and in tests).
     static void resetStandardDefaults();
 
-    // Opens or creates the database at path. A file that is not a readable database is
-    // renamed aside (".broken") with a log line and a fresh one is made; when no file can
-    // be used at all, the values live in memory only (logged once).
+    // Opens or creates the database at path. A damaged file, or one that is not a
+    // database, is renamed aside (".broken-<date>-<time>") with a log line and a fresh one
+    // holds what could be read of it; when no file can be written at all, the values
+    // live in memory only (logged once, with the folder and the reason).
     explicit KeyValueDefaults(const std::string& path);
     ~KeyValueDefaults();
     KeyValueDefaults(const KeyValueDefaults&) = delete;
@@ -48,9 +77,12 @@ public:
     const std::string& path() const { return _path; }
     // False when the values are kept in memory only.
     bool isPersistent() const { return _persistent; }
-    // True once (the first call) when the file found at open was unreadable and was
-    // moved aside: every value stored before is gone from this store.
+    // True once (the first call) when the file found at open was damaged and was moved
+    // aside: values stored before may be gone from this store.
     bool takeMovedAside();
+    // What the player must be told about the store, once: the first call returns it and
+    // later calls an empty notice.
+    Notice takeNotice();
 
     std::optional<Value> objectForKey(const std::string& key) const;
     // Reads with conversion between kinds: a string is true when it starts with
@@ -82,9 +114,16 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
     enum StatementKind { kSelect = 0, kStore = 1, kRemove = 2, kStatementKinds = 3 };
 
-    bool openFile();
+    using Rows = std::map<std::string, Value>; // by key
+
+    void closeDatabase();
+    bool openFile(Rows& kept);
+    bool replaceDamaged(const Rows& kept);
+    bool copyIn(const Rows& rows);
     bool prepareSchema();
-    void openInMemory();
+    void openInMemory(const Rows& rows);
+    Rows readOnlyCopy();
+    void logUnsaved() const;
     bool store(const std::string& key, Kind kind, int64_t number, const std::string* text);
     void logFailure(const char* what, const std::string& key) const;
     // The statement of that kind, prepared on first use and kept (reset) for the next;
@@ -97,6 +136,7 @@ private:
     mutable Statement _statements[kStatementKinds];
     bool _persistent = false;
     bool _movedAside = false;
+    Notice _notice;
     mutable std::mutex _mutex;
 };
 

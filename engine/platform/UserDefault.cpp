@@ -32,6 +32,13 @@ hostkit::KeyValueDefaults* store()
     return hostkit::KeyValueDefaults::standardDefaults();
 }
 
+// An old entry may go once its value is on disk in the store: a store that could only
+// be kept in memory loses the value at the end of the run.
+bool storedForGood(bool stored)
+{
+    return stored && store()->isPersistent();
+}
+
 // Writes the bytes to path through a temporary file and a rename, so a crash leaves
 // either the old or the new file, never a torn one.
 bool replaceFile(const std::string& path, const char* bytes, size_t size)
@@ -79,6 +86,12 @@ int legacyInteger(const char* text, const char* key)
 tinyxml2::XMLElement* findLegacyValue(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& document,
     std::string& text)
 {
+    // While the store cannot be saved the old entry stays: what this run read or set
+    // stands over it.
+    if (!store()->isPersistent() && store()->objectForKey(key)) {
+        document.reset();
+        return nullptr;
+    }
     tinyxml2::XMLElement* node = UserDefault::getXMLNodeForKey(key, document);
     if (node == nullptr) {
         return nullptr;
@@ -231,7 +244,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
     std::string text;
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
         const bool value = text == "true";
-        if (store()->setBool(key, value)) {
+        if (storedForGood(store()->setBool(key, value))) {
             deleteNode(document.get(), node);
         }
         return value;
@@ -253,7 +266,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
     std::string text;
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
         const int value = legacyInteger(text.c_str(), key);
-        if (store()->setInteger(key, value)) {
+        if (storedForGood(store()->setInteger(key, value))) {
             deleteNode(document.get(), node);
         }
         return value;
@@ -274,7 +287,7 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     std::unique_ptr<tinyxml2::XMLDocument> document;
     std::string text;
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
-        if (store()->setString(key, text)) {
+        if (storedForGood(store()->setString(key, text))) {
             deleteNode(document.get(), node);
         }
         return text;
@@ -286,21 +299,21 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 // lose the value; once dropped, the old value can never come back.
 void UserDefault::setBoolForKey(const char* key, bool value)
 {
-    if (key != nullptr && store()->setBool(key, value)) {
+    if (key != nullptr && storedForGood(store()->setBool(key, value))) {
         dropLegacyEntry(key);
     }
 }
 
 void UserDefault::setIntegerForKey(const char* key, int value)
 {
-    if (key != nullptr && store()->setInteger(key, value)) {
+    if (key != nullptr && storedForGood(store()->setInteger(key, value))) {
         dropLegacyEntry(key);
     }
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value)
 {
-    if (key != nullptr && store()->setString(key, value)) {
+    if (key != nullptr && storedForGood(store()->setString(key, value))) {
         dropLegacyEntry(key);
     }
 }

@@ -1,37 +1,70 @@
 #include "game/core/PromptBubble.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
+#include "engine/director/Director.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/Scale9Sprite.h"
+#include "game/base/TextPieces.h"
 #include "game/core/GameTools.h"
 #include "game/core/Sound.h"
-#include "game/base/TextPieces.h"
 
 namespace {
 
 const float kSmallScale = 0.1f;
 const float kGrowSeconds = 0.1f;
 const engine::Color3B kTextColour(127, 42, 0);
-const int kFontSize = 25;
 
-engine::Sprite* frameSprite()
+// The frame's rounded ends (its shadow's margin and corner radius) keep their size as
+// it stretches; only the straight middle grows.
+const engine::Rect kCapInsets(50.0f, 47.0f, 76.0f, 12.0f);
+
+engine::extension::Scale9Sprite* frameSprite(const engine::Size& size)
 {
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     if (frames->getSpriteFrameByName(PromptBubble::kFrameName) == nullptr) {
         frames->addSpriteFramesWithFile(PromptBubble::kSheet);
     }
-    return frames->getSpriteFrameByName(PromptBubble::kFrameName) != nullptr
-        ? engine::Sprite::createWithSpriteFrameName(PromptBubble::kFrameName)
-        : nullptr;
+    engine::extension::Scale9Sprite* frame = engine::extension::Scale9Sprite::create();
+    if (frame == nullptr || !frame->initWithSpriteFrameName(PromptBubble::kFrameName, kCapInsets)) {
+        return nullptr;
+    }
+    frame->setPreferredSize(size);
+    return frame;
+}
+
+// The text wrapped at the bubble's line width, its font smaller when the lines would
+// not fit in the window's height.
+engine::Label* textLabel(const std::string& text)
+{
+    engine::Label* label = GameTools::createLabel(text, static_cast<float>(PromptBubble::kFontSize), kTextColour);
+    if (label == nullptr) {
+        return nullptr;
+    }
+    label->setAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    // A line too long even to be measured measures nothing: it wraps as well.
+    const float line = label->getContentSize().width;
+    if (line > PromptBubble::kLineWidth || (line <= 0.0f && !text.empty())) {
+        label->setDimensions(static_cast<unsigned int>(PromptBubble::kLineWidth), 0);
+    }
+    const float window = engine::Director::getInstance()->getWinSize().height;
+    const float tallest =
+        window - 2.0f * PromptBubble::kWindowMargin - PromptBubble::kPaddingTop - PromptBubble::kPaddingBottom;
+    int fontSize = PromptBubble::kFontSize;
+    while (label->getContentSize().height > tallest && fontSize > PromptBubble::kSmallestFontSize) {
+        fontSize = std::max(PromptBubble::kSmallestFontSize, fontSize * 9 / 10);
+        label->setSystemFontSize(static_cast<float>(fontSize));
+    }
+    return label;
 }
 
 } // namespace
@@ -66,16 +99,21 @@ bool PromptBubble::init(const std::string& text)
         return false;
     }
     setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    setContentSize(engine::Size(176.0f, 112.0f));
-    if (engine::Sprite* frame = frameSprite()) {
-        setContentSize(frame->getContentSize());
+    engine::Label* label = textLabel(text);
+    const engine::Size textSize = label != nullptr ? label->getContentSize() : engine::Size::ZERO;
+    const engine::Size size(std::max(kSmallest.width, textSize.width + 2.0f * kPaddingSide),
+        std::max(kSmallest.height, textSize.height + kPaddingTop + kPaddingBottom));
+    setContentSize(size);
+    if (engine::extension::Scale9Sprite* frame = frameSprite(size)) {
         frame->setAnchorPoint(engine::Vec2::ZERO);
+        frame->setPosition(engine::Vec2::ZERO);
         addChild(frame);
     } else {
         engine::log("prompt bubble without its frame %s", kFrameName);
     }
-    if (engine::Label* label = GameTools::createLabel(text, kFontSize, kTextColour)) {
-        label->setPosition(engine::Vec2(getContentSize().width / 2.0f, getContentSize().height / 2.0f));
+    if (label != nullptr) {
+        label->setPosition(
+            engine::Vec2(size.width / 2.0f, kPaddingBottom + (size.height - kPaddingTop - kPaddingBottom) / 2.0f));
         addChild(label);
     }
     return true;

@@ -185,7 +185,7 @@ bool GameScene::init()
         addChild(start, kZMenu);
         beginLayer.set(start);
     }
-    tellIfProgressWasReset();
+    tellAboutTheSave();
     activityFlags.fill(false);
     UserData::getInstance()->huifuTili();
     return true;
@@ -853,13 +853,45 @@ void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds
     showPrompt(parent, engine::Vec2(window.width / 2.0f, window.height / 2.0f), text, 0, seconds);
 }
 
-void GameScene::tellIfProgressWasReset()
+std::string GameScene::saveNoticeText(const hostkit::KeyValueDefaults::Notice& notice)
 {
-    if (!hostkit::KeyValueDefaults::standardDefaults()->takeMovedAside()) {
+    using Damage = hostkit::KeyValueDefaults::Damage;
+    using Unsaved = hostkit::KeyValueDefaults::Unsaved;
+    std::string text;
+    if (notice.damage != Damage::None) {
+        text = GameTools::word(notice.damage == Damage::PartlyRead ? "cundangbufensunhuai" : "cundangchongzhi");
+    }
+    const char* why = nullptr;
+    switch (notice.unsaved) {
+    case Unsaved::None:
+        break;
+    case Unsaved::FileNotWritable:
+        why = "cundangbunengxieru";
+        break;
+    case Unsaved::FolderNotWritable:
+        why = "cundangmulubunengxieru";
+        break;
+    case Unsaved::NotAFile:
+        why = "cundangweizhibeizhanyong";
+        break;
+    case Unsaved::CannotOpen:
+        why = "cundangwufadakai";
+        break;
+    }
+    if (why != nullptr) {
+        text += (text.empty() ? "" : "\n") + GameTools::word(why);
+    }
+    return text;
+}
+
+void GameScene::tellAboutTheSave()
+{
+    const std::string text = saveNoticeText(hostkit::KeyValueDefaults::standardDefaults()->takeNotice());
+    if (text.empty()) {
         return;
     }
-    engine::log("the saved progress could not be read and starts afresh; the player is told");
-    showPrompt(GameTools::word("cundangchongzhi").c_str(), nullptr, kResetNoticeSeconds);
+    engine::log("the player is told about the save: %s", text.c_str());
+    showPrompt(text.c_str(), nullptr, kResetNoticeSeconds);
 }
 
 void GameScene::promptReadyAgain(float)

@@ -11,6 +11,7 @@
 #include "game/base/Liveness.h"
 #include "game/core/RootLayer.h"
 #include "game/net/NetState.h"
+#include "hostkit/KeyValueDefaults.h"
 
 namespace engine {
 class Node;
@@ -64,10 +65,13 @@ class ZhuFuShu;
 class GameScene : public engine::Layer, public RootLayer {
 public:
     static constexpr int kActivityFlags = 6;
-    // How long the start screen tells that an unreadable save was set aside.
+    // How long the start screen tells that the save was damaged or cannot be written.
     static constexpr float kResetNoticeSeconds = 10.0f;
 
     static GameScene* create();
+    // What the player is told of the settings store found at start: a line for the
+    // damage, a line for why nothing will be saved; empty when all is well.
+    static std::string saveNoticeText(const hostkit::KeyValueDefaults::Notice& notice);
     // The one instance, or null before init and after its end.
     static GameScene* getInstance();
 
@@ -242,8 +246,9 @@ private:
     void addWaitOverlay();
     void removeWaitOverlay();
     void promptReadyAgain(float dt);
-    // A prompt on the start screen when the settings store was unreadable at start.
-    void tellIfProgressWasReset();
+    // A prompt on the start screen when the settings store was damaged or cannot be
+    // written at start.
+    void tellAboutTheSave();
     void removeZheZhao(float dt);
     // The next pop-in starts at the tapped node, when one is given...
     static void savePopPosition(engine::Node* from);

@@ -36,6 +36,24 @@ class Corpus:
             f.write(data)
 
 
+def settings_file():
+    """A small settings store as the game writes it: a few rows, one running on over an
+    overflow page."""
+    import sqlite3
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "UserDefaults.sqlite")
+        db = sqlite3.connect(path)
+        db.execute("CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
+                   " WITHOUT ROWID")
+        db.executemany("INSERT INTO defaults VALUES (?, ?, ?)",
+                       [("jinbi", 1, 5000), ("music", 0, 1), ("user_name", 2, "张三"), ("long", 2, "z" * 1500),
+                        ("min", 1, -2147483648)] + [("guanka_%d" % n, 1, n % 4) for n in range(1, 40)])
+        db.commit()
+        db.close()
+        return read(path)
+
+
 def pil_images():
     from PIL import Image
     picture = Image.new("RGBA", (5, 3), (200, 100, 50, 128))
@@ -344,6 +362,9 @@ def main():
                  + struct.pack("<BBq", 0, 0, -50) + struct.pack("<BBq", 2, 2 + 4 * 5, 0) + b"-7 hp")
     settings.add("kinds", struct.pack("<BBq", 0, 1, 1) + struct.pack("<BBq", 20, 2 + 4 * 3, 0) + b"abc"
                  + struct.pack("<BBq", 21, 0, 9) + struct.pack("<BBq", 30, 3, -(1 << 40)))
+
+    pages = Corpus("SettingsPagesFuzz")
+    pages.add("store", settings_file())
 
     game = Corpus("GameReplyFuzz")
     login = {"status": 1, "message": "", "netdata": {"jinbi": 300, "zuanshi": 20, "guanka_th": 12, "tili": 25,

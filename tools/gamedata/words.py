@@ -23,6 +23,11 @@ WORDS = {
     "youximingcheng": "食客小馆",
     "guanyuzhizuo": "图片取自 Noto Color Emoji 与 Open Clip Art，字体为文泉驿微米黑",
     "cundangchongzhi": "本机存档无法读取，进度已从头开始",
+    "cundangbufensunhuai": "存档有损坏，部分进度没能读出；联网登录后可从服务器取回",
+    "cundangbunengxieru": "存档文件不能写入，本次进度不保存",
+    "cundangmulubunengxieru": "存档目录不能写入，本次进度不保存",
+    "cundangweizhibeizhanyong": "存档位置被占用，本次进度不保存",
+    "cundangwufadakai": "存档无法打开，本次进度不保存",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

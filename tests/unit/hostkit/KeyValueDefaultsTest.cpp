@@ -6,7 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <grp.h>
+
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,6 +232,38 @@ TEST(KeyValueDefaultsTest, SetIsDurableAcrossAKilledProcess)
     EXPECT_EQ(defaults->stringForKey("username", ""), "张三");
 }
 
+// The files beside the store whose names are the store's, a dot and more.
+std::vector<std::string> asideFiles(const std::string& path)
+{
+    const std::filesystem::path store(path);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(store.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(store.filename().string() + ".", 0) == 0) {
+            found.push_back(entry.path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The name a damaged store is kept aside under: its own, ".broken-", the date and the
+// time (YYYYMMDD-HHMMSS).
+bool isDatedAside(const std::string& aside, const std::string& path)
+{
+    const std::string prefix = path + ".broken-";
+    const std::string stamp = aside.rfind(prefix, 0) == 0 ? aside.substr(prefix.size()) : std::string();
+    if (stamp.size() != 15 || stamp[8] != '-') {
+        return false;
+    }
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        if (i != 8 && std::isdigit(static_cast<unsigned char>(stamp[i])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(KeyValueDefaultsTest, UnreadableDatabaseIsMovedAsideAndReplaced)
 {
     FreshFolders folders;
@@ -235,14 +272,124 @@ TEST(KeyValueDefaultsTest, UnreadableDatabaseIsMovedAsideAndReplaced)
     LogCapture log;
     KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
     EXPECT_TRUE(defaults->isPersistent());
-    EXPECT_TRUE(fileExists(path + ".broken"));
-    EXPECT_TRUE(log.contains("moved to " + path + ".broken"));
+    const std::vector<std::string> aside = asideFiles(path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+    EXPECT_EQ(settingstest::readFile(aside[0]), std::string(4096, 'x'));
+    EXPECT_TRUE(log.contains("moved to " + aside[0]));
+    const KeyValueDefaults::Notice notice = defaults->takeNotice();
+    EXPECT_EQ(notice.damage, KeyValueDefaults::Damage::NothingRead);
+    EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
+    EXPECT_FALSE(defaults->takeNotice().any()) << "told once";
     EXPECT_TRUE(defaults->takeMovedAside());
     EXPECT_FALSE(defaults->takeMovedAside()) << "told once";
     EXPECT_TRUE(defaults->setInteger("fresh", 3));
     FreshFolders::restart();
     EXPECT_EQ(KeyValueDefaults::standardDefaults()->integerForKey("fresh", 0), 3);
-    EXPECT_FALSE(KeyValueDefaults::standardDefaults()->takeMovedAside()) << "the fresh file opens as it is";
+    EXPECT_FALSE(KeyValueDefaults::standardDefaults()->takeNotice().any()) << "the fresh file opens as it is";
+}
+
+// A returning player's store: levels, coins, a name, props; the few values the test
+// looks at first, so that their records lie at the end of the table's page. The levels
+// come in the order play wrote them, not in the order of their keys: the records next
+// to each other in the page lie far apart in key order.
+const int kLevels = 200;
+
+void storeReturningPlayer(KeyValueDefaults& store)
+{
+    store.setInteger("jinbi", 5000);
+    store.setInteger("guanka_th", 12);
+    store.setInteger("userID", 77);
+    store.setString("user_name", "张三");
+    for (int i = 0; i < kLevels; ++i) {
+        const int level = i * 73 % kLevels + 1;
+        store.setInteger("guanka_" + std::to_string(level), level % 4);
+    }
+    for (int prop = 1; prop <= 8; ++prop) {
+        store.setInteger("daoju" + std::to_string(prop) + "_num", prop);
+    }
+}
+
+// Bytes that break the records they land on.
+void damage(std::string& bytes, size_t at, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        bytes[at + i] = static_cast<char>((i * 37 + 11) & 0xff);
+    }
+}
+
+// 600 bytes inside the one page that holds the table's records: SQLite opens the file
+// and counts its rows, but reads of most keys fail. What can still be read is kept in a
+// fresh file, the damaged one is kept aside as it was, and the player is told once.
+TEST(KeyValueDefaultsTest, ADamagedStoreKeepsWhatCanStillBeReadAndIsSetAsideWithItsDate)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    {
+        KeyValueDefaults store(path);
+        storeReturningPlayer(store);
+    }
+    std::string bytes = settingstest::readFile(path);
+    ASSERT_EQ(bytes.size(), 2u * 4096u) << "the schema's page and the table's page";
+    // In the middle of the records, clear of the first values stored (the page's end).
+    const size_t damagedFrom = 4096 + 2000;
+    const size_t damagedBytes = 600;
+    for (const char* key : {"jinbi", "guanka_th", "userID", "user_name"}) {
+        const size_t at = bytes.find(key, 4096);
+        ASSERT_NE(at, std::string::npos) << key;
+        ASSERT_GE(at, damagedFrom + damagedBytes) << key;
+    }
+    damage(bytes, damagedFrom, damagedBytes);
+    settingstest::writeFile(path, bytes);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM defaults", nullptr, nullptr, nullptr), SQLITE_OK)
+            << "the damage is one a count does not see";
+        EXPECT_NE(sqlite3_exec(db, "SELECT * FROM defaults", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    LogCapture log;
+    KeyValueDefaults* store = KeyValueDefaults::standardDefaults();
+    EXPECT_TRUE(store->isPersistent());
+    const KeyValueDefaults::Notice notice = store->takeNotice();
+    EXPECT_EQ(notice.damage, KeyValueDefaults::Damage::PartlyRead);
+    EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
+    EXPECT_FALSE(store->takeNotice().any()) << "told once";
+    EXPECT_EQ(store->integerForKey("jinbi", 0), 5000);
+    EXPECT_EQ(store->integerForKey("guanka_th", 0), 12);
+    EXPECT_EQ(store->integerForKey("userID", 0), 77);
+    EXPECT_EQ(store->stringForKey("user_name", ""), "张三");
+    // Records the damage did not touch are kept, each with its own value; the others
+    // are gone, never replaced by another value.
+    int kept = 0;
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::string key = "guanka_" + std::to_string(level);
+        if (store->objectForKey(key)) {
+            EXPECT_EQ(store->integerForKey(key, -1), level % 4) << key;
+            ++kept;
+        }
+    }
+    for (int prop = 1; prop <= 8; ++prop) {
+        kept += store->integerForKey("daoju" + std::to_string(prop) + "_num", 0) == prop ? 1 : 0;
+    }
+    // A record takes 13 to 17 bytes with its pointer: 600 bytes reach at most 48 of them.
+    EXPECT_GE(kept, kLevels + 8 - 48);
+    EXPECT_LT(kept, kLevels + 8) << "the damage took some values";
+
+    const std::vector<std::string> aside = asideFiles(path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+    EXPECT_EQ(settingstest::readFile(aside[0]), bytes) << "kept as it was";
+    EXPECT_TRUE(log.contains("moved to " + aside[0]));
+    EXPECT_TRUE(store->setInteger("jinbi", 5100));
+
+    FreshFolders::restart();
+    store = KeyValueDefaults::standardDefaults();
+    EXPECT_FALSE(store->takeNotice().any()) << "the fresh file is sound";
+    EXPECT_EQ(store->integerForKey("jinbi", 0), 5100);
+    EXPECT_EQ(asideFiles(path).size(), 1u);
 }
 
 TEST(KeyValueDefaultsTest, UnusableFolderKeepsValuesInMemory)
@@ -257,6 +404,126 @@ TEST(KeyValueDefaultsTest, UnusableFolderKeepsValuesInMemory)
     EXPECT_TRUE(log.contains("in memory only"));
     EXPECT_TRUE(defaults.setString("k", "v"));
     EXPECT_EQ(defaults.stringForKey("k", ""), "v");
+}
+
+// Root writes any file whatever its mode: the refusals of a read-only file or folder
+// reach an ordinary user only. So the store is opened in a child process that, when the
+// test runs as root, first hands the test's folder to "nobody" and takes that id; the
+// child reports what it found as text. Empty when root cannot take another id.
+const uid_t kNobody = 65534;
+
+bool handOver(const std::string& folder)
+{
+    if (lchown(folder.c_str(), kNobody, kNobody) != 0) {
+        return false;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) {
+            return false;
+        }
+    }
+    return !error;
+}
+
+std::string openedByOrdinaryUser(const std::string& folder, const std::string& path)
+{
+    int channel[2] = {-1, -1};
+    if (pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string report;
+        const bool ordinary = getuid() != 0
+            || (handOver(folder) && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0);
+        if (ordinary) {
+            LogCapture log;
+            KeyValueDefaults store(path);
+            const KeyValueDefaults::Notice notice = store.takeNotice();
+            report = "persistent " + std::to_string(store.isPersistent());
+            report += ", unsaved " + std::to_string(static_cast<int>(notice.unsaved));
+            report += ", coins " + std::to_string(store.integerForKey("jinbi", -1));
+            report += ", name " + store.stringForKey("user_name", "-");
+            const bool set = store.setInteger("jinbi", 5100) && store.integerForKey("jinbi", 0) == 5100;
+            report += ", set " + std::to_string(set);
+            report += ", folder named "
+                + std::to_string(log.contains("in memory only") && log.contains("(folder " + folder + ")"));
+        }
+        const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n = 0; (n = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "the child failed";
+}
+
+// A store that cannot be written keeps the run's values in memory and says why, naming
+// the folder; a returning player whose file can still be read sees their values; the
+// file that is there is neither changed, moved nor removed, and nothing is made beside
+// it.
+TEST(KeyValueDefaultsTest, AStoreThatCannotBeWrittenSaysWhyAndLeavesTheFileAsItIs)
+{
+    struct Case {
+        const char* name;
+        // Sets the store up at path in folder (a returning player's file is there).
+        std::function<void(const std::string& folder, const std::string& path)> arrange;
+        const char* expected;
+    };
+    const auto mode = [](const std::string& file, mode_t bits) { ASSERT_EQ(chmod(file.c_str(), bits), 0); };
+    const Case cases[] = {
+        {"a read-only file", [&](const std::string&, const std::string& path) { mode(path, 0400); },
+            "persistent 0, unsaved 1, coins 5000, name 张三, set 1, folder named 1"},
+        {"a file of mode 000", [&](const std::string&, const std::string& path) { mode(path, 0); },
+            "persistent 0, unsaved 1, coins -1, name -, set 1, folder named 1"},
+        {"a read-only folder", [&](const std::string& folder, const std::string&) { mode(folder, 0555); },
+            "persistent 0, unsaved 2, coins 5000, name 张三, set 1, folder named 1"},
+        {"a read-only folder without the file",
+            [&](const std::string& folder, const std::string& path) {
+                ASSERT_EQ(unlink(path.c_str()), 0);
+                mode(folder, 0555);
+            },
+            "persistent 0, unsaved 2, coins -1, name -, set 1, folder named 1"},
+        {"a folder in its place",
+            [&](const std::string&, const std::string& path) {
+                ASSERT_EQ(unlink(path.c_str()), 0);
+                ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            },
+            "persistent 0, unsaved 3, coins -1, name -, set 1, folder named 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testfiles::TempDir dir;
+        // The way to the folder is open to every user.
+        ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+        const std::string folder = dir.file("data");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string path = folder + "/" + KeyValueDefaults::kFileName;
+        {
+            KeyValueDefaults store(path);
+            storeReturningPlayer(store);
+        }
+        ASSERT_NO_FATAL_FAILURE(c.arrange(folder, path));
+        const bool there = fileExists(path);
+        const std::string before = settingstest::readFile(path);
+        const std::string report = openedByOrdinaryUser(folder, path);
+        chmod(folder.c_str(), 0700);
+        if (report.empty()) {
+            GTEST_SKIP() << "running as root without the right to take another user's id";
+        }
+        EXPECT_EQ(report, c.expected);
+        EXPECT_EQ(fileExists(path), there);
+        EXPECT_EQ(settingstest::readFile(path), before) << "the file that is there stays as it was";
+        EXPECT_EQ(asideFiles(path), std::vector<std::string>()) << "nothing is made or moved beside it";
+    }
 }
 
 } // namespace

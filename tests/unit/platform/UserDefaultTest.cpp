@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,22 @@ TEST(UserDefaultTest, SettingALegacyKeyRemovesItThereSoTheOldValueNeverReturns)
     EXPECT_EQ(settings->getIntegerForKey("jinbi"), 5);
     FreshFolders::restart();
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("jinbi"), 5);
+}
+
+// A store that can only be kept in memory loses its values at the end of the run: the
+// old file keeps every entry, read or set, for a run that can save them.
+TEST(UserDefaultTest, LegacyEntriesStayWhileTheStoreCannotBeSaved)
+{
+    FreshFolders folders;
+    ASSERT_EQ(mkdir(folders.databasePath().c_str(), 0700), 0);
+    const std::string document = legacyDocument("<jinbi>120</jinbi><music>true</music>");
+    writeFile(folders.legacyPath(), document);
+    UserDefault* settings = UserDefault::getInstance();
+    ASSERT_FALSE(KeyValueDefaults::standardDefaults()->isPersistent());
+    EXPECT_EQ(settings->getIntegerForKey("jinbi"), 120);
+    settings->setBoolForKey("music", false);
+    EXPECT_FALSE(settings->getBoolForKey("music", true));
+    EXPECT_EQ(readFile(folders.legacyPath()), document);
 }
 
 TEST(UserDefaultTest, EmptyLegacyRootIsDeletedByTheNextLookup)

@@ -21,6 +21,11 @@ using Row = const engine::__Dictionary*;
 const std::map<std::string, std::string> kWords = {
     {"lianjiechaoshi", ""},
     {"cundangchongzhi", ""},
+    {"cundangbufensunhuai", ""},
+    {"cundangbunengxieru", ""},
+    {"cundangmulubunengxieru", ""},
+    {"cundangweizhibeizhanyong", ""},
+    {"cundangwufadakai", ""},
     {"huoqushujushibai", ""},
     {"yonghumingmimabuzhengqu", ""},
     {"yonghumingyijingcunzai", ""},

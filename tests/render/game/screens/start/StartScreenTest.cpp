@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "game/core/ScreenLayout.h"
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
+#include "game/root/GameScene.h"
 #include "game/net/WaitOverlay.h"
 #include "tests/render/game/root/RootLayerTest.h"
 #include "game/net/NetManage.h"
@@ -257,6 +262,18 @@ protected:
     StoredAccountTest() { storedAccount = true; }
 };
 
+// A file beside the store named as a damaged store kept aside with its date.
+bool damagedStoreKeptAside()
+{
+    const std::string prefix = std::string(hostkit::KeyValueDefaults::kFileName) + ".broken-";
+    for (const auto& entry : std::filesystem::directory_iterator(hostkit::Folders::documentsPath())) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The settings database on disk is not a database: it is moved aside at start.
 class BrokenStoreTest : public StartScreenTest {
 protected:
@@ -270,6 +287,48 @@ protected:
     static std::string storePath()
     {
         return hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+    }
+};
+
+// A returning player's store with 600 bytes damaged inside the page of its records, away
+// from the coins, the level and the stars of level 1.
+class DamagedStoreTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        hostkit::KeyValueDefaults::resetStandardDefaults();
+        engine::UserDefault::destroyInstance();
+        {
+            hostkit::KeyValueDefaults store(storePath());
+            store.setInteger("uuid", 99);
+            store.setInteger("jinbi", 5000);
+            store.setInteger("guanka_th", 12);
+            store.setInteger("guanka_1", 3);
+            for (int level = 2; level <= 100; ++level) {
+                store.setInteger("guanka_" + std::to_string(level), level < 12 ? 2 : 0);
+            }
+        }
+        std::string bytes = settingstest::readFile(storePath());
+        ASSERT_EQ(bytes.size(), 2u * 4096u);
+        for (size_t i = 0; i < 600; ++i) {
+            bytes[4096 + 2600 + i] = static_cast<char>((i * 37 + 11) & 0xff);
+        }
+        settingstest::writeFile(storePath(), bytes);
+        StartScreenTest::beforeScene();
+    }
+    static std::string storePath() { return hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName; }
+};
+
+// A folder stands where the store's file belongs: nothing of the run can be saved.
+class UnwritableStoreTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        hostkit::KeyValueDefaults::resetStandardDefaults();
+        engine::UserDefault::destroyInstance();
+        const std::string path = hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        StartScreenTest::beforeScene();
     }
 };
 
@@ -797,9 +856,50 @@ TEST_F(EmptyLayoutTest, MissingWidgetsAreLoggedAndTheScreensStillWork)
 TEST_F(BrokenStoreTest, TheStartScreenTellsThePlayerTheirProgressWasReset)
 {
     ASSERT_NE(start(), nullptr);
-    EXPECT_TRUE(settingstest::fileExists(storePath() + ".broken"));
+    EXPECT_TRUE(damagedStoreKeptAside());
     EXPECT_EQ(prompt(), word("cundangchongzhi"));
-    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeMovedAside()) << "told once";
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeNotice().any()) << "told once";
+}
+
+// What the damage left readable is the player's progress; they are told, once, that part
+// of it could not be read, and the damaged file is kept aside.
+TEST_F(DamagedStoreTest, TheStartScreenKeepsWhatCouldBeReadAndTellsThePlayer)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(UserData::getInstance()->getJinbi(), 5000);
+    EXPECT_EQ(UserData::getInstance()->getGuankaTh(), 12);
+    EXPECT_EQ(UserData::getInstance()->getGuankaXing(1), 3);
+    EXPECT_EQ(prompt(), word("cundangbufensunhuai"));
+    EXPECT_TRUE(damagedStoreKeptAside());
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeNotice().any()) << "told once";
+}
+
+TEST_F(UnwritableStoreTest, TheStartScreenTellsThePlayerNothingWillBeSavedAndWhy)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->isPersistent());
+    EXPECT_EQ(prompt(), word("cundangweizhibeizhanyong"));
+}
+
+// Each reason nothing can be saved has its own words, and they say so; a damaged store
+// that cannot be written either is told in two lines.
+TEST_F(StartScreenTest, EachReasonTheSaveCannotBeWrittenHasItsWords)
+{
+    using Unsaved = hostkit::KeyValueDefaults::Unsaved;
+    using Damage = hostkit::KeyValueDefaults::Damage;
+    const std::string notSaved = "本次进度不保存";
+    std::vector<std::string> texts;
+    for (const Unsaved unsaved :
+        {Unsaved::FileNotWritable, Unsaved::FolderNotWritable, Unsaved::NotAFile, Unsaved::CannotOpen}) {
+        const std::string text = GameScene::saveNoticeText({Damage::None, unsaved});
+        EXPECT_NE(text.find(notSaved), std::string::npos) << text;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 0) << text;
+        texts.push_back(text);
+    }
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::NothingRead, Unsaved::None}), word("cundangchongzhi"));
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::PartlyRead, Unsaved::FileNotWritable}),
+        word("cundangbufensunhuai") + "\n" + word("cundangbunengxieru"));
+    EXPECT_EQ(GameScene::saveNoticeText({}), "");
 }
 
 TEST_F(StartScreenTest, AReadableSaveShowsNoResetNotice)

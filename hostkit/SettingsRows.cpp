@@ -1,0 +1,223 @@
+#include "hostkit/SettingsRows.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "hostkit/HostLog.h"
+#include "hostkit/SettingsPages.h"
+
+namespace hostkit {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+// A damaged file larger than this is not read page by page (a settings file holds a
+// few pages).
+constexpr size_t kLargestSalvagedFile = 64u << 20;
+
+using Rows = SettingsRows::Rows;
+using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+using OwnStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+OwnStatement prepared(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return OwnStatement(statement, &sqlite3_finalize);
+}
+
+} // namespace
+
+bool SettingsRows::isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+int SettingsRows::check(sqlite3* db, const std::string& path, bool& sound)
+{
+    sound = false;
+    const OwnStatement check = prepared(db, "PRAGMA quick_check(1)");
+    if (!check) {
+        return sqlite3_extended_errcode(db);
+    }
+    if (sqlite3_step(check.get()) != SQLITE_ROW) {
+        return sqlite3_extended_errcode(db);
+    }
+    const unsigned char* first = sqlite3_column_text(check.get(), 0);
+    std::string finding = first != nullptr ? reinterpret_cast<const char*>(first) : "";
+    sound = finding == "ok";
+    if (!sound) {
+        for (char& c : finding) {
+            c = c == '\n' ? ' ' : c;
+        }
+        hostkit::log("hostkit: the settings database %s is damaged: %s", path.c_str(), finding.c_str());
+    }
+    return SQLITE_OK;
+}
+
+bool SettingsRows::readValue(sqlite3_stmt* statement, int column, const std::string& key, const std::string& path,
+    KeyValueDefaults::Value& value)
+{
+    const int kind = sqlite3_column_int(statement, column);
+    if (kind < static_cast<int>(KeyValueDefaults::Kind::Boolean)
+        || kind > static_cast<int>(KeyValueDefaults::Kind::String)) {
+        hostkit::log("hostkit: the setting \"%s\" in %s has the unknown kind %d; it is ignored", key.c_str(),
+            path.c_str(), kind);
+        return false;
+    }
+    value.kind = static_cast<KeyValueDefaults::Kind>(kind);
+    if (value.kind == KeyValueDefaults::Kind::String) {
+        const unsigned char* text = sqlite3_column_text(statement, column + 1);
+        const int bytes = sqlite3_column_bytes(statement, column + 1);
+        if (text != nullptr) {
+            value.text.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+        }
+    } else {
+        value.number = sqlite3_column_int64(statement, column + 1);
+    }
+    return true;
+}
+
+namespace {
+
+// Adds the rows the query reads to rows; true when it read up to its end.
+bool scanRows(sqlite3* db, const char* sql, const std::string& path, Rows& rows)
+{
+    const OwnStatement scan = prepared(db, sql);
+    if (!scan) {
+        return false;
+    }
+    for (;;) {
+        const int step = sqlite3_step(scan.get());
+        if (step == SQLITE_DONE) {
+            return true;
+        }
+        if (step != SQLITE_ROW) {
+            return false;
+        }
+        const unsigned char* keyText = sqlite3_column_text(scan.get(), 0);
+        if (keyText == nullptr) {
+            continue;
+        }
+        const std::string key(reinterpret_cast<const char*>(keyText),
+            static_cast<size_t>(sqlite3_column_bytes(scan.get(), 0)));
+        KeyValueDefaults::Value value;
+        if (SettingsRows::readValue(scan.get(), 1, key, path, value)) {
+            rows.emplace(key, std::move(value));
+        }
+    }
+}
+
+// The whole file, when it is a regular file of at most limit bytes.
+bool readWholeFile(const std::string& path, size_t limit, std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= limit;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, &bytes[done], bytes.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    close(fd);
+    return ok;
+}
+// The path as the file part of an SQLite URI: every byte but the unreserved ones and
+// "/" percent-encoded.
+std::string uriPath(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0x0f];
+        }
+    }
+    return uri;
+}
+
+} // namespace
+
+bool SettingsRows::addReadable(sqlite3* db, const std::string& path, Rows& rows)
+{
+    if (scanRows(db, "SELECT key, kind, value FROM defaults ORDER BY key", path, rows)) {
+        return true;
+    }
+    scanRows(db, "SELECT key, kind, value FROM defaults ORDER BY key DESC", path, rows);
+    return false;
+}
+
+void SettingsRows::addFromPages(const std::string& path, Rows& rows)
+{
+    std::string bytes;
+    if (!readWholeFile(path, kLargestSalvagedFile, bytes)) {
+        hostkit::log("hostkit: the pages of the settings database %s cannot be read", path.c_str());
+        return;
+    }
+    size_t added = 0;
+    for (SettingsPages::Row& row : SettingsPages::rows(bytes)) {
+        const bool known = row.kind >= static_cast<int64_t>(KeyValueDefaults::Kind::Boolean)
+            && row.kind <= static_cast<int64_t>(KeyValueDefaults::Kind::String);
+        if (!known || (row.kind == static_cast<int64_t>(KeyValueDefaults::Kind::String)) != row.isText) {
+            continue;
+        }
+        KeyValueDefaults::Value value;
+        value.kind = static_cast<KeyValueDefaults::Kind>(row.kind);
+        value.number = row.number;
+        value.text = std::move(row.text);
+        added += rows.emplace(std::move(row.key), std::move(value)).second ? 1 : 0;
+    }
+    hostkit::log("hostkit: %zu more values were read from the pages of %s", added, path.c_str());
+}
+
+int SettingsRows::readOnly(const std::string& path, bool immutable, Rows& rows, bool& sound, bool& complete)
+{
+    sound = false;
+    complete = false;
+    sqlite3* raw = nullptr;
+    const std::string name = immutable ? "file:" + uriPath(path) + "?immutable=1" : path;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+    const int opened = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    const OpenDatabase db(raw, &sqlite3_close);
+    if (opened != SQLITE_OK) {
+        return opened;
+    }
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    const int checked = check(raw, path, sound);
+    if (checked != SQLITE_OK && !isDamage(checked)) {
+        return checked;
+    }
+    complete = addReadable(raw, path, rows);
+    return checked;
+}
+
+} // namespace hostkit

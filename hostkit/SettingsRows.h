@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "hostkit/KeyValueDefaults.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hostkit {
+
+// The rows of the settings table as they can still be read: through SQLite, around a
+// damaged record, from the file's own pages past it, or from a file that may not be
+// written, without changing anything of it.
+class SettingsRows {
+public:
+    using Rows = std::map<std::string, KeyValueDefaults::Value>;
+
+    SettingsRows() = delete;
+
+    // An SQLite result that says the file is damaged or no database at all.
+    static bool isDamage(int code);
+
+    // SQLite's quick check of the open database. SQLITE_OK with sound false when it
+    // names a problem (the first is logged); the error when the check could not run.
+    static int check(sqlite3* db, const std::string& path, bool& sound);
+    // The value in the statement's columns (kind, then value) of its current row; false
+    // (logged) for a kind the store does not write.
+    static bool readValue(sqlite3_stmt* statement, int column, const std::string& key, const std::string& path,
+        KeyValueDefaults::Value& value);
+    // Adds every row SQLite still reads; true when the read in key order reached the
+    // end. Such a read stops at the first damaged record: the rows after it are read
+    // from the last key down, up to the damage.
+    static bool addReadable(sqlite3* db, const std::string& path, Rows& rows);
+    // Adds the rows that only the file's own pages still give (SettingsPages); what
+    // SQLite read stays as it read it.
+    static void addFromPages(const std::string& path, Rows& rows);
+    // Reads the database at path without writing anything: opened read-only, or, as
+    // immutable, as a file that nothing changes (no lock file is made beside it). The
+    // SQLite result of opening and checking it; complete when SQLite read every row.
+    static int readOnly(const std::string& path, bool immutable, Rows& rows, bool& sound, bool& complete);
+};
+
+} // namespace hostkit
