@@ -123,6 +123,8 @@ void upgradeRowStep(GuideManage* guide, const char* row, const char* button)
     }
     if (auto* upgrade = dynamic_cast<engine::ui::Button*>(gardenWidget(guide, row, button))) {
         upgrade->loadTextureNormal(kFreeUpgradePicture);
+        // The picture carries its own words; the title would be written over them.
+        upgrade->setTitleText("");
     }
     Widget* picture = gardenWidget(guide, row, "Image_306");
     const Rect box = GuideManage::boxOf(picture);

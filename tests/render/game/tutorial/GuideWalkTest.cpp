@@ -270,7 +270,7 @@ protected:
         const std::string whole = GuideManage::guideText(rowGuide, rowStep, "word")
             + GuideManage::guideText(rowGuide, rowStep, "word1") + GuideManage::guideText(rowGuide, rowStep, "word2");
         const std::string shown = shownLine();
-        EXPECT_EQ(shown, whole) << "the player reads part of the sentence";
+        EXPECT_EQ(shown, whole) << "the player reads part of the sentence: \"" << shown << "\" of \"" << whole << "\"";
         Widget* box = speechBox();
         ASSERT_NE(box, nullptr);
         if (shown.empty()) {
