@@ -35,13 +35,19 @@ const Vec2 kMenuHand(0.25f, 0.0f);
 const Vec2 kRenovationHand(0.35f, 0.4f);
 const Vec2 kDecorateHand(0.5f, 0.4f);
 const Vec2 kEntryHand(0.1f, 0.5f);
-const Vec2 kEntryShift(15.0f, -40.0f);
 const float kEntryHoleTaller = 15.0f;
 const int kFirstEntryTag = 2001;
+// The line right of the renovation card, which the step lights with the hand at its
+// corner.
+const Vec2 kRightOfRenovation(80.0f, 0.0f);
+// The line under the storehouse's row of entries, clear of the first and its hand.
+const Vec2 kBelowEntries(220.0f, -130.0f);
+// The line over the chests' titles: the decoration chest is the step's button, the hand
+// below it and the showcase of its rare decorations below that.
+const Vec2 kAboveChests(-40.0f, 186.0f);
 const float kCloseRotation = 180.0f;
 const float kStorehousePopIn = 0.25f;
 const float kPictureLowered = 20.0f;
-const int kTextPage = 4;
 
 
 void logMissing(GuideManage* guide, const std::string& what)
@@ -117,12 +123,12 @@ bool chestSteps(GuideManage* guide)
 {
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         tapOn(guide, guide->menuWidget("Button_cdbx01"), kChestHand);
         return true;
     case 2:
         GuideSteps::pressMenuButton(guide, "Button_cdbx01");
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(-150.0f, 0.0f));
+        GuideSteps::say(guide, false, kAboveChests);
         tapOn(guide, chestWidget(guide, "Button_bxc02"), kTabHand);
         if (RootLayer* scene = guide->getGameScene()) {
             scene->showZheZhao();
@@ -130,7 +136,7 @@ bool chestSteps(GuideManage* guide)
         return true;
     case 3:
         playClickSound();
-        guide->dialogue(false, "", GuideSteps::word1(guide), Vec2(100.0f, 0.0f));
+        GuideSteps::say(guide, false, Vec2(100.0f, 0.0f));
         if (Widget* tab = chestWidget(guide, "Panel_bxc02")) {
             tab->setVisible(true);
         }
@@ -162,7 +168,7 @@ bool chestSteps(GuideManage* guide)
         pressOnChest(guide, "Button_dclingqu");
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::word(guide), "");
+        GuideSteps::say(guide, true);
         guide->maskDark();
         guide->touchAnywhere();
         return true;
@@ -182,7 +188,7 @@ bool chestSteps(GuideManage* guide)
         }
         pressOnChest(guide, "Button_guanbi");
         playClickSound();
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         guide->turnHand(0.0f);
         tapOn(guide, guide->menuWidget("Button_menu_1"), kMenuHand);
         return true;
@@ -217,22 +223,19 @@ Widget* firstEntry(GuideManage* guide)
     return entry;
 }
 
-// The hole around the first entry, the target 15 right of and 40 below its place on
-// screen (the target a little lower than the hole), the hand on its place.
+// The first entry lit (the hole a little taller than it) and taking the tap, the hand
+// on its check box, which the words name.
 void aimAtFirstEntry(GuideManage* guide)
 {
     Widget* entry = firstEntry(guide);
-    if (entry == nullptr || entry->getParent() == nullptr) {
+    if (entry == nullptr) {
         guide->touchAnywhere();
         return;
     }
-    const Vec2 q = entry->getParent()->convertToWorldSpace(entry->getPosition());
-    const engine::Size size = entry->getSize();
-    const Rect target(q.x + kEntryShift.x, q.y + kEntryShift.y, size.width, size.height);
-    Rect hole = target;
-    hole.size.height += kEntryHoleTaller;
-    guide->maskHole(hole);
-    guide->pointAt(q, kEntryHand);
+    const Rect target = GuideManage::boxOf(entry);
+    guide->maskHole(GuideSteps::taller(target, kEntryHoleTaller));
+    Widget* tick = engine::ui::WidgetSeek::findByName(entry, "CheckBox_zszb01");
+    guide->pointAt(tick != nullptr ? tick->getWorldPosition() : entry->getWorldPosition(), kEntryHand);
     guide->touchOn(target);
 }
 
@@ -245,7 +248,7 @@ bool storehouseSteps(GuideManage* guide)
         if (ShengJi* screen = upgrades(guide); screen != nullptr && decorate != nullptr) {
             screen->shengjiCallBack(decorate, Widget::TouchEventType::ENDED);
         }
-        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, Vec2(220.0f, 0.0f));
+        GuideSteps::say(guide, false, kBelowEntries);
         guide->maskDark();
         // The storehouse pops in: its first entry is aimed at where it comes to rest.
         // Until then a tap reaches nothing (the step is armed with an empty target).
@@ -275,7 +278,7 @@ bool storehouseSteps(GuideManage* guide)
             picker->removeFromParent();
         }
         playClickSound();
-        guide->dialogue(true, GuideSteps::word(guide), "");
+        GuideSteps::say(guide, true);
         guide->maskDark();
         guide->touchAnywhere();
         return true;
@@ -297,7 +300,7 @@ bool renovationSteps(GuideManage* guide)
         playClickSound();
         guide->removeHighlight();
         GuideSteps::pressMenuButton(guide, "Button_menu_1");
-        guide->dialogue(false, "", GuideSteps::word1(guide), Vec2(-150.0f, 0.0f));
+        GuideSteps::say(guide, false, kRightOfRenovation);
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");
         Rect box = GuideManage::boxOf(picture);
         box.origin.y -= kPictureLowered;
@@ -312,7 +315,7 @@ bool renovationSteps(GuideManage* guide)
     }
     case 11: {
         playClickSound();
-        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, Vec2(0.0f, -30.0f));
+        GuideSteps::say(guide, false, Vec2(0.0f, -30.0f));
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");
         if (ShengJi* screen = upgrades(guide); screen != nullptr && picture != nullptr) {
             screen->daojuCallBack(picture, Widget::TouchEventType::ENDED);

@@ -28,10 +28,14 @@ const Vec2 kGardenButtonHand(0.2f, 0.25f);
 const Vec2 kCloseHand(0.6f, 0.45f);
 const float kCloseRotation = 180.0f;
 const float kGardenTargetTaller = 50.0f;
-const int kTextPage = 4;
+// The row of the notice the offline garden shows.
+const int kOfflineNotice = 1000;
 const float kNothingGrownSeconds = 1.0f;
 const int kSecondLevelYinDaoNum = 4;
 const char* const kFreeUpgradePicture = "shengji2/mf02.png";
+// The line of the upgrade steps above the two cards of the upgrade panel: each step
+// lights a whole card.
+const Vec2 kAboveUpgradeCards(0.0f, 184.0f);
 
 
 ZhuangYuanLayer* garden(GuideManage* guide)
@@ -61,7 +65,7 @@ void copyGardenButton(GuideManage* guide, Widget* button, bool deafPicture)
 void gardenButtonStep(GuideManage* guide, bool online)
 {
     Widget* button = guide->menuWidget("Button_sc011");
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+    GuideSteps::say(guide, false);
     guide->maskDark();
     copyGardenButton(guide, button, online);
     const Rect box = GuideManage::boxOf(button);
@@ -119,6 +123,8 @@ void upgradeRowStep(GuideManage* guide, const char* row, const char* button)
     }
     if (auto* upgrade = dynamic_cast<engine::ui::Button*>(gardenWidget(guide, row, button))) {
         upgrade->loadTextureNormal(kFreeUpgradePicture);
+        // The picture carries its own words; the title would be written over them.
+        upgrade->setTitleText("");
     }
     Widget* picture = gardenWidget(guide, row, "Image_306");
     const Rect box = GuideManage::boxOf(picture);
@@ -176,7 +182,7 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         openGardenStep(guide, true);
         return true;
     case 3:
-        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
+        GuideSteps::say(guide, false);
         tapOnGardenButton(guide, "Button_sjsj02");
         return true;
     case 4:
@@ -192,7 +198,7 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         return true;
     case 5:
         playClickSound();
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, true);
         guide->maskClear();
         guide->touchAnywhere();
         return true;
@@ -227,9 +233,8 @@ bool GardenGuides::guide_10002_offline(GuideManage* guide)
         openGardenStep(guide, false);
         return true;
     case 3: {
-        const auto notice = [](const char* column) { return GuideManage::guideText(1000, 1, column); };
         playClickSound();
-        guide->dialogue(false, notice("word"), notice("word1"), notice("word2"), kTextPage);
+        GuideSteps::sayRow(guide, kOfflineNotice, 1, false);
         guide->maskDark();
         guide->touchAnywhere();
         return true;
@@ -264,11 +269,11 @@ bool GardenGuides::guide_10006(GuideManage* guide)
         openGardenStep(guide, true);
         return true;
     case 3:
-        guide->dialogue(false, "", GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         tapOnGardenButton(guide, "Button_sjsj01");
         return true;
     case 4:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(200.0f, 0.0f));
+        GuideSteps::say(guide, false, kAboveUpgradeCards);
         playClickSound();
         upgradeRowStep(guide, "Panel_scsj01", "Button_scshengji");
         return true;
@@ -284,7 +289,7 @@ bool GardenGuides::guide_10006(GuideManage* guide)
         return true;
     }
     case 6:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), Vec2(-200.0f, 0.0f));
+        GuideSteps::say(guide, false, kAboveUpgradeCards);
         playClickSound();
         upgradeRowStep(guide, "Panel_scsj02", "Button_sdshengji");
         return true;

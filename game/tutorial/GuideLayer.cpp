@@ -41,16 +41,18 @@ bool GuideLayer::init()
     return true;
 }
 
-void GuideLayer::setHole(const engine::Rect& hole)
+void GuideLayer::setHole(const engine::Rect& lit)
 {
     removeChildByTag(kMaskTag, true);
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const engine::Rect whole(0.0f, 0.0f, window.width, window.height);
     engine::Node* mask = nullptr;
-    if (hole.equals(engine::Rect::ZERO) || hole.equals(whole)) {
+    if (lit.equals(engine::Rect::ZERO) || lit.equals(whole)) {
+        hole = engine::Rect::ZERO;
         mask = engine::LayerColor::create(engine::Color4B(0, 0, 0, kMaskOpacity));
     } else {
-        mask = maskWithHole(hole);
+        hole = lit;
+        mask = maskWithHole(lit);
     }
     if (mask == nullptr) {
         engine::log("GuideLayer: the mask could not be made; the step shows no darkening");

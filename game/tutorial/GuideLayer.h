@@ -18,15 +18,17 @@ public:
 
     bool init() override;
 
-    // The dark mask with that hole (world coordinates). A zero rectangle or exactly the
+    // The dark mask with the hole `lit` (world coordinates). A zero rectangle or exactly the
     // window darkens everything.
-    void setHole(const engine::Rect& hole);
+    void setHole(const engine::Rect& lit);
     // The rectangle a touch must end in; touches are ignored for the next half second.
     void setTarget(const engine::Rect& target);
     // The next touch that ends inside the target advances the guide (once).
     void armTarget() { armed = true; }
 
     const engine::Rect& getTarget() const { return target; }
+    // The lit rectangle; zero when everything is dark.
+    const engine::Rect& getHole() const { return hole; }
     bool isArmed() const { return armed; }
     bool isLooking() const { return looking; }
 
@@ -39,6 +41,7 @@ private:
     engine::Node* maskWithHole(const engine::Rect& hole) const;
 
     engine::Rect target = engine::Rect::ZERO;
+    engine::Rect hole = engine::Rect::ZERO;
     bool armed = false;
     // Touches are looked at (cleared for half a second after each new target). The
     // listener itself stays registered, so the layer swallows touches meanwhile too.

@@ -379,11 +379,6 @@ std::string GuideManage::guideText(int guide, int step, const char* column)
     return cell != nullptr ? cell->getCString() : std::string();
 }
 
-std::string GuideManage::stepText(const char* column) const
-{
-    return guideText(guideId, subStep, column);
-}
-
 void GuideManage::dialogue(bool hint, const std::string& a, const std::string& b, const engine::Vec2& offset)
 {
     if (gameScene != nullptr) {

@@ -119,8 +119,7 @@ public:
     // Arms the guide layer's target: a touch ending in it moves on.
     void touchOn(const engine::Rect& target);
     void touchAnywhere() { touchOn(windowRect()); }
-    // A cell of the step's row of "xml/yindao.xml"; "" when the row or cell is missing.
-    std::string stepText(const char* column) const;
+    // A cell of a step's row of "xml/yindao.xml"; "" when the row or cell is missing.
     static std::string guideText(int guide, int step, const char* column);
     // The dialogue forms: two pieces on page 4; three on a page; one on a page; three
     // after the page-6 figure plays a movement.

@@ -1,12 +1,51 @@
 #include "game/tutorial/GuideSteps.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/screens/menu/GameMenu.h"
+#include "game/tutorial/GuideForms.h"
 #include "game/tutorial/GuideLayer.h"
 
 using engine::ui::Widget;
+
+void GuideSteps::say(GuideManage* guide, bool hint, const engine::Vec2& offset)
+{
+    sayRow(guide, guide->getGuideId(), guide->getSubStep(), hint, offset);
+}
+
+void GuideSteps::sayRow(GuideManage* guide, int rowGuide, int rowStep, bool hint, const engine::Vec2& offset)
+{
+    const GuideForms::Form* form = GuideForms::find(rowGuide, rowStep);
+    if (form == nullptr) {
+        logMissing(guide, "GuideSteps", engine::formatString("form for its line (row %d_%d); no dialogue", rowGuide,
+            rowStep));
+        guide->hideDialogue();
+        return;
+    }
+    const auto cell = [form, rowGuide, rowStep](unsigned which, const char* column) {
+        return (form->cells & which) != 0 ? GuideManage::guideText(rowGuide, rowStep, column) : std::string();
+    };
+    const std::string a = cell(GuideForms::kWord, "word");
+    const std::string b = cell(GuideForms::kWord1, "word1");
+    const std::string c = cell(GuideForms::kWord2, "word2");
+    switch (form->shape) {
+    case GuideForms::Shape::Line:
+    case GuideForms::Shape::Art:
+        guide->dialogueLine(hint, a, form->page);
+        break;
+    case GuideForms::Shape::Pair:
+        guide->dialogue(hint, a, b, offset);
+        break;
+    case GuideForms::Shape::Triple:
+        guide->dialogue(hint, a, b, c, form->page, offset);
+        break;
+    case GuideForms::Shape::Figure:
+        guide->dialogueFigure(hint, form->movement, a, b, c);
+        break;
+    }
+}
 
 void GuideSteps::logMissing(const GuideManage* guide, const char* file, const std::string& what)
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Rect.h"
+#include "engine/core/Vec2.h"
 #include "engine/widgets/Widget.h"
 #include "game/core/RootLayer.h"
 #include "game/tutorial/GuideManage.h"
@@ -11,17 +12,20 @@ namespace engine {
 class Node;
 } // namespace engine
 
-// What every guide file shares: the step's texts, the screens and widgets a step looks up
+// What every guide file shares: the step's line, the screens and widgets a step looks up
 // (each miss logged with the guide and its step), pressing a main menu button for the
 // player, and lifting a copy of a widget above the mask.
 class GuideSteps {
 public:
     GuideSteps() = delete;
 
-    // The step's "word", "word1" and "word2" cells.
-    static std::string word(const GuideManage* guide) { return guide->stepText("word"); }
-    static std::string word1(const GuideManage* guide) { return guide->stepText("word1"); }
-    static std::string word2(const GuideManage* guide) { return guide->stepText("word2"); }
+    // The step's line in the form its row is shown (GuideForms), with the tap-anywhere
+    // hint or without; the offset moves a line of two or three pieces from the
+    // dialogue's place. A step without a form hides the dialogue (logged).
+    static void say(GuideManage* guide, bool hint, const engine::Vec2& offset = engine::Vec2::ZERO);
+    // The same with the row of another guide and step (the offline garden's notice).
+    static void sayRow(GuideManage* guide, int rowGuide, int rowStep, bool hint,
+        const engine::Vec2& offset = engine::Vec2::ZERO);
 
     static engine::Rect taller(engine::Rect box, float by)
     {

@@ -17,7 +17,6 @@
 #include "game/level/PauseLayer.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
-#include "game/tutorial/YinDaoLayer.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ const Vec2 kButtonHand(0.37f, 0.35f);
 const Vec2 kCookHand(0.22f, 0.35f);
 const Vec2 kDrinkHand(0.25f, 0.2f);
 const Vec2 kSeatOffset(150.0f, 0.0f);
-const int kTextPage = 4;
-const int kButtonPage = 5;
 const int kRestockEffectTag = 123;
 const int kRestockEffectZ = 5;
 const float kRestockEffectScale = 0.7f;
@@ -109,7 +106,7 @@ void ingredientStep(GuideManage* guide, int previous, int next)
     if (previous > 0) {
         addToPot(guide, previous);
     }
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+    GuideSteps::say(guide, false);
     tapOn(guide, engine::formatString("Button_shicai_%d", next));
     if (previous > 0) {
         playSound("shicai", false);
@@ -134,7 +131,7 @@ void hidePotHighlights(GuideManage* guide)
 void cookStep(GuideManage* guide, int previous)
 {
     addToPot(guide, previous);
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+    GuideSteps::say(guide, false);
     guide->maskDark();
     showPotHighlights(guide);
     const Rect box = GuideManage::boxOf(levelWidget(guide, "CheckBox_anniu_1"));
@@ -158,14 +155,6 @@ void finish(GuideManage* guide)
     guide->pauseLevel(false);
     guide->hideDialogue();
     guide->resetGuide();
-}
-
-void moveDialogue(GuideManage* guide, float dx)
-{
-    RootLayer* scene = guide->getGameScene();
-    if (YinDaoLayer* dialogue = scene != nullptr ? dynamic_cast<YinDaoLayer*>(scene->screen(RootLayer::Screen::Dialogue)) : nullptr) {
-        dialogue->setPositionX(dialogue->getPositionX() + dx);
-    }
 }
 
 void setShown(GuideManage* guide, const char* name, bool shown)
@@ -235,7 +224,7 @@ bool LevelGuides::guide_1(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(true, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, kSeatOffset);
+        GuideSteps::say(guide, true, kSeatOffset);
         seatHole(guide);
         return true;
     case 2:
@@ -252,14 +241,14 @@ bool LevelGuides::guide_1(GuideManage* guide)
         }
         return true;
     case 5:
-        guide->dialogueLine(false, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, false);
         guide->maskClear();
         guide->hideHand();
         startCooking(guide);
         guide->pauseLevel(false);
         return true;
     case 6: {
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
+        GuideSteps::say(guide, true);
         const Rect clock = GuideManage::boxOf(levelWidget(guide, "Image_shijian_kuang"));
         guide->maskHole(Rect(clock.origin.x - 18.0f, clock.origin.y, clock.size.width + 18.0f, clock.size.height));
         guide->touchAnywhere();
@@ -283,15 +272,15 @@ bool LevelGuides::guide_2(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), kSeatOffset);
+        GuideSteps::say(guide, true, kSeatOffset);
         seatHole(guide);
         return true;
     case 2:
-        guide->dialogueFigure(true, "tangseng01", GuideSteps::word(guide), "", "");
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 3:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 4:
@@ -325,15 +314,15 @@ bool LevelGuides::guide_3(GuideManage* guide)
         // The arrival that started it ages the guest and moves on.
         return true;
     case 2:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, kSeatOffset);
+        GuideSteps::say(guide, true, kSeatOffset);
         seatHole(guide);
         return true;
     case 3:
-        guide->dialogueFigure(true, "chengguan02", GuideSteps::word(guide), "", "");
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 4: {
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         const Rect drinks = GuideManage::boxOf(levelWidget(guide, "Image_113"));
         guide->maskHole(widened(drinks, 0.0f, 0.0f, 15.0f));
         guide->pointAt(drinks.origin, kDrinkHand);
@@ -350,12 +339,12 @@ bool LevelGuides::guide_3(GuideManage* guide)
         return true;
     case 6:
         playClickSound();
-        guide->dialogueFigure(true, "chengguan01", GuideSteps::word(guide), "", "");
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 7:
         playClickSound();
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 8:
@@ -386,15 +375,15 @@ bool LevelGuides::guide_5(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         seatHole(guide);
         return true;
     case 2:
-        guide->dialogueFigure(true, "daweiwang0_01", GuideSteps::word(guide), GuideSteps::word1(guide), "");
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 3:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 4:
@@ -411,12 +400,12 @@ bool LevelGuides::guide_7(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         guide->hideHand();
         return true;
     case 2:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         tapOn(guide, "Button_daoju01");
         return true;
     case 3:
@@ -429,7 +418,7 @@ bool LevelGuides::guide_7(GuideManage* guide)
         press(guide, "Button_daoju01");
         return true;
     case 4:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         darkTapAnywhere(guide);
         return true;
     case 5:
@@ -449,7 +438,7 @@ bool LevelGuides::guide_1002(GuideManage* guide)
     switch (guide->getSubStep()) {
     case 1:
         // The dialogue's two buttons, above the mask, are all the player can press.
-        guide->dialogueLine(false, GuideSteps::word(guide), kButtonPage);
+        GuideSteps::say(guide, false);
         guide->maskDark();
         guide->hideHand();
         return true;
@@ -468,12 +457,10 @@ bool LevelGuides::guide_1003(GuideManage* guide)
     const int id = guide->getShiCaiId();
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
-        moveDialogue(guide, -kRestockShift);
+        GuideSteps::say(guide, false);
         tapOn(guide, engine::formatString("Button_shicai_%d", id));
         return true;
     case 2: {
-        moveDialogue(guide, kRestockShift);
         guide->hideDialogue();
         playClickSound();
         // The panel opens under the guide layer, which takes the tap for it.
@@ -520,19 +507,19 @@ bool LevelGuides::guide_1006(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         guide->maskHole(GuideManage::boxOf(levelWidget(guide, "Image_diban")));
         guide->hideHand();
         guide->touchAnywhere();
         return true;
     case 2:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         tapOn(guide, "Button_daoju04");
         return true;
     case 3:
         UserData::getInstance()->addDaoju(4, 1);
         press(guide, "Button_daoju04");
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         guide->maskClear();
         guide->hideHand();
         guide->touchAnywhere();

@@ -18,7 +18,6 @@ public:
     static constexpr float kPropWait = 2.0f;
     static constexpr int kRestockUnits = 10;
     static constexpr int kRestockDiamonds = 3;
-    static constexpr float kRestockShift = 80.0f;
 
     // Gives the driver every builder of this file.
     static void registerWith(GuideManage* guide);

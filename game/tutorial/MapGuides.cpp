@@ -135,12 +135,12 @@ bool MapGuides::guide_10001(GuideManage* guide)
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 1:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, true);
         guide->maskDark();
         guide->touchAnywhere();
         return true;
     case 2:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), kFirstLevelDialogue);
+        GuideSteps::say(guide, false, kFirstLevelDialogue);
         levelImageStep(guide, start);
         return true;
     case 3:
@@ -148,7 +148,7 @@ bool MapGuides::guide_10001(GuideManage* guide)
         guide->hideDialogue();
         return true;
     case 4:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         startButtonStep(guide, start);
         return true;
     case 5:

@@ -33,9 +33,11 @@ const Vec2 kPictureHand(0.25f, 0.2f);
 const Vec2 kUpgradeHand(0.5f, 0.4f);
 const Vec2 kResultHand(0.2f, 0.4f);
 const Vec2 kBackHand(0.3f, 0.25f);
-const int kTextPage = 4;
-const int kSpeakerPage = 2;
 const int kLastUpgradeGuideYinDaoNum = 19;
+// The line above the card's buttons, the upgrade and the finish-now button: at its own
+// place it would lie over them and the hand on the top row, and under the prompt that
+// tells the upgrade has begun.
+const float kAboveCardButtons = 90.0f;
 const int kLevelThreeYinDaoNum = 7;
 
 
@@ -89,7 +91,7 @@ void dropFreeBadge(Widget* button)
 void menuButtonPart(GuideManage* guide)
 {
     Widget* button = menuButton(guide);
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+    GuideSteps::say(guide, false);
     guide->maskDark();
     guide->highlightWidget(button);
     guide->pointAtCorner(button, kMenuHand);
@@ -100,7 +102,7 @@ void picturePart(GuideManage* guide, const UpgradeGuides::Walk& walk)
 {
     guide->removeHighlight();
     GuideSteps::pressMenuButton(guide, "Button_menu_1");
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), walk.pictureOffset);
+    GuideSteps::say(guide, false, walk.pictureOffset);
     Widget* kind = picture(guide, walk);
     const Rect box = GuideManage::boxOf(kind);
     guide->maskDark();
@@ -143,7 +145,7 @@ void finishButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
     if (ShengJi* screen = upgrades(guide); screen != nullptr && upgrade != nullptr) {
         screen->shengjiCallBack(upgrade, Widget::TouchEventType::ENDED);
     }
-    guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide), walk.finishOffset);
+    GuideSteps::say(guide, false, walk.finishOffset);
     Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
     addFreeBadge(finish);
     if (finish != nullptr) {
@@ -216,7 +218,9 @@ UpgradeGuides::Walk drinksWalk()
     walk.picture = "Image_tu";
     walk.firstStep = 2;
     walk.pictureOffset = Vec2(70.0f, 0.0f);
+    walk.upgradeOffset = Vec2(0.0f, kAboveCardButtons);
     walk.dropUpgradeBadge = false;
+    walk.finishOffset = walk.upgradeOffset;
     walk.finishAnchorY = 0.4f;
     walk.holeLowered = 30.0f;
     walk.holeTaller = 30.0f;
@@ -301,16 +305,16 @@ bool UpgradeGuides::guide_10003(GuideManage* guide)
     const int step = guide->getSubStep();
     switch (step) {
     case 1:
-        guide->dialogueLine(true, "", kSpeakerPage);
+        GuideSteps::say(guide, true);
         guide->maskDark();
         guide->touchAnywhere();
         return true;
     case 4:
-        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
+        GuideSteps::say(guide, false, walk.upgradeOffset);
         walkPart(guide, walk, 3);
         return true;
     case 8:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         walkPart(guide, walk, 7);
         return true;
     case 9: {
@@ -356,15 +360,16 @@ bool UpgradeGuides::guide_10004(GuideManage* guide)
 {
     const Vec2 offset(180.0f, 0.0f);
     Walk walk = laterWalk("Panel_dcl", "Image_tu", offset);
-    walk.finishOffset = offset;
+    walk.upgradeOffset = Vec2(offset.x, kAboveCardButtons);
+    walk.finishOffset = walk.upgradeOffset;
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, "", GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, offset);
+        GuideSteps::say(guide, false, walk.upgradeOffset);
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage, offset);
+        GuideSteps::say(guide, true, offset);
         walkPart(guide, walk, 7);
         return true;
     default:
@@ -374,15 +379,17 @@ bool UpgradeGuides::guide_10004(GuideManage* guide)
 
 bool UpgradeGuides::guide_10005(GuideManage* guide)
 {
-    const Walk walk = laterWalk("Panel_yizi05", "Image_tu", Vec2(70.0f, 0.0f));
+    // The chair's card lies right of the line at its own place.
+    Walk walk = laterWalk("Panel_yizi05", "Image_tu", Vec2::ZERO);
+    walk.finishOffset = Vec2(0.0f, kAboveCardButtons);
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, GuideSteps::word(guide), GuideSteps::word1(guide));
+        GuideSteps::say(guide, false);
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogueLine(true, GuideSteps::word(guide), kTextPage);
+        GuideSteps::say(guide, true);
         walkPart(guide, walk, 7);
         return true;
     default:
@@ -395,15 +402,15 @@ bool UpgradeGuides::guide_10007(GuideManage* guide)
     const Vec2 offset(200.0f, 0.0f);
     Walk walk = laterWalk("Panel_csd", "Image_tu_3", offset);
     walk.pictureBand = true;
-    walk.finishOffset = offset;
+    walk.finishOffset = Vec2(offset.x, kAboveCardButtons);
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:
-        guide->dialogue(false, "", GuideSteps::word1(guide), offset);
+        GuideSteps::say(guide, false, offset);
         walkPart(guide, walk, 3);
         return true;
     case 7:
-        guide->dialogue(true, GuideSteps::word(guide), GuideSteps::word1(guide), GuideSteps::word2(guide), kTextPage);
+        GuideSteps::say(guide, true);
         walkPart(guide, walk, 7, true);
         return true;
     case 8:

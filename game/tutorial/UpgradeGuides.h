@@ -22,6 +22,7 @@ public:
         int firstStep = 1;        // the sub-step of U1
         engine::Vec2 pictureOffset; // of U2's dialogue
         bool pictureBand = false;   // U2 takes the window-wide band at P's height
+        engine::Vec2 upgradeOffset; // of U3's dialogue
         bool dropUpgradeBadge = true;
         engine::Vec2 finishOffset;  // of U4's dialogue
         float finishAnchorY = 0.3f;

@@ -183,6 +183,13 @@ void YinDaoLayer::setLayer(int shown)
         }
         playOn(formatString("armature_%d_np", page), "yindao01");
         break;
+    case 6:
+        // The guest's figure speaks here, moved by each line: the picture it stands in
+        // for would show behind it.
+        if (Widget* image = seek("Image_6_nvpu")) {
+            image->setVisible(false);
+        }
+        break;
     default:
         break;
     }
@@ -195,9 +202,18 @@ void YinDaoLayer::setHint(bool hint)
     }
 }
 
+void YinDaoLayer::showBox(bool shown)
+{
+    if (Widget* box = seek(formatString("Image_%d_box", page))) {
+        box->setVisible(shown);
+    }
+}
+
 void YinDaoLayer::showDuiHua(bool hint, const std::string& text, int)
 {
     setHint(hint);
+    // No words: the page's own art and speaker speak, without an empty speech box.
+    showBox(!text.empty());
     auto* label = dynamic_cast<engine::ui::Text*>(seek(formatString("Label_dhk_str_%d", page)));
     if (label == nullptr) {
         return;
@@ -240,6 +256,7 @@ void YinDaoLayer::showPieces(bool hint, const std::string* pieces, int count)
         return;
     }
     label->setVisible(false);
+    showBox(true);
     const engine::Size size = label->getContentSize();
     holder->removeChildByName(kRichTextName, true);
     engine::ui::RichText* rich = engine::ui::RichText::create();

@@ -31,7 +31,8 @@ public:
 
     // Shows that page alone and starts its speaker.
     void setLayer(int shown);
-    // One plain piece on the current page (the page argument is not used).
+    // One plain piece on the current page (the page argument is not used); an empty one
+    // leaves the page to its speaker and art, without the speech box.
     void showDuiHua(bool hint, const std::string& text, int unused);
     // Rich text: plain normal, marked highlighted (, after normal).
     void showDuiHua(bool hint, const std::string& plain, const std::string& marked);
@@ -50,6 +51,8 @@ private:
     void addSpeaker(const std::string& placeholder, const std::string& name, int figure);
     void addTextHolder(int onPage);
     void setHint(bool hint);
+    // The current page's speech box.
+    void showBox(bool shown);
     void showPieces(bool hint, const std::string* pieces, int count);
     void playOn(const std::string& armature, const std::string& movement) const;
     // The node named so among the children of the widget's parent.

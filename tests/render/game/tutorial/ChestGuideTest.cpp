@@ -137,13 +137,15 @@ TEST_F(ChestGuideTest, ADrawThenTheFirstRenovationDecorationEquippedFromTheStore
     frames(30); // its pop-in, then the guide aims at its first entry
     drawScene("chest_guide_10010_storehouse.png");
 
-    // The target sits 15 right of and 40 below the entry's place on screen.
+    // The entry itself takes the tap.
     Widget* list = engine::ui::WidgetSeek::findByName(picker->getLayoutRoot(), "ScrollView_ckzsg01");
     ASSERT_NE(list, nullptr);
     auto* entry = dynamic_cast<Widget*>(list->getChildByTag(kWall));
     ASSERT_NE(entry, nullptr);
-    const Vec2 q = entry->getParent()->convertToWorldSpace(entry->getPosition());
-    guideTap(Vec2(q.x + 15.0f + entry->getSize().width / 2.0f, q.y - 40.0f + entry->getSize().height / 2.0f));
+    const Rect box = GuideManage::boxOf(entry);
+    guideTap(Vec2(box.getMaxX() + 5.0f, mid(box).y));
+    ASSERT_EQ(guide->getSubStep(), 12) << "right of the entry is outside";
+    guideTap(mid(box));
     ASSERT_EQ(guide->getSubStep(), 13);
     advance(0.0f);
     EXPECT_EQ(root->getShengJi()->getChildByName(ZhuangShiLayer::kName), nullptr) << "the storehouse went";

@@ -11,6 +11,7 @@
 #include "engine/core/__String.h"
 #include "game/data/LevelManage.h"
 #include "game/data/SXml.h"
+#include "game/tutorial/GuideForms.h"
 
 namespace gamedata {
 namespace {
@@ -170,6 +171,8 @@ const std::map<int, int> kGuideSteps = {
 };
 
 constexpr int kLevels = 100;
+// A guide row's cells, in the order the dialogue shows them.
+const char* const kGuideCells[] = {"word", "word1", "word2"};
 constexpr int kFirstDecoration = 2001;
 constexpr int kLastDecoration = 2033;
 constexpr int kSpecialGuest = 11;
@@ -622,12 +625,60 @@ private:
     void checkGuides()
     {
         const SXml* guides = table("yindao");
+        if (guides == nullptr) {
+            return;
+        }
         for (const auto& [guide, steps] : kGuideSteps) {
-            for (int step = 1; guides != nullptr && step <= steps; ++step) {
+            for (int step = 1; step <= steps; ++step) {
                 const std::string key = "levelyingdao_" + std::to_string(guide) + "_" + std::to_string(step);
                 if (guides->getRecord(key) == nullptr) {
                     fault("yindao", key, "the dialogue row is missing");
                 }
+            }
+        }
+        std::set<std::string> shown;
+        for (const GuideForms::Form& form : GuideForms::all()) {
+            const std::string key = "levelyingdao_" + std::to_string(form.guide) + "_" + std::to_string(form.step);
+            shown.insert(key);
+            if (const engine::__Dictionary* row = guides->getRecord(key)) {
+                checkGuideLine(key, *row, form);
+            }
+        }
+        // A row no step shows holds no words a player would never read.
+        for (const engine::__Dictionary* row : guides->rows()) {
+            const std::string key = SXml::cellText(*row, "id");
+            if (shown.count(key) > 0) {
+                continue;
+            }
+            for (const char* column : kGuideCells) {
+                if (!SXml::cellText(*row, column).empty()) {
+                    fault("yindao", key, std::string("no step shows its \"") + column + "\"");
+                }
+            }
+        }
+    }
+
+    // The cells the step's form shows hold the whole sentence, the others are empty; a
+    // line has words unless its page's own art speaks, and does not end mid-sentence.
+    void checkGuideLine(const std::string& key, const engine::__Dictionary& row, const GuideForms::Form& form)
+    {
+        const unsigned bits[] = {GuideForms::kWord, GuideForms::kWord1, GuideForms::kWord2};
+        std::string sentence;
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string text = SXml::cellText(row, kGuideCells[i]);
+            if ((form.cells & bits[i]) != 0) {
+                sentence += text;
+            } else if (!text.empty()) {
+                fault("yindao", key, std::string("its step hides \"") + kGuideCells[i] + "\" (" + text + ")");
+            }
+        }
+        if (sentence.empty() && form.shape != GuideForms::Shape::Art) {
+            fault("yindao", key, "its step shows no words");
+        }
+        for (const char* cut : {"，", "：", "、", "；"}) {
+            const std::string end(cut);
+            if (sentence.size() >= end.size() && sentence.compare(sentence.size() - end.size(), end.size(), end) == 0) {
+                fault("yindao", key, "the line stops mid-sentence: " + sentence);
             }
         }
     }

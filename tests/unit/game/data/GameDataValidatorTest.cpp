@@ -123,6 +123,18 @@ TEST(GameDataValidatorTest, EachDataFaultIsRejected)
         {"viplevel", "viplibao=\"5,2;9,5000\"", "viplibao=\"5,2;4000,1\"", "reward \"4000,1\""},
         {"zhuangshi", "id=\"2033\" type=\"5\"", "id=\"2033\" type=\"7\"", "zhuangshi row 2033"},
         {"yindao", "levelyingdao_3_11", "levelyingdao_3_12", "yindao row levelyingdao_3_11"},
+        // A sentence split over cells its step does not all show is cut for the player.
+        {"yindao", "word=\"煮好的火锅会顺着传送带送到客人面前。\" word1=\"\" word2=\"\"",
+            "word=\"煮好的火锅会顺着\" word1=\"传送带\" word2=\"送到客人面前。\"",
+            "levelyingdao_1_5: its step hides \"word1\" (传送带)"},
+        {"yindao", "word=\"记住做法：清汤锅底+鲜虾+香菇。\"", "word=\"记住做法：\"",
+            "levelyingdao_2_3: the line stops mid-sentence: 记住做法："},
+        {"yindao", "id=\"levelyingdao_10001_2\" word=\"点击地图上的\" word1=\"第一关\"",
+            "id=\"levelyingdao_10001_2\" word=\"\" word1=\"\"", "levelyingdao_10001_2: its step shows no words"},
+        {"yindao", "id=\"levelyingdao_10003_1\" word=\"\"", "id=\"levelyingdao_10003_1\" word=\"号外！\"",
+            "levelyingdao_10003_1: its step hides \"word\" (号外！)"},
+        {"yindao", "id=\"levelyingdao_10003_6\" word=\"\"", "id=\"levelyingdao_10003_6\" word=\"不想等待？\"",
+            "levelyingdao_10003_6: no step shows its \"word\""},
         {"NPC", "leixing=\"2\"", "leixing=\"1\"", "the special guest must eat three courses"},
         {"ditubaoxiang", "prize=\"1,2\"", "prize=\"1\"", "ditubaoxiang row 1"},
     };
