@@ -1,7 +1,8 @@
-"""The level tables hold together: every level can be won with the furnishings a player
-has by then, a bare win earns one star, 70 % of the guests served two and 90 % three,
-and two-star play pays for the furnishings (tools/gamedata/balance.py); the check also
-finds each of those faults in a broken copy of the tables."""
+"""The level tables hold together as the game plays them (tools/gamedata/balance.py): a
+simulation of the play layer plays every level with players who serve 40 %, 70 % and
+90 % of the guests, and they win with 1, 2 and 3 stars; the 70 % player's coins pay for
+the furnishings the balance assumes. The check finds each of those faults in a broken
+copy of the tables, among them faults the generator's own model cannot see."""
 import io
 import os
 import re
@@ -17,19 +18,23 @@ sys.path.insert(0, os.path.join(root, "tools", "gamedata"))
 import balance  # noqa: E402
 
 TABLES = os.path.join(root, "resources", "xml")
+SAMPLED = (1, 8, 12, 24, 50, 100)
 
 
 class BalanceTest(unittest.TestCase):
-    def test_every_level_is_winnable_and_its_stars_follow_the_shares(self):
+    def test_every_level_earns_the_stars_of_its_players(self):
         out = io.StringIO()
         faults = balance.check(TABLES, out)
-        print(out.getvalue())
+        lines = re.findall(r"^level +(\d+): (.*)$", out.getvalue(), re.M)
+        for level, line in lines:
+            if int(level) in SAMPLED:
+                print(f"level {level}: {line}")
         self.assertEqual(faults, [])
-        margins = re.findall(r"^level +(\d+):.*margin ([+-]\d+)%$", out.getvalue(), re.M)
-        self.assertEqual([int(level) for level, _ in margins], list(range(1, 101)))
+        self.assertEqual([int(level) for level, _ in lines], list(range(1, 101)))
 
-    def broken(self, table, edit):
-        """The faults the check finds in a copy of the tables with one table edited."""
+    def broken(self, table, edit, only):
+        """The faults the check finds in a copy of the tables with one table edited,
+        playing only those levels."""
         with tempfile.TemporaryDirectory() as copy:
             for name in os.listdir(TABLES):
                 shutil.copy(os.path.join(TABLES, name), copy)
@@ -40,31 +45,30 @@ class BalanceTest(unittest.TestCase):
             self.assertNotEqual(changed, text)
             with open(path, "w", encoding="utf-8") as f:
                 f.write(changed)
-            return "\n".join(balance.check(copy, io.StringIO()))
+            return "\n".join(balance.check(copy, io.StringIO(), only=only))
 
     def test_each_fault_is_found(self):
         def level(n, column, value):
-            return lambda text: re.sub(rf'(guanka_id="{n}" .*?{column}=")\d+(")', rf"\g<1>{value}\g<2>", text)
+            return lambda text: re.sub(rf'(guanka_id="{n}" .*?{column}=")[^"]*(")', rf"\g<1>{value}\g<2>", text)
 
         cases = [
-            # Thresholds of serving earnings alone: the end bonus makes nearly every win three stars.
-            ("guanka", level(1, "pingjia3", 220), "level 1: 70 % served"),
-            ("guanka", level(1, "pingjia2", 80), "level 1: a bare win"),
-            ("guanka", level(1, "pingjia3", 5000), "level 1: 90 % served"),
-            # A goal the kitchen cannot reach in the time.
-            ("guanka", level(40, "tiaojian_jinbi", 5000), "level 40: the kitchen serves"),
-            # A level too short for one plate to reach a guest.
-            ("guanka", level(60, "shijian", 1), "level 60: the kitchen serves 1 guests"),
-            # Guests faster than the pot: the goal is in reach, three stars are not.
-            ("guanka", lambda text: re.sub(r'(guanka_id="61" .*?gukesudu=")[^"]*', r"\g<1>0.5;0.5", text),
-             "level 61: three stars need"),
+            # Three stars beyond what serving 90 % earns.
+            ("guanka", level(1, "pingjia3", 5000), {1}, "level 1: a player serving 90% "),
+            # Two stars for the 40 % player, three for the 70 % one.
+            ("guanka", level(1, "pingjia2", 60), {1}, "level 1: a player serving 40% "),
+            ("guanka", level(1, "pingjia3", 400), {1}, "level 1: a player serving 70% "),
+            # A goal the 40 % player cannot reach.
+            ("guanka", level(40, "tiaojian_jinbi", 5000), {40}, "level 40: a player serving 40% "),
+            # Guests every half second: the seats stay full, and the guests who sit there
+            # wait longer than the kitchen can serve them.
+            ("guanka", level(61, "gukesudu", "0.5;0.5"), {61}, "level 61: a player asked to serve 90% "),
             # Upgrades priced out of reach of the coins the levels pay.
-            ("dcl", lambda text: re.sub(r'id="6" jinbi="\d+"', 'id="6" jinbi="99999"', text),
-             "level 30: furnishings at level 6 cost"),
+            ("dcl", lambda text: re.sub(r'id="7" jinbi="\d+"', 'id="7" jinbi="99999"', text), range(1, 31),
+             "level 30: furnishings at level 7 cost"),
         ]
-        for table, edit, fault in cases:
+        for table, edit, only, fault in cases:
             with self.subTest(fault=fault):
-                self.assertIn(fault, self.broken(table, edit))
+                self.assertIn(fault, self.broken(table, edit, only))
 
 
 if __name__ == "__main__":

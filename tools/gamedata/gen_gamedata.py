@@ -73,9 +73,11 @@ def caipu():
 # --- levels -----------------------------------------------------------------------------
 
 def guest_pool(level, rng):
-    """Guest kinds of a level: a few early, more and faster ones later."""
+    """Guest kinds of a level: a few early, more and faster ones later, the impatient ones
+    while a plate can reach them."""
+    impatient = levelmodel.impatient_kinds_come(level)
     open_kinds = [k for k in range(1, 11) if k <= 2 + level // 6] + \
-        [k for k in (12, 13, 14) if level >= 30 + (k - 12) * 15]
+        [k for k in (12, 13, 14) if impatient and level >= 30 + (k - 12) * 15]
     if level == 1:
         return [1, 2]
     if level == 2:
@@ -112,32 +114,58 @@ def level_clock(level):
 GUIDED_POTS = 3
 
 
+FULL_HOUSE_SECONDS = 35
+FULL_HOUSE_INTERVAL = 10.0
+
+
+def special_odds(level):
+    return 0 if level < 5 else min(15, 5 + level // 10)
+
+
+def rush_wave(level):
+    """(divisor, count) of the level's rush wave, or None."""
+    return (2, 4 + level // 25) if level >= 8 and level % 4 == 0 else None
+
+
+def level_model(level, time_limit, fast, slow, dishes, pool):
+    prices = [dish_price(base, dish_of(x)[0]) for x in dishes for base in (2, 1)]
+    return levelmodel.Level(level, time_limit, fast, slow, sum(prices) / len(prices), pool,
+                            rush_wave(level), special_odds(level))
+
+
 def guanka():
     rng = random.Random(SEED)
     unlocks = {unlock_level_of(d): d for d in dish_ids()}
     rows = []
     for level in range(1, LEVELS + 1):
         time_limit, fast, slow = level_clock(level)
+        if level == levelmodel.FULL_HOUSE_LEVEL:
+            # Six guests at once: the kitchen loses some of them, so the day is longer and the
+            # guests after them slower, to keep three stars in reach.
+            time_limit, fast, slow = time_limit + FULL_HOUSE_SECONDS, FULL_HOUSE_INTERVAL, FULL_HOUSE_INTERVAL + 4.0
         dishes = level_dishes(level, rng)
         pool = guest_pool(level, rng)
-        prices = [dish_price(base, dish_of(x)[0]) for x in dishes for base in (2, 1)]
-        model = levelmodel.Level(level, time_limit, fast, slow, sum(prices) / len(prices), pool)
+        model = level_model(level, time_limit, fast, slow, dishes, pool)
+        # Guests no faster than the kitchen serves 90 % of them.
+        while model.kitchen_load() > levelmodel.KITCHEN_LOAD:
+            fast, slow = round(fast + 0.1, 1), round(slow + 0.1, 1)
+            model = level_model(level, time_limit, fast, slow, dishes, pool)
         star2, star3 = model.thresholds()
         goal = model.coin_goal()
+        wave = rush_wave(level)
         row = {"guanka_id": level, "shijian": time_limit, "tiaojian_jinbi": 0, "tiaojianhaoping": 0,
                "tiaojian_chaping": 0, "pingjia1": goal, "pingjia2": star2, "pingjia3": star3,
-               "huoguoleixing": ";".join(str(x) for x in dishes), "yiboguai": "",
+               "huoguoleixing": ";".join(str(x) for x in dishes),
+               "yiboguai": f"{wave[0]};{wave[1]}" if wave else "",
                "gukesudu": f"{fast};{slow}", "NPCleixing": ";".join(str(x) for x in pool),
                "fuhuojinbi": 5 if level < 30 else 10, "kaiqileixing": unlocks.get(level, 0),
-               "daweiwang": 0 if level < 5 else min(15, 5 + level // 10), "guankaleixing": 2 if level % 10 == 9 else 1}
+               "daweiwang": special_odds(level), "guankaleixing": 2 if level % 10 == 9 else 1}
         if level > 5 and level % 10 == 5:
             row["tiaojianhaoping"] = model.satisfied_goal()
         elif level > 10 and level % 10 == 8:
             row["tiaojian_chaping"] = model.unsatisfied_limit()
         else:
             row["tiaojian_jinbi"] = goal
-        if level >= 8 and level % 4 == 0:
-            row["yiboguai"] = f"2;{4 + level // 25}"
         rows.append(row)
     return ["guanka_id", "shijian", "tiaojian_jinbi", "tiaojianhaoping", "tiaojian_chaping", "pingjia1",
             "pingjia2", "pingjia3", "huoguoleixing", "yiboguai", "gukesudu", "NPCleixing", "fuhuojinbi",
