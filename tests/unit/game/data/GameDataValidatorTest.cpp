@@ -98,10 +98,10 @@ TEST(GameDataValidatorTest, EachDataFaultIsRejected)
     };
     const Case cases[] = {
         {"guanka", "guanka_id=\"2\"", "guanka_id=\"3\"", "guanka row 3: the level id is not its position 2"},
-        {"guanka", "pingjia1=\"90\"", "pingjia1=\"0\"", "guanka row 1: star thresholds"},
-        {"guanka", "pingjia3=\"1140\"", "pingjia3=\"150\"", "guanka row 1: star thresholds"},
+        {"guanka", "pingjia1=\"70\"", "pingjia1=\"0\"", "guanka row 1: star thresholds"},
+        {"guanka", "pingjia3=\"940\"", "pingjia3=\"150\"", "guanka row 1: star thresholds"},
         {"guanka", "gukesudu=\"7.0;11.0\"", "gukesudu=\"11.0;7.0\"", "guanka row 1: the arrival interval"},
-        {"guanka", "tiaojian_jinbi=\"90\"", "tiaojian_jinbi=\"0\"", "guanka row 1: needs a time limit and a goal"},
+        {"guanka", "tiaojian_jinbi=\"70\"", "tiaojian_jinbi=\"0\"", "guanka row 1: needs a time limit and a goal"},
         {"guanka", "huoguoleixing=\"101\"", "huoguoleixing=\"101;113\"", "guests order dish 113"},
         {"guanka", "NPCleixing=\"1;2\"", "NPCleixing=\"1;11\"", "guest kind 11 cannot be in a level pool"},
         {"caipu", "id=\"102\"", "id=\"902\"", "caipu row 101: has no twin 102"},
