@@ -4,6 +4,7 @@ import json
 import os
 import select
 import socket
+import struct
 import sys
 import threading
 import time
@@ -91,12 +92,15 @@ class LogTest(ServerTest):
         with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as connection:
             connection.sendall(b"GET /zrelease/path\x1b[2J" + b"z" * 5000 + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
             self.assertTrue(connection.recv(4096).startswith(b"HTTP/1.1 404"))
+            # Closed with a reset while the server waits for its next request: one line.
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
 
         log = self.server.stop()
         lines = log.splitlines()
         self.assertTrue(all(line.startswith("gameserver: ") for line in lines), lines)
         self.assertNotIn("\x1b", log)
         self.assertLess(max(len(line) for line in lines), 300)
+        self.assertIn("gameserver: connection from 127.0.0.1 dropped by the client (ConnectionResetError)", lines)
         self.assertIn("gameserver: upload of player %d: 1 members refused for their values: "
                       "gamedata.level (not an integer within 1..100), 25002 unknown\n" % user, log)
         self.assertIn("wrong passwords for account 'x\\ngameserver: forged \\x1b[2Jyyy", log)

@@ -392,6 +392,17 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = LISTEN_BACKLOG
 
+    def handle_error(self, request, client_address):
+        # A client that closes its connection before reading all of a reply resets it:
+        # the client's doing, worth a line, not a traceback.
+        error = sys.exc_info()[1]
+        if isinstance(error, ConnectionError):
+            if getattr(self, "verbose", False):
+                print("gameserver: connection from %s dropped by the client (%s)"
+                      % (client_address[0], type(error).__name__), file=sys.stderr, flush=True)
+            return
+        super().handle_error(request, client_address)
+
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
