@@ -18,8 +18,9 @@ ANYWHERE = "425 300"
 START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
 POT_FRAMES = 480  # a pot cooks 7 s; one every 8 s
 # The guests' draws decide when the last of them leaves and how many stars the coins
-# make (three open the chest this script collects): a fixed seed makes every run the same.
-SEED = ["--seed", "1"]
+# make (three open the chest this script collects): a fixed seed makes every run the same,
+# and the build runs the road on several (the fifth argument, 1 when left out).
+SEED = ["--seed", sys.argv[4] if len(sys.argv) > 4 else "1"]
 
 
 def pots(first, recipes, count):
