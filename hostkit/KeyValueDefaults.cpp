@@ -621,6 +621,36 @@ bool KeyValueDefaults::removeObjectForKey(const std::string& key)
     return ok;
 }
 
+void KeyValueDefaults::beginBatch()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_batchDepth++ > 0 || !_db) {
+        return;
+    }
+    if (sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // The writes are then committed one by one, as outside a batch.
+        hostkit::log("hostkit: cannot begin a batch in the settings database %s: %s", _path.c_str(),
+            sqlite3_errmsg(_db.get()));
+    }
+}
+
+void KeyValueDefaults::endBatch()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_batchDepth == 0) {
+        hostkit::log("hostkit: a settings batch ended that was never begun");
+        return;
+    }
+    if (--_batchDepth > 0 || !_db || sqlite3_get_autocommit(_db.get()) != 0) {
+        return;
+    }
+    if (sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        hostkit::log("hostkit: cannot commit a batch to the settings database %s: %s", _path.c_str(),
+            sqlite3_errmsg(_db.get()));
+        sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 void KeyValueDefaults::synchronize()
 {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -103,6 +103,11 @@ public:
     // without it.
     void synchronize();
 
+    // The writes between beginBatch and its endBatch are committed together at the
+    // outermost endBatch: a process ending in between keeps none of them. Batches nest.
+    void beginBatch();
+    void endBatch();
+
 private:
     struct DatabaseCloser {
         void operator()(sqlite3* db) const;
@@ -138,6 +143,8 @@ private:
     bool _movedAside = false;
     Notice _notice;
     mutable std::mutex _mutex;
+    // Open batches (beginBatch without its endBatch); guarded by _mutex.
+    int _batchDepth = 0;
 };
 
 } // namespace hostkit

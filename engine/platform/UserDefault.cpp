@@ -353,4 +353,14 @@ void UserDefault::flush()
     store()->synchronize();
 }
 
+UserDefault::Batch::Batch()
+{
+    store()->beginBatch();
+}
+
+UserDefault::Batch::~Batch()
+{
+    store()->endBatch();
+}
+
 } // namespace engine

@@ -48,6 +48,16 @@ public:
     // durable without it.
     void flush();
 
+    // Holds the values set while it lives, and stores them all together as it ends: a
+    // process that ends before keeps none of them. Batches nest.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
     // The legacy file exists and can be opened for reading.
     static bool isXMLFileExist();
     static const std::string& getXMLFilePath();

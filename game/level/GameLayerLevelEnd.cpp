@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/scene/BezierTo.h"
@@ -99,6 +100,9 @@ void GameLayer::storeWin()
     const int stars = starsFor(levelData, coins + endBonus);
     engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins + endBonus);
     UserData* player = UserData::getInstance();
+    // Stars, unlock, stamina, coins and prop are stored together: a player who quits
+    // here keeps the whole win or, should the process end halfway, replays the level.
+    const engine::UserDefault::Batch together;
     win = Win{player->getGuankaXing(levelId), stars, 2};
     if (stars > win.oldStars) {
         player->setGuankaXing(levelId, stars);

@@ -232,6 +232,59 @@ TEST(KeyValueDefaultsTest, SetIsDurableAcrossAKilledProcess)
     EXPECT_EQ(defaults->stringForKey("username", ""), "张三");
 }
 
+// A batch is committed whole at its outermost end: a process killed before that keeps
+// none of its values, and the values set before it stay.
+TEST(KeyValueDefaultsTest, ABatchIsKeptWholeOrNotAtAll)
+{
+    struct Case {
+        const char* name;
+        void (*sets)(KeyValueDefaults&);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"killed inside the batch",
+            [](KeyValueDefaults& defaults) {
+                defaults.setInteger("before", 1);
+                defaults.beginBatch();
+                defaults.setInteger("guanka_2", 3);
+                defaults.setInteger("jinbi", 330);
+            },
+            false},
+        {"killed after an inner batch ended",
+            [](KeyValueDefaults& defaults) {
+                defaults.setInteger("before", 1);
+                defaults.beginBatch();
+                defaults.setInteger("guanka_2", 3);
+                defaults.beginBatch();
+                defaults.setInteger("jinbi", 330);
+                defaults.endBatch();
+            },
+            false},
+        {"killed after the batch ended",
+            [](KeyValueDefaults& defaults) {
+                defaults.setInteger("before", 1);
+                defaults.beginBatch();
+                defaults.setInteger("guanka_2", 3);
+                defaults.beginBatch();
+                defaults.setInteger("jinbi", 330);
+                defaults.endBatch();
+                defaults.endBatch();
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        FreshFolders::restart();
+        ASSERT_NO_FATAL_FAILURE(setThenKill(path, c.sets));
+        KeyValueDefaults* defaults = KeyValueDefaults::standardDefaults();
+        EXPECT_EQ(defaults->integerForKey("before", 0), 1);
+        EXPECT_EQ(defaults->integerForKey("guanka_2", 0), c.kept ? 3 : 0);
+        EXPECT_EQ(defaults->integerForKey("jinbi", 0), c.kept ? 330 : 0);
+    }
+}
+
 // The files beside the store whose names are the store's, a dot and more.
 std::vector<std::string> asideFiles(const std::string& path)
 {
