@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/AffineTransform.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/Text.h"
@@ -14,20 +15,7 @@ namespace {
 Rect worldBox(Node* node)
 {
     const Size& size = node->getContentSize();
-    const Vec2 corners[] = {node->convertToWorldSpace(Vec2(0.0f, 0.0f)),
-        node->convertToWorldSpace(Vec2(size.width, 0.0f)), node->convertToWorldSpace(Vec2(0.0f, size.height)),
-        node->convertToWorldSpace(Vec2(size.width, size.height))};
-    float left = corners[0].x;
-    float right = corners[0].x;
-    float bottom = corners[0].y;
-    float top = corners[0].y;
-    for (const Vec2& corner : corners) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        bottom = std::min(bottom, corner.y);
-        top = std::max(top, corner.y);
-    }
-    return Rect(left, bottom, right - left, top - bottom);
+    return applyMatrixToRect(Rect(0.0f, 0.0f, size.width, size.height), node->getNodeToWorldTransform());
 }
 
 Rect cut(const Rect& box, const Rect& clip)

@@ -21,6 +21,7 @@
 #include "game/data/LevelManage.h"
 #include "game/net/PluginChannel.h"
 #include "game/data/SXmlManage.h"
+#include "game/level/GameLayer.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
 #include "hostkit/Bundle.h"
@@ -170,6 +171,21 @@ void RootLayerTest::clearLoadingOverlays()
     for (GuangGaoLayer* advert : children<GuangGaoLayer>()) {
         advert->removeFromParent();
     }
+}
+
+void RootLayerTest::startLevelOnPlayLayer(int id, int highest)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(highest);
+    player->setDangqianGuanka(id);
+    GameLayer* level = root->getGameLayer();
+    ASSERT_NE(level, nullptr);
+    level->resetLevel();
+    level->setLevelData(LevelManage::getInstance()->getLevelData(id));
+    level->setVisible(true);
+    root->hideGameMenu();
+    root->pauseGameLayer(false);
+    advance(0.0f);
 }
 
 std::string RootLayerTest::drawScene(const std::string& fileName)

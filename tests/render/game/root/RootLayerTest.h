@@ -49,6 +49,9 @@ protected:
         advance(0.0f);
         clearLoadingOverlays();
     }
+    // Level id set up on the root layer's play layer and running, with highest as the
+    // highest level reached, the menu hidden.
+    void startLevelOnPlayLayer(int id, int highest);
     // A touch of one finger through the dispatcher, at a point in design coordinates
     // (origin bottom-left).
     void touch(engine::EventTouch::Phase phase, const engine::Vec2& at);

@@ -18,7 +18,6 @@
 #include "engine/widgets/WidgetBoxes.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/PromptBubble.h"
-#include "game/data/LevelManage.h"
 #include "game/level/GameLayer.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
@@ -124,14 +123,7 @@ protected:
             ASSERT_NE(level, nullptr);
         }
         guide->resetGuide();
-        player->setGuankaTh(highest);
-        player->setDangqianGuanka(id);
-        level->resetLevel();
-        level->setLevelData(LevelManage::getInstance()->getLevelData(id));
-        level->setVisible(true);
-        root->hideGameMenu();
-        root->pauseGameLayer(false);
-        advance(0.0f);
+        startLevelOnPlayLayer(id, highest);
     }
     void untilFirstGuest()
     {

@@ -17,7 +17,6 @@
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/LevelGuides.h"
-#include "game/data/LevelManage.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
 #include "game/tutorial/YinDaoLayer.h"
@@ -54,14 +53,7 @@ protected:
     // The level set up and running with that level as the highest reached.
     void startLevel(int id, int highest)
     {
-        player->setGuankaTh(highest);
-        player->setDangqianGuanka(id);
-        level->resetLevel();
-        level->setLevelData(LevelManage::getInstance()->getLevelData(id));
-        level->setVisible(true);
-        root->hideGameMenu();
-        root->pauseGameLayer(false);
-        advance(0.0f);
+        startLevelOnPlayLayer(id, highest);
     }
     // Frames until the first guest sits down.
     void untilFirstGuest()
