@@ -5,7 +5,6 @@
 #include "game/base/GameRandom.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
-#include "game/player/UserData.h"
 
 NPCData NPCManage::readKind(const engine::__Dictionary* row, int id)
 {
@@ -62,7 +61,7 @@ void NPCManage::setGuankaNPC(const std::vector<int>& ids)
     }
 }
 
-const NPCData& NPCManage::getNPC(int excludeId, int wantId) const
+const NPCData& NPCManage::getNPC(int excludeId, int wantId, int specialChance) const
 {
     if (wantId != 0) {
         for (const NPCData& kind : _levelPool) {
@@ -71,7 +70,7 @@ const NPCData& NPCManage::getNPC(int excludeId, int wantId) const
             }
         }
     }
-    if (gameRand() % 100 < UserData::getInstance()->getDaweiwangGailv()) {
+    if (gameRand() % 100 < specialChance) {
         return _specialGuest;
     }
     if (_levelPool.empty()) {
@@ -98,7 +97,7 @@ const NPCData& NPCManage::getNPC(int excludeId, int wantId) const
     return _levelPool.front();
 }
 
-void NPCManage::loadNPC(int /*level*/, std::vector<NPCData>& out)
+void NPCManage::loadNPC(int restaurantLevel, std::vector<NPCData>& out)
 {
     _allKinds.clear();
     out.clear();
@@ -109,7 +108,6 @@ void NPCManage::loadNPC(int /*level*/, std::vector<NPCData>& out)
     if (table == nullptr) {
         return;
     }
-    const int restaurantLevel = UserData::getInstance()->getDianpuDengji();
     for (const engine::__Dictionary* row : table->rows()) {
         NPCData kind = readKind(row, SXml::cellInt(*row, "id"));
         _allKinds.push_back(kind);

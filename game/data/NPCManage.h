@@ -22,11 +22,11 @@ public:
     bool init();
     // One pool record per id, in list order, each weighing 100 / (number of ids).
     void setGuankaNPC(const std::vector<int>& ids);
-    // The wanted kind when the pool has it; else the special guest at the level's
-    // chance; else a weighted pick among the pool kinds other than excludeId.
-    const NPCData& getNPC(int excludeId, int wantId) const;
+    // The wanted kind when the pool has it; else the special guest at specialChance
+    // percent; else a weighted pick among the pool kinds other than excludeId.
+    const NPCData& getNPC(int excludeId, int wantId, int specialChance) const;
     // Rebuilds every kind and appends to out those open at the restaurant's level.
-    void loadNPC(int level, std::vector<NPCData>& out);
+    void loadNPC(int restaurantLevel, std::vector<NPCData>& out);
 
     const std::vector<NPCData>& getLevelPool() const { return _levelPool; }
     const NPCData& getSpecialGuest() const { return _specialGuest; }

@@ -81,8 +81,8 @@ void GameLayer::addGuest()
     runArrivalScripts(seat);
 
     NPCManage* kinds = NPCManage::getInstance();
-    NPCData guest = kinds->getNPC(lastGuestId, scriptedGuest);
     UserData* player = UserData::getInstance();
+    NPCData guest = kinds->getNPC(lastGuestId, scriptedGuest, player->getDaweiwangGailv());
     if (player->getDaweiwangGailv() == 100) {
         player->setDaweiwangGailv(levelData.daweiwang);
     }

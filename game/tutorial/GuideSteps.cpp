@@ -4,7 +4,6 @@
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideForms.h"
 #include "game/tutorial/GuideLayer.h"
 
@@ -63,16 +62,6 @@ Widget* GuideSteps::widgetIn(const GuideManage* guide, engine::Node* scope, cons
         logMissing(guide, file, std::string("widget \"") + (under != nullptr ? under : "") + "/" + name + "\"");
     }
     return found;
-}
-
-void GuideSteps::pressMenuButton(GuideManage* guide, const char* name)
-{
-    RootLayer* root = guide->getGameScene();
-    auto* menu = root != nullptr ? dynamic_cast<GameMenu*>(root->screen(RootLayer::Screen::Menu)) : nullptr;
-    Widget* button = menu != nullptr ? guide->menuWidget(name) : nullptr;
-    if (button != nullptr) {
-        menu->buttonCallBack(button, Widget::TouchEventType::ENDED);
-    }
 }
 
 Widget* GuideSteps::liftCopy(GuideManage* guide, Widget* widget, int z, bool scaled, const char* file)

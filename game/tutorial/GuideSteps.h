@@ -13,8 +13,8 @@ class Node;
 } // namespace engine
 
 // What every guide file shares: the step's line, the screens and widgets a step looks up
-// (each miss logged with the guide and its step), pressing a main menu button for the
-// player, and lifting a copy of a widget above the mask.
+// (each miss logged with the guide and its step), and lifting a copy of a widget above
+// the mask.
 class GuideSteps {
 public:
     GuideSteps() = delete;
@@ -52,9 +52,6 @@ public:
     // (logged) when either is missing.
     static engine::ui::Widget* widgetIn(const GuideManage* guide, engine::Node* scope, const char* under,
         const std::string& name, const char* file);
-
-    // The main menu's button handled as if the player had tapped it.
-    static void pressMenuButton(GuideManage* guide, const char* name);
 
     // A deaf, shown copy of the widget as the guide's highlight above the mask, where the
     // widget is on screen and, when scaled, as large as it is drawn; null (logged) when

@@ -68,7 +68,7 @@ bool ShiPuLayer::init()
     _caipuPages = pagesOf(_caipu.size(), kDishesPerPage);
     std::vector<NPCData> scratch;
     NPCManage* npcs = NPCManage::getInstance();
-    npcs->loadNPC(1, scratch);
+    npcs->loadNPC(UserData::getInstance()->getDianpuDengji(), scratch);
     _guke = npcs->getAllKinds();
     _gukePages = pagesOf(_guke.size(), kGuestsPerPage);
     initLayer();

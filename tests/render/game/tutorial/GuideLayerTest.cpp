@@ -2,9 +2,9 @@
 
 #include "engine/scene/LayerColor.h"
 #include "engine/widgets/Layout.h"
+#include "game/player/UserData.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/player/UserData.h"
 #include "tests/render/game/core/GameRenderTest.h"
 #include "tests/support/SettingsTestSupport.h"
 

@@ -11,9 +11,9 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
+#include "game/player/UserData.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/player/UserData.h"
 #include "game/tutorial/YinDaoLayer.h"
 #include "tests/render/game/root/RootLayerTest.h"
 

@@ -8,10 +8,10 @@
 #include "engine/widgets/RichText.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
+#include "game/player/UserData.h"
+#include "game/screens/home/ShengJi.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/player/UserData.h"
 #include "game/tutorial/YinDaoLayer.h"
 #include "tests/render/game/root/RootLayerTest.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/data/NPCManage.h"
-#include "game/player/UserData.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SettingsTestSupport.h"
 #include "tests/unit/game/data/GameDataTestSupport.h"
@@ -27,7 +26,7 @@ protected:
     }
 
     // How often each kind comes over picks whose pool draws run through 0 .. count - 1.
-    std::map<int, int> tally(int excludeId, int count)
+    std::map<int, int> tally(int excludeId, int count, int specialChance = 0)
     {
         std::vector<int> draws;
         for (int i = 0; i < count; ++i) {
@@ -37,7 +36,7 @@ protected:
         ScriptedRandom random(draws);
         std::map<int, int> seen;
         for (int i = 0; i < count; ++i) {
-            ++seen[NPCManage::getInstance()->getNPC(excludeId, 0).id];
+            ++seen[NPCManage::getInstance()->getNPC(excludeId, 0, specialChance).id];
         }
         return seen;
     }
@@ -64,21 +63,18 @@ TEST_F(NPCManageTest, ThePoolWeighsItsKindsEqually)
 TEST_F(NPCManageTest, AWantedKindInThePoolComesWhateverTheChances)
 {
     NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
-    UserData::getInstance()->setDaweiwangGailv(100);
     ScriptedRandom random({0});
-    EXPECT_EQ(NPCManage::getInstance()->getNPC(4, 4).id, 4);
+    EXPECT_EQ(NPCManage::getInstance()->getNPC(4, 4, 100).id, 4);
     // A wanted kind the pool lacks falls through to the usual pick.
-    EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 3).id, 11);
+    EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 3, 100).id, 11);
 }
 
 TEST_F(NPCManageTest, AChanceOfAHundredAlwaysBringsTheSpecialGuest)
 {
     NPCManage::getInstance()->setGuankaNPC({1, 2, 4});
-    UserData::getInstance()->setDaweiwangGailv(100);
-    EXPECT_EQ(tally(0, 20), (std::map<int, int>{{11, 20}}));
-    UserData::getInstance()->setDaweiwangGailv(0);
+    EXPECT_EQ(tally(0, 20, 100), (std::map<int, int>{{11, 20}}));
     ScriptedRandom never({0, 0});
-    EXPECT_NE(NPCManage::getInstance()->getNPC(0, 0).id, 11);
+    EXPECT_NE(NPCManage::getInstance()->getNPC(0, 0, 0).id, 11);
 }
 
 TEST_F(NPCManageTest, TheExcludedKindSplitsItsShareAmongTheOthers)
@@ -98,7 +94,7 @@ TEST_F(NPCManageTest, APoolOfOnlyTheExcludedKindBringsItAgain)
 {
     NPCManage::getInstance()->setGuankaNPC({2});
     ScriptedRandom random({50, 12345});
-    EXPECT_EQ(NPCManage::getInstance()->getNPC(2, 0).id, 2);
+    EXPECT_EQ(NPCManage::getInstance()->getNPC(2, 0, 0).id, 2);
 }
 
 TEST_F(NPCManageTest, AnEmptyPoolBringsTheSpecialGuestWithALogLine)
@@ -106,7 +102,7 @@ TEST_F(NPCManageTest, AnEmptyPoolBringsTheSpecialGuestWithALogLine)
     settingstest::LogCapture log;
     NPCManage::getInstance()->setGuankaNPC({});
     ScriptedRandom random({99});
-    EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 0).id, 11);
+    EXPECT_EQ(NPCManage::getInstance()->getNPC(0, 0, 0).id, 11);
     EXPECT_TRUE(log.contains("no guest kinds in the level pool"));
 }
 

@@ -1,4 +1,4 @@
-#include "game/tutorial/UpgradeGuides.h"
+#include "game/guides/UpgradeGuides.h"
 
 #include <string>
 
@@ -8,15 +8,16 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "game/screens/menu/GameMenu.h"
 #include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/guides/MapGuides.h"
+#include "game/guides/MenuPress.h"
+#include "game/player/UserData.h"
+#include "game/screens/home/ShengJi.h"
+#include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/GuideSteps.h"
-#include "game/tutorial/MapGuides.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/core/Sound.h"
-#include "game/player/UserData.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void menuButtonPart(GuideManage* guide)
 void picturePart(GuideManage* guide, const UpgradeGuides::Walk& walk)
 {
     guide->removeHighlight();
-    GuideSteps::pressMenuButton(guide, "Button_menu_1");
+    MenuPress::press(guide, "Button_menu_1");
     GuideSteps::say(guide, false, walk.pictureOffset);
     Widget* kind = picture(guide, walk);
     const Rect box = GuideManage::boxOf(kind);

@@ -1,4 +1,4 @@
-#include "game/tutorial/ChestGuide.h"
+#include "game/guides/ChestGuide.h"
 
 #include <string>
 
@@ -10,15 +10,16 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "game/screens/home/BaoXiang.h"
-#include "game/screens/menu/GameMenu.h"
 #include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/guides/MenuPress.h"
+#include "game/screens/home/BaoXiang.h"
+#include "game/screens/home/ShengJi.h"
+#include "game/screens/home/ZhuangShiLayer.h"
+#include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/GuideSteps.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/core/Sound.h"
-#include "game/screens/home/ZhuangShiLayer.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool chestSteps(GuideManage* guide)
         tapOn(guide, guide->menuWidget("Button_cdbx01"), kChestHand);
         return true;
     case 2:
-        GuideSteps::pressMenuButton(guide, "Button_cdbx01");
+        MenuPress::press(guide, "Button_cdbx01");
         GuideSteps::say(guide, false, kAboveChests);
         tapOn(guide, chestWidget(guide, "Button_bxc02"), kTabHand);
         if (RootLayer* scene = guide->getGameScene()) {
@@ -299,7 +300,7 @@ bool renovationSteps(GuideManage* guide)
     case 10: {
         playClickSound();
         guide->removeHighlight();
-        GuideSteps::pressMenuButton(guide, "Button_menu_1");
+        MenuPress::press(guide, "Button_menu_1");
         GuideSteps::say(guide, false, kRightOfRenovation);
         Widget* picture = renovationWidget(guide, "Panel_xiaodj", "Image_301");
         Rect box = GuideManage::boxOf(picture);

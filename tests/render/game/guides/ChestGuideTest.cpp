@@ -6,13 +6,13 @@
 #include "engine/core/Vec2.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/player/UserData.h"
 #include "game/screens/home/BaoXiang.h"
+#include "game/screens/home/ShengJi.h"
+#include "game/screens/home/ZhuangShiLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/player/UserData.h"
-#include "game/screens/home/ZhuangShiLayer.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/level/GameLayer.h"
+#include "game/level/PauseLayer.h"
+#include "game/player/UserData.h"
+#include "game/screens/home/ShengJi.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/level/PauseLayer.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "engine/widgets/Widget.h"
 #include "game/core/ButtonArmature.h"
 #include "game/level/GameLayer.h"
+#include "game/level/PauseLayer.h"
+#include "game/player/UserData.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
-#include "game/level/PauseLayer.h"
-#include "game/player/UserData.h"
 #include "game/tutorial/YinDaoLayer.h"
 #include "tests/render/game/root/RootLayerTest.h"
 

@@ -7,12 +7,12 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
-#include "game/screens/menu/GameMenu.h"
-#include "game/tutorial/GuideLayer.h"
-#include "game/tutorial/GuideManage.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
 #include "game/screens/home/ZhuangYuanLayer.h"
+#include "game/screens/menu/GameMenu.h"
+#include "game/tutorial/GuideLayer.h"
+#include "game/tutorial/GuideManage.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/tutorial/LevelGuides.h"
+#include "game/guides/LevelGuides.h"
 
 #include <string>
 
@@ -10,13 +10,13 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
-#include "game/level/GameLayer.h"
 #include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/level/GameLayer.h"
+#include "game/level/PauseLayer.h"
+#include "game/player/UserData.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/GuideSteps.h"
-#include "game/level/PauseLayer.h"
-#include "game/core/Sound.h"
-#include "game/player/UserData.h"
 
 namespace {
 

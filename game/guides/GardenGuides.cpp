@@ -1,4 +1,4 @@
-#include "game/tutorial/GardenGuides.h"
+#include "game/guides/GardenGuides.h"
 
 #include <string>
 
@@ -8,14 +8,15 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
-#include "game/screens/menu/GameMenu.h"
 #include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/guides/MapGuides.h"
+#include "game/guides/MenuPress.h"
+#include "game/screens/home/ZhuangYuanLayer.h"
+#include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/GuideSteps.h"
-#include "game/tutorial/MapGuides.h"
-#include "game/core/Sound.h"
-#include "game/screens/home/ZhuangYuanLayer.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void openGardenStep(GuideManage* guide, bool blockTouches)
     guide->hideHand();
     playClickSound();
     guide->hideDialogue();
-    GuideSteps::pressMenuButton(guide, "Button_sc011");
+    MenuPress::press(guide, "Button_sc011");
     RootLayer* scene = guide->getGameScene();
     if (blockTouches && scene != nullptr) {
         scene->showZheZhao();

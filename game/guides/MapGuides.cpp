@@ -1,4 +1,4 @@
-#include "game/tutorial/MapGuides.h"
+#include "game/guides/MapGuides.h"
 
 #include <string>
 
@@ -9,14 +9,14 @@
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ButtonArmature.h"
-#include "game/screens/menu/GameMenu.h"
 #include "game/core/RootLayer.h"
+#include "game/core/Sound.h"
+#include "game/level/PauseLayer.h"
+#include "game/player/UserData.h"
+#include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/GuideSteps.h"
-#include "game/level/PauseLayer.h"
-#include "game/core/Sound.h"
-#include "game/player/UserData.h"
 
 namespace {
 
