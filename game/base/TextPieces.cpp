@@ -1,27 +1,33 @@
 #include "game/base/TextPieces.h"
 
-#include <string>
-
 #include "engine/core/__Array.h"
 #include "engine/core/__String.h"
+
+std::vector<std::string> TextPieces::pieces(const std::string& text, char separator)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            found.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return found;
+}
 
 engine::__Array* TextPieces::split(const char* text, char separator)
 {
     if (text == nullptr) {
         return nullptr;
     }
-    engine::__Array* pieces = engine::__Array::create();
-    const std::string whole(text);
-    size_t start = 0;
-    while (start <= whole.size()) {
-        size_t end = whole.find(separator, start);
-        if (end == std::string::npos) {
-            end = whole.size();
-        }
-        if (end > start) {
-            pieces->addObject(engine::__String::create(whole.substr(start, end - start)));
-        }
-        start = end + 1;
+    engine::__Array* array = engine::__Array::create();
+    for (const std::string& piece : pieces(text, separator)) {
+        array->addObject(engine::__String::create(piece));
     }
-    return pieces;
+    return array;
 }

@@ -10,11 +10,11 @@
 #include "engine/core/__String.h"
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Widget.h"
-#include "game/core/ScreenLayout.h"
-#include "game/data/SXml.h"
-#include "game/data/SXmlManage.h"
+#include "game/base/TextPieces.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/Sound.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 
 namespace {
 
@@ -77,21 +77,6 @@ bool singleConversion(const std::string& format, Conversion& out)
     return found == 1;
 }
 
-// The non-empty runs of text between separators.
-std::vector<std::string> pieces(const std::string& text, char separator)
-{
-    std::vector<std::string> found;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) {
-            found.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return found;
-}
-
 std::string unescapePercents(const std::string& text)
 {
     std::string plain;
@@ -109,8 +94,8 @@ std::string unescapePercents(const std::string& text)
 std::vector<JiangliTip::Item> JiangliTip::items(const std::string& list)
 {
     std::vector<Item> found;
-    for (const std::string& piece : pieces(list, ';')) {
-        const std::vector<std::string> numbers = pieces(piece, ',');
+    for (const std::string& piece : TextPieces::pieces(list, ';')) {
+        const std::vector<std::string> numbers = TextPieces::pieces(piece, ',');
         Item item;
         item.id = std::atoi(numbers[0].c_str());
         item.count = numbers.size() > 1 ? std::atoi(numbers[1].c_str()) : 0;
@@ -122,7 +107,7 @@ std::vector<JiangliTip::Item> JiangliTip::items(const std::string& list)
 std::vector<int> JiangliTip::numbers(const std::string& list)
 {
     std::vector<int> found;
-    for (const std::string& piece : pieces(list, ',')) {
+    for (const std::string& piece : TextPieces::pieces(list, ',')) {
         found.push_back(std::atoi(piece.c_str()));
     }
     return found;

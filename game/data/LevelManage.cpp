@@ -5,28 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
+#include "game/base/TextPieces.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 
 namespace {
-
-std::vector<std::string> splitPieces(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find(';', start);
-        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!piece.empty()) {
-            pieces.push_back(piece);
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return pieces;
-}
 
 // What a level needs to be playable: a clock that runs, guests that come at some pace,
 // star thresholds that rise, odds that are a percentage.
@@ -167,7 +150,7 @@ int LevelManage::getNextGuankaId(int id) const
 std::vector<int> LevelManage::splitInts(const std::string& text, const std::string& where)
 {
     std::vector<int> values;
-    for (const std::string& piece : splitPieces(text)) {
+    for (const std::string& piece : TextPieces::pieces(text, ';')) {
         int value = 0;
         if (SXml::pieceInt(piece, 0, SXml::kMaxCellInt, value)) {
             values.push_back(value);
@@ -182,7 +165,7 @@ std::vector<int> LevelManage::splitInts(const std::string& text, const std::stri
 std::vector<float> LevelManage::splitFloats(const std::string& text)
 {
     std::vector<float> values;
-    for (const std::string& piece : splitPieces(text)) {
+    for (const std::string& piece : TextPieces::pieces(text, ';')) {
         values.push_back(SXml::cellToFloat(piece));
     }
     return values;

@@ -49,7 +49,6 @@ const char* const kPlainWall = "daojushengji/zhuangxiu01_b.jpg";
 const char* const kStarMarkPicture = "guanka/gk027_1.png";
 // A unit of the belt speed: 13 plate steps span the window.
 const double kBeltUnits = 1024.0;
-const int kPlateSteps = 13;
 const float kCookParticleOffset = 68.0f;
 // Pieces of each belt strip.
 const int kBeltPieces = 8;

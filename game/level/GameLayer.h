@@ -53,6 +53,8 @@ extern SXml* caipuXml;
 class GameLayer : public MenuLayer {
 public:
     static constexpr int kSeats = 6;
+    // The belt's plate steps that span the window.
+    static constexpr int kPlateSteps = 13;
     static constexpr int kPropButtons = 4;
     static constexpr int kShiCaiIds = 12;
     static constexpr int kUtensils = 14;

@@ -54,7 +54,6 @@ const int kCountdownWarning = 10;
 const int kRushBannerSeconds = 40;
 const float kBeltWrap = 1022.0f;
 const float kBeltStripWidth = 1000.0f;
-const int kPlateSteps = 13;
 const float kHandOverBefore = 10.0f;
 const float kHandOverAfter = 15.0f;
 const int kFailedPot = 0;

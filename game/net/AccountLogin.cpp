@@ -34,41 +34,13 @@ bool lengthFits(const std::string& text)
         length <= static_cast<size_t>(AccountLogin::kMaxLength);
 }
 
-// The password sent with the login or registration whose reply is being handled; null
-// while none is (a guest's login sends none).
-const std::string* handledPassword = nullptr;
-
-// Points handledPassword at one request's password while its reply is handled.
-class HandledPassword {
-public:
-    explicit HandledPassword(const std::string& password)
-        : _before(handledPassword)
-    {
-        handledPassword = &password;
-    }
-    ~HandledPassword() { handledPassword = _before; }
-    HandledPassword(const HandledPassword&) = delete;
-    HandledPassword& operator=(const HandledPassword&) = delete;
-
-private:
-    const std::string* _before;
-};
-
-NetManage::ResponseHandler keepingPassword(const std::string& password, const NetManage::ResponseHandler& handler)
-{
-    return [password, handler](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-        const HandledPassword sent(password);
-        handler(client, response);
-    };
-}
-
 // The device keeps the password it sent; only a guest's reply carries one, which the
 // server made.
-void storePassword(const ReplyObject& account)
+void storePassword(const ReplyObject& account, const std::string& sentPassword)
 {
     std::string text;
-    if (handledPassword != nullptr) {
-        UserData::getInstance()->setStringForKey(kPasswordKey, *handledPassword);
+    if (!sentPassword.empty()) {
+        UserData::getInstance()->setStringForKey(kPasswordKey, sentPassword);
     } else if (account.getString("password", text)) {
         UserData::getInstance()->setStringForKey(kPasswordKey, text);
     }
@@ -114,6 +86,11 @@ std::string AccountLogin::storedName()
     return UserData::getInstance()->getStringForKey(kNameKey, "");
 }
 
+std::string AccountLogin::storedPassword()
+{
+    return UserData::getInstance()->getStringForKey(kPasswordKey, "");
+}
+
 bool AccountLogin::sendLogin(const std::string& name, const std::string& password,
     const NetManage::ResponseHandler& handler)
 {
@@ -122,13 +99,12 @@ bool AccountLogin::sendLogin(const std::string& name, const std::string& passwor
                                  .add("password", password)
                                  .add("uuid", UserData::getInstance()->getUuid())
                                  .str();
-    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), keepingPassword(password, handler));
+    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), handler);
 }
 
 bool AccountLogin::sendStoredLogin(const NetManage::ResponseHandler& handler)
 {
-    const UserData* player = UserData::getInstance();
-    return sendLogin(player->getStringForKey(kNameKey, ""), player->getStringForKey(kPasswordKey, ""), handler);
+    return sendLogin(storedName(), storedPassword(), handler);
 }
 
 bool AccountLogin::sendGuestLogin(const NetManage::ResponseHandler& handler)
@@ -141,7 +117,7 @@ bool AccountLogin::sendRegistration(const std::string& name, const std::string& 
     const NetManage::ResponseHandler& handler)
 {
     const std::string body = FormBody().add("username", name).add("password", password).add("mail", mail).str();
-    return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), keepingPassword(password, handler));
+    return NetManage::getInstance()->sendMessage(kRegisterPath, body.c_str(), handler);
 }
 
 NetManage::ResponseHandler AccountLogin::hidingOverlay(const NetManage::ResponseHandler& handler)
@@ -186,7 +162,7 @@ std::unique_ptr<NetReply> AccountLogin::readStatus(const char* path, engine::net
     return reply;
 }
 
-bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
+bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std::string& sentPassword)
 {
     const ReplyObject account = answer.getObject("userData");
     int userID = 0;
@@ -202,7 +178,7 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
     }
-    storePassword(account);
+    storePassword(account, sentPassword);
     player->setIsLianwang(true);
     std::string token;
     if (!answer.getString("token", token) || token.empty()) {
@@ -227,7 +203,7 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion)
     return true;
 }
 
-void AccountLogin::storeRegistered(const ReplyObject& answer)
+void AccountLogin::storeRegistered(const ReplyObject& answer, const std::string& sentPassword)
 {
     const ReplyObject account = answer.getObject("userData");
     UserData* player = UserData::getInstance();
@@ -235,7 +211,7 @@ void AccountLogin::storeRegistered(const ReplyObject& answer)
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
     }
-    storePassword(account);
+    storePassword(account, sentPassword);
     player->setIntForKey(kStoredKey, 1);
 }
 

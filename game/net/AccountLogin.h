@@ -33,9 +33,10 @@ public:
     // "zhuce" is 1 once an account logged in on this device.
     static bool hasStoredAccount();
     static std::string storedName();
+    static std::string storedPassword();
 
     // Posts name, password and the device id to the login path; its reply's handler
-    // stores this password when it accepts the login.
+    // hands the same password to accept, which stores it.
     static bool sendLogin(const std::string& name, const std::string& password,
         const NetManage::ResponseHandler& handler);
     // The same with the account stored on this device.
@@ -59,7 +60,8 @@ public:
         const char* refusalPrompt, int& status);
 
     // Status 1 of a login reply: stores the account ("zhuce", "username", and as
-    // "password" the one sent with the login, or a guest's from the reply), takes the
+    // "password" sentPassword, the one sent with the login, or when that is empty (a
+    // guest's login sends none) a guest's from the reply), takes the
     // user id and the session token, goes online and asks for the player's
     // values. The server's "newdata" decides whether they start new: false takes the
     // server's copy even for a player this device did not hold (a second device, a
@@ -67,10 +69,10 @@ public:
     // player other than the one before starts new. With keepVersion, data of version
     // "12" is never started new. False, logged, when the reply names no user id:
     // nothing changes then.
-    static bool accept(const ReplyObject& answer, bool keepVersion);
-    // Status 1 of a registration reply: stores the new account (the password sent with
-    // it) and "zhuce".
-    static void storeRegistered(const ReplyObject& answer);
+    static bool accept(const ReplyObject& answer, bool keepVersion, const std::string& sentPassword);
+    // Status 1 of a registration reply: stores the new account (sentPassword, the
+    // password sent with it) and "zhuce".
+    static void storeRegistered(const ReplyObject& answer, const std::string& sentPassword);
 
     // The text of a key of "xml/words.xml" as a prompt at the window's centre.
     static void prompt(const char* key);

@@ -184,7 +184,7 @@ void PluginChannel::loginSucceeded()
     if (channelId != kNoLoginChannel) {
         NetManage::ResponseHandler handler;
         if (_hooks.loginReplyHandler) {
-            handler = _hooks.loginReplyHandler();
+            handler = _hooks.loginReplyHandler(channelId);
         }
         if (!handler) {
             engine::log("PluginChannel: no start screen takes the login reply; it only ends the wait");

@@ -18,8 +18,9 @@ public:
     // PluginChannel::exitProcess).
     struct RootHooks {
         std::function<bool()> hasStartScreen;
-        // The start screen's handler of the "user/user_login.lua" reply, bound to it.
-        std::function<NetManage::ResponseHandler()> loginReplyHandler;
+        // The start screen's handler of the "user/user_login.lua" reply, bound to it and
+        // to the password the login sends.
+        std::function<NetManage::ResponseHandler(const std::string& sentPassword)> loginReplyHandler;
         // BeginLayer::startLoad.
         std::function<void()> startLoad;
         // GameScene::backToBegin.

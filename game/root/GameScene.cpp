@@ -216,9 +216,9 @@ void GameScene::hookServices()
 
     PluginChannel::RootHooks channel;
     channel.hasStartScreen = [] { return getInstance() != nullptr && getInstance()->getBeginLayer() != nullptr; };
-    channel.loginReplyHandler = [] {
+    channel.loginReplyHandler = [](const std::string& sentPassword) {
         BeginLayer* start = getInstance() != nullptr ? getInstance()->getBeginLayer() : nullptr;
-        return start != nullptr ? start->loginHandler() : NetManage::ResponseHandler();
+        return start != nullptr ? start->loginHandler(sentPassword) : NetManage::ResponseHandler();
     };
     channel.startLoad = [] {
         if (BeginLayer* start = getInstance() != nullptr ? getInstance()->getBeginLayer() : nullptr) {

@@ -143,7 +143,7 @@ class GameRules:
         self.rush_seconds = _constant(frame, "kRushBannerSeconds", "GameLayerFrame.cpp")
         self.banner_seconds = sum(_moves_seconds(_body(frame, "startRushBanner", "GameLayerFrame.cpp"),
                                                  "GameLayerFrame.cpp (startRushBanner)"))
-        self.plate_steps = int(_constant(frame, "kPlateSteps", "GameLayerFrame.cpp"))
+        self.plate_steps = int(_constant(level_h, "kPlateSteps", "GameLayer.h"))
         self.drink_refill = _constant(frame, "kDrinkRefillBase", "GameLayerFrame.cpp")
         self.drink_busy = _constant(frame, "kDrinkFlightSeconds", "GameLayerFrame.cpp")
 

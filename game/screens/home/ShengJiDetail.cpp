@@ -12,12 +12,13 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
 #include "game/core/RootLayer.h"
+#include "game/base/TextPieces.h"
 #include "game/core/GameTools.h"
+#include "game/core/Sound.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
-#include "game/screens/home/ShengJi.h"
-#include "game/core/Sound.h"
 #include "game/player/UserData.h"
+#include "game/screens/home/ShengJi.h"
 #include "game/screens/home/ZhuangShiLayer.h"
 
 namespace {
@@ -83,17 +84,8 @@ int percentOf(long long part, long long whole)
 std::vector<int> ShengJi::xianshiValues(const std::string& xianshi)
 {
     std::vector<int> values;
-    size_t from = 0;
-    while (from <= xianshi.size()) {
-        const size_t end = xianshi.find(';', from);
-        const std::string piece = xianshi.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        if (!piece.empty()) {
-            values.push_back(std::atoi(piece.c_str()));
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        from = end + 1;
+    for (const std::string& piece : TextPieces::pieces(xianshi, ';')) {
+        values.push_back(std::atoi(piece.c_str()));
     }
     return values;
 }

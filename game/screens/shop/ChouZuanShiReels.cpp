@@ -15,10 +15,11 @@
 #include "engine/widgets/TextAtlas.h"
 #include "game/screens/shop/ChouZuanShi.h"
 #include "game/base/GameRandom.h"
-#include "game/data/SXml.h"
+#include "game/base/TextPieces.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/ShopTools.h"
 #include "game/core/Sound.h"
+#include "game/data/SXml.h"
 #include "game/player/UserData.h"
 
 namespace {
@@ -37,14 +38,8 @@ const float kBumpScale = 1.5f;
 std::vector<int> numbers(const engine::__String* cell)
 {
     std::vector<int> values;
-    const std::string text = cell != nullptr ? cell->getCString() : "";
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find(',', start), text.size());
-        if (end > start) {
-            values.push_back(SXml::cellToInt(text.substr(start, end - start)));
-        }
-        start = end + 1;
+    for (const std::string& piece : TextPieces::pieces(cell != nullptr ? cell->getCString() : "", ',')) {
+        values.push_back(SXml::cellToInt(piece));
     }
     return values;
 }

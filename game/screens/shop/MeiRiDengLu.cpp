@@ -10,19 +10,20 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
+#include "game/base/GameClock.h"
+#include "game/base/TextPieces.h"
 #include "game/core/FrameEndRemoval.h"
-#include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
-#include "game/net/NetManage.h"
 #include "game/core/PopIn.h"
-#include "game/net/NetReply.h"
-#include "game/data/SXmlManage.h"
+#include "game/core/RootLayer.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/ShopTools.h"
 #include "game/core/Sound.h"
-#include "game/player/UserData.h"
+#include "game/data/SXmlManage.h"
 #include "game/data/WordsFormat.h"
-#include "game/base/GameClock.h"
+#include "game/net/NetManage.h"
+#include "game/net/NetReply.h"
+#include "game/player/UserData.h"
 
 namespace {
 
@@ -44,18 +45,13 @@ std::vector<std::pair<int, int>> rewards(int day)
     if (cell == nullptr) {
         return pairs;
     }
-    const std::string text = cell->getCString();
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find(';', start), text.size());
-        const std::string piece = text.substr(start, end - start);
+    for (const std::string& piece : TextPieces::pieces(cell->getCString(), ';')) {
         const size_t comma = piece.find(',');
-        if (!piece.empty() && comma != std::string::npos) {
+        if (comma != std::string::npos) {
             pairs.emplace_back(std::atoi(piece.c_str()), std::atoi(piece.c_str() + comma + 1));
-        } else if (!piece.empty()) {
+        } else {
             engine::log("MeiRiDengLu: reward \"%s\" of day %d has no count; skipped", piece.c_str(), day);
         }
-        start = end + 1;
     }
     return pairs;
 }

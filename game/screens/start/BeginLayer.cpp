@@ -253,7 +253,7 @@ void BeginLayer::start()
     }
     if (AccountLogin::hasStoredAccount()) {
         engine::log("%s: login with the stored account", kScreen);
-        _loggingIn = AccountLogin::sendStoredLogin(loginHandler());
+        _loggingIn = AccountLogin::sendStoredLogin(loginHandler(AccountLogin::storedPassword()));
     } else {
         openAccountPopup(RootLayer::kZDengLu);
     }
@@ -276,21 +276,21 @@ void BeginLayer::openAccountPopup(int z)
     root->node()->addChild(popup, std::max(z, getLocalZOrder() + 1));
 }
 
-NetManage::ResponseHandler BeginLayer::loginHandler()
+NetManage::ResponseHandler BeginLayer::loginHandler(const std::string& sentPassword)
 {
     return AccountLogin::hidingOverlay(_liveness.guard(
-        [this](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-            loginCallBack(client, response);
+        [this, sentPassword](engine::network::HttpClient*, engine::network::HttpResponse* response) {
+            loginCallBack(response, sentPassword);
         }));
 }
 
-void BeginLayer::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
+void BeginLayer::loginCallBack(engine::network::HttpResponse* response, const std::string& sentPassword)
 {
     _loggingIn = false;
     int status = -1;
     const std::unique_ptr<NetReply> reply =
         AccountLogin::readStatus(AccountLogin::kLoginPath, response, "yonghumingmimabuzhengqu", status);
-    if (reply != nullptr && status == 1 && AccountLogin::accept(reply->first(), true)) {
+    if (reply != nullptr && status == 1 && AccountLogin::accept(reply->first(), true, sentPassword)) {
         engine::log("%s: login accepted", kScreen);
         startLoad();
     }

@@ -45,9 +45,10 @@ public:
     void showSign(float dt);
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     // The reply of "user/user_login.lua" (the stored account's and the channel kit's).
-    void loginCallBack(engine::network::HttpClient* client, engine::network::HttpResponse* response);
-    // loginCallBack bound to this screen, dropped once the screen is gone.
-    NetManage::ResponseHandler loginHandler();
+    void loginCallBack(engine::network::HttpResponse* response, const std::string& sentPassword);
+    // loginCallBack bound to this screen and to the password the login sends, dropped
+    // once the screen is gone.
+    NetManage::ResponseHandler loginHandler(const std::string& sentPassword);
     // Starts the loading (once).
     void startLoad();
     void loadCallBack(float dt);

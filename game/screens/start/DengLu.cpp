@@ -139,7 +139,8 @@ void DengLu::login()
         AccountLogin::prompt("yinwenhuoshuzi");
         return;
     }
-    AccountLogin::sendLogin(name, fieldText("TextField_dl_mima"), handler(&DengLu::loginCallBack));
+    const std::string password = fieldText("TextField_dl_mima");
+    AccountLogin::sendLogin(name, password, handler(&DengLu::loginCallBack, password));
 }
 
 void DengLu::registerAccount()
@@ -150,33 +151,33 @@ void DengLu::registerAccount()
         AccountLogin::prompt(error);
         return;
     }
-    AccountLogin::sendRegistration(name, password, fieldText("TextField_zc_4"), handler(&DengLu::registerCallBack));
+    AccountLogin::sendRegistration(name, password, fieldText("TextField_zc_4"), handler(&DengLu::registerCallBack, password));
 }
 
 void DengLu::guestLogin()
 {
     if (AccountLogin::hasStoredAccount()) {
-        AccountLogin::sendStoredLogin(handler(&DengLu::loginCallBack));
+        AccountLogin::sendStoredLogin(handler(&DengLu::loginCallBack, AccountLogin::storedPassword()));
     } else {
-        AccountLogin::sendGuestLogin(handler(&DengLu::loginCallBack));
+        AccountLogin::sendGuestLogin(handler(&DengLu::loginCallBack, ""));
     }
 }
 
 NetManage::ResponseHandler DengLu::handler(
-    void (DengLu::*member)(engine::network::HttpClient*, engine::network::HttpResponse*))
+    void (DengLu::*member)(engine::network::HttpResponse*, const std::string&), const std::string& sentPassword)
 {
     return AccountLogin::hidingOverlay(_liveness.guard(
-        [this, member](engine::network::HttpClient* client, engine::network::HttpResponse* response) {
-            (this->*member)(client, response);
+        [this, member, sentPassword](engine::network::HttpClient*, engine::network::HttpResponse* response) {
+            (this->*member)(response, sentPassword);
         }));
 }
 
-void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
+void DengLu::loginCallBack(engine::network::HttpResponse* response, const std::string& sentPassword)
 {
     int status = -1;
     const std::unique_ptr<NetReply> reply =
         AccountLogin::readStatus(AccountLogin::kLoginPath, response, "yonghumingmimabuzhengqu", status);
-    if (reply == nullptr || status != 1 || !AccountLogin::accept(reply->first(), false)) {
+    if (reply == nullptr || status != 1 || !AccountLogin::accept(reply->first(), false, sentPassword)) {
         return;
     }
     engine::log("%s: login accepted", kScreen);
@@ -188,7 +189,7 @@ void DengLu::loginCallBack(engine::network::HttpClient*, engine::network::HttpRe
     removeFromParent(); // last: this pop-up may be gone after it
 }
 
-void DengLu::registerCallBack(engine::network::HttpClient*, engine::network::HttpResponse* response)
+void DengLu::registerCallBack(engine::network::HttpResponse* response, const std::string& sentPassword)
 {
     int status = -1;
     const std::unique_ptr<NetReply> reply = AccountLogin::readReply(AccountLogin::kRegisterPath, response);
@@ -203,7 +204,7 @@ void DengLu::registerCallBack(engine::network::HttpClient*, engine::network::Htt
     if (status != 1) {
         return;
     }
-    AccountLogin::storeRegistered(reply->first());
+    AccountLogin::storeRegistered(reply->first(), sentPassword);
     AccountLogin::prompt("zhucechenggong");
     setFieldText("TextField_dl_zhanghao", AccountLogin::storedName());
     setFieldText("TextField_dl_mima", UserData::getInstance()->getStringForKey("password", ""));

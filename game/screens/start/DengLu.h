@@ -31,8 +31,9 @@ public:
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     // Takes the keyboard from every field.
     void closeKeyboard();
-    void loginCallBack(engine::network::HttpClient* client, engine::network::HttpResponse* response);
-    void registerCallBack(engine::network::HttpClient* client, engine::network::HttpResponse* response);
+    // sentPassword: the password the request sent, empty for a guest's login.
+    void loginCallBack(engine::network::HttpResponse* response, const std::string& sentPassword);
+    void registerCallBack(engine::network::HttpResponse* response, const std::string& sentPassword);
 
     engine::ui::Widget* getLayoutRoot() const { return _root; }
 
@@ -45,8 +46,8 @@ private:
     void login();
     void registerAccount();
     void guestLogin();
-    NetManage::ResponseHandler handler(void (DengLu::*member)(engine::network::HttpClient*,
-        engine::network::HttpResponse*));
+    NetManage::ResponseHandler handler(
+        void (DengLu::*member)(engine::network::HttpResponse*, const std::string&), const std::string& sentPassword);
 
     engine::ui::Widget* _root = nullptr; // a child
     Liveness _liveness;

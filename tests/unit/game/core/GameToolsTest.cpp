@@ -87,6 +87,7 @@ TEST_F(GameToolsTest, SplittingDropsEmptyRuns)
         engine::__Array* result = TextPieces::split(item.text, item.separator);
         ASSERT_NE(result, nullptr) << item.text;
         EXPECT_EQ(pieces(result), item.expected) << item.text;
+        EXPECT_EQ(TextPieces::pieces(item.text, item.separator), item.expected) << item.text;
     }
     EXPECT_EQ(TextPieces::split(nullptr, ','), nullptr);
 }

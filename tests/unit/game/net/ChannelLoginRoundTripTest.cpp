@@ -55,7 +55,7 @@ protected:
         int userID = -1;
         PluginChannel::RootHooks hooks;
         hooks.hasStartScreen = [] { return true; };
-        hooks.loginReplyHandler = [this, &userID] {
+        hooks.loginReplyHandler = [this, &userID](const std::string&) {
             return NetManage::ResponseHandler([this, &userID](HttpClient*, HttpResponse* response) {
                 WaitOverlay::getInstance()->hide();
                 userID = 0;

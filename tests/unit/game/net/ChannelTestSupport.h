@@ -89,7 +89,7 @@ protected:
     {
         PluginChannel::RootHooks hooks;
         hooks.hasStartScreen = [this] { return startScreen; };
-        hooks.loginReplyHandler = [this] {
+        hooks.loginReplyHandler = [this](const std::string&) {
             return NetManage::ResponseHandler([this](engine::network::HttpClient*, engine::network::HttpResponse*) {
                 hookCalls.push_back("loginReply");
             });

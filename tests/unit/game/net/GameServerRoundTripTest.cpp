@@ -183,7 +183,7 @@ TEST_F(GameServerRoundTripTest, ASecondDeviceTakesTheServersCopyAndNeverWipesIt)
                 WaitOverlay::getInstance()->hide();
                 const std::string text(response->getResponseData()->begin(), response->getResponseData()->end());
                 const NetReply reply("user/user_login.lua", text);
-                EXPECT_TRUE(AccountLogin::accept(reply.first(), false));
+                EXPECT_TRUE(AccountLogin::accept(reply.first(), false, "r1ce&soup"));
                 done = true;
             });
         ASSERT_TRUE(pumpUntil([&done] { return done; }));
