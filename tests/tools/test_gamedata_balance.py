@@ -2,7 +2,8 @@
 simulation of the play layer plays every level with players who serve 40 %, 70 % and
 90 % of the guests, and they win with 1, 2 and 3 stars; the 70 % player's coins pay for
 the furnishings the balance assumes. The check finds each of those faults in a broken
-copy of the tables, among them faults the generator's own model cannot see."""
+copy of the tables, among them faults the generator's own model cannot see, and the
+faults a change of the game's own rules makes in the tables as they are."""
 import io
 import os
 import re
@@ -69,6 +70,28 @@ class BalanceTest(unittest.TestCase):
         for table, edit, only, fault in cases:
             with self.subTest(fault=fault):
                 self.assertIn(fault, self.broken(table, edit, only))
+
+    def test_each_fault_of_a_changed_game_is_found(self):
+        """The tables as they are, played by a copy of the game's sources with one rule
+        changed: guests a third as patient, pots three times as slow."""
+        cases = [
+            ("game/level/GameLayerGuests.cpp", "static_cast<int>(36.0 - 0.5 * level)",
+             "static_cast<int>(12.0 - 0.5 * level)", "level 1: a player asked to serve 90% "),
+            ("game/level/GameLayerCooking.cpp", "static_cast<int>(seconds * 1000000.0)",
+             "static_cast<int>(3 * seconds * 1000000.0)", "level 1: a player asked to serve 90% "),
+        ]
+        for path, old, new, fault in cases:
+            with self.subTest(path=path), tempfile.TemporaryDirectory() as copy:
+                for folder in ("game/level", "game/data", "game/player", "tools/bundle/armatures",
+                               "tools/bundle/layouts"):
+                    shutil.copytree(os.path.join(root, folder), os.path.join(copy, folder))
+                with open(os.path.join(copy, path), encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn(old, text)
+                with open(os.path.join(copy, path), "w", encoding="utf-8") as f:
+                    f.write(text.replace(old, new))
+                self.assertEqual(balance.check(TABLES, io.StringIO(), root=root, only={1}), [])
+                self.assertIn(fault, "\n".join(balance.check(TABLES, io.StringIO(), root=copy, only={1})))
 
 
 if __name__ == "__main__":

@@ -50,7 +50,7 @@ class Player:
 def play_levels(directory, root=ROOT, only=None):
     rules = levelsim.GameRules(root)
     levels = []
-    for setup in levelsim.read_levels(directory):
+    for setup in levelsim.read_levels(directory, rules):
         if only is not None and setup.level not in only:
             continue
         furnishing = levelmodel.furnishing_level(setup.level)

@@ -1,10 +1,20 @@
 """A simulation of one level as the play layer runs it, guest by guest, with a player who
 serves a chosen share of the guests. It follows the game, not the model the generator
-sets the tables with (levelmodel): the rules below are the play layer's, and where the
-game names a value the simulation reads it from the game's sources (GameRules says which
-file holds each), so a change there reaches the balance check.
+sets the tables with (levelmodel): the rules below are the play layer's, and a change of
+the game's sources reaches the balance check. GameRules reads from them the values the
+game names, the movements' lengths, and the game's own functions for the formulas:
+patience (guestPatience), the pot (cookingTime), the belt (beltSpeedFor), the furnishing
+stage (getChujuJieduan), the pay (payFor) and the level row (LevelManage::readLevel's
+reads and range checks, whose fallbacks replace values out of range), which run through
+cppformula; a value or function not found, or not understood, fails loudly (RuleMissing)
+and is never replaced by a default. The rest of the play layer's logic (the order of
+events below) is written here after the game's.
 
-The rules, with where the game keeps them:
+The rules, with where the game keeps them (the formulas as they stand):
+- The level row (LevelManage.cpp, readLevel): a level time outside 1 to kMaxTime s is
+  kDefaultTime, special guest odds outside 0 to 100 % are none, guest intervals with one
+  outside 0 to kMaxGuestInterval s are kDefaultGuestInterval, star thresholds that do not
+  rise are sorted.
 - Arrivals (GameLayerFrame.cpp, updateArrivals; UserData.cpp, getGukeJiange): the first
   guest comes on the first frame, each next one after an interval drawn in tenths of a
   second from the level's range [fast, slow). While every seat is taken the interval's
@@ -19,7 +29,7 @@ The rules, with where the game keeps them:
   guest with the level's "daweiwang" odds (always as the first guest of one level),
   else a kind of the level's pool other than the kind that last left; a dish a seated
   guest ordered with kRepeatChancePerGuest % per seated guest, else a dish of the level
-  no seated guest ordered (kDishRetries tries); patience
+  no seated guest ordered (kDishRetries tries); patience (guestPatience)
   int((draw + max(0, int(36 - 0.5 L))) x (1 + 0.05 f + 0.005 f(f+1)/2) + stage(f)),
   draw 1 to 5, for kinds from kImpatientKinds kImpatientShare of it. Level
   kFullHouseLevel seats a guest on every seat at once and collects coins at once.
@@ -62,14 +72,16 @@ import random
 import re
 import xml.etree.ElementTree as ElementTree
 
+import cppformula
+from cppformula import RuleMissing
+
 FRAME = 1.0 / 60.0
 PICK_SECONDS = 1.0
 ARMATURE_FPS = 60.0
 DESIGN_WIDTH = 850.0
-
-
-class RuleMissing(Exception):
-    """A rule the simulation reads from the game is not where it looks."""
+# The numbers of a level row the simulation plays, read as the game reads them.
+LEVEL_CELLS = ("guanka_id", "shijian", "tiaojian_jinbi", "tiaojianhaoping", "tiaojian_chaping", "pingjia1", "pingjia2",
+               "pingjia3", "daweiwang")
 
 
 def _read(root, relative):
@@ -126,6 +138,10 @@ class GameRules:
         props = _read(root, "game/level/GameLayerProps.cpp")
         end = _read(root, "game/level/GameLayerLevelEnd.cpp")
         layer = _read(root, "game/level/GameLayer.cpp")
+        cooking = _read(root, "game/level/GameLayerCooking.cpp")
+        user = _read(root, "game/player/UserData.cpp")
+        levels = _read(root, "game/data/LevelManage.cpp")
+        cells_h = _read(root, "game/data/SXml.h")
         npc_h = _read(root, "game/data/NPCManage.h")
         user_h = _read(root, "game/player/UserData.h")
         figures = _read(root, "tools/bundle/armatures/rwdongzuo.txt")
@@ -138,7 +154,6 @@ class GameRules:
         self.drinks = int(_constant(level_h, "kDrinkLast", "GameLayer.h") -
                           _constant(level_h, "kDrinkFirst", "GameLayer.h") + 1)
         self.drinks_level = int(_constant(layer, "kDrinksLevel", "GameLayer.cpp"))
-        self.belt_units = _constant(layer, "kBeltUnits", "GameLayer.cpp")
 
         self.rush_seconds = _constant(frame, "kRushBannerSeconds", "GameLayerFrame.cpp")
         self.banner_seconds = sum(_moves_seconds(_body(frame, "startRushBanner", "GameLayerFrame.cpp"),
@@ -147,8 +162,6 @@ class GameRules:
         self.drink_refill = _constant(frame, "kDrinkRefillBase", "GameLayerFrame.cpp")
         self.drink_busy = _constant(frame, "kDrinkFlightSeconds", "GameLayerFrame.cpp")
 
-        self.impatient_kinds = int(_constant(guests, "kImpatientKinds", "GameLayerGuests.cpp"))
-        self.impatient_share = _constant(guests, "kImpatientShare", "GameLayerGuests.cpp")
         self.repeat_chance = int(_constant(guests, "kRepeatChancePerGuest", "GameLayerGuests.cpp"))
         self.dish_retries = int(_constant(guests, "kDishRetries", "GameLayerGuests.cpp"))
         self.full_house_level = int(_constant(guests, "kFullHouseLevel", "GameLayerGuests.cpp"))
@@ -176,6 +189,9 @@ class GameRules:
         self.small_coin_seconds = _movement_seconds(effects, "djinbixiao", "dqita.txt")
         self.collect_seconds = _movement_seconds(effects, "dxiushoujinbi", "dqita.txt")
 
+        self._read_formulas(level_h, layer, cooking, guests, coins, user)
+        self._read_level_cells(levels, cells_h)
+
         # Where a plate meets each seat: the seat's order bubble (chair + bubble).
         self.order_x = []
         for seat in range(self.seats):
@@ -183,38 +199,138 @@ class GameRules:
             bubble = _number(layout, rf"Image_23_{seat}_2 pos=([\d.]+),", "gamelayer layout")
             self.order_x.append(chair + bubble)
 
+    def _read_formulas(self, level_h, layer, cooking, guests, coins, user):
+        """The functions of the game the simulation runs (cppformula)."""
+        header = cppformula.constants(level_h, "GameLayer.h", "GameLayer")
 
-# --- the game's formulas (transcribed; the module's text says where each lives) ---------
+        def formula(text, name, where):
+            return cppformula.Formula(text, name, where, dict(header, **cppformula.constants(text, where)))
 
-def stage_of(furnishing):
-    """UserData::getChujuJieduan."""
-    if furnishing <= 0:
+        self.stage_formula = formula(user, "UserData::getChujuJieduan", "UserData.cpp")
+        self.cooking_formula = formula(cooking, "GameLayer::cookingTime", "GameLayerCooking.cpp")
+        # The pot's clock counts this many a second (updateCooking).
+        self.cooking_units = _number(_body(cooking, "updateCooking", "GameLayerCooking.cpp"), r"dt \* ([\d.]+)f?\)",
+                                     "GameLayerCooking.cpp (updateCooking)")
+        self.belt_formula = formula(layer, "GameLayer::beltSpeedFor", "GameLayer.cpp")
+        self.patience_formula = formula(guests, "GameLayer::guestPatience", "GameLayerGuests.cpp")
+        self.pay_formula = formula(coins, "GameLayer::payFor", "GameLayerCoins.cpp")
+        # The interval of a level that gives no range (getGukeJiange): its one value, or this.
+        self.no_interval = _number(_body(user, "getGukeJiange", "UserData.cpp"), r"empty\(\) \? ([\d.]+)f? :",
+                                   "UserData.cpp (getGukeJiange)")
+        # A plate's tag holds its price times this (potPrice), which payFor takes apart.
+        self.price_unit = int(_number(_body(cooking, "potPrice", "GameLayerCooking.cpp"),
+                                      r"return retail \* (\d+) \+ cost;", "GameLayerCooking.cpp (potPrice)"))
+        # The player's furnishings: every chair, the stove and the belt.
+        first_chair = int(_constant(guests, "kFirstSeatUtensil", "GameLayerGuests.cpp"))
+        belt = _number(layer, r"beltSpeedFor\(player->getChuju\((\d+)\)", "GameLayer.cpp (beltSpeedFor's utensil)")
+        self.furnished = {first_chair + seat for seat in range(int(_constant(level_h, "kSeats", "GameLayer.h")))} | \
+            {int(_constant(cooking, "kCooker", "GameLayerCooking.cpp")), int(belt)}
+        # Run once each, so that a formula not understood is named now, not in a play.
+        self.cook_seconds(0)
+        self.belt_speed(0)
+        self.patience(1, 0, 0, 1, random.Random(0))
+        self.pay_for(10, 30, 0.0)
+
+    def _read_level_cells(self, levels, cells_h):
+        """The numbers of a level row as LevelManage::readLevel reads them: each of
+        LEVEL_CELLS as the expression it assigns (the range checks with their
+        fallbacks), the guest interval's range and default, and whether it sorts the
+        star thresholds."""
+        where = "LevelManage.cpp (readLevel)"
+        read_level = _body(levels, "readLevel", "LevelManage.cpp")
+        names = cppformula.constants(levels, "LevelManage.cpp")
+        functions = {
+            "checked": cppformula.Formula(levels, "checked", "LevelManage.cpp", names),
+            "SXml::cellInt": cell_int(int(_constant(cells_h, "kMaxCellInt", "SXml.h"))),
+        }
+        self.level_cells = {}
+        for cell in LEVEL_CELLS:
+            match = re.search(rf"\blevel\.{cell}\s*=\s*([^;]*);", read_level)
+            if match is None:
+                raise RuleMissing(f"{where}: no level.{cell} = ...")
+            self.level_cells[cell] = cppformula.Expression(match.group(1), f"{where}, level.{cell}", names, functions)
+        self.longest_interval = _constant(levels, "kMaxGuestInterval", "LevelManage.cpp")
+        fallback = re.search(r"\bkDefaultGuestInterval\s*=\s*\{\s*([\d.]+)f?\s*,\s*([\d.]+)f?\s*\}", levels)
+        if fallback is None:
+            raise RuleMissing("LevelManage.cpp: nothing matches kDefaultGuestInterval = {a, b}")
+        self.default_interval = (float(fallback.group(1)), float(fallback.group(2)))
+        self.checks_interval = re.search(r"\bcheckGuestInterval\(row, level\);", read_level) is not None
+        self.sorts_stars = re.search(r"\bcheckStarThresholds\(row, level\);", read_level) is not None
+
+    # -- the game's formulas, for the simulation's player --
+    def stage(self, furnishing):
+        """UserData::getChujuJieduan of a furnishing at that level."""
+        return self.stage_formula(0, functions={"getChuju": lambda utensil: furnishing})
+
+    def cook_seconds(self, furnishing):
+        """GameLayer::cookingTime, in the whole frames the frame counts it in."""
+        seconds = self.cooking_formula(furnishing, self.stage(furnishing)) / self.cooking_units
+        return math.ceil(seconds / FRAME - 1e-9) * FRAME
+
+    def belt_speed(self, furnishing):
+        """GameLayer::beltSpeedFor."""
+        return self.belt_formula(furnishing, self.stage(furnishing))
+
+    def patience(self, level, furnishing, seat, kind, rng):
+        """GameLayer::guestPatience of a guest of that kind on that seat, its draw from rng."""
+        player = _Player(self, level, furnishing)
+        return self.patience_formula(seat, kind, functions={
+            "UserData::getInstance": lambda: player,
+            "gameRandBetween": lambda low, high: random_between(rng, low, high),
+        })
+
+    def pay_for(self, price, patience, waited):
+        """GameLayer::payFor without the tips decoration."""
+        return self.pay_formula(price * self.price_unit, patience, waited, 0)
+
+    def level_cell(self, row, cell):
+        return self.level_cells[cell](names={"row": row})
+
+
+# --- the game's formulas ----------------------------------------------------------------
+
+class _Player:
+    """UserData as the simulation's player has it, for the game's formulas that ask it: at
+    level `level`, with the chairs, the stove and the belt at one furnishing level and no
+    decorations."""
+
+    def __init__(self, rules, level, furnishing):
+        self.rules, self.level, self.furnishing = rules, level, furnishing
+
+    def getDangqianGuanka(self):  # noqa: N802 (the game's names)
+        return self.level
+
+    def getChuju(self, utensil):  # noqa: N802
+        return self.furnishing if utensil in self.rules.furnished else 0
+
+    def getChujuJieduan(self, utensil):  # noqa: N802
+        return self.rules.stage_formula(utensil, functions={"getChuju": self.getChuju})
+
+    def getZhuangshiJiacheng(self, kind):  # noqa: N802
         return 0
-    return 1 if furnishing < 5 else 2 if furnishing < 10 else 3 if furnishing < 15 else 4
 
 
-def cook_seconds(furnishing):
-    """GameLayer::cookingTime, in the whole frames the frame counts it in."""
-    seconds = max(0.000001, 7.0 - 0.13 * furnishing - 0.8 * stage_of(furnishing))
-    return math.ceil(seconds / FRAME - 1e-9) * FRAME
+def random_between(rng, low, high):
+    """gameRandBetween: from low up to, not including, high (0 when they are equal)."""
+    if low == high:
+        return 0
+    low, high = min(low, high), max(low, high)
+    return low + rng.randrange(high - low)
 
 
-def belt_speed(rules, furnishing):
-    """GameLayer::beltSpeedFor."""
-    return rules.belt_units / max(1.0, 17.0 - 0.5 * furnishing - stage_of(furnishing))
-
-
-def guest_patience(rules, level, furnishing, kind, draw):
-    """GameLayer::guestPatience without decorations."""
-    base = max(0, int(36.0 - 0.5 * level))
-    triangle = furnishing * (furnishing + 1) // 2
-    seconds = int((draw + base) * (1.0 + 0.05 * furnishing + 0.005 * triangle) + stage_of(furnishing))
-    return int(seconds * rules.impatient_share) if kind >= rules.impatient_kinds else seconds
-
-
-def pay_for(price, patience, waited):
-    """GameLayer::payFor without the tips decoration."""
-    return int(price + 0.5 * (patience - waited))
+def cell_int(maximum):
+    """SXml::cellInt over a row of attributes: the cell's leading integer, 0 for an empty
+    cell, the fallback for a missing one, for text, or for a value outside low..high."""
+    def read(row, column, fallback=0, low=0, high=maximum):
+        text = row.get(column)
+        if text is None:
+            return fallback
+        match = re.match(r"\s*([-+]?\d+)", text)
+        if match is None:
+            return 0 if not text.strip() else fallback
+        value = int(match.group(1))
+        return value if low <= value <= high else fallback
+    return read
 
 
 def draw_interval(rng, fast, slow):
@@ -226,28 +342,45 @@ def draw_interval(rng, fast, slow):
 # --- the level's data from the tables ------------------------------------------------------
 
 class LevelSetup:
-    """One row of the level table with what the play layer reads beside it."""
+    """One row of the level table as the game reads it (LevelManage), with what the play
+    layer reads beside it."""
 
-    def __init__(self, row, prices, kinds):
-        self.level = int(row["guanka_id"])
-        self.time_limit = float(row["shijian"])
-        self.fast, self.slow = (float(x) for x in row["gukesudu"].split(";"))
+    def __init__(self, row, prices, kinds, rules):
+        cells = {cell: rules.level_cell(row, cell) for cell in LEVEL_CELLS}
+        self.level = cells["guanka_id"]
+        self.time_limit = float(cells["shijian"])
+        self.fast, self.slow = self.interval(row["gukesudu"], rules)
         ordered = [int(d) for d in row["huoguoleixing"].split(";") if d]
         # The level's dishes, then their twins (GameLayer::buildLevelCaipu).
         self.dishes = [d for d in ordered if d in prices] + [d + 1 for d in ordered if d + 1 in prices]
         self.prices = prices
         self.pool = [int(k) for k in row["NPCleixing"].split(";") if k and int(k) in kinds]
-        self.special_odds = int(row["daweiwang"])
+        self.special_odds = cells["daweiwang"]
         wave = [int(x) for x in row["yiboguai"].split(";") if x]
         self.rush = tuple((wave + [0, 0])[:2]) if wave else None
         # The last goal column above 0 counts, as the game reads it.
-        goals = [(kind, int(row[column])) for kind, column in
-                 enumerate(("tiaojian_jinbi", "tiaojianhaoping", "tiaojian_chaping"), start=1) if int(row[column]) > 0]
+        goals = [(kind, cells[column]) for kind, column in
+                 enumerate(("tiaojian_jinbi", "tiaojianhaoping", "tiaojian_chaping"), start=1) if cells[column] > 0]
         self.goal = goals[-1] if goals else (0, 0)
-        self.stars = (int(row["pingjia2"]), int(row["pingjia3"]))
+        stars = [cells["pingjia1"], cells["pingjia2"], cells["pingjia3"]]
+        if rules.sorts_stars:
+            stars.sort()
+        self.stars = (stars[1], stars[2])
+
+    @staticmethod
+    def interval(text, rules):
+        """The guest interval's range (LevelManage's checkGuestInterval): the default one
+        when a value is outside 0 up to the longest interval."""
+        values = [float(x) for x in text.split(";") if x]
+        if rules.checks_interval and any(not 0 < v <= rules.longest_interval for v in values):
+            return rules.default_interval
+        if len(values) < 2:
+            lone = values[0] if values else rules.no_interval
+            return lone, lone
+        return values[0], values[1]
 
 
-def read_levels(directory):
+def read_levels(directory, rules):
     def table(name):
         root = ElementTree.parse(os.path.join(directory, f"{name}.xml")).getroot()
         return [row.attrib for row in root.findall("RECORD")]
@@ -258,7 +391,7 @@ def read_levels(directory):
         parts = [row["guodi"]] + [row[f"peiliao{i}"] for i in range(1, 5) if row.get(f"peiliao{i}", "0") != "0"]
         prices[int(row["id"])] = sum(retail.get(int(p), 0) for p in parts)
     kinds = {int(r["id"]) for r in table("NPC")}
-    return [LevelSetup(row, prices, kinds) for row in table("guanka")]
+    return [LevelSetup(row, prices, kinds, rules) for row in table("guanka")]
 
 
 # --- the simulation ----------------------------------------------------------------------
@@ -339,7 +472,7 @@ class LevelRun:
         self.cup_free = 0.0        # a cup can be given from then on
         self.cup = None            # (arrival time, guest) of the cup in the air
         self.refill = None         # when the next cup comes back
-        self.speed = belt_speed(rules, furnishing)
+        self.speed = rules.belt_speed(furnishing)
         per_frame = math.floor(self.speed * FRAME)
         self.release_period = math.ceil(DESIGN_WIDTH / rules.plate_steps / per_frame - 1e-9) * FRAME
         self.entry_x = DESIGN_WIDTH / rules.plate_steps * (rules.plate_steps + 1)
@@ -347,7 +480,7 @@ class LevelRun:
         self.pass_order = sorted(range(rules.seats), key=lambda s: -rules.order_x[s])
         self.travel_to = [(self.entry_x - x) / self.speed for x in rules.order_x]
         self.lap = (self.entry_x - self.wrap_x) / self.speed
-        self.cook = cook_seconds(furnishing)
+        self.cook = rules.cook_seconds(furnishing)
 
     # -- helpers --
     def full(self):
@@ -383,7 +516,7 @@ class LevelRun:
             others = [k for k in setup.pool if k != self.last_kind] or setup.pool
             kind = others[self.rng.randrange(len(others))]
         dishes = [self.pick_dish() for _ in range(3 if kind == rules.special_guest else 1)]
-        patience = guest_patience(rules, setup.level, self.furnishing, kind, self.rng.randint(1, 5))
+        patience = rules.patience(setup.level, self.furnishing, seat, kind, self.rng)
         self.seats[seat] = _Guest(kind, dishes, patience, self.now)
         if first and setup.level == rules.full_house_level:
             self.instant_collect = True
@@ -441,7 +574,7 @@ class LevelRun:
     def serve(self, seat, plate):
         guest = self.seats[seat]
         waited = self.now - guest.wait_start
-        guest.bill += pay_for(plate.price, guest.patience, waited)
+        guest.bill += self.rules.pay_for(plate.price, guest.patience, waited)
         if guest.course + 1 < len(guest.dishes):
             guest.course += 1
             guest.wait_start = self.now
