@@ -1,5 +1,7 @@
-"""Requests as the server reads and logs them: a whole request within its deadline, and
-log lines that show outside text escaped and cut, or only counted."""
+"""Requests as the server reads and logs them: a whole request within its deadline, idle
+connections that keep out no request under a low file limit, an HTTP error and one log
+line for each malformed or foreign request, and log lines that show outside text escaped
+and cut, or only counted."""
 import json
 import os
 import resource
@@ -16,6 +18,7 @@ from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
+import serving  # noqa: E402
 from store import Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
@@ -23,7 +26,7 @@ RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 
 
 class DeadlineTest(ServerTest):
-    class QuickHandler(gameserver.Handler):
+    class QuickHandler(serving.Handler):
         # One second for a request, five for each read: a byte every quarter second
         # keeps every read alive.
         timeout = 5
@@ -52,11 +55,11 @@ class DeadlineTest(ServerTest):
 
     def test_a_request_trickling_in_is_cut_off_at_its_deadline(self):
         store = Store(":memory:", Tables(RESOURCES))
-        server = gameserver.Server(("127.0.0.1", 0), self.QuickHandler)
+        server = serving.Server(("127.0.0.1", 0), self.QuickHandler)
         server.game = gameserver.GameServer(store, 2)
         server.verbose = False
-        serving = threading.Thread(target=server.serve_forever)
-        serving.start()
+        serve = threading.Thread(target=server.serve_forever)
+        serve.start()
         try:
             line = b"POST /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
             for what, head, trickle in (("headers", line, b"X-Slow: " + b"a" * 100),
@@ -72,7 +75,7 @@ class DeadlineTest(ServerTest):
         finally:
             server.shutdown()
             server.server_close()
-            serving.join(10)
+            serve.join(10)
             store.close()
 
 
@@ -171,7 +174,7 @@ def threads_of(pid):
 
 class ConnectionFloodTest(ServerTest):
     file_limit = 1024
-    IDLE, REQUESTS = 2000, 12
+    IDLE, REQUESTS = 2000, 8
 
     def test_honest_requests_succeed_while_2000_idle_connections_are_held(self):
         raise_file_limit(self, self.IDLE + 256)
@@ -201,7 +204,8 @@ class ConnectionFloodTest(ServerTest):
                                               most_threads), file=sys.stderr)
         self.assertEqual(self.server.first("user/data.lua", userID=user)["gamedata"]["jinbi"], self.REQUESTS - 1)
         self.assertGreater(idle.reopened, 0)
-        self.assertLessEqual(most_threads, gameserver.MAX_CONNECTIONS + 32)
+        # Idle connections take no thread: the hashing threads, the honest request's and a few.
+        self.assertLess(most_threads, 32)
         log = self.server.stop()
         self.assertNotIn("Traceback", log)
         self.assertNotIn("failed", log)

@@ -249,7 +249,7 @@ class Store:
 
     # Password hashing (scrypt, tens of milliseconds) never runs under the store's lock:
     # a login that hashes holds up no other player's request. Every hash waits for its
-    # slot until deadline (passwords.Busy after it); now is the server's clock.
+    # turn until deadline (passwords.Busy after it); now is the server's clock.
 
     def is_channel_id(self, text):
         return text in self._channel_ids
