@@ -6,13 +6,18 @@ None sends none). The tokens live in SESSIONS, beside the processes, so a restar
 server (whose sessions survive in its database) is talked to as before; a test clears
 it when it starts.
 
+A process made with file_limit=N runs under a limit of N open files (ulimit -n N).
+
 A process made with take_over=True (the end-to-end tests, whose players the game logs
 in) takes over a player's session when the server says it has ended: it writes a new
 one into the server's database (--db) and sends the request again."""
 import contextlib
+import copy
 import hashlib
+import http.client
 import json
 import os
+import resource
 import secrets
 import sqlite3
 import subprocess
@@ -37,16 +42,19 @@ def _keep_session(reply):
 
 
 class GameServerProcess:
-    def __init__(self, *arguments, take_over=False):
+    def __init__(self, *arguments, take_over=False, file_limit=None):
         arguments = [str(argument) for argument in arguments]
         self.db = arguments[arguments.index("--db") + 1] if "--db" in arguments else None
         self.take_over = take_over and self.db is not None
-        self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments],
+        limit = None if file_limit is None else lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit,) * 2)
+        self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments], preexec_fn=limit,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line.startswith("PORT "):
             raise RuntimeError("the game server did not start: %r %s" % (line, self.stop()))
         self.port = int(line.split()[1])
+        # The loopback address requests are sent from (None: the system's choice).
+        self.source = None
         self.base = "http://127.0.0.1:%d/zrelease/" % self.port
 
     def stop(self):
@@ -61,15 +69,33 @@ class GameServerProcess:
         self.process.stderr.close()
         return self.log
 
+    def at(self, address):
+        """This server as a client at another loopback address (127.x.y.z) talks to it."""
+        other = copy.copy(self)
+        other.source = address
+        return other
+
     def raw(self, path, body=None, base=None):
         """(HTTP status, body bytes) of a POST of body (a GET when None)."""
         data = body.encode() if isinstance(body, str) else body
+        if self.source is not None:
+            return self._raw_from(self.source, (base or self.base) + path, data)
         request = urllib.request.Request((base or self.base) + path, data=data)
         try:
             with urllib.request.urlopen(request, timeout=10) as response:
                 return response.status, response.read()
         except urllib.error.HTTPError as error:
             return error.code, error.read()
+
+    def _raw_from(self, address, url, data):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10, source_address=(address, 0))
+        try:
+            headers = {} if data is None else {"Content-Type": "application/x-www-form-urlencoded"}
+            connection.request("GET" if data is None else "POST", urllib.parse.urlsplit(url).path, data, headers)
+            response = connection.getresponse()
+            return response.status, response.read()
+        finally:
+            connection.close()
 
     def post(self, path, **fields):
         """The reply's "result" of a form POST, with the player's session token."""
@@ -94,11 +120,13 @@ class GameServerProcess:
         return reply["result"]
 
     def new_session(self, user_id):
-        """A session of the player made in the server's database, ending the game's."""
+        """A session of the player made in the server's database, ending the game's; it
+        was last used now on the server's clock."""
         token = secrets.token_urlsafe(32)
+        now = self.post("ios/time.lua")[0]
         with contextlib.closing(sqlite3.connect(self.db, timeout=10)) as db, db:
-            db.execute("INSERT OR REPLACE INTO sessions (user_id, token_hash) VALUES (?, ?)",
-                       (user_id, hashlib.sha256(token.encode()).digest()))
+            db.execute("INSERT OR REPLACE INTO sessions (user_id, token_hash, last_used) VALUES (?, ?, ?)",
+                       (user_id, hashlib.sha256(token.encode()).digest(), now))
         SESSIONS[user_id] = token
         return token
 

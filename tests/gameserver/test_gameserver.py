@@ -13,12 +13,14 @@ from gameserver_process import GameServerProcess
 
 class ServerTest(unittest.TestCase):
     arguments = ()
+    # The server's limit of open files (None: this process's).
+    file_limit = None
 
     def setUp(self):
         gameserver_process.SESSIONS.clear()
         self.folder = tempfile.TemporaryDirectory()
         self.db = os.path.join(self.folder.name, "server.sqlite")
-        self.server = GameServerProcess("--db", self.db, *self.arguments)
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
 
     def tearDown(self):
         self.server.stop()

@@ -1,6 +1,8 @@
-"""Logins under attack: password hashing holds up no other player's request, wrong
-passwords wait per account and per address (the refusal says how long, and the right
-password works after the wait), and new guest accounts wait per address."""
+"""Logins under attack: password hashing holds up no other player's request and runs at
+most one per core, only wrong passwords count (per name and address, and per name from
+every address; the refusal says how long, and the right password works after the wait),
+a burst of right passwords never waits, and new accounts have a budget per address and
+one for the whole server."""
 import os
 import re
 import sqlite3
@@ -12,18 +14,49 @@ import time
 from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
+import gameserver  # noqa: E402
 import passwords  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 WRONG = "用户名或密码不正确"
+BUSY = "服务器繁忙，请稍后再试"
 PASSWORD_WAIT = re.compile(r"密码错误次数过多，请(\d+)秒后再试")
 GUEST_WAIT = re.compile(r"游客账号创建太频繁，请(\d+)秒后再试")
+ACCOUNTS_WAIT = re.compile(r"新账号创建太频繁，请(\d+)秒后再试")
+
+
+def peak_memory(pid):
+    """The most memory (resident, bytes) the process has held."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM in /proc/%d/status" % pid)
+
+
+def run_for(seconds, clients, step):
+    """Runs step(n) in a loop in each of clients threads until seconds have passed."""
+    stop = time.monotonic() + seconds
+
+    def loop(n):
+        while time.monotonic() < stop:
+            step(n)
+
+    threads = [threading.Thread(target=loop, args=(n,)) for n in range(clients)]
+    for thread in threads:
+        thread.start()
+    return threads
+
+
+def join_all(threads):
+    for thread in threads:
+        thread.join(60)
 
 
 class ThrottleTest(ServerTest):
-    arguments = ("--test-clock",)
+    arguments = ("--test-clock", "--channel-id", "555")
 
     def wait_of(self, answer, pattern=PASSWORD_WAIT):
         """The seconds a refusal says to wait."""
@@ -49,26 +82,69 @@ class ThrottleTest(ServerTest):
         # A login starts the count anew.
         self.assertEqual(self.login(password="wrong-6")["message"], WRONG)
 
-    def test_wrong_passwords_from_one_address_wait_across_accounts(self):
+    def test_one_clients_wrong_passwords_lock_out_no_other_account(self):
         names = ["chefadr%d" % n for n in range(6)]
         for name in names:
             self.assertEqual(self.register(name)["status"], 1)
-        # Four wrong passwords for each of five accounts: no account reaches its limit.
+        # Four wrong passwords for each of five accounts from one address: no account
+        # reaches its limit, and the address (every loopback player's) locks out no one.
         for n in range(20):
             self.assertEqual(self.login(names[n % 5], "wrong-%d" % n)["message"], WRONG)
-        wait = self.wait_of(self.login(names[5]))
-        self.advance(wait)
-        self.assertEqual(self.login(names[5])["status"], 1)
+        for name in names:
+            with self.subTest(name=name):
+                self.assertEqual(self.login(name)["status"], 1)
 
-    def test_guest_accounts_wait_per_address(self):
-        for uuid in range(10):
-            self.assertEqual(self.server.first("user/youkedenglu.lua", uuid=uuid)["status"], 1)
-        wait = self.wait_of(self.server.first("user/youkedenglu.lua", uuid=10), GUEST_WAIT)
-        self.assertTrue(3590 <= wait <= 3600, wait)
+    def test_wrong_passwords_of_an_account_from_every_address_wait(self):
+        self.register("chefmany")
+        # Four loopback addresses, each at its own limit of five: the account's twenty.
+        for address in range(2, 6):
+            client = self.server.at("127.0.0.%d" % address)
+            for n in range(5):
+                answer = client.first("user/user_login.lua", username="chefmany", password="wrong-%d" % n, uuid=1)
+                self.assertEqual(answer["message"], WRONG)
+        fresh = self.server.at("127.0.0.9")
+        wait = self.wait_of(fresh.first("user/user_login.lua", username="chefmany", password="pot4rice1", uuid=1))
+        self.assertTrue(290 <= wait <= 300, wait)
         self.advance(wait)
-        self.assertEqual(self.server.first("user/youkedenglu.lua", uuid=10)["status"], 1)
+        answer = fresh.first("user/user_login.lua", username="chefmany", password="pot4rice1", uuid=1)
+        self.assertEqual(answer["status"], 1)
+
+    def test_a_burst_of_wrong_passwords_is_held_to_the_limit(self):
+        self.register()
+        answers = []
+        guessers = [threading.Thread(target=lambda n=n: answers.append(self.login(password="wrong-%d" % n)["message"]))
+                    for n in range(16)]
+        for guesser in guessers:
+            guesser.start()
+        join_all(guessers)
+        self.assertEqual(answers.count(WRONG), 5, answers)
+        self.assertEqual(sum(1 for message in answers if PASSWORD_WAIT.fullmatch(message)), 11, answers)
+
+    def test_new_accounts_wait_per_address_and_for_the_whole_server(self):
+        # Guests, registrations and channel players' first logins share the budgets.
+        for uuid in range(18):
+            self.assertEqual(self.server.first("user/youkedenglu.lua", uuid=uuid)["status"], 1)
+        self.assertEqual(self.register("chefbudget")["status"], 1)
+        self.assertEqual(self.login("kit-player-1", "555")["status"], 1)
+        guest_wait = self.wait_of(self.server.first("user/youkedenglu.lua", uuid=99), GUEST_WAIT)
+        self.assertTrue(50 <= guest_wait <= 60, guest_wait)
+        self.assertLessEqual(self.wait_of(self.register("chefbudget2"), ACCOUNTS_WAIT), guest_wait)
+        self.assertLessEqual(self.wait_of(self.login("kit-player-2", "555"), ACCOUNTS_WAIT), guest_wait)
+        # A known player's login makes no account.
+        self.assertEqual(self.login("kit-player-1", "555")["status"], 1)
+        # Other addresses have budgets of their own, until the server's is spent: 60.
+        for address in (2, 3):
+            client = self.server.at("127.0.0.%d" % address)
+            for uuid in range(20):
+                self.assertEqual(client.first("user/youkedenglu.lua", uuid=uuid)["status"], 1)
+        late = self.server.at("127.0.0.4")
+        self.assertTrue(0 < self.wait_of(late.first("user/youkedenglu.lua", uuid=1), GUEST_WAIT) <= 60)
+        self.advance(60)
+        self.assertEqual(late.first("user/youkedenglu.lua", uuid=1)["status"], 1)
+        self.assertEqual(self.server.first("user/youkedenglu.lua", uuid=99)["status"], 1)
         with sqlite3.connect(self.db) as db:
-            self.assertEqual(db.execute("SELECT COUNT(*) FROM accounts WHERE kind = 'guest'").fetchone()[0], 11)
+            kinds = dict(db.execute("SELECT kind, COUNT(*) FROM accounts GROUP BY kind").fetchall())
+        self.assertEqual(kinds, {"guest": 60, "account": 1, "channel": 1})
 
 
 class HashingTest(ServerTest):
@@ -85,12 +161,17 @@ class HashingTest(ServerTest):
         try:
             store.register("chefanna", "pot4rice1", "")
             other, _ = store.register("chefcarl", "pot4rice1", "")
+            # A channel player of an older server: named as the kit's account, its
+            # password hash the channel id's; its first login here checks that hash.
+            with store.transaction() as db:
+                db.execute("INSERT INTO accounts (username, password_salt, password_hash, kind, registered) "
+                           "VALUES ('kit-player-9', ?, ?, 'channel', 1)", passwords.make("555"))
             passwords._scrypt = held
             for what, call in (("registration", lambda: store.register("chefbert", "pot4rice1", "")),
                                ("right password", lambda: store.login("chefanna", "pot4rice1", 1)),
                                ("wrong password", lambda: store.login("chefanna", "wrong-one", 1)),
                                ("unknown name", lambda: store.login("nobody99", "pot4rice1", 1)),
-                               ("channel's first login", lambda: store.login("kit-player-9", "555", 1)),
+                               ("older channel player", lambda: store.channel_login("555", "kit-player-9", 1)),
                                ("guest", lambda: store.guest(2))):
                 with self.subTest(what):
                     hashing.clear()
@@ -111,12 +192,75 @@ class HashingTest(ServerTest):
             release.set()
             store.close()
 
+    def test_hashes_run_at_most_one_per_core_and_wait_within_the_deadline(self):
+        self.assertLessEqual(passwords.HASH_SLOTS, len(os.sched_getaffinity(0)))
+        store = Store(":memory:", Tables(RESOURCES))
+        game = gameserver.GameServer(store, 2)
+        real = passwords._scrypt
+        counting, release = threading.Condition(), threading.Event()
+        running, most = [0], [0]
+
+        def counted(password, salt):
+            with counting:
+                running[0] += 1
+                most[0] = max(most[0], running[0])
+                counting.notify_all()
+            release.wait(10)
+            try:
+                return real(password, salt)
+            finally:
+                with counting:
+                    running[0] -= 1
+
+        guests = [threading.Thread(target=store.guest, args=(n,)) for n in range(passwords.HASH_SLOTS * 3)]
+        passwords._scrypt = counted
+        try:
+            for guest in guests:
+                guest.start()
+            with counting:
+                self.assertTrue(counting.wait_for(lambda: running[0] == passwords.HASH_SLOTS, 10))
+            time.sleep(0.2)
+            self.assertEqual(most[0], passwords.HASH_SLOTS)
+            # Every slot is taken: a request whose deadline comes first is answered busy.
+            form = {"username": "chefbusy1", "password": "pot4rice1", "mail": ""}
+            started = time.monotonic()
+            answer = game.answer("user/register.lua", form, "127.0.0.1", started + 0.3)
+            self.assertEqual(answer, {"result": [{"status": 0, "message": BUSY}]})
+            self.assertLess(time.monotonic() - started, 2)
+            release.set()
+            join_all(guests)
+            self.assertEqual(most[0], passwords.HASH_SLOTS)
+            # A slot free, the same registration goes through: the busy one took no budget.
+            self.assertEqual(game.answer("user/register.lua", form, "127.0.0.1")["result"][0]["status"], 1)
+        finally:
+            passwords._scrypt = real
+            release.set()
+            store.close()
+
 
 def _quietly(call):
     try:
         call()
     except Refused:
         pass
+
+
+class RightPasswordBurstTest(ServerTest):
+    ACCOUNTS, CLIENTS, SECONDS = 4, 32, 8
+
+    def test_a_burst_of_right_passwords_is_never_told_to_wait(self):
+        names = ["burst%04d" % n for n in range(self.ACCOUNTS)]
+        for name in names:
+            self.assertEqual(self.register(name)["status"], 1)
+        answers = []
+        # Eight clients for each account: more than the five checks of one name at once.
+        join_all(run_for(self.SECONDS, self.CLIENTS,
+                         lambda n: answers.append(self.login(names[n % self.ACCOUNTS], uuid=n))))
+        print("%d right-password logins by %d clients in %d s" % (len(answers), self.CLIENTS, self.SECONDS),
+              file=sys.stderr)
+        self.assertGreaterEqual(len(answers), self.CLIENTS)
+        refused = [answer["message"] for answer in answers if answer["status"] != 1]
+        self.assertEqual(refused, [])
 
 
 class GuessingLoadTest(ServerTest):
@@ -148,10 +292,47 @@ class GuessingLoadTest(ServerTest):
                 time.sleep(0.05)
         finally:
             stop.set()
-            for guesser in guessers:
-                guesser.join(30)
+            join_all(guessers)
         median = statistics.median(times)
         print("data.lua while %d clients guess: median %.1f ms, max %.1f ms over %d requests; %d guesses"
               % (self.GUESSERS, median * 1000, max(times) * 1000, len(times), len(said)), file=sys.stderr)
         self.assertLess(median, 0.1)
         self.assertTrue(any(PASSWORD_WAIT.fullmatch(message) for message in said))
+
+
+class RegistrationLoadTest(ServerTest):
+    CLIENTS, SECONDS = 48, 8
+
+    def test_48_registering_clients_hold_up_no_other_player(self):
+        other = self.register("player02")["userData"]["userID"]
+        self.server.first("user/newdata.lua", userID=other)
+        said = []
+
+        # Each client at an address of its own: only the whole server's budget holds them.
+        def register(n, tries=iter(range(10 ** 6))):
+            client = self.server.at("127.0.1.%d" % (n + 1))
+            said.append(client.first("user/register.lua", username="reg%05d" % next(tries), password="pot4rice1",
+                                     mail="")["message"])
+
+        clients = run_for(self.SECONDS, self.CLIENTS, register)
+        times = []
+        try:
+            time.sleep(0.5)
+            while any(client.is_alive() for client in clients) and len(times) < 100:
+                start = time.monotonic()
+                self.assertEqual(self.server.first("user/data.lua", userID=other)["status"], 1)
+                times.append(time.monotonic() - start)
+                time.sleep(0.05)
+        finally:
+            join_all(clients)
+        median = statistics.median(times)
+        peak = peak_memory(self.server.process.pid)
+        made = said.count("")
+        print("data.lua while %d clients register: median %.1f ms, max %.1f ms over %d requests; "
+              "%d registrations, %d accounts made; server peak %.0f MB"
+              % (self.CLIENTS, median * 1000, max(times) * 1000, len(times), len(said), made, peak / 2 ** 20),
+              file=sys.stderr)
+        self.assertLess(median, 0.1)
+        self.assertLess(peak, 300 * 2 ** 20)
+        self.assertLessEqual(made, gameserver.NEW_ACCOUNTS_PER_SERVER[0] - 1)
+        self.assertTrue(all(message == "" or ACCOUNTS_WAIT.fullmatch(message) for message in said), set(said))

@@ -4,6 +4,7 @@ counted in bytes, paid paths that pay from the balance the server holds, the cli
 name rules, and hostile forms and requests answered."""
 import base64
 import contextlib
+import hashlib
 import json
 import os
 import socket
@@ -13,15 +14,19 @@ import threading
 import time
 import xml.etree.ElementTree as ET
 
+from gameserver_process import GameServerProcess
 from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
+import passwords  # noqa: E402
+import store  # noqa: E402
 from store import Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 EXPIRED = "登录已失效，请重新登录"
+DAY = 86400
 # (coins, diamonds) of each market offer, by page and id.
 MARKET_PRICES = [{int(row.get("id")): (int(row.get("jinbi")), int(row.get("zuanshi")))
                   for row in ET.parse(os.path.join(RESOURCES, "xml", "jishi_%d.xml" % page)).getroot()}
@@ -79,6 +84,18 @@ class SessionTest(TrustSteps, ServerTest):
             self.assertEqual(answer["status"], 1)
             self.assertGreaterEqual(token_bits(answer["token"]), 128)
         self.assertEqual(len(set(tokens)), len(tokens))
+
+    def test_a_session_ends_after_30_days_without_use(self):
+        user = self.account("chefanna", uuid=1)
+        # Each use keeps the session another 30 days.
+        for idle in (29 * DAY, 29 * DAY, 30 * DAY - 1):
+            self.server.first("test/clock.lua", advance=idle)
+            self.assertEqual(self.data(user)["status"], 1)
+        self.server.first("test/clock.lua", advance=30 * DAY)
+        ended = self.data(user)
+        self.assertEqual((ended["status"], ended["message"]), (0, EXPIRED))
+        self.login("chefanna", "pot4rice1", uuid=1)
+        self.assertEqual(self.data(user)["status"], 1)
 
     def test_a_login_elsewhere_ends_the_old_session(self):
         user = self.account("chefanna", uuid=1)
@@ -386,14 +403,23 @@ class PaidOnceTest(TrustSteps, ServerTest):
 
 
 class NamesTest(TrustSteps, ServerTest):
-    def test_a_nickname_keeps_the_clients_rules(self):
+    def test_a_nickname_keeps_the_rules_and_cannot_pose(self):
         user = self.account("chefanna", uuid=1)
         before = "厨师小王"
-        for name, accepted in (("大厨阿四", True), ("abcd", True), ("火锅小掌柜", True),
+        for name, accepted in (("大厨阿四", True), ("abcd", True), ("火锅小掌柜", True), ("大厨 阿四", True),
+                               ("Ｃｈｅｆ", True),
                                ("", False), ("abc", False), ("x" * 15, False), ("火锅小掌柜1", False),
                                ("厨\u202e师王", False), ("ab\ncd", False), ("ab\x00cd", False), ("ab\u200bcd", False),
                                ("\u0301" * 61, False), ("\u0301" * 7, True), ("ab\ud800cd", False),
-                               ("大厨GM", False), ("admin12", False), ("我是管理员", False), (1234, False)):
+                               ("大厨GM", False), ("admin12", False), ("我是管理员", False), (1234, False),
+                               # Banned words in other forms: full width, case, Cyrillic and Greek
+                               # look-alikes, a combining mark or a space between their letters.
+                               ("大厨ＧＭ", False), ("ADMIN", False), ("Gm大厨", False), ("\u0430dmin", False),
+                               ("\u0391D\u039c\u0399\u039d", False), ("管\u0301理员", False), ("系 统", False),
+                               ("系\u3000统客", False),
+                               # Blank names and line separators.
+                               ("    ", False), ("\u3164" * 4, False), ("\uffa0" * 4, False), ("\u3000\u3000", False),
+                               ("\u2028" * 4, False), ("ab\u2029cd", False)):
             with self.subTest(name=name):
                 for upload in (before, name):
                     self.assertEqual(self.server.first("user/updatedata.lua", userID=user, uuid=1,
@@ -418,6 +444,58 @@ class NamesTest(TrustSteps, ServerTest):
             with self.subTest(name=name):
                 self.assertEqual(self.register(name, "pot4rice1")["status"], 0)
                 self.assertEqual(self.login(name, "pot4rice1")["status"], 0)
+
+
+class ChannelNamesTest(TrustSteps, ServerTest):
+    arguments = ("--test-clock", "--channel-id", "555", "--channel-id", "linux01")
+
+    def test_no_registered_name_takes_or_locks_out_a_channel_player(self):
+        # A name registered first: the channel player of that kit account is another player.
+        squatter = self.register("kitplay01", "squat4me")["userData"]["userID"]
+        player = self.login("kitplay01", "555", uuid=5)
+        self.assertEqual(player["status"], 1)
+        self.assertNotEqual(player["userData"]["userID"], squatter)
+        # The channel player first: a registration of its name is a player of its own.
+        first = self.login("kitplay02", "555", uuid=6)["userData"]["userID"]
+        registered = self.register("kitplay02", "pot4rice1")
+        self.assertEqual(registered["status"], 1)
+        self.assertNotEqual(registered["userData"]["userID"], first)
+        for name, password, user in (("kitplay01", "555", player["userData"]["userID"]),
+                                     ("kitplay01", "squat4me", squatter), ("kitplay02", "555", first),
+                                     ("kitplay02", "pot4rice1", registered["userData"]["userID"])):
+            with self.subTest(name=name, password=password):
+                self.assertEqual(self.login(name, password, uuid=7)["userData"]["userID"], user)
+        # Each channel has its own players; no password opens one, not even the channel's
+        # stored name; a channel id is no password to register with.
+        self.assertNotEqual(self.login("kitplay02", "linux01", uuid=8)["userData"]["userID"], first)
+        self.assertEqual(self.login("555:kitplay02", "555", uuid=8)["status"], 0)
+        self.assertEqual(self.login("555:kitplay02", "pot4rice1", uuid=8)["message"], "用户名或密码不正确")
+        refused = self.register("kitplay03", "linux01")
+        self.assertEqual((refused["status"], refused["message"]), (0, "密码不能是渠道号"))
+
+    def test_an_older_servers_players_keep_their_sessions_and_channel_accounts(self):
+        self.server.stop()
+        os.remove(self.db)
+        token = "an-older-servers-session"
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            # Its accounts table as now; its sessions without their last use.
+            db.execute(next(line for line in store.SCHEMA.split(";") if "TABLE IF NOT EXISTS accounts" in line))
+            db.execute("CREATE TABLE sessions (user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id), "
+                       "token_hash BLOB NOT NULL)")
+            # A channel player named as its kit account, its password hash the channel id's.
+            db.execute("INSERT INTO accounts (user_id, username, password_salt, password_hash, kind, registered) "
+                       "VALUES (1, 'kitplayer7', ?, ?, 'channel', 1)", passwords.make("555"))
+            db.execute("INSERT INTO sessions (user_id, token_hash) VALUES (1, ?)",
+                       (hashlib.sha256(token.encode()).digest(),))
+        self.server = GameServerProcess("--db", self.db, *self.arguments)
+        # Its session holds, 30 days counted from the upgrade.
+        self.assertEqual(self.server.first("user/data.lua", userID=1, token=token)["status"], 1)
+        self.server.first("test/clock.lua", advance=30 * DAY)
+        self.assertEqual(self.server.first("user/data.lua", userID=1, token=token)["message"], EXPIRED)
+        # Its channel's login finds it, and its kit account's name is free now.
+        self.assertEqual(self.login("kitplayer7", "555", uuid=3)["userData"]["userID"], 1)
+        self.assertEqual(self.register("kitplayer7", "pot4rice1")["status"], 1)
+        self.assertEqual(self.login("kitplayer7", "555", uuid=3)["userData"]["userID"], 1)
 
 
 class HostileFormsTest(TrustSteps, ServerTest):

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A game server of the client's protocol, for the tests and for local play.
 
-Listens on 127.0.0.1 only and answers the paths under PREFIX ("/zrelease/"): form-encoded
-POST bodies (or a GET), JSON replies {"result": [...]}. Its state lives in SQLite
-(--db, in memory by default); passwords are kept only as salted scrypt hashes.
+Listens on 127.0.0.1 only and answers the paths under serving.PREFIX ("/zrelease/"):
+form-encoded POST bodies (or a GET), JSON replies {"result": [...]}. Its state lives in
+SQLite (--db, in memory by default); passwords are kept only as salted scrypt hashes.
+How connections and requests are taken, and which are refused: serving.py.
 
 Prints "PORT <n>" once it listens (--port 0 picks a free port), then serves until it is
 sent SIGTERM or SIGINT.
@@ -16,23 +17,29 @@ Topic modules (friends, mail, ...) each add their paths through register(game).
 Sessions: every login reply (register, user_login, youkedenglu, a channel's login)
 carries a new random token in "token", which ends the player's session before. Every
 path but the open ones (OPEN_PATHS, and the test paths of --test-clock) is a player path:
-it is answered only when its form's "token" is the current session of its "userID".
-Tokens are never logged; the database keeps only their hashes.
+it is answered only when its form's "token" is the current session of its "userID" and
+that session had a request within store.SESSION_LIFETIME. Tokens are never logged; the
+database keeps only their hashes. Channel players have names of their own (the channel
+id and the kit's account id): no registered name takes or locks out one.
 
-Login replies carry no password but a guest's, which the server made. Wrong passwords
-are throttled per account and per client address, and so are new guest accounts per
-address (a refusal says how long to wait). A request must be read whole within
-REQUEST_DEADLINE seconds, or its connection is closed.
+Login replies carry no password but a guest's, which the server made. Only a password
+found wrong counts against a login: at most WRONG_PER_ADDRESS_AND_NAME of one name from
+one client address and WRONG_PER_NAME of one name from all, checks of one name running at
+once only while they could all still count (the rest wait for their outcome). New
+accounts (registrations, guests, a channel player's first login) have a budget per
+address and one for the whole server; a refusal says how long to wait. A loopback client
+may send from any 127.x.y.z address, hence the limits of all addresses. Password hashes
+run at most passwords.HASH_SLOTS at once; a request whose hash finds no turn before its
+deadline is answered "busy".
 """
 import argparse
-import io
+import contextlib
 import json
 import os
 import signal
 import sys
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -43,35 +50,37 @@ import garden  # noqa: E402
 import market  # noqa: E402
 from clock import Clock  # noqa: E402
 from forms import parse_int, quoted  # noqa: E402
+from serving import HOST, REQUEST_DEADLINE, Handler, Server  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
 from throttle import Throttle  # noqa: E402
 import mail  # noqa: E402
 import vip  # noqa: E402
 
-HOST = "127.0.0.1"
-PREFIX = "/zrelease/"
-MAX_BODY = 1024 * 1024
 MAX_FIELDS = 64
-# Seconds one read of a connection may wait, and a whole request may take to arrive.
-READ_TIMEOUT = 10
-REQUEST_DEADLINE = 30
-# Connections waiting to be accepted (the standard library's 5 turns a burst away).
-LISTEN_BACKLOG = 128
-# Wrong passwords per account and per address, and new guest accounts per address,
+# Wrong passwords of one name from one address, and of one name from every address,
 # each within its window of seconds.
-WRONG_PER_ACCOUNT = (5, 300)
-WRONG_PER_ADDRESS = (20, 300)
-GUESTS_PER_ADDRESS = (10, 3600)
+WRONG_PER_ADDRESS_AND_NAME = (5, 300)
+WRONG_PER_NAME = (20, 300)
+# New accounts (registrations, guests, channel players' first logins) per address and
+# for the whole server, each within its window of seconds.
+NEW_ACCOUNTS_PER_ADDRESS = (20, 60)
+NEW_ACCOUNTS_PER_SERVER = (60, 60)
 # Seconds a refusal to wait is held back: a client that keeps trying spends its time,
 # not the server's (a flood of instant refusals would hold up every other request).
 THROTTLED_PAUSE = 1.0
-# Characters of a user name the account throttle keys on (no account name is longer).
+# Characters of a user name the login limits key on (no account name is longer).
 NAME_KEY = 64
-# The form key of the client's address: no form field's name is a tuple.
+# The form keys of the client's address and of the request's deadline (a monotonic
+# time): no form field's name is a tuple.
 PEER = ("peer",)
+DEADLINE = ("deadline",)
 # Refused upload members named in one log line.
 MAX_LOGGED = 5
+PASSWORD_WAIT = "密码错误次数过多，请%d秒后再试"
+ACCOUNTS_WAIT = "新账号创建太频繁，请%d秒后再试"
+GUESTS_WAIT = "游客账号创建太频繁，请%d秒后再试"
+BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
@@ -122,9 +131,10 @@ class GameServer:
         self.state = state
         self.announcement = announcement
         self.clock = Clock()
-        self.wrong_by_account = Throttle(*WRONG_PER_ACCOUNT)
-        self.wrong_by_address = Throttle(*WRONG_PER_ADDRESS)
-        self.guests_by_address = Throttle(*GUESTS_PER_ADDRESS)
+        self.wrong_by_address_and_name = Throttle(*WRONG_PER_ADDRESS_AND_NAME)
+        self.wrong_by_name = Throttle(*WRONG_PER_NAME)
+        self.new_by_address = Throttle(*NEW_ACCOUNTS_PER_ADDRESS)
+        self.new_by_server = Throttle(*NEW_ACCOUNTS_PER_SERVER)
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -145,21 +155,37 @@ class GameServer:
         for module in TOPIC_MODULES:
             module.register(self)
 
-    def answer(self, path, form, address=""):
+    def reply(self, path, form_text, address, deadline=None):
+        """The reply object of a known path to a form-encoded request; None for an
+        unknown path."""
+        if path not in self.routes:
+            return None
+        try:
+            fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=MAX_FIELDS)
+        except ValueError:
+            return _refusal("too many form fields")
+        return self.answer(path, {name: values[0] for name, values in fields.items()}, address, deadline)
+
+    def answer(self, path, form, address="", deadline=None):
         """The reply object of a known path for a client at address; None for an unknown
         path. Whatever goes wrong in a path is a status-0 reply (its transaction rolled
-        back); the server goes on."""
+        back); the server goes on. Waits (for a hashing slot, for a name's running
+        logins) end at deadline, a monotonic time (REQUEST_DEADLINE from now by default)."""
         route = self.routes.get(path)
         if route is None:
             return None
         form = dict(form)
         form[PEER] = address
+        form[DEADLINE] = time.monotonic() + REQUEST_DEADLINE if deadline is None else deadline
         try:
             if is_player_path(path):
                 self.check_session(form)
             return route(form)
         except (Refused, BadRequest) as refusal:
             return _refusal(str(refusal))
+        except TimeoutError:
+            print("gameserver: %s waited past its deadline for a password check" % path, file=sys.stderr, flush=True)
+            return _refusal(BUSY)
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
             # The type only: a message could quote the form, which holds the token.
             print("gameserver: %s failed: %s" % (path, type(error).__name__), file=sys.stderr, flush=True)
@@ -169,7 +195,7 @@ class GameServer:
         user_id = _int_field(form, "userID")
         if user_id < 1:
             raise BadRequest("userID is out of range")
-        if not self.store.session_holds(user_id, form.get("token", "")):
+        if not self.store.session_holds(user_id, form.get("token", ""), self.clock.now()):
             raise Refused("登录已失效，请重新登录")
 
     def time(self, form):
@@ -190,63 +216,113 @@ class GameServer:
 
     def register(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
-        user_id, token = self.store.register(username, password, _text_field(form, "mail"))
+        now, address = self.clock.now(), form[PEER]
+        with self._new_account(address, now, ACCOUNTS_WAIT):
+            user_id, token = self.store.register(username, password, _text_field(form, "mail"), now, form[DEADLINE])
         return {"result": [{"status": 1, "message": "", "token": token,
                             "userData": {"userID": user_id, "username": username}}]}
 
     def login(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
         device = _int_field(form, "uuid")
-        account, address, now = username[:NAME_KEY], form.get(PEER, ""), self.clock.now()
-        self._take_login_try(account, address, now)
-        try:
-            user_id, has_data, token = self.store.login(username, password, device)
-        except WrongPassword:
-            self._note_locked(account, address, now)
-            raise
-        except Exception:
-            self.wrong_by_account.give_back(account)
-            self.wrong_by_address.give_back(address)
-            raise
-        # A right password does not count, and it starts the account's count anew.
-        self.wrong_by_account.clear(account)
-        self.wrong_by_address.give_back(address)
+        if self.store.is_channel_id(password):
+            user_id, has_data, token = self._channel_login(password, username, device, form)
+        else:
+            user_id, has_data, token = self._password_login(username, password, device, form)
         return {"result": [{"status": 1, "message": "", "newdata": not has_data, "token": token,
                             "userData": {"userID": user_id, "username": username}}]}
 
-    def _take_login_try(self, account, address, now):
-        """Counts a try against the account and the address before its password is
-        checked, so a burst of tries at once is held to the limits too. Refused, after a
-        pause, when either must wait."""
-        wait = self.wrong_by_account.take(account, now)
-        if not wait:
-            wait = self.wrong_by_address.take(address, now)
-            if wait:
-                self.wrong_by_account.give_back(account)
-        if wait:
-            time.sleep(THROTTLED_PAUSE)
-            raise Refused("密码错误次数过多，请%d秒后再试" % wait)
+    def _password_login(self, username, password, device, form):
+        name, now = username[:NAME_KEY], self.clock.now()
+        limits = ((self.wrong_by_address_and_name, (form[PEER], name)), (self.wrong_by_name, name))
+        running = self._start_login_checks(limits, now, form[DEADLINE])
+        wrong = False
+        try:
+            login = self.store.login(username, password, device, now, form[DEADLINE])
+        except WrongPassword:
+            wrong = True
+            raise
+        finally:
+            for throttle, key in running:
+                throttle.settle(key, wrong, now)
+            if wrong:
+                self._note_locked(limits, now)
+        # A right password starts the name's counts anew.
+        for throttle, key in limits:
+            throttle.clear(key)
+        return login
 
-    def _note_locked(self, account, address, now):
-        for throttle, what, key in ((self.wrong_by_account, "account", account),
-                                    (self.wrong_by_address, "address", address)):
+    def _start_login_checks(self, limits, now, deadline):
+        """Reserves a check of the login under each of its limits (in this order, so two
+        logins never wait for each other); refused, after a pause, when one must wait."""
+        running = []
+        try:
+            for throttle, key in limits:
+                wait = throttle.reserve(key, now, deadline)
+                if wait:
+                    break
+                running.append((throttle, key))
+            else:
+                return running
+        except TimeoutError:
+            wait = None
+        for throttle, key in running:
+            throttle.settle(key, False, now)
+        if wait is None:
+            raise TimeoutError("the name's running logins did not end in time")
+        time.sleep(THROTTLED_PAUSE)
+        raise Refused(PASSWORD_WAIT % wait)
+
+    def _note_locked(self, limits, now):
+        (pair, pair_key), (everywhere, name) = limits
+        for throttle, key, whence in ((pair, pair_key, "from address %s: its logins from there" % quoted(pair_key[0])),
+                                      (everywhere, name, "from all addresses: its logins")):
             wait = throttle.wait(key, now)
             if wait:
-                print("gameserver: %d wrong passwords for %s %s: its logins wait %d s"
-                      % (throttle.limit, what, quoted(key), wait), file=sys.stderr, flush=True)
+                print("gameserver: %d wrong passwords for account %s %s wait %d s"
+                      % (throttle.limit, quoted(name), whence, wait), file=sys.stderr, flush=True)
+
+    def _channel_login(self, channel, name, device, form):
+        """A channel player's login; the first one makes the account, within the budget
+        of new accounts."""
+        now, deadline = self.clock.now(), form[DEADLINE]
+        login = self.store.channel_login(channel, name, device, now, deadline, create=False)
+        if login is None:
+            with self._new_account(form[PEER], now, ACCOUNTS_WAIT):
+                login = self.store.channel_login(channel, name, device, now, deadline)
+        return login
+
+    @contextlib.contextmanager
+    def _new_account(self, address, now, refusal):
+        """Takes one new account of the budgets of address and of the whole server, given
+        back when the block raises (no account was made). Refused, after a pause, when
+        either is spent."""
+        budgets = ((self.new_by_address, address, "address %s" % quoted(address)),
+                   (self.new_by_server, "", "the whole server"))
+        taken = []
+        for throttle, key, what in budgets:
+            wait = throttle.take(key, now)
+            if wait:
+                for spent, spent_key, _ in taken:
+                    spent.give_back(spent_key)
+                time.sleep(THROTTLED_PAUSE)
+                raise Refused(refusal % wait)
+            taken.append((throttle, key, what))
+            if throttle.wait(key, now):
+                print("gameserver: %d new accounts from %s: the next ones wait"
+                      % (throttle.limit, what), file=sys.stderr, flush=True)
+        try:
+            yield
+        except BaseException:
+            for throttle, key, _ in taken:
+                throttle.give_back(key)
+            raise
 
     def guest(self, form):
         device = _int_field(form, "uuid")
-        address = form.get(PEER, "")
         now = self.clock.now()
-        wait = self.guests_by_address.take(address, now)
-        if wait:
-            time.sleep(THROTTLED_PAUSE)
-            raise Refused("游客账号创建太频繁，请%d秒后再试" % wait)
-        if self.guests_by_address.wait(address, now):
-            print("gameserver: %d guest accounts from address %s: its next ones wait"
-                  % (self.guests_by_address.limit, quoted(address)), file=sys.stderr, flush=True)
-        user_id, username, password, token = self.store.guest(device)
+        with self._new_account(form[PEER], now, GUESTS_WAIT):
+            user_id, username, password, token = self.store.guest(device, now, form[DEADLINE])
         # A guest's password exists only here: the game keeps it to log in again.
         return {"result": [{"status": 1, "message": "", "newdata": True, "token": token,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
@@ -291,117 +367,6 @@ class GameServer:
     def redeem(self, form):
         return {"result": [self.store.redeem(_int_field(form, "userID"), _text_field(form, "duihuama"),
                                              self.clock.now())]}
-
-
-class _DeadlineReader(io.RawIOBase):
-    """A connection's bytes, each read waiting at most the read timeout and never past
-    the deadline of the request being read (None: no deadline)."""
-
-    def __init__(self, connection, read_timeout):
-        self._connection = connection
-        self._read_timeout = read_timeout
-        self.deadline = None
-
-    def readable(self):
-        return True
-
-    def readinto(self, buffer):
-        wait = self._read_timeout
-        if self.deadline is not None:
-            wait = min(wait, self.deadline - time.monotonic())
-            if wait <= 0:
-                raise TimeoutError("the request was not complete within its deadline")
-        self._connection.settimeout(wait)
-        return self._connection.recv_into(buffer)
-
-
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    server_version = "savlen-gameserver"
-    timeout = READ_TIMEOUT
-    deadline = REQUEST_DEADLINE
-
-    def setup(self):
-        super().setup()
-        # Reads go through the deadline: a client sending a byte now and then, each
-        # within the read timeout, is still cut off.
-        self.rfile.close()
-        self._reader = _DeadlineReader(self.connection, self.timeout)
-        self.rfile = io.BufferedReader(self._reader)
-
-    def handle_one_request(self):
-        self._reader.deadline = time.monotonic() + self.deadline
-        super().handle_one_request()
-
-    def send_response_only(self, code, message=None):
-        # The request is in (or refused): the reply is written with the plain timeout.
-        self._reader.deadline = None
-        self.connection.settimeout(self.timeout)
-        super().send_response_only(code, message)
-
-    def log_message(self, format, *args):
-        # The path only: bodies and query strings (passwords, tokens) are never logged.
-        if self.server.verbose:
-            sys.stderr.write("gameserver: %s %s\n" % (getattr(self, "command", "-"),
-                                                       quoted(urlsplit(getattr(self, "path", "")).path)))
-
-    def do_GET(self):
-        url = urlsplit(self.path)
-        self.respond(url.path, url.query)
-
-    def do_POST(self):
-        declared = self.headers.get("Content-Length")
-        length = parse_int(declared) if declared else 0
-        if length is None or length < 0 or length > MAX_BODY:
-            self.send_plain(413, b"body too large")
-            return
-        body = self.rfile.read(length)
-        self.respond(urlsplit(self.path).path, body.decode("utf-8", errors="replace"))
-
-    def respond(self, path, form_text):
-        if not path.startswith(PREFIX):
-            self.send_plain(404, b"unknown path")
-            return
-        path = path[len(PREFIX):]
-        if path not in self.server.game.routes:
-            self.send_plain(404, b"unknown path")
-            return
-        try:
-            fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=MAX_FIELDS)
-        except ValueError:
-            reply = _refusal("too many form fields")
-        else:
-            reply = self.server.game.answer(path, {name: values[0] for name, values in fields.items()},
-                                            self.client_address[0])
-        body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json; charset=utf-8")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def send_plain(self, code, body):
-        self.send_response(code)
-        self.send_header("Content-Type", "text/plain")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-
-class Server(ThreadingHTTPServer):
-    daemon_threads = True
-    request_queue_size = LISTEN_BACKLOG
-
-    def handle_error(self, request, client_address):
-        # A client that closes its connection before reading all of a reply resets it:
-        # the client's doing, worth a line, not a traceback.
-        error = sys.exc_info()[1]
-        if isinstance(error, ConnectionError):
-            if getattr(self, "verbose", False):
-                print("gameserver: connection from %s dropped by the client (%s)"
-                      % (client_address[0], type(error).__name__), file=sys.stderr, flush=True)
-            return
-        super().handle_error(request, client_address)
 
 
 def main(argv=None):

@@ -1,19 +1,35 @@
 """The client's rules for the names the server stores.
 
-A nickname holds 4 to 14 UTF-8 bytes, no control or format character and none of the
-banned words of "xml/pingbi.xml" (matched as the client matches them, case and all);
-the game's default nickname ("yonghumorenmingzi" of the words table), which every new
-client uploads as it is, passes too. An account name is 6 to 12 ASCII letters or digits;
-a channel player's is the channel kit's local account: 1 to 64 ASCII letters, digits,
-'-' or '_'. Every pattern must match the whole name."""
+A nickname holds 4 to 14 UTF-8 bytes, no control, format or line-separator character,
+something besides spaces and fillers, and none of the banned words of "xml/pingbi.xml".
+Banned words are matched on the folded forms of both (folded()): compatibility forms
+(full-width letters) as their plain ones, case folded, combining marks, spaces and fillers
+left out, and letters of other scripts that look like Latin ones as those; the client
+matches them as they are, case and all, so the server refuses more. The game's default
+nickname ("yonghumorenmingzi" of the words table), which every new client uploads as it
+is, passes too. An account name is 6 to 12 ASCII letters or digits; a channel player's is
+the channel kit's local account: 1 to 64 ASCII letters, digits, '-' or '_'. Every pattern
+must match the whole name."""
 import re
 import unicodedata
 
 NICKNAME_BYTES = (4, 14)
 ACCOUNT_NAME = re.compile(r"[A-Za-z0-9]{6,12}")
 CHANNEL_NAME = re.compile(r"[A-Za-z0-9_-]{1,64}")
-# Control, format and (lone) surrogate code points.
-_REFUSED_CATEGORIES = ("Cc", "Cf", "Cs")
+# Control, format, (lone) surrogate code points, and line and paragraph separators.
+_REFUSED_CATEGORIES = ("Cc", "Cf", "Cs", "Zl", "Zp")
+# Letters that show as blank space though they are not spaces (Hangul fillers, the
+# blank braille pattern, Khmer's invisible vowels).
+FILLERS = frozenset("\u115f\u1160\u3164\uffa0\u2800\u17b4\u17b5")
+# Cyrillic, Greek and Latin letters that look like a plain Latin letter, by case (the
+# upper-case forms look like other letters than their lower-case ones).
+LOOK_ALIKES = str.maketrans({
+    **dict(zip("АВСЕНІЈКМОРЅТХУҮԚԜӀҺ", "ABCEHIJKMOPSTXYYQWIH")),
+    **dict(zip("асеһіјорѕхуүԁԛԝӏкь", "acehijopsxyydqwlkb")),
+    **dict(zip("ΑΒΕΖΗΙΚΜΝΟΡΤΥΧ", "ABEZHIKMNOPTYX")),
+    **dict(zip("αιορνυκχγ", "aiopvukxy")),
+    **dict(zip("ıȷɡɑ", "ijga")),
+})
 
 
 def is_account_name(name):
@@ -24,9 +40,24 @@ def is_channel_name(name):
     return CHANNEL_NAME.fullmatch(name) is not None
 
 
+def _is_blank(character):
+    return character.isspace() or unicodedata.category(character).startswith("Z") or character in FILLERS
+
+
+def _shown(character):
+    """False for what adds no letter of its own: combining marks, spaces, fillers."""
+    return unicodedata.category(character) not in ("Mn", "Me", "Cf") and not _is_blank(character)
+
+
+def folded(text):
+    """The form names are compared in: two names that read alike fold alike."""
+    text = "".join(c for c in unicodedata.normalize("NFKD", text) if _shown(c))
+    return unicodedata.normalize("NFKC", text.translate(LOOK_ALIKES).casefold())
+
+
 class Nicknames:
     def __init__(self, banned_words, default_name):
-        self.banned = [word for word in banned_words if word]
+        self.banned = sorted({word for word in map(folded, banned_words) if word})
         self.default = default_name
 
     def fault(self, name):
@@ -42,7 +73,10 @@ class Nicknames:
         if not NICKNAME_BYTES[0] <= size <= NICKNAME_BYTES[1]:
             return "%d bytes" % size
         if any(unicodedata.category(c) in _REFUSED_CATEGORIES for c in name):
-            return "a control or format character"
-        if any(word in name for word in self.banned):
+            return "a control, format or line-separator character"
+        if all(_is_blank(c) for c in unicodedata.normalize("NFKC", name)):
+            return "only spaces or fillers"
+        shown = folded(name)
+        if any(word in shown for word in self.banned):
             return "a banned word"
         return None

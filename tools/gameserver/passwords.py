@@ -1,28 +1,90 @@
-"""Salted password hashes: only these are stored, never the password itself."""
+"""Salted password hashes: only these are stored, never the password itself.
+
+A hash takes about 16 MiB and a few tens of milliseconds of one core: HASH_SLOTS threads
+of their own run them, so a burst of logins or registrations neither takes every core
+from the other requests nor the server's memory (the C library keeps a hash's freed
+16 MiB for the thread that hashed: with one thread per connection hashing, each kept its
+own). A hash waits for its turn until the deadline it is given (a monotonic time; None
+waits as long as it takes), else Busy."""
+import concurrent.futures
 import hashlib
 import hmac
+import os
+import queue
 import secrets
+import threading
+import time
 
 SALT_BYTES = 16
 # scrypt cost: about 16 MiB and a few tens of milliseconds per hash.
 _N, _R, _P, _LENGTH = 2 ** 14, 8, 1, 32
+# Hashes at once: the cores this process may run on, at most 8 (8 x 16 MiB).
+MAX_HASH_SLOTS = 8
+
+
+def _cores():
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+HASH_SLOTS = max(1, min(_cores(), MAX_HASH_SLOTS))
+# Hashes waiting for a hashing thread: (future, password, salt).
+_jobs = queue.SimpleQueue()
+
+
+class Busy(TimeoutError):
+    """No hashing thread came free before the request's deadline."""
 
 
 def _scrypt(password, salt):
     return hashlib.scrypt(password.encode("utf-8"), salt=salt, n=_N, r=_R, p=_P, dklen=_LENGTH)
 
 
-def make(password):
+def _hasher():
+    while True:
+        job, password, salt = _jobs.get()
+        if not job.set_running_or_notify_cancel():
+            continue
+        try:
+            job.set_result(_scrypt(password, salt))
+        except BaseException as error:  # noqa: BLE001 - the waiting request raises it
+            job.set_exception(error)
+
+
+for _ in range(HASH_SLOTS):
+    threading.Thread(target=_hasher, name="hasher", daemon=True).start()
+
+
+def _hash(password, salt, deadline):
+    job = concurrent.futures.Future()
+    _jobs.put((job, password, salt))
+    wait = None if deadline is None else max(0.0, deadline - time.monotonic())
+    try:
+        return job.result(timeout=wait)
+    except concurrent.futures.TimeoutError:
+        # Dropped if it has not started; a running hash ends on its own.
+        job.cancel()
+        raise Busy() from None
+
+
+def make(password, deadline=None):
     """Returns (salt, hash) for a new password."""
     salt = secrets.token_bytes(SALT_BYTES)
-    return salt, _scrypt(password, salt)
+    return salt, _hash(password, salt, deadline)
 
 
-def matches(password, salt, expected):
+def matches(password, salt, expected, deadline=None):
     """True when password hashes to expected with salt (compared in constant time)."""
-    return hmac.compare_digest(_scrypt(password, salt), expected)
+    return hmac.compare_digest(_hash(password, salt, deadline), expected)
 
 
-def burn(password):
+def burn(password, deadline=None):
     """Spends the time of one check, so an unknown name answers as slowly as a known one."""
-    _scrypt(password, b"\0" * SALT_BYTES)
+    _hash(password, b"\0" * SALT_BYTES, deadline)
+
+
+def unusable():
+    """(salt, hash) that no password hashes to: an account no password opens."""
+    return secrets.token_bytes(SALT_BYTES), secrets.token_bytes(_LENGTH)

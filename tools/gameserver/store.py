@@ -28,7 +28,8 @@ CREATE TABLE IF NOT EXISTS accounts (
 );
 CREATE TABLE IF NOT EXISTS sessions (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
-    token_hash BLOB NOT NULL
+    token_hash BLOB NOT NULL,
+    last_used INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS player_values (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -79,6 +80,13 @@ MAX_CODE_LENGTH = 64
 INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
 # A session token's random bytes (256 bits).
 TOKEN_BYTES = 32
+# Seconds a session lasts without a request, and the steps in which its last use is kept
+# (a write per step, not per request).
+SESSION_LIFETIME = 30 * 86400
+SESSION_USE_STEP = 3600
+# A channel player's account name: the channel id and the kit's account id. No account
+# or guest name holds the separator, so no registered name is a channel player's.
+CHANNEL_SEPARATOR = ":"
 # Friends every player may have, before the VIP allowance.
 FRIENDS_LIMIT = 30
 # Friend requests that may wait for one player (more only fill the mail box).
@@ -171,6 +179,10 @@ def charge(db, user_id, jinbi=0, zuanshi=0):
     return None
 
 
+def _now(now):
+    return int(time.time()) if now is None else now
+
+
 def _valid_int(value, low, high):
     return isinstance(value, int) and not isinstance(value, bool) and low <= value <= high
 
@@ -181,6 +193,7 @@ class Store:
         self._db = sqlite3.connect(path, check_same_thread=False)
         self._db.execute("PRAGMA foreign_keys = ON")
         self._db.executescript(SCHEMA)
+        self._migrate()
         with self._db:
             self._db.executemany("INSERT OR IGNORE INTO redeem_codes (code, reward) VALUES (?, ?)",
                                  sorted((SEEDED_CODES if redeem_codes is None else redeem_codes).items()))
@@ -200,6 +213,15 @@ class Store:
         self.start_over_hooks = []
         self.vip_friends = tables.vip_friends
         self.nicknames = names.Nicknames(tables.banned_words, tables.default_nickname)
+
+    def _migrate(self):
+        """Brings a database of an older server to this schema."""
+        columns = {row[1] for row in self._db.execute("PRAGMA table_info(sessions)")}
+        if "last_used" not in columns:
+            # Sessions opened before they ended count from now.
+            with self._db:
+                self._db.execute("ALTER TABLE sessions ADD COLUMN last_used INTEGER NOT NULL DEFAULT 0")
+                self._db.execute("UPDATE sessions SET last_used = ?", (int(time.time()),))
 
     def close(self):
         with self._lock:
@@ -226,39 +248,43 @@ class Store:
     # --- accounts ------------------------------------------------------------------
 
     # Password hashing (scrypt, tens of milliseconds) never runs under the store's lock:
-    # a login that hashes holds up no other player's request.
+    # a login that hashes holds up no other player's request. Every hash waits for its
+    # turn until deadline (passwords.Busy after it); now is the server's clock.
 
-    def register(self, username, password, mail):
+    def is_channel_id(self, text):
+        return text in self._channel_ids
+
+    def register(self, username, password, mail, now=None, deadline=None):
         if not names.is_account_name(username):
             raise Refused("账号只能是6到12位英文或数字")
         # Counted in UTF-8 bytes, as the client counts it.
         if not PASSWORD_LENGTH[0] <= len(password.encode("utf-8")) <= PASSWORD_LENGTH[1]:
             raise Refused("密码长度为6到12个字节（一个汉字占3个字节）")
+        # A login with a channel id for its password is a channel player's.
+        if self.is_channel_id(password):
+            raise Refused("密码不能是渠道号")
         with self._lock:
             taken = self._find(username) is not None
         if taken:
             raise Refused("用户名已经存在")
-        salt, digest = passwords.make(password)
+        salt, digest = passwords.make(password, deadline)
         with self._lock, self._db:
             user_id = self._create(username, salt, digest, "account", mail[:128])
             if user_id is None:
                 raise Refused("用户名已经存在")
-            return user_id, self._open_session(user_id)
+            return user_id, self._open_session(user_id, _now(now))
 
-    def login(self, username, password, device):
-        """Returns (user_id, has_data, token). A name first seen with a known channel id
-        as its password is that channel's player and gets an account (its name of the
-        channel kit's form). The new session ends any other of the player. WrongPassword
-        when the name or the password does not match."""
+    def login(self, username, password, device, now=None, deadline=None):
+        """Returns (user_id, has_data, token) of a registered account or a guest. The new
+        session ends any other of the player. WrongPassword when the name or the password
+        does not match."""
         with self._lock:
             account = self._find(username)
         if account is None:
-            if password not in self._channel_ids or not username:
-                passwords.burn(password)
-                raise WrongPassword()
-            return self._first_channel_login(username, password, device)
+            passwords.burn(password, deadline)
+            raise WrongPassword()
         user_id, salt, digest, _ = account
-        if not passwords.matches(password, salt, digest):
+        if not passwords.matches(password, salt, digest, deadline):
             raise WrongPassword()
         with self._lock, self._db:
             row = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ? AND password_hash = ?",
@@ -266,54 +292,90 @@ class Store:
             if row is None:
                 raise WrongPassword()
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, bool(row[0]), self._open_session(user_id)
+            return user_id, bool(row[0]), self._open_session(user_id, _now(now))
 
-    def _first_channel_login(self, username, password, device):
-        if not names.is_channel_name(username):
+    def channel_login(self, channel, name, device, now=None, deadline=None, create=True):
+        """Returns (user_id, has_data, token) of the channel's player of that kit account,
+        made on its first login; None when it has none and create is False. The kit's
+        protocol sends no secret: the channel id and the account id are the login.
+        Channel players live apart from registered names (CHANNEL_SEPARATOR)."""
+        if not self.is_channel_id(channel):
+            raise WrongPassword()
+        if not names.is_channel_name(name):
             raise Refused("渠道账号只能是1到64位英文、数字、-或_")
-        salt, digest = passwords.make(password)
+        key = channel + CHANNEL_SEPARATOR + name
+        self._adopt_older_channel_account(channel, name, key, deadline)
+        salt, digest = passwords.unusable()
         with self._lock, self._db:
-            user_id = self._create(username, salt, digest, "channel", "")
-            if user_id is not None:
-                self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-                return user_id, False, self._open_session(user_id)
-        # Another login of the same player made the account meanwhile.
-        return self.login(username, password, device)
+            account = self._db.execute("SELECT user_id, has_data FROM accounts WHERE username = ? AND kind = 'channel'",
+                                       (key,)).fetchone()
+            if account is None:
+                if not create:
+                    return None
+                account = (self._create(key, salt, digest, "channel", ""), False)
+            user_id, has_data = account
+            self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
+            return user_id, bool(has_data), self._open_session(user_id, _now(now))
 
-    def guest(self, device):
+    def _adopt_older_channel_account(self, channel, name, key, deadline):
+        """A channel player this store made before channel players had names of their
+        own (named as the kit's account, its password hash the channel id's) is that
+        channel's player: it takes the new name."""
+        with self._lock:
+            older = self._db.execute("SELECT user_id, password_salt, password_hash FROM accounts "
+                                     "WHERE username = ? AND kind = 'channel'", (name,)).fetchone()
+        if older is None or not passwords.matches(channel, older[1], older[2], deadline):
+            return
+        with self._lock, self._db:
+            self._db.execute("UPDATE OR IGNORE accounts SET username = ? WHERE user_id = ? AND username = ?",
+                             (key, older[0], name))
+
+    def guest(self, device, now=None, deadline=None):
         """A new guest account; returns (user_id, username, password, token) - the only
         time the password exists outside the device."""
         alphabet = string.ascii_letters + string.digits
         password = "".join(secrets.choice(alphabet) for _ in range(12))
-        salt, digest = passwords.make(password)
+        salt, digest = passwords.make(password, deadline)
         with self._lock, self._db:
             user_id = None
             while user_id is None:
                 username = "yk%08d" % secrets.randbelow(10 ** 8)
                 user_id = self._create(username, salt, digest, "guest", "")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, username, password, self._open_session(user_id)
+            return user_id, username, password, self._open_session(user_id, _now(now))
 
-    def _open_session(self, user_id):
+    def _open_session(self, user_id, now):
         """A new session of the player, ending the one before; only its hash is kept."""
         token = secrets.token_urlsafe(TOKEN_BYTES)
-        self._db.execute("INSERT INTO sessions (user_id, token_hash) VALUES (?, ?) "
-                         "ON CONFLICT (user_id) DO UPDATE SET token_hash = excluded.token_hash",
-                         (user_id, _token_hash(token)))
+        self._db.execute("INSERT INTO sessions (user_id, token_hash, last_used) VALUES (?, ?, ?) "
+                         "ON CONFLICT (user_id) DO UPDATE SET token_hash = excluded.token_hash, "
+                         "last_used = excluded.last_used",
+                         (user_id, _token_hash(token), now))
         return token
 
-    def session_holds(self, user_id, token):
-        """True when token is the player's current session."""
+    def session_holds(self, user_id, token, now=None):
+        """True when token is the player's current session and it was used within
+        SESSION_LIFETIME; a use keeps it (to within SESSION_USE_STEP)."""
         if not token:
             return False
+        now = _now(now)
         with self._lock:
-            row = self._db.execute("SELECT token_hash FROM sessions WHERE user_id = ?", (user_id,)).fetchone()
-        return row is not None and hmac.compare_digest(row[0], _token_hash(token))
+            row = self._db.execute("SELECT token_hash, last_used FROM sessions WHERE user_id = ?",
+                                   (user_id,)).fetchone()
+            if row is None or not hmac.compare_digest(row[0], _token_hash(token)):
+                return False
+            if row[1] + SESSION_LIFETIME <= now:
+                return False
+            if now - row[1] >= SESSION_USE_STEP:
+                with self._db:
+                    self._db.execute("UPDATE sessions SET last_used = ? WHERE user_id = ?", (now, user_id))
+            return True
 
     def _find(self, username):
+        """A registered account or guest of that name; a channel player is never one."""
         return self._db.execute(
-            "SELECT user_id, password_salt, password_hash, has_data FROM accounts WHERE username = ?",
-            (username,)).fetchone()
+            "SELECT user_id, password_salt, password_hash, has_data FROM accounts "
+            "WHERE username = ? AND kind != 'channel'", (username,)).fetchone()
 
     def _create(self, username, salt, digest, kind, mail):
         """The new account's id; None when the name is taken."""

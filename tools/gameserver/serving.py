@@ -1,0 +1,415 @@
+"""How the game server takes requests: connections, their reading, and HTTP refusals.
+
+Connections: at most Server.max_connections at once (below the process's file limit,
+with room for the store), the rest wait in the listen backlog. A new connection waits
+for its first byte without a thread of its own; one that sends nothing gives way (see
+Server). A request must be read whole within REQUEST_DEADLINE seconds, or its connection
+is closed. A malformed request line, header or target, a Host other than the server's own
+loopback name or address, and an Origin of another site are answered with an HTTP error
+and one log line, never a traceback. Requests under PREFIX go to the server's game
+(game.reply); any other path is a 404."""
+import collections
+import io
+import json
+import re
+import resource
+import selectors
+import socket
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+from forms import parse_int, quoted
+
+HOST = "127.0.0.1"
+# The names a request's Host (and Origin) may give for this server, with its port or none.
+OWN_HOST_NAMES = ("127.0.0.1", "localhost")
+# The path of every answered request starts with it.
+PREFIX = "/zrelease/"
+MAX_BODY = 1024 * 1024
+# Bytes of a request line (the standard library's own bound).
+MAX_REQUEST_LINE = 65536
+# Seconds one read of a connection may wait, and a whole request may take to arrive.
+READ_TIMEOUT = 10
+REQUEST_DEADLINE = 30
+# Seconds a connection waits for its next request while the server is busy (more than
+# half of its connections open); also the step in which that wait checks it.
+BUSY_IDLE_TIMEOUT = 1.0
+# Seconds a connection that sent nothing is kept open for the next one when all are open.
+GIVE_WAY_AFTER = 0.25
+# Connections waiting to be accepted beyond the open ones (the kernel may hold fewer).
+LISTEN_BACKLOG = 4096
+# Open connections at most, and the files kept free for the store (SQLite's database and
+# journals), the standard streams and the listening socket.
+MAX_CONNECTIONS = 512
+FILE_HEADROOM = 64
+# Characters no header value holds (line breaks of a folded line among them).
+_CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
+
+
+class _DeadlineReader(io.RawIOBase):
+    """A connection's bytes, each read waiting at most the read timeout and never past
+    the deadline of the request being read (None: no deadline). Before a request's first
+    byte the connection is idle: it waits in steps of BUSY_IDLE_TIMEOUT and gives up at
+    the first step that ends while give_way() is true."""
+
+    def __init__(self, connection, read_timeout, give_way):
+        self._connection = connection
+        self._read_timeout = read_timeout
+        self._give_way = give_way
+        self.deadline = None
+        # When the wait for the request's first byte began; None once it came.
+        self.idle_since = None
+
+    def readable(self):
+        return True
+
+    def start_request(self, deadline):
+        self.deadline = deadline
+        self.idle_since = time.monotonic()
+
+    def readinto(self, buffer):
+        while True:
+            wait = BUSY_IDLE_TIMEOUT if self.idle_since is not None else self._read_timeout
+            if self.deadline is not None:
+                wait = min(wait, self.deadline - time.monotonic())
+                if wait <= 0:
+                    raise TimeoutError("the request was not complete within its deadline")
+            self._connection.settimeout(wait)
+            try:
+                count = self._connection.recv_into(buffer)
+            except TimeoutError:
+                if self.idle_since is None or self._give_way() \
+                        or time.monotonic() - self.idle_since >= self._read_timeout:
+                    raise
+                continue
+            self.idle_since = None
+            return count
+
+
+def is_own_host(host, port):
+    """True when a Host value names this server: a loopback name of OWN_HOST_NAMES, with
+    the server's port or none."""
+    name, colon, given = host.strip().rpartition(":")
+    if not colon:
+        name, given = host.strip(), str(port)
+    return name.lower() in OWN_HOST_NAMES and given == str(port)
+
+
+def is_own_origin(origin, port):
+    scheme, separator, host = origin.strip().partition("://")
+    return separator != "" and scheme.lower() == "http" and "/" not in host and is_own_host(host, port)
+
+
+def _path_of(target):
+    """The part of a request target a log line may show: never its query (tokens)."""
+    return target.split("?", 1)[0]
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "savlen-gameserver"
+    timeout = READ_TIMEOUT
+    deadline = REQUEST_DEADLINE
+
+    def setup(self):
+        super().setup()
+        # Reads go through the deadline: a client sending a byte now and then, each
+        # within the read timeout, is still cut off.
+        self.rfile.close()
+        self._reader = _DeadlineReader(self.connection, self.timeout, self.server.busy)
+        self.rfile = io.BufferedReader(self._reader)
+        self._refused = False
+
+    def handle_one_request(self):
+        """One request, as the standard library's, but every refusal is an HTTP error
+        with one log line, and a connection closed while idle is not logged."""
+        self._request_deadline = time.monotonic() + self.deadline
+        self._reader.start_request(self._request_deadline)
+        self.command, self.path, self.requestline, self._refused = None, "", "", False
+        try:
+            self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
+            if len(self.raw_requestline) > MAX_REQUEST_LINE:
+                self.send_error(414)
+                return
+            if not self.raw_requestline:
+                self.close_connection = True
+                return
+            if not self.parse_request():
+                return
+            refusal = self.refusal()
+            if refusal is not None:
+                self.refuse(*refusal)
+                return
+            method = getattr(self, "do_" + self.command, None)
+            if method is None:
+                self.refuse(501, "unsupported method", self.command)
+                return
+            method()
+            self.wfile.flush()
+        except TimeoutError:
+            self.close_connection = True
+            if self._reader.idle_since is None:
+                print("gameserver: connection from %s timed out within a request; closed" % self.client_address[0],
+                      file=sys.stderr, flush=True)
+
+    def refusal(self):
+        """(HTTP status, why, outside text to show) refusing a parsed request; None when
+        it may be answered. Sets the target's path and query, and the body's length."""
+        if self.headers.defects or any(_CONTROL.search(value) for value in self.headers.values()):
+            return 400, "malformed header", None
+        lengths = self.headers.get_all("Content-Length") or ["0"]
+        self._length = parse_int(lengths[0].strip()) if len(lengths) == 1 else None
+        if self._length is None or self._length < 0:
+            return 400, "malformed Content-Length", lengths[0]
+        if "Transfer-Encoding" in self.headers:
+            return 501, "Transfer-Encoding is not read", self.headers["Transfer-Encoding"]
+        hosts = self.headers.get_all("Host") or []
+        if len(hosts) != 1:
+            return 400, "not one Host header", None
+        port = self.server.server_address[1]
+        if not is_own_host(hosts[0], port):
+            return 421, "Host is not this server", hosts[0]
+        origins = self.headers.get_all("Origin") or []
+        if any(not is_own_origin(origin, port) for origin in origins):
+            return 403, "Origin is another site", origins[0]
+        try:
+            target = urlsplit(self.path)
+        except ValueError:
+            return 400, "malformed target", _path_of(self.path)
+        if target.netloc and not is_own_host(target.netloc, port):
+            return 421, "target is not this server", _path_of(self.path)
+        self._target = target
+        return None
+
+    def refuse(self, code, why, shown=None):
+        """An HTTP error reply, closing the connection, and its one log line (outside
+        text escaped and cut)."""
+        self._refused = True
+        # An HTTP/0.9 reply has no status line: a refusal always has one.
+        self.request_version = self.protocol_version
+        print("gameserver: %d to %s: %s%s" % (code, self.client_address[0], why,
+                                               "" if shown is None else " " + quoted(shown)),
+              file=sys.stderr, flush=True)
+        super().send_error(code, why)
+
+    def send_error(self, code, message=None, explain=None):
+        # The standard library's own refusals (request line, version, headers) quote the
+        # request line in their message: it may hold a token, so only the reason is kept.
+        reason = (message or self.responses.get(code, ("error",))[0]).split(" (", 1)[0]
+        self.refuse(code, reason)
+
+    def send_response_only(self, code, message=None):
+        # The request is in (or refused): the reply is written with the plain timeout.
+        self._reader.deadline = None
+        self.connection.settimeout(self.timeout)
+        super().send_response_only(code, message)
+
+    def log_request(self, code="-", size="-"):
+        # The path only: bodies and query strings (passwords, tokens) are never logged.
+        if self.server.verbose and not self._refused:
+            print("gameserver: %s %s" % (self.command or "-", quoted(_path_of(self.path))),
+                  file=sys.stderr, flush=True)
+
+    def log_error(self, format, *args):
+        # Every error is logged where it is refused (refuse) or cut off.
+        pass
+
+    def log_message(self, format, *args):
+        # Nothing of a request reaches the log unescaped.
+        pass
+
+    def do_GET(self):
+        # A body is not read: the connection ends with the reply.
+        self.close_connection = self.close_connection or self._length > 0
+        self.respond(self._target.path, self._target.query)
+
+    def do_POST(self):
+        if self._length > MAX_BODY:
+            # The body is not read: the connection ends with the reply.
+            self.close_connection = True
+            self.send_plain(413, b"body too large")
+            return
+        body = self.rfile.read(self._length)
+        self.respond(self._target.path, body.decode("utf-8", errors="replace"))
+
+    def respond(self, path, form_text):
+        reply = None
+        if path.startswith(PREFIX):
+            reply = self.server.game.reply(path[len(PREFIX):], form_text, self.client_address[0],
+                                           self._request_deadline)
+        if reply is None:
+            self.send_plain(404, b"unknown path")
+            return
+        body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_plain(self, code, body):
+        self.send_response(code)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def connection_cap():
+    """Connections open at once: MAX_CONNECTIONS, or fewer when the file limit leaves
+    less beside FILE_HEADROOM."""
+    soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft == resource.RLIM_INFINITY:
+        return MAX_CONNECTIONS
+    return max(1, min(MAX_CONNECTIONS, soft - FILE_HEADROOM))
+
+
+class Server(ThreadingHTTPServer):
+    """At most max_connections open at once; the rest wait in the listen backlog.
+
+    A new connection waits for its first byte in the accepting thread, with no thread of
+    its own; only then does a thread answer it (and its next requests). A connection that
+    sent nothing is closed after READ_TIMEOUT, after BUSY_IDLE_TIMEOUT while the server is
+    busy, and when every connection is open, the one that has waited longest (at least
+    GIVE_WAY_AFTER) is closed for the next: idle connections cannot keep a request out."""
+    daemon_threads = True
+    request_queue_size = LISTEN_BACKLOG
+
+    def __init__(self, address, handler, max_connections=None):
+        self.max_connections = connection_cap() if max_connections is None else max_connections
+        self._open = 0
+        self._open_lock = threading.Lock()
+        # Connections waiting for their first byte, oldest first: socket -> (since, address).
+        self._waiting = collections.OrderedDict()
+        self._selector = None
+        self._stopping = threading.Event()
+        self._stopped = threading.Event()
+        self._stopped.set()
+        super().__init__(address, handler)
+        self.socket.setblocking(False)
+
+    def busy(self):
+        """True while more than half of the connections are open: a connection waiting
+        for its next request gives way sooner."""
+        return self._open * 2 > self.max_connections
+
+    def _count_open(self, change):
+        with self._open_lock:
+            self._open += change
+
+    def serve_forever(self, poll_interval=0.5):
+        self._stopping.clear()
+        self._stopped.clear()
+        try:
+            with selectors.DefaultSelector() as self._selector:
+                try:
+                    self._serve(poll_interval)
+                finally:
+                    for connection in list(self._waiting):
+                        self._close_waiting(connection)
+        finally:
+            self._selector = None
+            self._stopped.set()
+
+    def _serve(self, poll_interval):
+        accepting = False
+        while not self._stopping.is_set():
+            may_accept = self._open < self.max_connections or self._oldest_may_give_way()
+            if may_accept != accepting:
+                if may_accept:
+                    self._selector.register(self.socket, selectors.EVENT_READ)
+                else:
+                    self._selector.unregister(self.socket)
+                accepting = may_accept
+            # While full, a thread's end frees room without waking the selector.
+            for key, _ in self._selector.select(poll_interval if accepting else 0.05):
+                if key.fileobj is self.socket:
+                    self._accept_all()
+                elif key.fileobj in self._waiting:
+                    # (Not one that gave way to a connection accepted meanwhile.)
+                    self._first_byte(key.fileobj)
+            self._close_idle()
+
+    def shutdown(self):
+        self._stopping.set()
+        self._stopped.wait()
+
+    def _oldest_may_give_way(self):
+        return bool(self._waiting) and time.monotonic() - next(iter(self._waiting.values()))[0] >= GIVE_WAY_AFTER
+
+    def _accept_all(self):
+        while True:
+            if self._open >= self.max_connections:
+                if not self._oldest_may_give_way():
+                    return
+                self._close_waiting(next(iter(self._waiting)))
+            try:
+                connection, address = self.socket.accept()
+            except (BlockingIOError, InterruptedError):
+                return
+            except OSError as error:
+                print("gameserver: cannot accept a connection: %s" % type(error).__name__, file=sys.stderr, flush=True)
+                return
+            self._count_open(1)
+            self._waiting[connection] = (time.monotonic(), address)
+            self._selector.register(connection, selectors.EVENT_READ)
+
+    def _close_waiting(self, connection):
+        del self._waiting[connection]
+        self._selector.unregister(connection)
+        self.shutdown_request(connection)
+        self._count_open(-1)
+
+    def _first_byte(self, connection):
+        """A waiting connection is readable: its request (or its end) has come."""
+        try:
+            came = connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError:
+            came = b""
+        if not came:
+            self._close_waiting(connection)
+            return
+        _, address = self._waiting.pop(connection)
+        self._selector.unregister(connection)
+        self.process_request(connection, address)
+
+    def _close_idle(self):
+        limit = BUSY_IDLE_TIMEOUT if self.busy() else READ_TIMEOUT
+        now = time.monotonic()
+        while self._waiting:
+            connection, (since, _) = next(iter(self._waiting.items()))
+            if now - since < limit:
+                return
+            self._close_waiting(connection)
+
+    def process_request(self, request, client_address):
+        try:
+            super().process_request(request, client_address)
+        except Exception as error:  # noqa: BLE001 - no thread for it: the connection closes
+            print("gameserver: connection from %s not answered: %s" % (client_address[0], type(error).__name__),
+                  file=sys.stderr, flush=True)
+            self.shutdown_request(request)
+            self._count_open(-1)
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self._count_open(-1)
+
+    def handle_error(self, request, client_address):
+        # One line, never a traceback: a client that closes its connection before
+        # reading all of a reply resets it (the client's doing, logged only when verbose).
+        error = sys.exc_info()[1]
+        if isinstance(error, ConnectionError):
+            if getattr(self, "verbose", False):
+                print("gameserver: connection from %s dropped by the client (%s)"
+                      % (client_address[0], type(error).__name__), file=sys.stderr, flush=True)
+            return
+        print("gameserver: connection from %s failed: %s" % (client_address[0], type(error).__name__),
+              file=sys.stderr, flush=True)
