@@ -416,7 +416,9 @@ class NamesTest(TrustSteps, ServerTest):
                                # look-alikes, a combining mark or a space between their letters.
                                ("大厨ＧＭ", False), ("ADMIN", False), ("Gm大厨", False), ("\u0430dmin", False),
                                ("\u0391D\u039c\u0399\u039d", False), ("管\u0301理员", False), ("系 统", False),
-                               ("系\u3000统客", False),
+                               ("系\u3000统客", False), ("大厨 G M", False), ("GM Tom", False),
+                               # A Latin banned word inside another word is no banned word.
+                               ("Egmont", True), ("Big Mama", True), ("badminton", True),
                                # Blank names and line separators.
                                ("    ", False), ("\u3164" * 4, False), ("\uffa0" * 4, False), ("\u3000\u3000", False),
                                ("\u2028" * 4, False), ("ab\u2029cd", False)):

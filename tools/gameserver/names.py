@@ -4,8 +4,11 @@ A nickname holds 4 to 14 UTF-8 bytes, no control, format or line-separator chara
 something besides spaces and fillers, and none of the banned words of "xml/pingbi.xml".
 Banned words are matched on the folded forms of both (folded()): compatibility forms
 (full-width letters) as their plain ones, case folded, combining marks, spaces and fillers
-left out, and letters of other scripts that look like Latin ones as those; the client
-matches them as they are, case and all, so the server refuses more. The game's default
+left out, and letters of other scripts that look like Latin ones as those; a banned word
+of Latin letters only counts where no other Latin letter touches it, in the name with its
+spaces left out or kept ("GM", "大厨 G M" and "GM Tom" are refused, "Egmont" and
+"Big Mama" are not). The client matches them as they are, case and all, so the server
+refuses more. The game's default
 nickname ("yonghumorenmingzi" of the words table), which every new client uploads as it
 is, passes too. An account name is 6 to 12 ASCII letters or digits; a channel player's is
 the channel kit's local account: 1 to 64 ASCII letters, digits, '-' or '_'. Every pattern
@@ -49,15 +52,22 @@ def _shown(character):
     return unicodedata.category(character) not in ("Mn", "Me", "Cf") and not _is_blank(character)
 
 
-def folded(text):
-    """The form names are compared in: two names that read alike fold alike."""
-    text = "".join(c for c in unicodedata.normalize("NFKD", text) if _shown(c))
+def folded(text, blank=""):
+    """The form names are compared in: two names that read alike fold alike. Spaces and
+    fillers become `blank`."""
+    text = "".join(c if _shown(c) else blank if _is_blank(c) else "" for c in unicodedata.normalize("NFKD", text))
     return unicodedata.normalize("NFKC", text.translate(LOOK_ALIKES).casefold())
+
+
+_LATIN_WORD = re.compile(r"[a-z]+")
 
 
 class Nicknames:
     def __init__(self, banned_words, default_name):
-        self.banned = sorted({word for word in map(folded, banned_words) if word})
+        words = sorted({word for word in map(folded, banned_words) if word})
+        # Latin words stand alone: "gm" in "egmont" is no banned word.
+        self.latin = [re.compile(r"(?<![a-z])%s(?![a-z])" % re.escape(w)) for w in words if _LATIN_WORD.fullmatch(w)]
+        self.banned = [w for w in words if not _LATIN_WORD.fullmatch(w)]
         self.default = default_name
 
     def fault(self, name):
@@ -78,5 +88,8 @@ class Nicknames:
             return "only spaces or fillers"
         shown = folded(name)
         if any(word in shown for word in self.banned):
+            return "a banned word"
+        spaced = folded(name, " ")
+        if any(word.search(shown) or word.search(spaced) for word in self.latin):
             return "a banned word"
         return None
