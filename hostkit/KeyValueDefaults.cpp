@@ -285,7 +285,16 @@ bool KeyValueDefaults::recover(Rows& kept)
     hostkit::log("hostkit: the damaged settings database %s waits as %s while its values are read", _path.c_str(),
         salvaging.c_str());
     salvage(salvaging, kept);
-    return replaceWith(kept);
+    if (replaceWith(kept)) {
+        return true;
+    }
+    // The reading went well but nothing could be written: the damaged file goes back,
+    // for a start that can write to read it again.
+    if (!SettingsFiles::exists(_path) && !SettingsFiles::moveDatabase(salvaging, _path)) {
+        hostkit::log("hostkit: cannot move the damaged settings database %s back: %s", salvaging.c_str(),
+            std::strerror(errno));
+    }
+    return false;
 }
 
 // A damaged file still waiting where recover put it: the start that moved it ended
