@@ -15,6 +15,8 @@
 
 #include "hostkit/Folders.h"
 #include "hostkit/HostLog.h"
+#include "hostkit/LastGoodCopy.h"
+#include "hostkit/SettingsFiles.h"
 #include "hostkit/SettingsRows.h"
 
 namespace hostkit {
@@ -22,8 +24,7 @@ namespace hostkit {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
-// Damaged files kept aside within one second, at most.
-constexpr int kAsideNames = 100;
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 
 const char* const kSchema = "PRAGMA journal_mode=WAL;"
                             "PRAGMA synchronous=FULL;"
@@ -83,137 +84,6 @@ bool bindStored(sqlite3_stmt* insert, const std::string& key, KeyValueDefaults::
 
 using Rows = SettingsRows::Rows;
 using Unsaved = KeyValueDefaults::Unsaved;
-
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Why a file at path cannot be opened, created or renamed for writing, from the error
-// of the attempt.
-Unsaved unsavedFor(int error, const std::string& path)
-{
-    switch (error) {
-    case EISDIR:
-    case ELOOP:
-        return Unsaved::NotAFile;
-    case EACCES:
-    case EPERM:
-        return exists(path) ? Unsaved::FileNotWritable : Unsaved::FolderNotWritable;
-    case EROFS:
-    case ENOENT:
-    case ENOTDIR:
-        return Unsaved::FolderNotWritable;
-    default:
-        return Unsaved::CannotOpen;
-    }
-}
-
-// Why SQLite could not open or write a database that the process could open itself:
-// it also writes a journal and a lock file beside it.
-Unsaved unsavedAfterSqliteFailure(const std::string& path)
-{
-    if (faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK, AT_EACCESS) != 0) {
-        return Unsaved::FolderNotWritable;
-    }
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        const std::string file = path + suffix;
-        if (exists(file) && faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-            return Unsaved::FileNotWritable;
-        }
-    }
-    return Unsaved::CannotOpen;
-}
-
-const char* unsavedText(Unsaved unsaved)
-{
-    switch (unsaved) {
-    case Unsaved::FileNotWritable:
-        return "the settings file may not be written";
-    case Unsaved::FolderNotWritable:
-        return "the folder takes no new file";
-    case Unsaved::NotAFile:
-        return "something that is not a file stands in the settings file's place";
-    default:
-        return "the settings file cannot be opened";
-    }
-}
-
-// Narrows an open settings file to its owner; false when it is not a regular file.
-bool restrictToOwner(int fd, const std::string& path)
-{
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        hostkit::log("hostkit: the settings file %s is not a regular file", path.c_str());
-        return false;
-    }
-    if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
-        hostkit::log("hostkit: cannot restrict the settings file %s to its owner: %s", path.c_str(),
-            std::strerror(errno));
-    }
-    return true;
-}
-
-// Creates the database file with owner-only access, or narrows an existing one and the
-// journal files beside it. SQLite gives journals it creates the database's mode, but
-// one left behind by an earlier run keeps its own, and holds values. Unsaved::None when
-// the file can be written.
-Unsaved prepareFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        hostkit::log("hostkit: cannot open the settings database %s: %s", path.c_str(), std::strerror(error));
-        return unsavedFor(error, path);
-    }
-    const bool ok = restrictToOwner(fd, path);
-    close(fd);
-    if (!ok) {
-        return Unsaved::NotAFile;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const std::string journal = path + suffix;
-        const int journalFd = open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (journalFd < 0) {
-            if (errno != ENOENT) {
-                hostkit::log("hostkit: cannot check the settings file %s: %s", journal.c_str(), std::strerror(errno));
-            }
-            continue;
-        }
-        restrictToOwner(journalFd, journal);
-        close(journalFd);
-    }
-    return Unsaved::None;
-}
-
-// A free name beside path with today's date and time; empty when none is free.
-std::string asideName(const std::string& path)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32] = {};
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".broken-" + stamp;
-    std::string name = base;
-    for (int n = 2; exists(name); ++n) {
-        if (n > kAsideNames) {
-            return std::string();
-        }
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
-}
 
 int32_t clampToInt32(int64_t value)
 {
@@ -340,84 +210,228 @@ void KeyValueDefaults::closeDatabase()
 // True with the file open and sound. Otherwise kept holds what could be read of it.
 bool KeyValueDefaults::openFile(Rows& kept)
 {
-    const Unsaved prepared = prepareFile(_path);
+    if (SettingsFiles::exists(_path + kSalvagingSuffix)) {
+        return resumeRecovery(kept);
+    }
+    // SQLite takes a file of zero bytes for an empty database; the store never leaves
+    // one (a fresh file takes the store's name only when whole), so one is damage.
+    if (SettingsFiles::isEmptyFile(_path) && !SettingsFiles::hasCommits(_path + "-wal")) {
+        hostkit::log("hostkit: the settings database %s is empty (zero bytes)", _path.c_str());
+        return recover(kept);
+    }
+    if (!SettingsFiles::exists(_path) && !createStore(Rows())) {
+        kept = readOnlyCopy();
+        return false;
+    }
+    return openExisting(kept);
+}
+
+bool KeyValueDefaults::openExisting(Rows& kept)
+{
+    const Unsaved prepared = SettingsFiles::prepare(_path);
     if (prepared != Unsaved::None) {
         _notice.unsaved = prepared;
-        if (prepared != Unsaved::NotAFile) {
+        if (prepared != Unsaved::NotAFile && prepared != Unsaved::SymbolicLink) {
             kept = readOnlyCopy();
         }
         return false;
     }
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
-    const int opened = sqlite3_open_v2(_path.c_str(), &db, flags, nullptr);
-    _db.reset(db);
-    int code = opened;
     bool sound = false;
-    if (opened == SQLITE_OK && prepareSchema()) {
-        code = SettingsRows::check(_db.get(), _path, sound);
-        if (code == SQLITE_OK && sound) {
-            return true;
-        }
-    } else {
-        code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
-        hostkit::log("hostkit: cannot use the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
+    const int code = openDatabase(_path, sound);
+    if (code == SQLITE_OK && sound) {
+        LastGoodCopy::keep(_db.get(), _path);
+        return true;
     }
+    closeDatabase();
     if (code != SQLITE_OK && !SettingsRows::isDamage(code)) {
-        closeDatabase();
-        _notice.unsaved = unsavedAfterSqliteFailure(_path);
+        _notice.unsaved = SettingsFiles::unsavedAfterSqliteFailure(_path);
         kept = readOnlyCopy();
         return false;
     }
-    const bool complete = _db && SettingsRows::addReadable(_db.get(), _path, kept);
-    // Closing writes the journal's last commits into the file, so the file kept aside
-    // holds all there was, and its pages can be read.
-    closeDatabase();
-    if (!complete) {
-        SettingsRows::addFromPages(_path, kept);
-    }
-    _notice.damage = kept.empty() ? Damage::NothingRead : Damage::PartlyRead;
-    return replaceDamaged(kept);
+    return recover(kept);
 }
 
-// Moves the damaged file (and a journal still beside it) aside and starts a fresh one
-// holding the rows kept.
-bool KeyValueDefaults::replaceDamaged(const Rows& kept)
+// Opens the database at path as the store's and checks it: SQLITE_OK with sound set, or
+// the error (logged).
+int KeyValueDefaults::openDatabase(const std::string& path, bool& sound)
 {
-    const std::string aside = asideName(_path);
-    if (aside.empty() || std::rename(_path.c_str(), aside.c_str()) != 0) {
-        const int error = aside.empty() ? EEXIST : errno;
+    sound = false;
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+    _db.reset(db);
+    if (opened == SQLITE_OK && prepareSchema()) {
+        return SettingsRows::check(_db.get(), path, sound);
+    }
+    const int code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
+    hostkit::log("hostkit: cannot use the settings database %s: %s", path.c_str(), sqlite3_errstr(code));
+    return code;
+}
+
+// The damaged file is moved aside before anything is read from it, so a reading that
+// fails (or is killed) is not tried again at the next start; a fresh file then holds
+// what could be read.
+bool KeyValueDefaults::recover(Rows& kept)
+{
+    const std::string salvaging = _path + kSalvagingSuffix;
+    if (!SettingsFiles::moveDatabase(_path, salvaging)) {
+        const int error = errno;
         hostkit::log("hostkit: cannot move the damaged settings database %s aside: %s", _path.c_str(),
             std::strerror(error));
         _notice.unsaved =
             error == EACCES || error == EPERM || error == EROFS ? Unsaved::FolderNotWritable : Unsaved::CannotOpen;
+        salvage(_path, kept);
         return false;
     }
-    _movedAside = true;
-    const std::string journal = _path + "-wal";
-    if (exists(journal) && std::rename(journal.c_str(), (aside + "-wal").c_str()) != 0) {
-        hostkit::log("hostkit: cannot move the journal %s aside: %s", journal.c_str(), std::strerror(errno));
+    hostkit::log("hostkit: the damaged settings database %s waits as %s while its values are read", _path.c_str(),
+        salvaging.c_str());
+    salvage(salvaging, kept);
+    if (replaceWith(kept)) {
+        return true;
     }
-    std::remove((_path + "-shm").c_str());
-    hostkit::log("hostkit: the settings database %s was damaged and was moved to %s; %zu values could be read",
-        _path.c_str(), aside.c_str(), kept.size());
-    const Unsaved prepared = prepareFile(_path);
+    // The reading went well but nothing could be written: the damaged file goes back,
+    // for a start that can write to read it again.
+    if (!SettingsFiles::exists(_path) && !SettingsFiles::moveDatabase(salvaging, _path)) {
+        hostkit::log("hostkit: cannot move the damaged settings database %s back: %s", salvaging.c_str(),
+            std::strerror(errno));
+    }
+    return false;
+}
+
+// A damaged file still waiting where recover put it: the start that moved it ended
+// before it was kept aside. Its values are not read again (the reading may be what
+// ended that start); the store starts from the last good copy.
+bool KeyValueDefaults::resumeRecovery(Rows& kept)
+{
+    const std::string salvaging = _path + kSalvagingSuffix;
+    if (SettingsFiles::exists(_path)) {
+        // The fresh file was made: only the keeping aside is left to do.
+        keepAside();
+        return openExisting(kept);
+    }
+    hostkit::log("hostkit: an earlier start ended while it read the damaged settings database %s; "
+                 "it is not read again",
+        salvaging.c_str());
+    addLastGoodCopy(kept);
+    _notice.damage = Damage::NothingRead;
+    return replaceWith(kept);
+}
+
+// What can be read of the damaged file: every row SQLite still reads, and the records
+// its pages still hold, laid over the last good copy; old values found in the pages
+// (free pages, unused space) fill only keys that none of those hold.
+void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
+{
+    bool sound = false;
+    bool complete = false;
+    const int code = SettingsRows::readFile(file, kept, sound, complete);
+    if (code != SQLITE_OK && !SettingsRows::isDamage(code)) {
+        hostkit::log("hostkit: SQLite cannot read the damaged settings database %s: %s", file.c_str(),
+            sqlite3_errstr(code));
+    }
+    Rows stale;
+    SettingsRows::addFromPages(file, kept, stale);
+    _notice.damage = kept.empty() && stale.empty() ? Damage::NothingRead : Damage::PartlyRead;
+    addLastGoodCopy(kept);
+    size_t old = 0;
+    for (auto& row : stale) {
+        old += kept.emplace(row.first, std::move(row.second)).second ? 1 : 0;
+    }
+    if (old > 0) {
+        hostkit::log(
+            "hostkit: %zu old values found in the unused pages of %s were kept: nothing newer holds their keys", old,
+            file.c_str());
+    }
+}
+
+// Adds the values of the last good copy that kept does not hold.
+void KeyValueDefaults::addLastGoodCopy(Rows& kept)
+{
+    Rows copy;
+    std::time_t made = 0;
+    if (!LastGoodCopy::read(_path, copy, made)) {
+        return;
+    }
+    size_t added = 0;
+    for (auto& row : copy) {
+        added += kept.emplace(row.first, std::move(row.second)).second ? 1 : 0;
+    }
+    hostkit::log("hostkit: %zu values came from the last good copy of %s", added, _path.c_str());
+    if (added > 0) {
+        _notice.copyTime = made;
+    }
+}
+
+// Puts a fresh file holding kept in the store's place, keeps the damaged file aside and
+// opens the fresh one.
+bool KeyValueDefaults::replaceWith(const Rows& kept)
+{
+    if (!createStore(kept)) {
+        return false;
+    }
+    keepAside();
+    hostkit::log("hostkit: the fresh settings database %s holds the %zu values kept", _path.c_str(), kept.size());
+    bool sound = false;
+    if (openDatabase(_path, sound) == SQLITE_OK && sound) {
+        return true;
+    }
+    closeDatabase();
+    _notice.unsaved = SettingsFiles::unsavedAfterSqliteFailure(_path);
+    return false;
+}
+
+// Makes a database holding the rows under a temporary name and gives it the store's
+// name once it is whole: the store's name never holds a half-made file. Nothing stays
+// open.
+bool KeyValueDefaults::createStore(const Rows& rows)
+{
+    const std::string fresh = _path + kFreshSuffix;
+    SettingsFiles::removeDatabase(fresh);
+    const Unsaved prepared = SettingsFiles::prepare(fresh);
     if (prepared != Unsaved::None) {
         _notice.unsaved = prepared;
         return false;
     }
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(_path.c_str(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int opened = sqlite3_open_v2(fresh.c_str(), &db, kOpenFlags, nullptr);
     _db.reset(db);
-    if (opened == SQLITE_OK && prepareSchema() && copyIn(kept)) {
+    bool ok = opened == SQLITE_OK && prepareSchema() && copyIn(rows);
+    if (!ok) {
+        hostkit::log("hostkit: cannot write the fresh settings database %s: %s", fresh.c_str(),
+            _db ? sqlite3_errmsg(_db.get()) : sqlite3_errstr(opened));
+    }
+    // Closing folds the journal into the file; one left behind holds rows the file lacks.
+    closeDatabase();
+    ok = ok && !SettingsFiles::hasCommits(fresh + "-wal");
+    if (ok && SettingsFiles::renameNoReplace(fresh, _path)) {
         return true;
     }
-    hostkit::log("hostkit: cannot write the fresh settings database %s: %s", _path.c_str(),
-        _db ? sqlite3_errmsg(_db.get()) : sqlite3_errstr(opened));
-    closeDatabase();
-    _notice.unsaved = unsavedAfterSqliteFailure(_path);
+    const int error = errno;
+    SettingsFiles::removeDatabase(fresh);
+    if (ok && error == EEXIST) {
+        // Another process made the store meanwhile: its file is the store.
+        hostkit::log("hostkit: the settings database %s was made meanwhile by another process", _path.c_str());
+        return true;
+    }
+    if (ok) {
+        hostkit::log("hostkit: cannot name the fresh settings database %s: %s", _path.c_str(), std::strerror(error));
+    }
+    _notice.unsaved = SettingsFiles::unsavedAfterSqliteFailure(_path);
     return false;
+}
+
+// Keeps the damaged file that waited under the salvaging name aside under its dated
+// name.
+void KeyValueDefaults::keepAside()
+{
+    const std::string salvaging = _path + kSalvagingSuffix;
+    const std::string aside = SettingsFiles::asideName(_path);
+    if (aside.empty() || !SettingsFiles::moveDatabase(salvaging, aside)) {
+        hostkit::log("hostkit: cannot keep the damaged settings database %s aside: %s", salvaging.c_str(),
+            aside.empty() ? "no free name" : std::strerror(errno));
+        return;
+    }
+    _movedAside = true;
+    hostkit::log("hostkit: the settings database %s was damaged and was moved to %s", _path.c_str(), aside.c_str());
 }
 
 // Stores the rows in one transaction.
@@ -445,38 +459,24 @@ bool KeyValueDefaults::copyIn(const Rows& rows)
     return false;
 }
 
-// The values of a file that cannot be written, read without changing anything: as a
-// file nothing changes, which needs no lock file beside it. A journal that holds
-// commits needs the shared lock file: then the file is read as a database, and as it
-// stands when even that is refused (the journal's commits left out).
+// The values of a file that cannot be written, read without changing anything.
 KeyValueDefaults::Rows KeyValueDefaults::readOnlyCopy()
 {
     struct stat info {};
     if (lstat(_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return Rows();
     }
-    struct stat journal {};
-    const bool commitsBeside = lstat((_path + "-wal").c_str(), &journal) == 0 && journal.st_size > 0;
     Rows rows;
     bool sound = false;
     bool complete = false;
-    int code = SettingsRows::readOnly(_path, !commitsBeside, rows, sound, complete);
-    if (commitsBeside && code != SQLITE_OK && !SettingsRows::isDamage(code)) {
-        hostkit::log(
-            "hostkit: the journal of the settings database %s cannot be read (%s); the file is read without it",
-            _path.c_str(), sqlite3_errstr(code));
-        rows.clear();
-        code = SettingsRows::readOnly(_path, true, rows, sound, complete);
-    }
+    const int code = SettingsRows::readFile(_path, rows, sound, complete);
     if (code != SQLITE_OK && !SettingsRows::isDamage(code)) {
         hostkit::log("hostkit: cannot read the settings database %s: %s", _path.c_str(), sqlite3_errstr(code));
         return Rows();
     }
-    if (!complete) {
-        SettingsRows::addFromPages(_path, rows);
-    }
     if (!sound) {
-        _notice.damage = rows.empty() ? Damage::NothingRead : Damage::PartlyRead;
+        rows.clear();
+        salvage(_path, rows);
     }
     hostkit::log("hostkit: %zu values were read from the settings database %s", rows.size(), _path.c_str());
     return rows;
@@ -517,7 +517,7 @@ void KeyValueDefaults::openInMemory(const Rows& rows)
 void KeyValueDefaults::logUnsaved() const
 {
     hostkit::log("hostkit: settings are kept in memory only and will not survive this run: %s (folder %s)",
-        unsavedText(_notice.unsaved), folderOf(_path).c_str());
+        SettingsFiles::unsavedText(_notice.unsaved), SettingsFiles::folderOf(_path).c_str());
 }
 
 void KeyValueDefaults::logFailure(const char* what, const std::string& key) const
@@ -580,12 +580,16 @@ std::string KeyValueDefaults::stringForKey(const std::string& key, const std::st
 bool KeyValueDefaults::store(const std::string& key, Kind kind, int64_t number, const std::string* text)
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (!batchTakes(key)) {
+        return false;
+    }
     sqlite3_stmt* const insert = statement(kStore);
     const StatementReset reset(insert);
     const bool ok =
         insert != nullptr && bindStored(insert, key, kind, number, text) && sqlite3_step(insert) == SQLITE_DONE;
     if (!ok) {
         logFailure("store", key);
+        failBatch("a write failed");
     }
     return ok;
 }
@@ -612,11 +616,15 @@ bool KeyValueDefaults::setString(const std::string& key, const std::string& valu
 bool KeyValueDefaults::removeObjectForKey(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    if (!batchTakes(key)) {
+        return false;
+    }
     sqlite3_stmt* const remove = statement(kRemove);
     const StatementReset reset(remove);
     const bool ok = remove != nullptr && bindKey(remove, key) && sqlite3_step(remove) == SQLITE_DONE;
     if (!ok) {
         logFailure("remove", key);
+        failBatch("a write failed");
     }
     return ok;
 }
@@ -624,31 +632,72 @@ bool KeyValueDefaults::removeObjectForKey(const std::string& key)
 void KeyValueDefaults::beginBatch()
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_batchDepth++ > 0 || !_db) {
+    if (_batchDepth++ > 0) {
         return;
     }
-    if (sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // The writes are then committed one by one, as outside a batch.
-        hostkit::log("hostkit: cannot begin a batch in the settings database %s: %s", _path.c_str(),
-            sqlite3_errmsg(_db.get()));
+    _batchFailed = false;
+    if (!_db || sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Its writes committed one by one would not be whole: none is taken.
+        failBatch("it cannot begin");
     }
 }
 
-void KeyValueDefaults::endBatch()
+bool KeyValueDefaults::batchTakes(const std::string& key)
+{
+    if (_batchDepth == 0) {
+        return true;
+    }
+    if (!_batchFailed && sqlite3_get_autocommit(_db.get()) != 0) {
+        // SQLite rolled the transaction back on its own (a full disk, an input/output
+        // error): the writes before are gone, and this one would be committed alone.
+        failBatch("SQLite rolled its transaction back");
+    }
+    if (_batchFailed) {
+        hostkit::log("hostkit: the setting \"%s\" is not written to %s: its batch was dropped", key.c_str(),
+            _path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void KeyValueDefaults::failBatch(const char* why)
+{
+    if (_batchDepth == 0 || _batchFailed) {
+        return;
+    }
+    _batchFailed = true;
+    const std::string error = _db ? sqlite3_errmsg(_db.get()) : "no database";
+    if (_db && sqlite3_get_autocommit(_db.get()) == 0) {
+        for (Statement& statement : _statements) {
+            if (statement) {
+                sqlite3_reset(statement.get());
+            }
+        }
+        sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    hostkit::log("hostkit: a batch of settings in %s is dropped whole, none of its writes is stored: %s (%s)",
+        _path.c_str(), why, error.c_str());
+}
+
+bool KeyValueDefaults::endBatch()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_batchDepth == 0) {
         hostkit::log("hostkit: a settings batch ended that was never begun");
-        return;
+        return false;
     }
-    if (--_batchDepth > 0 || !_db || sqlite3_get_autocommit(_db.get()) != 0) {
-        return;
+    if (_batchDepth > 1) {
+        --_batchDepth;
+        return !_batchFailed;
     }
-    if (sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        hostkit::log("hostkit: cannot commit a batch to the settings database %s: %s", _path.c_str(),
-            sqlite3_errmsg(_db.get()));
-        sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!_batchFailed && sqlite3_get_autocommit(_db.get()) != 0) {
+        failBatch("SQLite rolled its transaction back");
     }
+    if (!_batchFailed && sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failBatch("it cannot be committed");
+    }
+    _batchDepth = 0;
+    return !_batchFailed;
 }
 
 void KeyValueDefaults::synchronize()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,11 +20,16 @@ namespace hostkit {
 // journal files inherit that mode, and a wider mode on any of them left by an earlier
 // run is narrowed on opening. Values never reach the log. Safe from any thread.
 //
-// Opening checks the file (SQLite's quick check). A damaged file is kept aside under a
-// name with the date, and every value still readable in it goes into a fresh file in
-// one transaction. A file that cannot be opened for writing is never changed, moved or
-// removed: its readable values are copied into memory, where the values of the run
-// live, and the log names the folder and the reason.
+// Opening checks the file (SQLite's quick check). After a start that found it sound, a
+// copy of it is kept beside it at most once a day (its last good copy, through SQLite's
+// online backup). A damaged file, or one of zero bytes, is moved aside before anything
+// is read from it (a reading that fails is not tried again at the next start) and is
+// kept under a name with the date; a fresh file starts from the last good copy with
+// every value still readable in the damaged one laid over it. A fresh file is made under
+// a temporary name and takes the store's name only when whole. A file that cannot be
+// opened for writing is never changed, moved or removed: its readable values are copied
+// into memory, where the values of the run live, and the log names the folder and the
+// reason.
 class KeyValueDefaults {
 public:
     enum class Kind { Boolean = 0, Integer = 1, String = 2 };
@@ -41,11 +47,16 @@ public:
         FolderNotWritable, // the folder takes no new file (the file, its journal or its copy)
         NotAFile,          // a folder or something else that is not a file stands in its place
         CannotOpen,        // any other failure (a full disk, an input/output error)
+        FileNotReadable,   // the file is there but may not even be read: nothing of it was read
+        SymbolicLink,      // a link stands in its place; it is not followed, so nothing was read
     };
     // What the player must hear about the store found at open.
     struct Notice {
         Damage damage = Damage::None;
         Unsaved unsaved = Unsaved::None;
+        // When the last good copy the damaged store started from was made; 0 when no
+        // copy gave a value.
+        std::time_t copyTime = 0;
         bool any() const { return damage != Damage::None || unsaved != Unsaved::None; }
     };
 
@@ -58,6 +69,12 @@ public:
 
     // File name of the standard database inside the documents (data) folder.
     static constexpr const char* kFileName = "UserDefaults.sqlite";
+
+    // Beside the database: its last good copy, and the names a fresh file is made under
+    // and a damaged one waits under while it is read.
+    static constexpr const char* kLastGoodSuffix = ".lastgood";
+    static constexpr const char* kFreshSuffix = ".new";
+    static constexpr const char* kSalvagingSuffix = ".salvaging";
 
     // The standard defaults: <documents folder>/UserDefaults.sqlite, opened on first use.
     static KeyValueDefaults* standardDefaults();
@@ -105,8 +122,12 @@ public:
 
     // The writes between beginBatch and its endBatch are committed together at the
     // outermost endBatch: a process ending in between keeps none of them. Batches nest.
+    // A batch is whole or nothing: once one of its writes fails (or SQLite rolls its
+    // transaction back on its own, as on a full disk) the batch is rolled back, logged,
+    // and every later write of it is refused. endBatch is false when the batch's writes
+    // are not stored (an inner one: when they will not be).
     void beginBatch();
-    void endBatch();
+    bool endBatch();
 
 private:
     struct DatabaseCloser {
@@ -123,7 +144,15 @@ private:
 
     void closeDatabase();
     bool openFile(Rows& kept);
-    bool replaceDamaged(const Rows& kept);
+    bool openExisting(Rows& kept);
+    int openDatabase(const std::string& path, bool& sound);
+    bool recover(Rows& kept);
+    bool resumeRecovery(Rows& kept);
+    void salvage(const std::string& file, Rows& kept);
+    void addLastGoodCopy(Rows& kept);
+    bool replaceWith(const Rows& kept);
+    bool createStore(const Rows& rows);
+    void keepAside();
     bool copyIn(const Rows& rows);
     bool prepareSchema();
     void openInMemory(const Rows& rows);
@@ -131,6 +160,10 @@ private:
     void logUnsaved() const;
     bool store(const std::string& key, Kind kind, int64_t number, const std::string* text);
     void logFailure(const char* what, const std::string& key) const;
+    // Called with _mutex held. False when a batch is open and may take no more writes
+    // (the key is logged as refused).
+    bool batchTakes(const std::string& key);
+    void failBatch(const char* why);
     // The statement of that kind, prepared on first use and kept (reset) for the next;
     // null without a database. Called with _mutex held.
     sqlite3_stmt* statement(StatementKind kind) const;
@@ -143,8 +176,10 @@ private:
     bool _movedAside = false;
     Notice _notice;
     mutable std::mutex _mutex;
-    // Open batches (beginBatch without its endBatch); guarded by _mutex.
+    // Open batches (beginBatch without its endBatch) and whether the open one failed;
+    // guarded by _mutex.
     int _batchDepth = 0;
+    bool _batchFailed = false;
 };
 
 } // namespace hostkit

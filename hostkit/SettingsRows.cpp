@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/SettingsFiles.h"
 #include "hostkit/SettingsPages.h"
 
 namespace hostkit {
@@ -176,27 +177,44 @@ bool SettingsRows::addReadable(sqlite3* db, const std::string& path, Rows& rows)
     return false;
 }
 
-void SettingsRows::addFromPages(const std::string& path, Rows& rows)
+void SettingsRows::addFromPages(const std::string& path, Rows& current, Rows& stale)
 {
     std::string bytes;
     if (!readWholeFile(path, kLargestSalvagedFile, bytes)) {
         hostkit::log("hostkit: the pages of the settings database %s cannot be read", path.c_str());
         return;
     }
+    SettingsPages::Work work;
+    SettingsPages::Rows found = SettingsPages::rows(bytes, &work);
     size_t added = 0;
-    for (SettingsPages::Row& row : SettingsPages::rows(bytes)) {
-        const bool known = row.kind >= static_cast<int64_t>(KeyValueDefaults::Kind::Boolean)
-            && row.kind <= static_cast<int64_t>(KeyValueDefaults::Kind::String);
-        if (!known || (row.kind == static_cast<int64_t>(KeyValueDefaults::Kind::String)) != row.isText) {
-            continue;
-        }
+    for (auto& row : found) {
+        SettingsPages::Row& record = row.second;
         KeyValueDefaults::Value value;
-        value.kind = static_cast<KeyValueDefaults::Kind>(row.kind);
-        value.number = row.number;
-        value.text = std::move(row.text);
-        added += rows.emplace(std::move(row.key), std::move(value)).second ? 1 : 0;
+        value.kind = static_cast<KeyValueDefaults::Kind>(record.kind);
+        value.number = record.number;
+        value.text = std::move(record.text);
+        Rows& into = record.standing == SettingsPages::Standing::Stale ? stale : current;
+        added += into.emplace(row.first, std::move(value)).second ? 1 : 0;
     }
-    hostkit::log("hostkit: %zu more values were read from the pages of %s", added, path.c_str());
+    hostkit::log("hostkit: %zu more values were read from the pages of %s (%zu pages of %zu bytes searched)", added,
+        path.c_str(), work.pagesSearched, work.pageSize);
+}
+
+int SettingsRows::readFile(const std::string& path, Rows& rows, bool& sound, bool& complete)
+{
+    // Read as a file that nothing changes, which needs no lock file beside it; a journal
+    // that holds commits needs the shared lock file: then the file is read as a
+    // database, and as it stands when even that is refused.
+    const bool commitsBeside = SettingsFiles::hasCommits(path + "-wal");
+    int code = readOnly(path, !commitsBeside, rows, sound, complete);
+    if (commitsBeside && code != SQLITE_OK && !isDamage(code)) {
+        hostkit::log(
+            "hostkit: the journal of the settings database %s cannot be read (%s); the file is read without it",
+            path.c_str(), sqlite3_errstr(code));
+        rows.clear();
+        code = readOnly(path, true, rows, sound, complete);
+    }
+    return code;
 }
 
 int SettingsRows::readOnly(const std::string& path, bool immutable, Rows& rows, bool& sound, bool& complete)

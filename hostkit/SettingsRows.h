@@ -33,9 +33,14 @@ public:
     // end. Such a read stops at the first damaged record: the rows after it are read
     // from the last key down, up to the damage.
     static bool addReadable(sqlite3* db, const std::string& path, Rows& rows);
-    // Adds the rows that only the file's own pages still give (SettingsPages); what
-    // SQLite read stays as it read it.
-    static void addFromPages(const std::string& path, Rows& rows);
+    // Adds the rows that only the file's own pages still give (SettingsPages): those
+    // found in the table's pages (or outside every known structure) to current, where
+    // what SQLite read stays as it read it, and the old values found on free pages and in
+    // unused space to stale.
+    static void addFromPages(const std::string& path, Rows& current, Rows& stale);
+    // Reads the database at path without writing anything, with the commits of a journal
+    // beside it when they can be read, else the file alone (logged). As readOnly.
+    static int readFile(const std::string& path, Rows& rows, bool& sound, bool& complete);
     // Reads the database at path without writing anything: opened read-only, or, as
     // immutable, as a file that nothing changes (no lock file is made beside it). The
     // SQLite result of opening and checking it; complete when SQLite read every row.

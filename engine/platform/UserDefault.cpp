@@ -4,11 +4,13 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -26,6 +28,9 @@ std::string s_xmlFilePath;
 // Set once the old file is known to be gone: nothing in a run brings it back, so
 // reads stop looking for it.
 bool s_xmlFileGone = false;
+// Open batches, and the keys whose old entries go once the outermost one is stored.
+int s_batchDepth = 0;
+std::vector<std::string> s_droppedAfterBatch;
 
 hostkit::KeyValueDefaults* store()
 {
@@ -80,12 +85,21 @@ int legacyInteger(const char* text, const char* key)
     return static_cast<int>(value);
 }
 
+bool waitsForBatch(const char* key)
+{
+    return std::find(s_droppedAfterBatch.begin(), s_droppedAfterBatch.end(), key) != s_droppedAfterBatch.end();
+}
+
 // The text of the legacy entry of key, when the file has one with a value. An entry
 // without a value is dropped from the file. The entry stays in document until the
 // caller has stored the value elsewhere and calls deleteNode.
 tinyxml2::XMLElement* findLegacyValue(const char* key, std::unique_ptr<tinyxml2::XMLDocument>& document,
     std::string& text)
 {
+    // Stored in the open batch: the store holds the newer value.
+    if (waitsForBatch(key)) {
+        return nullptr;
+    }
     // While the store cannot be saved the old entry stays: what this run read or set
     // stands over it.
     if (!store()->isPersistent() && store()->objectForKey(key)) {
@@ -105,13 +119,37 @@ tinyxml2::XMLElement* findLegacyValue(const char* key, std::unique_ptr<tinyxml2:
     return node;
 }
 
-// Takes key out of the legacy file once its new value is stored.
+// Takes the legacy entry of key out of the file once its new value is stored. Inside a
+// batch that is when the batch is stored: a batch dropped leaves the old value.
+// Returns true when the entry is left for the batch's end.
+bool leaveForBatch(const char* key)
+{
+    if (s_batchDepth == 0) {
+        return false;
+    }
+    if (!waitsForBatch(key)) {
+        s_droppedAfterBatch.emplace_back(key);
+    }
+    return true;
+}
+
 void dropLegacyEntry(const char* key)
 {
+    if (leaveForBatch(key)) {
+        return;
+    }
     std::unique_ptr<tinyxml2::XMLDocument> document;
     tinyxml2::XMLElement* node = UserDefault::getXMLNodeForKey(key, document);
     if (node != nullptr) {
         UserDefault::deleteNode(document.get(), node);
+    }
+}
+
+// The legacy entry found in document, its value now stored.
+void dropFoundEntry(const char* key, tinyxml2::XMLDocument* document, tinyxml2::XMLElement* node)
+{
+    if (!leaveForBatch(key)) {
+        UserDefault::deleteNode(document, node);
     }
 }
 
@@ -245,7 +283,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
         const bool value = text == "true";
         if (storedForGood(store()->setBool(key, value))) {
-            deleteNode(document.get(), node);
+            dropFoundEntry(key, document.get(), node);
         }
         return value;
     }
@@ -267,7 +305,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
         const int value = legacyInteger(text.c_str(), key);
         if (storedForGood(store()->setInteger(key, value))) {
-            deleteNode(document.get(), node);
+            dropFoundEntry(key, document.get(), node);
         }
         return value;
     }
@@ -288,7 +326,7 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     std::string text;
     if (tinyxml2::XMLElement* node = findLegacyValue(key, document, text)) {
         if (storedForGood(store()->setString(key, text))) {
-            deleteNode(document.get(), node);
+            dropFoundEntry(key, document.get(), node);
         }
         return text;
     }
@@ -355,12 +393,38 @@ void UserDefault::flush()
 
 UserDefault::Batch::Batch()
 {
+    ++s_batchDepth;
     store()->beginBatch();
 }
 
 UserDefault::Batch::~Batch()
 {
-    store()->endBatch();
+    end();
+}
+
+bool UserDefault::Batch::end()
+{
+    if (!_open) {
+        return _stored;
+    }
+    _open = false;
+    _stored = store()->endBatch();
+    if (--s_batchDepth > 0) {
+        return _stored;
+    }
+    std::vector<std::string> keys;
+    keys.swap(s_droppedAfterBatch);
+    if (!_stored) {
+        if (!keys.empty()) {
+            engine::log("UserDefault: the batch was not stored; the old settings file keeps its %zu entries",
+                keys.size());
+        }
+        return false;
+    }
+    for (const std::string& key : keys) {
+        dropLegacyEntry(key.c_str());
+    }
+    return true;
 }
 
 } // namespace engine

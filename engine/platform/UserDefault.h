@@ -49,13 +49,23 @@ public:
     void flush();
 
     // Holds the values set while it lives, and stores them all together as it ends: a
-    // process that ends before keeps none of them. Batches nest.
+    // process that ends before keeps none of them, nor does a batch one of whose writes
+    // failed (logged). Batches nest. The old settings file gives up the entries set in a
+    // batch only once the outermost batch is stored.
     class Batch {
     public:
         Batch();
+        // Ends it, unless end did.
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        // Ends it now: true when its values are stored (an inner batch: when none of its
+        // writes failed so far). Later calls give the same answer.
+        bool end();
+
+    private:
+        bool _open = true;
+        bool _stored = false;
     };
 
     // The legacy file exists and can be opened for reading.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -853,13 +854,43 @@ void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds
     showPrompt(parent, engine::Vec2(window.width / 2.0f, window.height / 2.0f), text, 0, seconds);
 }
 
+namespace {
+
+// The local date of a moment as the notices write it ("2026年12月15日").
+std::string noticeDate(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    return std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月"
+        + std::to_string(local.tm_mday) + "日";
+}
+
+// What the player hears of a damaged store: what could not be read, and what the last
+// good copy gave back.
+std::string damageText(const hostkit::KeyValueDefaults::Notice& notice)
+{
+    using Damage = hostkit::KeyValueDefaults::Damage;
+    const bool partly = notice.damage == Damage::PartlyRead;
+    if (notice.copyTime == 0) {
+        return GameTools::word(partly ? "cundangbufensunhuai" : "cundangchongzhi");
+    }
+    std::string text = GameTools::word(partly ? "cundangbufenhuifubeifen" : "cundanghuifubeifen");
+    const size_t date = text.find("%s");
+    if (date != std::string::npos) {
+        text.replace(date, 2, noticeDate(notice.copyTime));
+    }
+    return text;
+}
+
+} // namespace
+
 std::string GameScene::saveNoticeText(const hostkit::KeyValueDefaults::Notice& notice)
 {
     using Damage = hostkit::KeyValueDefaults::Damage;
     using Unsaved = hostkit::KeyValueDefaults::Unsaved;
     std::string text;
     if (notice.damage != Damage::None) {
-        text = GameTools::word(notice.damage == Damage::PartlyRead ? "cundangbufensunhuai" : "cundangchongzhi");
+        text = damageText(notice);
     }
     const char* why = nullptr;
     switch (notice.unsaved) {
@@ -867,6 +898,12 @@ std::string GameScene::saveNoticeText(const hostkit::KeyValueDefaults::Notice& n
         break;
     case Unsaved::FileNotWritable:
         why = "cundangbunengxieru";
+        break;
+    case Unsaved::FileNotReadable:
+        why = "cundangbunengduqu";
+        break;
+    case Unsaved::SymbolicLink:
+        why = "cundangshilianjie";
         break;
     case Unsaved::FolderNotWritable:
         why = "cundangmulubunengxieru";

@@ -7,18 +7,25 @@
 // renamed after it (tests/fuzz/CMakeLists.txt). The empty input runs first, as libFuzzer
 // runs it, then each file, a folder's regular files in name order. Every input is
 // handed over in a block of exactly its size, so a read past its end is caught. An
-// input that breaks a target crashes this program as it would crash the fuzzer; a bad
-// command line, an unreadable path or no input at all ends it with status 2.
+// input that breaks a target crashes this program as it would crash the fuzzer, and so
+// does one that makes it hold more memory than libFuzzer's -rss_limit_mb allows (2 GB);
+// a bad command line, an unreadable path or no input at all ends it with status 2.
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using TestOneInput = int (*)(const uint8_t*, size_t);
@@ -97,6 +104,42 @@ bool readInput(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// libFuzzer's default -rss_limit_mb: a run whose resident memory passes it is a crash.
+constexpr long kMemoryLimitMb = 2048;
+constexpr auto kMemoryCheckEvery = std::chrono::milliseconds(100);
+
+// The input being run, for the report of a run that passes the memory limit.
+std::atomic<const char*> g_running{"the empty input"};
+
+long residentMegabytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    long size = 0;
+    long resident = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+// Watches the whole process's resident memory, as libFuzzer's own thread does: the
+// sanitizers cap single allocations only, not what many small ones add up to.
+void watchMemory()
+{
+    for (;;) {
+        std::this_thread::sleep_for(kMemoryCheckEvery);
+        const long used = residentMegabytes();
+        if (used > kMemoryLimitMb) {
+            std::fprintf(stderr, "fuzz_replay: out of memory: %ld MB resident, past the %ld MB limit, running %s\n",
+                used, kMemoryLimitMb, g_running.load());
+            std::abort();
+        }
+    }
+}
+
 void run(const Target& target, const std::vector<uint8_t>& bytes)
 {
     const std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
@@ -150,6 +193,7 @@ int main(int argc, char** argv)
     if (target->initialize != nullptr) {
         target->initialize(&argc, &argv);
     }
+    std::thread(watchMemory).detach();
     // Written before each run, so a crash's report follows the input that caused it.
     std::fprintf(stderr, "fuzz_replay: %s: the empty input\n", target->name);
     run(*target, {});
@@ -159,6 +203,7 @@ int main(int argc, char** argv)
             return 2;
         }
         std::fprintf(stderr, "fuzz_replay: %s: %s (%zu bytes)\n", target->name, path.c_str(), bytes.size());
+        g_running = path.c_str();
         run(*target, bytes);
     }
     std::printf("fuzz_replay: %s: %zu inputs and the empty one replayed\n", target->name, inputs.size());

@@ -28,6 +28,10 @@ WORDS = {
     "cundangmulubunengxieru": "存档目录不能写入，本次进度不保存",
     "cundangweizhibeizhanyong": "存档位置被占用，本次进度不保存",
     "cundangwufadakai": "存档无法打开，本次进度不保存",
+    "cundangbunengduqu": "存档文件没有读取权限，无法读取，本次进度不保存",
+    "cundangshilianjie": "存档是指向别处的链接，无法读取，本次进度不保存",
+    "cundanghuifubeifen": "本机存档无法读取，进度已恢复到%s的备份",
+    "cundangbufenhuifubeifen": "存档有损坏，读不出的部分已恢复到%s的备份",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -285,14 +289,16 @@ TEST(KeyValueDefaultsTest, ABatchIsKeptWholeOrNotAtAll)
     }
 }
 
-// The files beside the store whose names are the store's, a dot and more.
+// The files beside the store whose names are the store's, a dot and more, but for its
+// last good copy.
 std::vector<std::string> asideFiles(const std::string& path)
 {
     const std::filesystem::path store(path);
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(store.parent_path())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(store.filename().string() + ".", 0) == 0) {
+        if (name.rfind(store.filename().string() + ".", 0) == 0
+            && entry.path().string() != path + KeyValueDefaults::kLastGoodSuffix) {
             found.push_back(entry.path().string());
         }
     }
@@ -536,7 +542,14 @@ TEST(KeyValueDefaultsTest, AStoreThatCannotBeWrittenSaysWhyAndLeavesTheFileAsItI
         {"a read-only file", [&](const std::string&, const std::string& path) { mode(path, 0400); },
             "persistent 0, unsaved 1, coins 5000, name 张三, set 1, folder named 1"},
         {"a file of mode 000", [&](const std::string&, const std::string& path) { mode(path, 0); },
-            "persistent 0, unsaved 1, coins -1, name -, set 1, folder named 1"},
+            "persistent 0, unsaved 5, coins -1, name -, set 1, folder named 1"},
+        {"a symbolic link in its place",
+            [&](const std::string& folder, const std::string& path) {
+                const std::string elsewhere = folder + "/elsewhere.sqlite";
+                ASSERT_EQ(rename(path.c_str(), elsewhere.c_str()), 0);
+                ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+            },
+            "persistent 0, unsaved 6, coins -1, name -, set 1, folder named 1"},
         {"a read-only folder", [&](const std::string& folder, const std::string&) { mode(folder, 0555); },
             "persistent 0, unsaved 2, coins 5000, name 张三, set 1, folder named 1"},
         {"a read-only folder without the file",
@@ -577,6 +590,361 @@ TEST(KeyValueDefaultsTest, AStoreThatCannotBeWrittenSaysWhyAndLeavesTheFileAsItI
         EXPECT_EQ(settingstest::readFile(path), before) << "the file that is there stays as it was";
         EXPECT_EQ(asideFiles(path), std::vector<std::string>()) << "nothing is made or moved beside it";
     }
+}
+
+// The values of the database at path, each as "kind:value" by key, read without
+// writing anything beside it.
+std::map<std::string, std::string> storedValues(const std::string& path)
+{
+    std::map<std::string, std::string> values;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    const std::string uri = "file:" + path + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT key, kind, value FROM defaults", -1, &rows, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
+            values[key] = std::to_string(sqlite3_column_int(rows, 1)) + ":" + (value != nullptr ? value : "");
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return values;
+}
+
+// Every value of the store, as "kind:value" by key.
+std::map<std::string, std::string> valuesOf(KeyValueDefaults& store, const std::map<std::string, std::string>& like)
+{
+    std::map<std::string, std::string> values;
+    for (const auto& entry : like) {
+        if (const auto value = store.objectForKey(entry.first)) {
+            values[entry.first] = std::to_string(static_cast<int>(value->kind)) + ":"
+                + (value->kind == KeyValueDefaults::Kind::String ? value->text : std::to_string(value->number));
+        }
+    }
+    return values;
+}
+
+void setModifiedTime(const std::string& path, std::time_t when)
+{
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+std::time_t modifiedTime(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
+}
+
+const std::time_t kDay = 24 * 60 * 60;
+
+// A start that finds the store sound copies it beside it, whole and owner-only, at most
+// once a day: a copy younger than a day (or ahead of the clock by less) stays as it is.
+TEST(KeyValueDefaultsTest, ASoundStartKeepsALastGoodCopyAtMostOnceADay)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+    std::map<std::string, std::string> values;
+    {
+        KeyValueDefaults store(path);
+        values = settingstest::storeReturningPlayer(store);
+    }
+    EXPECT_EQ(storedValues(copy), (std::map<std::string, std::string>())) << "copied as the first start found it";
+    struct stat info {};
+    ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    struct Case {
+        const char* name;
+        std::time_t age; // of the copy when the store opens
+        bool copied;
+    };
+    const Case cases[] = {
+        {"an hour old", 3600, false},
+        {"23 hours old", kDay - 3600, false},
+        {"a day old", kDay + 60, true},
+        {"two days ahead of the clock", -2 * kDay, true},
+        {"an hour ahead of the clock", -3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            KeyValueDefaults store(path);
+            values["jinbi"] = "1:" + std::to_string(store.integerForKey("jinbi", 0) + 1);
+            store.setInteger("jinbi", store.integerForKey("jinbi", 0) + 1);
+        }
+        const std::map<std::string, std::string> before = storedValues(copy);
+        const std::time_t made = std::time(nullptr) - c.age;
+        setModifiedTime(copy, made);
+        LogCapture log;
+        KeyValueDefaults store(path);
+        EXPECT_EQ(log.contains("was kept in " + copy), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(storedValues(copy), values);
+            EXPECT_GE(modifiedTime(copy), std::time(nullptr) - 60);
+        } else {
+            EXPECT_EQ(storedValues(copy), before);
+            EXPECT_EQ(modifiedTime(copy), made);
+        }
+    }
+    EXPECT_EQ(asideFiles(path), std::vector<std::string>()) << "no temporary file is left";
+}
+
+// Day one's values are in the last good copy; day two changed most of them, then the
+// store was damaged. It starts from the copy, with every value still readable in the
+// damaged file over it, and the player is told what was restored.
+TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStillBeReadOverIt)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& bytes);
+        KeyValueDefaults::Damage told;
+    };
+    const Case cases[] = {
+        {"zero bytes", [](std::string& bytes) { bytes.clear(); }, KeyValueDefaults::Damage::NothingRead},
+        {"no database", [](std::string& bytes) { bytes.assign(bytes.size(), 'x'); },
+            KeyValueDefaults::Damage::NothingRead},
+        {"600 bytes among the records",
+            [](std::string& bytes) {
+                // In the middle of the table page's cells, clear of the first values
+                // stored (the page's end).
+                const size_t contentStart =
+                    (static_cast<uint8_t>(bytes[4096 + 5]) << 8) | static_cast<uint8_t>(bytes[4096 + 6]);
+                damage(bytes, 4096 + contentStart + 100, 600);
+            },
+            KeyValueDefaults::Damage::PartlyRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+        std::map<std::string, std::string> dayOne;
+        {
+            KeyValueDefaults store(path);
+            dayOne = settingstest::storeReturningPlayer(store);
+        }
+        setModifiedTime(copy, std::time(nullptr) - 2 * kDay);
+        std::map<std::string, std::string> dayTwo = dayOne;
+        {
+            KeyValueDefaults store(path);
+            ASSERT_EQ(storedValues(copy), dayOne) << "day two's start copied day one's values";
+            for (int level = 1; level <= 150; ++level) {
+                const std::string key = "guanka_" + std::to_string(level);
+                store.setInteger(key, 3);
+                dayTwo[key] = "1:3";
+            }
+            store.setInteger("jinbi", 99999);
+            dayTwo["jinbi"] = "1:99999";
+        }
+        const std::time_t made = modifiedTime(copy);
+        std::string bytes = settingstest::readFile(path);
+        ASSERT_EQ(bytes.size(), 2u * 4096u);
+        c.damage(bytes);
+        settingstest::writeFile(path, bytes);
+
+        LogCapture log;
+        KeyValueDefaults store(path);
+        EXPECT_TRUE(store.isPersistent());
+        const KeyValueDefaults::Notice notice = store.takeNotice();
+        EXPECT_EQ(notice.damage, c.told);
+        EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
+        EXPECT_EQ(notice.copyTime, made) << "the notice names the copy the values came from";
+        const std::map<std::string, std::string> found = valuesOf(store, dayTwo);
+        if (c.told == KeyValueDefaults::Damage::NothingRead) {
+            EXPECT_EQ(found, dayOne);
+        } else {
+            // Each value is day two's, read from the damaged file, or, where the damage
+            // took its record, day one's from the copy: none is lost.
+            size_t fromCopy = 0;
+            for (const auto& entry : dayTwo) {
+                SCOPED_TRACE(entry.first);
+                ASSERT_EQ(found.count(entry.first), 1u);
+                const std::string& value = found.at(entry.first);
+                EXPECT_TRUE(value == entry.second || value == dayOne.at(entry.first)) << value;
+                fromCopy += value != entry.second ? 1 : 0;
+            }
+            EXPECT_GE(fromCopy, 1u) << "the damage took some records";
+            EXPECT_LE(fromCopy, 48u) << "a record takes 13 bytes or more: 600 bytes reach 48 at most";
+            EXPECT_EQ(found.at("jinbi"), "1:99999");
+        }
+        const std::vector<std::string> aside = asideFiles(path);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+        EXPECT_EQ(settingstest::readFile(aside[0]), bytes) << "kept as it was";
+        EXPECT_EQ(log.contains("is empty (zero bytes)"), bytes.empty());
+    }
+}
+
+// A start ended (killed, out of memory) while it read a damaged store moved aside: the
+// next start does not read it again. Without a fresh store it starts from the last good
+// copy and tells the player; with one (the start ended just before keeping the damaged
+// file aside) it only keeps it aside.
+TEST(KeyValueDefaultsTest, AReadingThatEndedAStartIsNotTriedAgain)
+{
+    for (const bool freshMade : {false, true}) {
+        SCOPED_TRACE(freshMade ? "the fresh store was made" : "no fresh store");
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        const std::string salvaging = path + KeyValueDefaults::kSalvagingSuffix;
+        std::map<std::string, std::string> values;
+        {
+            KeyValueDefaults store(path);
+            values = settingstest::storeReturningPlayer(store);
+        }
+        const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+        setModifiedTime(copy, std::time(nullptr) - 2 * kDay);
+        {
+            KeyValueDefaults store(path);
+        }
+        const std::time_t made = modifiedTime(copy);
+        const std::string damaged(8192, '\x81');
+        settingstest::writeFile(salvaging, damaged);
+        if (!freshMade) {
+            ASSERT_EQ(unlink(path.c_str()), 0);
+        }
+        LogCapture log;
+        KeyValueDefaults store(path);
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(valuesOf(store, values), values);
+        const KeyValueDefaults::Notice notice = store.takeNotice();
+        EXPECT_EQ(notice.damage, freshMade ? KeyValueDefaults::Damage::None : KeyValueDefaults::Damage::NothingRead);
+        EXPECT_EQ(notice.copyTime, freshMade ? 0 : made);
+        EXPECT_EQ(log.contains("it is not read again"), !freshMade);
+        EXPECT_FALSE(log.contains("more values were read from the pages"));
+        const std::vector<std::string> aside = asideFiles(path);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+        EXPECT_EQ(settingstest::readFile(aside[0]), damaged);
+    }
+}
+
+// A store grown to 64 KiB with pages whose every cell pointer names one record over a
+// self-linked overflow page: the start reads it once, keeps the player's values and
+// keeps the file aside.
+TEST(KeyValueDefaultsTest, ASelfLinkedOverflowStoreKeepsThePlayersValues)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    std::map<std::string, std::string> values;
+    {
+        KeyValueDefaults store(path);
+        values = settingstest::storeReturningPlayer(store);
+    }
+    const std::string crafted = settingstest::selfLinkedStore(settingstest::readFile(path), 64 * 1024);
+    settingstest::writeFile(path, crafted);
+    KeyValueDefaults store(path);
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(valuesOf(store, values), values);
+    EXPECT_FALSE(store.objectForKey("k").has_value()) << "the record over the self-linked page is not whole";
+    EXPECT_EQ(store.takeNotice().damage, KeyValueDefaults::Damage::PartlyRead);
+    const std::vector<std::string> aside = asideFiles(path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(settingstest::readFile(aside[0]), crafted);
+}
+
+// A batch one of whose writes fails is dropped whole: the writes before it in the batch
+// are rolled back, the later ones refused, the end says so, and the values stored
+// before the batch stay. The next batch is whole again.
+TEST(KeyValueDefaultsTest, ABatchWithAFailedWriteKeepsNoneOfItsWrites)
+{
+    struct Case {
+        const char* name;
+        bool (*batch)(KeyValueDefaults&); // the outermost end's answer
+    };
+    const Case cases[] = {
+        {"a write refused",
+            [](KeyValueDefaults& store) {
+                store.beginBatch();
+                EXPECT_TRUE(store.setInteger("guanka_2", 3));
+                EXPECT_FALSE(store.setInteger("refused", 1));
+                EXPECT_FALSE(store.setInteger("jinbi", 330)) << "a later write is refused";
+                EXPECT_FALSE(store.removeObjectForKey("before"));
+                return store.endBatch();
+            }},
+        {"a write refused in an inner batch",
+            [](KeyValueDefaults& store) {
+                store.beginBatch();
+                EXPECT_TRUE(store.setInteger("guanka_2", 3));
+                store.beginBatch();
+                EXPECT_FALSE(store.setInteger("refused", 1));
+                EXPECT_FALSE(store.endBatch()) << "the inner end tells";
+                EXPECT_FALSE(store.setInteger("jinbi", 330));
+                return store.endBatch();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        KeyValueDefaults store(path);
+        ASSERT_TRUE(store.setInteger("before", 1));
+        {
+            // The database refuses one key, as it would refuse a write on a full disk.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db,
+                          "CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'refused'"
+                          " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        LogCapture log;
+        EXPECT_FALSE(c.batch(store));
+        EXPECT_TRUE(log.contains("is dropped whole"));
+        EXPECT_TRUE(log.contains("\"jinbi\" is not written"));
+        EXPECT_EQ(store.integerForKey("before", 0), 1);
+        EXPECT_FALSE(store.objectForKey("guanka_2").has_value());
+        EXPECT_FALSE(store.objectForKey("jinbi").has_value());
+        store.beginBatch();
+        EXPECT_TRUE(store.setInteger("jinbi", 330));
+        EXPECT_TRUE(store.endBatch());
+        EXPECT_EQ(store.integerForKey("jinbi", 0), 330);
+    }
+}
+
+// A full disk (a file-size limit in a child process): SQLite rolls the batch's
+// transaction back on its own when it must spill its pages; none of the batch's writes
+// may be committed after that on its own.
+TEST(KeyValueDefaultsTest, ABatchOnAFullDiskKeepsNoneOfItsWrites)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    {
+        KeyValueDefaults store(path);
+        ASSERT_TRUE(store.setInteger("before", 1));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueDefaults store(path);
+        const struct rlimit limit = {256 * 1024, 256 * 1024};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(10);
+        }
+        store.beginBatch();
+        store.setInteger("guanka_1", 3);
+        for (int i = 0; i < 40; ++i) {
+            store.setString("big_" + std::to_string(i), std::string(64 * 1024, 'b'));
+        }
+        const bool lastStored = store.setInteger("jinbi", 330);
+        const bool ended = store.endBatch();
+        _exit((lastStored ? 1 : 0) | (ended ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the last write refused and the end told (1: written, 2: ended well)";
+    KeyValueDefaults store(path);
+    EXPECT_EQ(store.integerForKey("before", 0), 1);
+    EXPECT_FALSE(store.objectForKey("guanka_1").has_value());
+    EXPECT_FALSE(store.objectForKey("jinbi").has_value());
+    EXPECT_FALSE(store.objectForKey("big_0").has_value());
+    EXPECT_FALSE(store.objectForKey("big_39").has_value());
 }
 
 } // namespace

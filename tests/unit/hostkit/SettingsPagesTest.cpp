@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -14,13 +15,21 @@
 namespace {
 
 using hostkit::SettingsPages;
+using Standing = SettingsPages::Standing;
 
-// Each row as "kind:value", by key.
-std::map<std::string, std::string> byKey(const std::vector<SettingsPages::Row>& rows)
+std::string shown(const SettingsPages::Row& row)
+{
+    return std::to_string(row.kind) + ":" + (row.isText ? row.text : std::to_string(row.number));
+}
+
+// Each row as "kind:value", by key; only those found where they stand (or better).
+std::map<std::string, std::string> byKey(const SettingsPages::Rows& rows, Standing worst = Standing::Stale)
 {
     std::map<std::string, std::string> found;
-    for (const SettingsPages::Row& row : rows) {
-        found[row.key] = std::to_string(row.kind) + ":" + (row.isText ? row.text : std::to_string(row.number));
+    for (const auto& row : rows) {
+        if (row.second.standing <= worst) {
+            found[row.first] = shown(row.second);
+        }
     }
     return found;
 }
@@ -62,12 +71,12 @@ TEST(SettingsPagesTest, ReadsEveryRowOfASoundFileAsWritten)
     }
     const std::string file = settingstest::readFile(path);
     ASSERT_GT(file.size(), 3u * 4096u) << "the rows span several pages";
-    EXPECT_EQ(byKey(SettingsPages::rows(file)), expected);
+    EXPECT_EQ(byKey(SettingsPages::rows(file), Standing::Live), expected) << "each from the table's own cells";
 }
 
-// Pages given back by deleted rows hold their old records until reused: they are not
-// rows of the table.
-TEST(SettingsPagesTest, PagesOnTheFreeListAreNotRead)
+// Pages given back by deleted rows hold their old records until reused: they are old
+// values, found as such, and never stand over a value of the table's own pages.
+TEST(SettingsPagesTest, RecordsOnFreePagesAreOldValuesThatNeverWinOverLiveOnes)
 {
     testfiles::TempDir dir;
     const std::string path = dir.file("store.sqlite");
@@ -82,6 +91,7 @@ TEST(SettingsPagesTest, PagesOnTheFreeListAreNotRead)
             "INSERT INTO defaults VALUES ('gone" + std::to_string(i) + "', 2, '" + std::string(900, 'g') + "')"));
     }
     ASSERT_TRUE(exec(db, "DELETE FROM defaults WHERE key LIKE 'gone%'"));
+    ASSERT_TRUE(exec(db, "INSERT INTO defaults VALUES ('gone5', 2, 'back')"));
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA freelist_count", -1, &count, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
@@ -90,7 +100,12 @@ TEST(SettingsPagesTest, PagesOnTheFreeListAreNotRead)
     sqlite3_close(db);
     const std::string file = settingstest::readFile(path);
     ASSERT_NE(file.find(std::string(900, 'g')), std::string::npos) << "their old records are still in the file";
-    EXPECT_EQ(byKey(SettingsPages::rows(file)), (std::map<std::string, std::string>{{"kept", "1:7"}}));
+    const SettingsPages::Rows rows = SettingsPages::rows(file);
+    EXPECT_EQ(byKey(rows, Standing::Outside),
+        (std::map<std::string, std::string>{{"gone5", "2:back"}, {"kept", "1:7"}}));
+    ASSERT_EQ(rows.count("gone0"), 1u) << "an old value found on a free page";
+    EXPECT_EQ(rows.at("gone0").standing, Standing::Stale);
+    EXPECT_EQ(shown(rows.at("gone0")), "2:" + std::string(900, 'g'));
 }
 
 // Damage anywhere in the file, or a file that is no database, gives what still decodes
@@ -111,14 +126,152 @@ TEST(SettingsPagesTest, DamagedAndForeignBytesAreReadSafely)
         for (const char fill : {'\0', '\xff', '\x81'}) {
             std::string file = sound;
             file.replace(at, 64, 64, fill);
-            for (const SettingsPages::Row& row : SettingsPages::rows(file)) {
-                ASSERT_LE(row.key.size() + row.text.size(), file.size());
+            for (const auto& row : SettingsPages::rows(file)) {
+                ASSERT_LE(row.first.size() + row.second.text.size(), file.size());
             }
         }
     }
     EXPECT_TRUE(SettingsPages::rows("").empty());
     EXPECT_TRUE(SettingsPages::rows(std::string(4096, 'x')).empty());
     EXPECT_TRUE(SettingsPages::rows(sound.substr(0, 100)).empty());
+}
+
+// The page of the settings table's root in a sound store file.
+uint32_t tableRoot(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    uint32_t root = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'defaults'", -1, &statement, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW) {
+        root = static_cast<uint32_t>(sqlite3_column_int(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return root;
+}
+
+// Bytes that are no page type, no sane count or pointer.
+void overwrite(std::string& bytes, size_t at, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        bytes[at + i] = static_cast<char>((i * 37 + 11) & 0xff);
+    }
+}
+
+struct StoreFile {
+    std::string bytes;
+    std::map<std::string, std::string> values; // "kind:value" by key
+    size_t root = 0;                           // where the table's root page starts
+};
+
+// A returning player's store, with extra keys enough for its table to be a tree of
+// several pages under an interior root.
+StoreFile playerStore(const testfiles::TempDir& dir, const std::string& name, int extra)
+{
+    StoreFile store;
+    const std::string path = dir.file(name);
+    {
+        hostkit::KeyValueDefaults defaults(path);
+        store.values = settingstest::storeReturningPlayer(defaults);
+        for (int i = 0; i < extra; ++i) {
+            const std::string key = "extra_" + std::to_string(i * 7919 % extra);
+            defaults.setString(key, "the value of " + key);
+            store.values[key] = "2:the value of " + key;
+        }
+    }
+    store.bytes = settingstest::readFile(path);
+    store.root = (tableRoot(path) - 1) * 4096;
+    return store;
+}
+
+// The damage a returning player's store took in the field, each around records whose
+// bytes stay whole: every one of them comes back, none as an old value, and nothing
+// else. The reading stays in proportion to the file: each page is searched once per
+// page size tried and joins one overflow chain at most.
+TEST(SettingsPagesTest, EveryIntactRecordComesBackWhateverTheDamageAroundIt)
+{
+    testfiles::TempDir dir;
+    const StoreFile player = playerStore(dir, "player.sqlite", 0);
+    const StoreFile tree = playerStore(dir, "tree.sqlite", 400);
+    ASSERT_EQ(player.bytes.size(), 2u * 4096u) << "the schema's page and the table's";
+    ASSERT_GT(tree.bytes.size(), 4u * 4096u) << "a root over leaves";
+    ASSERT_EQ(static_cast<uint8_t>(tree.bytes[tree.root]), 0x02) << "an interior root";
+    using Damage = std::function<void(std::string&)>;
+    struct Case {
+        const char* name;
+        const StoreFile& store;
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"8 bytes at the start of the table's page (its type byte)", player,
+            [&](std::string& bytes) { overwrite(bytes, player.root, 8); }},
+        {"40 bytes over the cell pointers", player, [&](std::string& bytes) { overwrite(bytes, player.root + 8, 40); }},
+        {"the first 100 bytes (the header)", player, [](std::string& bytes) { overwrite(bytes, 0, 100); }},
+        {"the header and the table page's type byte", player,
+            [&](std::string& bytes) {
+                overwrite(bytes, 0, 100);
+                overwrite(bytes, player.root, 8);
+            }},
+        {"another legal page size in the header", player,
+            [](std::string& bytes) {
+                bytes[16] = 0x04;
+                bytes[17] = 0x00;
+            }},
+        {"the type byte of the root over the leaves", tree,
+            [&](std::string& bytes) { overwrite(bytes, tree.root, 8); }},
+        {"40 bytes over the root's cell pointers", tree,
+            [&](std::string& bytes) { overwrite(bytes, tree.root + 12, 40); }},
+        {"the header and the root's type byte", tree,
+            [&](std::string& bytes) {
+                overwrite(bytes, 0, 100);
+                overwrite(bytes, tree.root, 8);
+            }},
+        {"64 KiB of pages naming one record over a self-linked overflow page", player,
+            [](std::string& bytes) { bytes = settingstest::selfLinkedStore(bytes, 64 * 1024); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = c.store.bytes;
+        c.damage(file);
+        ASSERT_NE(file, c.store.bytes);
+        SettingsPages::Work work;
+        const SettingsPages::Rows rows = SettingsPages::rows(file, &work);
+        EXPECT_EQ(byKey(rows, Standing::Outside), c.store.values);
+        EXPECT_EQ(byKey(rows), c.store.values) << "no old or made-up value besides";
+        EXPECT_EQ(work.pageSize, 4096u);
+        EXPECT_LE(work.tries, 8u);
+        EXPECT_LE(work.pagesSearched, work.tries * (file.size() / 512));
+        EXPECT_LE(work.overflowPagesRead, work.tries * (file.size() / 512));
+        EXPECT_LE(work.bytesCopied, 2 * work.tries * file.size());
+    }
+}
+
+// The self-linked store costs a reading as any file of its size: at each page size
+// tried every page is searched once, and its one overflow page is read once, for the
+// first record that names it, whatever the thousands of pointers to that record.
+TEST(SettingsPagesTest, ASelfLinkedOverflowPageIsReadOnce)
+{
+    testfiles::TempDir dir;
+    const StoreFile player = playerStore(dir, "player.sqlite", 0);
+    for (const size_t size : {32u * 1024u, 64u * 1024u, 128u * 1024u}) {
+        SCOPED_TRACE(size);
+        const std::string file = settingstest::selfLinkedStore(player.bytes, size);
+        ASSERT_EQ(file.size(), size);
+        SettingsPages::Work work;
+        const SettingsPages::Rows rows = SettingsPages::rows(file, &work);
+        EXPECT_EQ(byKey(rows), player.values);
+        size_t pages = 0;
+        for (size_t pageSize = 512; pageSize <= 65536 && pageSize <= size; pageSize *= 2) {
+            pages += size / pageSize;
+        }
+        EXPECT_EQ(work.tries, size >= 65536 ? 8u : 7u);
+        EXPECT_LT(work.pagesSearched, pages);
+        EXPECT_EQ(work.overflowPagesRead, 1u);
+        EXPECT_LE(work.bytesCopied, 2u * 4096u) << "one record's parts gathered, once";
+    }
 }
 
 } // namespace

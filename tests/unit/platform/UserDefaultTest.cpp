@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +225,54 @@ TEST(UserDefaultTest, SavedLegacyFileIsWhole)
     settings = UserDefault::getInstance();
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(settings->getIntegerForKey("key" + std::to_string(i), -1), i);
+    }
+}
+
+// Inside a batch the old file keeps the entries set or read over: they go once the
+// outermost batch is stored, and reads in the batch give its values, not the old ones.
+// A batch that is dropped leaves them, and their old values stand.
+TEST(UserDefaultTest, ABatchTakesOldEntriesOutOnlyOnceItIsStored)
+{
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "the batch is dropped" : "the batch is stored");
+        FreshFolders folders;
+        writeFile(folders.legacyPath(), legacyDocument("<jinbi>120</jinbi><tili>5</tili><music>true</music>"));
+        UserDefault* settings = UserDefault::getInstance();
+        ASSERT_TRUE(KeyValueDefaults::standardDefaults()->isPersistent());
+        {
+            // The store refuses one key, as a full disk would refuse a write.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(folders.databasePath().c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db,
+                          "CREATE TRIGGER refuse BEFORE INSERT ON defaults WHEN NEW.key = 'refused'"
+                          " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        UserDefault::Batch batch;
+        settings->setIntegerForKey("jinbi", 130);
+        EXPECT_EQ(settings->getIntegerForKey("tili"), 5);
+        EXPECT_EQ(settings->getIntegerForKey("jinbi"), 130) << "the batch's value, not the old one";
+        {
+            UserDefault::Batch inner;
+            settings->setIntegerForKey("jinbi", 140);
+            EXPECT_TRUE(inner.end());
+        }
+        const std::string during = readFile(folders.legacyPath());
+        EXPECT_NE(during.find("<jinbi>120</jinbi>"), std::string::npos);
+        EXPECT_NE(during.find("<tili>5</tili>"), std::string::npos);
+        if (dropped) {
+            settings->setIntegerForKey("refused", 1);
+        }
+        EXPECT_EQ(batch.end(), !dropped);
+        EXPECT_EQ(batch.end(), !dropped) << "asked again";
+        const std::string after = readFile(folders.legacyPath());
+        EXPECT_EQ(after.find("jinbi") == std::string::npos, !dropped);
+        EXPECT_EQ(after.find("tili") == std::string::npos, !dropped);
+        EXPECT_NE(after.find("music"), std::string::npos) << "never touched";
+        EXPECT_EQ(settings->getIntegerForKey("jinbi"), dropped ? 120 : 140);
+        EXPECT_EQ(settings->getIntegerForKey("tili"), 5);
     }
 }
 

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -328,6 +331,57 @@ protected:
         engine::UserDefault::destroyInstance();
         const std::string path = hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
         ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        StartScreenTest::beforeScene();
+    }
+};
+
+// Noon (UTC) of 15 December 2026: the same date in every time zone within 11 hours.
+const std::time_t kCopyTime = 1797336000;
+
+// A returning player's store of zero bytes (as a full disk or a crash of the file system
+// leaves it), with its last good copy beside it.
+class EmptiedStoreTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        hostkit::KeyValueDefaults::resetStandardDefaults();
+        engine::UserDefault::destroyInstance();
+        const std::string path = hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+        const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
+        {
+            hostkit::KeyValueDefaults store(path);
+            settingstest::storeReturningPlayer(store);
+        }
+        // A copy older than a day: the next start copies the player's values.
+        setCopyTime(copy, kCopyTime);
+        {
+            hostkit::KeyValueDefaults store(path);
+        }
+        setCopyTime(copy, kCopyTime);
+        settingstest::writeFile(path, "");
+        StartScreenTest::beforeScene();
+    }
+    static void setCopyTime(const std::string& copy, std::time_t when)
+    {
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    }
+};
+
+// A symbolic link stands where the store belongs: it is not followed.
+class LinkedStoreTest : public StartScreenTest {
+protected:
+    void beforeScene() override
+    {
+        hostkit::KeyValueDefaults::resetStandardDefaults();
+        engine::UserDefault::destroyInstance();
+        const std::string elsewhere = hostkit::Folders::documentsPath() + "elsewhere.sqlite";
+        {
+            hostkit::KeyValueDefaults store(elsewhere);
+            settingstest::storeReturningPlayer(store);
+        }
+        const std::string path = hostkit::Folders::documentsPath() + hostkit::KeyValueDefaults::kFileName;
+        ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
         StartScreenTest::beforeScene();
     }
 };
@@ -874,6 +928,28 @@ TEST_F(DamagedStoreTest, TheStartScreenKeepsWhatCouldBeReadAndTellsThePlayer)
     EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeNotice().any()) << "told once";
 }
 
+// A store of zero bytes is damage: the player starts from the last good copy and is
+// told from when, and the empty file is kept aside.
+TEST_F(EmptiedStoreTest, TheStartScreenRestoresTheLastGoodCopyAndSaysFromWhen)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(hostkit::KeyValueDefaults::standardDefaults()->isPersistent());
+    EXPECT_EQ(UserData::getInstance()->getJinbi(), 98765);
+    EXPECT_EQ(UserData::getInstance()->getGuankaTh(), 61);
+    EXPECT_EQ(prompt(), "本机存档无法读取，进度已恢复到2026年12月15日的备份");
+    EXPECT_TRUE(damagedStoreKeptAside());
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->takeNotice().any()) << "told once";
+}
+
+// A linked store is not read: the player is told it could not be read and why, not
+// that its place is taken.
+TEST_F(LinkedStoreTest, TheStartScreenSaysALinkedStoreCannotBeRead)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(hostkit::KeyValueDefaults::standardDefaults()->isPersistent());
+    EXPECT_EQ(prompt(), "存档是指向别处的链接，无法读取，本次进度不保存");
+}
+
 TEST_F(UnwritableStoreTest, TheStartScreenTellsThePlayerNothingWillBeSavedAndWhy)
 {
     ASSERT_NE(start(), nullptr);
@@ -889,17 +965,35 @@ TEST_F(StartScreenTest, EachReasonTheSaveCannotBeWrittenHasItsWords)
     using Damage = hostkit::KeyValueDefaults::Damage;
     const std::string notSaved = "本次进度不保存";
     std::vector<std::string> texts;
-    for (const Unsaved unsaved :
-        {Unsaved::FileNotWritable, Unsaved::FolderNotWritable, Unsaved::NotAFile, Unsaved::CannotOpen}) {
+    for (const Unsaved unsaved : {Unsaved::FileNotWritable, Unsaved::FolderNotWritable, Unsaved::NotAFile,
+             Unsaved::CannotOpen, Unsaved::FileNotReadable, Unsaved::SymbolicLink}) {
         const std::string text = GameScene::saveNoticeText({Damage::None, unsaved});
         EXPECT_NE(text.find(notSaved), std::string::npos) << text;
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 0) << text;
         texts.push_back(text);
     }
+    // A store that could not even be read says so, and why.
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::None, Unsaved::FileNotReadable}),
+        "存档文件没有读取权限，无法读取，本次进度不保存");
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::None, Unsaved::SymbolicLink}),
+        "存档是指向别处的链接，无法读取，本次进度不保存");
     EXPECT_EQ(GameScene::saveNoticeText({Damage::NothingRead, Unsaved::None}), word("cundangchongzhi"));
     EXPECT_EQ(GameScene::saveNoticeText({Damage::PartlyRead, Unsaved::FileNotWritable}),
         word("cundangbufensunhuai") + "\n" + word("cundangbunengxieru"));
     EXPECT_EQ(GameScene::saveNoticeText({}), "");
+}
+
+// A damaged store restored from its last good copy names the copy's date.
+TEST_F(StartScreenTest, ARestoredCopyIsNamedWithItsDate)
+{
+    using Damage = hostkit::KeyValueDefaults::Damage;
+    using Unsaved = hostkit::KeyValueDefaults::Unsaved;
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::NothingRead, Unsaved::None, kCopyTime}),
+        "本机存档无法读取，进度已恢复到2026年12月15日的备份");
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::PartlyRead, Unsaved::None, kCopyTime}),
+        "存档有损坏，读不出的部分已恢复到2026年12月15日的备份");
+    EXPECT_EQ(GameScene::saveNoticeText({Damage::PartlyRead, Unsaved::FolderNotWritable, kCopyTime}),
+        "存档有损坏，读不出的部分已恢复到2026年12月15日的备份\n" + word("cundangmulubunengxieru"));
 }
 
 TEST_F(StartScreenTest, AReadableSaveShowsNoResetNotice)

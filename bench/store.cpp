@@ -1,0 +1,167 @@
+// How long opening the settings store takes at a start, and how much memory it adds: a
+// returning player's sound store, and the same store damaged (its table page's type
+// byte, zero bytes) or grown into the self-linked 64 KiB store kept as a fuzz crash
+// input, whose salvage once took seconds and gigabytes. Each opening runs in a new
+// process, R rounds; prints the median and worst milliseconds of each, and its peak
+// resident memory over the sound store's.
+//
+//   bench_store [--rounds R] [--crafted FILE]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostkit/KeyValueDefaults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A returning player's store: 168 keys, in the order play writes them.
+std::string playerStore(const fs::path& folder)
+{
+    const std::string path = (folder / "player.sqlite").string();
+    {
+        hostkit::KeyValueDefaults store(path);
+        for (const char* key : {"jinbi", "guanka_th", "userID", "uuid", "zuanshi", "tili"}) {
+            store.setInteger(key, 61);
+        }
+        store.setString("user_name", "张三");
+        store.setString("Version", "1.0.3");
+        store.setBool("music", true);
+        store.setBool("sound", false);
+        for (int i = 0; i < 150; ++i) {
+            store.setInteger("guanka_" + std::to_string(i * 73 % 150 + 1), i % 4);
+        }
+        for (int prop = 1; prop <= 8; ++prop) {
+            store.setInteger("daoju" + std::to_string(prop) + "_num", prop);
+        }
+    }
+    return readFile(path);
+}
+
+struct Opening {
+    double milliseconds = 0;
+    long peakKb = 0;
+};
+
+// Opens a store holding bytes in a new process: its time to open and its peak memory.
+Opening openInChild(const fs::path& folder, const std::string& bytes)
+{
+    const fs::path run = folder / "run";
+    fs::remove_all(run);
+    fs::create_directories(run);
+    const std::string path = (run / hostkit::KeyValueDefaults::kFileName).string();
+    writeFile(path, bytes);
+    int channel[2] = {-1, -1};
+    if (pipe(channel) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            hostkit::KeyValueDefaults store(path);
+        }
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const ssize_t written = write(channel[1], &spent, sizeof spent);
+        _exit(written == sizeof spent ? 0 : 1);
+    }
+    close(channel[1]);
+    Opening opening;
+    if (read(channel[0], &opening.milliseconds, sizeof opening.milliseconds) != sizeof opening.milliseconds) {
+        opening.milliseconds = -1;
+    }
+    close(channel[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    opening.peakKb = usage.ru_maxrss;
+    return opening;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 9;
+    std::string crafted =
+        std::string(BENCH_SOURCE_DIR) + "/tests/fuzz/crashes/SettingsPagesFuzz/self-linked-overflow-64k";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--rounds") {
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--crafted") {
+            crafted = argv[i + 1];
+        }
+    }
+    const fs::path folder = fs::temp_directory_path() / ("bench-store-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string sound = playerStore(folder);
+    std::string typeByte = sound;
+    std::fill_n(typeByte.begin() + 4096, 8, '\x0b');
+    const std::string self = readFile(crafted);
+    if (self.size() != 64 * 1024) {
+        std::fprintf(stderr, "bench_store: %s is not the 64 KiB self-linked store\n", crafted.c_str());
+        return 2;
+    }
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+    };
+    const std::string empty;
+    const Case cases[] = {
+        {"sound store", sound},
+        {"type byte damaged", typeByte},
+        {"zero bytes", empty},
+        {"self-linked 64 KiB", self},
+    };
+    std::vector<std::vector<double>> times(std::size(cases));
+    std::vector<long> peaks(std::size(cases), 0);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const Opening opening = openInChild(folder, cases[c].bytes);
+            times[c].push_back(opening.milliseconds);
+            peaks[c] = std::max(peaks[c], opening.peakKb);
+        }
+    }
+    std::printf("%-20s %10s %10s %14s\n", "store", "median ms", "worst ms", "peak MB over");
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        std::printf("%-20s %10.2f %10.2f %14.1f\n", cases[c].name, median(times[c]),
+            *std::max_element(times[c].begin(), times[c].end()), (peaks[c] - peaks[0]) / 1024.0);
+    }
+    fs::remove_all(folder);
+    return 0;
+}
