@@ -11,7 +11,7 @@ SndfileLibrary::SndfileLibrary()
 bool SndfileLibrary::bindAll()
 {
     const SharedLibrary& l = _library;
-    return l.bind(open, "sf_open") && l.bind(close, "sf_close") && l.bind(strerror, "sf_strerror")
+    return l.bind(open, "sf_open") && l.bind(openVirtual, "sf_open_virtual") && l.bind(close, "sf_close") && l.bind(strerror, "sf_strerror")
         && l.bind(error, "sf_error") && l.bind(readfFloat, "sf_readf_float") && l.bind(seek, "sf_seek");
 }
 
