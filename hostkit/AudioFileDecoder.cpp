@@ -25,12 +25,12 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path
     }
     SF_INFO info{};
     SNDFILE* file = sndfile->open(path.c_str(), SFM_READ, &info);
-    return adopt(std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder()), file, path, info.channels,
-        info.samplerate, info.frames);
+    return adopt(std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder()), file, path, info.channels, info.samplerate,
+        info.frames);
 }
 
-std::unique_ptr<AudioFileDecoder> AudioFileDecoder::openMemory(
-    const unsigned char* bytes, size_t size, const std::string& name)
+std::unique_ptr<AudioFileDecoder> AudioFileDecoder::openMemory(const unsigned char* bytes, size_t size,
+    const std::string& name)
 {
     const SndfileLibrary* sndfile = SndfileLibrary::get();
     if (sndfile == nullptr) {

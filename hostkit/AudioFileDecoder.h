@@ -21,8 +21,8 @@ public:
     static std::unique_ptr<AudioFileDecoder> open(const std::string& path);
     // The same over the bytes of a whole file, which must outlive the decoder; name
     // stands for the file in log lines.
-    static std::unique_ptr<AudioFileDecoder> openMemory(
-        const unsigned char* bytes, size_t size, const std::string& name);
+    static std::unique_ptr<AudioFileDecoder> openMemory(const unsigned char* bytes, size_t size,
+        const std::string& name);
 
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;

@@ -204,8 +204,8 @@ int InflateUtils::inflateTXZBuffer(const unsigned char* bytes, int64_t length, u
     // Checked before the declared size is allocated: a short payload cannot fill it.
     const int64_t payload = length - kTXZHeaderSize;
     if (static_cast<int64_t>(declared) > payload * kMaxDeflateRatio) {
-        log("InflateUtils: TXZ declares %u bytes, more than its %lld bytes of payload can unpack to; refused",
-            declared, static_cast<long long>(payload));
+        log("InflateUtils: TXZ declares %u bytes, more than its %lld bytes of payload can unpack to; refused", declared,
+            static_cast<long long>(payload));
         return -1;
     }
 

@@ -122,7 +122,8 @@ bool decodePng(const unsigned char* data, int64_t length, int maxDimension, Deco
     png_read_info(png, info);
     // The filtered rows the stream must inflate to, one filter byte each: more than the
     // whole file could inflate to is refused before the pixels are allocated.
-    const uint64_t filtered = (static_cast<uint64_t>(png_get_rowbytes(png, info)) + 1) * png_get_image_height(png, info);
+    const uint64_t filtered =
+        (static_cast<uint64_t>(png_get_rowbytes(png, info)) + 1) * png_get_image_height(png, info);
     if (!streamCanFill(filtered, static_cast<uint64_t>(length), InflateUtils::kMaxDeflateRatio)) {
         png_error(png, "the image is larger than its data can inflate to");
     }

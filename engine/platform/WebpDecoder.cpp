@@ -23,8 +23,9 @@ bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, Dec
     // the size a header declares; what is checked is that the stream the container
     // declares is all there before the pixels are allocated.
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
-        const uint64_t declared = 8 + (static_cast<uint64_t>(data[4]) | (static_cast<uint64_t>(data[5]) << 8)
-            | (static_cast<uint64_t>(data[6]) << 16) | (static_cast<uint64_t>(data[7]) << 24));
+        const uint64_t declared = 8
+            + (static_cast<uint64_t>(data[4]) | (static_cast<uint64_t>(data[5]) << 8)
+                | (static_cast<uint64_t>(data[6]) << 16) | (static_cast<uint64_t>(data[7]) << 24));
         if (declared > size) {
             std::snprintf(message, kDecoderMessageLength, "WebP declares %llu bytes, the data has %zu",
                 static_cast<unsigned long long>(declared), size);

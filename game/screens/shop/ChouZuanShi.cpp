@@ -141,8 +141,7 @@ void ChouZuanShi::refreshXiaohao()
     const bool left = draws < kDraws;
     const int next = std::clamp(draws + 1, 1, kDraws);
     const int price = left ? drawPrice(next) : 0;
-    ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_xiaohao", kScreen),
-        SXml::priceText(price));
+    ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_xiaohao", kScreen), SXml::priceText(price));
     ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_zuishaokede", kScreen),
         engine::formatString("%d", left ? _minimum[static_cast<size_t>(next - 1)] : 0));
 }

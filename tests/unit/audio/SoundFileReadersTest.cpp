@@ -190,8 +190,8 @@ TEST(SoundFileReaders, DeepWaveEffectsGiveTheSamplesMusicReads)
                 deep.samples.append(reinterpret_cast<const char*>(&value), sizeof value);
             }
         }
-        const std::string path = dir.write(std::string("deep-") + std::to_string(&item - cases) + ".wav",
-            audiotest::wave(deep));
+        const std::string path =
+            dir.write(std::string("deep-") + std::to_string(&item - cases) + ".wav", audiotest::wave(deep));
         SndDecodedSound effect;
         ASSERT_TRUE(audio::sndloadAudioData(path, effect));
         EXPECT_EQ(effect.format, item.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);

@@ -142,12 +142,14 @@ TEST(ImageDeclaredSizeTest, AHeaderDeclaringMoreThanItsBytesCanFillIsRefusedAtOn
     };
     const Case cases[] = {
         {"uncompressed TIFF", engine::decodeTiff, tiffDeclaring(12805, 8662, 1, imagefiles::pattern(74, 1)),
-            "TIFF declares " + std::to_string(tiffSamples) + " bytes of samples, more than its 74 bytes of compression 1 can hold"},
+            "TIFF declares " + std::to_string(tiffSamples)
+                + " bytes of samples, more than its 74 bytes of compression 1 can hold"},
         {"deflated TIFF", engine::decodeTiff, tiffDeclaring(12805, 8662, 8, flatStrip),
             "TIFF declares " + std::to_string(tiffSamples) + " bytes of samples, more than its "
                 + std::to_string(flatStrip.size()) + " bytes of compression 8 can hold"},
         {"LZW TIFF", engine::decodeTiff, tiffDeclaring(12805, 8662, 5, imagefiles::pattern(74, 2)),
-            "TIFF declares " + std::to_string(tiffSamples) + " bytes of samples, more than its 74 bytes of compression 5 can hold"},
+            "TIFF declares " + std::to_string(tiffSamples)
+                + " bytes of samples, more than its 74 bytes of compression 5 can hold"},
         {"PackBits TIFF", engine::decodeTiff, tiffDeclaring(12805, 8662, 32773, imagefiles::pattern(74, 3)),
             "TIFF declares " + std::to_string(tiffSamples)
                 + " bytes of samples, more than its 74 bytes of compression 32773 can hold"},
@@ -155,16 +157,15 @@ TEST(ImageDeclaredSizeTest, AHeaderDeclaringMoreThanItsBytesCanFillIsRefusedAtOn
         {"JPEG", decodeJpegPlain, jpegDeclaring(16000, 16000),
             "JPEG of 16000x16000 pixels is larger than its " + std::to_string(jpegDeclaring(16000, 16000).size())
                 + " bytes can describe"},
-        {"WebP", engine::decodeWebp, webp,
-            "WebP declares 40000008 bytes, the data has " + std::to_string(webpSize)},
+        {"WebP", engine::decodeWebp, webp, "WebP declares 40000008 bytes, the data has " + std::to_string(webpSize)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::DecodedPixels pixels;
         char message[engine::kDecoderMessageLength] = {};
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(c.decoder(c.file.data(), static_cast<int64_t>(c.file.size()), engine::Image::kMaxDimension,
-            pixels, message));
+        EXPECT_FALSE(c.decoder(c.file.data(), static_cast<int64_t>(c.file.size()), engine::Image::kMaxDimension, pixels,
+            message));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(std::string(message), c.message);
         EXPECT_EQ(pixels.data, nullptr);

@@ -405,9 +405,11 @@ TEST_F(BrokenLevelTest, ALevelWhoseGoalOrStarThresholdsCannotBeReadIsRefusedAtIt
         std::string logged;
     };
     const Case cases[] = {
-        {4, "guanka.xml, row 4, column tiaojian_jinbi: \"\" is no goal (a whole number from 0 to 10000000); "
+        {4,
+            "guanka.xml, row 4, column tiaojian_jinbi: \"\" is no goal (a whole number from 0 to 10000000); "
             "level 4 cannot start"},
-        {5, "guanka.xml, row 5, column pingjia3: \"lots\" is no star threshold (a whole number from 1 to "
+        {5,
+            "guanka.xml, row 5, column pingjia3: \"lots\" is no star threshold (a whole number from 1 to "
             "10000000); level 5 cannot start"},
         {6, "level 6 has no goal; it cannot start"},
     };
@@ -424,8 +426,8 @@ TEST_F(BrokenLevelTest, ALevelWhoseGoalOrStarThresholdsCannotBeReadIsRefusedAtIt
         play(0.4f);
         tap("Button_14_quding");
         EXPECT_EQ(lastPrompt(), "本关无法开始");
-        EXPECT_TRUE(log.contains("PauseLayer: level " + std::to_string(c.id) +
-            " does not start: the table cannot give its goal or star thresholds"));
+        EXPECT_TRUE(log.contains("PauseLayer: level " + std::to_string(c.id)
+            + " does not start: the table cannot give its goal or star thresholds"));
         EXPECT_EQ(player->getTili(), 30);
         EXPECT_TRUE(level->getIsPause());
         EXPECT_TRUE(pause->isVisible());

@@ -214,7 +214,8 @@ TEST(SXmlTest, APriceIsAWholeNumberOrTheRowIsNotSold)
         testsupport::LogCapture log;
         EXPECT_EQ(SXml::cellPrice(*table->getRecord(1), c.column, c.lowest), c.price);
         EXPECT_EQ(table->getPrice(1, c.column, c.lowest), c.price);
-        const std::string place = "data table " + tables.dir().file("prices.xml") + ", row 1, column " + c.column + ": ";
+        const std::string place =
+            "data table " + tables.dir().file("prices.xml") + ", row 1, column " + c.column + ": ";
         if (c.logged == nullptr) {
             EXPECT_TRUE(log.contains(place + "\"-2\" is no price (a whole number from 0 to 10000000); it is not sold"));
         } else if (*c.logged != '\0') {
@@ -225,8 +226,8 @@ TEST(SXmlTest, APriceIsAWholeNumberOrTheRowIsNotSold)
     }
     testsupport::LogCapture log;
     EXPECT_EQ(table->getPrice(2, "plain"), SXml::kNoPrice);
-    EXPECT_TRUE(log.contains("data table " + tables.dir().file("prices.xml") +
-        ": no row 2 to price (column plain); it is not sold"));
+    EXPECT_TRUE(log.contains(
+        "data table " + tables.dir().file("prices.xml") + ": no row 2 to price (column plain); it is not sold"));
     EXPECT_EQ(SXml::priceText(SXml::kNoPrice), "");
     EXPECT_EQ(SXml::priceText(0), "0");
     EXPECT_EQ(SXml::priceText(12), "12");

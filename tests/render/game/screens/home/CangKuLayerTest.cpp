@@ -173,18 +173,19 @@ TEST_F(CangKuLayerTest, AMaterialWithoutAReadablePriceIsNotBoughtBack)
     const std::string bundle((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (const char* cell : {"", "  ", "a few", "-4"}) {
         SCOPED_TRACE(std::string("price \"") + cell + "\"");
-        const std::string table = std::regex_replace(bundle,
-            std::regex("(<RECORD id=\"5\"[^>]*lingshoujia=\")[^\"]*"), std::string("$1") + cell);
-        ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/cailiao.xml")->parse(
-            reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+        const std::string table = std::regex_replace(bundle, std::regex("(<RECORD id=\"5\"[^>]*lingshoujia=\")[^\"]*"),
+            std::string("$1") + cell);
+        ASSERT_TRUE(SXmlManage::getInstance()
+                        ->getXml("xml/cailiao.xml")
+                        ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
         setMaterial(5, 3);
         testsupport::LogCapture log;
         open();
         tapWidget(material(5));
         advance(kFrame);
         tapNamed("Button_tscs01");
-        EXPECT_TRUE(log.contains(std::string("data table xml/cailiao.xml, row 5, column lingshoujia: \"") + cell +
-            "\" is no price (a whole number from 0 to 10000000); it is not sold"));
+        EXPECT_TRUE(log.contains(std::string("data table xml/cailiao.xml, row 5, column lingshoujia: \"") + cell
+            + "\" is no price (a whole number from 0 to 10000000); it is not sold"));
         EXPECT_EQ(text(store, "AtlasLabel_cshd01"), "");
         const int before = coins();
         tapNamed("Button_shcs03");

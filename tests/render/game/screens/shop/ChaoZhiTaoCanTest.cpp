@@ -80,16 +80,17 @@ TEST_F(ChaoZhiTaoCanTest, APackWithoutAReadablePriceIsNotSold)
 {
     const std::string table = R"(<RECORDS><RECORD id="1" price="" wuping="5001"/>
         <RECORD id="2" price="free" wuping="5002"/><RECORD id="3" price="-680" wuping="5003"/></RECORDS>)";
-    ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/chaozhitaocan.xml")->parse(
-        reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/chaozhitaocan.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
     setDiamonds(1000);
     testsupport::LogCapture log;
     packs->initTaoCan();
     const char* cells[] = {"\"\"", "\"free\"", "\"-680\""};
     for (int g = 1; g <= 3; ++g) {
         SCOPED_TRACE(g);
-        EXPECT_TRUE(log.contains("data table xml/chaozhitaocan.xml, row " + std::to_string(g) + ", column price: "
-            + cells[g - 1] + " is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_TRUE(log.contains("data table xml/chaozhitaocan.xml, row " + std::to_string(g)
+            + ", column price: " + cells[g - 1] + " is no price (a whole number from 1 to 10000000); it is not sold"));
         EXPECT_EQ(text(pack(g), "AtlasLabel_sz02"), "");
         EXPECT_FALSE(inPack(g, "Button_tcgm01")->isVisible());
         buy(g);

@@ -170,8 +170,9 @@ TEST_F(ChouZuanShiTest, ADrawWithoutAReadableStakeIsNotMade)
 {
     const std::string table = R"(<RECORDS><RECORD id="1" consume="" jiangli="12,15,20,30" odds="50,30,15,5"/>
         <RECORD id="2" consume="20" jiangli="24,30,40,60" odds="50,30,15,5"/></RECORDS>)";
-    ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/chouzuanshi.xml")->parse(
-        reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/chouzuanshi.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
     testsupport::LogCapture log;
     ChouZuanShi* machine = open(0, 500);
     ASSERT_NE(machine, nullptr);

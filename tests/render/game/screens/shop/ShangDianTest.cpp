@@ -360,12 +360,13 @@ TEST_F(ShangDianTest, ARowWhosePriceCannotBeReadIsNotSold)
     std::string props = "<RECORDS>";
     int id = 1;
     for (const char* price : unreadable) {
-        props += "<RECORD id=\"" + std::to_string(id) + "\" name=\"p\" buyrestrictions=\"0\" price=\"" + price +
-            "\" icon=\"daoju201.png\"/>";
+        props += "<RECORD id=\"" + std::to_string(id) + "\" name=\"p\" buyrestrictions=\"0\" price=\"" + price
+            + "\" icon=\"daoju201.png\"/>";
         ++id;
     }
-    props += "<RECORD id=\"" + std::to_string(id) + "\" name=\"b\" buyrestrictions=\"0\" price=\"3\" "
-             "icon=\"daoju202.png\"/></RECORDS>";
+    props += "<RECORD id=\"" + std::to_string(id)
+        + "\" name=\"b\" buyrestrictions=\"0\" price=\"3\" "
+          "icon=\"daoju202.png\"/></RECORDS>";
     const int soldId = id;
     ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/sdProp.xml")->parse(
         reinterpret_cast<const unsigned char*>(props.data()), props.size()));
@@ -380,8 +381,8 @@ TEST_F(ShangDianTest, ARowWhosePriceCannotBeReadIsNotSold)
     for (size_t k = 0; k < std::size(unreadable); ++k) {
         SCOPED_TRACE("price \"" + std::string(unreadable[k]) + "\"");
         const int prop = static_cast<int>(k) + 1;
-        EXPECT_TRUE(log.contains("data table xml/sdProp.xml, row " + std::to_string(prop) + ", column price: \"" +
-            unreadable[k] + "\" is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_TRUE(log.contains("data table xml/sdProp.xml, row " + std::to_string(prop) + ", column price: \""
+            + unreadable[k] + "\" is no price (a whole number from 1 to 10000000); it is not sold"));
         EXPECT_EQ(shop->getProps()[k].price, SXml::kNoPrice);
         EXPECT_FALSE(shown(shelf[k], "Button_goumai"));
         EXPECT_EQ(text(shelf[k], "AtlasLabel_jiage"), "");

@@ -228,8 +228,9 @@ TEST_F(ShenmiLayerTest, AnOfferWithoutAReadablePriceIsNotSold)
         <RECORD id="4" type="1" propid="6" name="d" num="10" jinbi="0" zuanshi="0"/>
         <RECORD id="5" type="1" propid="6" name="e" num="10" jinbi="100" zuanshi="0"/>
         <RECORD id="6" type="1" propid="6" name="f" num="10" jinbi="0" zuanshi="2"/></RECORDS>)";
-    ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/jishi_1.xml")->parse(
-        reinterpret_cast<const unsigned char*>(offers.data()), offers.size()));
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/jishi_1.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(offers.data()), offers.size()));
     setCoins(1000);
     setDiamonds(10);
     testsupport::LogCapture log;

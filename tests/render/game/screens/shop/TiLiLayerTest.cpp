@@ -196,17 +196,18 @@ TEST_F(TiLiLayerTest, TheLargeItemWithoutAReadablePriceIsNotSold)
 {
     for (const char* price : {"", "  ", "cheap", "-20"}) {
         SCOPED_TRACE(std::string("price \"") + price + "\"");
-        const std::string table = std::string("<RECORDS><RECORD id=\"5\" name=\"a\" buyrestrictions=\"1\" price=\"") +
-            price + "\" icon=\"daoju205.png\"/></RECORDS>";
-        ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/sdProp.xml")->parse(
-            reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+        const std::string table = std::string("<RECORDS><RECORD id=\"5\" name=\"a\" buyrestrictions=\"1\" price=\"")
+            + price + "\" icon=\"daoju205.png\"/></RECORDS>";
+        ASSERT_TRUE(SXmlManage::getInstance()
+                        ->getXml("xml/sdProp.xml")
+                        ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
         setStock(5, 0);
         setAllowance(5, 1);
         setDiamonds(30);
         testsupport::LogCapture log;
         open();
-        EXPECT_TRUE(log.contains(std::string("data table xml/sdProp.xml, row 5, column price: \"") + price +
-            "\" is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_TRUE(log.contains(std::string("data table xml/sdProp.xml, row 5, column price: \"") + price
+            + "\" is no price (a whole number from 1 to 10000000); it is not sold"));
         EXPECT_EQ(popup->getLargePrice(), SXml::kNoPrice);
         EXPECT_EQ(text(popup, "Label_tl_price"), "");
         Widget* buy = inPanel("Image_tljm02", "Button_tlgm01");
