@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "hostkit/HostLog.h"
 #include "hostkit/SndfileLibrary.h"
@@ -23,22 +25,69 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path
     }
     SF_INFO info{};
     SNDFILE* file = sndfile->open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        hostkit::log("hostkit: cannot decode sound file %s: %s", path.c_str(), sndfile->strerror(nullptr));
+    return adopt(std::unique_ptr<AudioFileDecoder>(new AudioFileDecoder()), file, path, info.channels, info.samplerate,
+        info.frames);
+}
+
+std::unique_ptr<AudioFileDecoder> AudioFileDecoder::openMemory(const unsigned char* bytes, size_t size,
+    const std::string& name)
+{
+    const SndfileLibrary* sndfile = SndfileLibrary::get();
+    if (sndfile == nullptr) {
+        hostkit::log("hostkit: cannot decode sound file %s: no libsndfile", name.c_str());
         return nullptr;
     }
     std::unique_ptr<AudioFileDecoder> decoder(new AudioFileDecoder());
-    decoder->_sndfile = sndfile;
-    decoder->_file.reset(file);
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        hostkit::log("hostkit: sound file %s has %d channels at %d Hz; refused", path.c_str(), info.channels,
-            info.samplerate);
+    decoder->_memory = std::make_unique<MemorySource>();
+    decoder->_memory->bytes = bytes;
+    decoder->_memory->size = bytes != nullptr ? static_cast<int64_t>(size) : 0;
+    static SF_VIRTUAL_IO io = {
+        [](void* source) -> sf_count_t { return static_cast<MemorySource*>(source)->size; },
+        [](sf_count_t offset, int whence, void* handle) -> sf_count_t {
+            auto* source = static_cast<MemorySource*>(handle);
+            const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source->offset : source->size;
+            const int64_t target = base + offset;
+            if (target < 0 || target > source->size) {
+                return -1;
+            }
+            source->offset = target;
+            return target;
+        },
+        [](void* out, sf_count_t count, void* handle) -> sf_count_t {
+            auto* source = static_cast<MemorySource*>(handle);
+            const int64_t length = std::max<int64_t>(0, std::min<int64_t>(count, source->size - source->offset));
+            if (length > 0) {
+                std::memcpy(out, source->bytes + source->offset, static_cast<size_t>(length));
+                source->offset += length;
+            }
+            return length;
+        },
+        [](const void*, sf_count_t, void*) -> sf_count_t { return 0; },
+        [](void* source) -> sf_count_t { return static_cast<MemorySource*>(source)->offset; },
+    };
+    SF_INFO info{};
+    SNDFILE* file = sndfile->openVirtual(&io, SFM_READ, &info, decoder->_memory.get());
+    return adopt(std::move(decoder), file, name, info.channels, info.samplerate, info.frames);
+}
+
+std::unique_ptr<AudioFileDecoder> AudioFileDecoder::adopt(std::unique_ptr<AudioFileDecoder> decoder,
+    sf_private_tag* file, const std::string& name, int channels, int sampleRate, int64_t frames)
+{
+    const SndfileLibrary* sndfile = SndfileLibrary::get();
+    if (file == nullptr) {
+        hostkit::log("hostkit: cannot decode sound file %s: %s", name.c_str(), sndfile->strerror(nullptr));
         return nullptr;
     }
-    decoder->_path = path;
-    decoder->_channels = info.channels;
-    decoder->_sampleRate = info.samplerate;
-    decoder->_frames = info.frames;
+    decoder->_sndfile = sndfile;
+    decoder->_file.reset(file);
+    if (channels <= 0 || sampleRate <= 0 || frames < 0) {
+        hostkit::log("hostkit: sound file %s has %d channels at %d Hz; refused", name.c_str(), channels, sampleRate);
+        return nullptr;
+    }
+    decoder->_path = name;
+    decoder->_channels = channels;
+    decoder->_sampleRate = sampleRate;
+    decoder->_frames = frames;
     return decoder;
 }
 

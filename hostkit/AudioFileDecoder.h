@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,10 @@ class AudioFileDecoder {
 public:
     // Null, with a log line naming the file and the reason, when it cannot be opened.
     static std::unique_ptr<AudioFileDecoder> open(const std::string& path);
+    // The same over the bytes of a whole file, which must outlive the decoder; name
+    // stands for the file in log lines.
+    static std::unique_ptr<AudioFileDecoder> openMemory(const unsigned char* bytes, size_t size,
+        const std::string& name);
 
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;
@@ -41,9 +46,21 @@ private:
         void operator()(sf_private_tag* file) const;
     };
 
+    // The bytes a decoder opened from memory reads.
+    struct MemorySource {
+        const unsigned char* bytes = nullptr;
+        int64_t size = 0;
+        int64_t offset = 0;
+    };
+
     AudioFileDecoder() = default;
+    // Takes the opened file (null: the open failed, logged with why) and its layout.
+    static std::unique_ptr<AudioFileDecoder> adopt(std::unique_ptr<AudioFileDecoder> decoder, sf_private_tag* file,
+        const std::string& name, int channels, int sampleRate, int64_t frames);
 
     const SndfileLibrary* _sndfile = nullptr; // set with _file
+    // Declared before _file, so the file closes while the bytes it reads are there.
+    std::unique_ptr<MemorySource> _memory;
     std::unique_ptr<sf_private_tag, Closer> _file;
     std::string _path;
     int _channels = 0;

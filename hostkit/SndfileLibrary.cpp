@@ -11,8 +11,9 @@ SndfileLibrary::SndfileLibrary()
 bool SndfileLibrary::bindAll()
 {
     const SharedLibrary& l = _library;
-    return l.bind(open, "sf_open") && l.bind(close, "sf_close") && l.bind(strerror, "sf_strerror")
-        && l.bind(error, "sf_error") && l.bind(readfFloat, "sf_readf_float") && l.bind(seek, "sf_seek");
+    return l.bind(open, "sf_open") && l.bind(openVirtual, "sf_open_virtual") && l.bind(close, "sf_close")
+        && l.bind(strerror, "sf_strerror") && l.bind(error, "sf_error") && l.bind(readfFloat, "sf_readf_float")
+        && l.bind(seek, "sf_seek");
 }
 
 const SndfileLibrary* SndfileLibrary::get()

@@ -15,6 +15,7 @@ public:
     static const SndfileLibrary* get();
 
     decltype(&sf_open) open = nullptr;
+    decltype(&sf_open_virtual) openVirtual = nullptr;
     decltype(&sf_close) close = nullptr;
     decltype(&sf_strerror) strerror = nullptr;
     decltype(&sf_error) error = nullptr;

@@ -201,6 +201,13 @@ int InflateUtils::inflateTXZBuffer(const unsigned char* bytes, int64_t length, u
         log("InflateUtils: TXZ declares %u bytes, refused", declared);
         return -1;
     }
+    // Checked before the declared size is allocated: a short payload cannot fill it.
+    const int64_t payload = length - kTXZHeaderSize;
+    if (static_cast<int64_t>(declared) > payload * kMaxDeflateRatio) {
+        log("InflateUtils: TXZ declares %u bytes, more than its %lld bytes of payload can unpack to; refused", declared,
+            static_cast<long long>(payload));
+        return -1;
+    }
 
     auto* buffer = static_cast<unsigned char*>(std::malloc(declared));
     if (buffer == nullptr) {

@@ -13,6 +13,8 @@ public:
     static constexpr int64_t kMaxOutputSize = 64 * 1024 * 1024;
     static constexpr int64_t kDefaultOutputHint = 256 * 1024;
     static constexpr int kTXZHeaderSize = 16;
+    // The most bytes deflate makes of one byte of its stream (zlib's own bound).
+    static constexpr int64_t kMaxDeflateRatio = 1032;
 
     // zlib or gzip stream (told apart by their headers). Returns a zlib status: 0
     // with the output and its length set, or a negative code with a null output.

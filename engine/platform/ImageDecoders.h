@@ -25,6 +25,14 @@ struct DecodedPixels {
     bool premultiplied = false;
 };
 
+// Whether a stream of `available` bytes, each of which its codec turns into at most
+// `ratio` bytes, can fill the `declared` bytes of an image. Decoders check it before they
+// allocate for the declared size, so a short file cannot ask for hundreds of megabytes.
+inline bool streamCanFill(uint64_t declared, uint64_t available, uint64_t ratio)
+{
+    return ratio != 0 && declared / ratio + (declared % ratio != 0 ? 1 : 0) <= available;
+}
+
 // Longest decoder message kept for the log line.
 constexpr int kDecoderMessageLength = 200;
 

@@ -17,6 +17,8 @@ namespace {
 
 // Working memory libjpeg may take for one image (progressive files keep all coefficients).
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
+// Pixels one byte of a JPEG stream can describe at most (see the check in decodeJpeg).
+constexpr uint64_t kMaxPixelsPerByte = 512;
 
 struct JpegErrorContext {
     jpeg_error_mgr manager;
@@ -78,6 +80,16 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
         || info.image_height > static_cast<JDIMENSION>(maxDimension)) {
         std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is too large", info.image_width,
             info.image_height);
+        longjmp(errors.jump, 1);
+    }
+    // Checked before libjpeg or this function allocates for the image: a Huffman-coded
+    // stream spends at least a bit on each 8x8 block of its densest component, so one
+    // byte describes at most 512 pixels. (An arithmetic-coded flat image can do better;
+    // one that small is refused as well.)
+    if (!streamCanFill(static_cast<uint64_t>(info.image_width) * info.image_height, static_cast<uint64_t>(length),
+            kMaxPixelsPerByte)) {
+        std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is larger than its %lld bytes can describe",
+            info.image_width, info.image_height, static_cast<long long>(length));
         longjmp(errors.jump, 1);
     }
     info.mem->max_memory_to_use = kMaxLibraryMemory;

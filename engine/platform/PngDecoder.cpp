@@ -6,6 +6,8 @@
 
 #include <png.h>
 
+#include "engine/core/InflateUtils.h"
+
 // libpng reports errors by longjmp. Everything between the setjmp below and the
 // library's longjmp is C code or plain callbacks, and this function keeps its own
 // resources in plain (volatile) pointers, so no destructor is ever skipped.
@@ -118,6 +120,13 @@ bool decodePng(const unsigned char* data, int64_t length, int maxDimension, Deco
     png_set_user_limits(png, maxDimension, maxDimension);
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
+    // The filtered rows the stream must inflate to, one filter byte each: more than the
+    // whole file could inflate to is refused before the pixels are allocated.
+    const uint64_t filtered =
+        (static_cast<uint64_t>(png_get_rowbytes(png, info)) + 1) * png_get_image_height(png, info);
+    if (!streamCanFill(filtered, static_cast<uint64_t>(length), InflateUtils::kMaxDeflateRatio)) {
+        png_error(png, "the image is larger than its data can inflate to");
+    }
     // Only four-channel output is reordered: BGR rows would be taken for RGB888.
     const png_byte colourType = png_get_color_type(png, info);
     const bool fourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0

@@ -1,5 +1,6 @@
 #include "engine/platform/ImageDecoders.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,92 @@ int tiffWarning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The most bytes a codec makes of one byte of its stream, for the declared-size check.
+// Deflate: zlib's 1032. LZW: a code of at least 9 bits stands for at most 4096 bytes.
+// PackBits: two bytes repeat one at most 128 times. JPEG with Huffman codes: at least a
+// bit for each 8x8 block of samples of up to two bytes. The fax codes spend at least a
+// bit on a row (a multiple of the row's bytes, given in rowBytes). Every other codec
+// (LZMA, Zstandard, WebP, JBIG, ...) has no bound as simple: a generous 65536.
+uint64_t maxCodecRatio(uint16_t compression, uint64_t rowBytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 4096;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1032;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 1024;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return 8 * std::max<uint64_t>(rowBytes, 1);
+    default:
+        return 65536;
+    }
+}
+
+// a * b, or the largest value where that would overflow.
+uint64_t product(uint64_t a, uint64_t b)
+{
+    uint64_t result = 0;
+    return __builtin_mul_overflow(a, b, &result) ? UINT64_MAX : result;
+}
+
+// The bytes of the file its strips or tiles cover: each strip's byte count, cut at the
+// end of the file.
+uint64_t stripBytes(TIFF* tiff, uint64_t fileSize)
+{
+    uint64_t total = 0;
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < strips; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tiff, i, &error);
+        if (error == 0 && offset < fileSize) {
+            total += std::min(count, fileSize - offset);
+        }
+    }
+    return total;
+}
+
+// Whether the file's strips or tiles can fill the image they declare, before anything
+// is allocated for it: the bytes they cover, at the codec's best ratio, against the
+// bytes the codec must make (every tile whole, every row of every plane).
+bool stripsCanFill(TIFF* tiff, uint64_t fileSize, char* message)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t samples = 1;
+    uint32_t height = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const uint64_t rowBytes = static_cast<uint64_t>(TIFFScanlineSize64(tiff));
+    const uint64_t decoded = TIFFIsTiled(tiff)
+        ? product(TIFFTileSize64(tiff), TIFFNumberOfTiles(tiff))
+        : product(product(rowBytes, height), planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    if (decoded == 0) {
+        std::snprintf(message, kDecoderMessageLength, "TIFF whose rows have no size");
+        return false;
+    }
+    const uint64_t coded = stripBytes(tiff, fileSize);
+    if (!streamCanFill(decoded, coded, maxCodecRatio(compression, rowBytes))) {
+        std::snprintf(message, kDecoderMessageLength,
+            "TIFF declares %llu bytes of samples, more than its %llu bytes of compression %u can hold",
+            static_cast<unsigned long long>(decoded), static_cast<unsigned long long>(coded), compression);
+        return false;
+    }
+    return true;
+}
+
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
@@ -132,6 +219,9 @@ bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, Dec
     if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxDimension)
         || height > static_cast<uint32_t>(maxDimension)) {
         std::snprintf(message, kDecoderMessageLength, "TIFF of %ux%u pixels is out of range", width, height);
+        return false;
+    }
+    if (!stripsCanFill(tiff.get(), source.size, message)) {
         return false;
     }
     const size_t dataLength = static_cast<size_t>(width) * height * 4;

@@ -1,6 +1,7 @@
 #include "engine/platform/ImageDecoders.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <webp/decode.h>
 
@@ -17,6 +18,19 @@ bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, Dec
     if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) {
         std::snprintf(message, kDecoderMessageLength, "libwebp: unreadable header");
         return false;
+    }
+    // Lossless WebP codes a plain image of any size in a few bytes, so no ratio bounds
+    // the size a header declares; what is checked is that the stream the container
+    // declares is all there before the pixels are allocated.
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0) {
+        const uint64_t declared = 8
+            + (static_cast<uint64_t>(data[4]) | (static_cast<uint64_t>(data[5]) << 8)
+                | (static_cast<uint64_t>(data[6]) << 16) | (static_cast<uint64_t>(data[7]) << 24));
+        if (declared > size) {
+            std::snprintf(message, kDecoderMessageLength, "WebP declares %llu bytes, the data has %zu",
+                static_cast<unsigned long long>(declared), size);
+            return false;
+        }
     }
     const int width = config.input.width;
     const int height = config.input.height;

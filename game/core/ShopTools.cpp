@@ -36,12 +36,11 @@ std::string ShopTools::allowanceText(int propId)
 int ShopTools::propPrice(int propId)
 {
     const SXml* props = SXmlManage::getInstance()->getXml(kPropTable);
-    const int price = props != nullptr ? props->getInt(propId, "price", -1) : -1;
-    if (price <= 0) {
-        engine::log("ShopTools: \"%s\" has no price for prop %d (%d); it is not sold", kPropTable, propId, price);
-        return -1;
+    if (props == nullptr) {
+        engine::log("ShopTools: \"%s\" cannot be read; prop %d is not sold", kPropTable, propId);
+        return SXml::kNoPrice;
     }
-    return price;
+    return props->getPrice(propId, "price");
 }
 
 bool ShopTools::canBuy(int price, int propId, engine::Node* parent)

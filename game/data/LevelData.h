@@ -29,4 +29,7 @@ struct LevelData {
     int yiboguai2 = 0;
     int daweiwang = 0;
     int guankaleixing = 0;
+    // False when the table's goal or star thresholds for the level cannot be read: such
+    // a level is refused at its start, never won (or starred) by any play.
+    bool rulesRead = true;
 };

@@ -55,6 +55,44 @@ void checkStarThresholds(const engine::__Dictionary& row, LevelData& level)
     level.pingjia3 = thresholds[2];
 }
 
+// The goal and the star thresholds decide a level's result. A goal cell that is there
+// must hold a whole number (0 for no goal of its kind) and one of them a positive one;
+// each threshold must be a positive whole number. An empty cell is no 0: read as one it
+// would make any play a win with three stars.
+bool rulesReadable(const engine::__Dictionary& row, int id)
+{
+    bool readable = true;
+    bool goal = false;
+    for (const char* column : {"tiaojian_jinbi", "tiaojianhaoping", "tiaojian_chaping"}) {
+        if (row.objectForKey(column) == nullptr) {
+            continue;
+        }
+        int target = 0;
+        if (!SXml::cellWhole(row, column, 0, SXml::kMaxCellInt, target)) {
+            engine::log("%s: \"%s\" is no goal (a whole number from 0 to %d); level %d cannot start",
+                SXml::cellName(row, column).c_str(), SXml::cellText(row, column).c_str(), SXml::kMaxCellInt, id);
+            readable = false;
+        }
+        goal = goal || target > 0;
+    }
+    if (readable && !goal) {
+        engine::log("level %d has no goal; it cannot start", id);
+        readable = false;
+    }
+    for (const char* column : {"pingjia1", "pingjia2", "pingjia3"}) {
+        int threshold = 0;
+        if (!SXml::cellWhole(row, column, 1, SXml::kMaxCellInt, threshold)) {
+            engine::log("%s: %s is no star threshold (a whole number from 1 to %d); level %d cannot start",
+                SXml::cellName(row, column).c_str(),
+                row.objectForKey(column) != nullptr ? ("\"" + SXml::cellText(row, column) + "\"").c_str()
+                                                    : "the missing cell",
+                SXml::kMaxCellInt, id);
+            readable = false;
+        }
+    }
+    return readable;
+}
+
 } // namespace
 
 bool LevelManage::init()
@@ -86,13 +124,11 @@ LevelData LevelManage::readLevel(const engine::__Dictionary& row)
             level.goalTarget = goals[kind - 1];
         }
     }
-    if (level.goalKind == 0) {
-        engine::log("level %d has no goal", level.guanka_id);
-    }
     level.pingjia1 = SXml::cellInt(row, "pingjia1");
     level.pingjia2 = SXml::cellInt(row, "pingjia2");
     level.pingjia3 = SXml::cellInt(row, "pingjia3");
     checkStarThresholds(row, level);
+    level.rulesRead = rulesReadable(row, level.guanka_id);
     level.huoguoleixing = SXml::cellText(row, "huoguoleixing");
     level.huoguoList = splitInts(level.huoguoleixing, SXml::cellName(row, "huoguoleixing"));
     const std::string yiboguai = SXml::cellText(row, "yiboguai");

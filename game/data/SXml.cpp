@@ -46,6 +46,21 @@ bool leadingInteger(const std::string& text, long long& value)
     return end != start;
 }
 
+// The text as one whole number with nothing but spaces around it; false for anything
+// else (an empty cell, words, a number followed by words, one past long long).
+bool wholeNumber(const std::string& text, long long& value)
+{
+    const char* const spaces = " \t\r\n";
+    const size_t first = text.find_first_not_of(spaces);
+    if (first == std::string::npos) {
+        return false;
+    }
+    const char* begin = text.data() + first;
+    const char* end = text.data() + text.find_last_not_of(spaces) + 1;
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    return read.ec == std::errc() && read.ptr == end;
+}
+
 } // namespace
 
 SXml::SXml() = default;
@@ -211,6 +226,45 @@ int SXml::cellInt(const engine::__Dictionary& row, const std::string& column, in
         return fallback;
     }
     return static_cast<int>(value);
+}
+
+bool SXml::cellWhole(const engine::__Dictionary& row, const std::string& column, int low, int high, int& value)
+{
+    const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
+    long long read = 0;
+    if (cell == nullptr || !wholeNumber(cell->getString(), read) || read < low || read > high) {
+        return false;
+    }
+    value = static_cast<int>(read);
+    return true;
+}
+
+int SXml::cellPrice(const engine::__Dictionary& row, const std::string& column, int lowest)
+{
+    int price = kNoPrice;
+    if (!cellWhole(row, column, lowest, kMaxCellInt, price)) {
+        const auto* cell = static_cast<const engine::__String*>(row.objectForKey(column));
+        engine::log("%s: %s is no price (a whole number from %d to %d); it is not sold", cellName(row, column).c_str(),
+            cell != nullptr ? ("\"" + cell->getString() + "\"").c_str() : "the missing cell", lowest, kMaxCellInt);
+        return kNoPrice;
+    }
+    return price;
+}
+
+int SXml::getPrice(int id, const std::string& column, int lowest) const
+{
+    const engine::__Dictionary* row = getRecord(id);
+    if (row == nullptr) {
+        engine::log("data table %s: no row %d to price (column %s); it is not sold",
+            _path.empty() ? "(memory)" : _path.c_str(), id, column.c_str());
+        return kNoPrice;
+    }
+    return cellPrice(*row, column, lowest);
+}
+
+std::string SXml::priceText(int price)
+{
+    return price != kNoPrice ? std::to_string(price) : std::string();
 }
 
 bool SXml::pieceInt(const std::string& text, int low, int high, int& value)

@@ -62,6 +62,23 @@ public:
     // as words is never read as a free 0.
     static int cellInt(const engine::__Dictionary& row, const std::string& column, int fallback = 0, int low = 0,
         int high = kMaxCellInt);
+    // The cell as one whole number within low..high and nothing else but spaces: false,
+    // the value untouched, when the row lacks the column or the cell is empty, blank,
+    // words, a number followed by words, or outside low..high. Unlogged: the caller says
+    // what the unreadable cell costs.
+    static bool cellWhole(const engine::__Dictionary& row, const std::string& column, int low, int high, int& value);
+    // The price of what a row sells, in whole coins or diamonds: the cell must hold a
+    // whole number from lowest to kMaxCellInt and nothing else but spaces. kNoPrice,
+    // logged with the table, the row and the column, when the row lacks the column or
+    // the cell is empty, blank, words, negative or too large: what a table cannot price
+    // is not sold, never given away for 0. A lowest of 0 is for a row priced in two
+    // currencies, one of which it may not ask.
+    static constexpr int kNoPrice = -1;
+    static int cellPrice(const engine::__Dictionary& row, const std::string& column, int lowest = 1);
+    // The same for the row of that key; kNoPrice, logged, when the table lacks the row.
+    int getPrice(int id, const std::string& column, int lowest = 1) const;
+    // A price as a label shows it: "" for kNoPrice.
+    static std::string priceText(int price);
     // One piece of a list cell read as cellInt reads a cell: false (the value untouched)
     // when it holds no number or one outside low..high.
     static bool pieceInt(const std::string& text, int low, int high, int& value);

@@ -181,8 +181,8 @@ private:
     void playUnlockEffect(engine::ui::Widget* cell);
     void fillNewDish(engine::ui::Widget* container, int dishId);
     void setupLevel(const LevelData& level);
-    // A level the table lacks or no pot can serve does not start: the player is told so,
-    // the stamina stays.
+    // A level the table lacks, whose goal or star thresholds it cannot read, or that no
+    // pot can serve does not start: the player is told so, the stamina stays.
     void refuseStart();
     // The stamina payment of a level start, and the start of its regrowth.
     void payStamina();

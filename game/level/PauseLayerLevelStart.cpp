@@ -345,6 +345,12 @@ void PauseLayer::pressStart()
         refuseStart(); // the table logged why
         return;
     }
+    if (!level.rulesRead) {
+        engine::log("PauseLayer: level %d does not start: the table cannot give its goal or star thresholds",
+            level.guanka_id);
+        refuseStart();
+        return;
+    }
     setupLevel(level);
     if (gameLayer != nullptr && !gameLayer->levelCanBeCooked()) {
         refuseStart();

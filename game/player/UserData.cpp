@@ -82,6 +82,14 @@ int tableInt(const char* path, int row, const std::string& column)
     return xml != nullptr ? xml->getInt(row, column, 0) : 0;
 }
 
+// A price cell of a table row; SXml::kNoPrice, logged, when it holds none. 0 is a
+// price: the garden's rows ask coins or diamonds, not both.
+int tablePrice(const char* path, int row, const std::string& column)
+{
+    const SXml* xml = table(path);
+    return xml != nullptr ? xml->getPrice(row, column, 0) : SXml::kNoPrice;
+}
+
 template <class Visit>
 void forEachRow(const char* path, Visit visit)
 {
@@ -266,7 +274,7 @@ void UserData::loadVipRows()
         for (int i = 0; i < 9; ++i) {
             *rest[i] = SXml::cellInt(row, key("viptq_%d", i + 3));
         }
-        vip.tqlbjg = SXml::cellInt(row, "tqlbjg");
+        vip.tqlbjg = SXml::cellPrice(row, "tqlbjg");
         vipList.push_back(vip);
     });
 }
@@ -856,10 +864,10 @@ void UserData::updateZhuangyuanCost()
         plot.capacity = tableInt(kGardenCapacity, zhuangyuanNumLevel, key("shicai%d", plot.id));
         plot.interval = tableInt(kGardenSpeed, zhuangyuanSuduLevel, key("shicai%d", plot.id));
     }
-    numShengjiJinbi = tableInt(kGardenCapacity, zhuangyuanNumLevel, "jinbi");
-    numShengjiZuanshi = tableInt(kGardenCapacity, zhuangyuanNumLevel, "zuanshi");
-    suduShengjiJinbi = tableInt(kGardenSpeed, zhuangyuanSuduLevel, "jinbi");
-    suduShengjiZuanshi = tableInt(kGardenSpeed, zhuangyuanSuduLevel, "zuanshi");
+    numShengjiJinbi = tablePrice(kGardenCapacity, zhuangyuanNumLevel, "jinbi");
+    numShengjiZuanshi = tablePrice(kGardenCapacity, zhuangyuanNumLevel, "zuanshi");
+    suduShengjiJinbi = tablePrice(kGardenSpeed, zhuangyuanSuduLevel, "jinbi");
+    suduShengjiZuanshi = tablePrice(kGardenSpeed, zhuangyuanSuduLevel, "zuanshi");
 }
 
 std::string UserData::getTimeString(int seconds) const

@@ -61,6 +61,7 @@ struct VIPData {
     int viptq_9 = 0;
     int viptq_10 = 0;
     int viptq_11 = 0;
+    // The privilege pack's diamond price; SXml::kNoPrice when the table gives none.
     int tqlbjg = 0;
 };
 

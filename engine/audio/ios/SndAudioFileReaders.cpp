@@ -17,6 +17,7 @@ namespace audio {
 namespace {
 
 constexpr uint16_t kWaveFormatPCM = 1;
+constexpr uint16_t kWaveFormatFloat = 3;
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 constexpr size_t kRiffHeaderSize = 12;
 constexpr size_t kChunkHeaderSize = 8;
@@ -59,6 +60,9 @@ struct WaveFormat {
     uint32_t sampleRate = 0;
     int blockAlign = 0;
     int bits = 0;
+    // Samples OpenAL does not take as they are (24- or 32-bit integers, floats): they go
+    // through the converting reader, as music does, to 16 bits.
+    bool converted = false;
 };
 
 // Why a format chunk is not one OpenAL takes as it is, or null when it is.
@@ -79,15 +83,20 @@ const char* checkFormat(const unsigned char* chunk, size_t size, WaveFormat& for
         }
         format.tag = readLE16(chunk + 24);
     }
-    if (format.tag != kWaveFormatPCM) {
+    if (format.tag != kWaveFormatPCM && format.tag != kWaveFormatFloat) {
         return "not linear PCM";
     }
     if (format.channels < 1 || format.channels > 2) {
         return "only mono and stereo are played";
     }
-    if (format.bits != 8 && format.bits != 16) {
-        return "only 8-bit and 16-bit samples are played";
+    if (format.tag == kWaveFormatFloat && format.bits != 32 && format.bits != 64) {
+        return "only 32-bit and 64-bit floating-point samples are played";
     }
+    if (format.tag == kWaveFormatPCM && format.bits != 8 && format.bits != 16 && format.bits != 24
+        && format.bits != 32) {
+        return "only 8-, 16-, 24- and 32-bit samples are played";
+    }
+    format.converted = format.tag == kWaveFormatFloat || format.bits > 16;
     if (format.sampleRate == 0 || format.sampleRate > INT_MAX) {
         return "bad sample rate";
     }
@@ -164,6 +173,39 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, c
     return true;
 }
 
+// Every frame the decoder gives, as 16-bit samples.
+bool readConverted(hostkit::AudioFileDecoder& decoder, const std::string& name, SndDecodedSound& out)
+{
+    const int channels = decoder.channels();
+    if (channels > 2) {
+        return refuse(name, "only mono and stereo are played", out);
+    }
+    const int64_t frameBytes = 2 * channels;
+    std::vector<int16_t> chunk(static_cast<size_t>(kDecodeChunkFrames * channels));
+    out = SndDecodedSound();
+    for (;;) {
+        const int64_t frames = decoder.read(chunk.data(), kDecodeChunkFrames);
+        if (frames < 0) {
+            return refuse(name, "decoding failed", out);
+        }
+        if (frames == 0) {
+            break;
+        }
+        const int64_t bytes = frames * frameBytes;
+        if (static_cast<int64_t>(out.data.size()) + bytes > kMaxSoundBytes) {
+            return refuse(name, "too large", out);
+        }
+        const auto* first = reinterpret_cast<const unsigned char*>(chunk.data());
+        out.data.insert(out.data.end(), first, first + bytes);
+    }
+    if (out.data.empty()) {
+        return refuse(name, "no samples", out);
+    }
+    out.format = openALFormat(channels, 16);
+    out.frequency = decoder.sampleRate();
+    return true;
+}
+
 bool hasPCMExtension(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -208,6 +250,11 @@ bool sndloadPCMData(const unsigned char* bytes, size_t size, const std::string& 
     if (dataSize == 0) {
         return refuse(name, "no samples", out);
     }
+    if (format.converted) {
+        const std::unique_ptr<hostkit::AudioFileDecoder> decoder =
+            hostkit::AudioFileDecoder::openMemory(bytes, size, name);
+        return decoder ? readConverted(*decoder, name, out) : refuse(name, "the decoder cannot read it", out);
+    }
     out.data.assign(bytes + dataOffset, bytes + dataOffset + dataSize);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     if (format.bits == 16) {
@@ -227,34 +274,7 @@ bool sndloadConvertedAudioData(const std::string& path, SndDecodedSound& out)
     if (!decoder) {
         return refuse(path, "the decoder cannot read it", out);
     }
-    const int channels = decoder->channels();
-    if (channels > 2) {
-        return refuse(path, "only mono and stereo are played", out);
-    }
-    const int64_t frameBytes = 2 * channels;
-    std::vector<int16_t> chunk(static_cast<size_t>(kDecodeChunkFrames * channels));
-    out = SndDecodedSound();
-    for (;;) {
-        const int64_t frames = decoder->read(chunk.data(), kDecodeChunkFrames);
-        if (frames < 0) {
-            return refuse(path, "decoding failed", out);
-        }
-        if (frames == 0) {
-            break;
-        }
-        const int64_t bytes = frames * frameBytes;
-        if (static_cast<int64_t>(out.data.size()) + bytes > kMaxSoundBytes) {
-            return refuse(path, "too large", out);
-        }
-        const auto* first = reinterpret_cast<const unsigned char*>(chunk.data());
-        out.data.insert(out.data.end(), first, first + bytes);
-    }
-    if (out.data.empty()) {
-        return refuse(path, "no samples", out);
-    }
-    out.format = openALFormat(channels, 16);
-    out.frequency = decoder->sampleRate();
-    return true;
+    return readConverted(*decoder, path, out);
 }
 
 } // namespace audio

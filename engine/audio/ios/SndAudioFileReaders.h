@@ -23,8 +23,9 @@ struct SndDecodedSound {
 // By extension: "wav" (any case) or none goes to sndloadPCMFileData, anything else to
 // sndloadConvertedAudioData.
 bool sndloadAudioData(const std::string& path, SndDecodedSound& out);
-// A RIFF WAVE file of linear PCM with 1 or 2 channels of 8 or 16 bits, samples as
-// stored.
+// A RIFF WAVE file of linear PCM with 1 or 2 channels: 8 or 16 bits as stored; 24- or
+// 32-bit integers and 32- or 64-bit floats through the converting reader music uses,
+// as 16-bit samples.
 bool sndloadPCMFileData(const std::string& path, SndDecodedSound& out);
 // sndloadPCMFileData on the bytes of a whole file; name is only for the log.
 bool sndloadPCMData(const unsigned char* bytes, size_t size, const std::string& name, SndDecodedSound& out);

@@ -218,9 +218,9 @@ int CangKuCells::itemPrice(int id)
 {
     const ItemRow where = itemRow(id);
     const SXml* table = SXmlManage::getInstance()->getXml(where.table);
-    const int price = table != nullptr ? table->getInt(where.row, id >= kFirstDecoration ? "shoujia" : "lingshoujia", 0) : 0;
-    // A price below 0 would take coins for a sale.
-    return price > 0 ? price : 0;
+    // 0 is a price here: an item the game takes back for nothing.
+    return table != nullptr ? table->getPrice(where.row, id >= kFirstDecoration ? "shoujia" : "lingshoujia", 0)
+                            : SXml::kNoPrice;
 }
 
 int CangKuCells::itemStock(int id)

@@ -91,6 +91,7 @@ public:
     // An item's name and description columns after its id range.
     static std::string itemName(int id);
     static std::string itemDescription(int id);
+    // What the game pays for one; SXml::kNoPrice, logged, when its table gives no price.
     static int itemPrice(int id);
     // Stock of an item (a decoration is sold whole: 0).
     static int itemStock(int id);

@@ -73,7 +73,7 @@ void CangKuLayer::showChushou(int itemId)
     }
     Cells::setText(Cells::child(counted, "Label_scsz01", kScreen), std::to_string(stock));
     Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cssm01", kScreen), std::to_string(saleQuantity));
-    Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cshd01", kScreen), std::to_string(unitPrice));
+    Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cshd01", kScreen), SXml::priceText(unitPrice));
 }
 
 void CangKuLayer::chushouCallBack(engine::Ref* sender, Widget::TouchEventType type)
@@ -104,11 +104,16 @@ void CangKuLayer::showSaleAmount()
     Widget* sale = widget("Panel_chushou");
     Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cssm01", kScreen), std::to_string(saleQuantity));
     const long long amount = static_cast<long long>(unitPrice) * saleQuantity;
-    Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cshd01", kScreen), std::to_string(amount));
+    Cells::setText(ScreenLayout::find(sale, "AtlasLabel_cshd01", kScreen),
+        unitPrice != SXml::kNoPrice ? std::to_string(amount) : std::string());
 }
 
 void CangKuLayer::sell()
 {
+    if (unitPrice == SXml::kNoPrice) {
+        engine::log("%s: item %d has no price; it is not bought from the player", kScreen, saleItem);
+        return;
+    }
     UserData* player = UserData::getInstance();
     int sold = 0;
     if (saleItem >= Cells::kFirstDecoration) {

@@ -295,9 +295,14 @@ void ShengJi::initShengJiData()
         const auto cell = [levels](int level, const char* column) {
             return levels != nullptr ? levels->getInt(level, column, 0) : 0;
         };
-        record.jinbi = cell(record.level + 1, "jinbi");
+        // Past the last level there is no row and nothing to sell.
+        const auto price = [levels](int level, const char* column) {
+            return levels != nullptr && levels->getRecord(level) != nullptr ? levels->getPrice(level, column, 0)
+                                                                            : SXml::kNoPrice;
+        };
+        record.jinbi = price(record.level + 1, "jinbi");
         record.shijian = vipShijian(cell(record.level + 1, "shijian"), percent);
-        record.zuanshi = cell(record.level + 1, "zuanshi");
+        record.zuanshi = price(record.level + 1, "zuanshi");
         record.maxBaifenbi = cell(kMaxLevel, "baifenbi");
         record.baifenbi = cell(record.level + 1, "baifenbi");
         record.nextBaifenbi = cell(record.level + 2, "baifenbi");
@@ -354,7 +359,7 @@ void ShengJi::updateDaoJu(int index, SXml*)
         clearDetailStars();
     }
     Widget* upgrade = child(big, "Button_djsj01");
-    setText(child(upgrade, "AtlasLabel_412"), std::to_string(record->jinbi));
+    setText(child(upgrade, "AtlasLabel_412"), SXml::priceText(record->jinbi));
     if (detailShows(index)) {
         showDetailPrice(*record);
     }

@@ -204,7 +204,7 @@ void ShengJi::showDetailStars(int count) const
 void ShengJi::showDetailPrice(const ShengJiData& record) const
 {
     Widget* board = detailBoard();
-    setText(child(board, "AtlasLabel_sjxh01"), std::to_string(record.jinbi));
+    setText(child(board, "AtlasLabel_sjxh01"), SXml::priceText(record.jinbi));
     show(child(board, "Image_jbtp01"), true);
     show(child(board, "Image_zstp01"), false);
 }
@@ -258,7 +258,7 @@ void ShengJi::showDetailRunning(int index, bool running) const
     show(child(board, "Button_jj01"), false);
     show(child(board, "Image_jbtp01"), false);
     show(child(board, "Image_zstp01"), true);
-    setText(child(board, "AtlasLabel_sjxh01"), std::to_string(data(index)->zuanshi));
+    setText(child(board, "AtlasLabel_sjxh01"), SXml::priceText(data(index)->zuanshi));
 }
 
 void ShengJi::showDetailTime(const std::string& text, int percent) const

@@ -13,6 +13,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
+#include "game/data/SXml.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/screens/home/ShengJi.h"
 #include "game/core/Sound.h"
@@ -204,7 +205,7 @@ void ShengJi::updateShengJiTime(int index)
     // The bar measures the upgrade that was bought, whatever the table says now.
     const int percent = progressPercent(stored("shengji_time_%d", index), remaining);
     Widget* big = child(panel, "Panel_dadj");
-    setText(child(child(big, "Button_djwc01"), "AtlasLabel_412"), std::to_string(record->zuanshi));
+    setText(child(child(big, "Button_djwc01"), "AtlasLabel_412"), SXml::priceText(record->zuanshi));
     for (Widget* box : {child(child(panel, "Panel_xiaodj"), "Image_djjd01"), child(big, "Image_djjd01")}) {
         setText(child(box, "AtlasLabel_410"), text);
         if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(child(box, "ProgressBar_djjd02"))) {

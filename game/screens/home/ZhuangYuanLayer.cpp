@@ -270,7 +270,8 @@ void ZhuangYuanLayer::refreshHalf(Widget* half, int level, int total, int gain, 
     if (Widget* diamond = seekIn(half, "Image_zuanshi")) {
         diamond->setVisible(!coins);
     }
-    setLabel(seekIn(half, "AtlasLabel_xiaohao"), std::to_string(coins ? jinbi : zuanshi));
+    const bool priced = jinbi != SXml::kNoPrice && zuanshi != SXml::kNoPrice;
+    setLabel(seekIn(half, "AtlasLabel_xiaohao"), priced ? std::to_string(coins ? jinbi : zuanshi) : std::string());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -202,6 +202,11 @@ void ZhuangYuanLayer::upgrade(int sjtype, int level, int jinbi, int zuanshi)
         prompt("dengjiyiman");
         return;
     }
+    if (jinbi < 0 || zuanshi < 0) {
+        engine::log("ZhuangYuanLayer: upgrade %d has no price (%d coins, %d diamonds); not sent", sjtype, jinbi,
+            zuanshi);
+        return;
+    }
     const UserData* player = UserData::getInstance();
     RootLayer* root = RootLayer::get();
     // Both prices are checked before asking: the reply takes both.
@@ -218,11 +223,6 @@ void ZhuangYuanLayer::upgrade(int sjtype, int level, int jinbi, int zuanshi)
         if (root != nullptr) {
             root->showShouChongLiBao(2, true, 0);
         }
-        return;
-    }
-    if (jinbi < 0 || zuanshi < 0) {
-        engine::log("ZhuangYuanLayer: upgrade %d has a negative price (%d coins, %d diamonds); not sent", sjtype,
-            jinbi, zuanshi);
         return;
     }
     const std::string params = engine::formatString("sjtype=%d", sjtype);
@@ -262,8 +262,9 @@ void ZhuangYuanLayer::applyUpgrade(int status, const ReplyObject& answer)
     }
     UserData* player = UserData::getInstance();
     const bool capacity = status == 1;
-    player->addJinbi(-(capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
-    player->addZuanshi(-(capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
+    // A price the table lost since the upgrade was asked takes nothing rather than give.
+    player->addJinbi(-std::max(0, capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
+    player->addZuanshi(-std::max(0, capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
     Widget* half = seekIn(seek("Panel_86"), capacity ? "Panel_scsj01" : "Panel_scsj02");
     Widget* anchor = seekIn(half, "Image_308");
     if (half != nullptr && anchor != nullptr) {

@@ -31,6 +31,13 @@ int packCell(int row, const char* column)
     return table != nullptr ? table->getInt(row, column, 0) : 0;
 }
 
+// A pack's diamond price; SXml::kNoPrice, logged, when the table gives none.
+int packPrice(int row)
+{
+    const SXml* table = SXmlManage::getInstance()->getXml(kPackTable);
+    return table != nullptr ? table->getPrice(row, "price") : SXml::kNoPrice;
+}
+
 std::string giftCell(int id, const char* column)
 {
     const SXml* table = SXmlManage::getInstance()->getXml(kGiftTable);
@@ -75,13 +82,16 @@ void ChaoZhiTaoCan::initTaoCan()
 void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
 {
     const int wuping = packCell(row, "wuping");
+    const int price = packPrice(row);
     if (engine::ui::Widget* button = widgetIn(pack, "Button_tcgm01")) {
+        // A pack the table cannot price is shown but not sold.
+        button->setVisible(price != SXml::kNoPrice);
         button->setTag(row - 1);
         button->setTouchEnabled(true);
         button->addTouchEventListener(
             [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { menuCallBack(sender, type); });
     }
-    JiangliTip::setText(widgetIn(pack, "AtlasLabel_sz02"), std::to_string(packCell(row, "price")));
+    JiangliTip::setText(widgetIn(pack, "AtlasLabel_sz02"), SXml::priceText(price));
     JiangliTip::setText(engine::ui::WidgetSeek::findByName(pack, "Label_tcmc"), giftCell(wuping, "name"));
     const std::vector<JiangliTip::Item> items = JiangliTip::items(giftCell(wuping, "content"));
     for (size_t k = 1;; ++k) {
@@ -135,7 +145,11 @@ void ChaoZhiTaoCan::buy(int row)
         engine::log("%s: purchase of pack %d refused: no such pack", kScreen, row);
         return;
     }
-    const int price = packCell(row, "price");
+    const int price = packPrice(row);
+    if (price == SXml::kNoPrice) {
+        engine::log("%s: pack %d has no price; it is not sold", kScreen, row);
+        return;
+    }
     _lastPrice = price;
     if (price > UserData::getInstance()->getZuanshi()) {
         if (RootLayer* root = RootLayer::get()) {

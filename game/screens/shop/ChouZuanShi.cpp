@@ -130,9 +130,9 @@ void ChouZuanShi::initLaohuji()
     schedule(static_cast<engine::SEL_SCHEDULE>(&ChouZuanShi::updateDeng));
 }
 
-int ChouZuanShi::cell(int draws, const char* column) const
+int ChouZuanShi::drawPrice(int draws) const
 {
-    return _table != nullptr ? _table->getInt(std::clamp(draws, 1, kDraws), column, 0) : 0;
+    return _table != nullptr ? _table->getPrice(std::clamp(draws, 1, kDraws), "consume") : SXml::kNoPrice;
 }
 
 void ChouZuanShi::refreshXiaohao()
@@ -140,8 +140,8 @@ void ChouZuanShi::refreshXiaohao()
     const int draws = UserData::getInstance()->chouzuanshiNum;
     const bool left = draws < kDraws;
     const int next = std::clamp(draws + 1, 1, kDraws);
-    ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_xiaohao", kScreen),
-        engine::formatString("%d", left ? cell(next, "consume") : 0));
+    const int price = left ? drawPrice(next) : 0;
+    ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_xiaohao", kScreen), SXml::priceText(price));
     ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_zuishaokede", kScreen),
         engine::formatString("%d", left ? _minimum[static_cast<size_t>(next - 1)] : 0));
 }
@@ -182,7 +182,12 @@ void ChouZuanShi::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEve
         prompt(WordsFormat::word("choujiangcishuyongwan"));
         return;
     }
-    if (UserData::getInstance()->getZuanshi() < cell(draws + 1, "consume")) {
+    const int price = drawPrice(draws + 1);
+    if (price == SXml::kNoPrice) {
+        engine::log("%s: draw %d has no price; it is not sold", kScreen, draws + 1);
+        return;
+    }
+    if (UserData::getInstance()->getZuanshi() < price) {
         if (RootLayer* root = RootLayer::get()) {
             root->showShouChongLiBao(2, true, 0);
         }
@@ -224,7 +229,7 @@ void ChouZuanShi::HttpResponseChoujiang(NetState state, engine::__String* text)
         return;
     }
     setButtonsLive(false);
-    player->addZuanshi(-cell(player->chouzuanshiNum, "consume"));
+    player->addZuanshi(-std::max(0, drawPrice(player->chouzuanshiNum)));
     ShopTools::show(_hint, false);
     showDiamonds(player->getZuanshi());
     choujiang();

@@ -71,8 +71,9 @@ public:
     const std::array<MyNumStruct, kReels>& getReels() const { return _reels; }
 
 private:
-    // Row min(max(draws, 1), 5) of the table; its cell, 0 when missing.
-    int cell(int draws, const char* column) const;
+    // The diamonds the draw of that number costs (row min(max(draws, 1), 5));
+    // SXml::kNoPrice, logged, when the table gives none.
+    int drawPrice(int draws) const;
     void setButtonsLive(bool live);
     void showDiamonds(int value);
     void onReelStopped(engine::Node* label);

@@ -35,17 +35,10 @@ constexpr float kDecorationLineHeight = 127.0f;
 constexpr float kDecorationExtra = 45.0f;
 constexpr float kDecorationFirstY = 230.0f;
 constexpr int kStars = 5;
-// The price of a row whose price cell is no number: the row is shown but not sold.
-constexpr int kNotSold = -1;
-
-// A shelf row's price in diamonds; kNotSold, logged, when its cell holds no price.
+// A shelf row's price in diamonds; SXml::kNoPrice, logged, when its cell holds none.
 int priceOf(const engine::__Dictionary& row)
 {
-    const int price = SXml::cellInt(row, "price", kNotSold);
-    if (price < 0) {
-        engine::log("%s: %s is no price; the row is not sold", kScreen, SXml::cellName(row, "price").c_str());
-    }
-    return price;
+    return SXml::cellPrice(row, "price");
 }
 
 void setPicture(Widget* image, const std::string& picture, bool frame)
@@ -255,7 +248,7 @@ void ShangDian::fillRow(Widget* row, int index, const ShopTools::Handler& handle
     }
     setPicture(ShopTools::child(row, "Image_wpwenli"), icon, frame);
     ShopTools::setText(ShopTools::child(row, "Label_name"), name);
-    ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), sold ? std::to_string(price) : std::string());
+    ShopTools::setText(ShopTools::child(row, "AtlasLabel_jiage"), SXml::priceText(price));
 }
 
 void ShangDian::setPage(int page)

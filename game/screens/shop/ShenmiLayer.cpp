@@ -258,13 +258,15 @@ void ShenmiLayer::initPage(int page)
         button->addTouchEventListener(buyHandler);
         button->setTouchEnabled(true);
         button->setEnabled(goods.isbuy != 1);
-        const int jinbi = offers != nullptr ? offers->getInt(goods.id, "jinbi", 0) : 0;
-        const int zuanshi = offers != nullptr ? offers->getInt(goods.id, "zuanshi", 0) : 0;
+        int jinbi = 0;
+        int zuanshi = 0;
+        const bool priced = offerPrice(offers, goods.id, jinbi, zuanshi);
+        ShopTools::show(button, priced);
         ShopTools::show(ShopTools::child(button, "Image_jsjglx01"), zuanshi >= 1);
         ShopTools::show(ShopTools::child(button, "Image_jsjglx02"), jinbi >= 1);
         // With both prices the coins take the label.
         const int shown = jinbi >= 1 ? jinbi : zuanshi;
-        ShopTools::setText(ShopTools::child(button, "AtlasLabel_jsjg01"), std::to_string(shown));
+        ShopTools::setText(ShopTools::child(button, "AtlasLabel_jsjg01"), priced ? std::to_string(shown) : "");
     }
     refreshTop();
 }
@@ -290,6 +292,27 @@ void ShenmiLayer::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
         return;
     }
     askMarket(kPaidPath);
+}
+
+bool ShenmiLayer::offerPrice(const SXml* offers, int id, int& jinbi, int& zuanshi)
+{
+    jinbi = 0;
+    zuanshi = 0;
+    if (offers == nullptr) {
+        return false;
+    }
+    const int coins = offers->getPrice(id, "jinbi", 0);
+    const int diamonds = offers->getPrice(id, "zuanshi", 0);
+    if (coins == SXml::kNoPrice || diamonds == SXml::kNoPrice) {
+        return false; // the table logged the cell
+    }
+    if (coins == 0 && diamonds == 0) {
+        engine::log("%s: offer %d asks neither coins nor diamonds; it is not sold", kScreen, id);
+        return false;
+    }
+    jinbi = coins;
+    zuanshi = diamonds;
+    return true;
 }
 
 void ShenmiLayer::close()

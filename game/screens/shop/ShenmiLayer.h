@@ -71,6 +71,9 @@ private:
     engine::ui::Widget* widget(const std::string& name) const;
     engine::ui::Widget* slot(int page, int slot) const;
     static SXml* table(int page);
+    // An offer's coin and diamond prices, 0 for the currency it does not ask; false,
+    // logged, when a cell holds no price or the offer asks neither: it is not sold.
+    static bool offerPrice(const SXml* offers, int id, int& jinbi, int& zuanshi);
     void askMarket(const char* path);
     void maybeAskMarket();
     void prompt(const std::string& text);

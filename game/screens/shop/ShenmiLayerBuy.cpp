@@ -77,10 +77,10 @@ void ShenmiLayer::buy(int slot)
     if (goods.id == 0 || offers == nullptr) {
         return;
     }
-    const int jinbi = offers->getInt(goods.id, "jinbi", 0);
-    const int zuanshi = offers->getInt(goods.id, "zuanshi", 0);
-    if (jinbi < 1 && zuanshi < 1) {
-        return; // nothing to pay with: not on sale
+    int jinbi = 0;
+    int zuanshi = 0;
+    if (!offerPrice(offers, goods.id, jinbi, zuanshi)) {
+        return;
     }
     // The reply takes both prices, so both are tested first.
     const UserData* player = UserData::getInstance();
@@ -130,8 +130,11 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
         goods.isbuy = 1;
         const SXml* offers = table(page);
         if (offers != nullptr) {
-            player->addJinbi(-offers->getInt(goods.id, "jinbi", 0));
-            player->addZuanshi(-offers->getInt(goods.id, "zuanshi", 0));
+            int jinbi = 0;
+            int zuanshi = 0;
+            offerPrice(offers, goods.id, jinbi, zuanshi);
+            player->addJinbi(-jinbi);
+            player->addZuanshi(-zuanshi);
             const int kind = offers->getInt(goods.id, "type", 0);
             const int propid = offers->getInt(goods.id, "propid", 0);
             const int num = offers->getInt(goods.id, "num", 0);

@@ -91,7 +91,7 @@ void ShopScene::fillPrivilegePage(engine::ui::Widget* page, int index, const VIP
     page->setTag(index);
     JiangliTip::setText(widgetIn(page, "Label_vipt01"), std::to_string(record.viplevel));
     JiangliTip::setText(widgetIn(page, "Label_viptequlbs"), std::to_string(record.viplevel));
-    JiangliTip::setText(widgetIn(page, "AtlasLabel_gmsz01"), std::to_string(record.tqlbjg));
+    JiangliTip::setText(widgetIn(page, "AtlasLabel_gmsz01"), SXml::priceText(record.tqlbjg));
     if (auto* claimButton = dynamic_cast<engine::ui::Button*>(widgetIn(page, "Button_lingqu"))) {
         bind(claimButton);
         claimButton->setTag(index);
@@ -268,6 +268,10 @@ void ShopScene::claim(engine::ui::Widget* button)
         return;
     }
     if (state != 1) {
+        return;
+    }
+    if (record.tqlbjg == SXml::kNoPrice) {
+        engine::log("ShopScene: the privilege pack of VIP %d has no price; it is not sold", record.viplevel);
         return;
     }
     UserData* player = UserData::getInstance();

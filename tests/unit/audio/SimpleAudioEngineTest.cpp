@@ -60,6 +60,27 @@ TEST_F(AudioStackTest, AnEffectByNameIsDecodedOnceAndPlayedOnGroupZero)
     EXPECT_FALSE(isPlaying(second));
 }
 
+// Effects of 24- and 32-bit samples (integer or float) play, as music of them does.
+TEST_F(AudioStackTest, EffectsOfTwentyFourAndThirtyTwoBitSamplesPlay)
+{
+    const struct {
+        const char* name;
+        uint16_t tag;
+        uint16_t bits;
+    } cases[] = {{"sounds/deep24.wav", 1, 24}, {"sounds/deep32.wav", 1, 32}, {"sounds/float32.wav", 3, 32}};
+    for (const auto& item : cases) {
+        audiotest::WaveSpec spec;
+        spec.tag = item.tag;
+        spec.bits = item.bits;
+        spec.channels = 2;
+        spec.samples.assign(static_cast<size_t>(22050) * 2 * item.bits / 8, '\x10');
+        const std::string name = addResource(item.name, audiotest::wave(spec));
+        const uint32_t id = facade()->playEffect(name);
+        EXPECT_TRUE(isSoundId(id)) << item.name;
+        EXPECT_TRUE(isPlaying(id)) << item.name;
+    }
+}
+
 TEST_F(AudioStackTest, AMissingEffectIsLoggedOnceAndNotLookedForAtEveryPlay)
 {
     testing::internal::CaptureStdout();

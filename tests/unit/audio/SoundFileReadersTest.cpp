@@ -2,9 +2,12 @@
 
 #include <AL/al.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "engine/audio/ios/SndAudioFileReaders.h"
+#include "hostkit/AudioFileDecoder.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/audio/AudioTestSupport.h"
 
@@ -52,9 +55,12 @@ std::vector<WaveCase> waveCases()
             changed(mono16, [](WaveSpec& s) { s.before = audiotest::chunk("LIST", "abc"); }), AL_FORMAT_MONO16, 8,
             nullptr},
         {"partial last frame dropped", spec(2, 16, 6), AL_FORMAT_STEREO16, 4, nullptr},
-        {"24-bit", spec(1, 24, 9), 0, 0, "8-bit and 16-bit"},
+        {"24-bit mono to 16-bit", spec(1, 24, 9), AL_FORMAT_MONO16, 6, nullptr},
+        {"12-bit", spec(1, 12, 9), 0, 0, "only 8-, 16-, 24- and 32-bit samples are played"},
         {"three channels", spec(3, 16, 12), 0, 0, "mono and stereo"},
-        {"float samples", changed(spec(1, 32, 8), [](WaveSpec& s) { s.tag = 3; }), 0, 0, "not linear PCM"},
+        {"16-bit floats", changed(spec(1, 16, 8), [](WaveSpec& s) { s.tag = 3; }), 0, 0,
+            "only 32-bit and 64-bit floating-point samples are played"},
+        {"A-law samples", changed(spec(1, 8, 8), [](WaveSpec& s) { s.tag = 6; }), 0, 0, "not linear PCM"},
         {"big-endian RIFX", changed(mono16, [](WaveSpec& s) { s.riff = "RIFX"; }), 0, 0, "big-endian"},
         {"not RIFF", changed(mono16, [](WaveSpec& s) { s.riff = "OggS"; }), 0, 0, "not a RIFF WAVE"},
         {"truncated data", changed(mono16, [](WaveSpec& s) { s.missingBytes = 100; }), 0, 0, "truncated"},
@@ -116,12 +122,11 @@ TEST(SoundFileReaders, TheExtensionChoosesTheReader)
         bool loads;
         ALenum format;
     };
-    // The direct reader refuses 24-bit samples; the converting reader turns them into
-    // 16-bit ones.
+    // Both readers turn 24-bit samples into 16-bit ones.
     const Case cases[] = {
         {"upper.WAV", wave16, true, AL_FORMAT_MONO16},
-        {"upper24.WAV", wave24, false, 0},
-        {"noextension", wave24, false, 0},
+        {"upper24.WAV", wave24, true, AL_FORMAT_STEREO16},
+        {"noextension", wave24, true, AL_FORMAT_STEREO16},
         {"deep.caf", wave24, true, AL_FORMAT_STEREO16},
         {"dotted.dir/noextension", wave16, true, AL_FORMAT_MONO16},
     };
@@ -138,6 +143,71 @@ TEST(SoundFileReaders, TheExtensionChoosesTheReader)
     ASSERT_TRUE(audio::sndloadAudioData(dir.file("deep.caf"), converted));
     EXPECT_EQ(converted.data.size(), 50u * 4);
     EXPECT_EQ(converted.frequency, 22050);
+}
+
+// Effects in WAV files of 24- or 32-bit integers or of floats become 16-bit samples,
+// the same ones the music player reads from the file: the full scale stays full, the
+// rest is rounded to the nearest step.
+TEST(SoundFileReaders, DeepWaveEffectsGiveTheSamplesMusicReads)
+{
+    struct Case {
+        const char* name;
+        uint16_t tag;
+        uint16_t bits;
+        uint16_t channels;
+        bool extensible;
+        // Samples as the file stores them, then the 16-bit ones expected.
+        std::vector<int64_t> stored;
+        std::vector<double> floats;
+        std::vector<int16_t> expected;
+    };
+    const Case cases[] = {
+        {"24-bit mono", 1, 24, 1, false, {0x7FFFFF, -0x800000, 0x123456, 0x80, -0x180, 0}, {},
+            {32767, -32768, 0x1234, 0, -2, 0}},
+        {"24-bit stereo, extensible", 1, 24, 2, true, {0x400000, -0x400000, 0x7FFFFF, 1}, {},
+            {16384, -16384, 32767, 0}},
+        {"32-bit stereo", 1, 32, 2, false, {0x7FFFFFFF, -0x7FFFFFFF - 1, 0x12345678, -0x10000}, {},
+            {32767, -32768, 0x1234, -1}},
+        {"32-bit floats", 3, 32, 1, false, {}, {1.0, -1.0, 0.5, 2.0, -0.25}, {32767, -32768, 16384, 32767, -8192}},
+        {"64-bit floats", 3, 64, 2, false, {}, {0.75, -0.5, -3.0, 0.0}, {24576, -16384, -32768, 0}},
+    };
+    testfiles::TempDir dir;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        WaveSpec deep;
+        deep.tag = item.tag;
+        deep.bits = item.bits;
+        deep.channels = item.channels;
+        deep.extensible = item.extensible;
+        for (const int64_t value : item.stored) {
+            audiotest::putLE(deep.samples, static_cast<uint32_t>(value), item.bits / 8);
+        }
+        for (const double value : item.floats) {
+            if (item.bits == 32) {
+                const float single = static_cast<float>(value);
+                deep.samples.append(reinterpret_cast<const char*>(&single), sizeof single);
+            } else {
+                deep.samples.append(reinterpret_cast<const char*>(&value), sizeof value);
+            }
+        }
+        const std::string path =
+            dir.write(std::string("deep-") + std::to_string(&item - cases) + ".wav", audiotest::wave(deep));
+        SndDecodedSound effect;
+        ASSERT_TRUE(audio::sndloadAudioData(path, effect));
+        EXPECT_EQ(effect.format, item.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+        EXPECT_EQ(effect.frequency, 22050);
+        ASSERT_EQ(effect.data.size(), item.expected.size() * 2);
+        std::vector<int16_t> samples(item.expected.size());
+        std::memcpy(samples.data(), effect.data.data(), effect.data.size());
+        EXPECT_EQ(samples, item.expected);
+
+        const std::unique_ptr<hostkit::AudioFileDecoder> music = hostkit::AudioFileDecoder::open(path);
+        ASSERT_NE(music, nullptr);
+        std::vector<int16_t> played(item.expected.size() + 8);
+        const int64_t frames = music->read(played.data(), static_cast<int64_t>(played.size()) / item.channels);
+        played.resize(static_cast<size_t>(frames * item.channels));
+        EXPECT_EQ(samples, played) << "the music player reads the same samples";
+    }
 }
 
 TEST(SoundFileReaders, OtherFormatsBecomeSixteenBitPCMAtTheirOwnRate)

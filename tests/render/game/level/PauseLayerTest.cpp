@@ -46,6 +46,7 @@
 #include "game/screens/shop/TiLiLayer.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/level/ResultFigures.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
@@ -342,6 +343,17 @@ protected:
             if (line.find("guanka_id=\"1\"") != std::string::npos) {
                 line = std::regex_replace(line, std::regex("huoguoleixing=\"[^\"]*\""), "huoguoleixing=\"900\"");
             }
+            // Level 4's goal cell empty, level 5's top star threshold in words, level 6
+            // without any goal.
+            if (line.find("guanka_id=\"4\"") != std::string::npos) {
+                line = std::regex_replace(line, std::regex("tiaojian_jinbi=\"[^\"]*\""), "tiaojian_jinbi=\"\"");
+            }
+            if (line.find("guanka_id=\"5\"") != std::string::npos) {
+                line = std::regex_replace(line, std::regex("pingjia3=\"[^\"]*\""), "pingjia3=\"lots\"");
+            }
+            if (line.find("guanka_id=\"6\"") != std::string::npos) {
+                line = std::regex_replace(line, std::regex("tiaojian_jinbi=\"[^\"]*\""), "tiaojian_jinbi=\"0\"");
+            }
             rows << line << "\n";
         }
         scratch.write("xml/guanka.xml", rows.str());
@@ -374,6 +386,54 @@ TEST_F(BrokenLevelTest, ALevelThatCannotBeCookedOrIsMissingIsRefusedAtItsStart)
         drawScene("level-start-refused-" + std::to_string(id) + ".png");
         play(2.5f);
     }
+    player->setDangqianGuanka(2);
+    root->showGuankaInfo(2);
+    play(0.4f);
+    tap("Button_14_quding");
+    EXPECT_EQ(player->getTili(), 25) << "a sound level starts";
+    EXPECT_FALSE(level->getIsPause());
+    EXPECT_EQ(level->levelData.guanka_id, 2);
+}
+
+// A level whose goal or star thresholds the table cannot give would be won with three
+// stars by any play: it is refused at its start as a level no pot can serve is, and the
+// log names the cell.
+TEST_F(BrokenLevelTest, ALevelWhoseGoalOrStarThresholdsCannotBeReadIsRefusedAtItsStart)
+{
+    struct Case {
+        int id;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {4,
+            "guanka.xml, row 4, column tiaojian_jinbi: \"\" is no goal (a whole number from 0 to 10000000); "
+            "level 4 cannot start"},
+        {5,
+            "guanka.xml, row 5, column pingjia3: \"lots\" is no star threshold (a whole number from 1 to "
+            "10000000); level 5 cannot start"},
+        {6, "level 6 has no goal; it cannot start"},
+    };
+    testsupport::LogCapture log;
+    LevelManage::getInstance()->init();
+    player->setGuankaTh(7);
+    setStamina(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_FALSE(LevelManage::getInstance()->getLevelData(c.id).rulesRead);
+        player->setDangqianGuanka(c.id);
+        root->showGuankaInfo(c.id);
+        play(0.4f);
+        tap("Button_14_quding");
+        EXPECT_EQ(lastPrompt(), "本关无法开始");
+        EXPECT_TRUE(log.contains("PauseLayer: level " + std::to_string(c.id)
+            + " does not start: the table cannot give its goal or star thresholds"));
+        EXPECT_EQ(player->getTili(), 30);
+        EXPECT_TRUE(level->getIsPause());
+        EXPECT_TRUE(pause->isVisible());
+        play(2.5f);
+    }
+    EXPECT_TRUE(LevelManage::getInstance()->getLevelData(2).rulesRead);
     player->setDangqianGuanka(2);
     root->showGuankaInfo(2);
     play(0.4f);

@@ -398,6 +398,9 @@ private:
             if (level.goalKind == 0 || number(all[i], "shijian") <= 0) {
                 fault("guanka", key, "needs a time limit and a goal");
             }
+            if (!level.rulesRead) {
+                fault("guanka", key, "the goal or a star threshold cannot be read; the level would not start");
+            }
             const std::vector<float> interval = LevelManage::splitFloats(SXml::cellText(*all[i], "gukesudu"));
             if (interval.size() != 2 || interval[0] <= 0.0f || interval[0] > interval[1]) {
                 fault("guanka", key, "the arrival interval must be \"min;max\" with 0 < min <= max");

@@ -175,6 +175,64 @@ TEST(SXmlTest, TextInANumberCellTakesTheDefaultAndIsLogged)
     EXPECT_FALSE(log.contains("column empty"));
 }
 
+// A price cell must hold a whole number and nothing else: an empty, blank, worded or
+// negative price is no free item but one that is not sold, logged with its place and text.
+TEST(SXmlTest, APriceIsAWholeNumberOrTheRowIsNotSold)
+{
+    ScratchTables tables;
+    tables.dir().write("prices.xml", R"(<RECORDS>
+        <RECORD id="1" empty="" blank="  " words="free" negative="-2" zero="0" lead="12ab" fraction="2.5"
+            huge="99999999999" over="10000001" plain="3" spaced=" 7 " top="10000000"/></RECORDS>)");
+    SXml* table = SXmlManage::getInstance()->getXml(tables.dir().file("prices.xml"));
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        const char* column;
+        int lowest;
+        int price;
+        const char* logged; // the whole log line's tail after the cell's place; "" for none
+    };
+    const std::string range = " is no price (a whole number from 1 to 10000000); it is not sold";
+    const Case cases[] = {
+        {"empty", 1, SXml::kNoPrice, "\"\""},
+        {"blank", 1, SXml::kNoPrice, "\"  \""},
+        {"words", 1, SXml::kNoPrice, "\"free\""},
+        {"negative", 1, SXml::kNoPrice, "\"-2\""},
+        {"negative", 0, SXml::kNoPrice, nullptr},
+        {"zero", 1, SXml::kNoPrice, "\"0\""},
+        {"zero", 0, 0, ""},
+        {"lead", 1, SXml::kNoPrice, "\"12ab\""},
+        {"fraction", 1, SXml::kNoPrice, "\"2.5\""},
+        {"huge", 1, SXml::kNoPrice, "\"99999999999\""},
+        {"over", 1, SXml::kNoPrice, "\"10000001\""},
+        {"missing", 1, SXml::kNoPrice, "the missing cell"},
+        {"plain", 1, 3, ""},
+        {"spaced", 1, 7, ""},
+        {"top", 1, SXml::kMaxCellInt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " from " + std::to_string(c.lowest));
+        testsupport::LogCapture log;
+        EXPECT_EQ(SXml::cellPrice(*table->getRecord(1), c.column, c.lowest), c.price);
+        EXPECT_EQ(table->getPrice(1, c.column, c.lowest), c.price);
+        const std::string place =
+            "data table " + tables.dir().file("prices.xml") + ", row 1, column " + c.column + ": ";
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(log.contains(place + "\"-2\" is no price (a whole number from 0 to 10000000); it is not sold"));
+        } else if (*c.logged != '\0') {
+            EXPECT_TRUE(log.contains(place + c.logged + range));
+        } else {
+            EXPECT_FALSE(log.contains(place));
+        }
+    }
+    testsupport::LogCapture log;
+    EXPECT_EQ(table->getPrice(2, "plain"), SXml::kNoPrice);
+    EXPECT_TRUE(log.contains(
+        "data table " + tables.dir().file("prices.xml") + ": no row 2 to price (column plain); it is not sold"));
+    EXPECT_EQ(SXml::priceText(SXml::kNoPrice), "");
+    EXPECT_EQ(SXml::priceText(0), "0");
+    EXPECT_EQ(SXml::priceText(12), "12");
+}
+
 // One piece of a list cell: a number within the caller's range, or refused.
 TEST(SXmlTest, ListPiecesAreCheckedAsCellsAre)
 {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "game/data/SXml.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
@@ -363,10 +364,11 @@ TEST_F(UserDataEconomyTest, TimeTexts)
 
 TEST_F(UserDataEconomyTest, GardenPricesFollowTheGardenLevels)
 {
-    tables.write("shoucaishu",
-        R"(<RECORD id="1" shicai3="20" jinbi="600"/><RECORD id="2" shicai3="25" zuanshi="30"/>)");
-    tables.write("shoucaisudu",
-        R"(<RECORD id="1" shicai3="600" jinbi="800"/><RECORD id="3" shicai3="500" jinbi="900"/>)");
+    // A row asks coins or diamonds; the other price is 0, written as the bundle writes it.
+    tables.write("shoucaishu", R"(<RECORD id="1" shicai3="20" jinbi="600" zuanshi="0"/>
+        <RECORD id="2" shicai3="25" jinbi="0" zuanshi="30"/>)");
+    tables.write("shoucaisudu", R"(<RECORD id="1" shicai3="600" jinbi="800" zuanshi="0"/>
+        <RECORD id="3" shicai3="500" jinbi="900" zuanshi="0"/>)");
     UserData* user = load();
     user->zhuangyuanNumLevel = 2;
     user->zhuangyuanSuduLevel = 3;
@@ -378,6 +380,27 @@ TEST_F(UserDataEconomyTest, GardenPricesFollowTheGardenLevels)
     EXPECT_EQ(user->getNumShengjiZuanshi(), 30);
     EXPECT_EQ(user->getSuduShengjiJinbi(), 900);
     EXPECT_EQ(user->getSuduShengjiZuanshi(), 0);
+}
+
+// A garden price cell that holds no price (missing, empty, words) is no free upgrade:
+// the upgrade has no price, logged, and the garden does not ask for it.
+TEST_F(UserDataEconomyTest, AGardenUpgradeWithoutAReadablePriceHasNone)
+{
+    tables.write("shoucaishu", R"(<RECORD id="1" shicai3="20" jinbi="" zuanshi="0"/>)");
+    tables.write("shoucaisudu", R"(<RECORD id="1" shicai3="600" jinbi="0" zuanshi="lots"/>)");
+    testsupport::LogCapture log;
+    UserData* user = load();
+    user->zhuangyuanNumLevel = 1;
+    user->zhuangyuanSuduLevel = 1;
+    user->updateZhuangyuanCost();
+    EXPECT_EQ(user->getNumShengjiJinbi(), SXml::kNoPrice);
+    EXPECT_EQ(user->getNumShengjiZuanshi(), 0);
+    EXPECT_EQ(user->getSuduShengjiJinbi(), 0);
+    EXPECT_EQ(user->getSuduShengjiZuanshi(), SXml::kNoPrice);
+    EXPECT_TRUE(log.contains("shoucaishu.xml, row 1, column jinbi: \"\" is no price (a whole number from 0 to "
+                             "10000000); it is not sold"));
+    EXPECT_TRUE(log.contains("shoucaisudu.xml, row 1, column zuanshi: \"lots\" is no price (a whole number from 0 "
+                             "to 10000000); it is not sold"));
 }
 
 } // namespace

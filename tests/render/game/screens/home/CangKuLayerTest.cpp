@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "game/data/SXmlManage.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/screens/home/DecorationScreenTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -159,6 +163,38 @@ TEST_F(CangKuLayerTest, MaterialsFillSixColumnsAndASaleEmptiesItsCell)
     EXPECT_EQ(material(5)->getPosition(), first);
     EXPECT_FLOAT_EQ(material(6)->getPositionX() - material(5)->getPositionX(), column);
     EXPECT_FLOAT_EQ(material(10)->getPositionY(), first.y) << "six left: one row";
+}
+
+// The game buys back at the table's price: a material whose price cell holds no number
+// (empty, blank, words, negative) is not taken for nothing; the sale changes nothing.
+TEST_F(CangKuLayerTest, AMaterialWithoutAReadablePriceIsNotBoughtBack)
+{
+    std::ifstream file(ENGINE_BUNDLE_RESOURCES "/xml/cailiao.xml", std::ios::binary);
+    const std::string bundle((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* cell : {"", "  ", "a few", "-4"}) {
+        SCOPED_TRACE(std::string("price \"") + cell + "\"");
+        const std::string table = std::regex_replace(bundle, std::regex("(<RECORD id=\"5\"[^>]*lingshoujia=\")[^\"]*"),
+            std::string("$1") + cell);
+        ASSERT_TRUE(SXmlManage::getInstance()
+                        ->getXml("xml/cailiao.xml")
+                        ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+        setMaterial(5, 3);
+        testsupport::LogCapture log;
+        open();
+        tapWidget(material(5));
+        advance(kFrame);
+        tapNamed("Button_tscs01");
+        EXPECT_TRUE(log.contains(std::string("data table xml/cailiao.xml, row 5, column lingshoujia: \"") + cell
+            + "\" is no price (a whole number from 0 to 10000000); it is not sold"));
+        EXPECT_EQ(text(store, "AtlasLabel_cshd01"), "");
+        const int before = coins();
+        tapNamed("Button_shcs03");
+        EXPECT_TRUE(log.contains("CangKuLayer: item 5 has no price; it is not bought from the player"));
+        EXPECT_EQ(coins(), before);
+        EXPECT_EQ(player->getCailiaoList()[5].num, 3);
+        store->removeFromParent();
+        settle();
+    }
 }
 
 TEST_F(CangKuLayerTest, TabsTurnThePagesAndPropsSellFromTheirPage)

@@ -7,7 +7,10 @@
 #include "game/screens/shop/ChaoZhiTaoCan.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/player/UserData.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -69,6 +72,33 @@ TEST_F(ChaoZhiTaoCanTest, ThreePacksShowTheirItemsNamesAndPrices)
     advance(1.0f / 60.0f);
     EXPECT_EQ(text(packs, "AtlasLabel_wjzssz01"), "1234");
     drawScene("ChaoZhiTaoCanTest.packs.png");
+}
+
+// A pack the table gives no diamond price (empty, words, negative, 0) shows neither
+// price nor buy button and is not bought: nothing is sent and no diamond is taken.
+TEST_F(ChaoZhiTaoCanTest, APackWithoutAReadablePriceIsNotSold)
+{
+    const std::string table = R"(<RECORDS><RECORD id="1" price="" wuping="5001"/>
+        <RECORD id="2" price="free" wuping="5002"/><RECORD id="3" price="-680" wuping="5003"/></RECORDS>)";
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/chaozhitaocan.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+    setDiamonds(1000);
+    testsupport::LogCapture log;
+    packs->initTaoCan();
+    const char* cells[] = {"\"\"", "\"free\"", "\"-680\""};
+    for (int g = 1; g <= 3; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_TRUE(log.contains("data table xml/chaozhitaocan.xml, row " + std::to_string(g)
+            + ", column price: " + cells[g - 1] + " is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_EQ(text(pack(g), "AtlasLabel_sz02"), "");
+        EXPECT_FALSE(inPack(g, "Button_tcgm01")->isVisible());
+        buy(g);
+        EXPECT_TRUE(log.contains("ChaoZhiTaoCan: pack " + std::to_string(g) + " has no price; it is not sold"));
+    }
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_TRUE(children<ShouChongLiBaoLayer>().empty());
+    EXPECT_EQ(player->getZuanshi(), 1000);
 }
 
 TEST_F(ChaoZhiTaoCanTest, APackAtItsPriceIsBoughtAndOneDiamondLessOpensTheShortagePopUp)

@@ -9,7 +9,10 @@
 #include "game/base/GameRandom.h"
 #include "game/screens/shop/HuodongLayer.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "tests/render/game/screens/shop/ActivityScreenTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -159,6 +162,28 @@ TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpPaysTheRestAtOnce)
     EXPECT_EQ(player()->getZuanshi(), 60);
     advance(kFrame, 90);
     EXPECT_EQ(player()->getZuanshi(), 60) << "paid once";
+}
+
+// A draw whose stake the table cannot give is no free draw: no stake shows, nothing is
+// sent, no diamond is taken, and the log names the cell.
+TEST_F(ChouZuanShiTest, ADrawWithoutAReadableStakeIsNotMade)
+{
+    const std::string table = R"(<RECORDS><RECORD id="1" consume="" jiangli="12,15,20,30" odds="50,30,15,5"/>
+        <RECORD id="2" consume="20" jiangli="24,30,40,60" odds="50,30,15,5"/></RECORDS>)";
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/chouzuanshi.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+    testsupport::LogCapture log;
+    ChouZuanShi* machine = open(0, 500);
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "");
+    tapOn(machine, "Button_choujiang");
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(root->getChildByName(GameScene::kLibaoName), nullptr);
+    EXPECT_EQ(player()->getZuanshi(), 500);
+    EXPECT_TRUE(log.contains("data table xml/chouzuanshi.xml, row 1, column consume: \"\" is no price (a whole "
+                             "number from 1 to 10000000); it is not sold"));
+    EXPECT_TRUE(log.contains("ChouZuanShi: draw 1 has no price; it is not sold"));
 }
 
 TEST_F(ChouZuanShiTest, DrawsUsedUpTooFewDiamondsRefusalsAndFailuresTakeNothing)

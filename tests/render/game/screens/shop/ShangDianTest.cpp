@@ -351,38 +351,58 @@ TEST_F(ShangDianTest, ARowNamingNothingTheGameKnowsIsNotSold)
     EXPECT_EQ(player()->getZuanshi(), 10);
 }
 
-// A price written as words is no price of 0: the row shows without its price and buy
-// button, and nothing sells it, not even the buy panel a level opens on it.
-TEST_F(ShangDianTest, ARowPricedInWordsIsNotSold)
+// A price cell that holds no whole number of diamonds (empty, blank, words, negative,
+// 0) is no price of 0: the row shows without its price and buy button, and nothing sells
+// it, not even the buy panel a level opens on it; the log names the cell.
+TEST_F(ShangDianTest, ARowWhosePriceCannotBeReadIsNotSold)
 {
-    const std::string props = "<RECORDS><RECORD id=\"1\" name=\"a\" buyrestrictions=\"0\" price=\"free\" "
-                              "icon=\"daoju201.png\"/><RECORD id=\"2\" name=\"b\" buyrestrictions=\"0\" "
-                              "price=\"3\" icon=\"daoju202.png\"/></RECORDS>";
+    const char* const unreadable[] = {"", "   ", "free", "-2", "0"};
+    std::string props = "<RECORDS>";
+    int id = 1;
+    for (const char* price : unreadable) {
+        props += "<RECORD id=\"" + std::to_string(id) + "\" name=\"p\" buyrestrictions=\"0\" price=\"" + price
+            + "\" icon=\"daoju201.png\"/>";
+        ++id;
+    }
+    props += "<RECORD id=\"" + std::to_string(id)
+        + "\" name=\"b\" buyrestrictions=\"0\" price=\"3\" "
+          "icon=\"daoju202.png\"/></RECORDS>";
+    const int soldId = id;
     ASSERT_TRUE(SXmlManage::getInstance()->getXml("xml/sdProp.xml")->parse(
         reinterpret_cast<const unsigned char*>(props.data()), props.size()));
     setDiamonds(10);
-    setStock(1, 0);
-    setStock(2, 0);
+    for (int prop = 1; prop <= soldId; ++prop) {
+        setStock(prop, 0);
+    }
     testsupport::LogCapture log;
     open();
-    EXPECT_TRUE(log.contains("ShangDian: data table xml/sdProp.xml, row 1, column price is no price; the row is not sold"));
-    ASSERT_EQ(shop->getProps().size(), 2u);
-    EXPECT_LT(shop->getProps()[0].price, 0);
     const std::vector<Widget*> shelf = rows("ScrollView_list1");
-    ASSERT_EQ(shelf.size(), 2u);
-    EXPECT_FALSE(shown(shelf[0], "Button_goumai"));
-    EXPECT_EQ(text(shelf[0], "AtlasLabel_jiage"), "");
-    EXPECT_TRUE(shown(shelf[1], "Button_goumai"));
-    EXPECT_EQ(text(shelf[1], "AtlasLabel_jiage"), "3");
-
-    shop->showGouMai(0);
+    ASSERT_EQ(shelf.size(), std::size(unreadable) + 1);
+    for (size_t k = 0; k < std::size(unreadable); ++k) {
+        SCOPED_TRACE("price \"" + std::string(unreadable[k]) + "\"");
+        const int prop = static_cast<int>(k) + 1;
+        EXPECT_TRUE(log.contains("data table xml/sdProp.xml, row " + std::to_string(prop) + ", column price: \""
+            + unreadable[k] + "\" is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_EQ(shop->getProps()[k].price, SXml::kNoPrice);
+        EXPECT_FALSE(shown(shelf[k], "Button_goumai"));
+        EXPECT_EQ(text(shelf[k], "AtlasLabel_jiage"), "");
+    }
+    EXPECT_TRUE(shown(shelf.back(), "Button_goumai"));
+    EXPECT_EQ(text(shelf.back(), "AtlasLabel_jiage"), "3");
+    // The level's buy panel opens on a row by its index, whatever the shelf shows.
+    for (size_t k = 0; k < std::size(unreadable); ++k) {
+        SCOPED_TRACE("price \"" + std::string(unreadable[k]) + "\"");
+        const int prop = static_cast<int>(k) + 1;
+        shop->showGouMai(static_cast<int>(k));
+        EXPECT_EQ(text(shop, "AtlasLabel_gmhd01"), "");
+        tapOn(shop, "Button_shgm03");
+        EXPECT_EQ(player()->getZuanshi(), 10);
+        EXPECT_EQ(player()->getDaoju(prop), 0);
+    }
+    shop->showGouMai(static_cast<int>(std::size(unreadable)));
     tapOn(shop, "Button_shgm03");
-    EXPECT_EQ(player()->getZuanshi(), 10);
-    EXPECT_EQ(player()->getDaoju(1), 0);
-    shop->showGouMai(1);
-    tapOn(shop, "Button_shgm03");
-    EXPECT_EQ(player()->getZuanshi(), 7) << "the row beside it sells at its price";
-    EXPECT_EQ(player()->getDaoju(2), 1);
+    EXPECT_EQ(player()->getZuanshi(), 7) << "the row after them sells at its price";
+    EXPECT_EQ(player()->getDaoju(soldId), 1);
 }
 
 TEST_F(ShangDianTest, CloseShrinksTheShopBackAndTakesItAway)

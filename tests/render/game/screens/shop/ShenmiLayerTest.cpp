@@ -8,7 +8,10 @@
 #include "game/screens/shop/JingBibuzu.h"
 #include "game/screens/shop/ShenmiLayer.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "tests/render/game/screens/shop/ShopScreenTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -211,6 +214,51 @@ TEST_F(ShenmiLayerTest, APurchaseReplyGreysItsSlotGrantsTheGoodsAndTakesBothPric
     EXPECT_EQ(root->getShenmi(), nullptr);
     EXPECT_EQ(player()->shenmiGoods[1][0].isbuy, 0);
     EXPECT_EQ(player()->getJinbi(), 5200);
+}
+
+// An offer whose coin or diamond cell holds no price, or that asks neither, shows no
+// price and no buy button, and even a tap on its button sends nothing; the log names
+// the cell. The offers beside them sell.
+TEST_F(ShenmiLayerTest, AnOfferWithoutAReadablePriceIsNotSold)
+{
+    const std::string offers = R"(<RECORDS>
+        <RECORD id="1" type="1" propid="6" name="a" num="10" jinbi="" zuanshi="0"/>
+        <RECORD id="2" type="1" propid="6" name="b" num="10" jinbi="0" zuanshi="free"/>
+        <RECORD id="3" type="1" propid="6" name="c" num="10" jinbi="-5" zuanshi="3"/>
+        <RECORD id="4" type="1" propid="6" name="d" num="10" jinbi="0" zuanshi="0"/>
+        <RECORD id="5" type="1" propid="6" name="e" num="10" jinbi="100" zuanshi="0"/>
+        <RECORD id="6" type="1" propid="6" name="f" num="10" jinbi="0" zuanshi="2"/></RECORDS>)";
+    ASSERT_TRUE(SXmlManage::getInstance()
+                    ->getXml("xml/jishi_1.xml")
+                    ->parse(reinterpret_cast<const unsigned char*>(offers.data()), offers.size()));
+    setCoins(1000);
+    setDiamonds(10);
+    testsupport::LogCapture log;
+    ShenmiLayer* market = open();
+    ASSERT_NE(market, nullptr);
+    const std::string place = "data table xml/jishi_1.xml, row ";
+    const std::string range = " is no price (a whole number from 0 to 10000000); it is not sold";
+    EXPECT_TRUE(log.contains(place + "1, column jinbi: \"\"" + range));
+    EXPECT_TRUE(log.contains(place + "2, column zuanshi: \"free\"" + range));
+    EXPECT_TRUE(log.contains(place + "3, column jinbi: \"-5\"" + range));
+    EXPECT_TRUE(log.contains("ShenmiLayer: offer 4 asks neither coins nor diamonds; it is not sold"));
+    const size_t before = net.count();
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        Widget* button = seek(slot(market, 1, k), "Button_jsgm01");
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(text(slot(market, 1, k), "AtlasLabel_jsjg01"), "");
+        market->goumaiCallBack(button, Widget::TouchEventType::ENDED);
+        advance(0.0f);
+    }
+    EXPECT_EQ(net.count(), before);
+    EXPECT_EQ(text(slot(market, 1, 5), "AtlasLabel_jsjg01"), "100");
+    EXPECT_EQ(text(slot(market, 1, 6), "AtlasLabel_jsjg01"), "2");
+    buy(market, 1, 5);
+    EXPECT_EQ(net.count(), before + 1) << "a priced offer is asked for";
+    EXPECT_EQ(player()->getJinbi(), 1000);
+    EXPECT_EQ(player()->getZuanshi(), 10);
 }
 
 TEST_F(ShenmiLayerTest, AStaleMarketIsAskedForOnceAMinuteAndThreeEmptyRepliesStopIt)

@@ -12,7 +12,10 @@
 #include "game/screens/shop/ShangDian.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/screens/shop/TiLiLayer.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "tests/render/game/screens/shop/ShopScreenTest.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -185,6 +188,37 @@ TEST_F(TiLiLayerTest, TheLargeItemCostsTheShopsPriceWithinTheAllowance)
     EXPECT_EQ(prompted(popup), word("goumaicishudashangxian"));
     EXPECT_EQ(player()->getZuanshi(), 30);
     EXPECT_EQ(player()->getDaoju(5), 1);
+}
+
+// The shortage pop-up sells the large potion at the shop table's price: a cell that holds
+// no price (empty, blank, words, negative) sells it for nothing no more than the shop does.
+TEST_F(TiLiLayerTest, TheLargeItemWithoutAReadablePriceIsNotSold)
+{
+    for (const char* price : {"", "  ", "cheap", "-20"}) {
+        SCOPED_TRACE(std::string("price \"") + price + "\"");
+        const std::string table = std::string("<RECORDS><RECORD id=\"5\" name=\"a\" buyrestrictions=\"1\" price=\"")
+            + price + "\" icon=\"daoju205.png\"/></RECORDS>";
+        ASSERT_TRUE(SXmlManage::getInstance()
+                        ->getXml("xml/sdProp.xml")
+                        ->parse(reinterpret_cast<const unsigned char*>(table.data()), table.size()));
+        setStock(5, 0);
+        setAllowance(5, 1);
+        setDiamonds(30);
+        testsupport::LogCapture log;
+        open();
+        EXPECT_TRUE(log.contains(std::string("data table xml/sdProp.xml, row 5, column price: \"") + price
+            + "\" is no price (a whole number from 1 to 10000000); it is not sold"));
+        EXPECT_EQ(popup->getLargePrice(), SXml::kNoPrice);
+        EXPECT_EQ(text(popup, "Label_tl_price"), "");
+        Widget* buy = inPanel("Image_tljm02", "Button_tlgm01");
+        EXPECT_FALSE(buy->isVisible());
+        popup->menuCallBack(buy, Widget::TouchEventType::ENDED);
+        EXPECT_EQ(player()->getDaoju(5), 0);
+        EXPECT_EQ(player()->getZuanshi(), 30);
+        EXPECT_EQ(allowance(5), 1);
+        popup->removeFromParent();
+        advance(0.0f);
+    }
 }
 
 TEST_F(TiLiLayerTest, TheFreeButtonOpensTheMailBoxOnItsStaminaPage)
