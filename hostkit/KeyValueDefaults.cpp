@@ -430,7 +430,6 @@ void KeyValueDefaults::keepAside()
             aside.empty() ? "no free name" : std::strerror(errno));
         return;
     }
-    _movedAside = true;
     hostkit::log("hostkit: the settings database %s was damaged and was moved to %s", _path.c_str(), aside.c_str());
 }
 
@@ -480,13 +479,6 @@ KeyValueDefaults::Rows KeyValueDefaults::readOnlyCopy()
     }
     hostkit::log("hostkit: %zu values were read from the settings database %s", rows.size(), _path.c_str());
     return rows;
-}
-
-bool KeyValueDefaults::takeMovedAside()
-{
-    const bool moved = _movedAside;
-    _movedAside = false;
-    return moved;
 }
 
 KeyValueDefaults::Notice KeyValueDefaults::takeNotice()

@@ -94,9 +94,6 @@ public:
     const std::string& path() const { return _path; }
     // False when the values are kept in memory only.
     bool isPersistent() const { return _persistent; }
-    // True once (the first call) when the file found at open was damaged and was moved
-    // aside: values stored before may be gone from this store.
-    bool takeMovedAside();
     // What the player must be told about the store, once: the first call returns it and
     // later calls an empty notice.
     Notice takeNotice();
@@ -173,7 +170,6 @@ private:
     // Declared after the database so they are finalised before it closes.
     mutable Statement _statements[kStatementKinds];
     bool _persistent = false;
-    bool _movedAside = false;
     Notice _notice;
     mutable std::mutex _mutex;
     // Open batches (beginBatch without its endBatch) and whether the open one failed;

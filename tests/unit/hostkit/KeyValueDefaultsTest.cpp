@@ -340,8 +340,6 @@ TEST(KeyValueDefaultsTest, UnreadableDatabaseIsMovedAsideAndReplaced)
     EXPECT_EQ(notice.damage, KeyValueDefaults::Damage::NothingRead);
     EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
     EXPECT_FALSE(defaults->takeNotice().any()) << "told once";
-    EXPECT_TRUE(defaults->takeMovedAside());
-    EXPECT_FALSE(defaults->takeMovedAside()) << "told once";
     EXPECT_TRUE(defaults->setInteger("fresh", 3));
     FreshFolders::restart();
     EXPECT_EQ(KeyValueDefaults::standardDefaults()->integerForKey("fresh", 0), 3);

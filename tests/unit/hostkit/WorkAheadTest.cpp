@@ -78,7 +78,7 @@ TEST(WorkAheadTest, AStoreOpenedAheadReportsItsFailuresAsAtFirstUse)
                 opening.join();
             }
             KeyValueDefaults* store = KeyValueDefaults::standardDefaults();
-            outcomes[ahead ? 1 : 0] = {store->isPersistent(), store->takeMovedAside(),
+            outcomes[ahead ? 1 : 0] = {store->isPersistent(), store->takeNotice().damage != KeyValueDefaults::Damage::None,
                 log.contains("moved to " + path + ".broken"), log.contains("in memory only")};
         }
         EXPECT_EQ(outcomes[1].persistent, outcomes[0].persistent);
