@@ -738,9 +738,9 @@ bool GameScene::openYinDao(int page, const engine::Vec2& offset)
     return true;
 }
 
-void GameScene::showYinDao(bool hint, const char* text, int page)
+void GameScene::showYinDao(bool hint, const char* text, int page, const engine::Vec2& offset)
 {
-    if (openYinDao(page, engine::Vec2::ZERO)) {
+    if (openYinDao(page, offset)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(text), page);
     }
 }

@@ -143,7 +143,7 @@ public:
     void refreshQitian() override;
 
     // Dialogue layer.
-    void showYinDao(bool hint, const char* text, int page) override;
+    void showYinDao(bool hint, const char* text, int page, const engine::Vec2& offset) override;
     void showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
         const engine::Vec2& offset) override;
     void showYinDao(bool hint, const char* plain, const char* marked, const engine::Vec2& offset) override;

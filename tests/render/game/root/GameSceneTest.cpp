@@ -402,7 +402,7 @@ TEST_F(GameSceneTest, TheMenuShowsTheLostLevelHintUnlessAGuideRuns)
     runLoadingSteps();
     UserData* player = UserData::getInstance();
     player->setShibaiTishi(true);
-    root->showYinDao(false, "text", 2);
+    root->showYinDao(false, "text", 2, engine::Vec2::ZERO);
     root->showGameMenu();
     YinDaoLayer* dialogue = root->getYinDaoLayer();
     EXPECT_TRUE(dialogue->isVisible());
@@ -453,7 +453,8 @@ TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
         std::string shown; // the plain line, or the rich pieces joined by "|"
     };
     const Case cases[] = {
-        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "a"},
+        {"one piece", [this] { root->showYinDao(true, "a", 3, engine::Vec2(0.0f, -10.0f)); }, 3,
+            engine::Vec2(0.0f, -10.0f), "a"},
         {"three pieces", [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
             engine::Vec2(5.0f, -5.0f), "a|b|c"},
         {"two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,
