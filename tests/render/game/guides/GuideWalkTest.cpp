@@ -151,10 +151,10 @@ protected:
         tap(mid(box));
         expectMovedOn(step, "a tap on " + lit->getName());
     }
-    // The step takes a tap anywhere.
-    void tapAnywhere()
+    // The step takes a tap anywhere; it shows its own row, or the row given.
+    void tapAnywhere(int rowGuide = 0, int rowStep = 0)
     {
-        const int step = look();
+        const int step = look(rowGuide, rowStep);
         expectShown();
         const GuideLayer* layer = guide->getGuideLayer();
         ASSERT_NE(layer, nullptr) << where();
@@ -287,9 +287,13 @@ protected:
                 << "the bubble " << describe(part) << " runs out of the window";
         }
         expectWithinBox(box);
-        for (const Rect& piece : textBoxes()) {
+        std::vector<Rect> line = textBoxes();
+        const std::vector<Rect> bubble = bubbleBoxes();
+        line.insert(line.end(), bubble.begin(), bubble.end());
+        for (const Rect& piece : line) {
             for (const Rect& prompt : promptBoxes(scene)) {
-                EXPECT_EQ(overlap(prompt, piece), 0.0f) << "a prompt " << describe(prompt) << " covers the line";
+                EXPECT_EQ(overlap(prompt, piece), 0.0f)
+                    << "a prompt " << describe(prompt) << " covers the line at " << describe(piece);
             }
         }
     }
@@ -501,6 +505,18 @@ protected:
         Widget* scope = garden != nullptr && under != nullptr ? dynamic_cast<Widget*>(find(garden, under)) : nullptr;
         engine::Node* from = scope != nullptr ? static_cast<engine::Node*>(scope) : garden;
         return from != nullptr ? dynamic_cast<Widget*>(find(from, name)) : nullptr;
+    }
+    // The garden's growing rows shown.
+    std::vector<Widget*> gardenRows() const
+    {
+        std::vector<Widget*> rows;
+        for (int n = 1; n <= ZhuangYuanLayer::kRows; ++n) {
+            Widget* row = inGarden("ScrollView_sjsj03", engine::formatString("Panel_sjsc0%d", n).c_str());
+            if (row != nullptr && row->isVisible()) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
     }
     BaoXiang* chest() const { return dynamic_cast<BaoXiang*>(root->getChildByName(BaoXiang::kLayerName)); }
     Widget* onChest(const char* name) const
@@ -717,7 +733,35 @@ TEST_F(MapGuideWalkTest, TheGardenOnlineIntoLevelTwo)
             R"({"result":[{"status":1,"message":"","cailiaonum":{"8":2},)"
             R"("zhuangyuan":{"zhuanyuan_num_level":1,"zhuanyuan_sudu_level":1,"8":{"num":0,"dtime":400}}}]})");
     });
+    about(gardenRows()); // they grow by themselves
     tapAnywhere();
+    tapLit(inGarden(nullptr, "Button_guanbi"));
+    walkIntoLevel(2);
+}
+
+// A new player's garden has grown nothing yet: the guide does not send the player to
+// collect (which would only bring the "nothing to collect" prompt over its next line);
+// it shows the growing rows and says what to do once they have grown.
+TEST_F(MapGuideWalkTest, TheGardenWithNothingGrownIntoLevelTwo)
+{
+    walked = 10002;
+    shotSuffix = "_nothing_grown";
+    startMapGuide(2);
+    for (const int id : {4, 8}) {
+        zhuangyuanData& plot = player->zhuangyuanList.at(static_cast<size_t>(id));
+        plot.num = 0;
+        plot.interval = 300;
+        plot.countdown = 240;
+    }
+    tapLit(menu("Button_sc011"));
+    waitFor("the garden's pop-in");
+    frames(40); // the blocker of the garden's opening goes
+    const size_t sent = net.count();
+    about(gardenRows());
+    tapAnywhere(1000, 2);
+    about(gardenRows());
+    tapAnywhere();
+    EXPECT_EQ(net.count(), sent) << "nothing to collect was asked of the server";
     tapLit(inGarden(nullptr, "Button_guanbi"));
     walkIntoLevel(2);
 }
