@@ -295,7 +295,8 @@ void ShengJi::initShengJiData()
         const auto cell = [levels](int level, const char* column) {
             return levels != nullptr ? levels->getInt(level, column, 0) : 0;
         };
-        record.jinbi = cell(record.level + 1, "jinbi");
+        // A level the table lacks has no price (0 would be a free upgrade).
+        record.jinbi = levels != nullptr ? levels->getInt(record.level + 1, "jinbi", kNoPrice) : kNoPrice;
         record.shijian = vipShijian(cell(record.level + 1, "shijian"), percent);
         record.zuanshi = cell(record.level + 1, "zuanshi");
         record.maxBaifenbi = cell(kMaxLevel, "baifenbi");
@@ -354,7 +355,10 @@ void ShengJi::updateDaoJu(int index, SXml*)
         clearDetailStars();
     }
     Widget* upgrade = child(big, "Button_djsj01");
-    setText(child(upgrade, "AtlasLabel_412"), std::to_string(record->jinbi));
+    showPrice(child(upgrade, "Image_411"), child(upgrade, "AtlasLabel_412"), record->jinbi);
+    if (auto* button = dynamic_cast<engine::ui::Button*>(upgrade); button != nullptr && record->level < kMaxLevel) {
+        button->setBright(record->jinbi != kNoPrice);
+    }
     if (detailShows(index)) {
         showDetailPrice(*record);
     }
@@ -399,6 +403,7 @@ void ShengJi::updateDaoJu(int index, SXml*)
         }
         show(child(upgrade, "Image_411"), false);
         show(child(upgrade, "AtlasLabel_412"), false);
+        showFreeBadge(child(upgrade, "AtlasLabel_412"), false);
         if (Widget* detail = child(big, "Button_407")) {
             detail->setTouchEnabled(false);
         }
@@ -630,4 +635,35 @@ void ShengJi::setText(Widget* widget, const std::string& text) const
     if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
         label->setString(text);
     }
+}
+
+void ShengJi::showPrice(Widget* money, Widget* price, int amount) const
+{
+    const bool priced = amount > 0;
+    show(money, priced);
+    show(price, priced);
+    if (priced) {
+        setText(price, std::to_string(amount));
+    }
+    showFreeBadge(price, amount == 0);
+}
+
+void ShengJi::showFreeBadge(Widget* price, bool shown) const
+{
+    auto* holder = price != nullptr ? dynamic_cast<Widget*>(price->getParent()) : nullptr;
+    if (holder == nullptr) {
+        return;
+    }
+    auto* badge = dynamic_cast<Widget*>(holder->getChildByName(kFreeBadgeName));
+    if (badge == nullptr && shown) {
+        badge = engine::ui::ImageView::create(kFreeBadgePicture, Widget::TextureResType::LOCAL_FILE);
+        if (badge == nullptr) {
+            engine::log("ShengJi: no free badge picture %s", kFreeBadgePicture);
+            return;
+        }
+        badge->setName(kFreeBadgeName);
+        badge->setPosition(engine::Vec2(price->getPositionX() - kFreeBadgeShift, price->getPositionY()));
+        holder->addChild(badge);
+    }
+    show(badge, shown);
 }
