@@ -147,9 +147,10 @@ void GameTools::swallowTouches(engine::Node* node)
     node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
 }
 
-void GameTools::prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece)
+PromptBubble* GameTools::prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text,
+    int piece)
 {
-    PromptBubble::show(parent, position, seconds, text, piece);
+    return PromptBubble::show(parent, position, seconds, text, piece);
 }
 
 void GameTools::savePosition(engine::Node* from)

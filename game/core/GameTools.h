@@ -12,6 +12,8 @@ class Label;
 class Node;
 } // namespace engine
 
+class PromptBubble;
+
 // Static helpers every screen shares. Texts returned as const char* belong to
 // autoreleased strings: valid until the end of the frame, so a caller that keeps one
 // copies it.
@@ -47,9 +49,9 @@ public:
     static void swallowTouches(engine::Node* node);
 
     // The prompt bubble on parent at position with piece of the comma-separated text, for
-    // seconds (0: until its parent removes it). Nothing is shown without a parent or when
-    // the text has no such piece (logged).
-    static void prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece);
+    // seconds (0: until its parent removes it); the bubble. Nothing is shown (null)
+    // without a parent or when the text has no such piece (logged).
+    static PromptBubble* prompt(engine::Node* parent, const engine::Vec2& position, float seconds, const char* text, int piece);
 
     // The saved pop-in position: where the next pop-in starts and a pop-out ends.
     static void savePosition(engine::Node* from);

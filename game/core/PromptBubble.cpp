@@ -1,6 +1,7 @@
 #include "game/core/PromptBubble.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/Log.h"
@@ -27,6 +28,13 @@ const engine::Color3B kTextColour(127, 42, 0);
 // The frame's rounded ends (its shadow's margin and corner radius) keep their size as
 // it stretches; only the straight middle grows.
 const engine::Rect kCapInsets(50.0f, 47.0f, 76.0f, 12.0f);
+
+float overlapArea(const engine::Rect& a, const engine::Rect& b)
+{
+    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
 
 engine::extension::Scale9Sprite* frameSprite(const engine::Size& size)
 {
@@ -117,6 +125,56 @@ bool PromptBubble::init(const std::string& text)
         addChild(label);
     }
     return true;
+}
+
+engine::Rect PromptBubble::worldBox() const
+{
+    const engine::Node* parent = getParent();
+    const engine::Vec2 centre = parent != nullptr ? parent->convertToWorldSpace(getPosition()) : getPosition();
+    const engine::Size size = getContentSize();
+    return engine::Rect(centre.x - size.width / 2.0f, centre.y - size.height / 2.0f, size.width, size.height);
+}
+
+void PromptBubble::keepClearOf(const std::vector<engine::Rect>& boxes)
+{
+    const engine::Rect box = worldBox();
+    const auto covered = [&boxes](const engine::Rect& at) {
+        float area = 0.0f;
+        for (const engine::Rect& other : boxes) {
+            area += overlapArea(at, other);
+        }
+        return area;
+    };
+    if (covered(box) <= 0.0f) {
+        return;
+    }
+    const float half = box.size.height / 2.0f;
+    const float window = engine::Director::getInstance()->getWinSize().height;
+    std::vector<float> heights = {window - kWindowMargin - half, kWindowMargin + half};
+    for (const engine::Rect& other : boxes) {
+        heights.push_back(other.getMaxY() + kClearance + half);
+        heights.push_back(other.getMinY() - kClearance - half);
+    }
+    const float home = box.origin.y + half;
+    float best = home;
+    float bestCover = covered(box);
+    for (const float y : heights) {
+        if (y - half < 0.0f || y + half > window) {
+            continue;
+        }
+        engine::Rect moved = box;
+        moved.origin.y = y - half;
+        const float cover = covered(moved);
+        if (cover < bestCover || (cover == bestCover && std::fabs(y - home) < std::fabs(best - home))) {
+            best = y;
+            bestCover = cover;
+        }
+    }
+    if (best == home) {
+        return;
+    }
+    const engine::Vec2 world(box.origin.x + box.size.width / 2.0f, best);
+    setPosition(getParent() != nullptr ? getParent()->convertToNodeSpace(world) : world);
 }
 
 void PromptBubble::run(float seconds)

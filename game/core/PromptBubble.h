@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Rect.h"
 #include "engine/scene/Node.h"
 
 // The floating message bubble: one piece of a comma-separated text in a rounded frame
@@ -29,6 +31,8 @@ public:
     static constexpr float kWindowMargin = 20.0f;
     // The frame's own size.
     static inline const engine::Size kSmallest{176.0f, 112.0f};
+    // Between the bubble and a box it keeps clear of.
+    static constexpr float kClearance = 8.0f;
 
     // Shows the bubble on parent at position; null (logged) when the text has no such
     // piece or there is no parent.
@@ -36,6 +40,13 @@ public:
         int piece);
 
     bool init(const std::string& text);
+
+    // Where the bubble, grown, lies in the window.
+    engine::Rect worldBox() const;
+    // When the grown bubble would cover one of the boxes (world rectangles, a guide's
+    // speech bubble), it moves up or down to the nearest height inside the window where
+    // it covers none; where every height covers one, to the one covering least.
+    void keepClearOf(const std::vector<engine::Rect>& boxes);
 
 private:
     void run(float seconds);

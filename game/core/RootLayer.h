@@ -112,7 +112,8 @@ public:
     virtual void refreshQitian() = 0;
 
     // Dialogue layer.
-    virtual void showYinDao(bool hint, const char* text, int page) = 0;
+    // One piece; the offset moves it from the dialogue's place.
+    virtual void showYinDao(bool hint, const char* text, int page, const engine::Vec2& offset) = 0;
     // Rich text: normal, highlighted (, normal).
     virtual void showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
         const engine::Vec2& offset) = 0;

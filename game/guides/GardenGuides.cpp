@@ -29,9 +29,13 @@ const Vec2 kGardenButtonHand(0.2f, 0.25f);
 const Vec2 kCloseHand(0.6f, 0.45f);
 const float kCloseRotation = 180.0f;
 const float kGardenTargetTaller = 50.0f;
-// The row of the notice the offline garden shows.
-const int kOfflineNotice = 1000;
-const float kNothingGrownSeconds = 1.0f;
+// The garden's notices: rows of guide id 1000 that no guide of its own shows. The
+// offline garden's, and the one for a garden with nothing grown yet.
+const int kGardenNotices = 1000;
+const int kOfflineNotice = 1;
+const int kNothingGrownNotice = 2;
+// The lines about the growing rows sit below the two rows a player of level 2 has.
+const Vec2 kBelowRowsOffset(0.0f, -100.0f);
 const int kSecondLevelYinDaoNum = 4;
 const char* const kFreeUpgradePicture = "shengji2/mf02.png";
 // The line of the upgrade steps above the two cards of the upgrade panel: each step
@@ -87,6 +91,16 @@ void openGardenStep(GuideManage* guide, bool blockTouches)
     if (blockTouches && scene != nullptr) {
         scene->showZheZhao();
     }
+}
+
+// Nothing has grown yet: the rows with their clocks lit, and the line below them says
+// what to do once they have grown.
+void nothingGrownStep(GuideManage* guide)
+{
+    GuideSteps::sayRow(guide, kGardenNotices, kNothingGrownNotice, true, kBelowRowsOffset);
+    guide->maskHole(GuideManage::boxOf(gardenWidget(guide, nullptr, "ScrollView_sjsj03")));
+    guide->hideHand();
+    guide->touchAnywhere();
 }
 
 void closeButtonStep(GuideManage* guide)
@@ -183,6 +197,11 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         openGardenStep(guide, true);
         return true;
     case 3:
+        // The garden grows on the wall clock: a new player may have nothing to collect.
+        if (ZhuangYuanLayer* screen = garden(guide); screen != nullptr && !screen->hasGrown()) {
+            nothingGrownStep(guide);
+            return true;
+        }
         GuideSteps::say(guide, false);
         tapOnGardenButton(guide, "Button_sjsj02");
         return true;
@@ -191,15 +210,17 @@ bool GardenGuides::guide_10002(GuideManage* guide)
         guide->maskClear();
         guide->hideHand();
         guide->hideDialogue();
-        // Nothing grown yet (the garden grows on the wall clock): the guide goes on to
-        // its next words rather than wait for a harvest that is not coming.
-        if (ZhuangYuanLayer* screen = garden(guide); screen == nullptr || !screen->shouji()) {
-            guide->startStepTimer(kNothingGrownSeconds);
+        // With nothing grown the guide goes on to its next words at once, rather than
+        // wait for a harvest that is not coming (and no "nothing to collect" prompt).
+        if (ZhuangYuanLayer* screen = garden(guide); screen != nullptr && screen->hasGrown()) {
+            screen->shouji();
+        } else {
+            guide->startStepTimer(0.0f);
         }
         return true;
     case 5:
         playClickSound();
-        GuideSteps::say(guide, true);
+        GuideSteps::say(guide, true, kBelowRowsOffset);
         guide->maskClear();
         guide->touchAnywhere();
         return true;
@@ -235,7 +256,7 @@ bool GardenGuides::guide_10002_offline(GuideManage* guide)
         return true;
     case 3: {
         playClickSound();
-        GuideSteps::sayRow(guide, kOfflineNotice, 1, false);
+        GuideSteps::sayRow(guide, kGardenNotices, kOfflineNotice, false);
         guide->maskDark();
         guide->touchAnywhere();
         return true;

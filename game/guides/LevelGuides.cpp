@@ -1,5 +1,6 @@
 #include "game/guides/LevelGuides.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -28,6 +29,9 @@ const Vec2 kButtonHand(0.37f, 0.35f);
 const Vec2 kCookHand(0.22f, 0.35f);
 const Vec2 kDrinkHand(0.25f, 0.2f);
 const Vec2 kSeatOffset(150.0f, 0.0f);
+// Level 1 step 5 talks about the belt: its line goes above it, over the empty seats,
+// clear of the pot and of the first guest.
+const Vec2 kAboveBeltOffset(80.0f, 130.0f);
 const int kRestockEffectTag = 123;
 const int kRestockEffectZ = 5;
 const float kRestockEffectScale = 0.7f;
@@ -66,6 +70,28 @@ void seatHole(GuideManage* guide)
 {
     const int seat = guide->ensureGameLayer() != nullptr ? guide->ensureGameLayer()->guideSeat : 0;
     guide->maskHole(GuideManage::boxOf(levelWidget(guide, engine::formatString("Image_23_%d_2", seat))));
+    guide->hideHand();
+    guide->touchAnywhere();
+}
+
+// The smallest rectangle holding both; a missing one (zero) adds nothing.
+Rect enclosing(const Rect& a, const Rect& b)
+{
+    if (a.equals(Rect::ZERO) || b.equals(Rect::ZERO)) {
+        return a.equals(Rect::ZERO) ? b : a;
+    }
+    const float left = std::min(a.getMinX(), b.getMinX());
+    const float bottom = std::min(a.getMinY(), b.getMinY());
+    return Rect(left, bottom, std::max(a.getMaxX(), b.getMaxX()) - left, std::max(a.getMaxY(), b.getMaxY()) - bottom);
+}
+
+// The scripted guest's order and patience bar lit, a tap anywhere moves on.
+void patienceHole(GuideManage* guide)
+{
+    const int seat = guide->ensureGameLayer() != nullptr ? guide->ensureGameLayer()->guideSeat : 0;
+    const Rect order = GuideManage::boxOf(levelWidget(guide, engine::formatString("Image_23_%d_2", seat)));
+    const Rect track = GuideManage::boxOf(levelWidget(guide, engine::formatString("Image_23_%d_4", seat)));
+    guide->maskHole(enclosing(order, track));
     guide->hideHand();
     guide->touchAnywhere();
 }
@@ -241,16 +267,18 @@ bool LevelGuides::guide_1(GuideManage* guide)
         }
         return true;
     case 5:
-        GuideSteps::say(guide, false);
+        GuideSteps::say(guide, false, kAboveBeltOffset);
         guide->maskClear();
         guide->hideHand();
         startCooking(guide);
         guide->pauseLevel(false);
         return true;
     case 6: {
+        // The level's time: the clock with its digits and bar.
         GuideSteps::say(guide, true);
         const Rect clock = GuideManage::boxOf(levelWidget(guide, "Image_shijian_kuang"));
-        guide->maskHole(Rect(clock.origin.x - 18.0f, clock.origin.y, clock.size.width + 18.0f, clock.size.height));
+        const Rect time = GuideManage::boxOf(levelWidget(guide, "Panel_hud_shijian"));
+        guide->maskHole(enclosing(widened(clock, -18.0f, 18.0f, 0.0f), time));
         guide->touchAnywhere();
         return true;
     }
@@ -318,8 +346,9 @@ bool LevelGuides::guide_3(GuideManage* guide)
         seatHole(guide);
         return true;
     case 3:
+        // The bar it talks about is red: the arrival aged the guest past the low mark.
         GuideSteps::say(guide, true);
-        darkTapAnywhere(guide);
+        patienceHole(guide);
         return true;
     case 4: {
         GuideSteps::say(guide, false);

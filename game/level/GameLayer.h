@@ -255,11 +255,21 @@ public:
     static constexpr int kDrinkFirst = 5;
     static constexpr int kDrinkLast = 7;
     static constexpr int kDrinks = kDrinkLast - kDrinkFirst + 1;
+    // A guest with this share of patience left (percent) or less is running out of it:
+    // the drinks pulse and the guest's patience bar turns red.
+    static constexpr int kLowPatiencePercent = 29;
+    static constexpr const char* kPatiencePicture = "ui/game/bar_green.png";
+    static constexpr const char* kLowPatiencePicture = "ui/game/bar_red.png";
+    static bool isLowPatience(int percentLeft) { return percentLeft <= kLowPatiencePercent; }
+    // The seat's patience bar at that percent, in the picture of its patience.
+    void showPatience(int seat, float percentLeft);
     // Widgets the level's frame touches, found once with the layout (in rootWidget's
     // tree), so the frame looks none up by name.
     engine::ui::Widget* clockFrame = nullptr;
     std::array<engine::ui::Widget*, kSeats> seatOrders{};
     std::array<engine::ui::LoadingBar*, kSeats> seatPatienceBars{};
+    // Which bars show the low-patience picture.
+    std::array<bool, kSeats> seatPatienceLow{};
     std::array<engine::ui::Widget*, kDrinks> drinkButtons{};
     // Seats a new guest; the frame calls it when the arrival interval has passed.
     void addGuest();

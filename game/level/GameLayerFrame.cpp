@@ -19,7 +19,6 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/ImageView.h"
-#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
 #include "game/core/RootLayer.h"
@@ -49,7 +48,6 @@ const int kDrinkRefillBase = 30;
 const int kDrinkUtensil = 6;
 const int kBeltUtensil = 2;
 const int kDrinksUsedForPulse = 3;
-const int kLowPatiencePercent = 29;
 const int kCountdownWarning = 10;
 const int kRushBannerSeconds = 40;
 const float kBeltWrap = 1022.0f;
@@ -227,7 +225,7 @@ void GameLayer::updateDrinkPulse()
         const float left = seatPatience[seat] > 0
             ? (static_cast<float>(seatPatience[seat]) - seatWaited[seat]) * 100.0f / static_cast<float>(seatPatience[seat])
             : 0.0f;
-        if (static_cast<int>(left) <= kLowPatiencePercent) {
+        if (isLowPatience(static_cast<int>(left))) {
             ++lowPatienceCount;
         }
     }
@@ -275,9 +273,7 @@ void GameLayer::updateSeat(int seat, float dt)
     if (seatPatience[seat] != 0) {
         const float patience = static_cast<float>(seatPatience[seat]);
         const int left = static_cast<int>((patience - seatWaited[seat]) * 100.0f / patience);
-        if (engine::ui::LoadingBar* bar = seatPatienceBars[static_cast<size_t>(seat)]) {
-            bar->setPercent(static_cast<float>(left));
-        }
+        showPatience(seat, static_cast<float>(left));
         const int guest = guestAt(seat);
         const std::string image = guest >= 0 ? activeGuests[static_cast<size_t>(guest)].image : std::string();
         if (seatState[seat] == 4 && !image.empty()) {

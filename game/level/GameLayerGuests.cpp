@@ -10,6 +10,7 @@
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Sequence.h"
+#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/Widget.h"
 #include "game/level/GameLayer.h"
 #include "game/base/GameRandom.h"
@@ -38,6 +39,9 @@ const int kWatchingOver = 10;
 const int kFullHouseLevel = 7;
 const int kPatienceGuide = 3;
 const int kStartWithPatience = 100;
+// The patience guide's guest has waited this share of its patience: its bar is red
+// when the guide points at it.
+const double kGuideGuestWaited = (100 - GameLayer::kLowPatiencePercent) / 100.0;
 
 bool movementEnded(int event)
 {
@@ -51,6 +55,25 @@ bool oneOf(int state, std::initializer_list<int> states)
 }
 
 } // namespace
+
+void GameLayer::showPatience(int seat, float percentLeft)
+{
+    if (seat < 0 || seat >= kSeats) {
+        engine::log("GameLayer: no seat %d to show patience on", seat);
+        return;
+    }
+    const auto index = static_cast<size_t>(seat);
+    engine::ui::LoadingBar* bar = seatPatienceBars[index];
+    if (bar == nullptr) {
+        return;
+    }
+    const bool low = isLowPatience(static_cast<int>(percentLeft));
+    if (low != seatPatienceLow[index]) {
+        seatPatienceLow[index] = low;
+        bar->loadTexture(low ? kLowPatiencePicture : kPatiencePicture, Widget::TextureResType::SPRITE_FRAME);
+    }
+    bar->setPercent(percentLeft);
+}
 
 int GameLayer::guestAt(int seat)
 {
@@ -107,9 +130,9 @@ void GameLayer::addGuest()
     }
     GuideManage* guide = GuideManage::getInstance();
     if (guide->getGuideId() == kPatienceGuide) {
-        seatWaited[seat] = static_cast<float>(seatPatience[seat] * kImpatientShare);
+        seatWaited[seat] = static_cast<float>(seatPatience[seat] * kGuideGuestWaited);
         const float patience = static_cast<float>(seatPatience[seat]);
-        setPercent(engine::formatString("ProgressBar_%d_5", seat),
+        showPatience(seat,
             patience > 0.0f ? static_cast<float>(static_cast<int>((patience - seatWaited[seat]) * 100.0f / patience)) : 0.0f);
         guide->nextStep();
     }
@@ -209,7 +232,7 @@ void GameLayer::seatFigure(int seat, const NPCData& guest)
     } else {
         engine::log("GameLayer: seat %d has no figure or chair; its guest sits unseen", seat);
     }
-    setPercent(engine::formatString("ProgressBar_%d_5", seat), static_cast<float>(kStartWithPatience));
+    showPatience(seat, static_cast<float>(kStartWithPatience));
     seatState[seat] = 1;
     seatBusy[seat] = 1;
     seatWaited[seat] = 0.0f;

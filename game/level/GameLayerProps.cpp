@@ -335,7 +335,7 @@ void GameLayer::yinliaoArrived(engine::Node* drink)
             waited = 0.0f;
         }
         const float patience = static_cast<float>(seatPatience[static_cast<size_t>(drinkSeat)]);
-        setPercent(engine::formatString("ProgressBar_%d_5", drinkSeat),
+        showPatience(drinkSeat,
             patience > 0.0f ? static_cast<float>(static_cast<int>((patience - waited) * 100.0f / patience)) : 0.0f);
     }
     // The drinks guide waits for its drink to reach the guest.

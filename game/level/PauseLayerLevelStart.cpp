@@ -404,6 +404,15 @@ void PauseLayer::setQueShiCai(const std::vector<int>& ids)
     // The paper fits its cards and they sit centred on it in rows of five: one missing
     // material is one card on a small paper, not a card in the corner of an empty box.
     const size_t columns = std::clamp<size_t>(shown, 1, kMissingPerRow);
+    const bool allOut =
+        shown > 0 && std::all_of(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(shown), [&stock](int id) {
+            return id < 0 || static_cast<size_t>(id) >= stock.size() || stock[static_cast<size_t>(id)].num <= 0;
+        });
+    // None left of any is "used up", not "running out".
+    const std::string heading = word(allOut ? "shicaiyongwan" : "shicaikuaiyongwan");
+    if (!heading.empty()) {
+        setText(seek("Label_4_tishi"), heading);
+    }
     const size_t rows = std::max<size_t>(1, (shown + kMissingPerRow - 1) / kMissingPerRow);
     grid->ignoreContentAdaptWithSize(false);
     grid->setSize(engine::Size(std::max(kMissingMinWidth, dx * static_cast<float>(columns) + 2.0f * kMissingMargin),

@@ -22,6 +22,7 @@
 #include "game/core/ActionManage.h"
 #include "game/core/DengDaiLayer.h"
 #include "game/core/GameTools.h"
+#include "game/core/PromptBubble.h"
 #include "game/core/Sound.h"
 #include "game/data/LevelManage.h"
 #include "game/data/SXmlManage.h"
@@ -739,10 +740,11 @@ bool GameScene::openYinDao(int page, const engine::Vec2& offset)
     return true;
 }
 
-void GameScene::showYinDao(bool hint, const char* text, int page)
+void GameScene::showYinDao(bool hint, const char* text, int page, const engine::Vec2& offset)
 {
-    if (openYinDao(page, engine::Vec2::ZERO)) {
+    if (openYinDao(page, offset)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(text), page);
+        movePromptsClear(this);
     }
 }
 
@@ -751,6 +753,7 @@ void GameScene::showYinDao(bool hint, const char* plain, const char* marked, con
 {
     if (openYinDao(page, offset)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(plain), orEmpty(marked), orEmpty(after));
+        movePromptsClear(this);
     }
 }
 
@@ -758,6 +761,7 @@ void GameScene::showYinDao(bool hint, const char* plain, const char* marked, con
 {
     if (openYinDao(4, offset)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(plain), orEmpty(marked));
+        movePromptsClear(this);
     }
 }
 
@@ -765,6 +769,24 @@ void GameScene::showYinDao(bool hint, const char* movement, const char* plain, c
 {
     if (openYinDao(6, engine::Vec2::ZERO)) {
         yinDaoLayer->showDuiHua(hint, orEmpty(movement), orEmpty(plain), orEmpty(marked), orEmpty(after));
+        movePromptsClear(this);
+    }
+}
+
+void GameScene::movePromptsClear(engine::Node* under) const
+{
+    for (engine::Node* child : under->getChildren()) {
+        if (auto* prompt = dynamic_cast<PromptBubble*>(child)) {
+            keepClearOfDialogue(prompt);
+        }
+        movePromptsClear(child);
+    }
+}
+
+void GameScene::keepClearOfDialogue(PromptBubble* prompt) const
+{
+    if (prompt != nullptr && yinDaoLayer != nullptr && yinDaoLayer->isVisible()) {
+        prompt->keepClearOf(yinDaoLayer->shownBoxes());
     }
 }
 
@@ -845,7 +867,8 @@ void GameScene::showPrompt(engine::Node* parent, const engine::Vec2& position, c
     }
     promptReady = false;
     scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&GameScene::promptReadyAgain), 1.0f);
-    GameTools::prompt(parent != nullptr ? parent : this, position, seconds, text, piece);
+    // A guide's line stays readable: the prompt goes where it covers none of it.
+    keepClearOfDialogue(GameTools::prompt(parent != nullptr ? parent : this, position, seconds, text, piece));
 }
 
 void GameScene::showPrompt(const char* text, engine::Node* parent, float seconds)

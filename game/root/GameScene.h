@@ -36,6 +36,7 @@ class HuodongLayer;
 class JingBibuzu;
 class MeiRiDengLu;
 class PauseLayer;
+class PromptBubble;
 class QianDaoLayer;
 class ShangDian;
 class ShengJi;
@@ -143,7 +144,7 @@ public:
     void refreshQitian() override;
 
     // Dialogue layer.
-    void showYinDao(bool hint, const char* text, int page) override;
+    void showYinDao(bool hint, const char* text, int page, const engine::Vec2& offset) override;
     void showYinDao(bool hint, const char* plain, const char* marked, const char* after, int page,
         const engine::Vec2& offset) override;
     void showYinDao(bool hint, const char* plain, const char* marked, const engine::Vec2& offset) override;
@@ -246,6 +247,10 @@ private:
     void addWaitOverlay();
     void removeWaitOverlay();
     void promptReadyAgain(float dt);
+    // Prompts under the node (anywhere below it), and the one given, moved clear of the
+    // guide's dialogue while it shows.
+    void movePromptsClear(engine::Node* under) const;
+    void keepClearOfDialogue(PromptBubble* prompt) const;
     // A prompt on the start screen when the settings store was damaged or cannot be
     // written at start.
     void tellAboutTheSave();

@@ -54,8 +54,9 @@ std::vector<Form> makeForms()
         line(5, 1), figure(5, 2, "daweiwang0_01", W | W1), triple(5, 3),
         // Level 7: a full counter and a prop.
         line(7, 1), pair(7, 2), line(7, 4),
-        // The offline garden's notice, the hint on level 1, restocking, the restock prop.
-        triple(1000, 1), line(1002, 1, kButtonPage), triple(1003, 1), line(1006, 1), pair(1006, 2), line(1006, 3),
+        // The garden's notices (offline, nothing grown), the hint on level 1, restocking,
+        // the restock prop.
+        triple(1000, 1), triple(1000, 2), line(1002, 1, kButtonPage), triple(1003, 1), line(1006, 1), pair(1006, 2), line(1006, 3),
         // The map guides.
         pair(10001, 1), pair(10001, 2), pair(10001, 4),
         pair(10002, 1), triple(10002, 3, W1 | W2), pair(10002, 5),

@@ -394,10 +394,10 @@ void GuideManage::dialogue(bool hint, const std::string& a, const std::string& b
     }
 }
 
-void GuideManage::dialogueLine(bool hint, const std::string& text, int page)
+void GuideManage::dialogueLine(bool hint, const std::string& text, int page, const engine::Vec2& offset)
 {
     if (gameScene != nullptr) {
-        gameScene->showYinDao(hint, text.c_str(), page);
+        gameScene->showYinDao(hint, text.c_str(), page, offset);
     }
 }
 

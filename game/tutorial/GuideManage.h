@@ -127,7 +127,7 @@ public:
         const engine::Vec2& offset = engine::Vec2::ZERO);
     void dialogue(bool hint, const std::string& a, const std::string& b, const std::string& c, int page,
         const engine::Vec2& offset = engine::Vec2::ZERO);
-    void dialogueLine(bool hint, const std::string& text, int page);
+    void dialogueLine(bool hint, const std::string& text, int page, const engine::Vec2& offset = engine::Vec2::ZERO);
     void dialogueFigure(bool hint, const std::string& movement, const std::string& a, const std::string& b,
         const std::string& c);
     void hideDialogue();

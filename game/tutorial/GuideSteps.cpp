@@ -32,7 +32,7 @@ void GuideSteps::sayRow(GuideManage* guide, int rowGuide, int rowStep, bool hint
     switch (form->shape) {
     case GuideForms::Shape::Line:
     case GuideForms::Shape::Art:
-        guide->dialogueLine(hint, a, form->page);
+        guide->dialogueLine(hint, a, form->page, offset);
         break;
     case GuideForms::Shape::Pair:
         guide->dialogue(hint, a, b, offset);

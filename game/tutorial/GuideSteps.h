@@ -20,7 +20,7 @@ public:
     GuideSteps() = delete;
 
     // The step's line in the form its row is shown (GuideForms), with the tap-anywhere
-    // hint or without; the offset moves a line of two or three pieces from the
+    // hint or without; the offset moves a line of one, two or three pieces from the
     // dialogue's place. A step without a form hides the dialogue (logged).
     static void say(GuideManage* guide, bool hint, const engine::Vec2& offset = engine::Vec2::ZERO);
     // The same with the row of another guide and step (the offline garden's notice).

@@ -40,6 +40,19 @@ const Speaker kSpeakers[] = {
 // The pages whose text can be rich.
 const int kRichPages[] = {1, 4, 6};
 
+// The node's bounding box in world space.
+engine::Rect worldBoxOf(const engine::Node* node)
+{
+    const engine::Rect local = node->getBoundingBox();
+    const engine::Node* parent = node->getParent();
+    if (parent == nullptr) {
+        return local;
+    }
+    const engine::Vec2 low = parent->convertToWorldSpace(local.origin);
+    const engine::Vec2 high = parent->convertToWorldSpace(engine::Vec2(local.getMaxX(), local.getMaxY()));
+    return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
 bool isEnd(editor::MovementEventType type)
 {
     return type == editor::MovementEventType::COMPLETE || type == editor::MovementEventType::LOOP_COMPLETE;
@@ -86,6 +99,25 @@ Widget* YinDaoLayer::seek(const std::string& name) const
         engine::log("YinDaoLayer: the dialogue layout has no \"%s\"", name.c_str());
     }
     return found;
+}
+
+std::vector<engine::Rect> YinDaoLayer::shownBoxes() const
+{
+    std::vector<engine::Rect> boxes;
+    if (!isVisible()) {
+        return boxes;
+    }
+    Widget* panel = seek(formatString("Panel_view_yin0%d", page));
+    if (panel == nullptr) {
+        return boxes;
+    }
+    for (const engine::Node* piece : panel->getChildren()) {
+        const engine::Rect box = piece->isVisible() ? worldBoxOf(piece) : engine::Rect::ZERO;
+        if (box.size.width > 0.0f && box.size.height > 0.0f) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
 }
 
 void YinDaoLayer::addSpeaker(const std::string& placeholder, const std::string& name, int figure)

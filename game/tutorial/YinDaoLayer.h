@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Rect.h"
 #include "engine/widgets/Widget.h"
 #include "game/core/MenuLayer.h"
 
@@ -42,6 +44,10 @@ public:
         const std::string& after);
 
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+    // Where the page shown lies in the window: the world boxes of its shown pieces (the
+    // speech box, the speaker, the hint, the buttons); none while the layer is hidden.
+    std::vector<engine::Rect> shownBoxes() const;
 
     engine::ui::Widget* getRootWidget() const { return rootWidget; }
     engine::ui::Widget* seek(const std::string& name) const;

@@ -232,7 +232,9 @@ class PlayLayout(unittest.TestCase):
         loaded = set()
         for sheet in self.document["textures"]:
             loaded |= frames(sheet)
-        for frame in ("qita/qita1.png", "guanka/gk027.png", "guanka/gk027_1.png"):
+        # The patience bars' two pictures: calm and running out.
+        for frame in ("qita/qita1.png", "guanka/gk027.png", "guanka/gk027_1.png", "ui/game/bar_green.png",
+                      "ui/game/bar_red.png"):
             self.assertIn(frame, loaded)
 
 

@@ -45,9 +45,9 @@ WORDS = {
     "tiliyiman": "体力已满",
     "huode": "获得",
     "huodetili": "获得体力%d点",
-    "jiangli": "%s X%d",
-    "jinbishu": "金币 X%d",
-    "zuanshishu": "钻石 X%d",
+    "jiangli": "%s x%d",
+    "jinbishu": "金币 x%d",
+    "zuanshishu": "钻石 x%d",
     "zhuangshijiangli": "%s %d天",
     "zhuangshilingqu": "获得装饰%s，可使用%d天",
     "chushoucg": "出售成功",
@@ -150,6 +150,9 @@ WORDS = {
     "tongjidaojushengjizongcishu": "厨具%d升级次数",
     "shengjichenggongcishu": "升级完成次数",
     "shengjikouzuanshichenggongcishu": "钻石立即完成次数",
+    # The missing-food-material panel's heading: some left, or none of any
+    "shicaikuaiyongwan": "这些食材快用完了：",
+    "shicaiyongwan": "这些食材用完了：",
     # Names of the reward ids without a row of their own (item tips)
     "jiangli_9": "金币",
     "jiangli_10": "钻石",

@@ -130,6 +130,7 @@ void CangKuCells::fillCounted(Widget* scroll, const CangKuCounted& page, const C
             loadPicture(picture, engine::formatString("shouji/sj0%d.png", id), false);
         }
         setText(child(target, page.count, screen), std::to_string(count));
+        setText(child(target, page.name, screen), itemName(tag));
     }
 }
 

@@ -21,7 +21,7 @@ struct CangKuGrid {
 };
 
 // A page of counted items (food materials or props): ids firstId..lastId, each cell tagged
-// id + tagOffset, its picture and count children.
+// id + tagOffset, its picture, count and name children.
 struct CangKuCounted {
     const char* firstTemplate;
     const char* picture;
@@ -29,6 +29,7 @@ struct CangKuCounted {
     int firstId;
     int lastId;
     int tagOffset;
+    const char* name;
 };
 
 // What the storehouse and the decoration picker share on the layout "SavlenUI_changku":
@@ -59,8 +60,8 @@ public:
 
     // The scroll view's cell tagged tag, or a clone of the first template with that tag.
     static engine::ui::Widget* cellFor(engine::ui::Widget* scroll, const char* firstTemplate, int tag, const char* screen);
-    // Lists the items in stock in six columns from the grid, hides the cells of the rest;
-    // bindCell makes each listed cell touchable.
+    // Lists the items in stock in six columns from the grid, each with its picture, name
+    // and count, hides the cells of the rest; bindCell makes each listed cell touchable.
     static void fillCounted(engine::ui::Widget* scroll, const CangKuCounted& page, const CangKuGrid& grid,
         const std::function<void(engine::ui::Widget*)>& bindCell, const char* screen);
 

@@ -108,15 +108,17 @@ void CangKuLayer::initShicai()
         pages->addEventListener(
             [this](engine::Ref* sender, engine::ui::PageView::EventType type) { pageViewEvent(sender, type); });
     }
-    Cells::fillCounted(widget("ScrollView_ckscg01"),
-        {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0},
+    Cells::fillCounted(
+        widget("ScrollView_ckscg01"),
+        {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0, "Label_scmz01"},
         shicaiGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack)); }, kScreen);
 }
 
 void CangKuLayer::initDaoju()
 {
-    Cells::fillCounted(widget("ScrollView_ckdjg01"),
-        {"Image_djg01", "Image_djtu01", "Label_djsz01", 1, Cells::kLastProp, Cells::kFirstProp},
+    Cells::fillCounted(
+        widget("ScrollView_ckdjg01"),
+        {"Image_djg01", "Image_djtu01", "Label_djsz01", 1, Cells::kLastProp, Cells::kFirstProp, "Label_djmz01"},
         daojuGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&CangKuLayer::itemCallBack)); }, kScreen);
 }
 

@@ -359,7 +359,10 @@ void ShengJi::updateDaoJu(int index, SXml*)
         clearDetailStars();
     }
     Widget* upgrade = child(big, "Button_djsj01");
-    setText(child(upgrade, "AtlasLabel_412"), SXml::priceText(record->jinbi));
+    showPrice(child(upgrade, "Image_411"), child(upgrade, "AtlasLabel_412"), record->jinbi);
+    if (auto* button = dynamic_cast<engine::ui::Button*>(upgrade); button != nullptr && record->level < kMaxLevel) {
+        button->setBright(record->jinbi != SXml::kNoPrice);
+    }
     if (detailShows(index)) {
         showDetailPrice(*record);
     }
@@ -404,6 +407,7 @@ void ShengJi::updateDaoJu(int index, SXml*)
         }
         show(child(upgrade, "Image_411"), false);
         show(child(upgrade, "AtlasLabel_412"), false);
+        showFreeBadge(child(upgrade, "AtlasLabel_412"), false);
         if (Widget* detail = child(big, "Button_407")) {
             detail->setTouchEnabled(false);
         }
@@ -635,4 +639,35 @@ void ShengJi::setText(Widget* widget, const std::string& text) const
     if (auto* label = dynamic_cast<engine::LabelProtocol*>(widget)) {
         label->setString(text);
     }
+}
+
+void ShengJi::showPrice(Widget* money, Widget* price, int amount) const
+{
+    const bool priced = amount > 0;
+    show(money, priced);
+    show(price, priced);
+    if (priced) {
+        setText(price, std::to_string(amount));
+    }
+    showFreeBadge(price, amount == 0);
+}
+
+void ShengJi::showFreeBadge(Widget* price, bool shown) const
+{
+    auto* holder = price != nullptr ? dynamic_cast<Widget*>(price->getParent()) : nullptr;
+    if (holder == nullptr) {
+        return;
+    }
+    auto* badge = dynamic_cast<Widget*>(holder->getChildByName(kFreeBadgeName));
+    if (badge == nullptr && shown) {
+        badge = engine::ui::ImageView::create(kFreeBadgePicture, Widget::TextureResType::LOCAL_FILE);
+        if (badge == nullptr) {
+            engine::log("ShengJi: no free badge picture %s", kFreeBadgePicture);
+            return;
+        }
+        badge->setName(kFreeBadgeName);
+        badge->setPosition(engine::Vec2(price->getPositionX() - kFreeBadgeShift, price->getPositionY()));
+        holder->addChild(badge);
+    }
+    show(badge, shown);
 }

@@ -61,6 +61,10 @@ public:
     static constexpr uint8_t kPicked = 178;
     static constexpr float kMoneySeconds = 0.3f;
     static constexpr float kTickSeconds = 1.0f;
+    // What a free upgrade shows instead of a coin and "0", where the guides' badge goes.
+    static constexpr const char* kFreeBadgeName = "Image_mianfei";
+    static constexpr const char* kFreeBadgePicture = "shengji2/mf01.png";
+    static constexpr float kFreeBadgeShift = 15.0f;
 
     static ShengJi* create();
 
@@ -192,6 +196,11 @@ private:
     engine::ui::Widget* widget(const std::string& name) const;
     void show(engine::ui::Widget* widget, bool shown) const;
     void setText(engine::ui::Widget* widget, const std::string& text) const;
+    // A price: its coin or diamond and the number; a free one shows the free badge in
+    // their place, and a price the tables lack (below 0) shows nothing.
+    void showPrice(engine::ui::Widget* money, engine::ui::Widget* price, int amount) const;
+    // The free badge beside the price label (made on first use).
+    void showFreeBadge(engine::ui::Widget* price, bool shown) const;
 
     // A due upgrade was handed to the running guide already (once per due upgrade).
     std::array<bool, kSlots> guideTold{};

@@ -204,8 +204,7 @@ void ShengJi::showDetailStars(int count) const
 void ShengJi::showDetailPrice(const ShengJiData& record) const
 {
     Widget* board = detailBoard();
-    setText(child(board, "AtlasLabel_sjxh01"), SXml::priceText(record.jinbi));
-    show(child(board, "Image_jbtp01"), true);
+    showPrice(child(board, "Image_jbtp01"), child(board, "AtlasLabel_sjxh01"), record.jinbi);
     show(child(board, "Image_zstp01"), false);
 }
 
@@ -229,8 +228,7 @@ void ShengJi::showDetailKind(int index, int stage) const
     setText(level, std::to_string(data(index)->level));
     if (slot == 0) {
         loadFile(child(board, "Image_xq_tu"), engine::formatString("daojushengji/icon/%s0%d.png", data(index)->image.c_str(), stage + 1));
-        show(child(board, "AtlasLabel_sjxh01"), true);
-        show(child(board, "Image_jbtp01"), true);
+        showPrice(child(board, "Image_jbtp01"), child(board, "AtlasLabel_sjxh01"), data(index)->jinbi);
         return;
     }
     // A decoration slot has no levels to buy: it shows what is placed and how to change it.
@@ -243,6 +241,7 @@ void ShengJi::showDetailKind(int index, int stage) const
     show(child(board, "Button_sj01"), false);
     show(child(board, "AtlasLabel_sjxh01"), false);
     show(child(board, "Image_jbtp01"), false);
+    showFreeBadge(child(board, "AtlasLabel_sjxh01"), false);
     show(badge, false);
 }
 
@@ -257,8 +256,7 @@ void ShengJi::showDetailRunning(int index, bool running) const
     show(child(board, "Button_sj01"), false);
     show(child(board, "Button_jj01"), false);
     show(child(board, "Image_jbtp01"), false);
-    show(child(board, "Image_zstp01"), true);
-    setText(child(board, "AtlasLabel_sjxh01"), SXml::priceText(data(index)->zuanshi));
+    showPrice(child(board, "Image_zstp01"), child(board, "AtlasLabel_sjxh01"), data(index)->zuanshi);
 }
 
 void ShengJi::showDetailTime(const std::string& text, int percent) const

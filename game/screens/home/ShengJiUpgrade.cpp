@@ -205,7 +205,8 @@ void ShengJi::updateShengJiTime(int index)
     // The bar measures the upgrade that was bought, whatever the table says now.
     const int percent = progressPercent(stored("shengji_time_%d", index), remaining);
     Widget* big = child(panel, "Panel_dadj");
-    setText(child(child(big, "Button_djwc01"), "AtlasLabel_412"), SXml::priceText(record->zuanshi));
+    Widget* finish = child(big, "Button_djwc01");
+    showPrice(child(finish, "Image_zs01"), child(finish, "AtlasLabel_412"), record->zuanshi);
     for (Widget* box : {child(child(panel, "Panel_xiaodj"), "Image_djjd01"), child(big, "Image_djjd01")}) {
         setText(child(box, "AtlasLabel_410"), text);
         if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(child(box, "ProgressBar_djjd02"))) {

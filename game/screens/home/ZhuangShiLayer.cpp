@@ -87,8 +87,9 @@ Widget::TouchEventCallback ZhuangShiLayer::touch(void (ZhuangShiLayer::*handler)
 void ZhuangShiLayer::initShicai()
 {
     // Seen only while the page view slides to the decorations.
-    Cells::fillCounted(widget("ScrollView_ckscg01"),
-        {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0},
+    Cells::fillCounted(
+        widget("ScrollView_ckscg01"),
+        {"Image_scg01", "Image_sctu01", "Label_scsz01", Cells::kFirstMaterial, Cells::kLastMaterial, 0, "Label_scmz01"},
         shicaiGrid, [this](Widget* cell) { Cells::bindTouch(cell, touch(&ZhuangShiLayer::itemCallBack)); }, kScreen);
 }
 

@@ -65,6 +65,8 @@ public:
     // Collects everything grown; guide 10002 calls it. False when nothing has grown
     // (the player is told so and nothing is asked of the server).
     bool shouji();
+    // Whether an open material has a unit grown to collect.
+    bool hasGrown() const;
     void HttpResponseShouji(NetState state, engine::__String* text);
     void HttpResponseShengji(NetState state, engine::__String* text);
     // Counts one finished flight (or one open row with nothing collected).

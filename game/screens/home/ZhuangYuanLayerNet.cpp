@@ -55,21 +55,29 @@ float unitRandom()
 // ---------------------------------------------------------------------------------------
 // Collecting
 
-bool ZhuangYuanLayer::shouji()
+bool ZhuangYuanLayer::hasGrown() const
 {
     const std::vector<zhuangyuanData>& plots = UserData::getInstance()->getZhuangyuanList();
     const size_t rows = std::min(openMaterials.size(), static_cast<size_t>(kRows));
     for (size_t n = 0; n < rows; ++n) {
         const size_t id = static_cast<size_t>(openMaterials[n]);
         if (id < plots.size() && plots[id].num >= 1) {
-            engine::log("ZhuangYuanLayer: collecting the garden");
-            NetManage::getInstance()->sendMessageID(kCollectPath,
-                _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseShouji(state, text); }));
             return true;
         }
     }
-    prompt("meiyoukeshouji");
     return false;
+}
+
+bool ZhuangYuanLayer::shouji()
+{
+    if (!hasGrown()) {
+        prompt("meiyoukeshouji");
+        return false;
+    }
+    engine::log("ZhuangYuanLayer: collecting the garden");
+    NetManage::getInstance()->sendMessageID(kCollectPath,
+        _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseShouji(state, text); }));
+    return true;
 }
 
 void ZhuangYuanLayer::HttpResponseShouji(NetState state, engine::__String* text)

@@ -33,7 +33,6 @@ const int kDiamonds = 10;
 const int kCoins = 9;
 const int kVipPoints = 8;
 const int kLastProp = 2000;
-const float kRowLift = 40.0f;
 const int kRowIcons = 9;
 const engine::Vec2 kTipOffset(120.0f, -30.0f);
 
@@ -236,7 +235,8 @@ void MeiRiDengLu::refreshList()
             continue;
         }
         row->setVisible(true);
-        row->setPositionY(innerHeight - rowHeight * static_cast<float>(slot + 1) + kRowLift);
+        // Each row stands in the middle of its slot.
+        row->setPositionY(innerHeight - rowHeight * static_cast<float>(slot + 1) + rowHeight / 2.0f);
         fillRow(row, i);
     }
 }

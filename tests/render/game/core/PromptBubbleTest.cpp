@@ -183,3 +183,60 @@ TEST_F(PromptBubbleTest, AShortMessageKeepsTheFramesOwnSize)
 }
 
 } // namespace
+
+namespace {
+
+float covered(const engine::Rect& a, const engine::Rect& b)
+{
+    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+// A bubble keeps clear of the boxes it is given (a guide's line): it stays where it
+// covers none, else it moves up or down to the nearest free height inside the window,
+// else to the one covering least. Its box is where the frame lies once it has grown.
+TEST_F(PromptBubbleTest, ABubbleMovesClearOfTheBoxesItIsGiven)
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const engine::Vec2 centre(window.width / 2.0f, window.height / 2.0f);
+    struct Case {
+        const char* what;
+        std::vector<engine::Rect> boxes;
+        float expectedY; // the bubble's centre after; < 0: anywhere free
+        bool coveredWhole; // no height is free: it stays, covering what it must
+    };
+    const float half = PromptBubble::kSmallest.height / 2.0f;
+    const Case cases[] = {
+        {"a box beside it", {engine::Rect(0.0f, 0.0f, 100.0f, 100.0f)}, centre.y, false},
+        {"a speech box across the middle, nearer below", {engine::Rect(145.0f, 230.0f, 470.0f, 116.0f)},
+            230.0f - PromptBubble::kClearance - half, false},
+        {"a speech box across the middle, nearer above", {engine::Rect(145.0f, 170.0f, 470.0f, 116.0f)},
+            286.0f + PromptBubble::kClearance + half, false},
+        {"a box and its speaker",
+            {engine::Rect(145.0f, 204.0f, 470.0f, 116.0f), engine::Rect(50.0f, 210.0f, 100.0f, 100.0f)}, -1.0f,
+            false},
+        {"the whole window", {engine::Rect(0.0f, 0.0f, window.width, window.height)}, centre.y, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PromptBubble* bubble = PromptBubble::show(scene, centre, 2.0f, "还没有可以收集的食材", 0);
+        ASSERT_NE(bubble, nullptr);
+        bubble->keepClearOf(c.boxes);
+        const engine::Rect box = bubble->worldBox();
+        float cover = 0.0f;
+        for (const engine::Rect& other : c.boxes) {
+            cover += covered(box, other);
+        }
+        EXPECT_FLOAT_EQ(cover, c.coveredWhole ? box.size.width * box.size.height : 0.0f);
+        EXPECT_FLOAT_EQ(box.origin.x + box.size.width / 2.0f, centre.x) << "it moves up or down only";
+        if (c.expectedY >= 0.0f) {
+            EXPECT_FLOAT_EQ(box.origin.y + half, c.expectedY);
+        }
+        EXPECT_GE(box.getMinY(), 0.0f);
+        EXPECT_LE(box.getMaxY(), window.height);
+        bubble->removeFromParent();
+    }
+}
+
+} // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "engine/editor-data/Armature.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/RichElementText.h"
 #include "engine/widgets/RichText.h"
 #include "engine/widgets/Text.h"
@@ -141,15 +145,17 @@ protected:
     {
         ASSERT_NE(lit, nullptr) << where();
         const int step = look();
+        expectShown();
         const Rect box = centred ? GuideManage::centredBoxOf(lit) : GuideManage::boxOf(lit);
         expectReachable(lit, box);
         tap(mid(box));
         expectMovedOn(step, "a tap on " + lit->getName());
     }
-    // The step takes a tap anywhere.
-    void tapAnywhere()
+    // The step takes a tap anywhere; it shows its own row, or the row given.
+    void tapAnywhere(int rowGuide = 0, int rowStep = 0)
     {
-        const int step = look();
+        const int step = look(rowGuide, rowStep);
+        expectShown();
         const GuideLayer* layer = guide->getGuideLayer();
         ASSERT_NE(layer, nullptr) << where();
         EXPECT_TRUE(layer->isArmed()) << where();
@@ -167,6 +173,7 @@ protected:
         if (ownRows) {
             expectLine(id, step);
         }
+        expectShown();
         cause();
         for (int i = 0; i < maxFrames && guide->getGuideId() == id && guide->getSubStep() == step; ++i) {
             frames(1);
@@ -280,9 +287,13 @@ protected:
                 << "the bubble " << describe(part) << " runs out of the window";
         }
         expectWithinBox(box);
-        for (const Rect& piece : textBoxes()) {
+        std::vector<Rect> line = textBoxes();
+        const std::vector<Rect> bubble = bubbleBoxes();
+        line.insert(line.end(), bubble.begin(), bubble.end());
+        for (const Rect& piece : line) {
             for (const Rect& prompt : promptBoxes(scene)) {
-                EXPECT_EQ(overlap(prompt, piece), 0.0f) << "a prompt " << describe(prompt) << " covers the line";
+                EXPECT_EQ(overlap(prompt, piece), 0.0f)
+                    << "a prompt " << describe(prompt) << " covers the line at " << describe(piece);
             }
         }
     }
@@ -340,6 +351,41 @@ protected:
             EXPECT_TRUE(inside(worldBoxOf(piece), frame, 1.0f))
                 << describe(worldBoxOf(piece)) << " runs out of the speech box " << describe(frame);
         }
+    }
+
+    // --- what the step talks about -----------------------------------------------------
+    // The widgets the next step's line talks about.
+    void about(std::vector<Widget*> subjects) { talkedAbout = std::move(subjects); }
+    // Each lies wholly in the light, with no bubble over it.
+    void expectShown()
+    {
+        const engine::Size window = engine::Director::getInstance()->getWinSize();
+        for (Widget* subject : talkedAbout) {
+            ASSERT_NE(subject, nullptr) << where();
+            SCOPED_TRACE(where() + " talks about " + subject->getName());
+            EXPECT_TRUE(subject->isVisible()) << "it is hidden";
+            const Rect box = clipped(GuideManage::boxOf(subject), Rect(0.0f, 0.0f, window.width, window.height));
+            ASSERT_GT(box.size.width * box.size.height, 0.0f) << "it is off screen";
+            for (const Vec2& corner : {Vec2(box.getMinX() + 1.0f, box.getMinY() + 1.0f),
+                     Vec2(box.getMaxX() - 1.0f, box.getMinY() + 1.0f), Vec2(box.getMinX() + 1.0f, box.getMaxY() - 1.0f),
+                     Vec2(box.getMaxX() - 1.0f, box.getMaxY() - 1.0f), mid(box)}) {
+                EXPECT_TRUE(isLit(corner))
+                    << describe(box) << " lies under the mask at " << corner.x << ", " << corner.y;
+            }
+            if (dialogue->isVisible()) {
+                for (const Rect& bubble : bubbleBoxes()) {
+                    EXPECT_FALSE(over(bubble, box)) << "the bubble " << describe(bubble) << " covers " << describe(box);
+                }
+            }
+        }
+        talkedAbout.clear();
+    }
+    static Rect clipped(const Rect& box, const Rect& to)
+    {
+        const float left = std::max(box.getMinX(), to.getMinX());
+        const float bottom = std::max(box.getMinY(), to.getMinY());
+        return Rect(left, bottom, std::max(0.0f, std::min(box.getMaxX(), to.getMaxX()) - left),
+            std::max(0.0f, std::min(box.getMaxY(), to.getMaxY()) - bottom));
     }
 
     // --- what the player taps ---------------------------------------------------------
@@ -460,6 +506,18 @@ protected:
         engine::Node* from = scope != nullptr ? static_cast<engine::Node*>(scope) : garden;
         return from != nullptr ? dynamic_cast<Widget*>(find(from, name)) : nullptr;
     }
+    // The garden's growing rows shown.
+    std::vector<Widget*> gardenRows() const
+    {
+        std::vector<Widget*> rows;
+        for (int n = 1; n <= ZhuangYuanLayer::kRows; ++n) {
+            Widget* row = inGarden("ScrollView_sjsj03", engine::formatString("Panel_sjsc0%d", n).c_str());
+            if (row != nullptr && row->isVisible()) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    }
     BaoXiang* chest() const { return dynamic_cast<BaoXiang*>(root->getChildByName(BaoXiang::kLayerName)); }
     Widget* onChest(const char* name) const
     {
@@ -467,15 +525,42 @@ protected:
     }
 
     // The level-start sequence at the end of a map guide: the level's image, its panel's
-    // pop-in, its start button.
-    void walkIntoLevel(int id)
+    // pop-in, its start button (whose line, when it talks about it, leaves the level's
+    // goal and the stamina in view).
+    void walkIntoLevel(int id, bool talksOfStamina = false)
     {
         tapLit(menu(engine::formatString("Image_yigk1_%d", id - 1).c_str()), true);
         waitFor("the level panel's pop-in");
+        if (talksOfStamina) {
+            std::vector<Widget*> shown = levelGoal();
+            shown.push_back(root->getPauseLayer()->getWidgetByName("Image_tili"));
+            about(shown);
+        }
         tapLit(root->getPauseLayer()->getShownStartButton());
         EXPECT_EQ(guide->getGuideId(), -1);
         EXPECT_EQ(player->getDangqianGuanka(), id);
     }
+    // The goal on the level panel shown: its word and its mark.
+    std::vector<Widget*> levelGoal() const
+    {
+        Widget* start = root->getPauseLayer()->getShownStartButton();
+        auto* panel = start != nullptr ? dynamic_cast<Widget*>(start->getParent()) : nullptr;
+        std::vector<Widget*> goal = {
+            panel != nullptr ? engine::ui::WidgetSeek::findByName(panel, "Label_14_mubiao") : nullptr};
+        for (int kind = 1; kind <= 3 && panel != nullptr; ++kind) {
+            Widget* mark = engine::ui::WidgetSeek::findByName(panel, engine::formatString("Image_gamb0%d", kind));
+            if (mark != nullptr && mark->isVisible()) {
+                goal.push_back(mark);
+            }
+        }
+        return goal;
+    }
+    // The drawn colour at a point of the frame last saved.
+    std::array<uint8_t, 4> drawnAt(const Vec2& at) const
+    {
+        return pixelAtGL(static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+
     // U1 to U6 of an upgrade guide from its first sub-step on.
     void walkUpgrade(const char* panel, const char* picture)
     {
@@ -488,6 +573,7 @@ protected:
         tapLit(onUpgrades("Panel_sjxx01", "Button_xzwc01"));
     }
 
+    std::vector<Widget*> talkedAbout;
     bool mapGuides = false;
     // The steps show the rows of their own guide and sub-step (the offline garden's
     // builder numbers its steps apart from the rows it never shows).
@@ -515,8 +601,12 @@ TEST_F(GuideWalkTest, LevelOne)
     tapLit(play("Button_shicai_2"));
     tapLit(play("Button_shicai_8"));
     tapLit(play("CheckBox_anniu_1"));
+    // The pot rides the belt: the line keeps clear of it.
+    about({play("Panel_chuansongdai")});
     waitFor(
         "the pot's end", [] {}, 60 * 15);
+    // The time left: its digits and bar.
+    about({play("AtlasLabel_daojishi"), play("ProgressBar_djs")});
     tapAnywhere();
     EXPECT_EQ(guide->getGuideId(), -1);
 }
@@ -544,6 +634,17 @@ TEST_F(GuideWalkTest, LevelThree)
     untilFirstGuest();
     ASSERT_EQ(guide->getSubStep(), 2);
     tapAnywhere();
+    // The patience bar turns red as the guest runs out of it: shown red.
+    auto* bar = dynamic_cast<engine::ui::LoadingBar*>(play(engine::formatString("ProgressBar_%d_5", level->guideSeat)));
+    ASSERT_NE(bar, nullptr);
+    frames(kSettle);
+    drawScene("guide_3_patience_bar.png");
+    const Rect box = GuideManage::boxOf(bar);
+    const std::array<uint8_t, 4> filled = drawnAt(
+        Vec2(box.origin.x + box.size.width * bar->getPercent() / 200.0f, box.origin.y + box.size.height / 2.0f));
+    EXPECT_GT(filled[0], filled[1] + 80) << "the bar is not red: " << static_cast<int>(filled[0]) << ", "
+                                         << static_cast<int>(filled[1]) << ", " << static_cast<int>(filled[2]);
+    about({bar});
     tapAnywhere();
     tapLit(play("Image_113"));
     waitFor("the drink's arrival");
@@ -613,7 +714,7 @@ TEST_F(MapGuideWalkTest, IntoLevelOne)
     walked = 10001;
     startMapGuide(1);
     tapAnywhere();
-    walkIntoLevel(1);
+    walkIntoLevel(1, true);
 }
 
 TEST_F(MapGuideWalkTest, TheGardenOnlineIntoLevelTwo)
@@ -632,7 +733,35 @@ TEST_F(MapGuideWalkTest, TheGardenOnlineIntoLevelTwo)
             R"({"result":[{"status":1,"message":"","cailiaonum":{"8":2},)"
             R"("zhuangyuan":{"zhuanyuan_num_level":1,"zhuanyuan_sudu_level":1,"8":{"num":0,"dtime":400}}}]})");
     });
+    about(gardenRows()); // they grow by themselves
     tapAnywhere();
+    tapLit(inGarden(nullptr, "Button_guanbi"));
+    walkIntoLevel(2);
+}
+
+// A new player's garden has grown nothing yet: the guide does not send the player to
+// collect (which would only bring the "nothing to collect" prompt over its next line);
+// it shows the growing rows and says what to do once they have grown.
+TEST_F(MapGuideWalkTest, TheGardenWithNothingGrownIntoLevelTwo)
+{
+    walked = 10002;
+    shotSuffix = "_nothing_grown";
+    startMapGuide(2);
+    for (const int id : {4, 8}) {
+        zhuangyuanData& plot = player->zhuangyuanList.at(static_cast<size_t>(id));
+        plot.num = 0;
+        plot.interval = 300;
+        plot.countdown = 240;
+    }
+    tapLit(menu("Button_sc011"));
+    waitFor("the garden's pop-in");
+    frames(40); // the blocker of the garden's opening goes
+    const size_t sent = net.count();
+    about(gardenRows());
+    tapAnywhere(1000, 2);
+    about(gardenRows());
+    tapAnywhere();
+    EXPECT_EQ(net.count(), sent) << "nothing to collect was asked of the server";
     tapLit(inGarden(nullptr, "Button_guanbi"));
     walkIntoLevel(2);
 }

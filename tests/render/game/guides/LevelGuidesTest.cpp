@@ -308,7 +308,11 @@ TEST_F(LevelGuidesTest, GuideThreeServesADrinkThenHoldsTheClockUntilThePotCooks)
     untilFirstGuest();
     ASSERT_EQ(guide->getGuideId(), 3);
     EXPECT_EQ(guide->getSubStep(), 2) << "the arrival moved past the empty first step";
-    EXPECT_NEAR(level->seatWaited[0], level->seatPatience[0] * 0.7f, 1.0f) << "the guest has waited 0.7 of its patience";
+    const float patience = static_cast<float>(level->seatPatience[0]);
+    const int left = static_cast<int>((patience - level->seatWaited[0]) * 100.0f / patience);
+    EXPECT_TRUE(GameLayer::isLowPatience(left)) << left << " % left: the guest's bar is not red";
+    EXPECT_GE(left, GameLayer::kLowPatiencePercent - 1) << "the guest has waited just past the low mark";
+    EXPECT_TRUE(level->seatPatienceLow[0]);
     tapAnywhere();
     tapAnywhere();
     ASSERT_EQ(guide->getSubStep(), 4);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/text/LabelProtocol.h"
+#include "engine/widgets/LoadingBar.h"
 #include "game/base/GameRandom.h"
 #include "game/data/NPCManage.h"
 #include "tests/render/game/level/GameLayerPlayTest.h"
@@ -456,6 +459,40 @@ TEST_F(GameLayerFrameTest, ImpatientGuestsMakeTheDrinksPulse)
     level->seatWaited[seat] = 90.0f;
     play(1);
     EXPECT_EQ(level->drinkPulse, 0) << "a player who used drinks four times needs no pulse";
+}
+
+TEST_F(GameLayerFrameTest, APatienceBarTurnsRedWhenThePatienceRunsLowAndGreenWhenItComesBack)
+{
+    startLevel(4);
+    const int seat = seatGuest(100);
+    auto* bar = dynamic_cast<engine::ui::LoadingBar*>(widget(named("ProgressBar_%d_5", seat)));
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        float waited;
+        bool red;
+    };
+    // 30 % left is not yet low, 29 % is (the drinks pulse from there too); a drink's
+    // patience brings the green back.
+    for (const Case& c :
+        {Case{0.0f, false}, Case{69.5f, false}, Case{70.5f, true}, Case{95.0f, true}, Case{10.0f, false}}) {
+        SCOPED_TRACE(c.waited);
+        level->seatWaited[seat] = c.waited;
+        play(1);
+        EXPECT_EQ(level->seatPatienceLow[seat], c.red);
+        EXPECT_EQ(level->lowPatienceCount, c.red ? 1 : 0) << "the bar and the drinks' pulse share one rule";
+        drawScene(named("patience_bar_%d.png", static_cast<int>(c.waited)));
+        const engine::Size size = bar->getSize();
+        const engine::Vec2 filled =
+            bar->convertToWorldSpace(engine::Vec2(size.width * bar->getPercent() / 200.0f, size.height / 2.0f));
+        const std::array<uint8_t, 4> colour = pixelAtGL(static_cast<int>(filled.x), static_cast<int>(filled.y));
+        const int red = colour[0];
+        const int green = colour[1];
+        if (c.red) {
+            EXPECT_GT(red, green + 80) << "drawn " << red << ", " << green << ", " << static_cast<int>(colour[2]);
+        } else {
+            EXPECT_GT(green, red + 40) << "drawn " << red << ", " << green << ", " << static_cast<int>(colour[2]);
+        }
+    }
 }
 
 TEST_F(GameLayerFrameTest, TenSecondsWithoutInputBringTheHint)

@@ -616,6 +616,36 @@ TEST_F(PauseLayerTest, TheMissingPaperFitsItsCardsAndCentresThem)
     }
 }
 
+// The panel's heading says what the counts show: running out while any is left, used up
+// when none of them is.
+TEST_F(PauseLayerTest, TheMissingPanelSaysUsedUpWhenNoneIsLeft)
+{
+    struct Case {
+        std::vector<int> counts; // of materials 3, 4, 5
+        const char* heading;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, "这些食材用完了："},
+        {{0, 2, 0}, "这些食材快用完了："},
+        {{1, 1, 1}, "这些食材快用完了："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        for (size_t k = 0; k < c.counts.size(); ++k) {
+            const int id = static_cast<int>(k) + 3;
+            player->addShicai(id, c.counts[k] - player->getCailiaoList()[static_cast<size_t>(id)].num);
+        }
+        pause->setLayer(4);
+        pause->setQueShiCai({3, 4, 5});
+        const auto* heading = dynamic_cast<const engine::LabelProtocol*>(pause->getWidgetByName("Label_4_tishi"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->getString(), c.heading);
+        pause->setVisible(true);
+        play(0.4f);
+        drawScene("missing_materials_" + std::to_string(c.counts[0] + c.counts[1] + c.counts[2]) + ".png");
+    }
+}
+
 TEST_F(PauseLayerTest, TheChapterPageOpensItsPlayableLevels)
 {
     player->setGuankaTh(3);

@@ -324,6 +324,57 @@ TEST_F(GameSceneTest, OnePromptASecond)
     EXPECT_EQ(countTagged(PromptBubble::kTag), 0);
 }
 
+// A prompt never covers a guide's line: one shown over the line goes above or below it,
+// and a line that comes while a prompt shows moves the prompt away.
+TEST_F(GameSceneTest, APromptKeepsClearOfTheGuidesLine)
+{
+    runLoadingSteps();
+    YinDaoLayer* dialogue = root->getYinDaoLayer();
+    ASSERT_NE(dialogue, nullptr);
+    const auto worldBox = [](const engine::Node* node) {
+        const engine::Rect local = node->getBoundingBox();
+        const engine::Vec2 low = node->getParent()->convertToWorldSpace(local.origin);
+        const engine::Vec2 high = node->getParent()->convertToWorldSpace(engine::Vec2(local.getMaxX(), local.getMaxY()));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+        const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+        return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+    };
+    const auto showLine = [this] { root->showYinDao(true, "庄园里的食材会", "自动生长", engine::Vec2::ZERO); };
+    const auto showPrompt = [this] { root->showPrompt("还没有可以收集的食材", nullptr, 1.5f); };
+    struct Order {
+        const char* what;
+        std::function<void()> first;
+        std::function<void()> second;
+    };
+    for (const Order& order : {Order{"the prompt over the line", showLine, showPrompt},
+             Order{"the line over the prompt", showPrompt, showLine}}) {
+        SCOPED_TRACE(order.what);
+        root->hideYinDao();
+        order.first();
+        order.second();
+        advance(0.0f);
+        advance(0.2f); // the prompt has grown
+        const engine::Node* prompt = root->getChildByTag(PromptBubble::kTag);
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(dialogue->isVisible());
+        const engine::Rect bubble = worldBox(prompt);
+        const engine::Size window = engine::Director::getInstance()->getWinSize();
+        EXPECT_GE(bubble.getMinY(), 0.0f);
+        EXPECT_LE(bubble.getMaxY(), window.height);
+        const auto* box = dynamic_cast<engine::ui::Widget*>(find(dialogue, "Image_4_box"));
+        const engine::Node* speaker = find(dialogue, "armature_4_np");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(speaker, nullptr);
+        for (const engine::Node* piece : {static_cast<const engine::Node*>(box), speaker}) {
+            EXPECT_EQ(overlap(bubble, worldBox(piece)), 0.0f) << "the prompt covers " << piece->getName();
+        }
+        advance(2.0f); // the prompt goes, and the next may come
+    }
+}
+
 TEST_F(GameSceneTest, APromptWithoutTheAskedPieceShowsNothing)
 {
     auto nextSecond = [this] {
@@ -402,7 +453,7 @@ TEST_F(GameSceneTest, TheMenuShowsTheLostLevelHintUnlessAGuideRuns)
     runLoadingSteps();
     UserData* player = UserData::getInstance();
     player->setShibaiTishi(true);
-    root->showYinDao(false, "text", 2);
+    root->showYinDao(false, "text", 2, engine::Vec2::ZERO);
     root->showGameMenu();
     YinDaoLayer* dialogue = root->getYinDaoLayer();
     EXPECT_TRUE(dialogue->isVisible());
@@ -453,7 +504,8 @@ TEST_F(GameSceneTest, TheDialogueFormsPlaceThePageAndTheText)
         std::string shown; // the plain line, or the rich pieces joined by "|"
     };
     const Case cases[] = {
-        {"one piece", [this] { root->showYinDao(true, "a", 3); }, 3, engine::Vec2::ZERO, "a"},
+        {"one piece", [this] { root->showYinDao(true, "a", 3, engine::Vec2(0.0f, -10.0f)); }, 3,
+            engine::Vec2(0.0f, -10.0f), "a"},
         {"three pieces", [this] { root->showYinDao(false, "a", "b", "c", 1, engine::Vec2(5.0f, -5.0f)); }, 1,
             engine::Vec2(5.0f, -5.0f), "a|b|c"},
         {"two pieces", [this] { root->showYinDao(false, "a", nullptr, engine::Vec2(0.0f, 20.0f)); }, 4,

@@ -197,6 +197,62 @@ TEST_F(CangKuLayerTest, AMaterialWithoutAReadablePriceIsNotBoughtBack)
     }
 }
 
+// Every item in stock is named on its cell: the whole name of its table row, on one line
+// inside the cell, clear of its picture and its count.
+TEST_F(CangKuLayerTest, EveryItemInStockShowsItsWholeName)
+{
+    for (int id = 3; id <= 12; ++id) {
+        setMaterial(id, 1);
+    }
+    for (int id = 1; id <= 7; ++id) {
+        player->addDaoju(id, 1);
+    }
+    open();
+    const auto boxIn = [](Widget* cell, const char* name) {
+        auto* part = dynamic_cast<engine::Node*>(cell->getChildByName(name));
+        return part != nullptr ? part->getBoundingBox() : engine::Rect::ZERO;
+    };
+    const auto overlaps = [](const engine::Rect& a, const engine::Rect& b) {
+        return std::min(a.getMaxX(), b.getMaxX()) > std::max(a.getMinX(), b.getMinX())
+            && std::min(a.getMaxY(), b.getMaxY()) > std::max(a.getMinY(), b.getMinY());
+    };
+    struct Page {
+        const char* scroll;
+        const char* table;
+        int first;
+        int last;
+        int tagOffset;
+        const char* picture;
+        const char* name;
+        const char* countBox;
+    };
+    for (const Page& page :
+        {Page{"ScrollView_ckscg01", "xml/cailiao.xml", 3, 12, 0, "Image_sctu01", "Label_scmz01", "Image_scsz_bg"},
+            Page{"ScrollView_ckdjg01", "xml/daojubiao.xml", 1, 7, 100, "Image_djtu01", "Label_djmz01",
+                "Image_djsz_bg"}}) {
+        for (int id = page.first; id <= page.last; ++id) {
+            SCOPED_TRACE(std::string(page.table) + " " + std::to_string(id));
+            Widget* item = cell(page.scroll, id + page.tagOffset);
+            ASSERT_TRUE(shown(item));
+            const std::string name = SXmlManage::getInstance()->getXml(page.table)->getCString(id, "name", "");
+            ASSERT_FALSE(name.empty());
+            EXPECT_EQ(text(item, page.name), name);
+            auto* label = dynamic_cast<Widget*>(item->getChildByName(page.name));
+            ASSERT_TRUE(shown(label));
+            const engine::Rect box = boxIn(item, page.name);
+            EXPECT_GE(box.getMinX(), 0.0f) << "the name runs out of its cell";
+            EXPECT_LE(box.getMaxX(), item->getContentSize().width) << "the name runs out of its cell";
+            EXPECT_LT(box.size.height, 1.5f * 16.0f) << "one line";
+            EXPECT_FALSE(overlaps(box, boxIn(item, page.countBox))) << "the name lies on the count";
+            EXPECT_FALSE(overlaps(box, boxIn(item, page.picture))) << "the name lies on the picture";
+        }
+    }
+    drawScene("cangku_names.png");
+    tapNamed("Button_ckdj01");
+    settle();
+    drawScene("cangku_prop_names.png");
+}
+
 TEST_F(CangKuLayerTest, TabsTurnThePagesAndPropsSellFromTheirPage)
 {
     player->addDaoju(2, 3);

@@ -179,9 +179,13 @@ TEST_F(ShengJiDetailTest, AnExpiredPlacedDecorationReadsZeroNeverANegativeTime)
 
 TEST_F(ShengJiDetailTest, AFurnishingWithoutSlotShowsItsLevelPriceAndOneRow)
 {
+    // A bought cooker: its next level has a price (the first level is free).
+    player->addChuju(kDcl, 2 - player->getChuju(kDcl));
     open();
     openDetail(kDcl);
     const ShengJiData* record = screen->data(kDcl);
+    ASSERT_GT(record->jinbi, 0);
+    ASSERT_GT(record->zuanshi, 0);
     EXPECT_TRUE(shown(detail("Button_sj01")));
     EXPECT_EQ(detail("Button_sj01")->getTag(), kDcl);
     EXPECT_EQ(detail("Button_xzwc01")->getTag(), kDcl + 200);

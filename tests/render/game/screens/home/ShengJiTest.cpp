@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/StringUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/widgets/LoadingBar.h"
@@ -19,6 +22,7 @@
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -410,6 +414,115 @@ TEST_F(ShengJiTest, TheTipLineRunsFromTheLastTipAround)
         EXPECT_EQ(screen->getWenziIndex(), tip);
         EXPECT_EQ(text(screen, "Label_wenzi"), ShengJi::word(engine::formatString("shengjiwenzi_%d", tip)));
     }
+}
+
+// A price the card shows is what the upgrade costs: a coin and its number, the free badge
+// for a free level (never a coin and "0"), nothing for a level the tables lack, which is
+// not sold. The same on the finish-now button and in the detail's price line.
+TEST_F(ShengJiTest, AFreeUpgradeShowsTheFreeBadgeNotACoinAndNought)
+{
+    loadToMenu();
+    setLevel(kYinliao, 0);
+    setLevel(kDcl, 3);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(screen->data(kYinliao)->jinbi, 0) << "the first level of a furnishing is free";
+    ASSERT_GT(screen->data(kDcl)->jinbi, 0);
+    const auto freeBadge = [this](Widget* holder) {
+        return dynamic_cast<Widget*>(holder != nullptr ? holder->getChildByName(ShengJi::kFreeBadgeName) : nullptr);
+    };
+    struct Case {
+        int kind;
+        bool free;
+    };
+    for (const Case& c : {Case{kYinliao, true}, Case{kDcl, false}}) {
+        SCOPED_TRACE(c.kind);
+        tapWidget(inKind(c.kind, "Image_tu"));
+        advance(1.0f / 60.0f);
+        Widget* upgrade = big(c.kind, "Button_djsj01");
+        ASSERT_TRUE(shown(upgrade));
+        EXPECT_EQ(shown(big(c.kind, "Image_411")), !c.free) << "the coin";
+        EXPECT_EQ(shown(big(c.kind, "AtlasLabel_412")), !c.free) << "the price";
+        EXPECT_EQ(shown(freeBadge(upgrade)), c.free) << "the free badge";
+        if (!c.free) {
+            EXPECT_EQ(text(upgrade, "AtlasLabel_412"), std::to_string(screen->data(c.kind)->jinbi));
+        }
+        drawScene(engine::formatString("shengji_price_%d.png", c.kind));
+    }
+
+    // The free level's detail: its price line is the badge too.
+    tapWidget(inKind(kYinliao, "Image_tu"));
+    advance(1.0f / 60.0f);
+    tapWidget(big(kYinliao, "Button_407"));
+    advance(1.0f / 60.0f);
+    Widget* line = widget("AtlasLabel_sjxh01");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(shown(line));
+    EXPECT_FALSE(shown(widget("Image_jbtp01")));
+    EXPECT_TRUE(shown(freeBadge(dynamic_cast<Widget*>(line->getParent()))));
+    drawScene("shengji_price_detail.png");
+    tapWidget(widget("Button_guanbi_0"));
+    advance(1.0f / 60.0f);
+    if (!shown(big(kYinliao, "Button_djsj01"))) {
+        tapWidget(inKind(kYinliao, "Image_tu"));
+        advance(1.0f / 60.0f);
+    }
+
+    // Bought: its finish-now is free as well (the first level's table asks no diamonds).
+    ASSERT_EQ(screen->data(kYinliao)->zuanshi, 0);
+    tapWidget(big(kYinliao, "Button_djsj01"));
+    advance(1.0f / 60.0f);
+    Widget* finish = big(kYinliao, "Button_djwc01");
+    ASSERT_TRUE(shown(finish));
+    EXPECT_FALSE(shown(dynamic_cast<Widget*>(finish->getChildByName("Image_zs01"))));
+    EXPECT_FALSE(shown(dynamic_cast<Widget*>(finish->getChildByName("AtlasLabel_412"))));
+    EXPECT_TRUE(shown(freeBadge(finish)));
+}
+
+// The bundle's cooker table without the row of level 5.
+class BrokenTableShengJiTest : public ShengJiTest {
+protected:
+    void beforeScene() override
+    {
+        ShengJiTest::beforeScene();
+        std::ifstream file(ENGINE_BUNDLE_RESOURCES "/xml/dcl.xml", std::ios::binary);
+        std::stringstream rows;
+        for (std::string line; std::getline(file, line);) {
+            if (line.find("id=\"5\"") == std::string::npos) {
+                rows << line << "\n";
+            }
+        }
+        scratch.write("xml/dcl.xml", rows.str());
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.insert(paths.begin(), scratch.path() + "/");
+        files->setSearchPaths(paths);
+    }
+
+    testfiles::TempDir scratch;
+};
+
+// A level the table lacks has no price: the card shows none (not a coin and "0") and
+// does not sell the upgrade.
+TEST_F(BrokenTableShengJiTest, ALevelTheTableLacksShowsNoPriceAndIsNotSold)
+{
+    loadToMenu();
+    setLevel(kDcl, 4);
+    setCoins(1000);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(screen->data(kDcl)->jinbi, SXml::kNoPrice);
+    tapWidget(inKind(kDcl, "Image_tu"));
+    advance(1.0f / 60.0f);
+    Widget* upgrade = big(kDcl, "Button_djsj01");
+    ASSERT_TRUE(shown(upgrade));
+    EXPECT_FALSE(shown(big(kDcl, "Image_411")));
+    EXPECT_FALSE(shown(big(kDcl, "AtlasLabel_412")));
+    EXPECT_FALSE(shown(dynamic_cast<Widget*>(upgrade->getChildByName(ShengJi::kFreeBadgeName))));
+    tapWidget(upgrade);
+    advance(1.0f / 60.0f);
+    EXPECT_EQ(player->getJinbi(), 1000);
+    EXPECT_EQ(stored("shengji_index_%d", kDcl), -1) << "no upgrade started";
+    EXPECT_EQ(player->getChuju(kDcl), 4);
+    drawScene("shengji_price_missing.png");
 }
 
 TEST_F(ShengJiTest, TheBoardLooksLikeTheGame)

@@ -57,11 +57,12 @@ protected:
     {
         return dynamic_cast<Widget*>(list(popup)->getChildByTag(day));
     }
-    // The slot a day's row stands in, 0 at the top.
+    // The slot a day's row stands in, 0 at the top (the list is seven slots high).
     int slot(MeiRiDengLu* popup, int day) const
     {
         const float height = list(popup)->getInnerContainerSize().height;
-        return static_cast<int>((height + 40.0f - row(popup, day)->getPositionY()) / 80.0f + 0.5f) - 1;
+        const float pitch = height / 7.0f;
+        return static_cast<int>((height - pitch / 2.0f - row(popup, day)->getPositionY()) / pitch + 0.5f);
     }
     Widget* claim(MeiRiDengLu* popup, int day) const { return seek(row(popup, day), "Button_lingqu"); }
     bool live(MeiRiDengLu* popup, int day) const
@@ -103,6 +104,52 @@ TEST_F(MeiRiDengLuTest, TheNextClaimStandsOnTopAndTheClaimedDaysGreyAtTheBottom)
     EXPECT_FLOAT_EQ(bar->getPercent(), 50.0f);
     EXPECT_EQ(text(popup, "Label_hdjs01").substr(0, 4), "2天") << text(popup, "Label_hdjs01");
     drawScene("MeiRiDengLuTest.png");
+}
+
+// All seven days are in view at once, each row wholly inside the list, with its icons,
+// counts and button or day inside the row.
+TEST_F(MeiRiDengLuTest, AllSevenDaysShowAtOnce)
+{
+    MeiRiDengLu* popup = open(2, 0);
+    ASSERT_NE(popup, nullptr);
+    engine::ui::ScrollView* view = list(popup);
+    ASSERT_NE(view, nullptr);
+    const auto worldBox = [](const engine::Node* node) {
+        const engine::Rect local = node->getBoundingBox();
+        const engine::Vec2 low = node->getParent()->convertToWorldSpace(local.origin);
+        const engine::Vec2 high =
+            node->getParent()->convertToWorldSpace(engine::Vec2(local.getMaxX(), local.getMaxY()));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const auto within = [](const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f
+            && inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+    };
+    const engine::Rect shownPart = worldBox(view);
+    for (int day = 1; day <= 7; ++day) {
+        SCOPED_TRACE(day);
+        Widget* each = row(popup, day);
+        ASSERT_NE(each, nullptr);
+        ASSERT_TRUE(each->isVisible());
+        const engine::Rect box = worldBox(each);
+        EXPECT_TRUE(within(box, shownPart)) << "the row lies outside the list's view";
+        for (const char* part : {"Image_qdg01", "Image_qdg02", "Image_qdg03", "Button_lingqu", "Label_61"}) {
+            auto* piece = dynamic_cast<Widget*>(find(each, part));
+            if (piece != nullptr && piece->isVisible()) {
+                EXPECT_TRUE(within(worldBox(piece), box)) << part << " sticks out of its row";
+            }
+        }
+        for (const char* icon : {"Image_qdg01", "Image_qdg02", "Image_qdg03"}) {
+            auto* slot = dynamic_cast<Widget*>(find(each, icon));
+            auto* count =
+                slot != nullptr && slot->isVisible() ? dynamic_cast<Widget*>(find(slot, "Label_sl01")) : nullptr;
+            if (count != nullptr) {
+                EXPECT_TRUE(within(worldBox(count), box)) << icon << "'s count sticks out of its row";
+            }
+        }
+    }
+    EXPECT_LE(view->getInnerContainerSize().height, view->getContentSize().height) << "nothing to scroll to";
+    drawScene("MeiRiDengLuTest.all_days.png");
 }
 
 TEST_F(MeiRiDengLuTest, AClaimIsSentOnceAndGrantedOnlyWhenTheServerConfirmsIt)

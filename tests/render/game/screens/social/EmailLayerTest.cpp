@@ -198,7 +198,7 @@ TEST_F(EmailLayerTest, TheListReplyFillsThePagesWithinItsCountsAndTheFlagFollows
     advance(0.1f);
     EXPECT_TRUE(isEmailFlag);
     EXPECT_EQ(text(row("ScrollView_yjjhy02", 2), "Label_wjmz"), "厨师102");
-    EXPECT_EQ(text(row("ScrollView_yjxt02", 0), "Label_wjhyqq"), "金币 X500");
+    EXPECT_EQ(text(row("ScrollView_yjxt02", 0), "Label_wjhyqq"), "金币 x500");
 
     // A refused reply and a failed one change nothing; a reply without mails leaves them.
     net.clear();
@@ -307,7 +307,7 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     answerList(listReply(0, 0, 0, kMails, 4));
     tapNamed("Button_youjian3");
     advance(0.3f);
-    EXPECT_EQ(text(row("ScrollView_yjxt02", 0), "Label_wjhyqq"), "钻石 X50");
+    EXPECT_EQ(text(row("ScrollView_yjxt02", 0), "Label_wjhyqq"), "钻石 x50");
     EXPECT_EQ(text(row("ScrollView_yjxt02", 1), "Label_wjhyqq"), "鲜蔬大礼包");
     EXPECT_EQ(text(row("ScrollView_yjxt02", 2), "Label_wjhyqq"), "送你5点体力");
     EXPECT_FALSE(shown(box, "Button_qblq"));
@@ -326,7 +326,7 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"jiangli","id":10,"num":50}],)"
                   R"("lingqulist_count":1}]})");
     EXPECT_EQ(player->getZuanshi(), diamonds + 50);
-    EXPECT_EQ(promptText(), "获得钻石 X50");
+    EXPECT_EQ(promptText(), "获得钻石 x50");
     EXPECT_EQ(box->getJiangli().back().name, "兑换码奖励");
     Widget* moved = dynamic_cast<Widget*>(find(row("ScrollView_yjxt02", 3), "Button_yjxtlq"));
     EXPECT_FALSE(moved->isBright());
@@ -383,7 +383,7 @@ TEST_F(EmailLayerTest, AGiftPackOpensItsPopUpGrantsItsDrawsAndItsButtonOnlyClose
     auto* grid = dynamic_cast<engine::ui::ScrollView*>(find(pack, "ScrollView_jiangli"));
     ASSERT_NE(grid, nullptr);
     EXPECT_FLOAT_EQ(grid->getInnerContainerSize().height, 280.0f);
-    EXPECT_EQ(text(grid->getChildByTag(4), "Label_name"), "金币 X2000");
+    EXPECT_EQ(text(grid->getChildByTag(4), "Label_name"), "金币 x2000");
     drawScene("EmailLayerTest.libao.png");
 
     waitForPrompts();
