@@ -16,6 +16,7 @@
 #include "game/level/GameLayer.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/core/GameTools.h"
+#include "game/data/SXml.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/screens/shop/JingBibuzu.h"
 #include "game/screens/home/ShengJi.h"
