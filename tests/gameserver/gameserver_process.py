@@ -22,6 +22,8 @@ import secrets
 import sqlite3
 import subprocess
 import sys
+import threading
+import time
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -49,6 +51,12 @@ class GameServerProcess:
         limit = None if file_limit is None else lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit,) * 2)
         self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments], preexec_fn=limit,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # The log is read as it comes, so a test can wait for a line the server writes
+        # on a thread of its own (a connection's end) before it stops the server.
+        self._log_parts = []
+        self._log_changed = threading.Condition()
+        self._log_reader = threading.Thread(target=self._read_log, daemon=True)
+        self._log_reader.start()
         line = self.process.stdout.readline()
         if not line.startswith("PORT "):
             raise RuntimeError("the game server did not start: %r %s" % (line, self.stop()))
@@ -57,6 +65,23 @@ class GameServerProcess:
         self.source = None
         self.base = "http://127.0.0.1:%d/zrelease/" % self.port
 
+    def _read_log(self):
+        for line in self.process.stderr:
+            with self._log_changed:
+                self._log_parts.append(line)
+                self._log_changed.notify_all()
+
+    def wait_for_log(self, text, timeout=10):
+        """True once the server's log holds text; False when it does not within timeout."""
+        deadline = time.monotonic() + timeout
+        with self._log_changed:
+            while text not in "".join(self._log_parts):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return False
+                self._log_changed.wait(remaining)
+            return True
+
     def stop(self):
         """Stops the server (once); returns what it wrote to stderr."""
         if self.process.stderr.closed:
@@ -64,7 +89,9 @@ class GameServerProcess:
         if self.process.poll() is None:
             self.process.terminate()
         self.process.wait(timeout=10)
-        self.log = self.process.stderr.read()
+        self._log_reader.join(timeout=10)
+        with self._log_changed:
+            self.log = "".join(self._log_parts)
         self.process.stdout.close()
         self.process.stderr.close()
         return self.log

@@ -100,6 +100,10 @@ class LogTest(ServerTest):
             self.assertTrue(connection.recv(4096).startswith(b"HTTP/1.1 404"))
             # Closed with a reset while the server waits for its next request: one line.
             connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        # The server learns of the reset on the connection's own thread, maybe after the
+        # client has gone on.
+        dropped = "gameserver: connection from 127.0.0.1 dropped by the client (ConnectionResetError)"
+        self.assertTrue(self.server.wait_for_log(dropped))
 
         log = self.server.stop()
         lines = log.splitlines()
