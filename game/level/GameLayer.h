@@ -321,6 +321,7 @@ public:
         int oldStars = 0;
         int stars = 0;
         int staminaReward = 0;
+        std::vector<int> chestPrizes; // the level chest's rows, drawn and stored with the win
     };
     Win win;
     // Bonus coins landed on the counter so far, 0 to 4.

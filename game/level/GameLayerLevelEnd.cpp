@@ -100,10 +100,11 @@ void GameLayer::storeWin()
     const int stars = starsFor(levelData, coins + endBonus);
     engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins + endBonus);
     UserData* player = UserData::getInstance();
-    // Stars, unlock, stamina, coins and prop are stored together: a player who quits
-    // here keeps the whole win or, should the process end halfway, replays the level.
+    // Stars, unlock, stamina, coins, prop and the chest's prizes are stored together: a
+    // player who quits here keeps the whole win or, should the process end halfway,
+    // replays the level.
     const engine::UserDefault::Batch together;
-    win = Win{player->getGuankaXing(levelId), stars, 2};
+    win = Win{player->getGuankaXing(levelId), stars, 2, {}};
     if (stars > win.oldStars) {
         player->setGuankaXing(levelId, stars);
         // First clear of the highest unlocked level; the last level stays the highest, so
@@ -119,6 +120,10 @@ void GameLayer::storeWin()
     }
     player->addTili(win.staminaReward);
     GameOverLayer::bank(coins, satisfied, unsatisfied);
+    // The first three-star win opens the level's chest: its prizes are the win's too.
+    if (stars == 3 && win.oldStars < 3) {
+        win.chestPrizes = GameOverLayer::bankChest(levelId);
+    }
 }
 
 void GameLayer::feiJinBi(float)
@@ -200,6 +205,6 @@ void GameLayer::showShengli()
     }
     if (RootLayer* root = RootLayer::get()) {
         root->showGameOverWin(win.oldStars, win.stars, coins - endBonus, satisfied, unsatisfied, levelData.guanka_id,
-            win.staminaReward);
+            win.staminaReward, win.chestPrizes);
     }
 }

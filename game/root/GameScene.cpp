@@ -775,7 +775,7 @@ void GameScene::hideYinDao()
 }
 
 void GameScene::showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
-    int staminaReward)
+    int staminaReward, const std::vector<int>& chestPrizes)
 {
     UserData::getInstance()->setIntForKey(format("normalGuide_%d", UserData::getInstance()->getDangqianGuanka()), 1);
     while (engine::Node* old = getChildByName(kResultName)) {
@@ -783,6 +783,7 @@ void GameScene::showGameOverWin(int oldStars, int stars, int coins, int satisfie
     }
     if (GameOverLayer* result = GameOverLayer::create()) {
         result->setName(kResultName);
+        result->chestRows = chestPrizes;
         result->initLayer(oldStars, true, stars, coins, satisfied, unsatisfied, levelId, staminaReward, 0);
         addChild(result, kZResult);
     }

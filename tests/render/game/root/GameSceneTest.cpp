@@ -379,8 +379,8 @@ TEST_F(GameSceneTest, TheTouchBlockerTakesEveryTouchForOneSecond)
 TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)
 {
     UserData::getInstance()->setDangqianGuanka(7);
-    root->showGameOverWin(1, 2, 3, 4, 5, 6, 7);
-    root->showGameOverWin(1, 3, 300, 9, 0, 7, 2);
+    root->showGameOverWin(1, 2, 3, 4, 5, 6, 7, {});
+    root->showGameOverWin(1, 3, 300, 9, 0, 7, 2, {});
     ASSERT_EQ(children<GameOverLayer>().size(), 1u);
     GameOverLayer* won = only<GameOverLayer>();
     EXPECT_EQ(won->getName(), "GameOverLayer");
