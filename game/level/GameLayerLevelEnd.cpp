@@ -54,6 +54,21 @@ bool GameLayer::isLevelWon(const LevelData& level, int coins, int satisfied, int
     }
 }
 
+bool GameLayer::cameClose(const LevelData& level, int coins, int satisfied, int unsatisfied)
+{
+    const long long target = std::max(level.goalTarget, 0);
+    switch (level.goalKind) {
+    case 1:
+        return 10LL * coins >= 7LL * target;
+    case 2:
+        return 10LL * satisfied >= 7LL * target;
+    case 3:
+        return unsatisfied <= target + std::max(1LL, 3LL * target / 10);
+    default:
+        return true;
+    }
+}
+
 int GameLayer::starsFor(const LevelData& level, int coins)
 {
     if (coins >= level.pingjia3) {

@@ -30,6 +30,8 @@
 #include "game/core/PaidButton.h"
 #include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
+#include "game/level/GameLayer.h"
+#include "game/data/LevelManage.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/Sound.h"
@@ -145,6 +147,10 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
         fillLost(failKind);
     }
     UserData::getInstance()->setShibaiTishi(!won);
+    if (!won) {
+        UserData::getInstance()->setShibaiChayidian(GameLayer::cameClose(
+            LevelManage::getInstance()->getLevelData(guankaId), jinbiFen, satisfied, unsatisfied));
+    }
     fillLines(satisfied, unsatisfied);
     addChild(rootWidget);
     rootWidget->addTouchEventListener(this, engine::ui::touchEventSelector(&GameOverLayer::hurry));

@@ -681,7 +681,7 @@ void GameScene::showGameMenu()
     }
     UserData* player = UserData::getInstance();
     if (!player->getIsYinDao() && player->getShibaiTishi() && yinDaoLayer != nullptr) {
-        yinDaoLayer->setLayer(3);
+        yinDaoLayer->showLostHint(player->getShibaiChayidian());
         yinDaoLayer->setVisible(true);
         yinDaoLayer->setLocalZOrder(kZYinDaoHint);
         player->setShibaiTishi(false);

@@ -65,6 +65,40 @@ TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
     }
 }
 
+// A lost level came close when it reached 70 % of its goal (coins or pleased guests), or
+// had at most 30 % (and at least one) displeased guests more than it allows.
+TEST(GameLayerWinTest, ALostLevelCameCloseAtSeventyPercentOfItsGoal)
+{
+    struct Case {
+        int kind;
+        int target;
+        int coins;
+        int satisfied;
+        int unsatisfied;
+        bool close;
+    };
+    const Case cases[] = {
+        {1, 300, 210, 0, 0, true},
+        {1, 300, 209, 9, 0, false},
+        {1, 300, 0, 0, 0, false},
+        {2, 11, 0, 8, 0, true},
+        {2, 11, 0, 7, 0, false},
+        {2, 11, 1, 0, 9, false},
+        {3, 0, 0, 0, 1, true},
+        {3, 0, 0, 0, 2, false},
+        {3, 10, 0, 0, 13, true},
+        {3, 10, 0, 0, 14, false},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.goalKind = c.kind;
+        level.goalTarget = c.target;
+        EXPECT_EQ(GameLayer::cameClose(level, c.coins, c.satisfied, c.unsatisfied), c.close)
+            << "kind " << c.kind << " target " << c.target << " coins " << c.coins << " happy " << c.satisfied
+            << " unhappy " << c.unsatisfied;
+    }
+}
+
 TEST(GameLayerWinTest, StarsFollowTheThresholdsAndAWinEarnsOne)
 {
     LevelData level;

@@ -548,6 +548,23 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the level start opens";
 }
 
+// The lost result tells the menu's hint whether the level came close: level 3 asks for
+// 90 coins, and 63 (70 %) came close.
+TEST_F(GameOverLayerTest, TheLostResultSaysWhetherTheLevelCameClose)
+{
+    const struct {
+        int coins;
+        bool close;
+    } cases[] = {{62, false}, {63, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        root->showGameOverLose(0, c.coins, 0, 0, 3, 1);
+        EXPECT_TRUE(player->getShibaiTishi());
+        EXPECT_EQ(player->getShibaiChayidian(), c.close);
+        result()->removeFromParent();
+    }
+}
+
 TEST_F(GameOverLayerTest, TheLostResultReplaysFromItsLevelStart)
 {
     root->showGameOverLose(0, 120, 0, 2, 3, 1);
