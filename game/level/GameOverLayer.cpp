@@ -783,7 +783,11 @@ std::vector<int> GameOverLayer::bankChest(int levelId)
         grantPrize(prize, prize.amount * factor);
     }
     engine::UserDefault::getInstance()->setBoolForKey(engine::formatString("guanka_sanxing_%d", levelId), true);
-    engine::log("GameOverLayer: level %d's chest gives %zu prize rows", levelId, rows.size());
+    std::string drawn;
+    for (const int row : rows) {
+        drawn += engine::formatString(" %d", row);
+    }
+    engine::log("GameOverLayer: level %d's chest gives the prize rows%s", levelId, drawn.c_str());
     return rows;
 }
 
