@@ -2,6 +2,7 @@
 
 #include "app/LayoutReport.h"
 #include "engine/director/Director.h"
+#include "engine/http/HttpClient.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +34,7 @@ hostkit::TouchScript::Placement SceneTouchTargets::placement()
     placement.designToWindow = &SceneTouchTargets::designToWindow;
     placement.nodeCentre = &SceneTouchTargets::nodeCentre;
     placement.nodeTakesTouches = &SceneTouchTargets::nodeTakesTouches;
+    placement.repliesIn = &SceneTouchTargets::repliesIn;
     placement.reportLayout = &LayoutReport::logRunningScene;
     return placement;
 }
@@ -73,6 +75,16 @@ bool SceneTouchTargets::nodeTakesTouches(const std::string& name, std::string& w
     const char* refusal = widget != nullptr ? widget->touchGateRefusal() : nullptr;
     if (refusal != nullptr) {
         why = refusal;
+        return false;
+    }
+    return true;
+}
+
+bool SceneTouchTargets::repliesIn(std::string& why)
+{
+    const size_t waiting = engine::network::HttpClient::getWaitingRequestCount();
+    if (waiting > 0) {
+        why = std::to_string(waiting) + " requests wait for their replies";
         return false;
     }
     return true;

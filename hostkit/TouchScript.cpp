@@ -86,7 +86,7 @@ namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
                                "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
-                               "'<frame> probe @<name>', '<frame> await @<name> [<frames>]', "
+                               "'<frame> probe @<name>', '<frame> await <@name|net> [<frames>]', "
                                "'<frame> type <text>', '<frame> key <enter|backspace>', '<frame> layout', "
                                "'<frame> shot <file>' or '<frame> end'";
 
@@ -193,14 +193,15 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         wait.space = TouchScript::Space::NODE;
         wait.limit = TouchScript::kDefaultAwaitFrames;
         std::string target;
-        if (!(fields >> target) || target[0] != '@') {
+        if (!(fields >> target) || (target[0] != '@' && target != "net")) {
             return false;
         }
-        wait.node = target.substr(1);
+        wait.network = target == "net";
+        wait.node = wait.network ? std::string() : target.substr(1);
         if ((fields >> rest) && (!(std::istringstream(rest) >> wait.limit) || (fields >> rest))) {
             return false;
         }
-        if (wait.node.empty() || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
+        if ((wait.node.empty() && !wait.network) || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
             return false;
         }
         events.push_back(wait);
@@ -313,16 +314,25 @@ bool TouchScript::awaitMet(const Event& event, int frame, const Placement& place
     float x = 0.0f;
     float y = 0.0f;
     std::string why;
-    met = placement.nodeCentre && placement.nodeCentre(event.node, x, y, why)
-        && (!placement.nodeTakesTouches || placement.nodeTakesTouches(event.node, why));
+    if (event.network) {
+        if (!placement.repliesIn) {
+            error = "the touch script's await at frame " + std::to_string(event.frame) + ": no game server to wait for";
+            return false;
+        }
+        met = placement.repliesIn(why);
+    } else {
+        met = placement.nodeCentre && placement.nodeCentre(event.node, x, y, why)
+            && (!placement.nodeTakesTouches || placement.nodeTakesTouches(event.node, why));
+    }
+    const std::string what = event.network ? std::string("the replies") : "@" + event.node;
     const long long waited = frame - (static_cast<long long>(event.frame) + _shift);
     if (met) {
-        hostkit::log("touch script: @%s came after %lld frames", event.node.c_str(), waited);
+        hostkit::log("touch script: %s came after %lld frames", what.c_str(), waited);
         _shift += static_cast<int>(waited);
         return true;
     }
     if (waited >= event.limit) {
-        error = "the touch script's await at frame " + std::to_string(event.frame) + ": @" + event.node
+        error = "the touch script's await at frame " + std::to_string(event.frame) + ": " + what
             + " did not come within " + std::to_string(event.limit) + " frames" + (why.empty() ? "" : ": " + why);
         return false;
     }

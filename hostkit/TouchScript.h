@@ -23,6 +23,8 @@ class TouchHandler;
 //                                                should a gate hold them back for a
 //                                                while (at most n frames, 600); later
 //                                                frames count from then
+//     <frame> await net [<n>]                    the same, until no request to the
+//                                                game server waits for its reply
 //     <frame> type <text>                        committed keyboard text (the rest of
 //                                                the line, without its leading blanks)
 //     <frame> key enter                          the Return key, as the text "\n"
@@ -48,6 +50,7 @@ public:
         Space space = Space::WINDOW;
         std::string node; // Space::NODE: the name looked up
         int limit = 0;    // Phase::AWAIT: most frames waited
+        bool network = false; // Phase::AWAIT: waits for the replies, not for a node
         std::string text; // Phase::TEXT: what is typed; Phase::SHOT: the file
     };
     // Where design points and named nodes are on the window, asked at delivery.
@@ -59,6 +62,9 @@ public:
         // Whether the node of that name takes touches now; false and why while a gate
         // holds them back. Awaits also wait for it when it is given.
         std::function<bool(const std::string& name, std::string& why)> nodeTakesTouches;
+        // Whether no request waits for its reply; false and why otherwise. A script that
+        // awaits the replies fails without it.
+        std::function<bool(std::string& why)> repliesIn;
         // Where typed text goes (the window's keyboard; "\b" deletes backward); a script
         // that types fails without it.
         std::function<void(const std::string& text)> typeText;

@@ -243,6 +243,38 @@ TEST(TouchScriptTest, AwaitsWaitForANodeThatHoldsItsTouchesBack)
         << error;
 }
 
+// "await net" holds the script while requests wait for their replies.
+TEST(TouchScriptTest, AwaitingTheRepliesHoldsTheScriptWhileRequestsWait)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 await net 3\n1 tap 1 1\n", "s", error)) << error;
+    int waiting = 2;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    placement.repliesIn = [&waiting](std::string& why) {
+        why = std::to_string(waiting) + " requests wait";
+        return waiting == 0;
+    };
+    RecordingHandler handler;
+    ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
+    ASSERT_TRUE(script.deliverDue(2, handler, placement, error)) << error;
+    EXPECT_TRUE(handler.seen.empty());
+    waiting = 0;
+    ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
+
+    hostkit::TouchScript stuck;
+    ASSERT_TRUE(stuck.parse("0 await net 1\n", "s", error)) << error;
+    waiting = 1;
+    ASSERT_TRUE(stuck.deliverDue(0, handler, placement, error)) << error;
+    EXPECT_FALSE(stuck.deliverDue(1, handler, placement, error));
+    EXPECT_NE(error.find("the replies did not come within 1 frames: 1 requests wait"), std::string::npos) << error;
+    hostkit::TouchScript offline;
+    ASSERT_TRUE(offline.parse("0 await net\n", "s", error)) << error;
+    EXPECT_FALSE(offline.deliverDue(0, handler, testPlacement(), error));
+    EXPECT_NE(error.find("no game server to wait for"), std::string::npos) << error;
+}
+
 // A shot saves the frame about to be shown under the rest of its line; an end ends the
 // run after its frame; both wait behind an await like touches; the shots not yet taken
 // are known, so a run that ends early can say so.
@@ -294,6 +326,8 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 await @a 0\n", "s:1:"},
         {"1 await @a 100001\n", "s:1:"},
         {"1 await @a 5 6\n", "s:1:"},
+        {"1 await nett\n", "s:1:"},
+        {"1 await net x\n", "s:1:"},
         {"1 tap 1x 2\n", "s:1:"},
         {"1 drag 1 2 3\n", "s:1:"},
         {"1 drag 1 2 3 4 0\n", "s:1:"},
