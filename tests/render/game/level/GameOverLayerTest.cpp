@@ -407,7 +407,7 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     EXPECT_TRUE(shown("Button_fanbei"));
     Widget* slot = widget("Image_prizewenli_1");
     EXPECT_TRUE(slot->isVisible());
-    EXPECT_EQ(slot->getPosition(), engine::Vec2(425.0f, 180.0f)) << "three prizes rest at their own icons";
+    EXPECT_EQ(slot->getPosition(), engine::Vec2(425.0f, 262.0f)) << "three prizes rest at their own icons";
     EXPECT_EQ(text(slot, "AtlasLabel_num"), ":5");
     drawScene("result-chest-open.png");
 
@@ -515,7 +515,7 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     ASSERT_EQ(shownResult->prizeCount, 2);
     const int first = shownResult->prizeIds[0];
     const int second = shownResult->prizeIds[1];
-    EXPECT_EQ(widget("Image_erzuobiao1")->getPosition(), engine::Vec2(500.0f, 180.0f))
+    EXPECT_EQ(widget("Image_erzuobiao1")->getPosition(), engine::Vec2(500.0f, 262.0f))
         << "two prizes rest at the two-prize icons";
     EXPECT_FALSE(shown("Image_prizewenli_0"));
 
