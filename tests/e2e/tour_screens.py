@@ -288,8 +288,9 @@ def newcomer():
     t.shot("help_book")
     t.tap("@Button_guanbi")
     t.tap("@Button_Kaishi", then=40)
-    # The map guide's first words: a tap anywhere goes on.
-    t.tap("600 300", then=60, ready="@Panel_view_yin04")
+    # The map guide's first words: a tap anywhere goes on, once the guide takes taps
+    # (half a second after its step shows).
+    t.await_("@Panel_view_yin04").wait(40).tap("600 300", then=60)
     t.shot("guide_highlight", settle=20)
     return t
 
