@@ -22,6 +22,7 @@ import time
 
 from PIL import Image, ImageDraw, ImageFont
 
+from layout_report import ancestors_of, layout_reports, screen_starts
 from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
@@ -113,64 +114,13 @@ TEXTS = ("Label", "TextAtlas", "TextBMFont")
 COVERS = ("Button", "ImageView", "Layout", "ScrollView", "ListView", "PageView")
 
 
-class Box:
-    def __init__(self, fields):
-        self.index, self.parent = int(fields[0]), int(fields[1])
-        self.kind, self.name = fields[2], fields[3]
-        self.x, self.y, self.w, self.h = (float(v) for v in fields[4:8])
-        self.flags = fields[8]
-
-    def area(self):
-        return self.w * self.h
-
-    def overlap(self, other):
-        w = min(self.x + self.w, other.x + other.w) - max(self.x, other.x)
-        h = min(self.y + self.h, other.y + other.h) - max(self.y, other.y)
-        return max(0.0, w) * max(0.0, h)
-
-    def inside(self, other, slack=1.0):
-        return (self.x >= other.x - slack and self.y >= other.y - slack and self.x + self.w <= other.x + other.w + slack
-                and self.y + self.h <= other.y + other.h + slack)
-
-    def __repr__(self):
-        return f"{self.kind} {self.name} at {self.x:.0f},{self.y:.0f} {self.w:.0f}x{self.h:.0f}"
-
-
-def layout_reports(stdout):
-    """Every layout report of a run, in order: a list of boxes each."""
-    reports, current = [], None
-    for line in stdout.splitlines():
-        if "layout: " not in line:
-            continue
-        fields = line.split("layout: ", 1)[1].split()
-        if fields[0] == "end":
-            reports.append(current or [])
-            current = None
-        else:
-            current = (current or []) + [Box(fields)]
-    return reports
-
-
 def layout_problems(boxes):
     by_index = {b.index: b for b in boxes}
 
     def ancestors(box):
-        seen = set()
-        while box.parent in by_index and box.parent not in seen:
-            seen.add(box.parent)
-            box = by_index[box.parent]
-        return seen
+        return ancestors_of(boxes, box)
 
-    covers = []
-    for position, box in enumerate(boxes):
-        whole = box.x <= 0.5 and box.y <= 0.5 and box.w >= DESIGN[0] - 1 and box.h >= DESIGN[1] - 1
-        if whole and ("b" in box.flags or "t" in box.flags):
-            covers.append(position)
-    top = covers[-1] if covers else 0
-    cover_indices = {boxes[c].index for c in covers}
-    starts = [c for c in covers if not cover_indices & ancestors(boxes[c])]
-    own = max([c for c in starts if c <= top and (c == top or boxes[c].index in ancestors(boxes[top]))], default=0)
-    previous = max([c for c in starts if c < own], default=0)
+    top, previous = screen_starts(boxes)
     shown = boxes[top:]
     lines = {b.index: ancestors(b) for b in shown}
     problems = []
