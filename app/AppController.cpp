@@ -69,6 +69,10 @@ int AppController::run(engine::Application& application)
         if (!loop.runOnce()) {
             break; // window closed, or the Director ended
         }
+        if (_scriptEnded) {
+            engine::log("savlen: the touch script ends the run after %d frames", _framesShown);
+            break;
+        }
     }
     // Still running: end the Director here, while its GL context exists.
     if (loop.hasDisplayLinks()) {
@@ -87,6 +91,13 @@ bool AppController::screenshotsDelivered() const
         return false; // already said why
     }
     bool delivered = true;
+    std::vector<std::string> untaken = _touchScript.pendingShots();
+    untaken.insert(untaken.begin(), _scriptShots.begin(), _scriptShots.end());
+    for (const std::string& path : untaken) {
+        reportFailure("the touch script's shot " + path + " was never taken: the run ended after "
+            + std::to_string(_framesShown) + " frames");
+        delivered = false;
+    }
     for (const hostkit::CommandLine::Screenshot& shot : _options.screenshots) {
         if (_framesShown <= shot.frame) {
             reportFailure("the screenshot " + shot.path + " of frame " + std::to_string(shot.frame)
@@ -163,6 +174,12 @@ void AppController::onFramePresented(const hostkit::GLSurface& surface)
             _screenshotFailed = true;
         }
     }
+    for (const std::string& path : _scriptShots) {
+        if (!_screenshotFailed && !writeScreenshot(surface, path)) {
+            _screenshotFailed = true;
+        }
+    }
+    _scriptShots.clear();
     ++_framesShown;
 }
 
@@ -196,6 +213,8 @@ void AppController::deliverScriptedTouches()
         return;
     }
     hostkit::TouchScript::Placement placement = SceneTouchTargets::placement();
+    placement.saveFrame = [this](const std::string& path) { _scriptShots.push_back(path); };
+    placement.endRun = [this] { _scriptEnded = true; };
     if (hostkit::KeyboardHandler* keys = _surface->keyboardHandler()) {
         placement.typeText = [keys](const std::string& text) {
             if (text == "\b") {

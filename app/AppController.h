@@ -76,4 +76,7 @@ private:
     bool _screenshotFailed = false;
     bool _touchFailed = false;
     bool _touchMarkerAdded = false;
+    // The touch script's shots of the frame about to be shown, and its end.
+    std::vector<std::string> _scriptShots;
+    bool _scriptEnded = false;
 };

@@ -2,9 +2,11 @@
 
 #include "app/LayoutReport.h"
 #include "engine/director/Director.h"
+#include "engine/http/HttpClient.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/Widget.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ hostkit::TouchScript::Placement SceneTouchTargets::placement()
     hostkit::TouchScript::Placement placement;
     placement.designToWindow = &SceneTouchTargets::designToWindow;
     placement.nodeCentre = &SceneTouchTargets::nodeCentre;
+    placement.nodeTakesTouches = &SceneTouchTargets::nodeTakesTouches;
+    placement.repliesIn = &SceneTouchTargets::repliesIn;
     placement.reportLayout = &LayoutReport::logRunningScene;
     return placement;
 }
@@ -61,6 +65,28 @@ bool SceneTouchTargets::nodeCentre(const std::string& name, float& x, float& y, 
     const engine::Vec2 centre = node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
     x = centre.x;
     y = centre.y;
+    return true;
+}
+
+bool SceneTouchTargets::nodeTakesTouches(const std::string& name, std::string& why)
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    const auto* widget = dynamic_cast<const engine::ui::Widget*>(scene != nullptr ? findVisibleByName(scene, name) : nullptr);
+    const char* refusal = widget != nullptr ? widget->touchGateRefusal() : nullptr;
+    if (refusal != nullptr) {
+        why = refusal;
+        return false;
+    }
+    return true;
+}
+
+bool SceneTouchTargets::repliesIn(std::string& why)
+{
+    const size_t waiting = engine::network::HttpClient::getWaitingRequestCount();
+    if (waiting > 0) {
+        why = std::to_string(waiting) + " requests wait for their replies";
+        return false;
+    }
     return true;
 }
 

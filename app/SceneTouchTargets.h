@@ -23,6 +23,11 @@ public:
 
     // Design point (origin bottom left) at the centre of the node's content.
     static bool nodeCentre(const std::string& name, float& x, float& y, std::string& why);
+    // Whether the named node takes touches now: false, and why, while the touch gate of
+    // a widget holds them back (a paid button's first moments on screen).
+    static bool nodeTakesTouches(const std::string& name, std::string& why);
+    // Whether no request to the game server waits for its reply; why otherwise.
+    static bool repliesIn(std::string& why);
     // Window pixels (origin top left) of a design point.
     static bool designToWindow(float x, float y, float& windowX, float& windowY);
 };

@@ -86,8 +86,9 @@ namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
                                "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
-                               "'<frame> probe @<name>', '<frame> await @<name> [<frames>]', "
-                               "'<frame> type <text>', '<frame> key <enter|backspace>' or '<frame> layout'";
+                               "'<frame> probe @<name>', '<frame> await <@name|net> [<frames>]', "
+                               "'<frame> type <text>', '<frame> key <enter|backspace>', '<frame> layout', "
+                               "'<frame> shot <file>' or '<frame> end'";
 
 bool finite(float value)
 {
@@ -159,11 +160,19 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         }
         return !typed.text.empty() && (events.push_back(typed), true);
     }
-    if (word == "layout") {
+    if (word == "layout" || word == "end") {
         Event report;
         report.frame = frame;
-        report.phase = TouchScript::Phase::LAYOUT;
+        report.phase = word == "end" ? TouchScript::Phase::END : TouchScript::Phase::LAYOUT;
         return !(fields >> rest) && (events.push_back(report), true);
+    }
+    if (word == "shot") {
+        Event shot;
+        shot.frame = frame;
+        shot.phase = TouchScript::Phase::SHOT;
+        std::getline(fields >> std::ws, shot.text);
+        shot.text = shot.text.substr(0, shot.text.find_last_not_of(" \t\r") + 1);
+        return !shot.text.empty() && (events.push_back(shot), true);
     }
     if (word == "probe") {
         Event probe;
@@ -184,14 +193,15 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         wait.space = TouchScript::Space::NODE;
         wait.limit = TouchScript::kDefaultAwaitFrames;
         std::string target;
-        if (!(fields >> target) || target[0] != '@') {
+        if (!(fields >> target) || (target[0] != '@' && target != "net")) {
             return false;
         }
-        wait.node = target.substr(1);
+        wait.network = target == "net";
+        wait.node = wait.network ? std::string() : target.substr(1);
         if ((fields >> rest) && (!(std::istringstream(rest) >> wait.limit) || (fields >> rest))) {
             return false;
         }
-        if (wait.node.empty() || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
+        if ((wait.node.empty() && !wait.network) || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
             return false;
         }
         events.push_back(wait);
@@ -304,19 +314,40 @@ bool TouchScript::awaitMet(const Event& event, int frame, const Placement& place
     float x = 0.0f;
     float y = 0.0f;
     std::string why;
-    met = placement.nodeCentre && placement.nodeCentre(event.node, x, y, why);
+    if (event.network) {
+        if (!placement.repliesIn) {
+            error = "the touch script's await at frame " + std::to_string(event.frame) + ": no game server to wait for";
+            return false;
+        }
+        met = placement.repliesIn(why);
+    } else {
+        met = placement.nodeCentre && placement.nodeCentre(event.node, x, y, why)
+            && (!placement.nodeTakesTouches || placement.nodeTakesTouches(event.node, why));
+    }
+    const std::string what = event.network ? std::string("the replies") : "@" + event.node;
     const long long waited = frame - (static_cast<long long>(event.frame) + _shift);
     if (met) {
-        hostkit::log("touch script: @%s came after %lld frames", event.node.c_str(), waited);
+        hostkit::log("touch script: %s came after %lld frames", what.c_str(), waited);
         _shift += static_cast<int>(waited);
         return true;
     }
     if (waited >= event.limit) {
-        error = "the touch script's await at frame " + std::to_string(event.frame) + ": @" + event.node
-            + " did not come within " + std::to_string(event.limit) + " frames";
+        error = "the touch script's await at frame " + std::to_string(event.frame) + ": " + what
+            + " did not come within " + std::to_string(event.limit) + " frames" + (why.empty() ? "" : ": " + why);
         return false;
     }
     return true;
+}
+
+std::vector<std::string> TouchScript::pendingShots() const
+{
+    std::vector<std::string> files;
+    for (size_t i = _next; i < _events.size(); ++i) {
+        if (_events[i].phase == Phase::SHOT) {
+            files.push_back(_events[i].text);
+        }
+    }
+    return files;
 }
 
 bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error)
@@ -339,6 +370,21 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
             }
             ++_next;
             placement.reportLayout();
+            continue;
+        }
+        if (event.phase == Phase::SHOT || event.phase == Phase::END) {
+            const bool shot = event.phase == Phase::SHOT;
+            if (shot ? !placement.saveFrame : !placement.endRun) {
+                error = "the touch script's " + std::string(shot ? "shot" : "end") + " at frame "
+                    + std::to_string(event.frame) + ": no run to " + (shot ? "save a frame of" : "end");
+                return false;
+            }
+            ++_next;
+            if (shot) {
+                placement.saveFrame(event.text);
+            } else {
+                placement.endRun();
+            }
             continue;
         }
         if (event.phase == Phase::AWAIT) {
@@ -376,6 +422,8 @@ bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& 
         case Phase::TEXT:
         case Phase::AWAIT:
         case Phase::LAYOUT:
+        case Phase::SHOT:
+        case Phase::END:
             break;
         }
     }

@@ -19,8 +19,12 @@ class TouchHandler;
 //     <frame> probe @<name>                      no touch: logs where the named node's
 //                                                centre is, in design points
 //     <frame> await @<name> [<n>]                holds the script until the named node
-//                                                is in the scene (at most n frames,
-//                                                600); later frames count from then
+//                                                is in the scene and takes touches
+//                                                should a gate hold them back for a
+//                                                while (at most n frames, 600); later
+//                                                frames count from then
+//     <frame> await net [<n>]                    the same, until no request to the
+//                                                game server waits for its reply
 //     <frame> type <text>                        committed keyboard text (the rest of
 //                                                the line, without its leading blanks)
 //     <frame> key enter                          the Return key, as the text "\n"
@@ -28,12 +32,15 @@ class TouchHandler;
 //     <frame> layout                             no touch: logs every visible widget
 //                                                of the running scene (its box, in
 //                                                drawing order), for layout checks
+//     <frame> shot <file>                        saves frame N as a PNG file (the rest
+//                                                of the line is its path)
+//     <frame> end                                ends the run after frame N is shown
 // '#' starts a comment. An event at frame N reaches the window's touch handler before
 // frame N is drawn; a tap is down at N and up at N + 1, a drag down at N, moves at
 // N + 1 to N + n and up at N + n.
 class TouchScript {
 public:
-    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT, LAYOUT };
+    enum class Phase { DOWN, MOVE, UP, CANCEL, PROBE, AWAIT, TEXT, LAYOUT, SHOT, END };
     enum class Space { WINDOW, DESIGN, NODE };
     struct Event {
         int frame = 0;
@@ -43,7 +50,8 @@ public:
         Space space = Space::WINDOW;
         std::string node; // Space::NODE: the name looked up
         int limit = 0;    // Phase::AWAIT: most frames waited
-        std::string text; // Phase::TEXT: what is typed
+        bool network = false; // Phase::AWAIT: waits for the replies, not for a node
+        std::string text; // Phase::TEXT: what is typed; Phase::SHOT: the file
     };
     // Where design points and named nodes are on the window, asked at delivery.
     struct Placement {
@@ -51,11 +59,23 @@ public:
         std::function<bool(float x, float y, float& windowX, float& windowY)> designToWindow;
         // The design point at the centre of the node of that name; false and why otherwise.
         std::function<bool(const std::string& name, float& x, float& y, std::string& why)> nodeCentre;
+        // Whether the node of that name takes touches now; false and why while a gate
+        // holds them back. Awaits also wait for it when it is given.
+        std::function<bool(const std::string& name, std::string& why)> nodeTakesTouches;
+        // Whether no request waits for its reply; false and why otherwise. A script that
+        // awaits the replies fails without it.
+        std::function<bool(std::string& why)> repliesIn;
         // Where typed text goes (the window's keyboard; "\b" deletes backward); a script
         // that types fails without it.
         std::function<void(const std::string& text)> typeText;
         // Logs the running scene's visible widgets; a script that asks fails without it.
         std::function<void()> reportLayout;
+        // Saves the frame about to be shown as a PNG file; a script that asks fails
+        // without it.
+        std::function<void(const std::string& path)> saveFrame;
+        // Ends the run once the frame about to be shown is shown; a script that asks
+        // fails without it.
+        std::function<void()> endRun;
     };
 
     // Longest script file read, in bytes.
@@ -77,6 +97,8 @@ public:
     // events after it stay undelivered.
     bool deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error);
     bool finished() const { return _next >= _events.size(); }
+    // The files of the shots not yet delivered.
+    std::vector<std::string> pendingShots() const;
 
 private:
     bool place(const Event& event, const Placement& placement, float& x, float& y, std::string& error);

@@ -75,6 +75,11 @@ void HttpClient::destroyInstance()
     delete client;
 }
 
+size_t HttpClient::getWaitingRequestCount()
+{
+    return s_httpClient != nullptr ? s_httpClient->_pending.size() : 0;
+}
+
 int HttpClient::getLiveWorkerCount()
 {
     return s_liveWorkers.load();

@@ -42,6 +42,8 @@ public:
 
     // Worker threads still running, those of destroyed clients included.
     static int getLiveWorkerCount();
+    // Requests sent whose callback has not run yet; 0 without a client. Main thread only.
+    static size_t getWaitingRequestCount();
 
 private:
     HttpClient();

@@ -81,6 +81,11 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 }
 
+const char* Widget::touchGateRefusal() const
+{
+    return _touchGate ? _touchGate(*this) : nullptr;
+}
+
 // Size and position
 
 bool Widget::percentParentSize(Size* size) const
@@ -389,6 +394,11 @@ bool Widget::onTouchBegan(Touch* touch, Event* /*event*/)
         _hitted = hitTest(_touchBeganPosition) && passesClippingAncestors(_touchBeganPosition);
     }
     if (!_hitted) {
+        return false;
+    }
+    if (const char* refusal = touchGateRefusal()) {
+        log("Widget: \"%s\" refuses a touch: %s", getName().c_str(), refusal);
+        _hitted = false;
         return false;
     }
     setHighlighted(true);

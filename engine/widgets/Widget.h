@@ -60,6 +60,9 @@ public:
     using TouchEventCallback = std::function<void(Ref*, TouchEventType)>;
     using FocusChangedCallback = std::function<void(Widget* lost, Widget* got)>;
     using NextFocusHook = std::function<Widget*(FocusDirection)>;
+    // Asked as a touch begins on the widget: null takes the touch, any other text is why
+    // the widget refuses it (the touch then goes on to what lies below).
+    using TouchGate = std::function<const char*(const Widget&)>;
 
     static Widget* create();
 
@@ -110,6 +113,13 @@ public:
     virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     // Tells the widget parent; containers override it to take a drag over.
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
+
+    // The gate every touch must pass before the widget takes it; an empty one (the
+    // default) lets every touch through. A clone has none.
+    void setTouchGate(const TouchGate& gate) { _touchGate = gate; }
+    bool hasTouchGate() const { return static_cast<bool>(_touchGate); }
+    // Why the gate refuses a touch now; null when it takes one (or there is no gate).
+    const char* touchGateRefusal() const;
 
     void addTouchEventListener(Ref* target, TouchEventSelector selector);
     void addTouchEventListener(const TouchEventCallback& callback);
@@ -249,6 +259,7 @@ private:
     Ref* _touchEventListener = nullptr; // not retained
     TouchEventSelector _touchEventSelector = nullptr;
     TouchEventCallback _touchEventCallback;
+    TouchGate _touchGate;
 
     static Widget* _focusedWidget;
 };

@@ -77,6 +77,9 @@ std::string WidgetBoxes::flagsOf(Widget* widget)
     if (dynamic_cast<Text*>(widget) != nullptr && !widget->isIgnoreContentAdaptWithSize()) {
         flags += 'a';
     }
+    if (widget->hasTouchGate()) {
+        flags += 'g';
+    }
     return flags.empty() ? "-" : flags;
 }
 

@@ -22,7 +22,8 @@ public:
         int parent = -1; // the index of the nearest widget above it in the tree; -1 for none
         Widget* widget = nullptr;
         Rect box;
-        // t: takes touches; b: a panel with a background; a: a text with a fixed box.
+        // t: takes touches; b: a panel with a background; a: a text with a fixed box;
+        // g: a gate holds its touches back (Widget::setTouchGate).
         std::string flags;
     };
 

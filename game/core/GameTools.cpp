@@ -19,6 +19,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/Layout.h"
+#include "game/core/PaidButton.h"
 #include "game/base/ClockText.h"
 #include "game/core/PromptBubble.h"
 #include "game/data/SXml.h"
@@ -182,9 +183,10 @@ void GameTools::popAction(engine::CallFunc* done, engine::Node* panel, bool in)
         panel->setScale(kPopSmallScale);
         panel->setPosition(popPosition);
     }
-    panel->runAction(ease(engine::MoveTo::create(kPopSeconds, target)));
+    // A paid button on the panel takes no tap while the panel moves.
+    panel->runAction(PaidButton::entrance(ease(engine::MoveTo::create(kPopSeconds, target))));
     engine::FiniteTimeAction* grow = ease(engine::ScaleTo::create(kPopSeconds, scale));
-    panel->runAction(done != nullptr ? engine::Sequence::create(grow, done, nullptr) : grow);
+    panel->runAction(PaidButton::entrance(done != nullptr ? engine::Sequence::create(grow, done, nullptr) : grow));
 }
 
 engine::Label* GameTools::createLabel(const std::string& text, float fontSize, const engine::Color3B& colour)

@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/ScaleTo.h"
+#include "game/core/PaidButton.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ bool MenuLayer::init()
 
 void MenuLayer::moveIn()
 {
-    runAction(engine::MoveTo::create(kShowSeconds, engine::Vec2::ZERO));
+    runAction(PaidButton::entrance(engine::MoveTo::create(kShowSeconds, engine::Vec2::ZERO)));
 }
 
 void MenuLayer::popIn()
 {
     setScale(kPopStartScale);
-    runAction(engine::ScaleTo::create(kShowSeconds, 1.0f));
+    runAction(PaidButton::entrance(engine::ScaleTo::create(kShowSeconds, 1.0f)));
 }
 
 void MenuLayer::setSavedPosition(const engine::Vec2& position)

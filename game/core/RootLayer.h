@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Vec2.h"
 #include "game/net/NetState.h"
@@ -122,9 +123,10 @@ public:
         const char* after) = 0;
     virtual void hideYinDao() = 0;
 
-    // Results.
+    // Results. chestPrizes: the rows of the level chest the win drew and stored (none
+    // when no chest opens); the result only shows them.
     virtual void showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
-        int staminaReward) = 0;
+        int staminaReward, const std::vector<int>& chestPrizes) = 0;
     virtual void showGameOverLose(int oldStars, int coins, int satisfied, int unsatisfied, int levelId,
         int failKind) = 0;
 

@@ -303,6 +303,9 @@ public:
     static int payFor(int value, int patience, float waited, int decorationBonus);
     // Whether the level's goal is met by these counts.
     static bool isLevelWon(const LevelData& level, int coins, int satisfied, int unsatisfied);
+    // A lost level came close to its goal: 70 % of the coins or of the pleased guests it
+    // asks for, or at most 30 % (at least one) more displeased guests than it allows.
+    static bool cameClose(const LevelData& level, int coins, int satisfied, int unsatisfied);
     // Stars of a won level for its coins: at least one.
     static int starsFor(const LevelData& level, int coins);
     void xiaofei_fei(int seat, int tag2, int unused, int tag, int unused2);
@@ -333,6 +336,7 @@ public:
         int oldStars = 0;
         int stars = 0;
         int staminaReward = 0;
+        std::vector<int> chestPrizes; // the level chest's rows, drawn and stored with the win
     };
     Win win;
     // Bonus coins landed on the counter so far, 0 to 4.

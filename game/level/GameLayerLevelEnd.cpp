@@ -54,6 +54,21 @@ bool GameLayer::isLevelWon(const LevelData& level, int coins, int satisfied, int
     }
 }
 
+bool GameLayer::cameClose(const LevelData& level, int coins, int satisfied, int unsatisfied)
+{
+    const long long target = std::max(level.goalTarget, 0);
+    switch (level.goalKind) {
+    case 1:
+        return 10LL * coins >= 7LL * target;
+    case 2:
+        return 10LL * satisfied >= 7LL * target;
+    case 3:
+        return unsatisfied <= target + std::max(1LL, 3LL * target / 10);
+    default:
+        return true;
+    }
+}
+
 int GameLayer::starsFor(const LevelData& level, int coins)
 {
     if (coins >= level.pingjia3) {
@@ -100,10 +115,11 @@ void GameLayer::storeWin()
     const int stars = starsFor(levelData, coins + endBonus);
     engine::log("GameLayer: level %d earns %d stars with %d coins", levelId, stars, coins + endBonus);
     UserData* player = UserData::getInstance();
-    // Stars, unlock, stamina, coins and prop are stored together: a player who quits
-    // here keeps the whole win or, should the process end halfway, replays the level.
+    // Stars, unlock, stamina, coins, prop and the chest's prizes are stored together: a
+    // player who quits here keeps the whole win or, should the process end halfway,
+    // replays the level.
     const engine::UserDefault::Batch together;
-    win = Win{player->getGuankaXing(levelId), stars, 2};
+    win = Win{player->getGuankaXing(levelId), stars, 2, {}};
     if (stars > win.oldStars) {
         player->setGuankaXing(levelId, stars);
         // First clear of the highest unlocked level; the last level stays the highest, so
@@ -119,6 +135,10 @@ void GameLayer::storeWin()
     }
     player->addTili(win.staminaReward);
     GameOverLayer::bank(coins, satisfied, unsatisfied);
+    // The first three-star win opens the level's chest: its prizes are the win's too.
+    if (stars == 3 && win.oldStars < 3) {
+        win.chestPrizes = GameOverLayer::bankChest(levelId);
+    }
 }
 
 void GameLayer::feiJinBi(float)
@@ -200,6 +220,6 @@ void GameLayer::showShengli()
     }
     if (RootLayer* root = RootLayer::get()) {
         root->showGameOverWin(win.oldStars, win.stars, coins - endBonus, satisfied, unsatisfied, levelData.guanka_id,
-            win.staminaReward);
+            win.staminaReward, win.chestPrizes);
     }
 }

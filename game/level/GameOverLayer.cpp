@@ -27,8 +27,11 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ActionManage.h"
+#include "game/core/PaidButton.h"
 #include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
+#include "game/level/GameLayer.h"
+#include "game/data/LevelManage.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/Sound.h"
@@ -144,8 +147,13 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
         fillLost(failKind);
     }
     UserData::getInstance()->setShibaiTishi(!won);
+    if (!won) {
+        UserData::getInstance()->setShibaiChayidian(GameLayer::cameClose(
+            LevelManage::getInstance()->getLevelData(guankaId), jinbiFen, satisfied, unsatisfied));
+    }
     fillLines(satisfied, unsatisfied);
     addChild(rootWidget);
+    rootWidget->addTouchEventListener(this, engine::ui::touchEventSelector(&GameOverLayer::hurry));
     if (won) {
         cgliucheng();
     } else {
@@ -312,7 +320,60 @@ void GameOverLayer::sbliucheng()
 
 void GameOverLayer::startCountUp()
 {
+    if (isFenshuHurried) {
+        endCountUpNow();
+        return;
+    }
     schedule(static_cast<engine::SEL_SCHEDULE>(&GameOverLayer::update_fenshu));
+}
+
+void GameOverLayer::hurry(engine::Ref*, Widget::TouchEventType touchType)
+{
+    if (touchType != Widget::TouchEventType::ENDED || isFenshuHurried || fenshuJieduan == kFinish) {
+        return;
+    }
+    engine::log("GameOverLayer: a tap ends the count-up");
+    isFenshuHurried = true;
+    if (isScheduled(static_cast<engine::SEL_SCHEDULE>(&GameOverLayer::update_fenshu))) {
+        endCountUpNow();
+    }
+}
+
+void GameOverLayer::endCountUpNow()
+{
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&GameOverLayer::update_fenshu));
+    // Copies still flying would land an earlier total over the final one.
+    for (Widget* flight : flights) {
+        flight->stopAllActions();
+        flight->setVisible(false);
+    }
+    for (const char* name : {"Image_sljb01", "Image_my01", "Image_bmy01"}) {
+        if (Widget* line = getWidgetByName(name)) {
+            line->stopAllActions();
+            line->setScale(1.0f);
+            line->setVisible(true);
+        }
+    }
+    setLabel(labelJinbiFen, number(";", jinbiFen));
+    setLabel(labelManyiFen, number(";", manyiFen));
+    setLabel(labelBumanyiFen, number("<", bumanyiFen));
+    if (labelZongFen != nullptr) {
+        labelZongFen->stopAllActions();
+        labelZongFen->setScale(1.0f);
+        labelZongFen->setTag(zongFen);
+        setLabel(labelZongFen, number("", zongFen));
+    }
+    if (labelVipJiacheng != nullptr && UserData::getInstance()->getVipLevel() >= kVipLineLevel) {
+        const int bonus = vipBonusOf(zongFen);
+        labelVipJiacheng->stopAllActions();
+        labelVipJiacheng->setScale(1.0f);
+        labelVipJiacheng->setTag(bonus);
+        labelVipJiacheng->setVisible(true);
+        setLabel(labelVipJiacheng, number(";", bonus));
+    }
+    isFenshuRun = true;
+    fenshuJieduan = kFinish;
+    finishCountUp();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -426,6 +487,7 @@ void GameOverLayer::feifenshu(Widget* line)
     }
     flying->setPosition(convertToNodeSpace(worldOf(line)));
     addChild(flying, 1);
+    flights.push_back(flying);
     const engine::Vec2 to = convertToNodeSpace(worldOf(labelZongFen));
     flying->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, to),
         engine::CallFuncN::create([this](engine::Node* node) {
@@ -522,23 +584,11 @@ void GameOverLayer::finishCountUp()
 
 void GameOverLayer::showEndButtons()
 {
+    // A finger still tapping where the level's buttons were must not press one as it
+    // comes: the next level and the replay cost stamina, and the way back leads to them.
     for (Widget* button : {buttonGuanbi, isWin ? buttonNext : buttonShibaiCongwan, isWin ? buttonCongwan : nullptr}) {
-        enter(button);
+        PaidButton::enter(button);
     }
-}
-
-void GameOverLayer::enter(Widget* button)
-{
-    if (button == nullptr) {
-        return;
-    }
-    // A finger still tapping where the level's buttons were must not press it as it comes.
-    button->setTouchEnabled(false);
-    button->setScale(0.1f);
-    button->setVisible(true);
-    button->runAction(engine::Sequence::create(engine::ScaleTo::create(kEntranceSeconds * 0.6f, 1.2f),
-        engine::ScaleTo::create(kEntranceSeconds * 0.4f, 1.0f),
-        engine::CallFunc::create([button] { button->setTouchEnabled(true); }), nullptr));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -590,9 +640,7 @@ void GameOverLayer::closeTo(Widget* button, bool replay)
 
 void GameOverLayer::unlockChest()
 {
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setBoolForKey(engine::formatString("guanka_sanxing_%d", guankaId), true);
-    settings->flush();
+    // The win stored the chest as earned (bankChest); this only shows it.
     editor::ArmatureDataManager::getInstance()->addArmatureFileInfo(kChestArmatureFile);
     prizeXml = SXmlManage::getInstance()->getXml(kPrizeTable);
     if (checkBoxBxzb == nullptr) {
@@ -610,6 +658,7 @@ void GameOverLayer::unlockChest()
     }
     chest->setPosition(checkBoxBxzb->getPosition());
     holder->addChild(chest);
+    unlockedChest = chest;
     chest->getAnimation()->play("bx04");
     chest->getAnimation()->setMovementEventCallFunc(
         [this](editor::Armature* armature, MovementEventType type, const std::string&) {
@@ -625,7 +674,13 @@ void GameOverLayer::initBaoxiang()
     if (prizeXml == nullptr) {
         prizeXml = SXmlManage::getInstance()->getXml(kPrizeTable);
     }
-    drawCount = gameRand() % 2 + 2;
+    drawCount = static_cast<int>(std::min<size_t>(chestRows.size(), kMaxPrizes));
+    if (drawCount == 0) {
+        engine::log("GameOverLayer: the win stored no chest prizes for level %d; the result ends without a chest",
+            guankaId);
+        showEndButtons();
+        return;
+    }
     if (Widget* mark = seek("Image_zuobiao")) {
         baoxiangPos = mark->getPosition();
         mark->setVisible(false);
@@ -690,9 +745,50 @@ int GameOverLayer::prizeRowFor(const SXml* table, int r)
     return 0;
 }
 
-int GameOverLayer::chouBaoxiang()
+std::vector<GameOverLayer::Prize> GameOverLayer::prizesOf(const SXml* table, const std::vector<int>& rows)
 {
-    return prizeRowFor(prizeXml, gameRand() % 100);
+    std::vector<Prize> found;
+    for (const int row : rows) {
+        const int kind = table != nullptr ? table->getInt(row, "type", 0) : 0;
+        const int amount = table != nullptr ? table->getInt(row, "amount", 0) : 0;
+        if (kind <= 0 || amount <= 0) {
+            engine::log("GameOverLayer: prize row %d gives nothing (type %d, amount %d)", row, kind, amount);
+            continue;
+        }
+        // Two draws of one kind are one prize: the player sees one icon with the sum.
+        const auto same = std::find_if(found.begin(), found.end(), [kind](const Prize& prize) { return prize.kind == kind; });
+        if (same != found.end()) {
+            same->amount += amount;
+        } else {
+            found.push_back(Prize{kind, amount});
+        }
+    }
+    return found;
+}
+
+std::vector<int> GameOverLayer::bankChest(int levelId)
+{
+    const SXml* table = SXmlManage::getInstance()->getXml(kPrizeTable);
+    UserData* player = UserData::getInstance();
+    std::vector<int> rows(static_cast<size_t>(gameRand() % 2 + 2));
+    for (int& row : rows) {
+        row = prizeRowFor(table, gameRand() % 100);
+    }
+    if (player->getIntForKey(kFirstChestKey, 0) == 0) {
+        player->setIntForKey(kFirstChestKey, 1);
+        rows[0] = kFirstChestPrize;
+    }
+    const int factor = player->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
+    for (const Prize& prize : prizesOf(table, rows)) {
+        grantPrize(prize, prize.amount * factor);
+    }
+    engine::UserDefault::getInstance()->setBoolForKey(engine::formatString("guanka_sanxing_%d", levelId), true);
+    std::string drawn;
+    for (const int row : rows) {
+        drawn += engine::formatString(" %d", row);
+    }
+    engine::log("GameOverLayer: level %d's chest gives the prize rows%s", levelId, drawn.c_str());
+    return rows;
 }
 
 Widget* GameOverLayer::prizeIcon(int i) const
@@ -710,37 +806,17 @@ Widget* GameOverLayer::prizeIcon(int i) const
 
 void GameOverLayer::gatherPrizes()
 {
-    prizeCount = 0;
-    for (int d = 0; d < drawCount; ++d) {
-        const int row = prizeIds[static_cast<size_t>(d)];
-        const int kind = prizeXml != nullptr ? prizeXml->getInt(row, "type", 0) : 0;
-        const int amount = prizeXml != nullptr ? prizeXml->getInt(row, "amount", 0) : 0;
-        if (kind <= 0 || amount <= 0) {
-            engine::log("GameOverLayer: prize row %d gives nothing (type %d, amount %d)", row, kind, amount);
-            continue;
-        }
-        // Two draws of one kind are one prize: the player sees one icon with the sum.
-        const auto end = prizes.begin() + prizeCount;
-        const auto same = std::find_if(prizes.begin(), end, [kind](const Prize& prize) { return prize.kind == kind; });
-        if (same != end) {
-            same->amount += amount;
-        } else {
-            *end = Prize{kind, amount};
-            ++prizeCount;
-        }
-    }
+    const std::vector<int> rows(prizeIds.begin(), prizeIds.begin() + drawCount);
+    const std::vector<Prize> found = prizesOf(prizeXml, rows);
+    prizeCount = static_cast<int>(found.size());
+    std::copy(found.begin(), found.end(), prizes.begin());
 }
 
 void GameOverLayer::KaiQiBaoXiang()
 {
-    UserData* player = UserData::getInstance();
-    for (int d = 0; d < drawCount; ++d) {
-        prizeIds[static_cast<size_t>(d)] = chouBaoxiang();
-    }
-    if (player->getIntForKey(kFirstChestKey, 0) == 0) {
-        player->setIntForKey(kFirstChestKey, 1);
-        prizeIds[0] = kFirstChestPrize;
-    }
+    const UserData* player = UserData::getInstance();
+    // The rows the win drew and stored.
+    std::copy(chestRows.begin(), chestRows.begin() + drawCount, prizeIds.begin());
     gatherPrizes();
     const bool vipDoubles = player->getVipLevel() >= kVipPrizeLevel;
     for (int i = 0; i < prizeCount; ++i) {
@@ -783,19 +859,18 @@ void GameOverLayer::KaiQiBaoXiang()
             }
             armature->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
             armature->getAnimation()->play("bx03");
-            enter(seek("Button_lingqu"));
-            enter(seek("Button_fanbei"));
+            PaidButton::enter(seek("Button_lingqu"));
+            PaidButton::enter(seek("Button_fanbei"));
         });
 }
 
-void GameOverLayer::grantPrize(int i, int amount)
+void GameOverLayer::grantPrize(const Prize& prize, int amount)
 {
     UserData* player = UserData::getInstance();
-    const int kind = prizes[static_cast<size_t>(i)].kind;
-    if (kind == kCoinPrize) {
+    if (prize.kind == kCoinPrize) {
         player->addJinbi(amount);
     } else {
-        player->addShicai(kind, amount);
+        player->addShicai(prize.kind, amount);
     }
 }
 
@@ -805,13 +880,12 @@ void GameOverLayer::collect()
     setShown("Button_fanbei", false);
     Widget* store = seek("Button_ck011");
     const engine::Vec2 storePos = store != nullptr ? store->getPosition() : baoxiangPos;
-    const int factor = UserData::getInstance()->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
+    // The prizes are the player's since the win: they only fly into the store.
     for (int i = 0; i < prizeCount; ++i) {
         if (Widget* icon = prizeIcon(i)) {
             icon->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, storePos), engine::RemoveSelf::create(),
                 nullptr));
         }
-        grantPrize(i, prizes[static_cast<size_t>(i)].amount * factor);
     }
     const auto done = engine::CallFunc::create([this] { endBaoxiang(); });
     if (store == nullptr) {
@@ -834,15 +908,20 @@ void GameOverLayer::collectDouble()
     }
     setShown("Button_lingqu", false);
     setShown("Button_fanbei", false);
-    player->addZuanshi(-kDoubleCost);
     Widget* store = seek("Button_ck011");
     const engine::Vec2 storePos = store != nullptr ? store->getPosition() : baoxiangPos;
     if (store != nullptr) {
         store->setVisible(true);
     }
-    const int factor = player->getVipLevel() >= kVipPrizeLevel ? 4 : 2;
+    // The win stored the prizes once (twice from VIP 3); the diamonds buy them once more.
+    const int given = player->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
+    const engine::UserDefault::Batch together;
+    player->addZuanshi(-kDoubleCost);
     for (int i = 0; i < prizeCount; ++i) {
-        const int amount = prizes[static_cast<size_t>(i)].amount * factor;
+        grantPrize(prizes[static_cast<size_t>(i)], prizes[static_cast<size_t>(i)].amount * given);
+    }
+    for (int i = 0; i < prizeCount; ++i) {
+        const int amount = prizes[static_cast<size_t>(i)].amount * given * 2;
         if (Widget* icon = prizeIcon(i)) {
             icon->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.0f, 1.0f),
                 engine::ScaleTo::create(0.2f, 1.0f, 1.0f), engine::DelayTime::create(0.5f),
@@ -852,7 +931,6 @@ void GameOverLayer::collectDouble()
                 count->runAction(swellToTag(":"));
             }
         }
-        grantPrize(i, amount);
     }
     const auto done = engine::CallFunc::create([this] { endBaoxiang(); });
     if (store == nullptr) {
@@ -867,6 +945,11 @@ void GameOverLayer::endBaoxiang()
 {
     if (panelZedang != nullptr) {
         panelZedang->setVisible(false);
+    }
+    // The chest beside the stars is spent: it stands open.
+    if (unlockedChest != nullptr) {
+        unlockedChest->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
+        unlockedChest->getAnimation()->play("bx03");
     }
     setShown("Button_ck011", false);
     showEndButtons();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/Vec2.h"
 #include "engine/widgets/Widget.h"
@@ -24,10 +25,16 @@ class SXml;
 // count the score up line by line (coins earned, pleased guests, displeased guests, the
 // VIP bonus) into a total; the first three-star win of a level then opens the level's
 // chest. The end buttons lead to the main menu or to the level start of the same level.
+// A tap on the pop-up before the count-up has ended ends it at once.
 //
 // The count-up only shows what the level gave: the total and one prop 7 are banked in one
 // step (bank) when the level ends, by the play layer for a won level and by the lost
-// result as it opens, so a quit during the count-up loses nothing.
+// result as it opens, so a quit during the count-up loses nothing. So are the chest's
+// prizes (bankChest), with the stars: the chest only shows them, and its free collect
+// stores nothing more.
+//
+// Every button of the pop-up waits as paid buttons do (PaidButton): the end buttons and
+// the chest's collects come where the level had its buttons a moment ago.
 //
 // Every widget comes from the layout by name; a widget the layout lacks is logged and
 // skipped, and the flow goes on without it.
@@ -43,8 +50,6 @@ public:
     static constexpr int kFirstChestPrize = 6;
     static constexpr int kGivenProp = 7;
     static constexpr int kMaxPrizes = 3;
-    // A button of the pop-up grows in for this long and takes no tap before.
-    static constexpr float kEntranceSeconds = 0.35f;
 
     static GameOverLayer* create();
 
@@ -78,8 +83,18 @@ public:
     // The level chest: set up after the count-up, opened at the end of the set-up.
     void initBaoxiang();
     void KaiQiBaoXiang();
-    // One draw from the prize table: a row 1 to 36, 0 when none is hit.
-    int chouBaoxiang();
+    // The chest of the first three-star win of level levelId, stored as the win is: two
+    // or three rows drawn from the prize table (the player's very first chest has row 6
+    // first), their prizes granted (twice from VIP level 3), the chest marked earned. The
+    // rows drawn, for the result to show.
+    static std::vector<int> bankChest(int levelId);
+    // The prizes of the rows drawn, one per kind with their summed amounts; a row that
+    // gives nothing is left out (logged).
+    struct Prize {
+        int kind = 0;
+        int amount = 0;
+    };
+    static std::vector<Prize> prizesOf(const SXml* table, const std::vector<int>& rows);
     // The row a draw r (0 to 99) hits: the first whose running sum of "odds" passes r;
     // 0 when none does or there is no table.
     static int prizeRowFor(const SXml* table, int r);
@@ -114,11 +129,9 @@ public:
     SXml* prizeXml = nullptr;                           // owned by the table cache
     editor::Armature* baoxiangArmature = nullptr;       // a child of "Panel_zedang"
     engine::ui::Widget* panelZedang = nullptr;          // in rootWidget's tree
-    // One prize of the chest: an ingredient id, or kCoinPrize, and how many.
-    struct Prize {
-        int kind = 0;
-        int amount = 0;
-    };
+    editor::Armature* unlockedChest = nullptr;          // beside the stars; a child of its holder
+    // The chest's rows as the win drew and stored them; set before initLayer.
+    std::vector<int> chestRows;
     std::array<int, kMaxPrizes> prizeIds{}; // the rows drawn, drawCount of them
     int drawCount = 0;
     std::array<Prize, kMaxPrizes> prizes{}; // the draws by kind, prizeCount of them
@@ -137,6 +150,8 @@ public:
     int fenshuJieduan = 0;
     bool isFenshuRun = true;
     bool isWin = false;
+    // A tap asked the count-up to end: it ends as soon as it runs.
+    bool isFenshuHurried = false;
 
 private:
     void fillWon(int staminaReward);
@@ -149,22 +164,26 @@ private:
     // Scale 0.1, shown, the count-up held while it grows to 1.3 and settles at 1.0.
     void popIn(engine::ui::Widget* widget);
     void startVipBonus();
+    // A tap on the pop-up: the count-up ends now, or as soon as it starts.
+    void hurry(engine::Ref* sender, engine::ui::Widget::TouchEventType touchType);
+    // Every line, the total and the VIP bonus at their final values, then the finish.
+    void endCountUpNow();
     void finishCountUp();
     void showEndButtons();
-    // Shows a button with its entrance; it takes taps once the entrance is over.
-    void enter(engine::ui::Widget* button);
     // The chest's prize icon i for the prize count: "Image_prizewenli_<i>" for three,
     // "Image_erzuobiao<i>" for two, the centre one "Image_erzuobiao2" for one.
     engine::ui::Widget* prizeIcon(int i) const;
     // prizes and prizeCount from the rows drawn; a row that gives nothing is left out.
     void gatherPrizes();
-    void grantPrize(int i, int amount);
+    static void grantPrize(const Prize& prize, int amount);
     void collect();
     void collectDouble();
     void endBaoxiang();
     void closeTo(engine::ui::Widget* button, bool replay);
     // A count label line that finished: its final text and tag, then its flight.
     void endLine(engine::ui::Widget* line, const std::string& text, int tag);
+    // The lines' copies on their way into the total; children of the pop-up.
+    std::vector<engine::ui::Widget*> flights;
 
     // The named widget; null, logged, when the layout lacks it.
     engine::ui::Widget* seek(const std::string& name) const;

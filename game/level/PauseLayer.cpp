@@ -26,6 +26,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PaidButton.h"
 #include "game/level/GameLayer.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -105,13 +106,21 @@ void PauseLayer::bindButtons()
     for (const char* name : kButtons) {
         bindButton(rootWidget, name);
     }
-    // Each level start sub-panel carries its own four buttons.
+    // The revive and the restock cost diamonds, the start without its food stamina.
+    for (const char* name : {"Button_15_jixu", "Button_19_quding", "Button_4_kaishi"}) {
+        PaidButton::guard(seek(name));
+    }
+    // Each level start sub-panel carries its own four buttons; sweeps and the start cost
+    // stamina.
     static const char* const kStartButtons[] = {"Button_14_guanbi", "Button_14_sd1", "Button_14_sd2", "Button_14_quding"};
     Widget* start = panel(14);
     for (const char* sub : {"Panel_kstj01", "Panel_kstj02"}) {
         Widget* container = seekIn(start, sub);
         for (const char* name : kStartButtons) {
             bindButton(container, name);
+        }
+        for (const char* name : {"Button_14_sd1", "Button_14_sd2", "Button_14_quding"}) {
+            PaidButton::guard(seekIn(container, name));
         }
     }
     if (auto* box = dynamic_cast<engine::ui::CheckBox*>(seek("CheckBox_yinyue"))) {
@@ -178,8 +187,8 @@ void PauseLayer::popIn(Widget* target)
 {
     target->stopAllActions();
     target->setScale(kPopStartScale);
-    target->runAction(engine::Sequence::create(
-        engine::ScaleTo::create(kPopSeconds, 1.0f), engine::CallFunc::create([this] { afterPopIn(); })));
+    target->runAction(PaidButton::entrance(engine::Sequence::create(
+        engine::ScaleTo::create(kPopSeconds, 1.0f), engine::CallFunc::create([this] { afterPopIn(); }))));
 }
 
 void PauseLayer::afterPopIn()
@@ -223,25 +232,14 @@ void PauseLayer::slideIn(Widget* target)
     if (Widget* free = seekIn(target, "Button_19_fianfei")) {
         free->setVisible(false);
     }
-    for (Widget* button : {buy, cancel}) {
-        if (button != nullptr) {
-            button->setTouchEnabled(false);
-        }
-    }
+    // The buy button waits for the slide (and its first 0.6 s) as paid buttons do.
     target->stopAllActions();
     const engine::Vec2 home = restockHome;
     const float width = engine::Director::getInstance()->getWinSize().width;
     const int offset = static_cast<int>(width * 0.5f - 100.0f);
     target->setPosition(engine::Vec2(home.x + static_cast<float>(offset), home.y));
-    target->runAction(
-        engine::Sequence::create(engine::EaseElasticOut::create(engine::MoveTo::create(kSlideSeconds, home), kSlidePeriod),
-            engine::CallFunc::create([buy, cancel] {
-                for (Widget* button : {buy, cancel}) {
-                    if (button != nullptr) {
-                        button->setTouchEnabled(true);
-                    }
-                }
-            })));
+    target->runAction(PaidButton::entrance(
+        engine::EaseElasticOut::create(engine::MoveTo::create(kSlideSeconds, home), kSlidePeriod)));
 }
 
 void PauseLayer::refreshLayer()

@@ -90,6 +90,9 @@ public:
     virtual void setIsYinDao(bool flag) { isYinDao = flag; }
     virtual bool getShibaiTishi() const { return shibaiTishi; }
     virtual void setShibaiTishi(bool flag) { shibaiTishi = flag; }
+    // The lost level the hint follows came close to its goal (GameLayer::cameClose).
+    bool getShibaiChayidian() const { return shibaiChayidian; }
+    void setShibaiChayidian(bool close) { shibaiChayidian = close; }
     virtual int getDaweiwangGailv() const { return daweiwangGailv; }
     virtual void setDaweiwangGailv(int percent) { daweiwangGailv = percent; }
     virtual int getShengjiTishi() const { return shengjiTishi; }
@@ -265,6 +268,7 @@ public:
     bool pauseFlag = false;
     bool isYinDao = false;
     bool shibaiTishi = false;
+    bool shibaiChayidian = false;
     int daweiwangGailv = 0;
     int shengjiTishi = 0;
     // The highest VIP level the VIP screen has shown since the program started.

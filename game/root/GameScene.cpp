@@ -683,7 +683,7 @@ void GameScene::showGameMenu()
     }
     UserData* player = UserData::getInstance();
     if (!player->getIsYinDao() && player->getShibaiTishi() && yinDaoLayer != nullptr) {
-        yinDaoLayer->setLayer(3);
+        yinDaoLayer->showLostHint(player->getShibaiChayidian());
         yinDaoLayer->setVisible(true);
         yinDaoLayer->setLocalZOrder(kZYinDaoHint);
         player->setShibaiTishi(false);
@@ -798,7 +798,7 @@ void GameScene::hideYinDao()
 }
 
 void GameScene::showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
-    int staminaReward)
+    int staminaReward, const std::vector<int>& chestPrizes)
 {
     UserData::getInstance()->setIntForKey(format("normalGuide_%d", UserData::getInstance()->getDangqianGuanka()), 1);
     while (engine::Node* old = getChildByName(kResultName)) {
@@ -806,6 +806,7 @@ void GameScene::showGameOverWin(int oldStars, int stars, int coins, int satisfie
     }
     if (GameOverLayer* result = GameOverLayer::create()) {
         result->setName(kResultName);
+        result->chestRows = chestPrizes;
         result->initLayer(oldStars, true, stars, coins, satisfied, unsatisfied, levelId, staminaReward, 0);
         addChild(result, kZResult);
     }

@@ -153,7 +153,7 @@ public:
 
     // Results.
     void showGameOverWin(int oldStars, int stars, int coins, int satisfied, int unsatisfied, int levelId,
-        int staminaReward) override;
+        int staminaReward, const std::vector<int>& chestPrizes) override;
     void showGameOverLose(int oldStars, int coins, int satisfied, int unsatisfied, int levelId, int failKind) override;
 
     // Overlays and prompts.

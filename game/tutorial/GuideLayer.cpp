@@ -12,6 +12,8 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/widgets/Widget.h"
 #include "game/tutorial/GuideManage.h"
 
 namespace {
@@ -113,9 +115,33 @@ bool GuideLayer::onTouchBegan(engine::Touch*, engine::Event*)
     return true;
 }
 
+const char* GuideLayer::waitingButtonAt(engine::Node* node, const engine::Vec2& point)
+{
+    if (node == nullptr || !node->isVisible()) {
+        return nullptr;
+    }
+    if (auto* widget = dynamic_cast<engine::ui::Widget*>(node); widget != nullptr && widget->hasTouchGate()) {
+        const char* refusal = widget->touchGateRefusal();
+        if (refusal != nullptr && widget->hitTest(point)) {
+            return refusal;
+        }
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (const char* refusal = waitingButtonAt(child, point)) {
+            return refusal;
+        }
+    }
+    return nullptr;
+}
+
 void GuideLayer::onTouchEnded(engine::Touch* touch, engine::Event*)
 {
     if (!looking || !armed || !target.containsPoint(touch->getLocation())) {
+        return;
+    }
+    const engine::Director* director = engine::Director::getInstance();
+    if (const char* refusal = waitingButtonAt(director->getRunningScene(), touch->getLocation())) {
+        engine::log("GuideLayer: the lit button takes no tap yet: %s", refusal);
         return;
     }
     armed = false;

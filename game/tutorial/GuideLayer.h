@@ -7,7 +7,9 @@
 // square widget, a round button; else the widget's rectangle), takes
 // every touch so nothing beneath reacts, and moves the guide on when a touch ends inside
 // the armed target. After each new target it looks at no touch for half a second, so a
-// tap meant for the previous step cannot skip this one.
+// tap meant for the previous step cannot skip this one. A lit button that waits before
+// it takes taps (a paid one) makes the guide wait as long: the guide presses it for the
+// player.
 class GuideLayer : public engine::Layer {
 public:
     static constexpr int kMaskTag = 10;
@@ -37,6 +39,9 @@ public:
 
 private:
     void enableTouch(float dt);
+    // Why a button under the point, in the running scene, takes no tap yet; null when
+    // none waits.
+    static const char* waitingButtonAt(engine::Node* node, const engine::Vec2& point);
     // The stencil-clipped mask with a hole of that rectangle (a circle when it is square).
     engine::Node* maskWithHole(const engine::Rect& hole) const;
 

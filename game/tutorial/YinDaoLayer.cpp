@@ -10,6 +10,7 @@
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ActionManage.h"
+#include "game/core/GameTools.h"
 #include "game/core/RootLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/core/Sound.h"
@@ -37,6 +38,9 @@ const Speaker kSpeakers[] = {
     {"Image_5_nvpu", "armature_5_np", 2},
     {"Image_6_nvpu", "armature_6_np", 4},
 };
+// After a level lost by far: upgrades make the guests happier.
+const char* const kFarHint = "shengjiwenzi_1";
+
 // The pages whose text can be rich.
 const int kRichPages[] = {1, 4, 6};
 
@@ -89,7 +93,18 @@ bool YinDaoLayer::init()
     for (int rich : kRichPages) {
         addTextHolder(rich);
     }
+    if (const auto* line = dynamic_cast<const engine::ui::Text*>(seek("Label_dhk_str_3"))) {
+        closeHint = line->getString();
+    }
     return true;
+}
+
+void YinDaoLayer::showLostHint(bool close)
+{
+    setLayer(3);
+    if (auto* line = dynamic_cast<engine::ui::Text*>(seek("Label_dhk_str_3"))) {
+        line->setString(close ? closeHint : GameTools::word(kFarHint));
+    }
 }
 
 Widget* YinDaoLayer::seek(const std::string& name) const

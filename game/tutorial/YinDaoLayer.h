@@ -33,6 +33,9 @@ public:
 
     // Shows that page alone and starts its speaker.
     void setLayer(int shown);
+    // Page 3 after a lost level: "差一点" (the layout's line) only when the level came
+    // close to its goal, else the line that upgrades make guests happier.
+    void showLostHint(bool close);
     // One plain piece on the current page (the page argument is not used); an empty one
     // leaves the page to its speaker and art, without the speech box.
     void showDuiHua(bool hint, const std::string& text, int unused);
@@ -65,5 +68,7 @@ private:
     engine::Node* sibling(const std::string& widget, const std::string& name) const;
 
     engine::ui::Widget* rootWidget = nullptr; // a child
+    // Page 3's own line, for a level lost by a little.
+    std::string closeHint;
     int page = 4;
 };

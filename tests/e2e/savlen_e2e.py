@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 DESIGN_HEIGHT = 510
@@ -147,11 +148,14 @@ class Session:
         os.makedirs(self.data_dir, exist_ok=True)
         self.count = 0
 
-    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240, server=None):
+    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240, server=None,
+            script_frames=False):
         """savlen --headless with this session's data folder, --offline unless a game
         server's base URL is given. script: touch script lines (or one text); shots:
-        {frame: name}, any number of screenshots per run."""
-        command, paths = self._command(frames, script, shots, resources, server)
+        {frame: name}, any number of screenshots per run. With script_frames the shots and
+        the run's end (frames) count in the script's frames, which awaits move on: the
+        script takes the shots and ends the run itself."""
+        command, paths = self._command(frames, script, shots, resources, server, script_frames)
         result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
                                 timeout=timeout)
         return Run(result, paths)
@@ -163,20 +167,33 @@ class Session:
         return subprocess.Popen(command + list(args), env=ENVIRONMENT, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, bufsize=1)
 
-    def _command(self, frames, script, shots, resources, server):
+    def _command(self, frames, script, shots, resources, server, script_frames=False):
         self.count += 1
         reach = ["--server", server] if server else ["--offline"]
+        paths = {name: os.path.join(self.folder, f"{name}.png") for name in (shots or {}).values()}
+        lines = script.splitlines() if isinstance(script, str) else list(script or [])
+        if script_frames:
+            # The shots and the end join the script in frame order (its frames never go
+            # back); the frame limit only stops a run whose awaits waited very long.
+            timed, frame = [], 0
+            for n, line in enumerate(lines):
+                words = line.split()
+                frame = int(words[0]) if words and words[0].isdigit() else frame
+                timed.append((frame, n, line))
+            timed += [(frame, len(lines), f"{frame} shot {paths[name]}") for frame, name in (shots or {}).items()]
+            timed.append((frames - 1, len(lines) + 1, f"{frames - 1} end"))
+            lines = [line for _, _, line in sorted(timed)]
+            frames += 100000
         command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,
                    "--resources", resources or self.game.bundle, "--frames", str(frames)]
-        if script is not None:
+        if script is not None or script_frames:
             path = os.path.join(self.folder, f"touches{self.count}.txt")
             with open(path, "w", encoding="utf-8") as f:
-                f.write(script if isinstance(script, str) else "".join(line + "\n" for line in script))
+                f.write("".join(line + "\n" for line in lines))
             command += ["--input", path]
-        paths = {}
-        for frame, name in (shots or {}).items():
-            paths[name] = os.path.join(self.folder, f"{name}.png")
-            command += ["--screenshot", f"{frame}:{paths[name]}"]
+        if not script_frames:
+            for frame, name in (shots or {}).items():
+                command += ["--screenshot", f"{frame}:{paths[name]}"]
         return command, paths
 
     def set_integers(self, values):
@@ -202,6 +219,25 @@ class Session:
             return {}
         with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
             return dict(db.execute("SELECT key, value FROM defaults"))
+
+
+def level_bundle(bundle, folder, level, columns):
+    """The bundle's files linked into folder, with the columns of level's row of the level
+    table set to the values given ({column: value}); folder."""
+    bundle = os.path.abspath(bundle)
+    os.makedirs(os.path.join(folder, "xml"))
+    for name in os.listdir(bundle):
+        if name != "xml":
+            os.symlink(os.path.join(bundle, name), os.path.join(folder, name))
+    for name in os.listdir(os.path.join(bundle, "xml")):
+        if name != "guanka.xml":
+            os.symlink(os.path.join(bundle, "xml", name), os.path.join(folder, "xml", name))
+    table = ElementTree.parse(os.path.join(bundle, "xml", "guanka.xml"))
+    row = next(r for r in table.getroot() if r.get("guanka_id") == str(level))
+    for column, value in columns.items():
+        row.set(column, value)
+    table.write(os.path.join(folder, "xml", "guanka.xml"), encoding="UTF-8", xml_declaration=True)
+    return folder
 
 
 class Savlen:

@@ -66,7 +66,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
             reveal = ["%d tap 425 36" % frame for frame in range(760, 1500, 30)]
             run = s.run(frames=1900, script=START + [
                 "530 tap @Button_bxc01", "540 await @Button_sclingqu 600", "600 tap @Button_sclingqu",
-                "690 tap @Button_bxc02", "710 tap @Button_kaishici",
+                "690 tap @Button_bxc02", "700 await @Button_kaishici 600", "710 tap @Button_kaishici",
                 "720 await @Panel_zedang2 600"] + reveal + [
                 "1500 await @Button_sllingqu 600", "1510 tap @Button_sllingqu", "1600 probe @Image_zsw01"],
                 shots={1899: "chests"}, server=server.base).ok()

@@ -8,7 +8,8 @@ from savlen_e2e import Savlen
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
-LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board", "110 tap @Button_14_quding",
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board",
+         "110 await @Button_14_quding 120", "110 tap @Button_14_quding",
          "128 probe @Button_pause"]
 
 game = Savlen.from_argv()
@@ -36,7 +37,7 @@ with game.session() as s:
     # The recipe button opens the book over the paused level; its close button resumes it.
     run = s.run(frames=200, script=LEVEL + ["130 tap @Button_anniu_4", "160 probe @Label_1_4",
                                             "170 tap @Button_guanbi", "190 tap @Button_pause"],
-                shots={165: "book"}).ok()
+                shots={165: "book"}, script_frames=True).ok()
     assert run.logged("savlen: Button_guanbi ENDED"), run.describe()
     assert not run.logged("ShiPuLayer: no"), run.describe()
     assert not run.logged("has no widget"), run.describe()

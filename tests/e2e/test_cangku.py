@@ -8,7 +8,9 @@ SELL_MATERIAL = MENU + ["110 tap @Image_scg01", "120 tap @Button_tscs01", "130 t
 EQUIP = SELL_MATERIAL + ["150 tap @Button_ckzs01", "175 tap @CheckBox_zszb01", "185 probe @Image_zsg01"]
 SELL_LAMP = MENU + ["110 tap @Button_ckzs01", "135 tap @Image_zsg01", "145 tap @Button_tscs01",
                     "155 tap @Button_shcs03", "170 probe @Image_ck02"]
-LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 tap @Button_14_quding"]
+# The start costs stamina: it takes taps 0.6 s after it came (script frames move on).
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+         "110 tap @Button_14_quding"]
 LANTERN_RED = (214, 40, 40)
 
 
@@ -40,7 +42,7 @@ with game.session() as s:
     # The storehouse's cream board, away from the coins flying to the purse.
     assert min(store.at_design(650, 90)[:3]) > 200, store.at_design(650, 90)
 
-    run = s.run(frames=150, script=LEVEL + ["140 probe @Image_bjdd"], shots={145: "level"}).ok()
+    run = s.run(frames=150, script=LEVEL + ["140 probe @Image_bjdd"], shots={145: "level"}, script_frames=True).ok()
     lamp = run.where("Image_bjdd")
     assert lantern_shown(run.shot("level"), lamp), "the level shows the lantern"
 
@@ -50,6 +52,6 @@ with game.session() as s:
     assert settings["hqzssj18"] == 0, settings.get("hqzssj18")
     assert settings["jinbi"] == 518, settings.get("jinbi")
 
-    run = s.run(frames=150, script=LEVEL, shots={145: "bare"}).ok()
+    run = s.run(frames=150, script=LEVEL, shots={145: "bare"}, script_frames=True).ok()
     assert not lantern_shown(run.shot("bare"), lamp), "the sold lantern is gone from the wall"
 print("ok")

@@ -4,7 +4,8 @@ restaurant furnished from the player's state; the pause button opens the pause m
 from savlen_e2e import Savlen
 
 # The menu shows once the start screen's cover has left (about 50 frames after start).
-LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board", "110 tap @Button_14_quding",
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board",
+         "110 await @Button_14_quding 120", "110 tap @Button_14_quding",
          "128 probe @Button_pause", "130 tap @Button_pause", "160 probe @Button_jixuyouxi"]
 
 game = Savlen.from_argv()
@@ -20,7 +21,7 @@ with game.session() as s:
     assert min(board[:3]) > 200 and board[2] < board[0], board
     assert s.settings().get("tili", 30) == 30, "opening the level start pays nothing"
 
-    run = s.run(frames=130, script=LEVEL[:5], shots={129: "level"}).ok()
+    run = s.run(frames=130, script=LEVEL[:6], shots={129: "level"}, script_frames=True).ok()
     assert not run.logged("has no widget"), "the layout holds every widget the level looks up\n" + run.describe()
     assert not run.logged("no armature data"), run.describe()
     settings = s.settings()
@@ -40,7 +41,7 @@ with game.session() as s:
     assert pause[0] > 200 and 100 < pause[1] < 200 and pause[2] < 90, pause
 
     # Paused: the pause menu's continue button, green on its cream board, over the level.
-    run = s.run(frames=162, script=LEVEL, shots={161: "paused"}).ok()
+    run = s.run(frames=162, script=LEVEL, shots={161: "paused"}, script_frames=True).ok()
     assert s.settings()["tili"] == 20, "each level start pays once"
     paused = run.shot("paused")
     # The dimmed level under the menu is saved opaque, as a window shows it.

@@ -21,7 +21,8 @@ MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @But
 # The shop's button is tapped twice: a promotion pop-up still waiting for its reply takes
 # the first tap on a busy machine (a second tap on the open shop lands on no button).
 SHOP = MENU + ["500 tap @Button_menu_11", "620 tap @Button_menu_11", "650 await @Panel_sd03 300",
-               "660 tap 369 186", "670 await @Button_gmja01 200", "680 tap @Button_gmja01", "690 tap @Button_shgm03"]
+               "660 tap 369 186", "670 await @Button_gmja01 200", "680 tap @Button_gmja01",
+               "685 await @Button_shgm03 200", "690 tap @Button_shgm03"]
 KIT_ACCOUNT = "chankit.localAccount"
 
 

@@ -8,8 +8,11 @@ MENU = ["5 tap @Button_Kaishi", "80 probe @Button_menu_11"]
 # The shop's props shelf: the third row ("一键上菜", prop 1) has its buy button here once
 # the shop has popped in.
 SHOP = MENU + ["82 tap @Button_menu_11", "110 probe @Panel_sd03", "112 tap 369 186", "122 probe @Button_gmja01",
-               "124 tap @Button_gmja01", "130 tap @Button_shgm03"]
-STAMINA = MENU + ["82 tap @Button_guanka", "108 probe @Image_14_board", "110 tap @Button_14_quding",
+               "124 tap @Button_gmja01", "126 await @Button_shgm03 120", "130 tap @Button_shgm03"]
+# The buy and the start cost: each takes taps 0.6 s after it came (the script's frames
+# move on with the awaits).
+STAMINA = MENU + ["82 tap @Button_guanka", "108 probe @Image_14_board", "110 await @Button_14_quding 120",
+                  "110 tap @Button_14_quding",
                   "124 probe @Button_tlsyd", "126 tap @Button_tlsyd", "140 tap @Button_tljx01",
                   "160 probe @Image_14_board"]
 
@@ -30,21 +33,22 @@ with game.session() as s:
     row = shop.at_design(300, 230)
     assert min(row[:3]) > 200, row
 
-    run = s.run(frames=140, script=SHOP).ok()
+    run = s.run(frames=140, script=SHOP, script_frames=True).ok()
     assert run.logged("savlen: Button_goumai ENDED"), run.describe()
     assert run.logged("savlen: Button_shgm03 ENDED"), run.describe()
     settings = s.settings()
     assert settings["daoju1_num"] == 2, settings.get("daoju1_num")
     assert settings["zuanshi"] == 80, settings.get("zuanshi")
 
-    run = s.run(frames=125, script=STAMINA[:6], shots={124: "stamina"}).ok()
+    run = s.run(frames=125, script=STAMINA[:7], shots={124: "stamina"}, script_frames=True).ok()
     stamina = run.shot("stamina")
     # The stamina pop-up: its green use button on the large item's card.
     use = stamina.at_widget(run, "Button_tlsyd")
     assert use[1] > use[0] and use[1] > use[2], use
     assert s.settings()["tili"] == 3, "a start without stamina pays nothing"
 
-    run = s.run(frames=180, script=STAMINA + ["170 tap @Button_14_quding"]).ok()
+    run = s.run(frames=180, script=STAMINA + ["165 await @Button_14_quding 120", "170 tap @Button_14_quding"],
+                script_frames=True).ok()
     assert run.logged("savlen: Button_tljx01 ENDED"), run.describe()
     settings = s.settings()
     assert settings["daoju5_num"] == 0, settings.get("daoju5_num")

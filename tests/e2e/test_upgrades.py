@@ -9,8 +9,10 @@ from savlen_e2e import Savlen, near
 # The drinks counter's card: fifth on the top row of the board, its picture's centre.
 DRINKS_CARD = (542, 370)
 # The first upgrade of a furnishing takes 30 s: 1800 frames at 60 a second.
+# The upgrade costs coins: its button takes taps 0.6 s after it came (the script's
+# frames move on with the await).
 MENU = ["5 tap @Button_Kaishi", "90 tap @Button_menu_1", f"110 tap {DRINKS_CARD[0]} {DRINKS_CARD[1]}",
-        "125 tap @Button_djsj01", "140 probe @Button_djwc01"]
+        "120 await @Button_djsj01 120", "125 tap @Button_djsj01", "140 probe @Button_djwc01"]
 DUE = 125 + 1800 + 90
 
 
@@ -29,7 +31,7 @@ with game.session() as s:
     s.set_integers({"guanka_th": 3, "guanka_1": 3, "guanka_2": 3, "normalGuide_1": 1, "normalGuide_2": 1,
                     "normalGuide_3": 1, "mapGuide_3": 1})
 
-    run = s.run(frames=150, script=MENU, shots={145: "running"}).ok()
+    run = s.run(frames=150, script=MENU, shots={145: "running"}, script_frames=True).ok()
     assert not run.logged("ShengJi: "), run.describe()
     settings = s.settings()
     assert settings.get("shengji_index_6") == 1, settings
@@ -55,9 +57,9 @@ with game.session() as s:
     assert min(done.at_design(425, 160)[:3]) > 200, "the info panel's cream board"
 
     # The level shows the drinks of the counter's new stage (a wheat backdrop, no longer sky).
-    level = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 tap @Button_14_quding",
-             "140 probe @Button_anniu_5"]
-    run = s.run(frames=150, script=level, shots={145: "level"}).ok()
+    level = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+             "110 tap @Button_14_quding", "140 probe @Button_anniu_5"]
+    run = s.run(frames=150, script=level, shots={145: "level"}, script_frames=True).ok()
     x, y = run.where("Button_anniu_5")
     shot = run.shot("level")
     rim = [shot.at_design(x, y + dy) for dy in range(10, 24)]

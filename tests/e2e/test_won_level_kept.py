@@ -5,47 +5,15 @@ import os
 import re
 import shutil
 import signal
-import xml.etree.ElementTree as ElementTree
 
-from savlen_e2e import Savlen, Session
+from savlen_e2e import Savlen, Session, level_bundle
+from short_level import LEVEL, MUSHROOM, SCRIPT, SHORT_LEVEL
 
-LEVEL = 4
-# Level 4 (its first guest comes unscripted), short, in a copy of the bundle: 10 s of opening, one guest (the next would come
-# a minute later) of a kind that eats one course, one dish and its twin; any coins win
-# and they make two stars, so no chest follows the count-up.
-SHORT_LEVEL = {"shijian": "10", "gukesudu": "60;60", "NPCleixing": "1", "huoguoleixing": "101",
-               "kaiqileixing": "0", "yiboguai": "", "tiaojian_jinbi": "1", "tiaojianhaoping": "0",
-               "tiaojian_chaping": "0", "pingjia1": "1", "pingjia2": "2", "pingjia3": "9999999"}
-MUSHROOM = 8
-# The start button, the level the map stands on, its start; a pot of each soup base with
-# mushrooms (the guest orders one of the two); then the wait for the count-up's first line.
-SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 tap @Button_14_quding",
-          "150 tap @Button_shicai_2", f"160 tap @Button_shicai_{MUSHROOM}", "170 tap @CheckBox_anniu_1",
-          "650 tap @Button_shicai_1", f"660 tap @Button_shicai_{MUSHROOM}", "670 tap @CheckBox_anniu_1",
-          "700 await @Image_sljb01 3000"]
 AWAIT_FRAME = 700
 # The count-up runs about 230 frames from its first line.
 INTO_COUNT_UP = 60
 FRAMES = 5000
 SEED = ["--seed", "7"]
-
-
-def short_bundle(bundle, folder):
-    """The bundle's files linked into folder, with the level's row of the level table made short."""
-    bundle = os.path.abspath(bundle)
-    os.makedirs(os.path.join(folder, "xml"))
-    for name in os.listdir(bundle):
-        if name != "xml":
-            os.symlink(os.path.join(bundle, name), os.path.join(folder, name))
-    for name in os.listdir(os.path.join(bundle, "xml")):
-        if name != "guanka.xml":
-            os.symlink(os.path.join(bundle, "xml", name), os.path.join(folder, "xml", name))
-    table = ElementTree.parse(os.path.join(bundle, "xml", "guanka.xml"))
-    row = next(r for r in table.getroot() if r.get("guanka_id") == str(LEVEL))
-    for column, value in SHORT_LEVEL.items():
-        row.set(column, value)
-    table.write(os.path.join(folder, "xml", "guanka.xml"), encoding="UTF-8", xml_declaration=True)
-    return folder
 
 
 def value(settings, key):
@@ -72,7 +40,7 @@ def check_kept(session, before, log, how):
 
 game = Savlen.from_argv()
 with game.session() as s:
-    short = short_bundle(game.bundle, os.path.join(s.folder, "bundle"))
+    short = level_bundle(game.bundle, os.path.join(s.folder, "bundle"), LEVEL, SHORT_LEVEL)
     s.run(frames=60).ok()
     guides = {f"mapGuide_{n}": 1 for n in range(1, 11)}
     guides.update({f"normalGuide_{n}": 1 for n in range(1, 11)})
@@ -100,6 +68,7 @@ with game.session() as s:
     check_kept(s, before, "".join(log), "after kill -9")
 
     # The same play on the copy ends by itself a second into the count-up.
-    run = other.run(frames=AWAIT_FRAME + came + INTO_COUNT_UP, script=SCRIPT, args=SEED, resources=short).ok()
+    run = other.run(frames=AWAIT_FRAME + came + INTO_COUNT_UP, script=SCRIPT, args=SEED, resources=short,
+                    script_frames=True).ok()
     assert run.logged(f"touch script: @Image_sljb01 came after {came} frames"), run.describe()
     check_kept(other, before, run.stdout, "after a clean exit")

@@ -9,8 +9,10 @@ and the layout of each frame is checked (layout_rule below).
 To rewrite the goldens after an intended change, run it with SAVLEN_REWRITE_GOLDENS=1
 (as the drawing tests) and look at the new contact sheet before committing them.
 
-The script holds no awaits: every step waits a fixed, generous number of frames (the
-server answers in a few), so each screenshot shows the same moment of the same run."""
+The script waits for what it taps and for what a server reply brings (awaits, not frame
+counts: a busy machine answers in more frames), and it takes the screenshots itself, in
+its own frames that the awaits move on, so each shows the same moment of the same run
+however busy the machine is."""
 import contextlib
 import os
 import sqlite3
@@ -20,6 +22,7 @@ import time
 
 from PIL import Image, ImageDraw, ImageFont
 
+from layout_report import ancestors_of, layout_reports, screen_starts
 from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
@@ -35,36 +38,45 @@ GOLDEN_SIZE = (170, 102)
 PIXEL_TOLERANCE = 48
 MAX_CHANGED = 0.03
 DESIGN = (850, 510)
-# Level 1 with a pot every 8 s earns three stars; the chest is open WON_CHEST_SETTLE
-# frames after the last pot, and a lost level's revive offer is up LOST_SETTLE frames
-# after the last touch (both with a margin).
+# Level 1 with a pot every 8 s earns three stars.
 POTS_FOR_THREE_STARS = 13
 MAIL_CLOSE = "789 464"
-WON_CHEST_SETTLE = 1300
-LOST_SETTLE = 2500
+# The most frames an await holds the script: a reply on a machine with every core busy,
+# or a level's closing time.
+AWAIT_LIMIT = 6000
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
 class Tour:
-    """One run's touch script: taps and screenshots at fixed frames, in order."""
+    """One run's touch script: taps and screenshots in order, in the script's frames."""
 
     def __init__(self, start=0):
         self.t = start
         self.lines = []
         self.shots = {}
 
-    def tap(self, target, then=30):
-        """Taps a node (@name) or a design point ("x y"), then waits."""
+    def tap(self, target, then=30, ready=None):
+        """Taps a node (@name) once it is there and takes taps, or a design point ("x y")
+        once the node ready is there; then waits."""
+        self.await_(target if target.startswith("@") else ready)
         self.lines.append(f"{self.t} tap {target}")
         self.t += then
+        return self
+
+    def await_(self, what):
+        """Holds the script until the node (@name) is there, or the replies (net) came."""
+        if what:
+            self.lines.append(f"{self.t} await {what} {AWAIT_LIMIT}")
         return self
 
     def wait(self, frames):
         self.t += frames
         return self
 
-    def shot(self, label, settle=40):
-        """After settle frames, the frame's layout report and its screenshot."""
+    def shot(self, label, settle=40, after=None):
+        """Once the replies came (and the node after is there), after settle frames, the
+        frame's layout report and its screenshot."""
+        self.await_("net").await_(after)
         self.t += settle
         self.lines.append(f"{self.t} layout")
         self.shots[self.t] = label
@@ -87,68 +99,42 @@ modal cover); what lies under it is out of reach and not checked.
 2. Text past its box: a text (label, atlas or bitmap-font label) of the top screen runs
    past its box when it crosses the window's edge by more than 2 points, or when its
    centre lies inside its parent image or button but it reaches more than 2 points past
-   that parent's left or right side."""
+   that parent's left or right side.
+3. Paid button under a finger: a button of the top screen that waits before it takes
+   taps (a paid one: diamonds, coins or stamina) lies under a button, check box or image
+   that takes touches of the screen it opened over when their boxes share more than a
+   point each way: a finger still tapping that screen as the pop-up came would meet it.
+   A screen starts at a cover that lies in no other cover (a cover inside one is a
+   panel of that screen); the screen a panel opened over is what is drawn from the
+   start of the screen before its own up to the panel. What scrolls (the content of a
+   scroll, list or page view) has no fixed place and is not checked."""
+SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
 COVERS = ("Button", "ImageView", "Layout", "ScrollView", "ListView", "PageView")
-
-
-class Box:
-    def __init__(self, fields):
-        self.index, self.parent = int(fields[0]), int(fields[1])
-        self.kind, self.name = fields[2], fields[3]
-        self.x, self.y, self.w, self.h = (float(v) for v in fields[4:8])
-        self.flags = fields[8]
-
-    def area(self):
-        return self.w * self.h
-
-    def overlap(self, other):
-        w = min(self.x + self.w, other.x + other.w) - max(self.x, other.x)
-        h = min(self.y + self.h, other.y + other.h) - max(self.y, other.y)
-        return max(0.0, w) * max(0.0, h)
-
-    def inside(self, other, slack=1.0):
-        return (self.x >= other.x - slack and self.y >= other.y - slack and self.x + self.w <= other.x + other.w + slack
-                and self.y + self.h <= other.y + other.h + slack)
-
-    def __repr__(self):
-        return f"{self.kind} {self.name} at {self.x:.0f},{self.y:.0f} {self.w:.0f}x{self.h:.0f}"
-
-
-def layout_reports(stdout):
-    """Every layout report of a run, in order: a list of boxes each."""
-    reports, current = [], None
-    for line in stdout.splitlines():
-        if "layout: " not in line:
-            continue
-        fields = line.split("layout: ", 1)[1].split()
-        if fields[0] == "end":
-            reports.append(current or [])
-            current = None
-        else:
-            current = (current or []) + [Box(fields)]
-    return reports
 
 
 def layout_problems(boxes):
     by_index = {b.index: b for b in boxes}
 
     def ancestors(box):
-        seen = set()
-        while box.parent in by_index and box.parent not in seen:
-            seen.add(box.parent)
-            box = by_index[box.parent]
-        return seen
+        return ancestors_of(boxes, box)
 
-    top = 0
-    for position, box in enumerate(boxes):
-        covers = box.x <= 0.5 and box.y <= 0.5 and box.w >= DESIGN[0] - 1 and box.h >= DESIGN[1] - 1
-        if covers and ("b" in box.flags or "t" in box.flags):
-            top = position
+    top, previous = screen_starts(boxes)
     shown = boxes[top:]
     lines = {b.index: ancestors(b) for b in shown}
     problems = []
+    scrolls = {b.index for b in boxes if b.kind in SCROLLING}
+    below = [b for b in boxes[previous:top] if b.kind in TOUCHED and "t" in b.flags and b.area() >= 1
+             and not scrolls & ancestors(b)]
+    for paid in shown:
+        if "g" not in paid.flags or paid.area() < 1:
+            continue
+        for under in below:
+            w = min(paid.x + paid.w, under.x + under.w) - max(paid.x, under.x)
+            h = min(paid.y + paid.h, under.y + under.h) - max(paid.y, under.y)
+            if w > 1 and h > 1 and under.index not in lines[paid.index]:
+                problems.append(f"paid {paid} lies under {under} of the screen below")
     for position, button in enumerate(shown):
         if button.kind not in TOUCHED or "t" not in button.flags or button.area() < 1:
             continue
@@ -245,14 +231,16 @@ def fill_mail_box(server, user_id):
 def newcomer():
     """A new player: the announcement, the start screen, its help, the first guide."""
     t = Tour(0)
-    t.shot("announcement", settle=40)
+    t.shot("announcement", settle=40, after="@Button_guanbi")
     t.tap("@Button_guanbi")
     t.shot("start", settle=10)
     t.tap("@Button_bangzhu")
     t.shot("help_book")
     t.tap("@Button_guanbi")
-    t.tap("@Button_Kaishi", then=170)
-    t.tap("600 300", then=60)
+    t.tap("@Button_Kaishi", then=40)
+    # The map guide's first words: a tap anywhere goes on, once the guide takes taps
+    # (half a second after its step shows).
+    t.await_("@Panel_view_yin04").wait(40).tap("600 300", then=60)
     t.shot("guide_highlight", settle=20)
     return t
 
@@ -260,7 +248,7 @@ def newcomer():
 def to_menu():
     """A returning player's online start: the announcement closed, start, the menu."""
     t = Tour(0)
-    t.wait(60).tap("@Button_guanbi").tap("@Button_Kaishi", then=250)
+    t.tap("@Button_guanbi").tap("@Button_Kaishi", then=20).await_("@Button_guanka").await_("net").wait(60)
     return t
 
 
@@ -287,7 +275,7 @@ def menu_screens():
     t.tap("@Button_ckzs01").shot("storehouse_decorations", settle=20)
     t.tap("@Button_guanbi")
     t.tap("@Button_menu_1").shot("upgrades")
-    t.tap("542 370").shot("upgrade_card", settle=20)
+    t.tap("542 370", ready="@Button_fanhui").shot("upgrade_card", settle=20)
     t.tap("@Button_fanhui")
     t.tap("@Button_sc011").shot("garden", settle=60)
     t.tap("@Button_guanbi")
@@ -298,7 +286,7 @@ def menu_screens():
     t.tap("@Button_hd01", then=40)
     for tile, label in (("245 160", "sign_in"), ("605 160", "slot_machine"), ("605 320", "value_packs"),
                         ("245 320", "daily_top_up"), ("@Button_hd05", "blessing_tree")):
-        t.tap(tile).shot(label, settle=60)
+        t.tap(tile, ready="@Panel_jchd").shot(label, settle=60)
         t.tap("@Button_guanbi")
         t.tap("@Button_hd01", then=40)
     t.tap("@Button_guanbi")
@@ -307,17 +295,22 @@ def menu_screens():
     t.tap("@Button_hd04").shot("seven_day_login")
     t.tap("@Button_guanbi")
     t.tap("@Button_cdbx01").shot("chests")
-    t.tap("@Button_bxc01").shot("chest_ingredient_draw", settle=100)
+    t.tap("@Button_bxc01").shot("chest_ingredient_draw", settle=40, after="@Button_scfanbei")
     t.tap("@Button_sclingqu", then=60)
     t.tap("@Button_bxc02").shot("chest_decoration", settle=20)
-    t.tap("@Button_kaishici", then=30)
-    for _ in range(24):  # the rare cards wait for a tap each
+    # The ten-draw's cards come once its reply is in; the rare ones wait for a tap each,
+    # which lands between the collect buttons.
+    t.tap("@Button_kaishici", then=30).await_("net")
+    for _ in range(24):
         t.tap("425 36", then=30)
-    t.shot("chest_ten_draw", settle=60)
+    t.shot("chest_ten_draw", settle=20, after="@Button_slfanbei")
     t.tap("@Button_sllingqu", then=150)
     t.tap("@Button_guanbi", then=30).tap("@Button_guanbi", then=60)  # the draw's panel, then the chests
     t.tap("@Button_guanka").shot("level_start")
-    t.tap("@Button_14_quding").shot("level", settle=80)
+    t.tap("@Button_14_quding").shot("level", settle=80, after="@Button_pause")
+    # A prop at 0 opens its purchase panel over the level.
+    t.tap("@Button_daoju01").shot("level_prop_buy", settle=40, after="@Button_shgm03")
+    t.tap("@Button_goumaiguanbi", then=40)
     t.tap("@Button_pause").shot("pause")
     return t
 
@@ -336,8 +329,8 @@ def level_screens():
     for n in range(POTS_FOR_THREE_STARS):
         t.tap(f"@Button_shicai_{2 - n % 2}", then=20).tap("@Button_shicai_8", then=20)
         t.tap("@CheckBox_anniu_1", then=440)
-    t.shot("level_won_chest", settle=WON_CHEST_SETTLE)
-    t.tap("@Button_lingqu").shot("level_won", settle=150)
+    t.shot("level_won_chest", settle=20, after="@Button_fanbei")
+    t.tap("@Button_lingqu").shot("level_won", settle=20, after="@Button_16_next")
     # The next level's start opens; level 1's is on its map stone.
     t.tap("@Button_16_next", then=90).tap("@Button_14_guanbi", then=40)
     t.tap("@Image_yigk1_0", then=40)
@@ -348,10 +341,10 @@ def level_screens():
     t.tap("@Button_shicai_2", then=10).tap("@Button_shicai_8", then=10).tap("@CheckBox_anniu_1", then=1730)
     # A touch every 30 s, so the level does not pause itself; 90 s in, it closes, and the
     # guests still seated leave as their patience runs out.
-    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=LOST_SETTLE)
-    t.shot("revive", settle=40)
-    t.tap("@Button_15_guanbi").shot("level_lost", settle=300)
-    t.tap("@Button_14_guanbi").shot("lost_hint", settle=120)
+    t.tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=1800).tap("@Button_shicai_2", then=60)
+    t.shot("revive", settle=40, after="@Button_15_jixu")
+    t.tap("@Button_15_guanbi").shot("level_lost", settle=20, after="@Button_17_congwan")
+    t.tap("@Button_14_guanbi").shot("lost_hint", settle=40, after="@Button_3_shengji")
     return t
 
 
@@ -362,15 +355,15 @@ def stamina_screens():
     level start, whose start button finds the food materials missing."""
     t = to_menu()
     t.tap("@Button_guanka", then=40)
-    t.tap("@Button_14_quding").shot("stamina_shortage")
+    t.tap("@Button_14_quding").shot("stamina_shortage", after="@Button_tlgm01")
     t.tap("@Button_mfhd01").shot("mail_full_free_stamina", settle=60)
     for tab, label in ((0, "mail_full_friend_requests"), (1, "mail_full_stamina"), (3, "mail_full_system")):
         t.tap(f"@Button_youjian{tab}").shot(label, settle=40)
     # The mail box's own close button (the pop-up beneath has one of the same name).
-    t.tap(MAIL_CLOSE, then=60)
+    t.tap(MAIL_CLOSE, then=60, ready="@Button_youjian0")
     t.tap("@Button_tlgm01", then=30).tap("@Button_tlsyd", then=30)
-    t.tap("@Button_tljx01").shot("level_start_again")
-    t.tap("@Button_14_quding").shot("missing_food")
+    t.tap("@Button_tljx01").shot("level_start_again", after="@Button_14_quding")
+    t.tap("@Button_14_quding").shot("missing_food", after="@Button_4_kaishi")
     return t
 
 
@@ -403,7 +396,7 @@ def main():
                     frames = tour.t + 2
                     shots = {frame: f"shot-{name}-{label}" for frame, label in tour.shots.items()}
                     run = s.run(frames=frames, script=tour.lines, shots=shots, server=server.base,
-                                args=["--seed", SEED], timeout=600)
+                                args=["--seed", SEED], timeout=1200, script_frames=True)
                     with open(os.path.join(out, f"run-{name}.log"), "w", encoding="utf-8") as log:
                         log.write(run.describe())
                     if run.returncode != 0:
@@ -448,9 +441,10 @@ def past_the_guides(session, server, db):
 
 
 def prepare_returning_player(session, server, db):
-    """At level 12 with coins, diamonds and full stamina."""
+    """At level 12 with coins, diamonds and full stamina, out of the first prop."""
     user_id = int(session.settings()["userID"])
     set_server_values(db, user_id, {"level": 12, "zuanshi": 900, "jinbi": 5000, "tili": 30})
+    set_server_values(db, user_id, {"1": 0}, group="daoju")
 
 
 if __name__ == "__main__":

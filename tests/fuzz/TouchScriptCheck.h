@@ -16,7 +16,9 @@ struct Outcome {
     std::string fault;             // empty unless the script or its delivery broke a rule
     bool finished = false;         // every event was handed over
     std::string stop;              // why delivery stopped early (a missing name, a wait run out)
-    std::vector<std::string> seen; // "touch" per touch, "text:<text>" per typed text, in order
+    // "touch" per touch, "text:<text>" per typed text, "shot:<file>" per shot, "end" per
+    // end, in order.
+    std::vector<std::string> seen;
 };
 
 class RecordingHandler : public hostkit::TouchHandler {
@@ -44,6 +46,10 @@ inline std::vector<std::string> observable(const std::vector<hostkit::TouchScrip
     for (const hostkit::TouchScript::Event& event : events) {
         if (event.phase == Phase::TEXT) {
             expected.push_back("text:" + event.text);
+        } else if (event.phase == Phase::SHOT) {
+            expected.push_back("shot:" + event.text);
+        } else if (event.phase == Phase::END) {
+            expected.push_back("end");
         } else if (event.phase != Phase::PROBE && event.phase != Phase::AWAIT) {
             expected.push_back("touch");
         }
@@ -90,6 +96,8 @@ inline Outcome play(const std::string& text)
         return name == "a";
     };
     placement.typeText = [&outcome](const std::string& typed) { outcome.seen.push_back("text:" + typed); };
+    placement.saveFrame = [&outcome](const std::string& path) { outcome.seen.push_back("shot:" + path); };
+    placement.endRun = [&outcome] { outcome.seen.push_back("end"); };
     RecordingHandler handler(outcome.seen);
     for (int frame = 0;; frame = frame > INT_MAX / 2 ? INT_MAX : 2 * frame + 1) {
         std::string deliveryError;

@@ -16,6 +16,7 @@
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/data/SXml.h"
@@ -117,6 +118,10 @@ void BaoXiang::initLayer()
     setShown(rootWidget, "Button_ck011", false);
     for (const char* name : {"Button_bxc01", "Button_bxc02", "Button_kaiyici", "Button_kaishici"}) {
         listen(seek(name));
+    }
+    // The draws cost diamonds (the decoration chest's button only opens its panel).
+    for (const char* name : {"Button_bxc01", "Button_kaiyici", "Button_kaishici"}) {
+        PaidButton::guard(seek(name));
     }
     panelZedang0 = seek("Panel_zedang0");
     panelZedang1 = seek("Panel_zedang1");
@@ -314,6 +319,12 @@ void BaoXiang::menuCallBack(engine::Ref* sender, Widget::TouchEventType type)
     } else if (name == "jiangpinshi") {
         zhanshiprize(widget->getTag(), 0);
     }
+}
+
+void BaoXiang::enterCollects(Widget* panel, const char* collect, const char* twice) const
+{
+    PaidButton::enter(seekIn(panel, collect));
+    PaidButton::enter(seekIn(panel, twice));
 }
 
 void BaoXiang::showDrawButtons(bool shown) const

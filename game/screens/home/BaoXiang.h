@@ -163,6 +163,9 @@ private:
     // The draw buttons (and their prices) hide while a draw's prizes are on show: the
     // result's dimmed backdrop would let them show through between its own buttons.
     void showDrawButtons(bool shown) const;
+    // A result's free and paid collects, shown with their entrance; they wait as paid
+    // buttons do (PaidButton), as they come where a finger may still tap the draws.
+    void enterCollects(engine::ui::Widget* panel, const char* collect, const char* twice) const;
     static void setLabel(engine::ui::Widget* widget, const std::string& text);
     void listen(engine::ui::Widget* widget);
     static std::string word(const char* key);

@@ -53,13 +53,11 @@ void BaoXiang::KaiQiBaoXiangSC()
                 }
                 armature->getAnimation()->setMovementEventCallFunc(editor::ArmatureAnimation::MovementListener());
                 armature->getAnimation()->play("bx03");
-                setShown(panelZedang0, "Button_sclingqu", true);
-                setShown(panelZedang0, "Button_scfanbei", true);
+                enterCollects(panelZedang0, "Button_sclingqu", "Button_scfanbei");
             });
     } else {
         engine::log("BaoXiang: no chest armature; the prizes are shown at once");
-        setShown(panelZedang0, "Button_sclingqu", true);
-        setShown(panelZedang0, "Button_scfanbei", true);
+        enterCollects(panelZedang0, "Button_sclingqu", "Button_scfanbei");
     }
     for (int i = 0; i < prizeCount; ++i) {
         const int row = prizeIds[static_cast<size_t>(i)];

@@ -171,8 +171,7 @@ void BaoXiang::showDanchouPrize()
 void BaoXiang::onDanchouCardArrived(engine::Node* card, int quality)
 {
     if (quality < kPremiumQuality) {
-        setShown(panelZedang1, "Button_dclingqu", true);
-        setShown(panelZedang1, "Button_dcfanbei", true);
+        enterCollects(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
         return;
     }
     zhanshiprize(1, 0);
@@ -185,8 +184,7 @@ void BaoXiang::onDanchouCardArrived(engine::Node* card, int quality)
 void BaoXiang::showShilianPrize(int k)
 {
     if (k > kLastCard) {
-        setShown(panelZedang2, "Button_sllingqu", true);
-        setShown(panelZedang2, "Button_slfanbei", true);
+        enterCollects(panelZedang2, "Button_sllingqu", "Button_slfanbei");
         for (Widget* card : prizeCards) {
             card->setTouchEnabled(true);
         }
@@ -307,8 +305,7 @@ void BaoXiang::afterZhanshi(int)
     if (panelZedang1 == nullptr || !panelZedang1->isVisible() || collected) {
         return;
     }
-    setShown(panelZedang1, "Button_dclingqu", true);
-    setShown(panelZedang1, "Button_dcfanbei", true);
+    enterCollects(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
     if (UserData::getInstance()->getIsYinDao()) {
         GuideManage::getInstance()->nextStep();
     }

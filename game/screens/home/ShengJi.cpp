@@ -18,6 +18,7 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -216,6 +217,9 @@ void ShengJi::bindKind(int index)
             button->addTouchEventListener(upgrade);
         }
     }
+    // An upgrade costs coins, finishing it at once diamonds.
+    PaidButton::guard(child(big, "Button_djsj01"));
+    PaidButton::guard(child(big, "Button_djwc01"));
     if (auto* decoration = dynamic_cast<Widget*>(big != nullptr ? big->getChildByName("Button_hz01") : nullptr)) {
         decoration->setTag(index + kDecorationTag);
         decoration->addTouchEventListener(upgrade);
@@ -231,6 +235,8 @@ void ShengJi::bindDetail()
             button->addTouchEventListener(upgrade);
         }
     }
+    PaidButton::guard(child(detail, "Button_sj01"));
+    PaidButton::guard(child(detail, "Button_xzwc01"));
     if (Widget* change = detail != nullptr ? seek(detail, "Button_hj01") : nullptr) {
         change->addTouchEventListener(
             [this](engine::Ref* sender, Widget::TouchEventType type) { menuCallBack(sender, type); });

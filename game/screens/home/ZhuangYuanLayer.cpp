@@ -16,6 +16,7 @@
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -116,6 +117,9 @@ bool ZhuangYuanLayer::init()
         listenShengji(seekIn(panel, "Button_guanbi"));
         listenShengji(seekIn(panel, "Button_scshengji"));
         listenShengji(seekIn(panel, "Button_sdshengji"));
+        // The upgrades cost coins and diamonds.
+        PaidButton::guard(seekIn(panel, "Button_scshengji"));
+        PaidButton::guard(seekIn(panel, "Button_sdshengji"));
     }
     return true;
 }

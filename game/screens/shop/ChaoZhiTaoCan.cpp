@@ -6,6 +6,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/JiangliTip.h"
@@ -88,6 +89,7 @@ void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
         button->setVisible(price != SXml::kNoPrice);
         button->setTag(row - 1);
         button->setTouchEnabled(true);
+        PaidButton::guard(button);
         button->addTouchEventListener(
             [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { menuCallBack(sender, type); });
     }

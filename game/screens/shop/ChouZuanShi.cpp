@@ -10,6 +10,7 @@
 #include "engine/scene/RepeatForever.h"
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/TextAtlas.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -66,6 +67,8 @@ bool ChouZuanShi::init()
     for (const char* name : {"Button_guanbi", "Button_choujiang", "Image_zstp01"}) {
         ShopTools::bind(ScreenLayout::find(_root, name, kScreen), handler);
     }
+    // A draw costs diamonds.
+    PaidButton::guard(ScreenLayout::find(_root, "Button_choujiang", kScreen));
     showDiamonds(UserData::getInstance()->getZuanshi());
     _hint = ScreenLayout::find(_root, "Image_tishi", kScreen);
     if (_hint != nullptr) {

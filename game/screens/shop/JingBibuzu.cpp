@@ -1,5 +1,6 @@
 #include "game/screens/shop/JingBibuzu.h"
 
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -31,6 +32,8 @@ bool JingBibuzu::init()
     for (const char* name : {"Button_guanbi01", "Button_bxlq01"}) {
         ShopTools::bind(ScreenLayout::find(_root, name, kScreen), handler);
     }
+    // The coins cost diamonds.
+    PaidButton::guard(ScreenLayout::find(_root, "Button_bxlq01", kScreen));
     ShopTools::setText(ScreenLayout::find(_root, "AtlasLabel_gmjbs01", kScreen), std::to_string(kCoins));
     GameTools::swallowTouches(this);
     schedule(static_cast<engine::SEL_SCHEDULE>(&JingBibuzu::updateLabels));

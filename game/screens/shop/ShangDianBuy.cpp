@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -79,6 +80,7 @@ void ShangDian::openGouMai(Kind kind, int row)
         return;
     }
     confirmButton->setTag(row);
+    PaidButton::guard(confirmButton);
     ShopTools::bind(confirmButton, [this, kind](engine::Ref* sender, Widget::TouchEventType type) {
         if (kind == Kind::Prop) {
             daojuCallBack(sender, type);

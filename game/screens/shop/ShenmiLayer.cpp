@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/PaidButton.h"
 #include "game/core/LoadNotice.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
@@ -56,6 +57,7 @@ bool ShenmiLayer::init()
     const auto menu = [this](engine::Ref* sender, Widget::TouchEventType type) { menuCallBack(sender, type); };
     Widget* refresh = widget("Button_jssx01");
     ShopTools::bind(refresh, menu);
+    PaidButton::guard(refresh);
     ShopTools::setText(ShopTools::child(refresh, "AtlasLabel_152"), std::to_string(kRefreshPrice));
     ShopTools::bind(widget("Button_guanbi"), menu);
     const auto tab = [this](engine::Ref* sender, Widget::TouchEventType type) { tabCallBack(sender, type); };
@@ -257,6 +259,7 @@ void ShenmiLayer::initPage(int page)
         button->setTag(k);
         button->addTouchEventListener(buyHandler);
         button->setTouchEnabled(true);
+        PaidButton::guard(button);
         button->setEnabled(goods.isbuy != 1);
         int jinbi = 0;
         int zuanshi = 0;

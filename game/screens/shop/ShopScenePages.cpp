@@ -14,6 +14,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PaidButton.h"
 #include "game/core/RootLayer.h"
 #include "game/core/JiangliTip.h"
 #include "game/data/SXml.h"
@@ -94,6 +95,7 @@ void ShopScene::fillPrivilegePage(engine::ui::Widget* page, int index, const VIP
     JiangliTip::setText(widgetIn(page, "AtlasLabel_gmsz01"), SXml::priceText(record.tqlbjg));
     if (auto* claimButton = dynamic_cast<engine::ui::Button*>(widgetIn(page, "Button_lingqu"))) {
         bind(claimButton);
+        PaidButton::guard(claimButton);
         claimButton->setTag(index);
         _lingquButtons.push_back(claimButton);
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Sequence.h"
+#include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -52,6 +53,8 @@ bool TiLiLayer::init()
     for (const char* name : {"Button_tlgm01", "Button_tlsyd"}) {
         ShopTools::bind(ShopTools::child(large, name), handler);
     }
+    // The potion costs diamonds.
+    PaidButton::guard(ShopTools::child(large, "Button_tlgm01"));
     showCount(kSmallPanel, kSmallItem);
     showCount(kLargePanel, kLargeItem);
     showLargePrice(large);

@@ -207,6 +207,105 @@ TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
     EXPECT_TRUE(handler.seen.empty());
 }
 
+// An await also waits while the node is there but holds its touches back (a paid
+// button's first moments on screen), and says why when it runs out.
+TEST(TouchScriptTest, AwaitsWaitForANodeThatHoldsItsTouchesBack)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 await @Button_ok 4\n2 tap @Button_ok\n", "s", error)) << error;
+    const char* holding = "a paid button takes no tap in its first 0.6 s on screen";
+    hostkit::TouchScript::Placement placement = testPlacement();
+    placement.nodeTakesTouches = [&holding](const std::string&, std::string& why) {
+        if (holding != nullptr) {
+            why = holding;
+        }
+        return holding == nullptr;
+    };
+    RecordingHandler handler;
+    for (int frame = 0; frame <= 3; ++frame) {
+        ASSERT_TRUE(script.deliverDue(frame, handler, placement, error)) << error;
+    }
+    EXPECT_TRUE(handler.seen.empty()) << "the node is there, but takes no touch yet";
+    holding = nullptr;
+    ASSERT_TRUE(script.deliverDue(4, handler, placement, error)) << error; // came 3 frames late
+    ASSERT_TRUE(script.deliverDue(5, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1050,2060"});
+
+    hostkit::TouchScript stuck;
+    ASSERT_TRUE(stuck.parse("0 await @Button_ok 2\n", "s", error)) << error;
+    holding = "a paid button takes no tap while it comes in";
+    ASSERT_TRUE(stuck.deliverDue(0, handler, placement, error)) << error;
+    ASSERT_TRUE(stuck.deliverDue(1, handler, placement, error)) << error;
+    EXPECT_FALSE(stuck.deliverDue(2, handler, placement, error));
+    EXPECT_NE(error.find("did not come within 2 frames: a paid button takes no tap while it comes in"),
+        std::string::npos)
+        << error;
+}
+
+// "await net" holds the script while requests wait for their replies.
+TEST(TouchScriptTest, AwaitingTheRepliesHoldsTheScriptWhileRequestsWait)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 await net 3\n1 tap 1 1\n", "s", error)) << error;
+    int waiting = 2;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    placement.repliesIn = [&waiting](std::string& why) {
+        why = std::to_string(waiting) + " requests wait";
+        return waiting == 0;
+    };
+    RecordingHandler handler;
+    ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
+    ASSERT_TRUE(script.deliverDue(2, handler, placement, error)) << error;
+    EXPECT_TRUE(handler.seen.empty());
+    waiting = 0;
+    ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
+
+    hostkit::TouchScript stuck;
+    ASSERT_TRUE(stuck.parse("0 await net 1\n", "s", error)) << error;
+    waiting = 1;
+    ASSERT_TRUE(stuck.deliverDue(0, handler, placement, error)) << error;
+    EXPECT_FALSE(stuck.deliverDue(1, handler, placement, error));
+    EXPECT_NE(error.find("the replies did not come within 1 frames: 1 requests wait"), std::string::npos) << error;
+    hostkit::TouchScript offline;
+    ASSERT_TRUE(offline.parse("0 await net\n", "s", error)) << error;
+    EXPECT_FALSE(offline.deliverDue(0, handler, testPlacement(), error));
+    EXPECT_NE(error.find("no game server to wait for"), std::string::npos) << error;
+}
+
+// A shot saves the frame about to be shown under the rest of its line; an end ends the
+// run after its frame; both wait behind an await like touches; the shots not yet taken
+// are known, so a run that ends early can say so.
+TEST(TouchScriptTest, ShotsAndTheEndComeInTheirFrames)
+{
+    hostkit::TouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 shot /tmp/a b.png  \n2 await @Button_ok\n3 shot c.png\n3 end\n", "s", error))
+        << error;
+    EXPECT_EQ(script.pendingShots(), (std::vector<std::string>{"/tmp/a b.png", "c.png"}));
+    std::vector<std::string> done;
+    hostkit::TouchScript::Placement placement = testPlacement();
+    placement.saveFrame = [&done](const std::string& path) { done.push_back("shot " + path); };
+    placement.endRun = [&done] { done.push_back("end"); };
+    RecordingHandler handler;
+    ASSERT_TRUE(script.deliverDue(0, handler, placement, error)) << error;
+    EXPECT_TRUE(done.empty());
+    ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
+    EXPECT_EQ(done, std::vector<std::string>{"shot /tmp/a b.png"});
+    EXPECT_EQ(script.pendingShots(), std::vector<std::string>{"c.png"});
+    ASSERT_TRUE(script.deliverDue(2, handler, placement, error)) << error; // the node is there at once
+    ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
+    EXPECT_EQ(done, (std::vector<std::string>{"shot /tmp/a b.png", "shot c.png", "end"}));
+    EXPECT_TRUE(script.finished());
+
+    hostkit::TouchScript unplaced;
+    ASSERT_TRUE(unplaced.parse("0 shot x.png\n", "s", error)) << error;
+    EXPECT_FALSE(unplaced.deliverDue(0, handler, testPlacement(), error));
+    EXPECT_NE(error.find("no run to save a frame of"), std::string::npos) << error;
+}
+
 TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
 {
     struct Case {
@@ -227,6 +326,8 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 await @a 0\n", "s:1:"},
         {"1 await @a 100001\n", "s:1:"},
         {"1 await @a 5 6\n", "s:1:"},
+        {"1 await nett\n", "s:1:"},
+        {"1 await net x\n", "s:1:"},
         {"1 tap 1x 2\n", "s:1:"},
         {"1 drag 1 2 3\n", "s:1:"},
         {"1 drag 1 2 3 4 0\n", "s:1:"},
@@ -244,6 +345,9 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 type   \n", "s:1:"},
         {"1 key space\n", "s:1:"},
         {"1 key\n", "s:1:"},
+        {"1 shot\n", "s:1:"},
+        {"1 shot   \n", "s:1:"},
+        {"1 end now\n", "s:1:"},
     };
     for (const Case& c : cases) {
         hostkit::TouchScript script;
@@ -350,6 +454,7 @@ TEST(TouchScriptTest, FuzzCheckPlaysEveryKindOfScript)
         {"0 probe @a\n", true, false, 0},
         {"0 await @a\n5 tap @a\n", true, false, 2},
         {"0 type hello\n1 key enter\n2 key backspace\n", true, false, 3},
+        {"0 shot a b.png\n3 end\n", true, false, 2},
         {"0 drag 1 2 3 4 2\n10 probe @a\n", true, false, 4},
         {"2147483000 tap 1 1\n", true, false, 2},
         {"0 await @b 3\n", false, true, 0},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/platform/UserDefault.h"
+#include "game/base/GameRandom.h"
 #include "game/level/GameOverLayer.h"
 #include "game/level/PauseLayer.h"
 #include "game/player/UserData.h"
@@ -14,9 +15,26 @@ namespace {
 
 using leveltest::LevelPlayTest;
 
+// The chest's draws: 1 (three rows), then 0, 5 and 10 (rows 1, 2 and 4; the very first
+// chest makes its first row 6: 200 coins, 5 shrimps, 7 fish); 0 after.
+size_t nextChestDraw = 0;
+int chestDraws()
+{
+    static const int draws[] = {1, 0, 5, 10};
+    return nextChestDraw < 4 ? draws[nextChestDraw++] : 0;
+}
+
 class GameLayerLevelEndTest : public LevelPlayTest {
 protected:
     std::string resultCalls() const { return resulttest::figures(only<GameOverLayer>()); }
+    // What the loading leaves over the menu, the pause menu and the menu (both hidden while
+    // a level is played) would take the taps meant for the result.
+    void clearTheWayToTheResult()
+    {
+        clearLoadingOverlays();
+        root->getPauseLayer()->setVisible(false);
+        root->hideGameMenu();
+    }
 };
 
 TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
@@ -44,6 +62,40 @@ TEST(GameLayerWinTest, EachGoalKindWinsAtItsTarget)
         level.goalTarget = c.target;
         EXPECT_EQ(GameLayer::isLevelWon(level, c.coins, c.satisfied, c.unsatisfied), c.won)
             << "kind " << c.kind << " coins " << c.coins << " happy " << c.satisfied << " unhappy " << c.unsatisfied;
+    }
+}
+
+// A lost level came close when it reached 70 % of its goal (coins or pleased guests), or
+// had at most 30 % (and at least one) displeased guests more than it allows.
+TEST(GameLayerWinTest, ALostLevelCameCloseAtSeventyPercentOfItsGoal)
+{
+    struct Case {
+        int kind;
+        int target;
+        int coins;
+        int satisfied;
+        int unsatisfied;
+        bool close;
+    };
+    const Case cases[] = {
+        {1, 300, 210, 0, 0, true},
+        {1, 300, 209, 9, 0, false},
+        {1, 300, 0, 0, 0, false},
+        {2, 11, 0, 8, 0, true},
+        {2, 11, 0, 7, 0, false},
+        {2, 11, 1, 0, 9, false},
+        {3, 0, 0, 0, 1, true},
+        {3, 0, 0, 0, 2, false},
+        {3, 10, 0, 0, 13, true},
+        {3, 10, 0, 0, 14, false},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.goalKind = c.kind;
+        level.goalTarget = c.target;
+        EXPECT_EQ(GameLayer::cameClose(level, c.coins, c.satisfied, c.unsatisfied), c.close)
+            << "kind " << c.kind << " target " << c.target << " coins " << c.coins << " happy " << c.satisfied
+            << " unhappy " << c.unsatisfied;
     }
 }
 
@@ -126,20 +178,26 @@ TEST_F(GameLayerLevelEndTest, AWonLevelStoresEverythingItGivesTheMomentItEnds)
     const int coins = player->getJinbi();
     const int props = player->getDaoju(GameOverLayer::kGivenProp);
     const int tili = player->getTili();
+    const int shrimps = player->cailiaoList.at(4).num;
+    player->setIntForKey("diyicibaoxiang", 0);
     level->levelData.goalKind = 2;
     level->levelData.goalTarget = 8;
     level->coins = 250;
     level->satisfied = 8;
     level->unsatisfied = 3;
+    nextChestDraw = 0;
+    setGameRandom(&chestDraws);
     level->endLevel();
+    setGameRandom(nullptr);
     engine::UserDefault* store = engine::UserDefault::getInstance();
     struct Stored {
         const char* key;
         int value;
     };
-    // 250 served, 800 for the pleased, 300 off for the displeased; the first clear.
-    const Stored expected[] = {{"jinbi", coins + 750}, {"daoju7_num", props + 1}, {"tili", tili + 5},
-        {"guanka_3", 3}, {"guanka_th", 4}};
+    // 250 served, 800 for the pleased, 300 off for the displeased, with the bonus three
+    // stars: the first clear and the chest (200 coins, 5 shrimps, 7 fish).
+    const Stored expected[] = {{"jinbi", coins + 750 + 200}, {"daoju7_num", props + 1}, {"tili", tili + 5},
+        {"guanka_3", 3}, {"guanka_th", 4}, {"shicai4", shrimps + 5}, {"diyicibaoxiang", 1}};
     for (const Stored& e : expected) {
         EXPECT_EQ(store->getIntegerForKey(e.key, -1), e.value) << e.key << " as the level ends";
     }
@@ -151,10 +209,58 @@ TEST_F(GameLayerLevelEndTest, AWonLevelStoresEverythingItGivesTheMomentItEnds)
     }
 }
 
+// The first three-star win stores its chest's prizes with its stars, in the same batch:
+// the result's collect only shows them, so a quit before it loses none.
+TEST_F(GameLayerLevelEndTest, AFirstThreeStarWinStoresItsChestWithItsStars)
+{
+    clearTheWayToTheResult();
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    player->vipLevel = 0;
+    player->setIntForKey("diyicibaoxiang", 0);
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const int coins = player->getJinbi();
+    const int shrimps = player->cailiaoList.at(4).num;
+    const int fish = player->cailiaoList.at(6).num;
+    level->levelData.goalKind = 0;
+    level->coins = 300; // three stars for the first time
+    nextChestDraw = 0;
+    setGameRandom(&chestDraws);
+    level->endLevel();
+    setGameRandom(nullptr);
+    // 300 served; the chest: row 6 (200 coins), row 2 (5 shrimps), row 4 (7 fish).
+    EXPECT_EQ(store->getIntegerForKey("guanka_3", -1), 3);
+    EXPECT_TRUE(store->getBoolForKey("guanka_sanxing_3", false));
+    EXPECT_EQ(store->getIntegerForKey("diyicibaoxiang", -1), 1);
+    EXPECT_EQ(store->getIntegerForKey("jinbi", -1), coins + 300 + 200);
+    EXPECT_EQ(store->getIntegerForKey("shicai4", -1), shrimps + 5);
+    EXPECT_EQ(store->getIntegerForKey("shicai6", -1), fish + 7);
+    EXPECT_EQ(level->win.chestPrizes, (std::vector<int>{6, 2, 4}));
+
+    GameOverLayer* result = nullptr;
+    engine::ui::Widget* collect = nullptr;
+    for (int frame = 0; frame < 25 * 60 && (collect == nullptr || collect->touchGateRefusal() != nullptr
+                                                || !collect->isVisible()); ++frame) {
+        advance(kFrame);
+        result = only<GameOverLayer>();
+        collect = result != nullptr ? result->getWidgetByName("Button_lingqu") : nullptr;
+    }
+    ASSERT_NE(collect, nullptr);
+    ASSERT_TRUE(collect->isVisible());
+    EXPECT_EQ(result->prizeCount, 3) << "the result shows the stored rows";
+    EXPECT_EQ(result->prizeIds[0], 6);
+    tap(collect->getParent()->convertToWorldSpace(collect->getPosition()));
+    EXPECT_FALSE(collect->isVisible());
+    EXPECT_EQ(store->getIntegerForKey("jinbi", -1), coins + 500) << "the collect stores nothing more";
+    EXPECT_EQ(store->getIntegerForKey("shicai4", -1), shrimps + 5);
+}
+
 // A player tapping the mushroom as the level closes goes on tapping there while the
 // result comes: the level chest's paid button is never under that finger.
 TEST_F(GameLayerLevelEndTest, TappingTheMushroomThroughTheEndOfAWonLevelSpendsNoDiamonds)
 {
+    clearTheWayToTheResult();
     UserData* player = UserData::getInstance();
     player->setGuankaTh(3);
     player->setDangqianGuanka(3);

@@ -10,10 +10,13 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
+#include "engine/editor-data/Armature.h"
+#include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
 #include "game/core/DengDaiLayer.h"
+#include "game/core/PaidButton.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/screens/shop/GuangGaoLayer.h"
 #include "game/level/GameOverLayer.h"
@@ -103,23 +106,37 @@ protected:
         finger->release();
     }
 
-    // Frames until the named widget shows and takes taps, its entrance over (at most the
-    // seconds given); false when it never does.
+    // Frames until the named widget shows and takes taps, its entrance and its wait over
+    // (at most the seconds given); false when it never does.
     bool playUntilShown(const std::string& name, float seconds)
     {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
             advance(kFrame);
-            if (shown(name) && widget(name)->isTouchEnabled()) {
+            if (takesTaps(name)) {
                 return true;
             }
         }
         return false;
     }
-    // A won level as its end leaves it: what it gives banked, then its result.
+    bool takesTaps(const std::string& name) const
+    {
+        return shown(name) && widget(name)->isTouchEnabled() && widget(name)->touchGateRefusal() == nullptr;
+    }
+    // Frames until the named widget shows (at most the seconds given).
+    bool playUntilVisible(const std::string& name, float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f) && !shown(name); ++frame) {
+            advance(kFrame);
+        }
+        return shown(name);
+    }
+    // A won level as its end leaves it: what it gives banked (a first three-star win's
+    // chest too), then its result.
     void win(int oldStars, int stars, int served, int satisfied, int unsatisfied, int staminaReward)
     {
         GameOverLayer::bank(served, satisfied, unsatisfied);
-        root->showGameOverWin(oldStars, stars, served, satisfied, unsatisfied, 3, staminaReward);
+        const std::vector<int> chest = stars == 3 && oldStars < 3 ? GameOverLayer::bankChest(3) : std::vector<int>{};
+        root->showGameOverWin(oldStars, stars, served, satisfied, unsatisfied, 3, staminaReward, chest);
     }
 
     void setPurse(int coins, int diamonds)
@@ -221,7 +238,7 @@ TEST_F(GameOverLayerTest, TheChestHintFollowsTheStarsTheLevelHadBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.won ? "won" : "lost") + " with " + std::to_string(c.oldStars) + " stars before");
         if (c.won) {
-            root->showGameOverWin(c.oldStars, c.stars, 500, 4, 1, 3, 2);
+            root->showGameOverWin(c.oldStars, c.stars, 500, 4, 1, 3, 2, {});
         } else {
             root->showGameOverLose(c.oldStars, 120, 0, 2, 3, 1);
         }
@@ -255,7 +272,7 @@ TEST_F(GameOverLayerTest, AWonResultOnlyShowsWhatTheLevelsEndStored)
 {
     const int tili = player->getTili();
     const int props = player->getDaoju(7);
-    root->showGameOverWin(1, 2, 500, 4, 1, 3, 5);
+    root->showGameOverWin(1, 2, 500, 4, 1, 3, 5, {});
     EXPECT_EQ(label("AtlasLabel_16_zuanshi"), "5");
     ASSERT_TRUE(playUntilShown("Button_16_next", 6.0f));
     EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "800");
@@ -291,16 +308,59 @@ TEST_F(GameOverLayerTest, TwoStarsComeOneByOneAndTheEndButtonsWaitForTheCountUp)
     EXPECT_EQ(player->getJinbi(), 1000 + 500 + 400 - 100);
     EXPECT_EQ(label("AtlasLabel_jinbi"), "1800");
     EXPECT_FALSE(shown("Panel_zedang"));
-    // The buttons grow in and take no tap before they are in.
+    // The buttons grow in and take no tap in their first 0.6 s.
     tap(widget("Button_16_next"));
     EXPECT_NE(result(), nullptr) << "a tap while the button comes in";
-    play(GameOverLayer::kEntranceSeconds + kFrame);
+    play(PaidButton::kEntranceSeconds + kFrame);
+    tap(widget("Button_16_next"));
+    EXPECT_NE(result(), nullptr) << "a tap after the entrance, within the button's first 0.6 s";
+    play(PaidButton::kWaitSeconds - PaidButton::kEntranceSeconds);
 
     drawScene("result-won-two-stars.png");
     tap(widget("Button_16_next"));
     EXPECT_EQ(result(), nullptr) << "the next button closes the result";
     ASSERT_NE(root->getGameMenu(), nullptr);
     EXPECT_TRUE(root->getGameMenu()->isVisible());
+}
+
+// A tap on the result before its count-up has ended ends it: every line and the total
+// at their final values, the purse with them, and the end buttons coming in, which then
+// wait their 0.6 s like every button that leads on to spending.
+TEST_F(GameOverLayerTest, ATapEndsTheCountUpAndTheButtonsStillWait)
+{
+    struct Case {
+        const char* name;
+        float tapAfter;
+    };
+    const Case cases[] = {{"a tap while the stars come", 0.1f}, {"a tap in the count-up", 1.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPurse(1000, 20);
+        // 500 served, 4 pleased, 1 displeased: a total of 800.
+        win(1, 2, 500, 4, 1, 2);
+        play(c.tapAfter);
+        ASSERT_FALSE(shown("Button_16_next"));
+        tap(widget("Image_board"));
+        int frames = 0;
+        for (; frames < 60 && !shown("Button_16_next"); ++frames) {
+            advance(kFrame);
+        }
+        EXPECT_TRUE(shown("Button_16_next")) << "the stars end, then the count-up ends at once";
+        EXPECT_EQ(result()->fenshuJieduan, 6);
+        EXPECT_EQ(label("AtlasLabel_sljb02"), ";500");
+        EXPECT_EQ(label("AtlasLabel_myb01"), ";400");
+        EXPECT_EQ(label("AtlasLabel_bmyb01"), "<100");
+        EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "800");
+        EXPECT_EQ(label("AtlasLabel_jinbi"), "1800");
+        EXPECT_FALSE(takesTaps("Button_16_next"));
+        // Within a frame: the clock may count the frame the button came in.
+        play(PaidButton::kWaitSeconds - 2.0f * kFrame);
+        EXPECT_FALSE(takesTaps("Button_16_congwan")) << "a replay costs stamina: it waits 0.6 s";
+        play(3.0f * kFrame);
+        EXPECT_TRUE(takesTaps("Button_16_congwan"));
+        EXPECT_EQ(label("AtlasLabel_16_jinbi3"), "800") << "no line still flying changes the total";
+        result()->removeFromParent();
+    }
 }
 
 TEST_F(GameOverLayerTest, VipLevelTwoWaitsASecondAndCountsItsBonusIntoTheBank)
@@ -324,13 +384,17 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     const int ingredient4 = player->cailiaoList.at(4).num;
     const int ingredient6 = player->cailiaoList.at(6).num;
     win(2, 3, 300, 0, 0, 5);
-    play(1.5f);
+    // The win stored the chest with the total: 200 coins, 5 of ingredient 4, 7 of 6.
     EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("guanka_sanxing_3", false));
+    EXPECT_EQ(player->getIntForKey("diyicibaoxiang", 0), 1);
+    EXPECT_EQ(player->getJinbi(), 1500);
+    EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 5);
+    EXPECT_EQ(player->cailiaoList.at(6).num, ingredient6 + 7);
+    play(1.5f);
     EXPECT_FALSE(shown("CheckBox_bxzb")) << "the chest unlocks in its place";
     ASSERT_TRUE(playUntilShown("Panel_zedang", 8.0f));
     play(0.3f);
     drawScene("result-chest-opening.png");
-    EXPECT_EQ(player->getJinbi(), 1300) << "the total is banked before the chest";
     EXPECT_FALSE(shown("Button_16_next"));
     ASSERT_TRUE(playUntilShown("Button_lingqu", 3.0f));
     // The prizes leave the chest 0.5 s after it starts opening and take 0.3 s.
@@ -340,21 +404,23 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
     EXPECT_EQ(shownResult->prizeIds[0], 6);
     EXPECT_EQ(shownResult->prizeIds[1], 2);
     EXPECT_EQ(shownResult->prizeIds[2], 4);
-    EXPECT_EQ(player->getIntForKey("diyicibaoxiang", 0), 1);
     EXPECT_TRUE(shown("Button_fanbei"));
     Widget* slot = widget("Image_prizewenli_1");
     EXPECT_TRUE(slot->isVisible());
-    EXPECT_EQ(slot->getPosition(), engine::Vec2(425.0f, 180.0f)) << "three prizes rest at their own icons";
+    EXPECT_EQ(slot->getPosition(), engine::Vec2(425.0f, 262.0f)) << "three prizes rest at their own icons";
     EXPECT_EQ(text(slot, "AtlasLabel_num"), ":5");
     drawScene("result-chest-open.png");
 
     tap(widget("Button_lingqu"));
     EXPECT_FALSE(shown("Button_lingqu"));
-    EXPECT_EQ(player->getJinbi(), 1500);
+    EXPECT_EQ(player->getJinbi(), 1500) << "the collect only shows what the win stored";
     EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 5);
     EXPECT_EQ(player->cailiaoList.at(6).num, ingredient6 + 7);
     ASSERT_TRUE(playUntilShown("Button_16_next", 2.0f));
     EXPECT_FALSE(shown("Panel_zedang"));
+    ASSERT_NE(shownResult->unlockedChest, nullptr);
+    EXPECT_EQ(shownResult->unlockedChest->getAnimation()->getCurrentMovementID(), "bx03")
+        << "the spent chest beside the stars stands open";
     EXPECT_TRUE(shown("Button_16_congwan"));
     EXPECT_TRUE(shown("Button_14_guanbi"));
 }
@@ -365,7 +431,10 @@ TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
     // Two prizes, the first chest: row 6 (200 coins) first, then row 2 (5 of ingredient 4).
     draws = {0, 0, 5};
     const int ingredient4 = player->cailiaoList.at(4).num;
+    const int before = player->getJinbi();
     win(0, 3, 0, 0, 0, 5);
+    EXPECT_EQ(player->getJinbi(), before + 400) << "stored with the win, doubled";
+    EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 10);
     ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
     Widget* first = widget("Image_erzuobiao0");
     EXPECT_EQ(text(first, "AtlasLabel_num"), ":200") << "before the flip";
@@ -374,7 +443,8 @@ TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)
     EXPECT_EQ(text(widget("Image_erzuobiao1"), "AtlasLabel_num"), ":10");
     const int coins = player->getJinbi();
     tap(widget("Button_lingqu"));
-    EXPECT_EQ(player->getJinbi(), coins + 400);
+    EXPECT_FALSE(shown("Button_lingqu"));
+    EXPECT_EQ(player->getJinbi(), coins) << "nothing more on the collect";
     EXPECT_EQ(player->cailiaoList.at(4).num, ingredient4 + 10);
 }
 
@@ -401,7 +471,8 @@ TEST_F(GameOverLayerTest, DrawsOfOneKindShowAsOnePrizeWithTheirSum)
         draws = c.draws;
         nextDraw = 0;
         const int crabs = player->cailiaoList.at(7).num;
-        root->showGameOverWin(0, 3, 0, 0, 0, 3, 5);
+        root->showGameOverWin(0, 3, 0, 0, 0, 3, 5, GameOverLayer::bankChest(3));
+        EXPECT_EQ(player->cailiaoList.at(7).num, crabs + c.crabs) << "stored with the win";
         ASSERT_TRUE(playUntilShown("Button_lingqu", 12.0f));
         play(0.5f);
         ASSERT_EQ(result()->prizeCount, static_cast<int>(c.icons.size()));
@@ -431,19 +502,20 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     draws = {0, 16, 0};
     setPurse(1000, 7);
     win(0, 3, 0, 0, 0, 5);
-    // While it grows in, the paid button takes no tap.
-    for (int frame = 0; frame < 12 * 60 && !shown("Button_fanbei"); ++frame) {
-        advance(kFrame);
-    }
+    // While it grows in and in its first 0.6 s, the paid button takes no tap.
+    ASSERT_TRUE(playUntilVisible("Button_fanbei", 12.0f));
     tap(widget("Button_fanbei"));
     EXPECT_TRUE(children<ShouChongLiBaoLayer>().empty()) << "a tap while the button comes in";
+    play(0.5f);
+    tap(widget("Button_fanbei"));
+    EXPECT_TRUE(children<ShouChongLiBaoLayer>().empty()) << "a tap within its first 0.6 s";
     ASSERT_TRUE(playUntilShown("Button_fanbei", 1.0f));
     play(0.5f);
     GameOverLayer* shownResult = result();
     ASSERT_EQ(shownResult->prizeCount, 2);
     const int first = shownResult->prizeIds[0];
     const int second = shownResult->prizeIds[1];
-    EXPECT_EQ(widget("Image_erzuobiao1")->getPosition(), engine::Vec2(500.0f, 180.0f))
+    EXPECT_EQ(widget("Image_erzuobiao1")->getPosition(), engine::Vec2(500.0f, 262.0f))
         << "two prizes rest at the two-prize icons";
     EXPECT_FALSE(shown("Image_prizewenli_0"));
 
@@ -460,10 +532,11 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     EXPECT_EQ(player->getZuanshi(), 0) << "exactly 8 diamonds are enough";
     SXml* prizes = shownResult->prizeXml;
     ASSERT_NE(prizes, nullptr);
+    // The win stored the prizes once; the diamonds buy them once more.
     int expected = coins;
     for (const int row : {first, second}) {
         if (prizes->getInt(row, "type", 0) == GameOverLayer::kCoinPrize) {
-            expected += 2 * prizes->getInt(row, "amount", 0);
+            expected += prizes->getInt(row, "amount", 0);
         }
     }
     EXPECT_EQ(player->getJinbi(), expected);
@@ -473,6 +546,23 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     EXPECT_EQ(result(), nullptr) << "the replay closes the result";
     ASSERT_NE(root->getPauseLayer(), nullptr);
     EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the level start opens";
+}
+
+// The lost result tells the menu's hint whether the level came close: level 3 asks for
+// 90 coins, and 63 (70 %) came close.
+TEST_F(GameOverLayerTest, TheLostResultSaysWhetherTheLevelCameClose)
+{
+    const struct {
+        int coins;
+        bool close;
+    } cases[] = {{62, false}, {63, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coins);
+        root->showGameOverLose(0, c.coins, 0, 0, 3, 1);
+        EXPECT_TRUE(player->getShibaiTishi());
+        EXPECT_EQ(player->getShibaiChayidian(), c.close);
+        result()->removeFromParent();
+    }
 }
 
 TEST_F(GameOverLayerTest, TheLostResultReplaysFromItsLevelStart)

@@ -118,6 +118,7 @@ protected:
     }
     void tapWidget(Widget* widget)
     {
+        letItTakeTaps(widget);
         const engine::Size size = widget->getContentSize();
         const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
         // One touch object for both phases: the dispatcher follows a claimed touch by it.
@@ -208,20 +209,23 @@ TEST_F(PauseLayerTest, SetLayerShowsExactlyOnePanelAndPopsItIn)
     EXPECT_EQ(figures, 1) << "each switch replaces the revive figure";
 }
 
-TEST_F(PauseLayerTest, TheRestockPanelSlidesInToItsPlaceWithItsButtonsLocked)
+TEST_F(PauseLayerTest, TheRestockPanelSlidesInToItsPlaceWithItsBuyButtonLocked)
 {
     Widget* panel = pause->getWidgetByName("Panel_view_19");
+    const Widget* buy = pause->getWidgetByName("Button_19_quding");
     const engine::Vec2 home = panel->getPosition();
     runLevel(3);
     root->showBuchong(5);
     advance(0.0f);
     EXPECT_FLOAT_EQ(panel->getPositionX(), home.x + 325.0f);
-    EXPECT_FALSE(pause->getWidgetByName("Button_19_quding")->isTouchEnabled());
-    play(0.5f);
+    EXPECT_STREQ(buy->touchGateRefusal(), "a paid button takes no tap in its first 0.6 s on screen");
+    play(0.7f);
+    EXPECT_STREQ(buy->touchGateRefusal(), "a paid button takes no tap while it comes in") << "the slide goes on";
     root->showBuchong(5); // again while it slides: it still ends at its place
     play(1.1f);
     EXPECT_EQ(panel->getPosition(), home);
-    EXPECT_TRUE(pause->getWidgetByName("Button_19_quding")->isTouchEnabled());
+    EXPECT_EQ(buy->touchGateRefusal(), nullptr);
+    EXPECT_TRUE(buy->isTouchEnabled());
     EXPECT_TRUE(pause->getWidgetByName("Button_19_guanbi")->isTouchEnabled());
 }
 

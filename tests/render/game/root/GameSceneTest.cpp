@@ -430,8 +430,8 @@ TEST_F(GameSceneTest, TheTouchBlockerTakesEveryTouchForOneSecond)
 TEST_F(GameSceneTest, TheWonResultReplacesTheLastOneAndTheLostOnesPileUp)
 {
     UserData::getInstance()->setDangqianGuanka(7);
-    root->showGameOverWin(1, 2, 3, 4, 5, 6, 7);
-    root->showGameOverWin(1, 3, 300, 9, 0, 7, 2);
+    root->showGameOverWin(1, 2, 3, 4, 5, 6, 7, {});
+    root->showGameOverWin(1, 3, 300, 9, 0, 7, 2, {});
     ASSERT_EQ(children<GameOverLayer>().size(), 1u);
     GameOverLayer* won = only<GameOverLayer>();
     EXPECT_EQ(won->getName(), "GameOverLayer");
@@ -468,6 +468,31 @@ TEST_F(GameSceneTest, TheMenuShowsTheLostLevelHintUnlessAGuideRuns)
     EXPECT_FALSE(dialogue->isVisible()) << "no hint pending: the dialogue stays hidden";
     EXPECT_EQ(root->getGameMenu()->getParent(), root);
     EXPECT_EQ(children<GameMenu>().size(), 1u);
+}
+
+// The hint after a lost level says "差一点" only when the level came close to its goal;
+// a level lost by far gets the line that upgrades make guests happier.
+TEST_F(GameSceneTest, TheLostLevelHintSaysCloseOnlyWhenItWas)
+{
+    runLoadingSteps();
+    UserData* player = UserData::getInstance();
+    const struct {
+        bool close;
+        const char* line;
+    } cases[] = {{true, "差一点就过关了！升级厨具和桌椅，做菜更快、客人更耐心，再来挑战吧！"},
+        {false, "升级厨具，客人更满意！"}, {true, "差一点就过关了！升级厨具和桌椅，做菜更快、客人更耐心，再来挑战吧！"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close ? "close" : "far");
+        player->setShibaiTishi(true);
+        player->setShibaiChayidian(c.close);
+        root->hideGameMenu();
+        root->showGameMenu();
+        YinDaoLayer* dialogue = root->getYinDaoLayer();
+        ASSERT_TRUE(dialogue->isVisible());
+        EXPECT_EQ(dialogue->getPage(), 3);
+        EXPECT_EQ(text(dialogue, "Label_dhk_str_3"), c.line);
+        dialogue->setVisible(false);
+    }
 }
 
 // The lost-level hint asks before the map goes on: a tap beside its box reaches no

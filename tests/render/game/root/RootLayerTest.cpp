@@ -99,8 +99,17 @@ void RootLayerTest::touch(engine::EventTouch::Phase phase, const engine::Vec2& a
     director->getEventDispatcher()->dispatchEvent(&event);
 }
 
+void RootLayerTest::letItTakeTaps(const engine::Node* widget)
+{
+    const auto* gated = dynamic_cast<const engine::ui::Widget*>(widget);
+    for (int frame = 0; gated != nullptr && gated->touchGateRefusal() != nullptr && frame < 120; ++frame) {
+        advance(1.0f / 60.0f);
+    }
+}
+
 void RootLayerTest::tapCentre(engine::ui::Widget* widget)
 {
+    letItTakeTaps(widget);
     const engine::Size size = widget->getContentSize();
     tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
 }
@@ -161,6 +170,7 @@ engine::ui::Widget* RootLayerTest::shownWidget(engine::Node* under, const std::s
 
 void RootLayerTest::tapWidget(engine::ui::Widget* widget)
 {
+    letItTakeTaps(widget);
     const engine::Size size = widget->getContentSize();
     tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
 }

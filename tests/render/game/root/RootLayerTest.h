@@ -60,8 +60,12 @@ protected:
         touch(engine::EventTouch::Phase::BEGAN, at);
         touch(engine::EventTouch::Phase::ENDED, at);
     }
-    // A tap at the centre of widget, as a finger makes it.
+    // A tap at the centre of widget, as a finger makes it; a paid button is first given
+    // the time it waits before it takes taps, as a player would.
     void tapCentre(engine::ui::Widget* widget);
+    // Frames until the widget's touch gate lets a tap through (at most two seconds): a
+    // paid button waits after it came on screen.
+    void letItTakeTaps(const engine::Node* widget);
     // Draws the running scene and saves it in test-output/; the path.
     std::string drawScene(const std::string& fileName);
 
@@ -91,7 +95,7 @@ protected:
     // The first widget of that name below under that a player can see (it and every
     // parent shown), depth first; null when there is none.
     static engine::ui::Widget* shownWidget(engine::Node* under, const std::string& name);
-    // A finger on the widget's centre, down and up.
+    // A finger on the widget's centre, down and up, once the widget takes taps.
     void tapWidget(engine::ui::Widget* widget);
 
     settingstest::FreshFolders folders;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/LayerColor.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/Layout.h"
+#include "game/core/PaidButton.h"
 #include "game/player/UserData.h"
 #include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
@@ -176,6 +178,34 @@ TEST_F(GuideLayerTest, ATapCountsHalfASecondAfterTheTargetOnceInside)
         drag(c.from.x, c.from.y, c.to.x, c.to.y);
         EXPECT_EQ(guide->getSubStep(), before + (c.advances ? 1 : 0)) << c.what;
     }
+}
+
+// A lit button that waits before it takes taps (a paid one) makes the guide, which
+// presses it for the player, wait as long; a refused tap leaves the step armed.
+TEST_F(GuideLayerTest, ALitPaidButtonMakesTheGuideWaitAsLong)
+{
+    engine::ui::Button* paid = engine::ui::Button::create();
+    paid->ignoreContentAdaptWithSize(false);
+    paid->setContentSize(engine::Size(100.0f, 50.0f));
+    paid->setPosition(engine::Vec2(250.0f, 125.0f));
+    paid->setTouchEnabled(true);
+    scene->addChild(paid, 1);
+    PaidButton::guard(paid);
+    arm(engine::Rect(200.0f, 100.0f, 100.0f, 50.0f));
+    advance(1.0f / 60.0f, 33); // the guide looks after 0.5 s, the button waits 0.6 s
+    ASSERT_TRUE(mask->isLooking());
+    tap(250.0f, 125.0f);
+    EXPECT_EQ(guide->getSubStep(), 1) << "the lit button still waits";
+    EXPECT_TRUE(mask->isArmed());
+    advance(1.0f / 60.0f, 6);
+    tap(250.0f, 125.0f);
+    EXPECT_EQ(guide->getSubStep(), 2);
+
+    paid->setVisible(false);
+    arm(engine::Rect(200.0f, 100.0f, 100.0f, 50.0f));
+    advance(0.55f);
+    tap(250.0f, 125.0f);
+    EXPECT_EQ(guide->getSubStep(), 3) << "a hidden button holds nothing back";
 }
 
 TEST_F(GuideLayerTest, AnEarlierReenableKeepsItsTime)

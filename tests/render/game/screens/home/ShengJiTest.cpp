@@ -79,6 +79,7 @@ protected:
     void tapWidget(Widget* target)
     {
         ASSERT_NE(target, nullptr);
+        letItTakeTaps(target);
         const engine::Size size = target->getContentSize();
         tap(target->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f)));
     }

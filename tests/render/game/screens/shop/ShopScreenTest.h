@@ -46,6 +46,7 @@ protected:
     void tapOn(engine::Node* widget)
     {
         ASSERT_NE(widget, nullptr);
+        this->letItTakeTaps(widget);
         const engine::Size size = widget->getContentSize();
         this->tap(widget->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
     }
