@@ -28,8 +28,8 @@ const Vec2 kLevelImageHand(0.5f, 0.42f);
 const Vec2 kStartHand(0.2f, 0.4f);
 const Vec2 kFirstLevelDialogue(50.0f, 0.0f);
 // The line of the start button lies over the new dish, below the level's goal and
-// stamina and clear of the start button.
-const Vec2 kStartButtonDialogue(0.0f, -48.0f);
+// stamina and above the start button (which stands clear of the menu's buttons).
+const Vec2 kStartButtonDialogue(0.0f, 0.0f);
 const int kFirstLevelCopyZ = 13;
 const int kLevelGuideStamina = 5;
 
