@@ -26,8 +26,9 @@ def pots(first, recipes, count):
 
 
 def result(frame):
-    """The result pop-up's chest prizes collected; the run ends on the result."""
-    return [f"{frame} await @Button_lingqu 1500", f"{frame + 60} tap @Button_lingqu",
+    """The result pop-up (its count-up's first line), its chest's prizes collected; the
+    run ends on the result."""
+    return [f"{frame} await @Image_sljb01 1500", f"{frame} await @Button_lingqu 1500", f"{frame + 60} tap @Button_lingqu",
             f"{frame + 120} await @Button_16_next 300"], frame + 140
 
 
