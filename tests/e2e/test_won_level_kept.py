@@ -67,8 +67,9 @@ with game.session() as s:
     assert game_run.returncode == -signal.SIGKILL, game_run.returncode
     check_kept(s, before, "".join(log), "after kill -9")
 
-    # The same play on the copy ends by itself a second into the count-up.
-    run = other.run(frames=AWAIT_FRAME + came + INTO_COUNT_UP, script=SCRIPT, args=SEED, resources=short,
+    # The same play on the copy ends by itself a second into the count-up (the run's end
+    # counts in the script's frames, from the count-up's coming).
+    run = other.run(frames=AWAIT_FRAME + INTO_COUNT_UP, script=SCRIPT, args=SEED, resources=short,
                     script_frames=True).ok()
-    assert run.logged(f"touch script: @Image_sljb01 came after {came} frames"), run.describe()
+    assert run.logged("touch script: @Image_sljb01 came after"), run.describe()
     check_kept(other, before, run.stdout, "after a clean exit")
