@@ -18,6 +18,8 @@ PACKAGES=(
   # tools/bundle: pictures, sounds and music of the game's bundle
   python3-pil python3-cairosvg fonts-noto-color-emoji openclipart-svg
   sox lame
+  # tools/gameserver: the look-alike skeletons of nicknames (runs on Debian's python3)
+  python3-icu
   "$@"
 )
 

@@ -30,6 +30,8 @@ import urllib.request
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SERVER = os.path.join(ROOT, "tools", "gameserver", "gameserver.py")
+# Debian's own python3, which serves the server's python3-icu, whatever runs the tests.
+SERVER_PYTHON = "/usr/bin/python3"
 # The current session token of each user id this test logged in.
 SESSIONS = {}
 # The server's answer to a request whose session is not the player's current one.
@@ -49,7 +51,7 @@ class GameServerProcess:
         self.db = arguments[arguments.index("--db") + 1] if "--db" in arguments else None
         self.take_over = take_over and self.db is not None
         limit = None if file_limit is None else lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit,) * 2)
-        self.process = subprocess.Popen([sys.executable, SERVER, "--port", "0", *arguments], preexec_fn=limit,
+        self.process = subprocess.Popen([SERVER_PYTHON, SERVER, "--port", "0", *arguments], preexec_fn=limit,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         # The log is read as it comes, so a test can wait for a line the server writes
         # on a thread of its own (a connection's end) before it stops the server.

@@ -87,7 +87,7 @@ class LogTest(ServerTest):
         user = self.login(uuid=1)["userData"]["userID"]
         forged = "\ngameserver: forged \x1b[2J"
         members = {"level": 500, "name" + forged: 1}
-        members.update({"k%d" % n: n for n in range(25000)})
+        members.update({"k%d" % n: n for n in range(5000)})
         answer = self.server.first("user/updatedata.lua", userID=user, uuid=1,
                                    data=json.dumps({"gamedata": members, "group" + forged: {}}))
         self.assertEqual(answer["status"], 1)
@@ -112,7 +112,7 @@ class LogTest(ServerTest):
         self.assertLess(max(len(line) for line in lines), 300)
         self.assertIn("gameserver: connection from 127.0.0.1 dropped by the client (ConnectionResetError)", lines)
         self.assertIn("gameserver: upload of player %d: 1 members refused for their values: "
-                      "gamedata.level (not an integer within 1..100), 25002 unknown\n" % user, log)
+                      "gamedata.level (not an integer within 1..100), 5002 unknown\n" % user, log)
         self.assertIn("wrong passwords for account 'x\\ngameserver: forged \\x1b[2Jyyy", log)
         self.assertIn("GET '/zrelease/path\\x1b[2Jzzz", log)
 

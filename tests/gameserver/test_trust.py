@@ -410,15 +410,26 @@ class NamesTest(TrustSteps, ServerTest):
                                ("Ｃｈｅｆ", True),
                                ("", False), ("abc", False), ("x" * 15, False), ("火锅小掌柜1", False),
                                ("厨\u202e师王", False), ("ab\ncd", False), ("ab\x00cd", False), ("ab\u200bcd", False),
-                               ("\u0301" * 61, False), ("\u0301" * 7, True), ("ab\ud800cd", False),
+                               ("\u0301" * 61, False), ("ab\ud800cd", False),
                                ("大厨GM", False), ("admin12", False), ("我是管理员", False), (1234, False),
                                # Banned words in other forms: full width, case, Cyrillic and Greek
                                # look-alikes, a combining mark or a space between their letters.
                                ("大厨ＧＭ", False), ("ADMIN", False), ("Gm大厨", False), ("\u0430dmin", False),
                                ("\u0391D\u039c\u0399\u039d", False), ("管\u0301理员", False), ("系 统", False),
                                ("系\u3000统客", False), ("大厨 G M", False), ("GM Tom", False),
+                               # Look-alikes of other scripts, small capitals, parenthesised
+                               # letters, "rn" for "m", traditional forms.
+                               ("\u13c0\u13b7", False), ("\ua4d6\ua4df", False), ("\u0262\u1d0d", False),
+                               ("G\u043c大厨", False), ("\u24a2\u24a8", False), ("adrnin", False),
+                               ("管理員", False), ("系統", False),
+                               # Letters of a Latin banned word apart, standing alone.
+                               ("G M Tom", False), ("Tom G M", False), ("xx ad min", False), ("G.M大厨", False),
                                # A Latin banned word inside another word is no banned word.
-                               ("Egmont", True), ("Big Mama", True), ("badminton", True),
+                               ("Egmont", True), ("Big Mama", True), ("badminton", True), ("GMTom", True),
+                               ("Gary Moore", True), ("Eg\u034fmont", True), ("小明\U0001f600\ufe0f", True),
+                               # Nothing visible: marks, variation selectors, the grapheme joiner.
+                               ("\u0301" * 7, False), ("\u034f" * 4, False), ("\ufe0f" * 4, False),
+                               ("\U000e0100", False),
                                # Blank names and line separators.
                                ("    ", False), ("\u3164" * 4, False), ("\uffa0" * 4, False), ("\u3000\u3000", False),
                                ("\u2028" * 4, False), ("ab\u2029cd", False)):

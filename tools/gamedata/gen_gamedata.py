@@ -522,7 +522,8 @@ def shop():
 
 
 def pingbi():
-    words = ["管理员", "客服", "系统", "官方", "GM", "admin", "fuck", "傻逼", "去死"]
+    # Traditional forms too: a name in them reads the same.
+    words = ["管理员", "管理員", "客服", "系统", "系統", "官方", "GM", "admin", "fuck", "傻逼", "去死"]
     return ["id"], [{"id": w} for w in words]
 
 

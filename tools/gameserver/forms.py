@@ -1,5 +1,8 @@
-"""Outside text as the server reads and logs it: form numbers parsed strictly, and
-quotes of outside text for log lines."""
+"""Outside text as the server reads and logs it: form numbers parsed strictly, JSON
+documents bounded before they are built, quotes of outside text for log lines, and the
+log itself."""
+import json
+import os
 import re
 
 INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
@@ -8,6 +11,39 @@ INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
 _NUMBER = re.compile(r"-?[0-9]{1,19}")
 # Characters of outside text a log line shows.
 LOG_TEXT = 64
+# A JSON document's nesting and its items (keys and values, containers included): the
+# game's whole upload is two levels and about 2,000 values.
+MAX_DEPTH = 8
+MAX_ITEMS = 20000
+# A JSON document's tokens: strings, openings, closings, and the rest (numbers, literals).
+_TOKEN = re.compile(r'"[^"\\]*(?:\\.[^"\\]*)*"|[\[{]|[\]}]|[^\s,:\[\]{}"]+')
+
+
+def log(line):
+    """One line on stderr in one write: lines of threads writing at once never mix."""
+    data = (line + "\n").encode("utf-8", errors="backslashreplace")
+    while data:
+        data = data[os.write(2, data):]
+
+
+def read_document(text, max_depth=MAX_DEPTH, max_items=MAX_ITEMS):
+    """The JSON document text spells; ValueError when it is not JSON, nests deeper than
+    max_depth or holds more than max_items. The bounds are checked on its tokens before
+    any object is built, so a hostile document costs no more than its text."""
+    depth = items = 0
+    for token in _TOKEN.finditer(text):
+        first = token.group()[0]
+        if first in "]}":
+            depth -= 1
+            continue
+        items += 1
+        if items > max_items:
+            raise ValueError("more than %d items" % max_items)
+        if first in "[{":
+            depth += 1
+            if depth > max_depth:
+                raise ValueError("nested deeper than %d" % max_depth)
+    return json.loads(text)
 
 
 def parse_int(text):

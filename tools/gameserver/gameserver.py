@@ -1,8 +1,9 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A game server of the client's protocol, for the tests and for local play.
 
 Listens on 127.0.0.1 only and answers the paths under serving.PREFIX ("/zrelease/"):
-form-encoded POST bodies (or a GET), JSON replies {"result": [...]}. Its state lives in
+form-encoded POST bodies (a GET only for the paths that change nothing, GET_PATHS), JSON
+replies {"result": [...]}. Its state lives in
 SQLite (--db, in memory by default); passwords are kept only as salted scrypt hashes.
 How connections and requests are taken, and which are refused: serving.py.
 
@@ -23,9 +24,13 @@ database keeps only their hashes. Channel players have names of their own (the c
 id and the kit's account id): no registered name takes or locks out one.
 
 Login replies carry no password but a guest's, which the server made. Only a password
-found wrong counts against a login: at most WRONG_PER_ADDRESS_AND_NAME of one name from
-one client address and WRONG_PER_NAME of one name from all, checks of one name running at
-once only while they could all still count (the rest wait for their outcome). New
+found wrong counts against a login: the account's trusted device (the one that last
+logged in to it with the right password, by the form's "uuid") at most
+WRONG_PER_DEVICE of its own, and no other login's count holds it; any other login at most
+WRONG_PER_ADDRESS_AND_NAME of one name from one client address and WRONG_PER_NAME of one
+name from all. Counts are of the account (a name not yet registered counts apart), checks
+of one count running at once only while they could all still count (the rest wait for
+their outcome); a limit whose every key is waiting answers a new key "busy". New
 accounts (registrations, guests, a channel player's first login) have a budget per
 address and one for the whole server; a refusal says how long to wait. A loopback client
 may send from any 127.x.y.z address, hence the limits of all addresses. Password hashes
@@ -49,17 +54,18 @@ import friends  # noqa: E402
 import garden  # noqa: E402
 import market  # noqa: E402
 from clock import Clock  # noqa: E402
-from forms import parse_int, quoted  # noqa: E402
+from forms import log, parse_int, quoted, read_document  # noqa: E402
 from serving import HOST, REQUEST_DEADLINE, Handler, Server  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
-from throttle import Throttle  # noqa: E402
+from throttle import Full, Throttle  # noqa: E402
 import mail  # noqa: E402
 import vip  # noqa: E402
 
 MAX_FIELDS = 64
-# Wrong passwords of one name from one address, and of one name from every address,
-# each within its window of seconds.
+# Wrong passwords of one account from its trusted device, of one name from one address,
+# and of one name from every address, each within its window of seconds.
+WRONG_PER_DEVICE = (5, 300)
 WRONG_PER_ADDRESS_AND_NAME = (5, 300)
 WRONG_PER_NAME = (20, 300)
 # New accounts (registrations, guests, channel players' first logins) per address and
@@ -67,7 +73,8 @@ WRONG_PER_NAME = (20, 300)
 NEW_ACCOUNTS_PER_ADDRESS = (20, 60)
 NEW_ACCOUNTS_PER_SERVER = (60, 60)
 # Seconds a refusal to wait is held back: a client that keeps trying spends its time,
-# not the server's (a flood of instant refusals would hold up every other request).
+# not the server's (a flood of instant refusals would hold up every other request). The
+# serving layer holds the reply, not a worker.
 THROTTLED_PAUSE = 1.0
 # Characters of a user name the login limits key on (no account name is longer).
 NAME_KEY = 64
@@ -84,6 +91,8 @@ BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
+# Paths that change nothing: the only ones a GET is answered on (any page may send one).
+GET_PATHS = frozenset({"ios/time.lua", "user/gonggao.lua"})
 # Paths only a --test-clock server has; the tests call them beside the game's own session.
 TEST_PREFIX = "test/"
 DEFAULT_ANNOUNCEMENT = ("欢迎来到食客小馆！\n"
@@ -98,6 +107,19 @@ TOPIC_MODULES = (friends, chest, mail, vip, market, activities, garden)
 
 class BadRequest(Exception):
     """A request that is not of the protocol; answered with status 0."""
+
+
+class Throttled(Refused):
+    """A refusal to wait; its reply is held back THROTTLED_PAUSE seconds."""
+
+
+class HeldReply(dict):
+    """A reply the server sends only after pause seconds (the serving layer holds it
+    without a worker)."""
+
+    def __init__(self, reply, pause):
+        super().__init__(reply)
+        self.pause = pause
 
 
 def _int_field(form, name):
@@ -131,6 +153,7 @@ class GameServer:
         self.state = state
         self.announcement = announcement
         self.clock = Clock()
+        self.wrong_by_device = Throttle(*WRONG_PER_DEVICE)
         self.wrong_by_address_and_name = Throttle(*WRONG_PER_ADDRESS_AND_NAME)
         self.wrong_by_name = Throttle(*WRONG_PER_NAME)
         self.new_by_address = Throttle(*NEW_ACCOUNTS_PER_ADDRESS)
@@ -154,6 +177,13 @@ class GameServer:
         # Topic modules: each adds its own paths (and tables) here.
         for module in TOPIC_MODULES:
             module.register(self)
+
+    def answers_get(self, path):
+        """True when a GET of path is answered, False when the path is answered only to a
+        POST, None when it is not one of this server's."""
+        if path not in self.routes:
+            return None
+        return path in GET_PATHS
 
     def reply(self, path, form_text, address, deadline=None):
         """The reply object of a known path to a form-encoded request; None for an
@@ -181,14 +211,19 @@ class GameServer:
             if is_player_path(path):
                 self.check_session(form)
             return route(form)
+        except Throttled as refusal:
+            return HeldReply(_refusal(str(refusal)), THROTTLED_PAUSE)
         except (Refused, BadRequest) as refusal:
             return _refusal(str(refusal))
+        except Full:
+            log("gameserver: %s refused: every key of a login limit is waiting" % path)
+            return _refusal(BUSY)
         except TimeoutError:
-            print("gameserver: %s waited past its deadline for a password check" % path, file=sys.stderr, flush=True)
+            log("gameserver: %s waited past its deadline for a password check" % path)
             return _refusal(BUSY)
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
             # The type only: a message could quote the form, which holds the token.
-            print("gameserver: %s failed: %s" % (path, type(error).__name__), file=sys.stderr, flush=True)
+            log("gameserver: %s failed: %s" % (path, type(error).__name__))
             return _refusal("请求无法处理")
 
     def check_session(self, form):
@@ -233,8 +268,8 @@ class GameServer:
                             "userData": {"userID": user_id, "username": username}}]}
 
     def _password_login(self, username, password, device, form):
-        name, now = username[:NAME_KEY], self.clock.now()
-        limits = ((self.wrong_by_address_and_name, (form[PEER], name)), (self.wrong_by_name, name))
+        now = self.clock.now()
+        limits = self._login_limits(username, device, form[PEER])
         running = self._start_login_checks(limits, now, form[DEADLINE])
         wrong = False
         try:
@@ -243,44 +278,59 @@ class GameServer:
             wrong = True
             raise
         finally:
-            for throttle, key in running:
+            for throttle, key, _ in running:
                 throttle.settle(key, wrong, now)
             if wrong:
-                self._note_locked(limits, now)
-        # A right password starts the name's counts anew.
-        for throttle, key in limits:
+                self._note_locked(username, limits, now)
+        # A right password starts its counts anew.
+        for throttle, key, _ in limits:
             throttle.clear(key)
         return login
 
+    def _login_limits(self, username, device, address):
+        """(limit, key, whose logins it holds) of each count a login is checked under.
+
+        The device that last logged in to the account with the right password is
+        trusted: its logins count only their own wrong passwords (of that device and
+        account), so no one else's guesses lock its owner out. Any other login counts
+        against the account from its address and from everywhere. Counts are of the
+        account (a name not registered counts apart), so guesses at a name before it
+        was registered do not lock its new owner out."""
+        account = self.store.login_account(username)
+        if account is not None and account[1] == device:
+            return ((self.wrong_by_device, (device, account[0]), "from its trusted device: that device's logins"),)
+        key = ("account", account[0]) if account is not None else ("name", username[:NAME_KEY])
+        return ((self.wrong_by_address_and_name, (address, key),
+                 "from address %s: its logins from there" % quoted(address)),
+                (self.wrong_by_name, key, "from all addresses: its logins"))
+
     def _start_login_checks(self, limits, now, deadline):
         """Reserves a check of the login under each of its limits (in this order, so two
-        logins never wait for each other); refused, after a pause, when one must wait."""
+        logins never wait for each other); refused, with a held reply, when one must
+        wait."""
         running = []
         try:
-            for throttle, key in limits:
+            for throttle, key, whence in limits:
                 wait = throttle.reserve(key, now, deadline)
                 if wait:
                     break
-                running.append((throttle, key))
+                running.append((throttle, key, whence))
             else:
                 return running
-        except TimeoutError:
-            wait = None
-        for throttle, key in running:
+        except BaseException:
+            for throttle, key, _ in running:
+                throttle.settle(key, False, now)
+            raise
+        for throttle, key, _ in running:
             throttle.settle(key, False, now)
-        if wait is None:
-            raise TimeoutError("the name's running logins did not end in time")
-        time.sleep(THROTTLED_PAUSE)
-        raise Refused(PASSWORD_WAIT % wait)
+        raise Throttled(PASSWORD_WAIT % wait)
 
-    def _note_locked(self, limits, now):
-        (pair, pair_key), (everywhere, name) = limits
-        for throttle, key, whence in ((pair, pair_key, "from address %s: its logins from there" % quoted(pair_key[0])),
-                                      (everywhere, name, "from all addresses: its logins")):
+    def _note_locked(self, username, limits, now):
+        for throttle, key, whence in limits:
             wait = throttle.wait(key, now)
             if wait:
-                print("gameserver: %d wrong passwords for account %s %s wait %d s"
-                      % (throttle.limit, quoted(name), whence, wait), file=sys.stderr, flush=True)
+                log("gameserver: %d wrong passwords for account %s %s wait %d s"
+                    % (throttle.limit, quoted(username[:NAME_KEY]), whence, wait))
 
     def _channel_login(self, channel, name, device, form):
         """A channel player's login; the first one makes the account, within the budget
@@ -295,22 +345,26 @@ class GameServer:
     @contextlib.contextmanager
     def _new_account(self, address, now, refusal):
         """Takes one new account of the budgets of address and of the whole server, given
-        back when the block raises (no account was made). Refused, after a pause, when
-        either is spent."""
+        back when the block raises (no account was made). Refused, with a held reply,
+        when either is spent."""
         budgets = ((self.new_by_address, address, "address %s" % quoted(address)),
                    (self.new_by_server, "", "the whole server"))
         taken = []
         for throttle, key, what in budgets:
-            wait = throttle.take(key, now)
-            if wait:
+            try:
+                wait = throttle.take(key, now)
+            except Full:
+                wait = None
+            if wait != 0:
                 for spent, spent_key, _ in taken:
                     spent.give_back(spent_key)
-                time.sleep(THROTTLED_PAUSE)
-                raise Refused(refusal % wait)
+                if wait is None:
+                    raise Full()
+                raise Throttled(refusal % wait)
             taken.append((throttle, key, what))
             if throttle.wait(key, now):
-                print("gameserver: %d new accounts from %s: the next ones wait"
-                      % (throttle.limit, what), file=sys.stderr, flush=True)
+                log("gameserver: %d new accounts from %s: the next ones wait"
+                      % (throttle.limit, what))
         try:
             yield
         except BaseException:
@@ -339,19 +393,21 @@ class GameServer:
 
     def upload(self, form):
         try:
-            document = json.loads(_text_field(form, "data"))
-        except (ValueError, RecursionError):
-            raise BadRequest("data is not JSON")
+            document = read_document(_text_field(form, "data"))
+        except (ValueError, RecursionError) as error:
+            raise BadRequest("data is not a bounded JSON document: %s" % error)
         if not isinstance(document, dict):
             raise BadRequest("data is not a JSON object")
         user_id = _int_field(form, "userID")
         refused, unknown = self.store.upload(user_id, _int_field(form, "uuid"), document)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
-            print("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
-                  % (user_id, len(refused), ": " + ", ".join(refused[:MAX_LOGGED]) if refused else "", unknown),
-                  file=sys.stderr, flush=True)
-        return {"result": [{"status": 1, "message": "", "isemail": False}]}
+            log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
+                  % (user_id, len(refused), ": " + ", ".join("%s (%s)" % pair for pair in refused[:MAX_LOGGED])
+                     if refused else "", unknown))
+        # The game puts back what was refused (a nickname it showed as taken).
+        return {"result": [{"status": 1, "message": "", "isemail": False,
+                            "refused": [member for member, _ in refused]}]}
 
     def sync_net_value(self, form):
         self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))

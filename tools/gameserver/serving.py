@@ -5,14 +5,25 @@ with room for the store), the rest wait in the listen backlog. A new connection 
 for its first byte without a thread of its own; one that sends nothing gives way (see
 Server). A request must be read whole within REQUEST_DEADLINE seconds, or its connection
 is closed. A malformed request line, header or target, a Host other than the server's own
-loopback name or address, and an Origin of another site are answered with an HTTP error
-and one log line, never a traceback. Requests under PREFIX go to the server's game
-(game.reply); any other path is a 404."""
+loopback name or address, an Origin of another site, a Sec-Fetch-Site other than
+"same-origin" or "none" (a browser's request of another page), a GET of a path that
+changes something and a POST body that is not a form are answered with an HTTP error and
+one log line, never a traceback. Requests under PREFIX go to the server's game
+(game.reply); any other path is a 404.
+
+A reply the game holds back (a refusal to wait, game.reply's .pause) is parked: the
+connection leaves its worker and its place among the open ones, and a thread of its own
+sends the reply when its time comes and closes it. While connections wait for a place, a
+reply closes its connection (Connection: close): a client keeping connections busy
+queues again like any other."""
 import collections
+import heapq
 import io
+import itertools
 import json
 import re
 import resource
+import select
 import selectors
 import socket
 import sys
@@ -21,7 +32,7 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-from forms import parse_int, quoted
+from forms import log, parse_int, quoted
 
 HOST = "127.0.0.1"
 # The names a request's Host (and Origin) may give for this server, with its port or none.
@@ -45,6 +56,12 @@ LISTEN_BACKLOG = 4096
 # journals), the standard streams and the listening socket.
 MAX_CONNECTIONS = 512
 FILE_HEADROOM = 64
+# Connections whose held reply waits at most, beside the open ones (each a file too).
+MAX_PARKED = 256
+# Sec-Fetch-Site values of a request that is no other page's.
+OWN_FETCH_SITES = ("same-origin", "none")
+# The media type of a form body.
+FORM_TYPE = "application/x-www-form-urlencoded"
 # Characters no header value holds (line breaks of a folded line among them).
 _CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
 
@@ -152,8 +169,7 @@ class Handler(BaseHTTPRequestHandler):
         except TimeoutError:
             self.close_connection = True
             if self._reader.idle_since is None:
-                print("gameserver: connection from %s timed out within a request; closed" % self.client_address[0],
-                      file=sys.stderr, flush=True)
+                log("gameserver: connection from %s timed out within a request; closed" % self.client_address[0])
 
     def refusal(self):
         """(HTTP status, why, outside text to show) refusing a parsed request; None when
@@ -175,6 +191,9 @@ class Handler(BaseHTTPRequestHandler):
         origins = self.headers.get_all("Origin") or []
         if any(not is_own_origin(origin, port) for origin in origins):
             return 403, "Origin is another site", origins[0]
+        sites = self.headers.get_all("Sec-Fetch-Site") or []
+        if any(site.strip().lower() not in OWN_FETCH_SITES for site in sites):
+            return 403, "request of another site", sites[0]
         try:
             target = urlsplit(self.path)
         except ValueError:
@@ -190,9 +209,8 @@ class Handler(BaseHTTPRequestHandler):
         self._refused = True
         # An HTTP/0.9 reply has no status line: a refusal always has one.
         self.request_version = self.protocol_version
-        print("gameserver: %d to %s: %s%s" % (code, self.client_address[0], why,
-                                               "" if shown is None else " " + quoted(shown)),
-              file=sys.stderr, flush=True)
+        log("gameserver: %d to %s: %s%s" % (code, self.client_address[0], why,
+                                               "" if shown is None else " " + quoted(shown)))
         super().send_error(code, why)
 
     def send_error(self, code, message=None, explain=None):
@@ -210,8 +228,7 @@ class Handler(BaseHTTPRequestHandler):
     def log_request(self, code="-", size="-"):
         # The path only: bodies and query strings (passwords, tokens) are never logged.
         if self.server.verbose and not self._refused:
-            print("gameserver: %s %s" % (self.command or "-", quoted(_path_of(self.path))),
-                  file=sys.stderr, flush=True)
+            log("gameserver: %s %s" % (self.command or "-", quoted(_path_of(self.path))))
 
     def log_error(self, format, *args):
         # Every error is logged where it is refused (refuse) or cut off.
@@ -224,13 +241,27 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         # A body is not read: the connection ends with the reply.
         self.close_connection = self.close_connection or self._length > 0
-        self.respond(self._target.path, self._target.query)
+        path = self._target.path
+        if path.startswith(PREFIX) and self.server.game.answers_get(path[len(PREFIX):]) is False:
+            # A GET may come from any page (an image's source): none changes anything.
+            self._refused = True
+            log("gameserver: 405 to %s: GET of a path that changes something %s"
+                % (self.client_address[0], quoted(path)))
+            self.send_plain(405, b"POST a form", (("Allow", "POST"),))
+            return
+        self.respond(path, self._target.query)
 
     def do_POST(self):
+        content_type = self.headers.get("Content-Type", "")
         if self._length > MAX_BODY:
             # The body is not read: the connection ends with the reply.
             self.close_connection = True
             self.send_plain(413, b"body too large")
+            return
+        if self._length > 0 and content_type.split(";", 1)[0].strip().lower() != FORM_TYPE:
+            # The body is not read: the connection ends with the reply.
+            self.close_connection = True
+            self.refuse(415, "body is not a form", content_type)
             return
         body = self.rfile.read(self._length)
         self.respond(self._target.path, body.decode("utf-8", errors="replace"))
@@ -244,27 +275,44 @@ class Handler(BaseHTTPRequestHandler):
             self.send_plain(404, b"unknown path")
             return
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        pause = getattr(reply, "pause", 0)
         self.send_response(200)
         self.send_header("Content-Type", "application/json; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
+        if pause > 0 or self.server.crowded():
+            self.send_header("Connection", "close")
+        if pause > 0:
+            self._headers_buffer.append(b"\r\n")
+            head, self._headers_buffer = b"".join(self._headers_buffer), []
+            if self.server.park(self.connection, head + body, pause):
+                return
+            self.wfile.write(head)
+        else:
+            self.end_headers()
         self.wfile.write(body)
 
-    def send_plain(self, code, body):
+    def send_plain(self, code, body, headers=()):
         self.send_response(code)
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
+        if self.server.crowded():
+            self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(body)
 
 
-def connection_cap():
-    """Connections open at once: MAX_CONNECTIONS, or fewer when the file limit leaves
-    less beside FILE_HEADROOM."""
+def connection_caps():
+    """(connections open at once, parked connections): MAX_CONNECTIONS and MAX_PARKED,
+    or fewer when the file limit leaves less beside FILE_HEADROOM (a quarter of it at
+    most for the parked ones)."""
     soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft == resource.RLIM_INFINITY:
-        return MAX_CONNECTIONS
-    return max(1, min(MAX_CONNECTIONS, soft - FILE_HEADROOM))
+        return MAX_CONNECTIONS, MAX_PARKED
+    files = max(2, soft - FILE_HEADROOM)
+    parked = max(1, min(MAX_PARKED, files // 4))
+    return max(1, min(MAX_CONNECTIONS, files - parked)), parked
 
 
 class Server(ThreadingHTTPServer):
@@ -279,7 +327,16 @@ class Server(ThreadingHTTPServer):
     request_queue_size = LISTEN_BACKLOG
 
     def __init__(self, address, handler, max_connections=None):
-        self.max_connections = connection_cap() if max_connections is None else max_connections
+        caps = connection_caps()
+        self.max_connections = caps[0] if max_connections is None else max_connections
+        self.max_parked = caps[1]
+        # Held replies, soonest first: (when, order, connection, bytes); their connections.
+        self._park_queue = []
+        self._parked = set()
+        self._park_order = itertools.count()
+        self._park_changed = threading.Condition()
+        self._crowded = False
+        threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
         self._open = 0
         self._open_lock = threading.Lock()
         # Connections waiting for their first byte, oldest first: socket -> (since, address).
@@ -290,6 +347,45 @@ class Server(ThreadingHTTPServer):
         self._stopped.set()
         super().__init__(address, handler)
         self.socket.setblocking(False)
+
+    def crowded(self):
+        """True while connections wait for a place among the open ones."""
+        return self._crowded
+
+    def park(self, connection, data, pause):
+        """Holds connection's reply data for pause seconds, then sends it and closes the
+        connection; False (nothing held) when MAX_PARKED replies wait already."""
+        with self._park_changed:
+            if len(self._parked) >= self.max_parked:
+                return False
+            self._parked.add(connection)
+            heapq.heappush(self._park_queue, (time.monotonic() + pause, next(self._park_order), connection, data))
+            self._park_changed.notify()
+        return True
+
+    def _send_held(self):
+        while True:
+            with self._park_changed:
+                while not self._park_queue or self._park_queue[0][0] > time.monotonic():
+                    self._park_changed.wait(self._park_queue[0][0] - time.monotonic() if self._park_queue else None)
+                _, _, connection, data = heapq.heappop(self._park_queue)
+            try:
+                # A reply of a few hundred bytes fits the socket's buffer; a client that
+                # reads nothing gets what fits.
+                connection.setblocking(False)
+                connection.send(data)
+            except OSError:
+                pass
+            with self._park_changed:
+                self._parked.discard(connection)
+            super().shutdown_request(connection)
+
+    def shutdown_request(self, request):
+        # A parked connection is closed when its held reply is sent.
+        with self._park_changed:
+            if request in self._parked:
+                return
+        super().shutdown_request(request)
 
     def busy(self):
         """True while more than half of the connections are open: a connection waiting
@@ -324,6 +420,8 @@ class Server(ThreadingHTTPServer):
                 else:
                     self._selector.unregister(self.socket)
                 accepting = may_accept
+            # Full with connections in the backlog: replies close their connections.
+            self._crowded = not accepting and bool(select.select([self.socket], [], [], 0)[0])
             # While full, a thread's end frees room without waking the selector.
             for key, _ in self._selector.select(poll_interval if accepting else 0.05):
                 if key.fileobj is self.socket:
@@ -351,7 +449,7 @@ class Server(ThreadingHTTPServer):
             except (BlockingIOError, InterruptedError):
                 return
             except OSError as error:
-                print("gameserver: cannot accept a connection: %s" % type(error).__name__, file=sys.stderr, flush=True)
+                log("gameserver: cannot accept a connection: %s" % type(error).__name__)
                 return
             self._count_open(1)
             self._waiting[connection] = (time.monotonic(), address)
@@ -391,8 +489,7 @@ class Server(ThreadingHTTPServer):
         try:
             super().process_request(request, client_address)
         except Exception as error:  # noqa: BLE001 - no thread for it: the connection closes
-            print("gameserver: connection from %s not answered: %s" % (client_address[0], type(error).__name__),
-                  file=sys.stderr, flush=True)
+            log("gameserver: connection from %s not answered: %s" % (client_address[0], type(error).__name__))
             self.shutdown_request(request)
             self._count_open(-1)
 
@@ -408,8 +505,7 @@ class Server(ThreadingHTTPServer):
         error = sys.exc_info()[1]
         if isinstance(error, ConnectionError):
             if getattr(self, "verbose", False):
-                print("gameserver: connection from %s dropped by the client (%s)"
-                      % (client_address[0], type(error).__name__), file=sys.stderr, flush=True)
+                log("gameserver: connection from %s dropped by the client (%s)"
+                      % (client_address[0], type(error).__name__))
             return
-        print("gameserver: connection from %s failed: %s" % (client_address[0], type(error).__name__),
-              file=sys.stderr, flush=True)
+        log("gameserver: connection from %s failed: %s" % (client_address[0], type(error).__name__))

@@ -7,10 +7,10 @@ import hmac
 import secrets
 import sqlite3
 import string
-import sys
 import threading
 import time
 
+from forms import log
 import names
 import passwords
 
@@ -274,6 +274,15 @@ class Store:
                 raise Refused("用户名已经存在")
             return user_id, self._open_session(user_id, _now(now))
 
+    def login_account(self, username):
+        """(user_id, device of its last login) of a registered account or guest of that
+        name; None when there is none."""
+        with self._lock:
+            account = self._find(username)
+            if account is None:
+                return None
+            return account[0], self._account(account[0])[1]
+
     def login(self, username, password, device, now=None, deadline=None):
         """Returns (user_id, has_data, token) of a registered account or a guest. The new
         session ends any other of the player. WrongPassword when the name or the password
@@ -420,8 +429,7 @@ class Store:
             if not has_data:
                 self._start_over(user_id)
         if has_data:
-            print("gameserver: player %d asked to start over but has data; the stored data is answered" % user_id,
-                  file=sys.stderr, flush=True)
+            log("gameserver: player %d asked to start over but has data; the stored data is answered" % user_id)
         return self.data(user_id, now)
 
     def _start_over(self, user_id):
@@ -472,7 +480,7 @@ class Store:
 
     def upload(self, user_id, device, document):
         """Stores the members of an upload document. Returns (refused, unknown): the
-        protocol's members refused for their values, each as "group.member (why)", and
+        protocol's members refused for their values, each as ("group.member", why), and
         how many members or groups the protocol does not know. A player with anything
         stored has data: no start-over resets them after it."""
         with self._lock, self._db:
@@ -486,7 +494,7 @@ class Store:
                     unknown += 1
                     continue
                 if not isinstance(members, dict):
-                    refused.append("%s (not an object)" % group)
+                    refused.append((group, "not an object"))
                     continue
                 for member, value in members.items():
                     rule = allowed.get(member)
@@ -497,7 +505,7 @@ class Store:
                     elif rule is None:
                         unknown += 1
                     else:
-                        refused.append("%s.%s (%s)" % (group, member, fault))
+                        refused.append(("%s.%s" % (group, member), fault))
             if stored:
                 self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
             return refused, unknown

@@ -5,19 +5,32 @@ Acts are counted at once (take) or, for checks whose outcome decides whether the
 (a password found wrong), reserved while they run and counted when they end (reserve,
 settle): checks of one key run at once only while they could all still count, the
 others wait for their outcome, so a burst is held to the limit and a burst that never
-counts is never refused."""
+counts is never refused.
+
+Memory: at most max_keys keys are kept. A new key finds room by dropping the keys whose
+acts are over, then the least recent of those not waiting (a lock that is still running
+is never dropped, nor a key with a running check); when only such keys are left, the new
+key is refused with Full."""
 import collections
 import threading
 import time
 
-# Keys kept before the idle ones are dropped.
+# Keys kept at most.
 MAX_KEYS = 10000
+# Share of the keys dropped at once when a new key finds no room (so a full limiter
+# does not sort its keys for every new one).
+DROP_SHARE = 10
+
+
+class Full(Exception):
+    """Every key kept is waiting or checking: no room for another."""
 
 
 class Throttle:
-    def __init__(self, limit, window):
+    def __init__(self, limit, window, max_keys=MAX_KEYS):
         self.limit = limit
         self.window = window
+        self.max_keys = max_keys
         self._changed = threading.Condition()
         self._times = {}
         # Checks of each key that are running and may yet count.
@@ -33,9 +46,22 @@ class Throttle:
         return sum(1 for moment in self._times.get(key, ()) if moment + self.window > now)
 
     def _count(self, key, now):
-        if key not in self._times and len(self._times) >= MAX_KEYS:
-            self._drop_idle(now)
+        self._make_room(key, now)
         self._times.setdefault(key, collections.deque(maxlen=self.limit)).append(now)
+
+    def _make_room(self, key, now):
+        """Full when key is new and no key may make way for it."""
+        if key in self._times or key in self._running:
+            return
+        if self._kept() < self.max_keys:
+            return
+        self._drop(now)
+        if self._kept() >= self.max_keys:
+            raise Full()
+
+    def _kept(self):
+        # Few checks run at once: the scan is short.
+        return len(self._times) + sum(1 for key in self._running if key not in self._times)
 
     def wait(self, key, now):
         """Seconds until key may act again (0: now)."""
@@ -69,6 +95,7 @@ class Throttle:
                 wait = self._wait(key, now)
                 if wait:
                     return wait
+                self._make_room(key, now)
                 running = self._running.get(key, 0)
                 if self._counted(key, now) + running < self.limit:
                     self._running[key] = running + 1
@@ -81,13 +108,14 @@ class Throttle:
     def settle(self, key, counts, now):
         """Ends a reserved check; counts says whether it counts as an act."""
         with self._changed:
+            # Counted while its check still holds the key's room.
+            if counts:
+                self._count(key, now)
             running = self._running.get(key, 0) - 1
             if running > 0:
                 self._running[key] = running
             else:
                 self._running.pop(key, None)
-            if counts:
-                self._count(key, now)
             self._changed.notify_all()
 
     def clear(self, key):
@@ -95,10 +123,13 @@ class Throttle:
             self._times.pop(key, None)
             self._changed.notify_all()
 
-    def _drop_idle(self, now):
+    def _drop(self, now):
         for key in [key for key, times in self._times.items() if not times or times[-1] + self.window <= now]:
             del self._times[key]
-        if len(self._times) >= MAX_KEYS:
-            # Every key is busy: the least recent go, so memory stays bounded.
-            for key in sorted(self._times, key=lambda k: self._times[k][-1])[:MAX_KEYS // 10]:
-                del self._times[key]
+        if self._kept() < self.max_keys:
+            return
+        # The least recent of the keys neither waiting nor checking go.
+        free = [key for key in self._times if key not in self._running and not self._wait(key, now)]
+        free.sort(key=lambda k: self._times[k][-1])
+        for key in free[:max(1, self.max_keys // DROP_SHARE)]:
+            del self._times[key]
