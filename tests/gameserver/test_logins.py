@@ -16,6 +16,7 @@ from test_gameserver import ServerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
 import passwords  # noqa: E402
+import throttle  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
@@ -109,6 +110,34 @@ class ThrottleTest(ServerTest):
         answer = fresh.first("user/user_login.lua", username="chefmany", password="pot4rice1", uuid=1)
         self.assertEqual(answer["status"], 1)
 
+    def test_the_owners_device_is_never_locked_out(self):
+        self.register("chefowner")
+        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
+        # Guesses from four addresses, with another device's id: the name is locked out
+        # from each of them and from everywhere.
+        for address in range(1, 5):
+            client = self.server.at("127.0.0.%d" % address)
+            for n in range(5):
+                answer = client.first("user/user_login.lua", username="chefowner", password="wrong-%d" % n, uuid=5)
+                self.assertEqual(answer["message"], WRONG)
+        self.assertGreater(self.wait_of(self.login("chefowner", uuid=78)), 0)
+        # The device that last logged in with the right password is not held by them.
+        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
+        # Its own wrong passwords hold it: five, then it waits, and its right one after.
+        for n in range(5):
+            self.assertEqual(self.login("chefowner", "owner-typo-%d" % n, uuid=77)["message"], WRONG)
+        wait = self.wait_of(self.login("chefowner", uuid=77))
+        self.assertTrue(290 <= wait <= 300, wait)
+        self.advance(wait)
+        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
+
+    def test_guesses_at_a_name_before_it_is_registered_do_not_carry_over(self):
+        for n in range(5):
+            self.assertEqual(self.login("chefnew01", "wrong-%d" % n, uuid=3)["message"], WRONG)
+        self.assertGreater(self.wait_of(self.login("chefnew01", uuid=3)), 0)
+        self.assertEqual(self.register("chefnew01")["status"], 1)
+        self.assertEqual(self.login("chefnew01", uuid=3)["status"], 1)
+
     def test_a_burst_of_wrong_passwords_is_held_to_the_limit(self):
         self.register()
         answers = []
@@ -145,6 +174,55 @@ class ThrottleTest(ServerTest):
         with sqlite3.connect(self.db) as db:
             kinds = dict(db.execute("SELECT kind, COUNT(*) FROM accounts GROUP BY kind").fetchall())
         self.assertEqual(kinds, {"guest": 60, "account": 1, "channel": 1})
+
+
+class FullLimiterTest(ServerTest):
+    def test_a_running_lock_is_never_dropped_to_make_room(self):
+        # (acts of the keys kept, then the new key's): a key with all its acts in the
+        # window is locked; one with fewer, or with acts past the window, may go.
+        cases = (("every key locked", [5, 5, 5], "full"),
+                 ("one key not locked", [5, 2, 5], "room"),
+                 ("one key's acts are over", [5, 5, -5], "room"))
+        for what, acts, outcome in cases:
+            with self.subTest(what):
+                limiter = throttle.Throttle(5, 300, max_keys=3)
+                for key, count in enumerate(acts):
+                    for _ in range(abs(count)):
+                        self.assertEqual(limiter.take(key, 0 if count > 0 else -1000), 0)
+                if outcome == "full":
+                    with self.assertRaises(throttle.Full):
+                        limiter.reserve("new", 10, time.monotonic() + 1)
+                else:
+                    self.assertEqual(limiter.reserve("new", 10, time.monotonic() + 1), 0)
+                    limiter.settle("new", True, 10)
+                for key, count in enumerate(acts):
+                    if count == 5:
+                        self.assertGreater(limiter.wait(key, 10), 0, "a running lock was dropped")
+
+    def test_memory_stays_bounded_and_a_full_limit_answers_busy(self):
+        limiter = throttle.Throttle(5, 300, max_keys=100)
+        for key in range(1000):
+            limiter.take(key, 0)
+        self.assertLessEqual(len(limiter._times), 100)
+        store = Store(":memory:", Tables(RESOURCES))
+        try:
+            game = gameserver.GameServer(store, 2)
+            store.register("chefanna", "pot4rice1", "")
+            game.wrong_by_address_and_name = throttle.Throttle(*gameserver.WRONG_PER_ADDRESS_AND_NAME, max_keys=1)
+            for n in range(5):
+                answer = game.answer("user/user_login.lua", {"username": "chefanna", "password": "wrong-%d" % n,
+                                                             "uuid": "5"}, "127.0.0.1")
+                self.assertEqual(answer["result"][0]["message"], WRONG)
+            # The only key is locked: another name's login is told the server is busy,
+            # and the locked name still waits.
+            answer = game.answer("user/user_login.lua", {"username": "chefbert", "password": "pot4rice1",
+                                                         "uuid": "5"}, "127.0.0.1")
+            self.assertEqual(answer["result"][0], {"status": 0, "message": BUSY})
+            answer = game.answer("user/user_login.lua", {"username": "chefanna", "password": "pot4rice1",
+                                                         "uuid": "5"}, "127.0.0.1")
+            self.assertRegex(answer["result"][0]["message"], PASSWORD_WAIT)
+        finally:
+            store.close()
 
 
 class HashingTest(ServerTest):
