@@ -4,6 +4,7 @@ log itself."""
 import json
 import os
 import re
+from urllib.parse import unquote_to_bytes
 
 INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
 # ASCII digits only: int() would also take "١٢", "1_000" or " 7", and the digits of
@@ -11,6 +12,9 @@ INT64_MIN, INT64_MAX = -2 ** 63, 2 ** 63 - 1
 _NUMBER = re.compile(r"-?[0-9]{1,19}")
 # Characters of outside text a log line shows.
 LOG_TEXT = 64
+# Characters of a form value decoded at once: the standard library's decoding holds an
+# object per escape, a whole body of them would cost tens of megabytes.
+UNQUOTE_CHUNK = 65536
 # A JSON document's nesting and its items (keys and values, containers included): the
 # game's whole upload is two levels and about 2,000 values.
 MAX_DEPTH = 8
@@ -24,6 +28,35 @@ def log(line):
     data = (line + "\n").encode("utf-8", errors="backslashreplace")
     while data:
         data = data[os.write(2, data):]
+
+
+def read_form(text, max_fields):
+    """{name: first value} of a form-encoded body (as the standard library's parse_qs
+    with blank values kept); ValueError when it has more than max_fields fields."""
+    if text.count("&") + 1 > max_fields:
+        raise ValueError("more than %d fields" % max_fields)
+    form = {}
+    for pair in text.split("&"):
+        if pair:
+            name, _, value = pair.partition("=")
+            form.setdefault(_unquote(name), _unquote(value))
+    return form
+
+
+def _unquote(text):
+    text = text.replace("+", " ")
+    if "%" not in text:
+        return text
+    pieces, start = [], 0
+    while start < len(text):
+        end = start + UNQUOTE_CHUNK
+        if end < len(text):
+            # An escape is never cut in two.
+            escape = text.rfind("%", end - 2, end)
+            end = escape if escape > start else end
+        pieces.append(unquote_to_bytes(text[start:end]))
+        start = end
+    return b"".join(pieces).decode("utf-8", errors="replace")
 
 
 def read_document(text, max_depth=MAX_DEPTH, max_items=MAX_ITEMS):

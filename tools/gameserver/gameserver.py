@@ -44,7 +44,6 @@ import os
 import signal
 import sys
 import time
-from urllib.parse import parse_qs
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -54,8 +53,8 @@ import friends  # noqa: E402
 import garden  # noqa: E402
 import market  # noqa: E402
 from clock import Clock  # noqa: E402
-from forms import log, parse_int, quoted, read_document  # noqa: E402
-from serving import HOST, REQUEST_DEADLINE, Handler, Server  # noqa: E402
+from forms import log, parse_int, quoted, read_document, read_form  # noqa: E402
+from serving import HOST, REQUEST_DEADLINE, Handler, Server, raise_file_limit  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
 from throttle import Full, Throttle  # noqa: E402
@@ -191,10 +190,10 @@ class GameServer:
         if path not in self.routes:
             return None
         try:
-            fields = parse_qs(form_text, keep_blank_values=True, max_num_fields=MAX_FIELDS)
+            form = read_form(form_text, MAX_FIELDS)
         except ValueError:
             return _refusal("too many form fields")
-        return self.answer(path, {name: values[0] for name, values in fields.items()}, address, deadline)
+        return self.answer(path, form, address, deadline)
 
     def answer(self, path, form, address="", deadline=None):
         """The reply object of a known path for a client at address; None for an unknown
@@ -440,6 +439,7 @@ def main(argv=None):
                         help="seed the chests' and the market's draws (tests); tokens stay random")
     options = parser.parse_args(argv)
 
+    raise_file_limit()
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = Server((HOST, options.port), Handler)
     server.game = GameServer(store, options.state, options.announcement, options.test_clock,

@@ -5,8 +5,10 @@ of their own run them, so a burst of logins or registrations neither takes every
 from the other requests nor the server's memory (the C library keeps a hash's freed
 16 MiB for the thread that hashed: with one thread per connection hashing, each kept its
 own). A hash waits for its turn until the deadline it is given (a monotonic time; None
-waits as long as it takes), else Busy."""
+waits as long as it takes), else Busy. Blocks of MMAP_THRESHOLD and more are mapped apart
+and given back when freed, so even the hashing threads keep none of them."""
 import concurrent.futures
+import ctypes
 import hashlib
 import hmac
 import os
@@ -20,6 +22,20 @@ SALT_BYTES = 16
 _N, _R, _P, _LENGTH = 2 ** 14, 8, 1, 32
 # Hashes at once: the cores this process may run on, at most 8 (8 x 16 MiB).
 MAX_HASH_SLOTS = 8
+# Bytes from which the C library maps a block apart (glibc's mallopt M_MMAP_THRESHOLD;
+# left to itself it raises the threshold past a freed hash's 16 MiB and keeps them).
+MMAP_THRESHOLD = 256 * 1024
+_M_MMAP_THRESHOLD = -3
+
+
+def _map_big_blocks_apart():
+    try:
+        ctypes.CDLL(None).mallopt(_M_MMAP_THRESHOLD, MMAP_THRESHOLD)
+    except (OSError, AttributeError):
+        pass  # not glibc: its own policy holds
+
+
+_map_big_blocks_apart()
 
 
 def _cores():

@@ -13,7 +13,8 @@ one log line, never a traceback. Requests under PREFIX go to the server's game
 
 A reply the game holds back (a refusal to wait, game.reply's .pause) is parked: the
 connection leaves its worker and its place among the open ones, and a thread of its own
-sends the reply when its time comes and closes it. While connections wait for a place, a
+sends the reply when its time comes and closes it (with MAX_PARKED replies held, the
+next one waits on its worker). While connections wait for a place, a
 reply closes its connection (Connection: close): a client keeping connections busy
 queues again like any other."""
 import collections
@@ -57,7 +58,9 @@ LISTEN_BACKLOG = 4096
 MAX_CONNECTIONS = 512
 FILE_HEADROOM = 64
 # Connections whose held reply waits at most, beside the open ones (each a file too).
-MAX_PARKED = 256
+MAX_PARKED = 1024
+# Files the server asks for when its soft limit is lower (within the hard limit).
+WANTED_FILES = 8192
 # Sec-Fetch-Site values of a request that is no other page's.
 OWN_FETCH_SITES = ("same-origin", "none")
 # The media type of a form body.
@@ -263,8 +266,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.refuse(415, "body is not a form", content_type)
             return
-        body = self.rfile.read(self._length)
-        self.respond(self._target.path, body.decode("utf-8", errors="replace"))
+        # Only the text is kept while the request is answered.
+        self.respond(self._target.path, self.rfile.read(self._length).decode("utf-8", errors="replace"))
 
     def respond(self, path, form_text):
         reply = None
@@ -286,6 +289,8 @@ class Handler(BaseHTTPRequestHandler):
             head, self._headers_buffer = b"".join(self._headers_buffer), []
             if self.server.park(self.connection, head + body, pause):
                 return
+            # Every place for a held reply is taken: this one holds its worker.
+            time.sleep(pause)
             self.wfile.write(head)
         else:
             self.end_headers()
@@ -301,6 +306,17 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(body)
+
+
+def raise_file_limit():
+    """Lifts the soft limit of open files towards WANTED_FILES, within the hard limit."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    wanted = WANTED_FILES if hard == resource.RLIM_INFINITY else min(WANTED_FILES, hard)
+    if soft != resource.RLIM_INFINITY and soft < wanted:
+        try:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
+        except (ValueError, OSError) as error:
+            log("gameserver: open files stay at %d: %s" % (soft, type(error).__name__))
 
 
 def connection_caps():
