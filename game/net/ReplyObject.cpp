@@ -111,6 +111,24 @@ bool ReplyObject::getString(const char* name, std::string& out) const
     });
 }
 
+bool ReplyObject::getStrings(const char* name, std::vector<std::string>& out) const
+{
+    return read(name, "an array of texts", [&out](const rapidjson::Value& value) {
+        if (!value.IsArray()) {
+            return false;
+        }
+        std::vector<std::string> texts;
+        for (const rapidjson::Value& item : value.GetArray()) {
+            if (!item.IsString()) {
+                return false;
+            }
+            texts.emplace_back(item.GetString(), item.GetStringLength());
+        }
+        out = std::move(texts);
+        return true;
+    });
+}
+
 ReplyObject ReplyObject::getObject(const char* name) const
 {
     const rapidjson::Value* value = member(name);

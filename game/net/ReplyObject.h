@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -24,6 +25,8 @@ public:
     // true or false; an integer counts as false when 0.
     bool getBool(const char* name, bool& out) const;
     bool getString(const char* name, std::string& out) const;
+    // An array of texts (an array holding anything else reads as missing).
+    bool getStrings(const char* name, std::vector<std::string>& out) const;
     // The member as an object; an empty view when missing or of another type.
     ReplyObject getObject(const char* name) const;
 

@@ -37,6 +37,8 @@ static_assert(UploadSnapshot::kProps == UserData::kProps && UploadSnapshot::kUte
 namespace {
 
 const char* const kWords = "xml/words.xml";
+// The UTF-8 bytes of a nickname the server stores, at least and at most.
+constexpr size_t kNicknameBytes[2] = {4, 14};
 const char* const kDecorationTable = "xml/zhuangshi.xml";
 const char* const kGardenCapacity = "xml/shoucaishu.xml";
 const char* const kGardenSpeed = "xml/shoucaisudu.xml";
@@ -1336,7 +1338,38 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
         return;
     }
     if (generation == _uploadGeneration) {
+        putBackRefused(answer);
         _uploaded = _uploading;
     }
     answer.getBool("isemail", isEmailFlag);
+}
+
+// The server stores no member it refused (its reply's "refused" names them). A refused
+// nickname is the player's only once the server takes it: the name the server holds is
+// put back (the game's default when it holds none, which goes up with the next upload),
+// and the player is told why with the words table's refusal line.
+void UserData::putBackRefused(const ReplyObject& answer)
+{
+    std::vector<std::string> refused;
+    if (!answer.getStrings("refused", refused)
+        || std::find(refused.begin(), refused.end(), "gamedata.name") == refused.end()) {
+        return;
+    }
+    const SXml* words = table(kWords);
+    const std::string sent = _uploading.name;
+    std::string held = _uploaded.name;
+    if (held.empty() && words != nullptr) {
+        held = words->getCString("yonghumorenmingzi", "name", "");
+    }
+    engine::log("the server refused the nickname (%zu bytes): the one it holds is back", sent.size());
+    _uploading.name = _uploaded.name;
+    // A name typed since then stays: it goes up on its own.
+    if (userName == sent) {
+        setName(held);
+    }
+    const bool badLength = sent.size() < kNicknameBytes[0] || sent.size() > kNicknameBytes[1];
+    const char* line = badLength ? "nichengxianzhi" : "feifazifu";
+    if (_hooks.nameRefused) {
+        _hooks.nameRefused(words != nullptr ? words->getCString(line, "name", "") : "");
+    }
 }

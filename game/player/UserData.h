@@ -45,6 +45,9 @@ public:
         std::function<void()> showAnnouncement;
         // The server refused an upload: back to the start screen, showing the message.
         std::function<void(const std::string& message)> uploadRejected;
+        // The server refused the nickname, and the one it holds is back: the player is
+        // told why (a line of the words table).
+        std::function<void(const std::string& text)> nameRefused;
     };
 
     static constexpr int kNewPlayerSeconds = 950400;
@@ -321,6 +324,8 @@ private:
     void startUpload();
     UploadSnapshot captureUpload();
     void onUploadResponse(NetState state, engine::__String* text, unsigned int generation);
+    // The members the server refused go back to what it holds (see UserData.cpp).
+    void putBackRefused(const ReplyObject& answer);
 
     DeviceClock _deviceClock;
     RandomSource _random;

@@ -214,6 +214,12 @@ void GameScene::hookServices()
             root->showPrompt(message.c_str(), nullptr, kPromptSeconds);
         }
     };
+    player.nameRefused = [](const std::string& text) {
+        if (GameScene* root = getInstance()) {
+            root->refreshMenu();
+            root->showPrompt(text.c_str(), nullptr, kPromptSeconds);
+        }
+    };
     UserData::getInstance()->setRootHooks(player);
 
     PluginChannel::RootHooks channel;

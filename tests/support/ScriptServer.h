@@ -18,6 +18,10 @@ namespace testsupport {
 // "PORT <n>" once it listens on 127.0.0.1; port() is 0 when it did not start.
 class ScriptServer {
 public:
+    // Debian's own python3, which serves the game server's python3-icu, whatever
+    // python3 comes first on PATH.
+    static constexpr const char* kPython = "/usr/bin/python3";
+
     explicit ScriptServer(std::vector<std::string> arguments)
     {
         int toServer[2];
@@ -34,13 +38,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toServer[0], 0);
         posix_spawn_file_actions_adddup2(&actions, fromServer[1], 1);
-        arguments.insert(arguments.begin(), "python3");
+        arguments.insert(arguments.begin(), kPython);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawnp(&_pid, "python3", &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&_pid, kPython, &actions, nullptr, argv.data(), environ) != 0) {
             _pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

@@ -160,6 +160,7 @@ void GameMenu::refreshMenu()
     if (auto* avatar = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("Image_tx01"))) {
         avatar->loadTexture(engine::formatString("touxiang/touxiang_%d.png", player->getTouXiang()));
     }
+    setLabel(getWidgetByName("Label_wjcdm01"), player->getName());
     initGuanKa();
 }
 

@@ -47,7 +47,7 @@ public:
 
     // Every button of the menu; the tutorial calls it with the menu's widgets too.
     void buttonCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-    // The unlock-dependent buttons, the avatar and the map.
+    // The unlock-dependent buttons, the avatar, the nickname and the map.
     void refreshMenu();
     void updateLabels();
     void updateMailBadge();

@@ -93,7 +93,7 @@ TEST_F(UserDataSyncTest, TheServerTimeStartsTheGameClock)
         user = load();
         int clocks = 0;
         int announcements = 0;
-        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr});
+        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr, nullptr});
         ASSERT_EQ(net.paths().back(), "ios/time.lua");
         EXPECT_EQ(net.last()->getRequestType(), engine::network::HttpRequest::Type::GET);
         EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
@@ -427,7 +427,7 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
 {
     std::vector<std::string> messages;
-    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }});
+    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }, nullptr});
     logInQuietly();
     user->addJinbi(10);
     tick();
@@ -437,6 +437,61 @@ TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
     user->addJinbi(1);
     tick(3);
     EXPECT_EQ(net.count(), 1u);
+}
+
+// A nickname is the player's once the server takes it: a refused one gives way to the
+// one the server holds (the words table's default when it holds none), and the player
+// is told why in the words table's lines.
+TEST_F(UserDataSyncTest, ARefusedNicknameGivesWayToTheOneTheServerHolds)
+{
+    const struct {
+        const char* held;
+        const char* typed;
+        const char* refused;
+        const char* after;
+        const char* told;
+    } cases[] = {
+        {R"("name":"Bo",)", "ADMIN大厨", R"(["gamedata.name"])", "Bo", "昵称含有不允许的字"},
+        {R"("name":"Bo",)", "x", R"(["gamedata.name"])", "Bo", "昵称最多六个字"},
+        {"", "G M Tom", R"(["gamedata.touxiang","gamedata.name"])", "火锅小掌柜", "昵称含有不允许的字"},
+        // Another member refused, or none: the name is the player's.
+        {R"("name":"Bo",)", "Ada大厨", R"(["gamedata.jinbi"])", "Ada大厨", ""},
+        {R"("name":"Bo",)", "Ada大厨", "[]", "Ada大厨", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        std::vector<std::string> told;
+        UserData::RootHooks hooks;
+        hooks.nameRefused = [&](const std::string& text) { told.push_back(text); };
+        user->setRootHooks(hooks);
+        user->setTouXiang(4);
+        const bool serverHasAName = c.held[0] != '\0';
+        // A name the server lacks goes up with the login's first upload.
+        if (!serverHasAName) {
+            user->setName(c.typed);
+        }
+        logIn(std::string(R"({"result":[{"status":1,"message":"","gamedata":{)") + c.held + R"("touxiang":4}}]})");
+        if (serverHasAName) {
+            net.clear();
+            user->setName(c.typed);
+            tick();
+        }
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        const size_t upload = net.count() - 1;
+        net.answer(upload, std::string(R"({"result":[{"status":1,"message":"","refused":)") + c.refused + "}]}");
+        EXPECT_EQ(user->getName(), c.after);
+        EXPECT_EQ(store()->getStringForKey("user_name", ""), c.after);
+        EXPECT_EQ(told, c.told[0] != '\0' ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        // The server's copy stands: only a default it lacks goes up.
+        tick(3);
+        if (!serverHasAName) {
+            ASSERT_EQ(net.count(), upload + 2);
+            EXPECT_EQ(uploaded(upload + 1), R"({"gamedata":{"name":"火锅小掌柜"}})");
+        } else {
+            EXPECT_EQ(net.count(), upload + 1);
+        }
+    }
 }
 
 TEST_F(UserDataSyncTest, OfflineNothingIsUploaded)
