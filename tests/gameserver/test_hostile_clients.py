@@ -152,12 +152,13 @@ class LogLinesTest(HostileSteps, ServerTest):
                  b"GET /zrelease/user/data.lua HTTP/1.1\r\n" + own + b"Connection: close\r\n\r\n",
                  b"GET /zrelease/ios/time.lua HTTP/1.1\r\n" + own + b"Origin: http://evil.example\r\n\r\n",
                  b"GARBAGE\r\n\r\n")
+        # Each sends at once (one that sends nothing may give way to the next), and all
+        # are read only once all have sent.
         connections = []
         for n in range(self.CONNECTIONS):
             connection = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
-            connections.append(connection)
-        for n, connection in enumerate(connections):
             connection.sendall(kinds[n % len(kinds)])
+            connections.append(connection)
         answered = 0
         for connection in connections:
             with connection:

@@ -5,8 +5,9 @@ of their own run them, so a burst of logins or registrations neither takes every
 from the other requests nor the server's memory (the C library keeps a hash's freed
 16 MiB for the thread that hashed: with one thread per connection hashing, each kept its
 own). A hash waits for its turn until the deadline it is given (a monotonic time; None
-waits as long as it takes), else Busy. Blocks of MMAP_THRESHOLD and more are mapped apart
-and given back when freed, so even the hashing threads keep none of them."""
+waits as long as it takes), else Busy. The C library's threads share MALLOC_ARENAS pools
+of memory, so a hash's freed 16 MiB serves the next hash of any thread, not one kept
+by each."""
 import concurrent.futures
 import ctypes
 import hashlib
@@ -22,20 +23,22 @@ SALT_BYTES = 16
 _N, _R, _P, _LENGTH = 2 ** 14, 8, 1, 32
 # Hashes at once: the cores this process may run on, at most 8 (8 x 16 MiB).
 MAX_HASH_SLOTS = 8
-# Bytes from which the C library maps a block apart (glibc's mallopt M_MMAP_THRESHOLD;
-# left to itself it raises the threshold past a freed hash's 16 MiB and keeps them).
-MMAP_THRESHOLD = 256 * 1024
-_M_MMAP_THRESHOLD = -3
+# Memory pools of the C library's threads (glibc's mallopt M_ARENA_MAX; by default each
+# thread that allocates may get one of its own, up to 8 per core). Set before any thread
+# starts. (Mapping big blocks apart instead would fault in a hash's 16 MiB anew each
+# time: three times its CPU.)
+MALLOC_ARENAS = 2
+_M_ARENA_MAX = -8
 
 
-def _map_big_blocks_apart():
+def _share_memory_pools():
     try:
-        ctypes.CDLL(None).mallopt(_M_MMAP_THRESHOLD, MMAP_THRESHOLD)
+        ctypes.CDLL(None).mallopt(_M_ARENA_MAX, MALLOC_ARENAS)
     except (OSError, AttributeError):
         pass  # not glibc: its own policy holds
 
 
-_map_big_blocks_apart()
+_share_memory_pools()
 
 
 def _cores():

@@ -459,7 +459,8 @@ class Server(ThreadingHTTPServer):
             if self._open >= self.max_connections:
                 if not self._oldest_may_give_way():
                     return
-                self._close_waiting(next(iter(self._waiting)))
+                self._give_way(next(iter(self._waiting)))
+                continue
             try:
                 connection, address = self.socket.accept()
             except (BlockingIOError, InterruptedError):
@@ -476,6 +477,13 @@ class Server(ThreadingHTTPServer):
         self._selector.unregister(connection)
         self.shutdown_request(connection)
         self._count_open(-1)
+
+    def _give_way(self, connection):
+        """Closes a waiting connection that has sent nothing; one whose request came in
+        meanwhile (its event not yet seen) is answered instead."""
+        self._first_byte(connection)
+        if connection in self._waiting:
+            self._close_waiting(connection)
 
     def _first_byte(self, connection):
         """A waiting connection is readable: its request (or its end) has come."""
@@ -499,7 +507,7 @@ class Server(ThreadingHTTPServer):
             connection, (since, _) = next(iter(self._waiting.items()))
             if now - since < limit:
                 return
-            self._close_waiting(connection)
+            self._give_way(connection)
 
     def process_request(self, request, client_address):
         try:
