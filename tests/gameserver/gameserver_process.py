@@ -21,7 +21,6 @@ import resource
 import secrets
 import sqlite3
 import subprocess
-import sys
 import threading
 import time
 import urllib.error

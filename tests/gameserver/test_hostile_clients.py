@@ -91,7 +91,8 @@ class WebPageTest(HostileSteps, ServerTest):
                 # A browser's request of another page, whatever it asks.
                 for site in ("cross-site", "same-site"):
                     for method, body in (("GET", None), ("POST", query)):
-                        status, _ = request(self.server.port, method, path, body, dict(FORM, **{"Sec-Fetch-Site": site}))
+                        headers = dict(FORM, **{"Sec-Fetch-Site": site})
+                        status, _ = request(self.server.port, method, path, body, headers)
                         self.assertEqual(status, 403, (site, method))
                 # A body that is no form (a page's plain-text post).
                 status, _ = request(self.server.port, "POST", path, query, {"Content-Type": "text/plain"})
@@ -137,7 +138,8 @@ class HostileUploadTest(HostileSteps, ServerTest):
         self.assertLess(peak, 150 * 2 ** 20)
         # A real upload still goes through.
         answer = self.server.first("user/updatedata.lua", userID=users[0], uuid=1,
-                                   data=json.dumps({"gamedata": {"jinbi": 7}, "cailiao": {str(n): 5 for n in range(1, 13)}}))
+                                   data=json.dumps({"gamedata": {"jinbi": 7},
+                                                    "cailiao": {str(n): 5 for n in range(1, 13)}}))
         self.assertEqual(answer["status"], 1)
 
 

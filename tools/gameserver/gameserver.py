@@ -39,7 +39,6 @@ deadline is answered "busy".
 """
 import argparse
 import contextlib
-import json
 import os
 import signal
 import sys
