@@ -3,6 +3,7 @@ most one per core, only wrong passwords count (per name and address, and per nam
 every address; the refusal says how long, and the right password works after the wait),
 a burst of right passwords never waits, and new accounts have a budget per address and
 one for the whole server."""
+import math
 import os
 import re
 import sqlite3
@@ -151,12 +152,16 @@ class ThrottleTest(ServerTest):
 
     def test_new_accounts_wait_per_address_and_for_the_whole_server(self):
         # Guests, registrations and channel players' first logins share the budgets.
+        # The window runs on wall time too: what a loaded machine spends creating the
+        # accounts shortens the wait it reports.
+        started = time.monotonic()
         for uuid in range(18):
             self.assertEqual(self.server.first("user/youkedenglu.lua", uuid=uuid)["status"], 1)
         self.assertEqual(self.register("chefbudget")["status"], 1)
         self.assertEqual(self.login("kit-player-1", "555")["status"], 1)
         guest_wait = self.wait_of(self.server.first("user/youkedenglu.lua", uuid=99), GUEST_WAIT)
-        self.assertTrue(50 <= guest_wait <= 60, guest_wait)
+        spent = math.ceil(time.monotonic() - started)
+        self.assertTrue(60 - spent - 1 <= guest_wait <= 60, (guest_wait, spent))
         self.assertLessEqual(self.wait_of(self.register("chefbudget2"), ACCOUNTS_WAIT), guest_wait)
         self.assertLessEqual(self.wait_of(self.login("kit-player-2", "555"), ACCOUNTS_WAIT), guest_wait)
         # A known player's login makes no account.
