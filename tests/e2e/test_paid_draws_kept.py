@@ -22,6 +22,7 @@ TEN_DRAW = 650
 STAKE = 10  # the slot machine's first draw of the day
 # Online start to the menu (announcement, start button; the day's promotions skipped).
 LOGIN = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
+MENU = LOGIN + ["440 await @Button_menu_8 1500"]
 CHESTS = LOGIN + ["440 await @Button_cdbx01 1500", "500 tap @Button_cdbx01", "520 await @Button_bxc01 300",
                   "690 tap @Button_bxc02", "700 await @Button_kaishici 600", "710 tap @Button_kaishici"]
 # The activities hub's slot tile stands where the hub draws it (design point).
@@ -110,7 +111,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-paid-draws-") as folder:
     server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
     try:
         with game.session() as s:
-            s.run(frames=700, script=LOGIN + ["440 await @Button_cdbx01 1500"], server=server.base).ok()
+            s.run(frames=700, script=MENU, server=server.base).ok()
             user_id = value(s.settings(), "userID")
             assert user_id > 0, s.settings()
             s.set_integers({"normalGuide_1": 1, "mapGuide_10": 1})
@@ -120,7 +121,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-paid-draws-") as folder:
 
             # The ten-draw, killed once the server holds its upload and before 领取 (the
             # reveal waits at the first rare card for a tap that never comes).
-            s.run(frames=300, script=LOGIN, server=server.base).ok()
+            s.run(frames=700, script=MENU, server=server.base).ok()
             before = s.settings()
             assert value(before, "zuanshi") == 1400, before.get("zuanshi")
             run = s.start(frames=100000, script=CHESTS, server=server.base)
@@ -128,7 +129,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-paid-draws-") as folder:
                 db, user_id, expected_after(before, 1400 - TEN_DRAW, decoration_days(game, log))))
             expected = expected_after(before, 1400 - TEN_DRAW, decoration_days(game, text))
             check_store(s.settings(), expected, "the store after the kill")
-            s.run(frames=400, script=LOGIN, server=server.base).ok()
+            s.run(frames=700, script=MENU, server=server.base).ok()
             check_store(s.settings(), expected, "the next online start")
             assert on_server(db, user_id, expected), (expected, server_values(db, user_id))
             before = s.settings()

@@ -280,12 +280,13 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
         std::vector<int> ids;
         int price;
         const char* panel;
+        const char* collect;
         int writes; // the price, then each prize's (a decoration's first days are two)
     };
     const Case cases[] = {
-        {"Button_bxc01", 3, {kShicai3x4, kCoins500, kShicai4x5}, 16, "Panel_zedang0", 4},
-        {"Button_kaiyici", 4, {kPlainWeek}, 68, "Panel_zedang1", 3},
-        {"Button_kaishici", 5, ten, 650, "Panel_zedang2", 14},
+        {"Button_bxc01", 3, {kShicai3x4, kCoins500, kShicai4x5}, 16, "Panel_zedang0", "Button_sclingqu", 4},
+        {"Button_kaiyici", 4, {kPlainWeek}, 68, "Panel_zedang1", "Button_dclingqu", 3},
+        {"Button_kaishici", 5, ten, 650, "Panel_zedang2", "Button_sllingqu", 14},
     };
     const std::string notice = GameTools::word(PlayerBatch::kNoticeWord);
     EXPECT_EQ(notice, "存档文件不能写入，本次进度不保存");
@@ -313,13 +314,17 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
         draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
         EXPECT_EQ(player->getZuanshi(), 7) << c.button << " stored whole";
         EXPECT_TRUE(shown(c.panel)) << c.button;
-        // The panel is left as the player leaves the screen: nothing more to collect.
-        if (Widget* panel = shownWidget(root, c.panel)) {
-            panel->setVisible(false);
+        const std::vector<int> granted = holdings();
+        for (int frame = 0; frame < 60 * 30 && !shown(c.collect); ++frame) {
+            advance(kFrame);
+            if (chest()->isZhanshiReady()) {
+                tap("Panel_xyprize");
+            }
         }
-        if (Widget* presentation = shownWidget(root, "Panel_xyprize")) {
-            presentation->setVisible(false);
-        }
+        tap(c.collect);
+        play(2.0f);
+        EXPECT_FALSE(shown(c.panel));
+        EXPECT_EQ(holdings(), granted) << "the collect only shows what the draw stored";
         root->hideDengDai();
     }
 }
