@@ -45,7 +45,15 @@ def server_values(db, user_id):
     """{(group, member): value} the server holds for the player."""
     with contextlib.closing(sqlite3.connect(f"file:{db}?mode=ro", uri=True)) as store:
         rows = store.execute("SELECT grp, member, value FROM player_values WHERE user_id = ?", (user_id,))
-        return {(grp, member): int(number) for grp, member, number in rows}
+        return {(grp, member): number_of(number) for grp, member, number in rows}
+
+
+def number_of(stored):
+    """A stored server value as a whole number where it is one (names stay text)."""
+    try:
+        return int(float(stored))
+    except (TypeError, ValueError):
+        return stored
 
 
 def kill_when(game_run, line_pattern, then=None, timeout=60):
