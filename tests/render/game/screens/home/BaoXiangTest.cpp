@@ -329,6 +329,36 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
     }
 }
 
+// A double the store refuses at any of its writes takes no diamond and gives no second
+// share; its buttons stay, and the plain collect still ends the draw.
+TEST_F(BaoXiangTest, ADoubleTheStoreDropsCostsNothingAndTheCollectStays)
+{
+    ASSERT_NE(openChest(), nullptr);
+    setDiamonds(16 + 8);
+    draw("Button_bxc01", 3, reply(3, 1, {kShicai3x4, kCoins500, kShicai4x5}));
+    play(1.0f);
+    ASSERT_TRUE(shown("Button_scfanbei"));
+    const std::vector<int> drawn = holdings();
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            tap("Button_scfanbei");
+        }
+        EXPECT_EQ(holdings(), drawn);
+        EXPECT_TRUE(shown("Button_scfanbei"));
+        EXPECT_TRUE(shown("Button_sclingqu"));
+        EXPECT_EQ(prompted(), GameTools::word(PlayerBatch::kNoticeWord));
+        advance(0.0f);
+        advance(1.1f);
+    }
+    tap("Button_sclingqu");
+    EXPECT_EQ(holdings(), drawn);
+    play(2.0f);
+    EXPECT_FALSE(shown("Panel_zedang0"));
+}
+
 TEST_F(BaoXiangTest, TheIngredientChestGrantsAsDrawnOrDoubledOnce)
 {
     ASSERT_NE(openChest(), nullptr);
