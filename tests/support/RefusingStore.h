@@ -16,11 +16,13 @@ public:
     explicit RefusingStore(int nth)
     {
         sqlite3_open(hostkit::KeyValueDefaults::standardDefaults()->path().c_str(), &_db);
-        const std::string sql = "CREATE TABLE refusal_count (left INTEGER);"
-                                "INSERT INTO refusal_count VALUES (" + std::to_string(nth) + ");"
-                                "CREATE TRIGGER refuse_nth BEFORE INSERT ON defaults BEGIN"
-                                " UPDATE refusal_count SET left = left - 1;"
-                                " SELECT RAISE(ABORT, 'refused') WHERE (SELECT left FROM refusal_count) = 0; END;";
+        // Every write of the store is an insert (an upsert for a key it holds).
+        const std::string counter = "CREATE TABLE refusal_count (left INTEGER);"
+                                    "INSERT INTO refusal_count VALUES (" + std::to_string(nth) + ");";
+        const char* const trigger = "CREATE TRIGGER refuse_nth BEFORE INSERT ON defaults BEGIN"
+                                    " UPDATE refusal_count SET left = left - 1;"
+                                    " SELECT RAISE(ABORT, 'refused') WHERE (SELECT left FROM refusal_count) = 0; END;";
+        const std::string sql = counter + trigger;
         _ready = sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~RefusingStore()

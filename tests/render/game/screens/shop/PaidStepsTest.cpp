@@ -39,7 +39,7 @@ TEST_F(PaidStepsTest, AStepTheStoreRefusesAnywhereChangesNothingAndIsTold)
     struct Case {
         const char* name;
         int writes;
-        std::function<void()> act; // opens its screen and pays
+        std::function<void()> act;  // opens its screen and pays
         std::function<bool()> done; // the step's effect, once stored whole
     };
     const Case cases[] = {
