@@ -19,7 +19,8 @@ from gameserver_process import GameServerProcess  # noqa: E402
 
 DAY = 86400
 TEN_DRAW = 650
-STAKE = 10  # the slot machine's first draw of the day
+STAKES = (10, 20)  # the slot machine's first and second draw of the day
+STAKED = r"ChouZuanShi: \d+ diamonds staked and \d+ won, stored"
 # Online start to the menu (announcement, start button; the day's promotions skipped).
 LOGIN = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
 MENU = LOGIN + ["440 await @Button_menu_8 1500"]
@@ -151,15 +152,31 @@ with tempfile.TemporaryDirectory(prefix="savlen-paid-draws-") as folder:
             s.run(frames=60).ok()
             check_store(s.settings(), expected, "the next offline start")
 
-            # The slot machine killed while its reels turn: stake and prize in the store.
+            # The slot machine killed while its reels turn, once the server holds its
+            # upload: the next online start finds stake and prize in the store and on the
+            # server.
+            s.run(frames=700, script=MENU, server=server.base).ok()
+            before = s.settings()
+
+            def slot_expected(log):
+                stake, prize = (int(n) for n in re.search(r"ChouZuanShi: (\d+) diamonds staked and (\d+) won", log).groups())
+                assert stake in STAKES and prize >= 12, (stake, prize)
+                return {"zuanshi": value(before, "zuanshi") - stake + prize}
+
+            run = s.start(frames=100000, script=SLOT, server=server.base)
+            text = kill_when(run, STAKED, then=lambda log: on_server(db, user_id, slot_expected(log)))
+            expected = slot_expected(text)
+            check_store(s.settings(), expected, "the store after the kill during the reels")
+            s.run(frames=700, script=MENU, server=server.base).ok()
+            check_store(s.settings(), expected, "the next online start")
+            assert on_server(db, user_id, expected), (expected, server_values(db, user_id))
+
+            # Killed at once: the store holds both; the next start (offline) shows both.
             before = s.settings()
             run = s.start(frames=100000, script=SLOT, server=server.base)
-            text = kill_when(run, r"ChouZuanShi: \d+ diamonds staked and \d+ won, stored")
-            stake, prize = (int(n) for n in re.search(r"ChouZuanShi: (\d+) diamonds staked and (\d+) won", text).groups())
-            assert stake == STAKE and prize in (12, 15, 20, 30), (stake, prize)
-            assert "ChouZuanShi: draw 1 rolled" in text, text
-            expected = {"zuanshi": value(before, "zuanshi") - stake + prize}
-            check_store(s.settings(), expected, "the store after the kill during the reels")
+            text = kill_when(run, STAKED)
+            expected = slot_expected(text)
+            check_store(s.settings(), expected, "the store after the kill at the reply")
             s.run(frames=60).ok()
             check_store(s.settings(), expected, "the next offline start")
     finally:
