@@ -12,6 +12,7 @@
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ClonedRows.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -103,6 +104,12 @@ void LiBaoLayer::showLibao(int id)
         panel->stopAllActions();
         panel->setScale(1.0f);
     }
+    // Every cell of the pack is stored together.
+    PlayerBatch::run("the gift pack", [this, id] { fillPack(id); });
+}
+
+void LiBaoLayer::fillPack(int id)
+{
     const LibaoContent packs(SXmlManage::getInstance()->getXml("xml/libaobiao.xml"));
     _cells = packs.expandPack(id);
     if (_cells.empty()) {

@@ -39,6 +39,8 @@ public:
 
 private:
     // Fills cell k and grants what it shows; a drawn ingredient replaces the cell.
+    // Shows and grants every cell of the pack.
+    void fillPack(int id);
     void fillCell(engine::ui::Widget* cell, LibaoCell& item, const LibaoContent& packs);
     void closed();
     engine::ui::Widget* widget(const char* name) const;

@@ -11,6 +11,7 @@
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/Sound.h"
 #include "game/level/GameLayer.h"
@@ -512,8 +513,10 @@ bool LevelGuides::guide_1003(GuideManage* guide)
         setShown(guide, "Button_19_quding", true);
         setShown(guide, "Button_19_fianfei", false);
         UserData* player = UserData::getInstance();
-        player->addZuanshi(kRestockDiamonds);
-        player->addShicai(id, kRestockUnits);
+        PlayerBatch::run("the guide's restock", [player, id] {
+            player->addZuanshi(kRestockDiamonds);
+            player->addShicai(id, kRestockUnits);
+        });
         if (GameLayer* level = guide->ensureGameLayer()) {
             level->updateShiCai(id);
         }

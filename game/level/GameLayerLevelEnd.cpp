@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/director/Director.h"
-#include "engine/platform/UserDefault.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/scene/BezierTo.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/Sequence.h"
 #include "game/core/ActionManage.h"
+#include "game/core/PlayerBatch.h"
 #include "game/level/GameLayer.h"
 #include "game/level/GameOverLayer.h"
 #include "game/core/RootLayer.h"
@@ -117,27 +117,30 @@ void GameLayer::storeWin()
     UserData* player = UserData::getInstance();
     // Stars, unlock, stamina, coins, prop and the chest's prizes are stored together: a
     // player who quits here keeps the whole win or, should the process end halfway,
-    // replays the level.
-    const engine::UserDefault::Batch together;
+    // replays the level. A win the store drops is told, and memory goes back to the store.
     win = Win{player->getGuankaXing(levelId), stars, 2, {}};
-    if (stars > win.oldStars) {
-        player->setGuankaXing(levelId, stars);
-        // First clear of the highest unlocked level; the last level stays the highest, so
-        // only its first win (no stars before) pays the first-clear reward.
-        const int played = player->getDangqianGuanka();
-        if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || win.oldStars == 0)) {
-            player->setGuankaTh(std::min(played + 1, UserData::kMaxLevel));
-            if (RootLayer* root = RootLayer::get()) {
-                root->refreshMenu();
+    bool unlocked = false;
+    PlayerBatch::run("the won level", [&] {
+        if (stars > win.oldStars) {
+            player->setGuankaXing(levelId, stars);
+            // First clear of the highest unlocked level; the last level stays the highest, so
+            // only its first win (no stars before) pays the first-clear reward.
+            const int played = player->getDangqianGuanka();
+            if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || win.oldStars == 0)) {
+                player->setGuankaTh(std::min(played + 1, UserData::kMaxLevel));
+                win.staminaReward = 5;
+                unlocked = true;
             }
-            win.staminaReward = 5;
         }
-    }
-    player->addTili(win.staminaReward);
-    GameOverLayer::bank(coins, satisfied, unsatisfied);
-    // The first three-star win opens the level's chest: its prizes are the win's too.
-    if (stars == 3 && win.oldStars < 3) {
-        win.chestPrizes = GameOverLayer::bankChest(levelId);
+        player->addTili(win.staminaReward);
+        GameOverLayer::bank(coins, satisfied, unsatisfied);
+        // The first three-star win opens the level's chest: its prizes are the win's too.
+        if (stars == 3 && win.oldStars < 3) {
+            win.chestPrizes = GameOverLayer::bankChest(levelId);
+        }
+    });
+    if (RootLayer* root = RootLayer::get(); root != nullptr && unlocked) {
+        root->refreshMenu();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/text/LabelProtocol.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PlayerBatch.h"
 #include "game/level/GameLayer.h"
 #include "game/core/RootLayer.h"
 #include "game/tutorial/GuideManage.h"
@@ -152,9 +153,12 @@ void GameLayer::pressDaoju(int n, Widget* button)
         }
         break;
     default:
-        addShiCaiFive();
-        setPropText(button, n, "tishi1");
-        useDaoju(n);
+        // The prop and the ingredients it gives are stored together.
+        PlayerBatch::run("the ingredients prop", [&] {
+            addShiCaiFive();
+            setPropText(button, n, "tishi1");
+            useDaoju(n);
+        });
         break;
     }
     tongjiEvent("daojushiyongcishu", propLabel(n).c_str());

@@ -28,6 +28,7 @@
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ActionManage.h"
 #include "game/core/PaidButton.h"
+#include "game/core/PlayerBatch.h"
 #include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/level/GameLayer.h"
@@ -906,19 +907,22 @@ void GameOverLayer::collectDouble()
         }
         return;
     }
+    // The win stored the prizes once (twice from VIP 3); the diamonds buy them once more.
+    const int given = player->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
+    if (!PlayerBatch::run("the chest's double", [this, player, given] {
+            player->addZuanshi(-kDoubleCost);
+            for (int i = 0; i < prizeCount; ++i) {
+                grantPrize(prizes[static_cast<size_t>(i)], prizes[static_cast<size_t>(i)].amount * given);
+            }
+        })) {
+        return;
+    }
     setShown("Button_lingqu", false);
     setShown("Button_fanbei", false);
     Widget* store = seek("Button_ck011");
     const engine::Vec2 storePos = store != nullptr ? store->getPosition() : baoxiangPos;
     if (store != nullptr) {
         store->setVisible(true);
-    }
-    // The win stored the prizes once (twice from VIP 3); the diamonds buy them once more.
-    const int given = player->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
-    const engine::UserDefault::Batch together;
-    player->addZuanshi(-kDoubleCost);
-    for (int i = 0; i < prizeCount; ++i) {
-        grantPrize(prizes[static_cast<size_t>(i)], prizes[static_cast<size_t>(i)].amount * given);
     }
     for (int i = 0; i < prizeCount; ++i) {
         const int amount = prizes[static_cast<size_t>(i)].amount * given * 2;

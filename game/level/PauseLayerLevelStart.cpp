@@ -15,6 +15,7 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/ScrollView.h"
+#include "game/core/PlayerBatch.h"
 #include "game/level/GameLayer.h"
 #include "game/core/HiddenWhileOpen.h"
 #include "game/core/RootLayer.h"
@@ -494,8 +495,10 @@ void PauseLayer::startGuanKa()
 void PauseLayer::payStamina()
 {
     UserData* player = UserData::getInstance();
-    player->addTili(-kLevelTili);
-    player->setIntForKey("tilibuzu", player->deviceTime());
+    PlayerBatch::run("the level's stamina", [player] {
+        player->addTili(-kLevelTili);
+        player->setIntForKey("tilibuzu", player->deviceTime());
+    });
 }
 
 void PauseLayer::restartGuanKa()

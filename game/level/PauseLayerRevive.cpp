@@ -11,6 +11,7 @@
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/Sequence.h"
 #include "game/level/GameLayer.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/level/PauseLayer.h"
 #include "game/core/Sound.h"
@@ -64,9 +65,13 @@ void PauseLayer::pressRestock()
         engine::log("PauseLayer: no food material %d to restock; nothing is sold", id);
         return;
     }
+    if (!PlayerBatch::run("the restock", [player, id] {
+            player->addZuanshi(-kRestockPrice);
+            player->addShicai(id, kRestockUnits);
+        })) {
+        return;
+    }
     tongjiEvent("shengjicishu", word("tongjicgbcsccishu").c_str());
-    player->addZuanshi(-kRestockPrice);
-    player->addShicai(id, kRestockUnits);
     if (gameLayer != nullptr) {
         if (auto* count = gameLayer->getWidgetByName(formatString("AtlasLabel_220_%d", id))) {
             setText(count, std::to_string(stock[static_cast<size_t>(id)].num));
@@ -114,6 +119,10 @@ void PauseLayer::pressRevive()
     if (shortOfDiamonds(kRevivePrice)) {
         return;
     }
+    // Paid first: a price the store drops buys nothing.
+    if (!PlayerBatch::run("the revive", [player] { player->addZuanshi(-kRevivePrice); })) {
+        return;
+    }
     stopAllSounds();
     playSound("fuhuohou", false);
     playMusic("beijing.mp3", true);
@@ -121,7 +130,6 @@ void PauseLayer::pressRevive()
     if (gameScene != nullptr) {
         gameScene->continueGame();
     }
-    player->addZuanshi(-kRevivePrice);
     if (gameScene != nullptr) {
         gameScene->refreshZuanshi();
     }

@@ -17,6 +17,7 @@
 #include "game/base/GameRandom.h"
 #include "game/level/PauseLayer.h"
 #include "game/data/SXmlManage.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
 #include "game/base/TextPieces.h"
@@ -87,7 +88,6 @@ int PauseLayer::drawBetween(int lo, int hi)
 void PauseLayer::beginSaodang(const LevelData& level, int count)
 {
     count = std::clamp(count, 1, kMaxSaodang);
-    UserData::getInstance()->addTili(-kSweepTili * count);
     const engine::__String* amounts =
         SXmlManage::getInstance()->getString("xml/saodang.xml", std::to_string(level.guanka_id), "shicaishuliang");
     const std::pair<int, int> range = saodangRange(amounts != nullptr ? amounts->getString() : std::string());
@@ -133,10 +133,26 @@ void PauseLayer::beginSaodang(const LevelData& level, int count)
             engine::formatString("shouji/sj0%d.png", saodangShicai[n - 1]));
         setText(directChild(row, "Label_sds01"), fill(word("dijizhan"), std::to_string(n)));
     }
+    // The stamina and every round's rewards are stored together now; the rows only show
+    // them.
+    const bool stored = PlayerBatch::run("the sweep", [this, count] {
+        UserData* player = UserData::getInstance();
+        player->addTili(-kSweepTili * count);
+        for (int n = 0; n < count; ++n) {
+            const SaodangReward& reward = saodangJiangli[static_cast<size_t>(n)];
+            player->addJinbi(reward.jinbi);
+            player->addDaoju(kSweepProp, reward.daoju);
+            player->addShicai(saodangShicai[static_cast<size_t>(n)], reward.shicaiNum);
+        }
+    });
     saodangIndex = 0;
     saodangTime = 0.0f;
     isSaodangKuaisu = false;
     isSaodangRun = false;
+    if (!stored) {
+        saodangCishu = 0;
+        return;
+    }
     schedule(static_cast<engine::SEL_SCHEDULE>(&PauseLayer::update_saodang));
 }
 
@@ -222,10 +238,6 @@ void PauseLayer::countSweepRow(Widget* row)
     }
     setText(coins, countText(reward.jinbi));
     setText(amount, countText(reward.shicaiNum));
-    UserData* player = UserData::getInstance();
-    player->addJinbi(reward.jinbi);
-    player->addDaoju(kSweepProp, reward.daoju);
-    player->addShicai(saodangShicai[saodangIndex - 1], reward.shicaiNum);
     saodangTime = 0.0f;
     saodangIndex = saodangIndex < saodangCishu ? saodangIndex + 1 : -1;
 }

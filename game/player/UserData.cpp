@@ -155,26 +155,10 @@ void UserData::init()
     writeInt("uuid", uuid);
     serverTime = deviceTime();
 
-    daojuList.clear();
-    for (int id = 0; id < kProps; ++id) {
-        daojuList.push_back({id, readInt(key("daoju%d_num", id), id == 3 ? 0 : 1)});
-    }
-    chujuList.clear();
-    for (int id = 0; id < kUtensils; ++id) {
-        chujuList.push_back({id, readInt(key("chuju%d_level", id), 0)});
-    }
     userID = readInt("userID", 0);
-    vipLevel = std::max(0, readInt("vip_level", 0));
+    readBalances();
     loadedVipLevel = vipLevel;
-    tili = std::max(0, readInt("tili", kMaxTili));
-    guankaTh = std::clamp(readInt("guanka_th", 1), 1, kMaxLevel);
     dangqianGuanka = guankaTh;
-    guankaXing.fill(0);
-    for (int level = 0; level < kSavedLevels; ++level) {
-        guankaXing[level] = readInt(key("guanka_%d", level), 0);
-    }
-    jinbi = getJinbi();
-    zuanshi = getZuanshi();
     touXiang = std::clamp(readInt("UserTouXiang", randomValue() % kAvatars + 1), 1, kAvatars);
     const SXml* words = table(kWords);
     userName = store()->getStringForKey("user_name",
@@ -186,14 +170,7 @@ void UserData::init()
     everydayPay = 0;
     isYinDao = false;
 
-    cailiaoList.clear();
-    for (int id = 0; id < kIngredients; ++id) {
-        const int count = readInt(key("shicai%d", id), tableInt(kGardenCapacity, 1, key("shicai%d", id)));
-        cailiaoList.push_back({id, id == 1 || id == 2 ? 100 : count});
-    }
-    loadDecorations();
-    rebuildYongyouZhuangshi();
-    loadMapChests();
+    readHoldings();
 
     zhuangyuanNumLevel = std::max(1, readInt("zhuanyuan_num_level", 1));
     zhuangyuanSuduLevel = std::max(1, readInt("zhuanyuan_sudu_level", 1));
@@ -214,6 +191,46 @@ void UserData::init()
         _timeUnanswered = false;
         onTimeResponse(NetState::Failed, nullptr);
     }
+}
+
+void UserData::readBalances()
+{
+    daojuList.clear();
+    for (int id = 0; id < kProps; ++id) {
+        daojuList.push_back({id, readInt(key("daoju%d_num", id), id == 3 ? 0 : 1)});
+    }
+    chujuList.clear();
+    for (int id = 0; id < kUtensils; ++id) {
+        chujuList.push_back({id, readInt(key("chuju%d_level", id), 0)});
+    }
+    vipLevel = std::max(0, readInt("vip_level", 0));
+    tili = std::max(0, readInt("tili", kMaxTili));
+    guankaTh = std::clamp(readInt("guanka_th", 1), 1, kMaxLevel);
+    guankaXing.fill(0);
+    for (int level = 0; level < kSavedLevels; ++level) {
+        guankaXing[level] = readInt(key("guanka_%d", level), 0);
+    }
+    jinbi = getJinbi();
+    zuanshi = getZuanshi();
+}
+
+void UserData::readHoldings()
+{
+    cailiaoList.clear();
+    for (int id = 0; id < kIngredients; ++id) {
+        const int count = readInt(key("shicai%d", id), tableInt(kGardenCapacity, 1, key("shicai%d", id)));
+        cailiaoList.push_back({id, id == 1 || id == 2 ? 100 : count});
+    }
+    loadDecorations();
+    rebuildYongyouZhuangshi();
+    loadMapChests();
+}
+
+void UserData::reloadStored()
+{
+    readBalances();
+    readHoldings();
+    yinliaoShiyongNum = std::max(0, readInt(kDrinksUsedKey, 0));
 }
 
 void UserData::loadDailyGifts()

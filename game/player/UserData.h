@@ -74,6 +74,10 @@ public:
     void init();
     // The first-run values after a first login.
     void initXinShou();
+    // Reads the stored values this object keeps in memory (counts, levels, stars,
+    // coins, diamonds, decorations, map chests) back from the store, as after a batch
+    // the store dropped.
+    void reloadStored();
 
     // The device clock in whole seconds (the system's unless replaced); null restores it.
     void setDeviceClock(DeviceClock clock);
@@ -310,6 +314,10 @@ protected:
 private:
     int randomValue() const;
     static int newDeviceId();
+    // Props, utensils, VIP level, stamina, levels and stars, coins, diamonds.
+    void readBalances();
+    // Ingredients, decorations, map chests.
+    void readHoldings();
     void loadVipRows();
     void loadDailyGifts();
     void loadMapChests();

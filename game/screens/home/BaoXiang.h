@@ -82,8 +82,6 @@ public:
     ~BaoXiang() override;
 
     bool init() override;
-    // Decoration days still on their way to the player are granted before the screen goes.
-    void onExit() override;
     void initLayer();
 
     // Every button, the presentation overlay and the prize cards; acts on ENDED.
@@ -139,8 +137,14 @@ private:
     void readPrizes(const NetReply& reply, int caozuo);
     void openAfterReply(int caozuo, int status, const std::string& message);
     void openDecorationPanel(engine::ui::Widget* panel, const char* collect, const char* twice);
+    // Takes price (0 for a free draw) and grants one share of the drawn prizes together;
+    // false (told) when the store dropped it: nothing opens then.
+    bool storeDraw(int caozuo, int price);
+    // One share of the prizes of the last draw: each shown prize once.
+    void grantShare() const;
     // BaoXiangShicai.cpp
-    // The checks and the charge every collect shares: false when it must not go on.
+    // The checks every collect shares and a double's price and second share, stored
+    // together: false when it must not go on.
     bool beginCollect(engine::ui::Widget* panel, bool twice, int price, const char* collectName, const char* twiceName);
     void collectShicai(bool twice);
     void grantShicai(int row, int amount) const;
@@ -154,7 +158,6 @@ private:
     // The storehouse icon pulses after delay seconds, then panel and icon hide.
     void pulseStore(engine::ui::Widget* store, engine::ui::Widget* panel, float delay, bool advanceGuide);
     void sparkleAt(engine::Node* card);
-    void grantPending(size_t index);
 
     // Widgets of the layout.
     engine::ui::Widget* seek(const std::string& name) const;
@@ -208,12 +211,7 @@ private:
     std::vector<int> cardPrizes;
     // The panel's prizes were collected or doubled: a second press does nothing.
     bool collected = false;
-    // Decoration days a doubled ten-draw grants card by card, in card order.
-    struct PendingGrant {
-        int zsid = 0;
-        float seconds = 0.0f;
-        bool done = false;
-    };
-    std::vector<PendingGrant> pendingGrants;
+    // The draw whose prizes are on show (a Caozuo), 0 before the first.
+    int shownDraw = 0;
     Liveness _liveness; // a draw's reply after the screen closed is dropped
 };

@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "game/screens/home/BaoXiang.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
+#include "game/data/SXml.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
@@ -198,21 +200,27 @@ void BaoXiang::readPrizes(const NetReply& reply, int caozuo)
     }
 }
 
+// The prizes are the player's the moment the server counted the draw: the reveal, the
+// cards and the collect only show them, and a screen left or a process ended before the
+// collect loses nothing.
 void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message)
 {
-    UserData* player = UserData::getInstance();
     switch (caozuo) {
     case kFreeShicai:
         if (message == word("shicaimianfeichenggong")) {
-            KaiQiBaoXiangSC();
+            if (storeDraw(caozuo, 0)) {
+                KaiQiBaoXiangSC();
+            }
         } else if (message == word("mianfeishijianweidao") || message == word("mianfeicishuyongjing")) {
             prompt(message);
         }
         return;
     case kFreeDanchou:
         if (message == word("zhuangshimianfeichenggong")) {
-            openDecorationPanel(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
-            KaiQiBaoXiangZS(1, panelZedang1);
+            if (storeDraw(caozuo, 0)) {
+                openDecorationPanel(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
+                KaiQiBaoXiangZS(1, panelZedang1);
+            }
         } else if (message == word("mianfeishijianweidao")) {
             prompt(message);
         }
@@ -230,17 +238,59 @@ void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message
         prompt(message.empty() ? word("huoqushujushibai") : message);
         return;
     }
+    const int price = caozuo == kPaidShicai ? kShicaiPrice : caozuo == kPaidDanchou ? kDanchouPrice : kShilianPrice;
+    if (!storeDraw(caozuo, price)) {
+        return;
+    }
     if (caozuo == kPaidShicai) {
-        player->addZuanshi(-kShicaiPrice);
         KaiQiBaoXiangSC();
     } else if (caozuo == kPaidDanchou) {
-        player->addZuanshi(-kDanchouPrice);
         openDecorationPanel(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
         KaiQiBaoXiangZS(1, panelZedang1);
     } else {
-        player->addZuanshi(-kShilianPrice);
         openDecorationPanel(panelZedang2, "Button_sllingqu", "Button_slfanbei");
         KaiQiBaoXiangZS(kMaxPrizes, panelZedang2);
+    }
+}
+
+bool BaoXiang::storeDraw(int caozuo, int price)
+{
+    shownDraw = caozuo;
+    const bool stored = PlayerBatch::run("the chest's draw", [this, price] {
+        UserData::getInstance()->addZuanshi(-price);
+        grantShare();
+    });
+    if (stored) {
+        engine::log("BaoXiang: caozuo %d stored: %d diamonds paid, the prizes granted", caozuo, price);
+        // The server took the price with its reply: the prizes follow it now, not a tick
+        // later.
+        UserData::getInstance()->updateData(0.0f);
+    }
+    return stored;
+}
+
+void BaoXiang::grantShare() const
+{
+    if (shownDraw == kFreeShicai || shownDraw == kPaidShicai) {
+        for (int i = 0; i < prizeCount; ++i) {
+            const int row = prizeIds[static_cast<size_t>(i)];
+            // Three prizes take slots 1 to 3, fewer take 4 and 5; one without a slot is
+            // not shown, so not given.
+            const int tag = prizeCount == 3 ? i : i + 3;
+            if (tag < kIngredientSlots && prizeTable != nullptr && prizeTable->getRecord(row) != nullptr) {
+                grantShicai(row, prizeTable->getInt(row, "amount", 0));
+            }
+        }
+        return;
+    }
+    const int cards = shownDraw == kShilian ? kMaxPrizes : 1;
+    for (int k = 1; k <= cards; ++k) {
+        int zsid = 0;
+        int maxtime = 0;
+        int quality = 0;
+        if (readZsPrize(k, zsid, maxtime, quality)) {
+            UserData::getInstance()->addZhuangshiShijian(zsid, static_cast<float>(maxtime) * UserData::kDaySeconds);
+        }
     }
 }
 

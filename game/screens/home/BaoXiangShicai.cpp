@@ -1,5 +1,6 @@
-// The ingredient chest: it opens on "Panel_zedang0", its two or three prizes fly to their
-// slots, and the player collects them or doubles them for 8 diamonds.
+// The ingredient chest: it opens on "Panel_zedang0", its two or three prizes (granted
+// with the draw) fly to their slots, and the player collects them or doubles them for 8
+// diamonds.
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/editor-data/Armature.h"
@@ -15,6 +16,7 @@
 #include "game/screens/home/BaoXiang.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/data/SXml.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/Sound.h"
 #include "game/player/UserData.h"
 
@@ -110,12 +112,17 @@ bool BaoXiang::beginCollect(Widget* panel, bool twice, int price, const char* co
     if (twice && !canPay(price)) {
         return false;
     }
+    // The first share came with the draw; a double pays for the second and gets it in
+    // the same batch.
+    if (twice && !PlayerBatch::run("the chest's double", [this, price] {
+            UserData::getInstance()->addZuanshi(-price);
+            grantShare();
+        })) {
+        return false;
+    }
     collected = true;
     setShown(panel, collectName, false);
     setShown(panel, twiceName, false);
-    if (twice) {
-        UserData::getInstance()->addZuanshi(-price);
-    }
     return true;
 }
 
@@ -131,7 +138,6 @@ void BaoXiang::collectShicai(bool twice)
         Widget* icon = prizeCards.at(i);
         const int row = prizeIds[static_cast<size_t>(cardPrizes[i] - 1)];
         const int amount = prizeTable->getInt(row, "amount", 0) * factor;
-        grantShicai(row, amount);
         auto* leave = engine::Sequence::create(engine::MoveTo::create(kToStoreSeconds, target),
             engine::RemoveSelf::create(), nullptr);
         if (twice) {

@@ -1,6 +1,6 @@
 // The decoration chest: one card on "Panel_zedang1" or eleven on "Panel_zedang2", the
-// spinning presentation of a rare card, and the collection of the days won, as drawn or
-// doubled.
+// spinning presentation of a rare card, and the collection of the days won (granted with
+// the draw; a double grants its second share as it is paid), as drawn or doubled.
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/editor-data/Armature.h"
@@ -99,7 +99,6 @@ void BaoXiang::KaiQiBaoXiangZS(int count, engine::Node* panel)
 {
     prizeCards.clear();
     cardPrizes.clear();
-    pendingGrants.clear();
     collected = false;
     zhanshiCard = nullptr;
     if (panel == nullptr) {
@@ -326,7 +325,6 @@ void BaoXiang::collectDanchou(bool twice)
     int quality = 0;
     if (!prizeCards.empty() && readZsPrize(1, zsid, maxtime, quality)) {
         const int days = twice ? maxtime * 2 : maxtime;
-        UserData::getInstance()->addZhuangshiShijian(zsid, static_cast<float>(days) * UserData::kDaySeconds);
         Widget* card = prizeCards.at(0);
         card->setTouchEnabled(false);
         auto* leave = engine::Sequence::create(engine::MoveTo::create(0.5f, target), engine::RemoveSelf::create(), nullptr);
@@ -349,7 +347,6 @@ void BaoXiang::collectShilian(bool twice)
     const engine::Vec2 target = store != nullptr ? store->getPosition() : sljpPos[0];
     const size_t n = prizeCards.size();
     const float lastFlip = n > 0 ? static_cast<float>(n - 1) * kCardStep : 0.0f;
-    pendingGrants.clear();
     for (size_t i = 0; i < n; ++i) {
         Widget* card = prizeCards.at(i);
         card->setTouchEnabled(false);
@@ -358,46 +355,21 @@ void BaoXiang::collectShilian(bool twice)
         int quality = 0;
         readZsPrize(cardPrizes[i], zsid, maxtime, quality);
         if (!twice) {
-            UserData::getInstance()->addZhuangshiShijian(zsid, static_cast<float>(maxtime) * UserData::kDaySeconds);
             card->runAction(
                 engine::Sequence::create(engine::MoveTo::create(0.5f, target), engine::RemoveSelf::create(), nullptr));
             continue;
         }
-        // Card by card, 0.2 s apart: each turns over to its doubled days as they are granted.
+        // Card by card, 0.2 s apart: each turns over to its doubled days.
         const float delay = static_cast<float>(i) * kCardStep;
-        pendingGrants.push_back({zsid, static_cast<float>(maxtime * 2) * UserData::kDaySeconds, false});
         if (Widget* days = seekIn(card, "AtlasLabel_scts01")) {
             days->setTag(static_cast<int>(i));
             days->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
                 engine::CallFunc::create([days, maxtime] { setLabel(days, engine::formatString(":%d", maxtime * 2)); }),
                 nullptr));
         }
-        if (i == 0) {
-            grantPending(i);
-        } else {
-            runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                engine::CallFunc::create([this, i] { grantPending(i); }), nullptr));
-        }
         card->runAction(engine::Sequence::create(engine::DelayTime::create(delay), flip(), nullptr));
         card->runAction(engine::Sequence::create(engine::DelayTime::create(lastFlip + 0.5f),
             engine::MoveTo::create(0.5f, target), engine::RemoveSelf::create(), nullptr));
     }
     pulseStore(store, panelZedang2, twice ? lastFlip + 1.5f : 0.5f, false);
-}
-
-void BaoXiang::grantPending(size_t index)
-{
-    if (index >= pendingGrants.size() || pendingGrants[index].done) {
-        return;
-    }
-    pendingGrants[index].done = true;
-    UserData::getInstance()->addZhuangshiShijian(pendingGrants[index].zsid, pendingGrants[index].seconds);
-}
-
-void BaoXiang::onExit()
-{
-    for (size_t i = 0; i < pendingGrants.size(); ++i) {
-        grantPending(i);
-    }
-    MenuLayer::onExit();
 }

@@ -8,6 +8,7 @@
 #include "game/core/ActionManage.h"
 #include "game/screens/home/CangKuLayer.h"
 #include "engine/core/StringUtils.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/data/SXml.h"
@@ -114,42 +115,54 @@ void CangKuLayer::sell()
         engine::log("%s: item %d has no price; it is not bought from the player", kScreen, saleItem);
         return;
     }
-    UserData* player = UserData::getInstance();
     int sold = 0;
-    if (saleItem >= Cells::kFirstDecoration) {
-        if (player->getZhuangshiKaishi(saleItem) == 0.0f) {
-            engine::log("%s: decoration %d is not owned; nothing sold", kScreen, saleItem);
-            return;
-        }
-        // A sold decoration leaves its slot: the slot would name one the player has not.
-        const SXml* table = SXmlManage::getInstance()->getXml(Cells::kDecorationTable);
-        const int slot = table != nullptr ? table->getInt(saleItem, "type", 0) : 0;
-        if (slot > 0 && player->getZhuangshiZhuangtai(slot) == saleItem) {
-            player->setZhuangshiZhuangtai(slot, 0);
-        }
-        player->setZhuangshiShijian(saleItem, -player->getZhuangshi(saleItem).secs);
-        sold = 1;
-        initZhuangshi();
-        if (RootLayer* root = RootLayer::get()) {
-            root->refreshZhuangxiu();
-        }
-    } else {
-        // The stock may have changed since the panel opened: never sell more than there is.
-        sold = std::min(saleQuantity, Cells::itemStock(saleItem));
-        if (sold < 1) {
-            engine::log("%s: item %d is out of stock; nothing sold", kScreen, saleItem);
-            return;
-        }
-        if (saleItem >= Cells::kFirstProp) {
-            player->addDaoju(saleItem - Cells::kFirstProp, -sold);
-            initDaoju();
+    // The goods and their coins are stored together.
+    const bool stored = PlayerBatch::run("the sale", [this, &sold] {
+        UserData* player = UserData::getInstance();
+        if (saleItem >= Cells::kFirstDecoration) {
+            if (player->getZhuangshiKaishi(saleItem) == 0.0f) {
+                engine::log("%s: decoration %d is not owned; nothing sold", kScreen, saleItem);
+                return;
+            }
+            // A sold decoration leaves its slot: the slot would name one the player has not.
+            const SXml* table = SXmlManage::getInstance()->getXml(Cells::kDecorationTable);
+            const int slot = table != nullptr ? table->getInt(saleItem, "type", 0) : 0;
+            if (slot > 0 && player->getZhuangshiZhuangtai(slot) == saleItem) {
+                player->setZhuangshiZhuangtai(slot, 0);
+            }
+            player->setZhuangshiShijian(saleItem, -player->getZhuangshi(saleItem).secs);
+            sold = 1;
+            initZhuangshi();
+            if (RootLayer* root = RootLayer::get()) {
+                root->refreshZhuangxiu();
+            }
         } else {
-            player->addShicai(saleItem, -sold);
-            initShicai();
+            // The stock may have changed since the panel opened: never sell more than there is.
+            sold = std::min(saleQuantity, Cells::itemStock(saleItem));
+            if (sold < 1) {
+                engine::log("%s: item %d is out of stock; nothing sold", kScreen, saleItem);
+                return;
+            }
+            if (saleItem >= Cells::kFirstProp) {
+                player->addDaoju(saleItem - Cells::kFirstProp, -sold);
+                initDaoju();
+            } else {
+                player->addShicai(saleItem, -sold);
+                initShicai();
+            }
         }
+        const long long pay = std::min<long long>(static_cast<long long>(unitPrice) * sold, INT32_MAX);
+        player->addJinbi(static_cast<int>(pay));
+    });
+    if (!stored) {
+        // The lists show the stock as stored again.
+        initDaoju();
+        initShicai();
+        initZhuangshi();
     }
-    const long long pay = std::min<long long>(static_cast<long long>(unitPrice) * sold, INT32_MAX);
-    player->addJinbi(static_cast<int>(pay));
+    if (!stored || sold < 1) {
+        return;
+    }
     Widget* sale = widget("Panel_chushou");
     Cells::show(sale, false);
     ActionManage::getInstance()->feijinbi(this, worldCentre(ScreenLayout::find(sale, "Image_sjjb01", kScreen)),

@@ -11,6 +11,7 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/data/SXml.h"
@@ -124,13 +125,18 @@ void ShengJi::startUpgrade(int index)
         }
         return;
     }
+    // The coins and the running upgrade are stored together.
+    if (!PlayerBatch::run("the upgrade's start", [this, player, record, index] {
+            player->addJinbi(-record->jinbi);
+            store("shengji_kaishi_%d", index, player->deviceTime());
+            store("shengji_time_%d", index, record->shijian);
+            store("shengji_index_%d", index, 1);
+        })) {
+        return;
+    }
     playSound("shengjianniu", false);
-    player->addJinbi(-record->jinbi);
     shengyuShijian[static_cast<size_t>(index)] = record->shijian;
-    store("shengji_kaishi_%d", index, player->deviceTime());
-    store("shengji_time_%d", index, record->shijian);
     shengjiZhong[static_cast<size_t>(index)] = 1;
-    store("shengji_index_%d", index, 1);
     guideTold[static_cast<size_t>(index)] = false;
     showShengJiZhong(index);
     if (RootLayer* root = RootLayer::get()) {
@@ -154,9 +160,15 @@ void ShengJi::finishNow(int index)
         }
         return;
     }
+    // The diamonds and the finished level are stored together.
+    if (!PlayerBatch::run("the upgrade's finish", [this, player, record, index] {
+            player->addZuanshi(-record->zuanshi);
+            beginShengJi(index);
+        })) {
+        refreshRunning(index);
+        return;
+    }
     count(word("shengjikouzuanshichenggongcishu"));
-    player->addZuanshi(-record->zuanshi);
-    beginShengJi(index);
 }
 
 void ShengJi::refreshRunning(int index)
@@ -286,9 +298,15 @@ void ShengJi::beginShengJi(int index)
     if (detailShows(index)) {
         playDetailCompletion(index);
     }
-    UserData::getInstance()->addChuju(index, 1);
+    // The new level and the end of the upgrade are stored together.
+    if (!PlayerBatch::run("the upgrade's end", [this, index] {
+            UserData::getInstance()->addChuju(index, 1);
+            store("shengji_index_%d", index, 0);
+        })) {
+        refreshRunning(index);
+        return;
+    }
     shengjiZhong[static_cast<size_t>(index)] = 0;
-    store("shengji_index_%d", index, 0);
     guideTold[static_cast<size_t>(index)] = false;
     initShengJiData();
     updateAllDaoJu();

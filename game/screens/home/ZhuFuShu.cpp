@@ -9,6 +9,7 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/text/LabelProtocol.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
@@ -177,9 +178,10 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
     }
     bool done = false;
     if (!message.empty() && message == GameTools::word("zhongzhichenggong")) {
-        player->addDaoju(kSeedProp, -kSeedsToPlant);
-        greyCheckBox();
-        done = true;
+        if (PlayerBatch::run("the planting", [player] { player->addDaoju(kSeedProp, -kSeedsToPlant); })) {
+            greyCheckBox();
+            done = true;
+        }
     } else if (!message.empty() && message == GameTools::word("shouhuochenggong")) {
         showJiangli();
         if (auto* box = dynamic_cast<CheckBox*>(seek("CheckBox_zzan01"))) {
@@ -230,7 +232,9 @@ void ZhuFuShu::showJiangli()
     const int num = table != nullptr ? table->getInt(row, "num", 0) : 0;
     const engine::__String* name = table != nullptr ? table->getString(row, "name") : nullptr;
     // Granted first: the pop-up only shows what the player already has.
-    UserData::getInstance()->addJiangli(prizeid, num);
+    if (!PlayerBatch::run("the harvest", [prizeid, num] { UserData::getInstance()->addJiangli(prizeid, num); })) {
+        return;
+    }
     engine::log("ZhuFuShu: harvest row %d grants %d of %d", row, num, prizeid);
 
     Widget* popup = ScreenLayout::load(kRewardFile);

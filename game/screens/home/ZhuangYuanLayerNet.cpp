@@ -17,6 +17,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Show.h"
 #include "engine/scene/Spawn.h"
+#include "game/core/PlayerBatch.h"
 #include "game/base/GameRandom.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -106,11 +107,18 @@ void ZhuangYuanLayer::HttpResponseShouji(NetState state, engine::__String* text)
         int amount = 0;
         if (amounts.getInt(std::to_string(id).c_str(), amount) && amount > 0) {
             collected[id] = amount;
-            player->addShicai(id, amount);
         } else if (amount < 0) {
             engine::log("ZhuangYuanLayer: a negative amount %d of material %d is ignored", amount, id);
         }
     }
+    // The whole harvest is stored together.
+    PlayerBatch::run("the garden's harvest", [player, &collected] {
+        for (int id = 1; id < UserData::kIngredients; ++id) {
+            if (collected[id] > 0) {
+                player->addShicai(id, collected[id]);
+            }
+        }
+    });
     finishedFlights = 0;
     GameTools::setZheZhao(this, false);
     // Copied: the last count can close the flights' circle while this loop still runs.
@@ -271,8 +279,11 @@ void ZhuangYuanLayer::applyUpgrade(int status, const ReplyObject& answer)
     UserData* player = UserData::getInstance();
     const bool capacity = status == 1;
     // A price the table lost since the upgrade was asked takes nothing rather than give.
-    player->addJinbi(-std::max(0, capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
-    player->addZuanshi(-std::max(0, capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
+    // The server holds the new level; the coins and diamonds are stored together.
+    PlayerBatch::run("the garden's upgrade", [player, capacity] {
+        player->addJinbi(-std::max(0, capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
+        player->addZuanshi(-std::max(0, capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
+    });
     Widget* half = seekIn(seek("Panel_86"), capacity ? "Panel_scsj01" : "Panel_scsj02");
     Widget* anchor = seekIn(half, "Image_308");
     if (half != nullptr && anchor != nullptr) {

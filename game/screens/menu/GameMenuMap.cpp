@@ -19,6 +19,7 @@
 #include "engine/widgets/ScrollView.h"
 #include "game/core/ButtonArmature.h"
 #include "game/screens/menu/GameMenu.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/tutorial/GuideManage.h"
@@ -447,21 +448,29 @@ void GameMenu::showBaoXiang(int k)
 void GameMenu::claimChest(int k)
 {
     UserData* player = UserData::getInstance();
-    player->ditubaoxiangList[static_cast<size_t>(k) - 1].state = kChestClaimed;
-    GameTools::setIntForKey(engine::formatString("baoxiang_%dzt", k).c_str(), kChestClaimed);
-    player->addZuanshi(_prizeDiamonds);
-    if (_prizeType == kIngredientType) {
-        player->addShicai(_prizeId, _prizeCount);
-    } else if (_prizeType == kDecorationType) {
-        const SXml* decorations = SXmlManage::getInstance()->getXml("xml/sdDecoration.xml");
-        player->setZhuangshiZhuangtai(decorations != nullptr ? decorations->getInt(_prizeId, "type", 0) : 0, _prizeId);
-        player->addZhuangshiShijian(_prizeId, 1.0f);
-    } else if (_prizeType == kPropType) {
-        if (_prizeId == kCoinProp) {
-            player->addJinbi(_prizeCount);
-        } else {
-            player->addDaoju(_prizeId, _prizeCount);
+    // The chest's state and its prizes are stored together.
+    const bool stored = PlayerBatch::run("the map chest", [this, player, k] {
+        player->ditubaoxiangList[static_cast<size_t>(k) - 1].state = kChestClaimed;
+        GameTools::setIntForKey(engine::formatString("baoxiang_%dzt", k).c_str(), kChestClaimed);
+        player->addZuanshi(_prizeDiamonds);
+        if (_prizeType == kIngredientType) {
+            player->addShicai(_prizeId, _prizeCount);
+        } else if (_prizeType == kDecorationType) {
+            const SXml* decorations = SXmlManage::getInstance()->getXml("xml/sdDecoration.xml");
+            player->setZhuangshiZhuangtai(
+                decorations != nullptr ? decorations->getInt(_prizeId, "type", 0) : 0, _prizeId);
+            player->addZhuangshiShijian(_prizeId, 1.0f);
+        } else if (_prizeType == kPropType) {
+            if (_prizeId == kCoinProp) {
+                player->addJinbi(_prizeCount);
+            } else {
+                player->addDaoju(_prizeId, _prizeCount);
+            }
         }
+    });
+    if (!stored) {
+        closeChestPopup();
+        return;
     }
     prompt("lingquchenggong", this);
     closeChestPopup();

@@ -6,6 +6,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
@@ -182,11 +183,12 @@ void ChaoZhiTaoCan::onBuyResponse(NetState state, engine::__String* reply, int p
             root->showPrompt(JiangliTip::word("lingqushibai").c_str(), this, kPromptSeconds);
         }
     } else if (status == 1) {
+        // The pack comes by mail; the price is checked in as stored.
         isEmailFlag = true;
-        if (root != nullptr) {
+        if (PlayerBatch::run("the value pack", [price] { UserData::getInstance()->addZuanshi(-price); })
+            && root != nullptr) {
             root->showPrompt(JiangliTip::word("lingquchenggong").c_str(), this, kPromptSeconds);
         }
-        UserData::getInstance()->addZuanshi(-price);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/TextAtlas.h"
 #include "game/core/PaidButton.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -81,13 +82,6 @@ bool ChouZuanShi::init()
     initLaohuji();
     refreshXiaohao();
     return true;
-}
-
-void ChouZuanShi::onExit()
-{
-    // Closing during the count-up still pays the whole prize.
-    grantPrize();
-    MenuLayer::onExit();
 }
 
 void ChouZuanShi::initLaohuji()
@@ -231,10 +225,25 @@ void ChouZuanShi::HttpResponseChoujiang(NetState state, engine::__String* text)
         refreshXiaohao();
         return;
     }
+    // The stake and the prize are stored together at the reply: the reels and the
+    // count-up only show a prize the player already has.
+    const int stake = std::max(0, drawPrice(player->chouzuanshiNum));
+    const int prize = rollPrize();
+    if (!PlayerBatch::run("the diamond draw", [player, stake, prize] {
+            player->addZuanshi(-stake);
+            player->addZuanshi(prize);
+        })) {
+        showDiamonds(player->getZuanshi());
+        refreshXiaohao();
+        return;
+    }
+    _prize = prize;
+    _shownBefore = player->getZuanshi() - prize;
+    engine::log("ChouZuanShi: %d diamonds staked and %d won, stored", stake, prize);
+    player->updateData(0.0f);
     setButtonsLive(false);
-    player->addZuanshi(-std::max(0, drawPrice(player->chouzuanshiNum)));
     ShopTools::show(_hint, false);
-    showDiamonds(player->getZuanshi());
+    showDiamonds(_shownBefore);
     choujiang();
 }
 

@@ -47,13 +47,12 @@ public:
     static ChouZuanShi* create();
 
     bool init() override;
-    // A prize still counting up is added when the screen goes.
-    void onExit() override;
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void initLaohuji();
     void refreshXiaohao();
     void updateDeng(float dt);
     void HttpResponseChoujiang(NetState state, engine::__String* text);
+    // Spins the reels to the drawn prize (stored with its stake already).
     void choujiang();
     void resetNum();
     void zhuangdong(float dt);
@@ -77,7 +76,8 @@ private:
     void setButtonsLive(bool live);
     void showDiamonds(int value);
     void onReelStopped(engine::Node* label);
-    void grantPrize();
+    // The prize of the row of the draws so far, drawn now.
+    int rollPrize() const;
 
     engine::ui::Widget* _hint = nullptr; // "Image_tishi"
     engine::ui::Widget* _root = nullptr; // a child
@@ -98,7 +98,9 @@ private:
     float _spinTimer = 0.0f;
     int _prize = 0;
     float _countTimer = 0.0f;
-    bool _prizePending = false; // drawn and not yet added
+    // The diamonds shown before the prize, which the count-up adds to; -1 when no
+    // count-up is due.
+    int _shownBefore = -1;
     bool _drawing = false;      // a draw request is out
     Liveness _liveness;
 };

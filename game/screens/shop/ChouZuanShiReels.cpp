@@ -1,4 +1,4 @@
-// The draw itself: the prize, the five reels and the count-up that pays it.
+// The draw itself: the prize, the five reels and the count-up that shows it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -79,17 +79,21 @@ std::array<int, ChouZuanShi::kReels> ChouZuanShi::reelDigits(int prize)
     return {p / 10000 % 10, p / 1000 % 10, p / 100 % 10, p / 10 % 10, p % 10};
 }
 
-void ChouZuanShi::choujiang()
+int ChouZuanShi::rollPrize() const
 {
-    _lampMode = kSpinning;
-    resetNum();
     const int row = std::clamp(UserData::getInstance()->chouzuanshiNum, 1, kDraws);
     const std::vector<int> prizes = numbers(_table != nullptr ? _table->getString(row, "jiangli") : nullptr);
     const std::vector<int> odds = numbers(_table != nullptr ? _table->getString(row, "odds") : nullptr);
     const int r = gameRand() % 100;
-    _prize = std::max(0, drawPrize(prizes, odds, r));
-    _prizePending = _prize > 0;
-    engine::log("ChouZuanShi: draw %d rolled %d, prize %d", row, r, _prize);
+    const int prize = std::max(0, drawPrize(prizes, odds, r));
+    engine::log("ChouZuanShi: draw %d rolled %d, prize %d", row, r, prize);
+    return prize;
+}
+
+void ChouZuanShi::choujiang()
+{
+    _lampMode = kSpinning;
+    resetNum();
     const std::array<int, kReels> digits = reelDigits(_prize);
     for (int i = 0; i < kReels; ++i) {
         _reels[static_cast<size_t>(i)].target = digits[static_cast<size_t>(i)];
@@ -186,7 +190,8 @@ void ChouZuanShi::onReelStopped(engine::Node* label)
             }),
             engine::DelayTime::create(kCountSeconds), engine::ScaleTo::create(kSettleSeconds, 1.0f), nullptr));
     } else {
-        grantPrize();
+        _shownBefore = -1;
+        showDiamonds(UserData::getInstance()->getZuanshi());
     }
     refreshXiaohao();
     unschedule(static_cast<engine::SEL_SCHEDULE>(&ChouZuanShi::zhuangdong));
@@ -195,22 +200,11 @@ void ChouZuanShi::onReelStopped(engine::Node* label)
 void ChouZuanShi::zengjiaZuanshi(float dt)
 {
     _countTimer += dt;
-    if (_countTimer <= kCountSeconds && _prizePending) {
-        const int shown = UserData::getInstance()->getZuanshi()
-            + static_cast<int>(std::trunc(_countTimer * static_cast<float>(_prize)));
-        showDiamonds(shown);
+    if (_countTimer <= kCountSeconds && _shownBefore >= 0) {
+        showDiamonds(_shownBefore + static_cast<int>(std::trunc(_countTimer * static_cast<float>(_prize))));
         return;
     }
-    grantPrize();
-    unschedule(static_cast<engine::SEL_SCHEDULE>(&ChouZuanShi::zengjiaZuanshi));
-}
-
-void ChouZuanShi::grantPrize()
-{
-    if (!_prizePending) {
-        return;
-    }
-    _prizePending = false;
-    UserData::getInstance()->addZuanshi(_prize);
+    _shownBefore = -1;
     showDiamonds(UserData::getInstance()->getZuanshi());
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&ChouZuanShi::zengjiaZuanshi));
 }

@@ -1,5 +1,6 @@
 #include "game/screens/shop/JingBibuzu.h"
 
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
@@ -61,10 +62,15 @@ void JingBibuzu::buy()
         return;
     }
     UserData* player = UserData::getInstance();
-    player->addJinbi(kCoins);
-    player->addZuanshi(-kPrice);
+    // The coins, their price and the day's allowance are stored together.
+    if (!PlayerBatch::run("the coin offer", [player] {
+            player->addJinbi(kCoins);
+            player->addZuanshi(-kPrice);
+            ShopTools::useAllowance(kCoinProp, 1);
+        })) {
+        return;
+    }
     ShopTools::prompt("goumaichenggong", this);
-    ShopTools::useAllowance(kCoinProp, 1);
 }
 
 void JingBibuzu::showTiShi()

@@ -10,6 +10,7 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
+#include "game/core/PlayerBatch.h"
 #include "game/base/GameClock.h"
 #include "game/base/TextPieces.h"
 #include "game/core/FrameEndRemoval.h"
@@ -350,15 +351,18 @@ void MeiRiDengLu::tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
 void MeiRiDengLu::lingquJiangli(int day)
 {
     UserData* player = UserData::getInstance();
-    for (const auto& [id, count] : rewards(day)) {
-        if (id == kDiamonds) {
-            player->addZuanshi(count);
-        } else if (id == kCoins) {
-            player->addJinbi(count);
-        } else if (id == kVipPoints) {
-            player->jileizuanshi(count);
-        } else {
-            player->addDaoju(id, count);
+    // The day's rewards are stored together.
+    PlayerBatch::run("the day's login rewards", [player, day] {
+        for (const auto& [id, count] : rewards(day)) {
+            if (id == kDiamonds) {
+                player->addZuanshi(count);
+            } else if (id == kCoins) {
+                player->addJinbi(count);
+            } else if (id == kVipPoints) {
+                player->jileizuanshi(count);
+            } else {
+                player->addDaoju(id, count);
+            }
         }
-    }
+    });
 }

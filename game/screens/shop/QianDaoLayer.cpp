@@ -7,6 +7,7 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
@@ -251,15 +252,17 @@ void QianDaoLayer::grantRow(const engine::__Dictionary& row)
     const int amount = SXml::cellInt(row, "number") * multiplier;
     const int type = SXml::cellInt(row, "type");
     const int type2 = SXml::cellInt(row, "type2");
-    if (type == kFood) {
-        player->addShicai(type2, amount);
-    } else if (type == kOther && type2 == kCoins) {
-        player->addJinbi(amount);
-    } else if (type == kOther && type2 == kDiamonds) {
-        player->addZuanshi(amount);
-    } else if (type == kOther) {
-        player->addDaoju(type2, amount);
-    } else {
-        engine::log("QianDaoLayer: reward type %d of day %d grants nothing", type, SXml::cellInt(row, "id") % 100);
-    }
+    PlayerBatch::run("the sign-in reward", [&] {
+        if (type == kFood) {
+            player->addShicai(type2, amount);
+        } else if (type == kOther && type2 == kCoins) {
+            player->addJinbi(amount);
+        } else if (type == kOther && type2 == kDiamonds) {
+            player->addZuanshi(amount);
+        } else if (type == kOther) {
+            player->addDaoju(type2, amount);
+        } else {
+            engine::log("QianDaoLayer: reward type %d of day %d grants nothing", type, SXml::cellInt(row, "id") % 100);
+        }
+    });
 }

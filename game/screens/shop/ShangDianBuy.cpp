@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
@@ -241,22 +242,31 @@ bool ShangDian::buyProp(const propData& prop, int total)
             ShopTools::prompt("goumaicishudashangxian", nullptr);
             return false;
         }
-        if (prop.id == kCoinProp) {
-            player->addJinbi(kCoinsPerUnit * _count);
-        } else {
-            player->addDaoju(prop.id, _count);
+        // The goods, the price and the day's allowance are stored together.
+        const bool stored = PlayerBatch::run("the shop's purchase", [&] {
+            if (prop.id == kCoinProp) {
+                player->addJinbi(kCoinsPerUnit * _count);
+            } else {
+                player->addDaoju(prop.id, _count);
+            }
+            player->addZuanshi(-total);
+            ShopTools::useAllowance(prop.id, _count);
+        });
+        if (stored) {
+            ShopTools::prompt("goumaichenggong", nullptr);
         }
-        player->addZuanshi(-total);
-        ShopTools::prompt("goumaichenggong", nullptr);
-        ShopTools::useAllowance(prop.id, _count);
-        return true;
+        return stored;
     }
     if (player->getDaoju(prop.id) >= kPropCap) {
         ShopTools::prompt("daojuyiman", nullptr);
         return false;
     }
-    player->addDaoju(prop.id, _count);
-    player->addZuanshi(-total);
+    if (!PlayerBatch::run("the shop's purchase", [&] {
+            player->addDaoju(prop.id, _count);
+            player->addZuanshi(-total);
+        })) {
+        return false;
+    }
     ShopTools::prompt("goumaichenggong", nullptr);
     return true;
 }
@@ -273,9 +283,12 @@ void ShangDian::buyFood(const foodData& food, int total)
         ShopTools::prompt("daojuyiman", nullptr);
         return;
     }
-    player->addShicai(food.type, food.amount * _count);
-    player->addZuanshi(-total);
-    ShopTools::prompt("goumaichenggong", nullptr);
+    if (PlayerBatch::run("the shop's purchase", [&] {
+            player->addShicai(food.type, food.amount * _count);
+            player->addZuanshi(-total);
+        })) {
+        ShopTools::prompt("goumaichenggong", nullptr);
+    }
 }
 
 void ShangDian::buyDecoration(const decorationData& decoration, int total)
@@ -286,9 +299,12 @@ void ShangDian::buyDecoration(const decorationData& decoration, int total)
         return;
     }
     UserData* player = UserData::getInstance();
-    player->addZhuangshiShijian(decoration.id, static_cast<float>(decoration.time) * _count * kDaySeconds);
-    player->addZuanshi(-total);
-    ShopTools::prompt("goumaichenggong", nullptr);
+    if (PlayerBatch::run("the shop's purchase", [&] {
+            player->addZhuangshiShijian(decoration.id, static_cast<float>(decoration.time) * _count * kDaySeconds);
+            player->addZuanshi(-total);
+        })) {
+        ShopTools::prompt("goumaichenggong", nullptr);
+    }
 }
 
 void ShangDian::leaveToLevel(bool refresh)

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/widgets/ImageView.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/LoadNotice.h"
 #include "game/core/FrameEndRemoval.h"
@@ -387,7 +388,7 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
     answer.getString("message", message);
     prompt(message);
     if (status == 1 && !automatic) {
-        player->addZuanshi(-kRefreshPrice);
+        PlayerBatch::run("the market's restock", [player] { player->addZuanshi(-kRefreshPrice); });
         refreshTop();
     }
 }

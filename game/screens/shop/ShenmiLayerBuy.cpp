@@ -12,6 +12,7 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Spawn.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/net/NetManage.h"
@@ -133,17 +134,23 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
             int jinbi = 0;
             int zuanshi = 0;
             offerPrice(offers, goods.id, jinbi, zuanshi);
-            player->addJinbi(-jinbi);
-            player->addZuanshi(-zuanshi);
             const int kind = offers->getInt(goods.id, "type", 0);
             const int propid = offers->getInt(goods.id, "propid", 0);
             const int num = offers->getInt(goods.id, "num", 0);
+            // The price and the goods are stored together.
+            const bool stored = PlayerBatch::run("the market's purchase", [=] {
+                player->addJinbi(-jinbi);
+                player->addZuanshi(-zuanshi);
+                if (kind == 2) {
+                    player->addDaoju(propid, num);
+                } else if (kind == 1) {
+                    player->addShicai(propid, num);
+                }
+            });
             Widget* box = this->slot(page, slot);
-            if (kind == 2) {
-                player->addDaoju(propid, num);
+            if (stored && kind == 2) {
                 fly(ShopTools::child(box, "Image_79"));
-            } else if (kind == 1) {
-                player->addShicai(propid, num);
+            } else if (stored && kind == 1) {
                 fly(ShopTools::child(box, "Image_zstu01"));
             }
         }

@@ -14,6 +14,7 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/RootLayer.h"
 #include "game/core/JiangliTip.h"
@@ -284,14 +285,19 @@ void ShopScene::claim(engine::ui::Widget* button)
         }
         return;
     }
-    player->addZuanshi(-record.tqlbjg);
-    player->setIntForKey(engine::formatString("lingquVIP_%d", record.viplevel), 2);
+    // The price, the pack's state and its items are stored together.
+    if (!PlayerBatch::run("the VIP pack", [&] {
+            player->addZuanshi(-record.tqlbjg);
+            player->setIntForKey(engine::formatString("lingquVIP_%d", record.viplevel), 2);
+            for (const JiangliTip::Item& item : JiangliTip::items(record.viplibao)) {
+                player->addJiangli(item.id, item.count);
+            }
+        })) {
+        return;
+    }
     button->setVisible(false);
     if (root != nullptr) {
         root->showPrompt(JiangliTip::word("lingquchenggong").c_str(), nullptr, 2.0f);
-    }
-    for (const JiangliTip::Item& item : JiangliTip::items(record.viplibao)) {
-        player->addJiangli(item.id, item.count);
     }
     refreshLingquEffects();
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/MoveTo.h"
 #include "engine/scene/RemoveSelf.h"
 #include "engine/scene/Sequence.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/PaidButton.h"
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
@@ -121,10 +122,15 @@ void TiLiLayer::buyLarge()
         return;
     }
     UserData* player = UserData::getInstance();
+    // The potion, its price and the day's allowance are stored together.
+    if (!PlayerBatch::run("the potion's purchase", [this, player] {
+            player->addDaoju(kLargeItem, 1);
+            player->addZuanshi(-_largePrice);
+            ShopTools::useAllowance(kLargeItem, 1);
+        })) {
+        return;
+    }
     ShopTools::prompt("goumaichenggong", this);
-    player->addDaoju(kLargeItem, 1);
-    player->addZuanshi(-_largePrice);
-    ShopTools::useAllowance(kLargeItem, 1);
     showCount(kLargePanel, kLargeItem);
 }
 
@@ -138,8 +144,12 @@ void TiLiLayer::useItem(const char* panel, int item, int stamina)
     if (player->getDaoju(item) <= 0) {
         return;
     }
-    player->addDaoju(item, -1);
-    player->addTili(stamina);
+    if (!PlayerBatch::run("the potion", [player, item, stamina] {
+            player->addDaoju(item, -1);
+            player->addTili(stamina);
+        })) {
+        return;
+    }
     showCount(panel, item);
     flyFrom(ShopTools::child(ScreenLayout::find(_root, panel, kScreen), kPicture));
 }

@@ -7,6 +7,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/screens/social/EmailLayer.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/LiBaoLayer.h"
 #include "game/net/NetReply.h"
@@ -164,12 +165,15 @@ void EmailLayer::onLingquResponse(NetState state, engine::__String* reply)
     }
     const size_t count = std::min(static_cast<size_t>(std::max(0, first.intOr("lingqulist_count", 0))),
         static_cast<size_t>(list->value.Size()));
-    for (size_t i = 0; i < count; ++i) {
-        const ReplyObject item(&list->value[static_cast<rapidjson::SizeType>(i)], kClaimPath);
-        std::string kind;
-        item.getString("type", kind);
-        grant(kind, item.intOr("id", 0), item.intOr("num", 0));
-    }
+    // Every line of the claim is stored together.
+    PlayerBatch::run("the mail claim", [&] {
+        for (size_t i = 0; i < count; ++i) {
+            const ReplyObject item(&list->value[static_cast<rapidjson::SizeType>(i)], kClaimPath);
+            std::string kind;
+            item.getString("type", kind);
+            grant(kind, item.intOr("id", 0), item.intOr("num", 0));
+        }
+    });
 }
 
 void EmailLayer::grant(const std::string& kind, int id, int num)

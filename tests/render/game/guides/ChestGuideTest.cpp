@@ -99,7 +99,9 @@ TEST_F(ChestGuideTest, ADrawThenTheFirstRenovationDecorationEquippedFromTheStore
     const size_t drawRequest = net.count() - 1;
     EXPECT_EQ(net.path(drawRequest), BaoXiang::kDrawPath);
     EXPECT_FALSE(guide->getGuideLayer()->isTouchEnabled()) << "the chest takes the player's touches";
+    const int before = static_cast<int>(player->getZhuangshi(2004).secs);
     net.answer(drawRequest, drawReply());
+    EXPECT_EQ(static_cast<int>(player->getZhuangshi(2004).secs), before + 7 * kDay) << "granted with the draw";
     for (int i = 0; i < 600 && !chest()->isZhanshiReady(); ++i) {
         frames(1);
     }
@@ -108,13 +110,12 @@ TEST_F(ChestGuideTest, ADrawThenTheFirstRenovationDecorationEquippedFromTheStore
     ASSERT_EQ(guide->getSubStep(), 5) << "the chest moved the guide on at the prize's tap";
     EXPECT_TRUE(guide->getGuideLayer()->isTouchEnabled()) << "the guide layer takes the touches again";
 
-    const int before = static_cast<int>(player->getZhuangshi(2004).secs);
     guideTapOn(chestWidget("Button_dclingqu"), 6, "claim");
     for (int i = 0; i < 300 && guide->getSubStep() == 6; ++i) {
         frames(1);
     }
     ASSERT_EQ(guide->getSubStep(), 7) << "the claim's end moved the guide on";
-    EXPECT_EQ(static_cast<int>(player->getZhuangshi(2004).secs), before + 7 * kDay);
+    EXPECT_EQ(static_cast<int>(player->getZhuangshi(2004).secs), before + 7 * kDay) << "the claim only shows it";
     guideTap(Vec2(30.0f, 30.0f));
     ASSERT_EQ(guide->getSubStep(), 8);
     guideTapOn(chestWidget("Button_guanbi"), 9, "the chest's close");

@@ -6,8 +6,15 @@
 #include "game/base/GameRandom.h"
 #include "game/level/GameOverLayer.h"
 #include "game/level/PauseLayer.h"
+#include "engine/text/LabelProtocol.h"
+#include "game/core/GameTools.h"
+#include "game/core/PlayerBatch.h"
+#include "game/core/PromptBubble.h"
 #include "game/player/UserData.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/render/game/level/LevelPlayTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RefusingStore.h"
 #include "tests/render/game/level/ResultFigures.h"
 #include "game/data/LevelManage.h"
 
@@ -254,6 +261,72 @@ TEST_F(GameLayerLevelEndTest, AFirstThreeStarWinStoresItsChestWithItsStars)
     EXPECT_FALSE(collect->isVisible());
     EXPECT_EQ(store->getIntegerForKey("jinbi", -1), coins + 500) << "the collect stores nothing more";
     EXPECT_EQ(store->getIntegerForKey("shicai4", -1), shrimps + 5);
+}
+
+// A win the store drops at any one of its writes keeps none of it, in the store and in
+// the player's values alike, and the player is told the progress is not saved; the same
+// win stored whole keeps all of it.
+TEST_F(GameLayerLevelEndTest, AWinTheStoreDropsKeepsNoneOfItAndIsTold)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    player->vipLevel = 0;
+    player->setIntForKey("diyicibaoxiang", 0);
+    const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+    const char* const keys[] = {"guanka_3", "guanka_th", "tili", "jinbi", "daoju7_num", "diyicibaoxiang", "shicai4",
+        "shicai6", "guanka_sanxing_3"};
+    const auto held = [&] {
+        std::vector<int> values = {player->getGuankaXing(3), player->getGuankaTh(), player->getTili(), player->jinbi,
+            player->getDaoju(GameOverLayer::kGivenProp), player->cailiaoList.at(4).num, player->cailiaoList.at(6).num};
+        for (const char* key : keys) {
+            values.push_back(store->integerForKey(key, -1));
+        }
+        return values;
+    };
+    const auto win = [&] {
+        level->levelData.goalKind = 0;
+        level->coins = 300; // three stars for the first time: the first clear and the chest
+        nextChestDraw = 0;
+        setGameRandom(&chestDraws);
+        level->endLevel();
+        setGameRandom(nullptr);
+    };
+    const std::string notice = GameTools::word(PlayerBatch::kNoticeWord);
+    EXPECT_EQ(notice, "存档文件不能写入，本次进度不保存");
+    // Stars, unlock, stamina, coins, prop, the first chest, its three prizes, the chest.
+    const int writes = 10;
+    for (int nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        const std::vector<int> before = held();
+        testsupport::LogCapture log;
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            win();
+        }
+        EXPECT_EQ(held(), before);
+        EXPECT_TRUE(log.contains("the won level was not stored"));
+        std::string told;
+        for (engine::Node* bubble : root->getChildren()) {
+            if (bubble->getTag() == PromptBubble::kTag && dynamic_cast<PromptBubble*>(bubble) != nullptr) {
+                for (engine::Node* part : bubble->getChildren()) {
+                    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(part)) {
+                        told = label->getString();
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(told, notice);
+        advance(0.0f);
+        advance(1.1f);
+    }
+    const int coins = player->getJinbi();
+    win();
+    EXPECT_EQ(store->integerForKey("guanka_3", -1), 3) << "the win stored whole";
+    EXPECT_EQ(store->integerForKey("guanka_th", -1), 4);
+    EXPECT_EQ(store->integerForKey("jinbi", -1), coins + 300 + 200);
+    EXPECT_EQ(player->getGuankaXing(3), 3);
 }
 
 // A player tapping the mushroom as the level closes goes on tapping there while the

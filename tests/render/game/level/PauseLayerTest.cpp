@@ -918,27 +918,31 @@ TEST_F(SweepTest, TheMultiRunSweepTakesWhatTheStaminaAffords)
     }
 }
 
-TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
+TEST_F(SweepTest, RowsPopInAndCountTheRewardsStoredWithTheStamina)
 {
     const LevelData& record = LevelManage::getInstance()->getLevelData(5);
     setStamina(30);
     const int coinsBefore = player->getJinbi();
     const int propsBefore = player->getDaoju(7);
-    pause->setVisible(true);
-    pause->beginSaodang(record, 2);
     // Draws 0, 1, 2 for run 1 and 3, 4, 5 for run 2.
     const int span = record.pingjia2 - record.pingjia1 + 1;
     const int coins1 = record.pingjia1 + 0 % span;
     const int coins2 = record.pingjia1 + 3 % span;
     const std::array<int, 2> kinds = {3 + 2 % 10, 3 + 5 % 10};
     const std::array<int, 2> amounts = {2 + 1 % 4, 2 + 4 % 4};
-    EXPECT_EQ(player->getTili(), 20);
-    EXPECT_EQ(pause->getSaodangJiangli()[0].jinbi, coins1);
-    EXPECT_EQ(pause->getSaodangShicai()[1], kinds[1]);
     std::array<int, 2> stockBefore = {shicaiStock(player, kinds[0]), shicaiStock(player, kinds[1])};
     if (kinds[0] == kinds[1]) {
         stockBefore[1] = stockBefore[0] + amounts[0];
     }
+    pause->setVisible(true);
+    pause->beginSaodang(record, 2);
+    EXPECT_EQ(player->getTili(), 20);
+    EXPECT_EQ(pause->getSaodangJiangli()[0].jinbi, coins1);
+    EXPECT_EQ(pause->getSaodangShicai()[1], kinds[1]);
+    // Every run's rewards are the player's with the stamina; the rows only show them.
+    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1 + coins2);
+    EXPECT_EQ(player->getDaoju(7), propsBefore + 2);
+    EXPECT_EQ(shicaiStock(player, kinds[1]), stockBefore[1] + amounts[1]);
     ASSERT_NE(row(1), nullptr);
     EXPECT_FALSE(row(1)->isVisible());
     EXPECT_EQ(text(row(1), "Label_sds01"), "第1次扫荡");
@@ -952,16 +956,12 @@ TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
     EXPECT_FALSE(row(2)->isVisible());
     play(0.3f);
     play(0.95f);
-    EXPECT_EQ(player->getJinbi(), coinsBefore) << "granted before its second of counting";
     play(0.1f);
-    EXPECT_EQ(player->getJinbi(), coinsBefore + coins1);
     // "x" and the count: the prize atlas draws ':' as its "x", and every letter shown.
     EXPECT_EQ(coins(1), ":" + std::to_string(coins1));
     EXPECT_EQ(shownText(amountLabel(1)), ":" + std::to_string(amounts[0]));
     EXPECT_EQ(undrawable(coinsLabel(1)), "");
     EXPECT_EQ(undrawable(amountLabel(1)), "");
-    EXPECT_EQ(player->getDaoju(7), propsBefore + 1);
-    EXPECT_EQ(shicaiStock(player, kinds[0]), stockBefore[0] + amounts[0]);
     play(1.5f);
     EXPECT_EQ(player->getJinbi(), coinsBefore + coins1 + coins2);
     EXPECT_EQ(player->getDaoju(7), propsBefore + 2);
@@ -972,13 +972,13 @@ TEST_F(SweepTest, RowsPopInCountForASecondAndGrantTheirRewards)
     drawScene("sweep_result.png");
 }
 
-TEST_F(SweepTest, ClosingWhileCountingGrantsTheRestOnePerFrame)
+TEST_F(SweepTest, ClosingWhileCountingShowsTheRestOnePerFrame)
 {
     const LevelData& record = LevelManage::getInstance()->getLevelData(5);
     setStamina(30);
+    const int coinsBefore = player->getJinbi();
     pause->setVisible(true);
     pause->beginSaodang(record, 6);
-    const int coinsBefore = player->getJinbi();
     advance(0.0f);
     play(0.3f + 0.3f + 0.2f); // into row 1's count
     ASSERT_TRUE(pause->getIsSaodangRun());

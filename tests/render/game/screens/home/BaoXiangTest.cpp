@@ -15,8 +15,14 @@
 #include "game/screens/menu/GameMenu.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
+#include "engine/text/LabelProtocol.h"
+#include "game/core/GameTools.h"
+#include "game/core/PlayerBatch.h"
+#include "game/core/PromptBubble.h"
 #include "game/player/UserData.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "tests/support/RefusingStore.h"
 
 namespace {
 
@@ -113,6 +119,33 @@ protected:
     }
     int secs(int decoration) { return player->getZhuangshi(decoration).secs; }
     int stock(int ingredient) { return player->getCailiaoList().at(static_cast<size_t>(ingredient)).num; }
+    // What a draw may change, as the player holds it and as the store does.
+    std::vector<int> holdings()
+    {
+        const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+        std::vector<int> values = {player->zuanshi, player->getJinbi(), stock(3), stock(4), secs(2003), secs(2004),
+            secs(2011)};
+        for (const char* key : {"zuanshi", "jinbi", "shicai3", "shicai4", "zhuangshi3", "hqzssj3", "zhuangshi11"}) {
+            values.push_back(store->integerForKey(key, -1));
+        }
+        return values;
+    }
+    // The text of the newest prompt bubble on the root layer.
+    std::string prompted() const
+    {
+        std::string shownText;
+        for (engine::Node* bubble : root->getChildren()) {
+            if (bubble->getTag() != PromptBubble::kTag || dynamic_cast<PromptBubble*>(bubble) == nullptr) {
+                continue;
+            }
+            for (engine::Node* part : bubble->getChildren()) {
+                if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(part)) {
+                    shownText = label->getString();
+                }
+            }
+        }
+        return shownText;
+    }
 
     UserData* player = nullptr;
 };
@@ -232,6 +265,100 @@ TEST_F(BaoXiangTest, ADrawShortOfDiamondsOpensTheShortagePopUpAndSendsNothing)
     }
 }
 
+// The store refusing any one write of a paid draw (its price or one of its prizes): the
+// player keeps the diamonds, gets no prize, sees no chest open and is told the progress is
+// not saved; the same draw goes through whole once the store takes it.
+TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
+{
+    ASSERT_NE(openChest(), nullptr);
+    std::vector<int> ten(11, kPlainWeek);
+    ten[4] = kRareWeek;
+    ten[10] = kPlainTv;
+    struct Case {
+        const char* button;
+        int caozuo;
+        std::vector<int> ids;
+        int price;
+        const char* panel;
+        const char* collect;
+        int writes; // the price, then each prize's (a decoration's first days are two)
+    };
+    const Case cases[] = {
+        {"Button_bxc01", 3, {kShicai3x4, kCoins500, kShicai4x5}, 16, "Panel_zedang0", "Button_sclingqu", 4},
+        {"Button_kaiyici", 4, {kPlainWeek}, 68, "Panel_zedang1", "Button_dclingqu", 3},
+        {"Button_kaishici", 5, ten, 650, "Panel_zedang2", "Button_sllingqu", 14},
+    };
+    const std::string notice = GameTools::word(PlayerBatch::kNoticeWord);
+    EXPECT_EQ(notice, "存档文件不能写入，本次进度不保存");
+    for (const Case& c : cases) {
+        if (std::string(c.button) == "Button_kaiyici") {
+            tap("Button_bxc02");
+        }
+        for (int nth = 1; nth <= c.writes; ++nth) {
+            SCOPED_TRACE(std::string(c.button) + ", write " + std::to_string(nth) + " refused");
+            setDiamonds(c.price + 7);
+            const std::vector<int> before = holdings();
+            {
+                testsupport::RefusingStore refusing(nth);
+                ASSERT_TRUE(refusing.ready());
+                draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
+            }
+            EXPECT_EQ(holdings(), before);
+            EXPECT_FALSE(shown(c.panel));
+            EXPECT_EQ(prompted(), notice);
+            root->hideDengDai();
+            advance(0.0f);
+            advance(1.1f);
+        }
+        setDiamonds(c.price + 7);
+        draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
+        EXPECT_EQ(player->getZuanshi(), 7) << c.button << " stored whole";
+        EXPECT_TRUE(shown(c.panel)) << c.button;
+        const std::vector<int> granted = holdings();
+        for (int frame = 0; frame < 60 * 30 && !shown(c.collect); ++frame) {
+            advance(kFrame);
+            if (chest()->isZhanshiReady()) {
+                tap("Panel_xyprize");
+            }
+        }
+        tap(c.collect);
+        play(2.0f);
+        EXPECT_FALSE(shown(c.panel));
+        EXPECT_EQ(holdings(), granted) << "the collect only shows what the draw stored";
+        root->hideDengDai();
+    }
+}
+
+// A double the store refuses at any of its writes takes no diamond and gives no second
+// share; its buttons stay, and the plain collect still ends the draw.
+TEST_F(BaoXiangTest, ADoubleTheStoreDropsCostsNothingAndTheCollectStays)
+{
+    ASSERT_NE(openChest(), nullptr);
+    setDiamonds(16 + 8);
+    draw("Button_bxc01", 3, reply(3, 1, {kShicai3x4, kCoins500, kShicai4x5}));
+    play(1.0f);
+    ASSERT_TRUE(shown("Button_scfanbei"));
+    const std::vector<int> drawn = holdings();
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            tap("Button_scfanbei");
+        }
+        EXPECT_EQ(holdings(), drawn);
+        EXPECT_TRUE(shown("Button_scfanbei"));
+        EXPECT_TRUE(shown("Button_sclingqu"));
+        EXPECT_EQ(prompted(), GameTools::word(PlayerBatch::kNoticeWord));
+        advance(0.0f);
+        advance(1.1f);
+    }
+    tap("Button_sclingqu");
+    EXPECT_EQ(holdings(), drawn);
+    play(2.0f);
+    EXPECT_FALSE(shown("Panel_zedang0"));
+}
+
 TEST_F(BaoXiangTest, TheIngredientChestGrantsAsDrawnOrDoubledOnce)
 {
     ASSERT_NE(openChest(), nullptr);
@@ -241,6 +368,8 @@ TEST_F(BaoXiangTest, TheIngredientChestGrantsAsDrawnOrDoubledOnce)
     const int fours = stock(4);
     draw("Button_bxc01", 1, reply(1, 1, {kCoins500, kShicai4x5}, "免费开启食材宝箱成功"));
     EXPECT_TRUE(shown("Panel_zedang0"));
+    EXPECT_EQ(player->getJinbi(), coins + 500) << "the prizes are the player's with the reply";
+    EXPECT_EQ(stock(4), fours + 5);
     EXPECT_EQ(player->sccjcs, 4);
     EXPECT_EQ(player->sccjtime, now + 605);
     EXPECT_EQ(player->serverTime, now + 5);
@@ -272,17 +401,19 @@ TEST_F(BaoXiangTest, TheIngredientChestGrantsAsDrawnOrDoubledOnce)
     // A paid draw of three: the first three slots, the same armature, 16 charged.
     setDiamonds(20);
     editor::Armature* armature = screen->getScArmature();
+    const int threes = stock(3);
     draw("Button_bxc01", 3, reply(3, 1, {kShicai3x4, kCoins500, kShicai4x5}));
     EXPECT_EQ(player->getZuanshi(), 4);
+    EXPECT_EQ(player->getJinbi(), coins + 1500) << "paid and granted together";
+    EXPECT_EQ(stock(3), threes + 4);
     EXPECT_EQ(screen->getScArmature(), armature);
     ASSERT_EQ(screen->getPrizeCards().size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(screen->getPrizeCards().at(static_cast<size_t>(i))->getTag(), i);
     }
     play(1.0f);
-    const int threes = stock(3);
     tap("Button_sclingqu");
-    EXPECT_EQ(player->getJinbi(), coins + 1500);
+    EXPECT_EQ(player->getJinbi(), coins + 1500) << "the collect only shows them";
     EXPECT_EQ(stock(3), threes + 4);
     play(1.0f);
     EXPECT_FALSE(shown("Panel_zedang0"));
@@ -377,7 +508,7 @@ TEST_F(BaoXiangTest, TheTenDrawRevealsElevenCardsStoppingAtEachRareOne)
     EXPECT_TRUE(shown("Button_sllingqu"));
 }
 
-TEST_F(BaoXiangTest, CollectingTenWeeksAddsAWeekEachAndDoublingTwoCardByCard)
+TEST_F(BaoXiangTest, TenWeeksAreGrantedWithTheDrawAndADoubleGrantsTheSecondShareAtOnce)
 {
     ASSERT_NE(openChest(), nullptr);
     tap("Button_bxc02");
@@ -387,24 +518,23 @@ TEST_F(BaoXiangTest, CollectingTenWeeksAddsAWeekEachAndDoublingTwoCardByCard)
     const int walls = secs(2003);
     const int tvs = secs(2011);
     draw("Button_kaishici", 5, reply(5, 1, ids));
-    EXPECT_EQ(revealAll(), 0);
-    tap("Button_sllingqu");
     EXPECT_EQ(secs(2003), walls + 10 * 7 * kDay) << "the same decoration won ten times gets all ten weeks";
     EXPECT_EQ(secs(2011), tvs + 7 * kDay);
     EXPECT_EQ(player->getIntForKey("zhuangshi3", 0), secs(2003));
+    EXPECT_EQ(revealAll(), 0);
+    tap("Button_sllingqu");
+    EXPECT_EQ(secs(2003), walls + 10 * 7 * kDay) << "the collect only shows them";
     play(1.5f);
     EXPECT_FALSE(shown("Panel_zedang2"));
 
     setDiamonds(650 + 500);
+    const int before = secs(2003);
     draw("Button_kaishici", 5, reply(5, 1, ids));
     revealAll();
-    const int before = secs(2003);
     tap("Button_slfanbei");
     EXPECT_EQ(player->getZuanshi(), 0);
-    advance(0.0f);
-    EXPECT_EQ(secs(2003), before + 14 * kDay) << "the first card at once";
-    play(0.2f);
-    EXPECT_EQ(secs(2003), before + 2 * 14 * kDay) << "the next 0.2 s later";
+    EXPECT_EQ(secs(2003), before + 10 * 14 * kDay) << "the second share with its price, at once";
+    EXPECT_EQ(player->getIntForKey("zhuangshi3", 0), secs(2003));
     chest()->menuCallBack(find(chest(), "Button_slfanbei"), Widget::TouchEventType::ENDED);
     play(2.0f);
     EXPECT_EQ(secs(2003), before + 10 * 14 * kDay);
@@ -426,14 +556,17 @@ TEST_F(BaoXiangTest, OutOfBoundsPrizeListsStayInBounds)
     tap("Button_sllingqu");
     play(1.5f);
 
-    // Three ids for eleven, an unknown row and a row of no decoration: only two cards.
+    // Three ids for eleven, an unknown row and a row of no decoration: only two cards,
+    // and only what they show is given.
+    const int walls = secs(2003);
+    const int tvs = secs(2011);
     draw("Button_kaishici", 5, reply(5, 1, {kPlainWeek, 999, kPlainTv}, "", 11));
     EXPECT_EQ(chest()->getPrizeCount(), 3);
     revealAll();
     EXPECT_EQ(chest()->getPrizeCards().size(), 2u);
-    const int walls = secs(2003);
     tap("Button_sllingqu");
     EXPECT_EQ(secs(2003), walls + 7 * kDay);
+    EXPECT_EQ(secs(2011), tvs + 7 * kDay);
 }
 
 TEST_F(BaoXiangTest, TheSingleDrawPresentsARareCardAndAdvancesTheGuide)
@@ -448,6 +581,7 @@ TEST_F(BaoXiangTest, TheSingleDrawPresentsARareCardAndAdvancesTheGuide)
     GuideManage* guide = GuideManage::getInstance();
     guide->setRunning(true);
     player->setIsYinDao(true);
+    const int walls = secs(2004);
     draw("Button_kaiyici", 2, reply(2, 1, {kRareWeek}, "免费开启装饰宝箱成功"));
     EXPECT_TRUE(shown("Panel_zedang1"));
     EXPECT_FALSE(shown("Button_dclingqu"));
@@ -457,15 +591,15 @@ TEST_F(BaoXiangTest, TheSingleDrawPresentsARareCardAndAdvancesTheGuide)
     EXPECT_TRUE(shown("Image_93"));
     EXPECT_FALSE(shown("Button_dclingqu")) << "the buttons wait for the presentation";
     const int step = guide->getSubStep();
+    EXPECT_EQ(secs(2004), walls + 7 * kDay) << "granted with the draw";
     tap("Panel_xyprize");
     EXPECT_TRUE(shown("Button_dclingqu"));
     EXPECT_EQ(guide->getSubStep(), step + 1);
     guide->setRunning(true);
     player->setIsYinDao(true);
 
-    const int walls = secs(2004);
     tap("Button_dclingqu");
-    EXPECT_EQ(secs(2004), walls + 7 * kDay);
+    EXPECT_EQ(secs(2004), walls + 7 * kDay) << "the collect only shows it";
     EXPECT_TRUE(shown("Image_cangku"));
     play(1.0f);
     EXPECT_FALSE(shown("Panel_zedang1"));
@@ -473,7 +607,9 @@ TEST_F(BaoXiangTest, TheSingleDrawPresentsARareCardAndAdvancesTheGuide)
 
     // A paid single draw doubled: 68, then 50 for fourteen days.
     setDiamonds(68 + 49);
+    const int before = secs(2003);
     draw("Button_kaiyici", 4, reply(4, 1, {kPlainWeek}));
+    EXPECT_EQ(secs(2003), before + 7 * kDay);
     EXPECT_EQ(player->getZuanshi(), 49);
     play(1.0f);
     EXPECT_TRUE(shown("Button_dcfanbei"));
@@ -482,7 +618,6 @@ TEST_F(BaoXiangTest, TheSingleDrawPresentsARareCardAndAdvancesTheGuide)
     shortage()->removeFromParent();
     EXPECT_TRUE(shown("Button_dcfanbei")) << "short of diamonds, the card and buttons stay";
     setDiamonds(50);
-    const int before = secs(2003);
     tap("Button_dcfanbei");
     EXPECT_EQ(secs(2003), before + 14 * kDay);
     EXPECT_EQ(player->getZuanshi(), 0);

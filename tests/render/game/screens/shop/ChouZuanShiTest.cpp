@@ -12,7 +12,10 @@
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "tests/render/game/screens/shop/ActivityScreenTest.h"
+#include "game/core/PlayerBatch.h"
+#include "hostkit/KeyValueDefaults.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RefusingStore.h"
 
 namespace {
 
@@ -69,6 +72,10 @@ protected:
         }
         return false;
     }
+    static int storedDiamonds()
+    {
+        return hostkit::KeyValueDefaults::standardDefaults()->integerForKey("zuanshi", -1);
+    }
     static std::string digits(ChouZuanShi* machine)
     {
         std::string shown;
@@ -115,7 +122,8 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
     tapOn(machine, "Button_choujiang");
     EXPECT_EQ(player()->getZuanshi(), 100) << "nothing before the booking";
     answerOnly(kPath, "userID=7&caozuo=1", booked(1));
-    EXPECT_EQ(player()->getZuanshi(), 90);
+    EXPECT_EQ(player()->getZuanshi(), 105) << "the stake and the prize are stored at the booking";
+    EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "90") << "the prize shows only as the reels stop";
     EXPECT_EQ(machine->getPrize(), 15);
     EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kSpinning);
     EXPECT_FALSE(shown(machine, "Image_tishi"));
@@ -136,32 +144,62 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
     for (const ChouZuanShi::MyNumStruct& reel : machine->getReels()) {
         EXPECT_EQ(reel.first->getPosition(), engine::Vec2(38.0f, 65.0f));
     }
-    EXPECT_EQ(player()->getZuanshi(), 90) << "added at the end of the count-up";
+    EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "90") << "counted up after the stop";
     advance(kFrame, 66);
-    EXPECT_EQ(player()->getZuanshi(), 105) << "within 1.3 s of the stop";
+    EXPECT_EQ(player()->getZuanshi(), 105);
     EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "105");
     EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "20") << "the next draw's stake";
     EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "4");
     drawScene("ChouZuanShiTest.won.png");
 }
 
-TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpPaysTheRestAtOnce)
+TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpChangesNothingStored)
 {
     roll = 99; // the last prize of row 2: 60
     setGameRandom(fixedRoll);
     ChouZuanShi* machine = open(1, 20);
     ASSERT_NE(machine, nullptr);
     spin(machine, 2);
-    EXPECT_EQ(player()->getZuanshi(), 0);
+    EXPECT_EQ(player()->getZuanshi(), 60);
+    EXPECT_EQ(storedDiamonds(), 60) << "in the store with its stake";
     ASSERT_TRUE(runReels(machine));
     advance(kFrame, 30);
-    EXPECT_EQ(player()->getZuanshi(), 0);
     tapOn(machine, "Button_guanbi");
     advance(0.0f);
     EXPECT_EQ(only<ChouZuanShi>(), nullptr);
-    EXPECT_EQ(player()->getZuanshi(), 60);
     advance(kFrame, 90);
     EXPECT_EQ(player()->getZuanshi(), 60) << "paid once";
+    EXPECT_EQ(storedDiamonds(), 60);
+}
+
+// The store refusing the stake's or the prize's write: neither is kept, the reels stay
+// still and the player is told the progress is not saved.
+TEST_F(ChouZuanShiTest, ADrawTheStoreDropsTakesNoStakeAndPaysNoPrize)
+{
+    roll = 99;
+    setGameRandom(fixedRoll);
+    ChouZuanShi* machine = open(1, 20);
+    ASSERT_NE(machine, nullptr);
+    const std::string notice = word(PlayerBatch::kNoticeWord);
+    EXPECT_EQ(notice, "存档文件不能写入，本次进度不保存");
+    for (int nth = 1; nth <= 2; ++nth) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            spin(machine, 2);
+        }
+        EXPECT_EQ(player()->getZuanshi(), 20);
+        EXPECT_EQ(storedDiamonds(), 20);
+        EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kIdle) << "no reel turns";
+        EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "20");
+        EXPECT_EQ(prompted(root), notice);
+        nextPrompt();
+        net.clear();
+        player()->chouzuanshiNum = 1;
+    }
+    spin(machine, 2);
+    EXPECT_EQ(storedDiamonds(), 60) << "stored whole once the store takes it";
 }
 
 // A draw whose stake the table cannot give is no free draw: no stake shows, nothing is
