@@ -17,7 +17,9 @@ with game.session() as s:
     run = s.run(frames=110, script=LEVEL[:3], shots={108: "start"}).ok()
     start = run.shot("start")
     # The level start's cream board over the dimmed main menu, the level's number in gold.
-    board = start.at_widget(run, "Image_14_board")
+    # (in its empty lower left corner: the dish and the buttons fill the middle)
+    x, y = run.where("Image_14_board")
+    board = start.at_design(x - 240, y - 140)
     assert min(board[:3]) > 200 and board[2] < board[0], board
     assert s.settings().get("tili", 30) == 30, "opening the level start pays nothing"
 

@@ -41,7 +41,9 @@ with game.session() as s:
     assert "升级完成次数" not in labels, "success is reported on completion only"
     running = run.shot("running")
     # The expanded card's orange finish-now button, free for the first upgrade.
-    finish = running.at_widget(run, "Button_djwc01")
+    # (left of its centred free caption)
+    x, y = run.where("Button_djwc01")
+    finish = running.at_design(x - 38, y)
     assert finish[0] > 200 and finish[2] < 120, finish
 
     # Again, and this time the clock runs past the upgrade's end: the level rises and the
