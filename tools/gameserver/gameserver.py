@@ -351,7 +351,8 @@ class GameServer:
             print("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
                   % (user_id, len(refused), ": " + ", ".join(refused[:MAX_LOGGED]) if refused else "", unknown),
                   file=sys.stderr, flush=True)
-        return {"result": [{"status": 1, "message": "", "isemail": False}]}
+        return {"result": [{"status": 1, "message": "", "isemail": False,
+                            "serial": self.store.upload_serial(user_id)}]}
 
     def sync_net_value(self, form):
         self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))
