@@ -182,7 +182,9 @@ void UserData::init()
     dangqianGuanka = guankaTh;
     jinbi = getJinbi();
     zuanshi = getZuanshi();
+    // Drawn once and kept: a new draw every start would count as a change of the player's.
     touXiang = std::clamp(readInt("UserTouXiang", randomValue() % kAvatars + 1), 1, kAvatars);
+    writeInt("UserTouXiang", touXiang);
     const SXml* words = table(kWords);
     userName = store()->getStringForKey("user_name",
         std::string(words != nullptr ? words->getCString("yonghumorenmingzi", "name", "") : ""));
@@ -1012,28 +1014,19 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
-    const ProgressSync::Facts facts{!newPlayerLogin && !_anotherPlayerLogin, acknowledgedSerial(),
-        serverSerial(data), holdsUnacknowledged()};
+    const bool samePlayer = !newPlayerLogin && !_anotherPlayerLogin;
+    const int deviceSerial = acknowledgedSerial();
+    const int copySerial = serverSerial(data);
+    if (samePlayer && deviceSerial >= 0 && deviceSerial == copySerial) {
+        restoreUnheldValues(data);
+    }
+    const ProgressSync::Facts facts{samePlayer, deviceSerial, copySerial, holdsUnacknowledged()};
     const ProgressSync::Outcome outcome = ProgressSync::decide(facts);
     if (outcome == ProgressSync::Outcome::KeepDevice) {
         engine::log("no other device uploaded since upload %d: this device's values are kept and uploaded",
             facts.deviceSerial);
-        // The groups only the server keeps are taken all the same, and so are the values
-        // the store does not hold at all: never written here, or lost with a damaged
-        // store. Either way the server's value is this device's last acknowledged one.
+        // The groups only the server keeps are taken all the same.
         parseNetdata(data.getObject("netdata"));
-        _lostOnly = true;
-        _restored = 0;
-        parseGamedata(data.getObject("gamedata"));
-        parseCailiao(data.getObject("cailiao"));
-        parseDaoju(data.getObject("daoju"));
-        parseChuju(data.getObject("chuju"));
-        parseZhuangshi(data.getObject("zhuangshi"));
-        parseGuankaXing(data.getObject("guanka_xing"));
-        _lostOnly = false;
-        if (_restored > 0) {
-            engine::log("%d values the store did not hold are taken from the server's copy", _restored);
-        }
         parseZhuangyuan(data.getObject("zhuangyuan"));
         parseShenmi(data.getObject("shenmi"));
         _uploaded = serverCopy(data);
@@ -1145,6 +1138,22 @@ void UserData::applyLoginGroups(const ReplyObject& data)
     parseGuankaXing(data.getObject("guanka_xing"));
     parseZhuangyuan(data.getObject("zhuangyuan"));
     parseShenmi(data.getObject("shenmi"));
+}
+
+void UserData::restoreUnheldValues(const ReplyObject& data)
+{
+    _lostOnly = true;
+    _restored = 0;
+    parseGamedata(data.getObject("gamedata"));
+    parseCailiao(data.getObject("cailiao"));
+    parseDaoju(data.getObject("daoju"));
+    parseChuju(data.getObject("chuju"));
+    parseZhuangshi(data.getObject("zhuangshi"));
+    parseGuankaXing(data.getObject("guanka_xing"));
+    _lostOnly = false;
+    if (_restored > 0) {
+        engine::log("%d values the store did not hold are taken from the server's copy", _restored);
+    }
 }
 
 bool UserData::takesServer(const std::string& storeKey)

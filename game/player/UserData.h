@@ -335,6 +335,10 @@ private:
     // Notes in the store that the server holds this device's values as of serial.
     void noteAcknowledged(int serial);
     void tellReplaced(int serverSerial);
+    // With no other device's upload since this device's last acknowledged one, the
+    // server's values of keys the store does not hold (never written here, or lost with
+    // a damaged store) are this device's last acknowledged ones: they are taken.
+    void restoreUnheldValues(const ReplyObject& data);
     // Whether a server value of that store key is applied: always, but while only lost
     // values are restored, only when the store holds no such key (counted).
     bool takesServer(const std::string& storeKey);
