@@ -123,14 +123,15 @@ void GameLayer::storeWin()
     PlayerBatch::run("the won level", [&] {
         if (stars > win.oldStars) {
             player->setGuankaXing(levelId, stars);
-            // First clear of the highest unlocked level; the last level stays the highest, so
-            // only its first win (no stars before) pays the first-clear reward.
-            const int played = player->getDangqianGuanka();
-            if (played >= player->getGuankaTh() && (played < UserData::kMaxLevel || win.oldStars == 0)) {
-                player->setGuankaTh(std::min(played + 1, UserData::kMaxLevel));
-                win.staminaReward = 5;
-                unlocked = true;
-            }
+        }
+        // A win of the highest open level opens the next, whatever stars it held before (a
+        // level counter that lags behind its stars must not keep the next level shut); the
+        // last level stays the highest, so only its first win pays the first-clear reward.
+        const int played = player->getDangqianGuanka();
+        if (stars > 0 && played >= player->getGuankaTh() && (played < UserData::kMaxLevel || win.oldStars == 0)) {
+            player->setGuankaTh(std::min(played + 1, UserData::kMaxLevel));
+            win.staminaReward = 5;
+            unlocked = true;
         }
         player->addTili(win.staminaReward);
         GameOverLayer::bank(coins, satisfied, unsatisfied);

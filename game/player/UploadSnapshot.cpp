@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -115,4 +116,33 @@ std::string UploadSnapshot::takeChanges(const UploadSnapshot& now)
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);
     document.Accept(writer);
     return std::string(text.GetString(), text.GetSize());
+}
+
+std::string UploadSnapshot::digest() const
+{
+    std::string text;
+    const auto add = [&text](int value) {
+        text += std::to_string(value);
+        text += ',';
+    };
+    const auto addAll = [&](const auto& values) {
+        for (const int value : values) {
+            add(value);
+        }
+        text += ';';
+    };
+    addAll(daoju);
+    addAll(chuju);
+    addAll(cailiao);
+    addAll(guankaXing);
+    addAll(zhuangshiSecs);
+    addAll(zhuangshiStart);
+    addAll(baoxiang);
+    for (const int value : {vipLevel, tili, guankaTh, lastWonLevel, jinbi, touxiang, allStars, zuanshi}) {
+        add(value);
+    }
+    text += name;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH64(text.data(), text.size(), 0)));
+    return hex;
 }

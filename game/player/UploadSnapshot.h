@@ -41,4 +41,8 @@ public:
     // last level once won.
     // Empty when nothing differs.
     std::string takeChanges(const UploadSnapshot& now);
+
+    // A short text that differs, all but surely, whenever any value differs (16 hex
+    // digits), so the store need not keep every value to tell whether any changed.
+    std::string digest() const;
 };

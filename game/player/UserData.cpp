@@ -20,6 +20,7 @@
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
+#include "game/player/ProgressSync.h"
 #include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
 #include "game/base/VersionStrings.h"
@@ -43,6 +44,13 @@ const char* const kDecorationTable = "xml/zhuangshi.xml";
 const char* const kGardenCapacity = "xml/shoucaishu.xml";
 const char* const kGardenSpeed = "xml/shoucaisudu.xml";
 const char* const kDrinksUsedKey = "yinliaoshiyong_num";
+// What the server acknowledged of this device: for which player, the upload serial, when
+// (device clock), and a digest of the values then held ("-": values wait to be sent).
+const char* const kSyncUserKey = "sync_user";
+const char* const kSyncSerialKey = "sync_serial";
+const char* const kSyncTimeKey = "sync_time";
+const char* const kSyncDigestKey = "sync_digest";
+const char* const kUnsentDigest = "-";
 
 engine::UserDefault* store()
 {
@@ -158,8 +166,11 @@ void UserData::init()
     userID = readInt("userID", 0);
     readBalances();
     loadedVipLevel = vipLevel;
+    mendLevelCounter();
     dangqianGuanka = guankaTh;
+    // Drawn once and kept: a new draw every start would count as a change of the player's.
     touXiang = std::clamp(readInt("UserTouXiang", randomValue() % kAvatars + 1), 1, kAvatars);
+    writeInt("UserTouXiang", touXiang);
     const SXml* words = table(kWords);
     userName = store()->getStringForKey("user_name",
         std::string(words != nullptr ? words->getCString("yonghumorenmingzi", "name", "") : ""));
@@ -1022,6 +1033,34 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
+    const bool samePlayer = !newPlayerLogin && !_anotherPlayerLogin;
+    const int deviceSerial = acknowledgedSerial();
+    const int copySerial = serverSerial(data);
+    if (samePlayer && deviceSerial >= 0 && deviceSerial == copySerial) {
+        restoreUnheldValues(data);
+    }
+    const ProgressSync::Facts facts{samePlayer, deviceSerial, copySerial, holdsUnacknowledged()};
+    const ProgressSync::Outcome outcome = ProgressSync::decide(facts);
+    if (outcome == ProgressSync::Outcome::KeepDevice) {
+        engine::log("no other device uploaded since upload %d: this device's values are kept and uploaded",
+            facts.deviceSerial);
+        // The groups only the server keeps are taken all the same.
+        parseNetdata(data.getObject("netdata"));
+        parseZhuangyuan(data.getObject("zhuangyuan"));
+        parseShenmi(data.getObject("shenmi"));
+        _uploaded = serverCopy(data);
+        ++_uploadGeneration;
+        UploadSnapshot rest = _uploaded;
+        if (rest.takeChanges(captureUpload()).empty()) {
+            noteAcknowledged(facts.serverSerial); // the server holds them all already
+        }
+        migrateVersion();
+        startUpload();
+        return;
+    }
+    if (outcome == ProgressSync::Outcome::TakeServerAndTell) {
+        tellReplaced(facts.serverSerial);
+    }
     applyLoginGroups(data);
     snapshotUpload();
     // A server that holds no avatar or name of this device's player (a new account) gets
@@ -1037,7 +1076,69 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         }
     }
     migrateVersion();
+    noteAcknowledged(facts.serverSerial);
     startUpload();
+}
+
+int UserData::serverSerial(const ReplyObject& data)
+{
+    int serial = -1;
+    if (data.has("serial") && (!data.getInt("serial", serial) || serial < 0)) {
+        engine::log("login data's upload serial is no count: it is taken as unknown");
+        serial = -1;
+    }
+    return serial;
+}
+
+int UserData::acknowledgedSerial() const
+{
+    if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
+        return -1;
+    }
+    return std::max(-1, readInt(kSyncSerialKey, -1));
+}
+
+bool UserData::holdsUnacknowledged()
+{
+    if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
+        return false;
+    }
+    const std::string digest = store()->getStringForKey(kSyncDigestKey, "");
+    return !digest.empty() && digest != captureUpload().digest();
+}
+
+void UserData::noteAcknowledged(int serial)
+{
+    UploadSnapshot rest = _uploaded;
+    const UploadSnapshot now = captureUpload();
+    const bool unsent = !rest.takeChanges(now).empty();
+    const engine::UserDefault::Batch together;
+    writeInt(kSyncUserKey, userID);
+    writeInt(kSyncSerialKey, serial);
+    writeInt(kSyncTimeKey, deviceTime());
+    store()->setStringForKey(kSyncDigestKey, unsent ? kUnsentDigest : now.digest());
+}
+
+void UserData::tellReplaced(int serverSerial)
+{
+    const std::time_t since = readInt(kSyncTimeKey, 0);
+    std::tm local{};
+    localtime_r(&since, &local);
+    char date[64];
+    std::snprintf(date, sizeof date, "%d年%d月%d日 %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min);
+    const SXml* words = table(kWords);
+    std::string text = words != nullptr ? words->getCString("jindubeitihuan", "name", "") : "";
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) {
+        text.replace(at, 2, date);
+    }
+    engine::log("the server's upload serial %d is not this device's last acknowledged %d: its copy replaces this "
+                "device's values since %s",
+        serverSerial, acknowledgedSerial(), date);
+    if (_hooks.showNotice && !text.empty()) {
+        _hooks.showNotice(text);
+    }
 }
 
 void UserData::applyLoginGroups(const ReplyObject& data)
@@ -1047,6 +1148,8 @@ void UserData::applyLoginGroups(const ReplyObject& data)
         initXinShou();
     }
     parseGamedata(data.getObject("gamedata"));
+    // The server's copy uploads no stars of its highest open level (the last one aside).
+    dropStarsFrom(guankaTh < kMaxLevel ? guankaTh : kMaxLevel + 1);
     parseCailiao(data.getObject("cailiao"));
     parseDaoju(data.getObject("daoju"));
     parseChuju(data.getObject("chuju"));
@@ -1054,6 +1157,57 @@ void UserData::applyLoginGroups(const ReplyObject& data)
     parseGuankaXing(data.getObject("guanka_xing"));
     parseZhuangyuan(data.getObject("zhuangyuan"));
     parseShenmi(data.getObject("shenmi"));
+}
+
+void UserData::restoreUnheldValues(const ReplyObject& data)
+{
+    _lostOnly = true;
+    _restored = 0;
+    parseGamedata(data.getObject("gamedata"));
+    parseCailiao(data.getObject("cailiao"));
+    parseDaoju(data.getObject("daoju"));
+    parseChuju(data.getObject("chuju"));
+    parseZhuangshi(data.getObject("zhuangshi"));
+    parseGuankaXing(data.getObject("guanka_xing"));
+    _lostOnly = false;
+    if (_restored > 0) {
+        engine::log("%d values the store did not hold are taken from the server's copy", _restored);
+    }
+}
+
+bool UserData::takesServer(const std::string& storeKey)
+{
+    if (!_lostOnly) {
+        return true;
+    }
+    if (hostkit::KeyValueDefaults::standardDefaults()->objectForKey(storeKey).has_value()) {
+        return false;
+    }
+    ++_restored;
+    return true;
+}
+
+void UserData::dropStarsFrom(int level)
+{
+    for (int n = std::max(level, 1); n < kSavedLevels; ++n) {
+        if (guankaXing[static_cast<size_t>(n)] != 0) {
+            engine::log("stars of level %d are not in the server's copy and go", n);
+            setGuankaXing(n, 0);
+        }
+    }
+}
+
+void UserData::mendLevelCounter()
+{
+    int open = guankaTh;
+    while (open < kMaxLevel && guankaXing[static_cast<size_t>(open)] > 0) {
+        ++open;
+    }
+    if (open != guankaTh) {
+        engine::log("level %d holds stars but the highest open level was %d: levels up to %d are opened", open - 1,
+            guankaTh, open);
+        setGuankaTh(open);
+    }
 }
 
 void UserData::migrateVersion()
@@ -1110,39 +1264,41 @@ void UserData::parseGamedata(const ReplyObject& group)
         return;
     }
     int value = 0;
-    if (readClamped(group, "vip_level", 0, static_cast<int>(vipList.size()), value)) {
+    if (readClamped(group, "vip_level", 0, static_cast<int>(vipList.size()), value) && takesServer("vip_level")) {
         // Set before the raise, so no allowance changes: the key and the gift marks are written.
         vipLevel = value;
         loadedVipLevel = value;
         setVipLevel(value);
     }
-    if (readClamped(group, "tili", 0, INT_MAX, value)) {
+    if (readClamped(group, "tili", 0, INT_MAX, value) && takesServer("tili")) {
         tili = 0;
         addTili(value);
     }
-    if (group.getInt("level", value)) {
+    if (group.getInt("level", value) && takesServer("guanka_th")) {
         setGuankaTh(value);
         dangqianGuanka = guankaTh;
     }
-    if (readClamped(group, "jinbi", 0, INT_MAX, value)) {
+    if (readClamped(group, "jinbi", 0, INT_MAX, value) && takesServer("jinbi")) {
         jinbi = value;
         writeInt("jinbi", value);
     }
-    if (readClamped(group, "zuanshi", 0, INT_MAX, value)) {
+    if (readClamped(group, "zuanshi", 0, INT_MAX, value) && takesServer("zuanshi")) {
         zuanshi = value;
         writeInt("zuanshi", value);
     }
-    if (group.getInt("touxiang", value)) {
+    if (group.getInt("touxiang", value) && takesServer("UserTouXiang")) {
         setTouXiang(value);
     }
     std::string name;
-    if (group.getString("name", name)) {
+    if (group.getString("name", name) && takesServer("user_name")) {
         setName(name);
     }
     for (size_t n = 1; n <= ditubaoxiangList.size(); ++n) {
         ditubaoxiangData& chest = ditubaoxiangList[n - 1];
-        if (readClamped(group, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, chest.state)) {
-            writeInt(key("baoxiang_%dzt", static_cast<int>(n)), chest.state);
+        const std::string stateKey = key("baoxiang_%dzt", static_cast<int>(n));
+        if (readClamped(group, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, value) && takesServer(stateKey)) {
+            chest.state = value;
+            writeInt(stateKey, value);
         }
     }
 }
@@ -1150,24 +1306,30 @@ void UserData::parseGamedata(const ReplyObject& group)
 void UserData::parseCailiao(const ReplyObject& group)
 {
     forEachNumbered(group, cailiaoList.size(), 0, INT_MAX, [this](int id, int count) {
-        cailiaoList[static_cast<size_t>(id)].num = count;
-        addShicai(id, 0);
+        if (takesServer(key("shicai%d", id))) {
+            cailiaoList[static_cast<size_t>(id)].num = count;
+            addShicai(id, 0);
+        }
     });
 }
 
 void UserData::parseDaoju(const ReplyObject& group)
 {
     forEachNumbered(group, daojuList.size(), 0, INT_MAX, [this](int id, int count) {
-        daojuList[static_cast<size_t>(id)].num = count;
-        addDaoju(id, 0);
+        if (takesServer(key("daoju%d_num", id))) {
+            daojuList[static_cast<size_t>(id)].num = count;
+            addDaoju(id, 0);
+        }
     });
 }
 
 void UserData::parseChuju(const ReplyObject& group)
 {
     forEachNumbered(group, chujuList.size(), 0, INT_MAX, [this](int id, int level) {
-        chujuList[static_cast<size_t>(id)].level = level;
-        addChuju(id, 0);
+        if (takesServer(key("chuju%d_level", id))) {
+            chujuList[static_cast<size_t>(id)].level = level;
+            addChuju(id, 0);
+        }
     });
 }
 
@@ -1179,12 +1341,17 @@ void UserData::parseZhuangshi(const ReplyObject& group)
     for (size_t i = 0; i < zhuangshiList.size(); ++i) {
         zhuangshiData& decoration = zhuangshiList[i];
         const int k = static_cast<int>(i) + 1;
-        if (!readClamped(group, key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, decoration.secs)) {
+        int value = 0;
+        if (!readClamped(group, key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, value)) {
             continue;
         }
-        writeInt(key("zhuangshi%d", k), decoration.secs);
-        if (group.getInt(key("sj%d", static_cast<int>(i)).c_str(), decoration.start)) {
-            writeInt(key("hqzssj%d", k), decoration.start);
+        if (takesServer(key("zhuangshi%d", k))) {
+            decoration.secs = value;
+            writeInt(key("zhuangshi%d", k), value);
+        }
+        if (group.getInt(key("sj%d", static_cast<int>(i)).c_str(), value) && takesServer(key("hqzssj%d", k))) {
+            decoration.start = value;
+            writeInt(key("hqzssj%d", k), value);
         }
     }
     rebuildYongyouZhuangshi();
@@ -1193,7 +1360,11 @@ void UserData::parseZhuangshi(const ReplyObject& group)
 void UserData::parseGuankaXing(const ReplyObject& group)
 {
     forEachNumbered(group, static_cast<size_t>(guankaTh) + 1, 0, 3,
-        [this](int level, int stars) { setGuankaXing(level, stars); });
+        [this](int level, int stars) {
+            if (takesServer(key("guanka_%d", level))) {
+                setGuankaXing(level, stars);
+            }
+        });
 }
 
 void UserData::parseZhuangyuan(const ReplyObject& group)
@@ -1270,6 +1441,41 @@ UploadSnapshot UserData::captureUpload()
     return now;
 }
 
+UploadSnapshot UserData::serverCopy(const ReplyObject& data) const
+{
+    UploadSnapshot copy;
+    copy.baoxiang.assign(ditubaoxiangList.size(), 0);
+    // Members "1" up; id 0 is never uploaded.
+    const auto readArray = [](const ReplyObject& group, auto& values, int high) {
+        forEachNumbered(group, values.size(), 0, high,
+            [&values](int id, int value) { values[static_cast<size_t>(id)] = value; });
+    };
+    readArray(data.getObject("daoju"), copy.daoju, INT_MAX);
+    readArray(data.getObject("chuju"), copy.chuju, INT_MAX);
+    readArray(data.getObject("cailiao"), copy.cailiao, INT_MAX);
+    readArray(data.getObject("guanka_xing"), copy.guankaXing, 3);
+    const ReplyObject decorations = data.getObject("zhuangshi");
+    for (int i = 0; decorations.valid() && i < UploadSnapshot::kDecorations; ++i) {
+        readClamped(decorations, key("%d", i).c_str(), 0, INT_MAX, copy.zhuangshiSecs[static_cast<size_t>(i)]);
+        decorations.getInt(key("sj%d", i).c_str(), copy.zhuangshiStart[static_cast<size_t>(i)]);
+    }
+    const ReplyObject game = data.getObject("gamedata");
+    if (game.valid()) {
+        readClamped(game, "vip_level", 0, static_cast<int>(vipList.size()), copy.vipLevel);
+        readClamped(game, "tili", 0, INT_MAX, copy.tili);
+        readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
+        readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
+        readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
+        readClamped(game, "touxiang", 1, kAvatars, copy.touxiang);
+        readClamped(game, "allstars", 0, INT_MAX, copy.allStars);
+        game.getString("name", copy.name);
+        for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
+            readClamped(game, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
+        }
+    }
+    return copy;
+}
+
 void UserData::snapshotUpload()
 {
     _uploaded = captureUpload();
@@ -1285,6 +1491,7 @@ void UserData::resetUpload()
 
 void UserData::startUpload()
 {
+    _backoff = UploadBackoff();
     updateData(0.0f);
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     if (_uploadScheduler != scheduler) {
@@ -1306,10 +1513,12 @@ void UserData::stopUpload()
     _uploadScheduler = nullptr;
 }
 
-void UserData::updateData(float)
+void UserData::updateData(float dt)
 {
+    // The wait after a failure runs whether or not a try could go.
+    const bool due = _backoff.ready(dt);
     // One upload at a time: its reply decides what counts as uploaded.
-    if (_uploadInFlight || !isLianwang) {
+    if (_uploadInFlight || !isLianwang || !due) {
         return;
     }
     UploadSnapshot next = _uploaded;
@@ -1327,6 +1536,8 @@ void UserData::updateData(float)
         false);
     if (!sent) {
         _uploadInFlight = false;
+        _backoff.failed();
+        engine::log("upload not sent: the changed values go again in %.0f s", _backoff.delay());
     }
 }
 
@@ -1334,14 +1545,16 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
 {
     _uploadInFlight = false;
     if (state != NetState::Success) {
-        engine::log("upload failed: the changed values go again on the next tick");
+        _backoff.failed();
+        engine::log("upload failed: the changed values go again in %.0f s", _backoff.delay());
         return;
     }
     const NetReply reply(kUploadPath, text);
     const ReplyObject answer = reply.first();
     int status = 0;
     if (!answer.getInt("status", status)) {
-        engine::log("upload not confirmed: the changed values go again on the next tick");
+        _backoff.failed();
+        engine::log("upload not confirmed: the changed values go again in %.0f s", _backoff.delay());
         return;
     }
     if (status == 0) {
@@ -1354,9 +1567,15 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
         }
         return;
     }
+    _backoff.succeeded();
     if (generation == _uploadGeneration) {
         putBackRefused(answer);
         _uploaded = _uploading;
+        int serial = -1;
+        if (!answer.getInt("serial", serial) || serial < 0) {
+            serial = -1; // a server that counts no serials: no later start keeps unsent values
+        }
+        noteAcknowledged(serial);
     }
     answer.getBool("isemail", isEmailFlag);
 }

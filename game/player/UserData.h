@@ -8,6 +8,7 @@
 #include "game/base/Liveness.h"
 #include "game/net/NetState.h"
 #include "game/base/Singleton.h"
+#include "game/player/UploadBackoff.h"
 #include "game/player/UploadSnapshot.h"
 #include "game/player/UserDataRecords.h"
 
@@ -29,9 +30,13 @@ extern bool isEmailFlag;
 // the game clock `serverTime`. Both the device clock and the random draws can be
 // replaced (tests); the device id comes from std::random_device.
 //
-// The server copy: creation asks the server time; a login applies the server's values
-// and then uploads, once a second, exactly the values that changed since the server
-// last confirmed them (a failed upload goes again on the next tick).
+// The server copy: creation asks the server time; a login takes the server's values, or
+// keeps this device's when it holds values the server has not acknowledged and no other
+// device uploaded since (ProgressSync), and then uploads, once a second, exactly the
+// values that changed since the server last confirmed them. A failed upload goes again
+// after a wait that doubles up to a minute (UploadBackoff). The store keeps the serial
+// of the last acknowledged upload, when it came and a digest of the values it held, so
+// a restart still knows what the server has not seen.
 class UserData : public Singleton<UserData> {
 public:
     using DeviceClock = std::function<int()>;
@@ -48,6 +53,8 @@ public:
         // The server refused the nickname, and the one it holds is back: the player is
         // told why (a line of the words table).
         std::function<void(const std::string& text)> nameRefused;
+        // A notice for the player (this device's unsent progress was replaced).
+        std::function<void(const std::string& text)> showNotice;
     };
 
     static constexpr int kNewPlayerSeconds = 950400;
@@ -208,7 +215,7 @@ public:
     // copy is applied, so nothing of the previous player stays or is uploaded.
     void login(bool firstLogin, bool anotherPlayer = false);
     void onLoginResponse(NetState state, engine::__String* text);
-    // One upload tick; the argument is ignored.
+    // One upload tick, dt seconds after the one before.
     void updateData(float dt);
     // The values now count as uploaded.
     void snapshotUpload();
@@ -328,6 +335,28 @@ private:
     int decorationIndex(int id) const;
     static bool readServerTime(engine::__String* text, int& time, int& state);
     void applyLoginGroups(const ReplyObject& data);
+    // The uploaded groups of the login data as a snapshot: what the server holds.
+    UploadSnapshot serverCopy(const ReplyObject& data) const;
+    static int serverSerial(const ReplyObject& data);
+    // The serial of this player's last acknowledged upload (or of the copy last taken);
+    // -1 when the store holds none.
+    int acknowledgedSerial() const;
+    // The values differ from those the server last acknowledged.
+    bool holdsUnacknowledged();
+    // Notes in the store that the server holds this device's values as of serial.
+    void noteAcknowledged(int serial);
+    void tellReplaced(int serverSerial);
+    // With no other device's upload since this device's last acknowledged one, the
+    // server's values of keys the store does not hold (never written here, or lost with
+    // a damaged store) are this device's last acknowledged ones: they are taken.
+    void restoreUnheldValues(const ReplyObject& data);
+    // Whether a server value of that store key is applied: always, but while only lost
+    // values are restored, only when the store holds no such key (counted).
+    bool takesServer(const std::string& storeKey);
+    // Stars on levels from `level` up belong to no copy the server gave: they go.
+    void dropStarsFrom(int level);
+    // Opens every level whose level before holds stars.
+    void mendLevelCounter();
     void migrateVersion();
     void startUpload();
     UploadSnapshot captureUpload();
@@ -348,5 +377,8 @@ private:
     // overwrite it.
     unsigned int _uploadGeneration = 0;
     engine::Scheduler* _uploadScheduler = nullptr; // retained while the upload timer runs
+    UploadBackoff _backoff;
+    bool _lostOnly = false;
+    int _restored = 0;
     Liveness _liveness;
 };

@@ -220,6 +220,11 @@ void GameScene::hookServices()
             root->showPrompt(text.c_str(), nullptr, kPromptSeconds);
         }
     };
+    player.showNotice = [](const std::string& text) {
+        if (GameScene* root = getInstance()) {
+            root->showPrompt(text.c_str(), nullptr, kResetNoticeSeconds);
+        }
+    };
     UserData::getInstance()->setRootHooks(player);
 
     PluginChannel::RootHooks channel;

@@ -78,10 +78,13 @@ with game.session() as s:
     assert value(after, f"guanka_sanxing_{LEVEL}") == 1, "the chest is earned"
     assert value(after, "diyicibaoxiang") == 1, "the first chest is spent"
 
-    # Three stars again (the map back on the level): the chest is spent, nothing more is
-    # given.
-    s.set_integers({"guanka_th": LEVEL})
-    again = s.run(frames=FRAMES, script=CHEST_SCRIPT[:-1] + ["700 await @Button_16_next 4000"], args=SEED,
+    # Three stars again (the level replayed from its stone on the map): the chest is
+    # spent, nothing more is given.
+    stone = f"@Image_yigk1_{LEVEL - 1}"
+    replay = [step for line in CHEST_SCRIPT[:-1]
+              for step in ([f"80 await {stone} 300", f"80 tap {stone}"] if "@Button_guanka" in line else [line])]
+    again = s.run(frames=FRAMES, script=replay + ["700 await @Button_16_next 4000"], args=SEED,
                   resources=bundle).ok()
+    assert again.logged(f"GameLayer: level {LEVEL} won: "), again.describe()
     assert not again.logged("chest gives the prize rows"), again.describe()
 print("ok")

@@ -1,4 +1,5 @@
 """The test game server answers the client's paths with the forms the client reads."""
+import contextlib
 import json
 import os
 import socket
@@ -195,6 +196,42 @@ class PlayerDataTest(ServerTest):
                 answer = self.server.first("user/updatedata.lua", userID=self.user, uuid=77, data=text)
                 self.assertEqual(answer["status"], 0)
         self.assertNotIn("gamedata", self.server.first("user/data.lua", userID=self.user))
+
+    def test_the_upload_serial_moves_on_only_when_another_device_uploads(self):
+        self.assertEqual(self.server.first("user/newdata.lua", userID=self.user)["serial"], 0)
+        # (device logged in, upload, serial of its reply); each device logs in before it uploads.
+        steps = [
+            (77, {"gamedata": {"jinbi": 5}}, 1),
+            (77, {"gamedata": {"jinbi": 6}}, 1),
+            (78, {"gamedata": {"jinbi": 7}}, 2),
+            # Nothing stored: no upload counts.
+            (78, {"gamedata": {"jinbi": "lots"}}, 2),
+            (77, {"gamedata": {"level": 500}}, 2),
+            (77, {"daoju": {"1": 2}}, 3),
+            (77, {"gamedata": {"jinbi": 8}}, 3),
+        ]
+        for device, document, serial in steps:
+            with self.subTest(device=device, document=document):
+                self.assertEqual(self.login(uuid=device)["status"], 1)
+                answer = self.upload(document, uuid=device)
+                self.assertEqual((answer["status"], answer["serial"]), (1, serial))
+                self.assertEqual(self.server.first("user/data.lua", userID=self.user)["serial"], serial)
+        # A refused upload (another device's session) leaves it.
+        self.assertEqual(self.upload({"gamedata": {"jinbi": 9}}, uuid=78)["status"], 0)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["serial"], 3)
+
+    def test_an_older_servers_database_gets_upload_serials(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.upload({"gamedata": {"jinbi": 5}})
+        self.server.stop()
+        # The accounts table as an older server left it: no serial, no uploading device.
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            db.execute("ALTER TABLE accounts DROP COLUMN upload_serial")
+            db.execute("ALTER TABLE accounts DROP COLUMN upload_device")
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
+        data = self.server.first("user/data.lua", userID=self.user)
+        self.assertEqual((data["serial"], data["gamedata"]["jinbi"]), (0, 5))
+        self.assertEqual(self.upload({"gamedata": {"jinbi": 6}})["serial"], 1)
 
     def test_vip_experience_and_login_news(self):
         self.assertEqual(self.server.first("user/tongbunetdata.lua", userID=self.user, key="vipjinyan",

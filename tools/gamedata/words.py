@@ -32,6 +32,7 @@ WORDS = {
     "cundangshilianjie": "存档是指向别处的链接，无法读取，本次进度不保存",
     "cundanghuifubeifen": "本机存档无法读取，进度已恢复到%s的备份",
     "cundangbufenhuifubeifen": "存档有损坏，读不出的部分已恢复到%s的备份",
+    "jindubeitihuan": "其他设备上传了新的进度，本机%s之后没有上传的进度已被替换",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

@@ -405,7 +405,8 @@ class GameServer:
                      if refused else "", unknown))
         # The game puts back what was refused (a nickname it showed as taken).
         return {"result": [{"status": 1, "message": "", "isemail": False,
-                            "refused": [member for member, _ in refused]}]}
+                            "refused": [member for member, _ in refused],
+                            "serial": self.store.upload_serial(user_id)}]}
 
     def sync_net_value(self, form):
         self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))

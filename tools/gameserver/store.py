@@ -24,7 +24,9 @@ CREATE TABLE IF NOT EXISTS accounts (
     mail TEXT NOT NULL DEFAULT '',
     device INTEGER,
     registered INTEGER NOT NULL,
-    has_data INTEGER NOT NULL DEFAULT 0
+    has_data INTEGER NOT NULL DEFAULT 0,
+    upload_serial INTEGER NOT NULL DEFAULT 0,
+    upload_device INTEGER
 );
 CREATE TABLE IF NOT EXISTS sessions (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
@@ -222,6 +224,12 @@ class Store:
             with self._db:
                 self._db.execute("ALTER TABLE sessions ADD COLUMN last_used INTEGER NOT NULL DEFAULT 0")
                 self._db.execute("UPDATE sessions SET last_used = ?", (int(time.time()),))
+        columns = {row[1] for row in self._db.execute("PRAGMA table_info(accounts)")}
+        if "upload_serial" not in columns:
+            # No upload is known to come from any device: the next one starts serial 1.
+            with self._db:
+                self._db.execute("ALTER TABLE accounts ADD COLUMN upload_serial INTEGER NOT NULL DEFAULT 0")
+                self._db.execute("ALTER TABLE accounts ADD COLUMN upload_device INTEGER")
 
     def close(self):
         with self._lock:
@@ -476,13 +484,25 @@ class Store:
                 answer[group] = groups[group]
         for group, hook in self.group_hooks.items():
             answer[group] = hook(user_id, now)
+        answer["serial"] = self.upload_serial(user_id)
         return answer
+
+    def upload_serial(self, user_id):
+        """The account's upload serial: it moves on whenever an upload stores values and
+        comes from another device than the upload before, so a device that finds the
+        serial of its own last acknowledged upload knows no other device uploaded since."""
+        with self._lock:
+            row = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+        if row is None:
+            raise Refused("用户不存在")
+        return row[0]
 
     def upload(self, user_id, device, document):
         """Stores the members of an upload document. Returns (refused, unknown): the
         protocol's members refused for their values, each as ("group.member", why), and
         how many members or groups the protocol does not know. A player with anything
-        stored has data: no start-over resets them after it."""
+        stored has data: no start-over resets them after it. An upload that stores
+        anything from another device than the one before moves the upload serial on."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -507,7 +527,9 @@ class Store:
                     else:
                         refused.append(("%s.%s" % (group, member), fault))
             if stored:
-                self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
+                self._db.execute("UPDATE accounts SET has_data = 1, upload_serial = upload_serial + "
+                                 "(upload_device IS NOT ?), upload_device = ? WHERE user_id = ?",
+                                 (device, device, user_id))
             return refused, unknown
 
     def _fault(self, rule, value):

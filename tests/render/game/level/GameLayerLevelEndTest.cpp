@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/platform/UserDefault.h"
@@ -410,6 +411,47 @@ TEST_F(GameLayerLevelEndTest, ABareWinOfLevelOneEarnsOneStar)
         ASSERT_NE(only<GameOverLayer>(), nullptr);
         EXPECT_EQ(player->getGuankaXing(1), 1) << "coins with the bonus: " << level->coins;
         EXPECT_EQ(player->getGuankaTh(), 2);
+        only<GameOverLayer>()->removeFromParent();
+    }
+}
+
+// A level is open whenever the level before it holds stars: a win of the highest open
+// level opens the next even when it held stars already (a counter left behind them), and
+// a replay of a lower level opens nothing.
+TEST_F(GameLayerLevelEndTest, AWinOfTheHighestOpenLevelOpensTheNextWhateverItHeldBefore)
+{
+    UserData* player = UserData::getInstance();
+    struct Case {
+        const char* name;
+        int played;
+        int oldStars;
+        int open;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"a first clear", 3, 0, 4, "won 1 stars 1 served 150 happy 0 unhappy 0 level 3 stamina 5"},
+        {"three stars held, one won", 3, 3, 4, "won 1 stars 1 served 150 happy 0 unhappy 0 level 3 stamina 5"},
+        {"one star held, one won", 3, 1, 4, "won 1 stars 1 served 150 happy 0 unhappy 0 level 3 stamina 5"},
+        {"a lower level replayed", 2, 0, 3, "won 1 stars 1 served 150 happy 0 unhappy 0 level 2 stamina 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->setGuankaTh(3);
+        player->setGuankaXing(c.played, c.oldStars);
+        player->setDangqianGuanka(c.played);
+        level->endBonus = 0;
+        level->coins = 150;
+        level->satisfied = 0;
+        level->unsatisfied = 0;
+        level->levelData.guanka_id = c.played;
+        level->levelData.goalKind = 0;
+        level->setIsPause(false);
+        level->endLevel();
+        play(6.0f);
+        ASSERT_NE(only<GameOverLayer>(), nullptr);
+        EXPECT_EQ(resultCalls(), c.result);
+        EXPECT_EQ(player->getGuankaTh(), c.open);
+        EXPECT_EQ(player->getGuankaXing(c.played), std::max(c.oldStars, 1));
         only<GameOverLayer>()->removeFromParent();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
+#include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 
 namespace {
@@ -123,6 +124,42 @@ TEST_F(UserDataModelTest, OutOfRangeStoredValuesAreHeldToTheirRanges)
     EXPECT_EQ(storedInt("UserTouXiang"), 1);
     user->setTouXiang(7);
     EXPECT_EQ(storedInt("UserTouXiang"), 7);
+}
+
+// A level is open whenever the level before it holds stars: a store whose counter lags
+// behind its stars (as an older rollback left some) opens them at load, logged.
+TEST_F(UserDataModelTest, ALevelCounterBehindItsStarsIsMendedAtLoad)
+{
+    struct Case {
+        const char* name;
+        int counter;
+        std::vector<std::pair<int, int>> stars; // level, stars
+        int open;
+    };
+    const std::vector<Case> cases = {
+        {"in step", 3, {{1, 3}, {2, 1}}, 3},
+        {"the highest open level holds stars", 2, {{1, 3}, {2, 3}}, 3},
+        {"two levels beyond it", 2, {{1, 3}, {2, 3}, {3, 1}}, 4},
+        {"a gap stops the opening", 2, {{2, 2}, {4, 3}}, 3},
+        {"the last level stays the last", 99, {{99, 2}, {100, 3}}, 100},
+        {"the last level won", 100, {{99, 2}, {100, 3}}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int level = 1; level <= UserData::kMaxLevel; ++level) {
+            hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("guanka_" + std::to_string(level));
+        }
+        store()->setIntegerForKey("guanka_th", c.counter);
+        for (const auto& [level, stars] : c.stars) {
+            store()->setIntegerForKey("guanka_" + std::to_string(level), stars);
+        }
+        testsupport::LogCapture log;
+        UserData* user = load();
+        EXPECT_EQ(user->getGuankaTh(), c.open);
+        EXPECT_EQ(user->getDangqianGuanka(), c.open);
+        EXPECT_EQ(storedInt("guanka_th"), c.open);
+        EXPECT_EQ(log.contains("levels up to"), c.open != c.counter);
+    }
 }
 
 TEST_F(UserDataModelTest, EveryInstallDrawsItsOwnDeviceId)

@@ -411,10 +411,14 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
     ASSERT_EQ(net.count(), 1u); // one at a time
     net.fail(0);
     tick();
+    EXPECT_EQ(net.count(), 1u) << "the first retry waits 2 s";
+    tick();
     ASSERT_EQ(net.count(), 2u);
     EXPECT_EQ(uploaded(1), uploaded(0));
     net.answer(1, "<html>busy</html>");
     user->addJinbi(5);
+    tick(3);
+    EXPECT_EQ(net.count(), 2u) << "the second retry waits 4 s";
     tick();
     ASSERT_EQ(net.count(), 3u);
     EXPECT_EQ(uploaded(2), R"({"gamedata":{"jinbi":15}})");
@@ -422,6 +426,170 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
     EXPECT_TRUE(isEmailFlag);
     tick(3);
     EXPECT_EQ(net.count(), 3u);
+    // A confirmed upload ends the waiting: the next change goes on the next tick.
+    user->addJinbi(1);
+    tick();
+    EXPECT_EQ(net.count(), 4u);
+}
+
+TEST_F(UserDataSyncTest, FailedUploadsWaitTwiceAsLongEachTimeUpToAMinute)
+{
+    logInQuietly();
+    user->addJinbi(10);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    std::vector<int> waits;
+    for (int failure = 0; failure < 7; ++failure) {
+        net.fail(net.count() - 1);
+        const size_t sent = net.count();
+        int seconds = 0;
+        while (net.count() == sent && seconds < 200) {
+            tick();
+            ++seconds;
+        }
+        waits.push_back(seconds);
+    }
+    EXPECT_EQ(waits, (std::vector<int>{2, 4, 8, 16, 32, 60, 60}));
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":10}})");
+}
+
+// The device earned values the server never acknowledged (offline, or while the server
+// was down), then starts again online. The server's copy is the one acknowledged at
+// serial 5: coins 150, level 3, six of prop 2.
+class UnsentProgressTest : public UserDataSyncTest {
+protected:
+    // Login data: the serial member (or none), then the server's groups.
+    static std::string data(const std::string& serial, const std::string& gamedata = R"("jinbi":150,"level":3)",
+        const std::string& stars = R"("1":3,"2":2)")
+    {
+        return R"({"result":[{"status":1,"message":"",)" + serial + R"("gamedata":{"touxiang":3,"name":"Mei",)"
+            + gamedata + R"(},"daoju":{"1":1,"2":6,"3":0,"4":1,"5":1,"6":1,"7":1},"guanka_xing":{)" + stars
+            + "}}]}";
+    }
+
+    void SetUp() override
+    {
+        UserDataSyncTest::SetUp();
+        logIn(data(R"("serial":4,)"));
+        net.clear();
+        tick();
+        ASSERT_EQ(net.count(), 0u) << "the login's values are the server's";
+        EXPECT_EQ(storedInt("sync_user"), 7);
+        EXPECT_EQ(storedInt("sync_serial"), 4);
+    }
+
+    // One upload acknowledged at serial 5, then values earned with none acknowledged,
+    // an hour later a restart.
+    void earnUnsent(bool earn)
+    {
+        user->addJinbi(0);
+        user->addTili(-1);
+        tick();
+        ASSERT_EQ(net.count(), 1u);
+        net.answer(0, R"({"result":[{"status":1,"message":"","serial":5}]})");
+        EXPECT_EQ(storedInt("sync_serial"), 5);
+        EXPECT_EQ(storedInt("sync_time"), now);
+        if (earn) {
+            user->setIsLianwang(false);
+            user->addJinbi(300);
+            user->addDaoju(2, -6);
+            user->setGuankaXing(3, 2);
+            user->setGuankaTh(4);
+        }
+        now += 3600;
+        user = load();
+        user->setRootHooks({nullptr, nullptr, nullptr, [this](const std::string& text) { notices.push_back(text); }});
+        net.clear();
+    }
+
+    std::vector<std::string> notices;
+};
+
+TEST_F(UnsentProgressTest, ValuesNoServerAcknowledgedAreKeptWhileNoOtherDeviceUploaded)
+{
+    earnUnsent(true);
+    // A value the store lost (or never held) is the server's, which is this device's last.
+    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("guanka_1");
+    user = load();
+    net.clear();
+    testsupport::LogCapture log;
+    logIn(data(R"("serial":5,)", R"("jinbi":150,"level":3,"tili":29)"));
+    EXPECT_EQ(user->getGuankaXing(1), 3);
+    EXPECT_TRUE(log.contains("values the store did not hold are taken from the server's copy"));
+    EXPECT_EQ(user->getJinbi(), 450);
+    EXPECT_EQ(user->getGuankaTh(), 4);
+    EXPECT_EQ(user->getGuankaXing(3), 2);
+    EXPECT_EQ(user->getDaoju(2), 0);
+    EXPECT_TRUE(notices.empty());
+    // The upload carries them, a prop used up to none included.
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    const std::string document = uploaded(net.count() - 1);
+    for (const char* part : {R"("daoju":{"2":0})", R"("guanka_xing":{"3":2})", R"("level":4,"jinbi":450)"}) {
+        EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
+    }
+    // Acknowledged, they count as the server's on the next start.
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","serial":5}]})");
+    user = load();
+    net.clear();
+    logIn(data(R"("serial":6,)", R"("jinbi":1)"));
+    EXPECT_EQ(user->getJinbi(), 1) << "nothing unsent: the server's copy is taken";
+}
+
+TEST_F(UnsentProgressTest, AnotherDevicesUploadReplacesThemAndThePlayerIsTold)
+{
+    struct Case {
+        const char* name;
+        bool earn;
+        const char* serial; // the login data's member, if any
+        bool told;
+    };
+    const Case cases[] = {
+        {"another device uploaded", true, R"("serial":6,)", true},
+        {"a server that counts no serials", true, "", true},
+        {"a serial that is no count", true, R"("serial":"6",)", true},
+        {"nothing unsent", false, R"("serial":6,)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = 1709294400;
+        SetUp();
+        notices.clear();
+        earnUnsent(c.earn);
+        testsupport::LogCapture log;
+        logIn(data(c.serial, R"("jinbi":900,"level":3)", R"("1":3,"2":3)"));
+        EXPECT_EQ(user->getJinbi(), 900);
+        EXPECT_EQ(user->getGuankaTh(), 3);
+        EXPECT_EQ(user->getGuankaXing(2), 3);
+        EXPECT_EQ(user->getGuankaXing(3), 0) << "stars of the replaced progress do not stay";
+        EXPECT_EQ(storedInt("guanka_3"), 0);
+        EXPECT_EQ(user->getDaoju(2), 6);
+        if (c.told) {
+            EXPECT_EQ(notices,
+                std::vector<std::string>{"其他设备上传了新的进度，本机2024年3月1日 12:00之后没有上传的进度已被替换"});
+            EXPECT_TRUE(log.contains("replaces this device's values since 2024年3月1日 12:00"));
+        } else {
+            EXPECT_TRUE(notices.empty());
+        }
+        // The server's copy is not sent back.
+        EXPECT_EQ(net.paths().back(), "user/data.lua");
+        tick(3);
+        EXPECT_EQ(net.paths().back(), "user/data.lua");
+        user = load();
+        notices.clear();
+    }
+}
+
+// A kill between a change and the next tick leaves no upload on its way: the store's
+// digest still tells the restart that values wait.
+TEST_F(UnsentProgressTest, ValuesChangedJustBeforeTheEndStillCountAsUnsent)
+{
+    earnUnsent(false);
+    user->addJinbi(77);
+    user = load();
+    net.clear();
+    logIn(data(R"("serial":5,)"));
+    EXPECT_EQ(user->getJinbi(), 227);
+    EXPECT_NE(uploaded(net.count() - 1).find(R"("jinbi":227)"), std::string::npos);
 }
 
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
