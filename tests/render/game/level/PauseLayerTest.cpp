@@ -1111,7 +1111,7 @@ TEST_F(SettingsTest, NicknamesAreMeasuredInBytesAndScreened)
         {"厨师长", nullptr}, // 9 bytes
         {"abc", "nichengxianzhi"},
         {"厨师长厨师", "nichengxianzhi"}, // five 3-byte characters
-        {"xxadminxx", "feifazifu"},
+        {"xx ADMIN", "feifazifu"}, // case and spaces are no disguise
         {"是管理员", "feifazifu"},
         {std::string("ab\x01" "cd"), "feifazifu"},
     };

@@ -93,7 +93,7 @@ TEST_F(UserDataSyncTest, TheServerTimeStartsTheGameClock)
         user = load();
         int clocks = 0;
         int announcements = 0;
-        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr, nullptr});
+        user->setRootHooks({[&] { ++clocks; }, [&] { ++announcements; }, nullptr, nullptr, nullptr});
         ASSERT_EQ(net.paths().back(), "ios/time.lua");
         EXPECT_EQ(net.last()->getRequestType(), engine::network::HttpRequest::Type::GET);
         EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
@@ -498,7 +498,9 @@ protected:
         }
         now += 3600;
         user = load();
-        user->setRootHooks({nullptr, nullptr, nullptr, [this](const std::string& text) { notices.push_back(text); }});
+        UserData::RootHooks hooks;
+        hooks.showNotice = [this](const std::string& text) { notices.push_back(text); };
+        user->setRootHooks(hooks);
         net.clear();
     }
 
@@ -595,7 +597,7 @@ TEST_F(UnsentProgressTest, ValuesChangedJustBeforeTheEndStillCountAsUnsent)
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
 {
     std::vector<std::string> messages;
-    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }, nullptr});
+    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }, nullptr, nullptr});
     logInQuietly();
     user->addJinbi(10);
     tick();
