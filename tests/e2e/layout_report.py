@@ -23,6 +23,13 @@ class Box:
         return (self.x >= other.x - slack and self.y >= other.y - slack and self.x + self.w <= other.x + other.w + slack
                 and self.y + self.h <= other.y + other.h + slack)
 
+    def shrunk(self, margin):
+        """The box with margin taken off each side (never below nothing)."""
+        grown = Box([self.index, self.parent, self.kind, self.name, 0, 0, 0, 0, self.flags])
+        grown.x, grown.y = self.x + min(margin, self.w / 2), self.y + min(margin, self.h / 2)
+        grown.w, grown.h = max(0.0, self.w - 2 * margin), max(0.0, self.h - 2 * margin)
+        return grown
+
     def __repr__(self):
         return f"{self.kind} {self.name} at {self.x:.0f},{self.y:.0f} {self.w:.0f}x{self.h:.0f}"
 

@@ -1,0 +1,79 @@
+"""The screen tour's layout rules (tests/e2e/tour_screens.py) on small layout reports:
+each rule finds its fault and keeps quiet on the mended layout.
+
+    test_tour_layout_rules.py SOURCE_DIR [BUNDLE_DIR]
+"""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "tests", "e2e"))
+from layout_report import layout_reports  # noqa: E402
+from tour_screens import BELOW, layout_problems  # noqa: E402
+
+# The menu underneath: a top bar with a counter; the pop-up's cover, its panel and
+# whatever a case adds. Lines: index parent class name x y w h flags.
+MENU = """\
+0 -1 Layout Panel_menu 0 0 850 510 tb
+1 0 ImageView Image_tili_bar 658 456 180 40 -
+2 1 TextAtlas AtlasLabel_tili 714 465 80 22 -
+3 -1 Layout Panel_popup 0 0 850 510 tb
+4 3 ImageView Image_board 145 86 560 360 -
+"""
+
+
+def report(extra):
+    text = MENU + extra
+    lines = [f"layout: {line}" for line in text.strip().splitlines()] + ["layout: end 0"]
+    return layout_reports("\n".join(lines))[0]
+
+
+class LayoutRules(unittest.TestCase):
+    # (what, the pop-up's widgets with the fault, the same mended, words of the problem)
+    CASES = [
+        ("a counter on its cell's bottom border",
+         "5 4 ImageView Image_cell 208 251 64 70 -\n6 5 TextAtlas AtlasLabel_num 212 252 55 19 -",
+         "5 4 ImageView Image_cell 208 251 64 70 -\n6 5 TextAtlas AtlasLabel_num 212 258 55 19 -",
+         "AtlasLabel_num at 212,252 55x19 is not wholly inside its ImageView Image_cell"),
+        ("a prize count below its picture, past the panel's side",
+         "5 4 ImageView Image_prize 150 222 80 80 -\n6 5 TextAtlas AtlasLabel_num 140 200 60 21 -",
+         "5 4 ImageView Image_prize 160 222 80 80 -\n6 5 TextAtlas AtlasLabel_num 160 200 60 21 -",
+         "AtlasLabel_num at 140,200 60x21 is not wholly inside its ImageView Image_board"),
+        ("a button over the panel's left edge",
+         "5 4 Button Button_fanbei 140 146 200 52 tg",
+         "5 4 Button Button_fanbei 165 146 200 52 tg",
+         "Button_fanbei at 140,146 200x52 reaches past its panel ImageView Image_board"),
+        ("a button into the panel's rim",
+         "5 4 Button Button_next 578 247 124 50 t",
+         "5 4 Button Button_next 572 247 124 50 t",
+         "Button_next at 578,247 124x50 reaches past its panel"),
+        ("the panel's top edge across the counter of the menu",
+         "5 3 ImageView Image_top 600 440 150 40 -",
+         "5 3 ImageView Image_top 600 400 150 40 -",
+         BELOW + "TextAtlas AtlasLabel_tili at 714,465 80x22 is"),
+        ("a close button over the menu's counter",
+         "5 3 Button Button_guanbi 739 433 52 52 t",
+         "5 3 Button Button_guanbi 650 400 52 52 t",
+         BELOW + "close Button Button_guanbi at 739,433 52x52 covers TextAtlas AtlasLabel_tili"),
+        ("a close button over the pop-up's own picture",
+         "5 4 ImageView Image_lantern 666 396 48 48 -\n6 3 Button Button_guanbi 685 400 50 50 t",
+         "5 4 ImageView Image_lantern 600 396 48 48 -\n6 3 Button Button_guanbi 685 400 50 50 t",
+         "close Button Button_guanbi at 685,400 50x50 covers ImageView Image_lantern"),
+    ]
+
+    def test_each_rule_finds_its_fault_and_passes_the_mended_layout(self):
+        for what, faulty, mended, words in self.CASES:
+            with self.subTest(what):
+                found = layout_problems(report(faulty))
+                self.assertTrue(any(words in problem for problem in found), f"{what}: {found}")
+                self.assertEqual([], layout_problems(report(mended)), what)
+
+    def test_a_figure_wholly_covered_or_clear_is_no_fault(self):
+        for what, cover in (("wholly", "5 3 ImageView Image_ribbon 690 440 140 80 -"),
+                            ("clear", "5 3 ImageView Image_ribbon 500 440 140 80 -")):
+            with self.subTest(what):
+                self.assertEqual([], layout_problems(report(cover)), what)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
