@@ -215,8 +215,10 @@ def text_problems(boxes, top, lines):
             seat = smallest_backdrop(boxes[top:position], text, family(by_index, text))
         if seat is None:
             continue
-        if (text.x < seat.x + INSET or text.y < seat.y + INSET or text.x + text.w > seat.x + seat.w - INSET
-                or text.y + text.h > seat.y + seat.h - INSET):
+        # The report rounds to a tenth of a point.
+        inset = INSET - 0.05
+        if (text.x < seat.x + inset or text.y < seat.y + inset or text.x + text.w > seat.x + seat.w - inset
+                or text.y + text.h > seat.y + seat.h - inset):
             problems.append(f"{text} is not wholly inside its {seat}")
     return problems
 
