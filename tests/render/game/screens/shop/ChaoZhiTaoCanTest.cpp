@@ -71,7 +71,9 @@ TEST_F(ChaoZhiTaoCanTest, ThreePacksShowTheirItemsNamesAndPrices)
     const float right = inPack(2, "Image_qdg02")->getPositionX();
     EXPECT_FLOAT_EQ(inPack(2, "Image_qdg03")->getPositionX(), (left + right) / 2.0f);
     EXPECT_FLOAT_EQ(inPack(3, "Image_qdg03")->getPositionX(), inPack(3, "Image_qdg01")->getPositionX());
-    // Every count, "x5000" of the coins too, is drawn within its slot.
+    // Every count, "x5000" of the coins too, is drawn clear of its slot's rim (the
+    // slot picture's border and shadow), not over it.
+    const float rim = 5.0f;
     for (int g = 1; g <= 3; ++g) {
         for (int k = 1; k <= 4; ++k) {
             Widget* slot = inPack(g, "Image_qdg0" + std::to_string(k));
@@ -82,9 +84,9 @@ TEST_F(ChaoZhiTaoCanTest, ThreePacksShowTheirItemsNamesAndPrices)
             const auto* count = dynamic_cast<engine::Node*>(find(slot, "AtlasLabel_hdcs01"));
             ASSERT_NE(count, nullptr);
             const engine::Rect box = count->getBoundingBox();
-            EXPECT_GE(box.getMinX(), 0.0f);
-            EXPECT_LE(box.getMaxX(), slot->getContentSize().width);
-            EXPECT_GE(box.getMinY(), 0.0f);
+            EXPECT_GE(box.getMinX(), rim);
+            EXPECT_LE(box.getMaxX(), slot->getContentSize().width - rim);
+            EXPECT_GE(box.getMinY(), rim);
         }
     }
     EXPECT_EQ(text(inPack(1, "Image_qdg04"), "AtlasLabel_hdcs01"), ":5000");
