@@ -60,7 +60,9 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
             assert run.logged("savlen: Button_tcgm01 ENDED"), run.describe()
             assert not run.logged("ChaoZhiTaoCan: its layout has no widget"), run.describe()
             assert int(s.settings()["zuanshi"]) == 940, s.settings().get("zuanshi")
-            card = run.shot("packs").at_widget(run, "Image_mrc02")
+            # The middle pack's cream card, beside its centred third item.
+            x, y = run.where("Image_mrc02")
+            card = run.shot("packs").at_design(x - 100, y)
             assert min(card[:3]) > 200, card
             assert server_rows(db_path, "SELECT title, body FROM mails WHERE user_id = ?", user) == [
                 ("超值套餐", "5001:1")]

@@ -110,6 +110,7 @@ void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
         if (k > items.size()) {
             continue;
         }
+        placeSlot(pack, slot, k, items.size());
         const JiangliTip::Item& item = items[k - 1];
         slot->setTouchEnabled(true);
         slot->setTag(item.id);
@@ -120,6 +121,25 @@ void ChaoZhiTaoCan::fillPack(engine::ui::Widget* pack, int row)
         }
         JiangliTip::setText(widgetIn(slot, "AtlasLabel_hdcs01"), engine::formatString(":%d", item.count));
     }
+}
+
+float ChaoZhiTaoCan::homeX(engine::ui::Widget* slot)
+{
+    return _slotHomeX.try_emplace(slot, slot->getPositionX()).first->second;
+}
+
+void ChaoZhiTaoCan::placeSlot(engine::ui::Widget* pack, engine::ui::Widget* slot, size_t k, size_t count)
+{
+    float x = homeX(slot);
+    // The slots stand two a row; a last item alone in its row stands in the row's
+    // middle rather than leaving an empty slot beside it.
+    if (k == count && k % 2 == 1) {
+        const std::string next = engine::formatString("Image_qdg0%zu", k + 1);
+        if (engine::ui::Widget* beside = engine::ui::WidgetSeek::findByName(pack, next)) {
+            x = (x + homeX(beside)) / 2.0f;
+        }
+    }
+    slot->setPositionX(x);
 }
 
 void ChaoZhiTaoCan::updateZuanshi(float)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+
 #include "engine/widgets/Widget.h"
 #include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
@@ -35,6 +38,9 @@ public:
 
 private:
     void fillPack(engine::ui::Widget* pack, int row);
+    // A slot's x as the layout placed it, before any centring moved it.
+    float homeX(engine::ui::Widget* slot);
+    void placeSlot(engine::ui::Widget* pack, engine::ui::Widget* slot, size_t k, size_t count);
     void buy(int row);
 
     engine::ui::Widget* widget(const char* name) const;
@@ -42,5 +48,6 @@ private:
 
     engine::ui::Widget* _root = nullptr; // a child
     int _lastPrice = 0;
+    std::map<const engine::ui::Widget*, float> _slotHomeX;
     Liveness _liveness;
 };

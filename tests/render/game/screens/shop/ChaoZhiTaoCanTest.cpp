@@ -66,6 +66,30 @@ TEST_F(ChaoZhiTaoCanTest, ThreePacksShowTheirItemsNamesAndPrices)
     EXPECT_EQ(text(inPack(2, "Image_qdg03"), "AtlasLabel_hdcs01"), ":100");
     EXPECT_FALSE(inPack(2, "Image_qdg04")->isVisible());
     EXPECT_TRUE(inPack(3, "Image_qdg04")->isVisible());
+    // A lone last item stands in the middle of its row; a full row keeps its columns.
+    const float left = inPack(2, "Image_qdg01")->getPositionX();
+    const float right = inPack(2, "Image_qdg02")->getPositionX();
+    EXPECT_FLOAT_EQ(inPack(2, "Image_qdg03")->getPositionX(), (left + right) / 2.0f);
+    EXPECT_FLOAT_EQ(inPack(3, "Image_qdg03")->getPositionX(), inPack(3, "Image_qdg01")->getPositionX());
+    // Every count, "x5000" of the coins too, is drawn clear of its slot's rim (the
+    // slot picture's border and shadow), not over it.
+    const float rim = 5.0f;
+    for (int g = 1; g <= 3; ++g) {
+        for (int k = 1; k <= 4; ++k) {
+            Widget* slot = inPack(g, "Image_qdg0" + std::to_string(k));
+            if (!slot->isVisible()) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(g) + "/" + std::to_string(k));
+            const auto* count = dynamic_cast<engine::Node*>(find(slot, "AtlasLabel_hdcs01"));
+            ASSERT_NE(count, nullptr);
+            const engine::Rect box = count->getBoundingBox();
+            EXPECT_GE(box.getMinX(), rim);
+            EXPECT_LE(box.getMaxX(), slot->getContentSize().width - rim);
+            EXPECT_GE(box.getMinY(), rim);
+        }
+    }
+    EXPECT_EQ(text(inPack(1, "Image_qdg04"), "AtlasLabel_hdcs01"), ":5000");
     EXPECT_EQ(inPack(3, "Image_qdg04")->getTag(), 2004);
     setDiamonds(1234);
     advance(0.0f);
