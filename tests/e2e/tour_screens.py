@@ -107,7 +107,10 @@ modal cover); what lies under it is out of reach and not checked.
    A screen starts at a cover that lies in no other cover (a cover inside one is a
    panel of that screen); the screen a panel opened over is what is drawn from the
    start of the screen before its own up to the panel. What scrolls (the content of a
-   scroll, list or page view) has no fixed place and is not checked."""
+   scroll, list or page view) has no fixed place and is not checked.
+4. Paid button without its wait: a button that spends (tests/fixtures/paid_buttons.txt,
+   which names the shots that show it) is not in the shot's report, or is there without
+   the wait (flag g)."""
 SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
@@ -158,6 +161,31 @@ def layout_problems(boxes):
         if parent.x <= cx <= parent.x + parent.w and parent.y <= cy <= parent.y + parent.h:
             if text.x < parent.x - 2 or text.x + text.w > parent.x + parent.w + 2:
                 problems.append(f"{text} runs past its {parent}")
+    return problems
+
+
+PAID_BUTTONS = os.path.join(HERE, "..", "fixtures", "paid_buttons.txt")
+
+
+def paid_buttons(path=PAID_BUTTONS):
+    """{shot label: the names of the buttons that spend shown there} of the table."""
+    shots = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            fields = line.split("#", 1)[0].split()
+            for label in fields[2:]:
+                shots.setdefault(label, set()).add(fields[1])
+    return shots
+
+
+def unwaited_paid_buttons(boxes, names):
+    """Rule 4: the buttons of names the report lacks, or shows without their wait."""
+    problems = []
+    for name in sorted(names):
+        shown = [b for b in boxes if b.name == name]
+        if not shown:
+            problems.append(f"paid button {name} is not shown")
+        problems.extend(f"paid {b} does not wait before it takes taps" for b in shown if "g" not in b.flags)
     return problems
 
 
@@ -375,6 +403,7 @@ def main():
     for old in os.listdir(out):
         os.remove(os.path.join(out, old))
     entries, failures = [], []
+    paid = paid_buttons()
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
         db = os.path.join(folder, "server.sqlite")
@@ -414,6 +443,8 @@ def main():
                         png = os.path.join(out, f"{len(entries) + 1:02d}-{label}.png")
                         os.replace(src, png)
                         problems = layout_problems(reports[k]) if k < len(reports) else ["no layout report"]
+                        if k < len(reports):
+                            problems += unwaited_paid_buttons(reports[k], paid.get(label, ()))
                         failures.extend(f"{label}: {p}" for p in problems)
                         why = compare_with_golden(label, png, rewrite)
                         if why:
@@ -421,6 +452,9 @@ def main():
                         entries.append((label, png, problems))
         finally:
             server.stop()
+    shot = {label for label, _, _ in entries}
+    failures.extend(f"{PAID_BUTTONS} names a shot the tour does not take: {label}"
+                    for label in sorted(set(paid) - shot))
     if rewrite and not failures:
         kept = {label + ".png" for label, _, _ in entries}
         for old in set(os.listdir(GOLDEN_DIR)) - kept:
