@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct PaidRow {
     std::string screen;
     std::string button;
 };
+
+void PrintTo(const PaidRow& row, std::ostream* out)
+{
+    *out << row.screen << " " << row.button;
+}
 
 std::vector<PaidRow> paidRows()
 {
