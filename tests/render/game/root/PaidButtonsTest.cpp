@@ -41,7 +41,8 @@ std::vector<PaidRow> paidRows()
     while (std::getline(file, line)) {
         std::istringstream fields(line);
         PaidRow row;
-        if (line.empty() || line[0] == '#' || !(fields >> row.screen >> row.button)) {
+        // "-": a button that shows with its own entrance, not on a screen opened here.
+        if (line.empty() || line[0] == '#' || !(fields >> row.screen >> row.button) || row.screen == "-") {
             continue;
         }
         rows.push_back(row);
