@@ -1,5 +1,7 @@
 #include "game/core/PaidButton.h"
 
+#include <algorithm>
+
 #include "engine/scene/Action.h"
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
@@ -74,12 +76,6 @@ engine::Action* PaidButton::entrance(engine::Action* action)
     return action;
 }
 
-float PaidButton::shownSeconds(const engine::ui::Widget& button)
-{
-    const PaidButton* clock = clockOf(button);
-    return clock != nullptr ? clock->_shown : 0.0f;
-}
-
 const char* PaidButton::refusal(const engine::ui::Widget& button)
 {
     const PaidButton* clock = clockOf(button);
@@ -105,5 +101,5 @@ void PaidButton::onEnter()
 
 void PaidButton::update(float dt)
 {
-    _shown = onScreen(getParent()) ? _shown + dt : 0.0f;
+    _shown = onScreen(getParent()) ? _shown + std::min(dt, kLongestStep) : 0.0f;
 }

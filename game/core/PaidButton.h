@@ -16,10 +16,14 @@ class Widget;
 // what lies below it (the pop-up's cover), and the refusal is logged.
 //
 // guard() attaches one of these nodes to the button: it counts, frame by frame, how long
-// the button has been on screen (it and every node above it visible) without a break.
+// the button has been on screen (it and every node above it visible) without a break. A
+// frame counts at most kLongestStep: a stalled frame (a first texture load, when a pop-up
+// comes) is one frame drawn, and the eye has not seen the button for its whole length.
 class PaidButton : public engine::Node {
 public:
     static constexpr float kWaitSeconds = 0.6f;
+    // So the wait lasts at least 18 frames drawn.
+    static constexpr float kLongestStep = 1.0f / 30.0f;
     // The entrance enter() runs: the button grows from a tenth past its size and settles.
     static constexpr float kEntranceSeconds = 0.35f;
     // The tag of entrance actions; a node runs other actions under other tags.
@@ -35,8 +39,6 @@ public:
     static engine::Action* entrance(engine::Action* action);
     // Why the button takes no tap now, or null when it does (or it has no wait).
     static const char* refusal(const engine::ui::Widget& button);
-    // How long the guarded button has been on screen without a break; 0 unguarded.
-    static float shownSeconds(const engine::ui::Widget& button);
 
     PaidButton() = default;
 

@@ -8,16 +8,27 @@ import sys
 import xml.etree.ElementTree as ET
 
 
+# What CTest writes in a "notrun" test's skipped message when the test skipped itself.
+SELF_SKIPS = ("SKIP_RETURN_CODE=", "SKIP_REGULAR_EXPRESSION_MATCHED")
+
+
 def outcome(case):
     """passed, failed or skipped. A test CTest could not run (its program missing, say)
-    failed: only a test disabled on purpose or a case skipped by its own test is skipped."""
-    status = case.get("status", "")
-    if (case.find("failure") is not None or case.find("error") is not None
-            or status in ("fail", "notrun")):
+    failed: only a test disabled on purpose or a case skipped by its own test is skipped.
+    GoogleTest marks a disabled case "notrun" too, but with the result "suppressed"."""
+    if case.find("failure") is not None or case.find("error") is not None:
         return "failed"
-    if case.find("skipped") is not None or status == "disabled" or case.get("result") == "skipped":
+    status = case.get("status", "")
+    result = case.get("result", "")
+    skipped = case.find("skipped")
+    if status == "disabled" or result in ("suppressed", "skipped"):
         return "skipped"
-    return "passed"
+    if status == "notrun":
+        message = skipped.get("message", "") if skipped is not None else ""
+        return "skipped" if message.startswith(SELF_SKIPS) else "failed"
+    if status == "fail":
+        return "failed"
+    return "skipped" if skipped is not None else "passed"
 
 
 def count(junit, results):

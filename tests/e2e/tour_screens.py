@@ -124,7 +124,10 @@ of the text or button (a picture of the map is no seat of a label over it). A cl
 6. Close button over something: a close button of the top screen shares more than a
    point each way with a button, check box, text or picture (an image less than four
    times its size) of the top screen but its own parts, or with a counter (an atlas or
-   bitmap-font label) of a screen below."""
+   bitmap-font label) of a screen below.
+7. Paid button without its wait: a button that spends (tests/fixtures/paid_buttons.txt,
+   which names the shots that show it) is not in the shot's report, or is there without
+   the wait (flag g)."""
 SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
@@ -311,6 +314,31 @@ def layout_problems(boxes):
             problems.append(f"{button} is covered by {cover}")
     for rule in (text_problems, panel_problems, half_covered_problems, close_button_problems):
         problems.extend(rule(boxes, top, lines))
+    return problems
+
+
+PAID_BUTTONS = os.path.join(HERE, "..", "fixtures", "paid_buttons.txt")
+
+
+def paid_buttons(path=PAID_BUTTONS):
+    """{shot label: the names of the buttons that spend shown there} of the table."""
+    shots = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            fields = line.split("#", 1)[0].split()
+            for label in fields[2:]:
+                shots.setdefault(label, set()).add(fields[1])
+    return shots
+
+
+def unwaited_paid_buttons(boxes, names):
+    """Rule 4: the buttons of names the report lacks, or shows without their wait."""
+    problems = []
+    for name in sorted(names):
+        shown = [b for b in boxes if b.name == name]
+        if not shown:
+            problems.append(f"paid button {name} is not shown")
+        problems.extend(f"paid {b} does not wait before it takes taps" for b in shown if "g" not in b.flags)
     return problems
 
 
@@ -528,6 +556,7 @@ def main():
     for old in os.listdir(out):
         os.remove(os.path.join(out, old))
     entries, failures, pending = [], [], []
+    paid = paid_buttons()
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
         db = os.path.join(folder, "server.sqlite")
@@ -567,6 +596,8 @@ def main():
                         png = os.path.join(out, f"{len(entries) + 1:02d}-{label}.png")
                         os.replace(src, png)
                         problems = layout_problems(reports[k]) if k < len(reports) else ["no layout report"]
+                        if k < len(reports):
+                            problems += unwaited_paid_buttons(reports[k], paid.get(label, ()))
                         for p in problems:
                             if label in PENDING_BELOW and p.startswith(BELOW):
                                 pending.append(f"{label}: {p}")
@@ -578,6 +609,9 @@ def main():
                         entries.append((label, png, problems))
         finally:
             server.stop()
+    shot = {label for label, _, _ in entries}
+    failures.extend(f"{PAID_BUTTONS} names a shot the tour does not take: {label}"
+                    for label in sorted(set(paid) - shot))
     if rewrite and not failures:
         kept = {label + ".png" for label, _, _ in entries}
         for old in set(os.listdir(GOLDEN_DIR)) - kept:

@@ -73,14 +73,19 @@ class BalanceTest(unittest.TestCase):
 
     def test_each_fault_of_a_changed_game_is_found(self):
         """The tables as they are, played by a copy of the game's sources with one rule
-        changed: guests a third as patient, pots three times as slow."""
+        changed: guests a third as patient, pots three times as slow, twice the price
+        paid, a belt three times as fast."""
         cases = [
             ("game/level/GameLayerGuests.cpp", "static_cast<int>(36.0 - 0.5 * level)",
-             "static_cast<int>(12.0 - 0.5 * level)", "level 1: a player asked to serve 90% "),
+             "static_cast<int>(12.0 - 0.5 * level)", 1, "level 1: a player asked to serve 90% "),
             ("game/level/GameLayerCooking.cpp", "static_cast<int>(seconds * 1000000.0)",
-             "static_cast<int>(3 * seconds * 1000000.0)", "level 1: a player asked to serve 90% "),
+             "static_cast<int>(3 * seconds * 1000000.0)", 1, "level 1: a player asked to serve 90% "),
+            ("game/level/GameLayerCoins.cpp", "const double served = (1.0 + ", "const double served = (2.0 + ", 1,
+             "level 1: a player serving 70% "),
+            ("game/level/GameLayer.cpp", "return static_cast<float>(kBeltUnits / steps);",
+             "return static_cast<float>(kBeltUnits / steps * 3);", 2, "level 2: a player serving 70% "),
         ]
-        for path, old, new, fault in cases:
+        for path, old, new, level, fault in cases:
             with self.subTest(path=path), tempfile.TemporaryDirectory() as copy:
                 for folder in ("game/level", "game/data", "game/player", "tools/bundle/armatures",
                                "tools/bundle/layouts"):
@@ -90,8 +95,8 @@ class BalanceTest(unittest.TestCase):
                 self.assertIn(old, text)
                 with open(os.path.join(copy, path), "w", encoding="utf-8") as f:
                     f.write(text.replace(old, new))
-                self.assertEqual(balance.check(TABLES, io.StringIO(), root=root, only={1}), [])
-                self.assertIn(fault, "\n".join(balance.check(TABLES, io.StringIO(), root=copy, only={1})))
+                self.assertEqual(balance.check(TABLES, io.StringIO(), root=root, only={level}), [])
+                self.assertIn(fault, "\n".join(balance.check(TABLES, io.StringIO(), root=copy, only={level})))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 """The reader of the game's C++ formulas (tools/gamedata/cppformula.py) computes as C++
 does: integer division and remainder towards zero, truncation where a value becomes an
 integer (a declaration, an assignment, a return, static_cast), integer arithmetic until
-a floating value joins, && that stops at a false left side; it calls the functions and
-methods it is given and skips log lines. What it does not understand, or a name it does
-not know, it names instead of guessing."""
+a floating value joins, float in IEEE single precision, a bool true for any value but
+zero, a ?: of the type both branches convert to, && that stops at a false left side; it
+calls the functions and methods it is given and skips log lines. What it does not
+understand, or a name it does not know on any branch, it names instead of guessing."""
 import os
 import sys
 import unittest
@@ -38,7 +39,28 @@ class CppFormulaTest(unittest.TestCase):
             ("int f(double a) { return static_cast<int>(a) * 3 / 2; }", (3.9,), 4),
             ("double f(int a) { int n = a; n = n / 2.0; return n; }", (5,), 2.0),
             ("int f(int a) { int n = a; n += 3; n *= 2; n -= 1; n /= 4; return n; }", (4,), 3),
-            ("float f(int a) { return std::max(1.5f, a * 0.5f); }", (2,), 1.5),
+            ("float f(int a) { return std::max(1.5f, a * 0.5f); }", (2,), cppformula.Single(1.5)),
+            # float is IEEE single: 0.29f * 100 rounds to 29, 0.29 * 100 falls short of it.
+            ("int f(int a) { return a * 0.29f; }", (100,), 29),
+            ("int f(int a) { return a * 0.29; }", (100,), 28),
+            ("int f(int a) { const float share = 0.29; return a * share; }", (100,), 29),
+            ("int f(float share) { return 100 * share; }", (0.29,), 29),
+            ("double f(float x) { return x + 1e-8f; }", (1.0,), 1.0),
+            ("double f(float x) { return x + 1e-8; }", (1.0,), 1.00000001),
+            ("double f(float x) { return x; }", (0.1,), 0.10000000149011612),
+            ("float f(double x) { return x; }", (1e39,), cppformula.Single(float("inf"))),
+            ("int f(int a) { return static_cast<float>(a) == a - 1; }", (16777217,), 1),
+            # A bool is true for anything but zero, and an int in arithmetic.
+            ("bool f(double x) { return x; }", (0.5,), True),
+            ("int f(double x) { const bool on = x; return on + on; }", (0.5,), 2),
+            ("int f(double x) { return -static_cast<bool>(x) + !x; }", (-3.0,), -1),
+            ("bool f(int a) { return a > 1 && a < 3; }", (2,), True),
+            # A ?: has the type both its branches convert to, whichever runs.
+            ("double f(int a) { return (a > 0 ? a : 0.5) / 2; }", (3,), 1.5),
+            ("int f(int a) { return (a > 0 ? 7 : 0.5f) / 2 * 2; }", (1,), 7),
+            ("int f(int a) { return (a > 0 ? 7 : 2) / 2 * 2; }", (1,), 6),
+            ("int f(int a) { return (a > 0 ? true : false) + (a > 0 ? true : 2); }", (1,), 2),
+            ("int f(int a) { return - -a; }", (4,), 4),
             ("int f(int a) { return std::min(a, 10) - std::abs(-a); }", (12,), -2),
             ("int f(int a) { return a >= 3 ? a : -a; }", (2,), -2),
             ("int f(int a) { return a != 0 && 10 / a > 2; }", (0,), 0),
@@ -70,10 +92,18 @@ static int Game::f(int seat, int kind) const
 
     def test_constants_are_read_with_their_types(self):
         text = "const int kA = 7;\nstatic constexpr double kB = 0.5f;\nconst int kC = kA * 3 + 1;\n" \
-               "const float kD = kA / 2;\nconst char* const kName = \"x\";\n    static constexpr int kE = 2;\n"
-        self.assertEqual(cppformula.constants(text, "test.h", "Game"),
+               "const float kD = kA / 2;\nconst char* const kName = \"x\";\n    static constexpr int kE = 2;\n" \
+               "const bool kF = 0.5;\nconst float kG = 0.29;\n"
+        found = cppformula.constants(text, "test.h", "Game")
+        self.assertEqual(found,
                          {"kA": 7, "Game::kA": 7, "kB": 0.5, "Game::kB": 0.5, "kC": 22, "Game::kC": 22,
-                          "kD": 3.0, "Game::kD": 3.0, "kE": 2, "Game::kE": 2})
+                          "kD": 3.0, "Game::kD": 3.0, "kE": 2, "Game::kE": 2, "kF": True, "Game::kF": True,
+                          "kG": 0.28999999165534973, "Game::kG": 0.28999999165534973})
+        self.assertEqual({name: type(value).__name__ for name, value in found.items() if "::" not in name},
+                         {"kA": "int", "kB": "float", "kC": "int", "kD": "Single", "kE": "int", "kF": "bool",
+                          "kG": "Single"})
+        # A constant read by a formula keeps its type there.
+        self.assertEqual(run("int f(int a) { return a * kG; }", 100, constants=found), 29)
 
     def test_what_is_not_understood_is_named(self):
         cases = [
@@ -86,6 +116,21 @@ static int Game::f(int seat, int kind) const
             ("int f(int a) { return a / 0; }", "test.cpp (f): division by zero"),
             ("int f(int a) { return static_cast<Thing>(a); }", "test.cpp (f): static_cast to Thing"),
             ("int f(int a) { b = a; return b; }", "test.cpp (f): assignment to b, no local of the function"),
+            # ++ and -- are not run: --a is no -(-a).
+            ("int f(int a) { return --a; }", "test.cpp (f): prefix -- not understood"),
+            ("int f(int a) { ++a; return a; }", "test.cpp (f): prefix ++ not understood"),
+            ("int f(int a) { int b = a++; return b; }", "test.cpp (f): postfix ++ not understood"),
+            ("int f(int a) { return a--; }", "test.cpp (f): postfix -- not understood"),
+            ("double f(int a) { return 1.5L * a; }", "test.cpp (f): number 1.5L not understood"),
+            # A branch that does not run is read all the same.
+            ("int f(int a) { if (a > 5) { return kMissing; } return a; }", "test.cpp (f): unknown name kMissing"),
+            ("int f(int a) { if (a < 5) { return 0; } else { return roll(a); } }",
+             "test.cpp (f): unknown function roll"),
+            ("int f(int a) { return a > 5 && std::max(a, kMissing) > 0; }", "test.cpp (f): unknown name kMissing"),
+            ("int f(int a) { return a > 5 ? static_cast<int>(kMissing) : a; }",
+             "test.cpp (f): unknown name kMissing"),
+            # What a branch of a ?: holds must be known to know the type of the whole.
+            ("int f(int a) { return a > 5 ? roll(a) : a; }", "test.cpp (f): ?: with a branch of a type not known"),
         ]
         for source, message in cases:
             with self.subTest(source=source):

@@ -165,6 +165,23 @@ class LevelSimTest(unittest.TestCase):
             # A longer day allowed: 5000 s is played as written.
             ("game/data/LevelManage.cpp", "constexpr int kMaxTime = 3600;", "constexpr int kMaxTime = 6000;",
              lambda rules: setup(1, 5000, 5.0, rules=rules).time_limit, lambda old: 5000.0),
+            # Three times the pay for patience left: 26 s left of 30 pay 26 coins more.
+            ("game/level/GameLayerCoins.cpp", "0.5f * (static_cast<float>(patience) - waited)",
+             "1.5f * (static_cast<float>(patience) - waited)", lambda rules: rules.pay_for(10, 30, 4.0),
+             lambda old: old + 26),
+            # A share of it that only single precision makes 29 of 100.
+            ("game/level/GameLayerCoins.cpp", "0.5f * (static_cast<float>(patience) - waited)",
+             "0.29f * (static_cast<float>(patience) - waited)", lambda rules: rules.pay_for(0, 100, 0.0),
+             lambda old: 29),
+            # Twice the price paid.
+            ("game/level/GameLayerCoins.cpp", "const double served = (1.0 + ", "const double served = (2.0 + ",
+             lambda rules: rules.pay_for(10, 30, 4.0), lambda old: old + 10),
+            # A belt at level 18 (stage 4) of 8 steps, not 4: half as fast.
+            ("game/level/GameLayer.cpp", "double steps = 17.0 - 0.5 * level - stage;",
+             "double steps = 21.0 - 0.5 * level - stage;", lambda rules: rules.belt_speed(18), lambda old: old / 2),
+            # The fastest belt, past the table, half as fast.
+            ("game/level/GameLayer.cpp", "steps = 1.0;", "steps = 2.0;", lambda rules: rules.belt_speed(60),
+             lambda old: old / 2),
             # Odds out of range taken as 7 %.
             ("game/data/LevelManage.cpp", 'SXml::cellInt(row, "daweiwang"), 0, 100, 0)',
              'SXml::cellInt(row, "daweiwang"), 0, 100, 7)', special_odds, lambda old: 7),
@@ -191,6 +208,11 @@ class LevelSimTest(unittest.TestCase):
              "LevelManage.cpp (readLevel), level.shijian: unknown function clamped"),
             ("game/data/LevelManage.cpp", "constexpr int kMaxTime = 3600;", "",
              "LevelManage.cpp (readLevel), level.shijian: unknown name kMaxTime"),
+            # A belt slower than a step a frame never lets a plate go in the game.
+            ("game/level/GameLayer.cpp", "return static_cast<float>(kBeltUnits / steps);",
+             "return static_cast<float>(kBeltUnits / steps / 4);",
+             "GameLayer.cpp (releasePlate): a belt of 15.0588 a second, less than one step a frame, "
+             "releases no plate"),
         ]
         for relative, old, new, message in cases:
             with self.subTest(change=new), tempfile.TemporaryDirectory() as folder:
@@ -198,7 +220,7 @@ class LevelSimTest(unittest.TestCase):
                 edit(folder, relative, old, new)
                 with self.assertRaises(levelsim.RuleMissing) as missing:
                     rules = levelsim.GameRules(folder)
-                    setup(1, 60, 5.0, rules=rules)
+                    levelsim.play(rules, setup(1, 60, 5.0, rules=rules), 0, 0.5, 1)
                 self.assertEqual(str(missing.exception), message)
 
 

@@ -6,12 +6,16 @@ integer, floating or other types; declarations with "=", assignments (=, +=, -=,
 /=), if and else, return, and calls for their effect only of functions named in
 NO_EFFECT (a log line); expressions of numbers, strings, names (a::b), calls of named
 functions and of methods (a->b(), a.b()), static_cast to a number type, unary - + !,
-* / % + -, comparisons, && ||, and ?: -- with C++'s integer division and remainder and
-truncation on conversion to an integer. Anything else (a loop, an unknown name or
-function, a function that is not there) raises RuleMissing naming it and where."""
+* / % + -, comparisons, && ||, and ?: -- with C++'s types: bool, int, float (IEEE single)
+and double, the usual arithmetic conversions, integer division and remainder, truncation
+on conversion to an integer, and a ?: of the type both its branches convert to. Every
+name and function a function reads, on every branch, is checked before it first runs.
+Anything else (a loop, ++ or --, an unknown name or function, a ?: with a branch of a
+type not known, a function that is not there) raises RuleMissing naming it and where."""
 
 import math
 import re
+import struct
 
 
 class RuleMissing(Exception):
@@ -19,18 +23,49 @@ class RuleMissing(Exception):
     it understands."""
 
 
-INTEGRAL = {"int", "long", "short", "unsigned", "signed", "char", "bool", "size_t", "int64_t", "int32_t",
+class Single(float):
+    """A C++ float: the value rounded to IEEE single precision (one too large for it is
+    infinite)."""
+
+    __slots__ = ()
+
+    def __new__(cls, value):
+        try:
+            rounded = struct.unpack("f", struct.pack("f", value))[0]
+        except OverflowError:
+            rounded = math.copysign(math.inf, value)
+        return super().__new__(cls, rounded)
+
+
+INTEGRAL = {"int", "long", "short", "unsigned", "signed", "char", "size_t", "int64_t", "int32_t",
             "uint64_t", "uint32_t"}
 FLOATING = {"float", "double"}
+# The arithmetic types, by the rank of the usual arithmetic conversions.
+RANKS = {"bool": 0, "int": 1, "float": 2, "double": 3}
 QUALIFIERS = {"const", "constexpr", "static", "inline"}
 NO_EFFECT = {"engine::log"}
 # Statements this reader does not run.
 UNKNOWN_STATEMENTS = {"for", "while", "do", "switch", "case", "default", "break", "continue", "goto", "try", "throw",
                       "else"}
+
+def _builtin(function, promotes):
+    """A function of std:: whose value has the type its arguments share (an int for a
+    bool, where the function promotes its argument)."""
+    def run(*arguments):
+        kinds = [value_kind(a) for a in arguments]
+        kind = kinds[0] if kinds else None
+        for other in kinds[1:]:
+            kind = _common(kind, other)
+        kind = _promoted(kind) if promotes else kind
+        return converted(kind, function(*arguments), "std::")
+    run.promotes = promotes
+    return run
+
+
 BUILTINS = {
-    "std::max": max,
-    "std::min": min,
-    "std::abs": abs,
+    "std::max": _builtin(max, False),
+    "std::min": _builtin(min, False),
+    "std::abs": _builtin(abs, True),
 }
 
 _TOKEN = re.compile(r"""
@@ -40,7 +75,7 @@ _TOKEN = re.compile(r"""
   | (?P<string>"(?:[^"\\\n]|\\.)*")
   | (?P<char>'(?:[^'\\\n]|\\.)*')
   | (?P<name>[A-Za-z_]\w*)
-  | (?P<op>->|::|<=|>=|==|!=|&&|\|\||\+=|-=|\*=|/=|.)
+  | (?P<op>->|::|\+\+|--|<=|>=|==|!=|&&|\|\||\+=|-=|\*=|/=|.)
 """, re.X | re.S)
 
 _BINARY = {"||": 1, "&&": 2, "==": 3, "!=": 3, "<": 4, "<=": 4, ">": 4, ">=": 4, "+": 5, "-": 5, "*": 6,
@@ -48,18 +83,51 @@ _BINARY = {"||": 1, "&&": 2, "==": 3, "!=": 3, "<": 4, "<=": 4, ">": 4, ">=": 4,
 
 
 def kind_of(type_words):
-    """"int", "float", or None (a pointer, a reference to an object, a string) of a type."""
+    """"bool", "int", "float", "double", or None (a pointer, a reference to an object, a
+    string) of a type."""
     if "*" in type_words or "&" in type_words:
         return None
     words = [w for w in type_words if w not in QUALIFIERS]
+    if words == ["bool"]:
+        return "bool"
     if words and all(w in INTEGRAL for w in words):
         return "int"
     if words and words[-1] in FLOATING:
-        return "float"
+        return words[-1]
     return None
 
 
+def value_kind(value):
+    """The arithmetic type a value holds, or None."""
+    if isinstance(value, bool):
+        return "bool"
+    if isinstance(value, int):
+        return "int"
+    if isinstance(value, Single):
+        return "float"
+    if isinstance(value, float):
+        return "double"
+    return None
+
+
+def _promoted(kind):
+    """The type of a value of that type in arithmetic: a bool is an int there."""
+    return "int" if kind == "bool" else kind
+
+
+def _common(a, b):
+    """The type both types convert to (a ?:'s; bool only of two bools), None when one is
+    no arithmetic type."""
+    if a is None or b is None:
+        return None
+    return max(a, b, key=RANKS.get)
+
+
 def converted(kind, value, where):
+    if kind is None:
+        return value
+    if kind == "bool":
+        return bool(value)
     if kind == "int":
         if isinstance(value, float):
             if not math.isfinite(value):
@@ -67,8 +135,8 @@ def converted(kind, value, where):
             return int(value)
         return int(value)
     if kind == "float":
-        return float(value)
-    return value
+        return Single(value)
+    return float(value)
 
 
 def _tokens(text, start):
@@ -97,28 +165,62 @@ def _remainder(a, b, where):
     return a - b * _divide(a, b, where)
 
 
-_OPERATIONS = {
+_ARITHMETIC = {
     "+": lambda a, b, w: a + b,
     "-": lambda a, b, w: a - b,
     "*": lambda a, b, w: a * b,
     "/": _divide,
     "%": _remainder,
-    "<": lambda a, b, w: int(a < b),
-    "<=": lambda a, b, w: int(a <= b),
-    ">": lambda a, b, w: int(a > b),
-    ">=": lambda a, b, w: int(a >= b),
-    "==": lambda a, b, w: int(a == b),
-    "!=": lambda a, b, w: int(a != b),
 }
+_COMPARISONS = {
+    "<": lambda a, b: a < b,
+    "<=": lambda a, b: a <= b,
+    ">": lambda a, b: a > b,
+    ">=": lambda a, b: a >= b,
+    "==": lambda a, b: a == b,
+    "!=": lambda a, b: a != b,
+}
+
+
+def _operands(op, a, b, where):
+    """Both operands converted to the type they meet in (the usual arithmetic
+    conversions), and that type."""
+    kind = _promoted(_common(value_kind(a), value_kind(b)))
+    if kind is None:
+        raise RuleMissing(f"{where}: {op} of a value that is no number")
+    return converted(kind, a, where), converted(kind, b, where), kind
+
+
+def operate(op, a, b, where):
+    """a op b as C++ computes it: a float operation is rounded to single precision (done
+    in double first, which rounds the same for + - * /)."""
+    a, b, kind = _operands(op, a, b, where)
+    if op in _COMPARISONS:
+        return _COMPARISONS[op](a, b)
+    return converted(kind, _ARITHMETIC[op](a, b, where), where)
+
+
+def _signed(sign, value, where):
+    """+value or -value: a bool becomes an int."""
+    kind = _promoted(value_kind(value))
+    if kind is None:
+        raise RuleMissing(f"{where}: a sign on a value that is no number")
+    value = converted(kind, value, where)
+    return converted(kind, -value if sign < 0 else value, where)
+
+
+def _typed(kind, closure):
+    """The closure, noted to give values of that type (None: not known when read)."""
+    closure.kind = kind
+    return closure
 
 
 class _Frame:
     """A run of a function: its locals, the names and functions it may use."""
 
-    def __init__(self, where, local, constants, functions, kinds=None):
+    def __init__(self, where, local, constants, functions):
         self.where = where
         self.local = local
-        self.kinds = kinds or {}
         self.constants = constants
         self.functions = functions
 
@@ -138,12 +240,17 @@ class _Frame:
 
 class _Parser:
     """Compiles tokens to Python closures: an expression to f(frame) -> value, a statement
-    to f(frame) -> None, or ("return", value) when it returns."""
+    to f(frame) -> None, or ("return", value) when it returns. kinds holds the types of
+    the names it knows as it reads (parameters, locals, constants); it notes every other
+    name and function it meets, on every branch, in uses."""
 
-    def __init__(self, tokens, where):
+    def __init__(self, tokens, where, kinds=None):
         self.tokens = tokens
         self.where = where
         self.ahead = []
+        self.kinds = dict(kinds or {})
+        self.locals = set()
+        self.uses = {}
 
     # -- tokens --
     def peek(self, offset=0):
@@ -168,6 +275,10 @@ class _Parser:
     def fail(self, what):
         raise RuleMissing(f"{self.where}: {what} not understood at {self.peek()[1]!r}")
 
+    def use(self, what, path):
+        if path not in self.locals:
+            self.uses.setdefault((what, path), None)
+
     # -- expressions --
     def expression(self):
         condition = self.binary(1)
@@ -177,7 +288,12 @@ class _Parser:
         then = self.expression()
         self.expect(":")
         otherwise = self.expression()
-        return lambda f: then(f) if condition(f) else otherwise(f)
+        # Whichever branch runs, the value has the type both convert to.
+        kind = _common(then.kind, otherwise.kind)
+        if kind is None:
+            raise RuleMissing(f"{self.where}: ?: with a branch of a type not known")
+        where = self.where
+        return _typed(kind, lambda f: converted(kind, then(f) if condition(f) else otherwise(f), where))
 
     def binary(self, level):
         left = self.unary()
@@ -193,24 +309,24 @@ class _Parser:
     def combine(self, op, left, right):
         where = self.where
         if op == "&&":
-            return lambda f: int(bool(left(f)) and bool(right(f)))
+            return _typed("bool", lambda f: bool(left(f)) and bool(right(f)))
         if op == "||":
-            return lambda f: int(bool(left(f)) or bool(right(f)))
-        operation = _OPERATIONS[op]
-        return lambda f: operation(left(f), right(f), where)
+            return _typed("bool", lambda f: bool(left(f)) or bool(right(f)))
+        kind = "bool" if op in _COMPARISONS else _promoted(_common(left.kind, right.kind))
+        return _typed(kind, lambda f: operate(op, left(f), right(f), where))
 
     def unary(self):
-        if self.at("-"):
-            self.take()
+        where = self.where
+        if self.at("++") or self.at("--"):
+            raise RuleMissing(f"{where}: prefix {self.peek()[1]} not understood")
+        if self.at("-") or self.at("+"):
+            sign = -1 if self.take()[1] == "-" else 1
             operand = self.unary()
-            return lambda f: -operand(f)
-        if self.at("+"):
-            self.take()
-            return self.unary()
+            return _typed(_promoted(operand.kind), lambda f: _signed(sign, operand(f), where))
         if self.at("!"):
             self.take()
             operand = self.unary()
-            return lambda f: int(not operand(f))
+            return _typed("bool", lambda f: not operand(f))
         return self.postfix(*self.primary())
 
     def primary(self):
@@ -218,28 +334,37 @@ class _Parser:
         kind, value = self.take()
         if kind == "number":
             number = self.number(value)
-            return (lambda f: number), None
+            return _typed(value_kind(number), lambda f: number), None
         if kind == "string":
             text = re.sub(r"\\(.)", r"\1", value[1:-1])
-            return (lambda f: text), None
+            return _typed(None, lambda f: text), None
         if value == "(" and kind == "op":
             inner = self.expression()
             self.expect(")")
             return inner, None
         if kind != "name":
             raise RuleMissing(f"{self.where}: expression not understood at {value!r}")
+        if value in ("true", "false"):
+            truth = value == "true"
+            return _typed("bool", lambda f: truth), None
         if value == "static_cast":
             return self.cast(), None
         path = value
         while self.at("::") and self.peek(1)[0] == "name":
             self.take()
             path += "::" + self.take()[1]
-        return (lambda f: f.name(path)), path
+        return _typed(self.kinds.get(path), lambda f: f.name(path)), path
 
-    @staticmethod
-    def number(text):
+    def number(self, text):
         digits = text.rstrip("fFlLuU")
-        return float(digits) if any(c in digits for c in ".eE") else int(digits)
+        if not any(c in digits for c in ".eE"):
+            return int(digits)
+        suffix = text[len(digits):]
+        if suffix in ("f", "F"):
+            return Single(float(digits))
+        if suffix:
+            raise RuleMissing(f"{self.where}: number {text} not understood")
+        return float(digits)
 
     def cast(self):
         self.expect("<")
@@ -257,7 +382,7 @@ class _Parser:
         operand = self.expression()
         self.expect(")")
         where = self.where
-        return lambda f: converted(kind, operand(f), where)
+        return _typed(kind, lambda f: converted(kind, operand(f), where))
 
     def arguments(self):
         self.expect("(")
@@ -270,9 +395,15 @@ class _Parser:
         return found
 
     def postfix(self, value, path):
+        if isinstance(path, str) and not self.at("("):
+            self.use("name", path)
         while True:
             if self.at("("):
+                before = dict(self.uses)
                 arguments = self.arguments()
+                if path in NO_EFFECT:
+                    # A log line's arguments are never worked out.
+                    self.uses = before
                 value = self.call(value, path, arguments)
                 path = None
             elif self.at("->") or self.at("."):
@@ -281,16 +412,26 @@ class _Parser:
                 if kind != "name":
                     self.fail("member")
                 value, path = self.member(value, member), ("member", member)
+            elif self.at("++") or self.at("--"):
+                raise RuleMissing(f"{self.where}: postfix {self.peek()[1]} not understood")
             else:
                 return value
 
     def call(self, callee, path, arguments):
         if isinstance(path, str):
             if path in NO_EFFECT:
-                return lambda f: None
-            return lambda f: f.function(path)(*(a(f) for a in arguments))
+                return _typed(None, lambda f: None)
+            self.use("function", path)
+            kind = None
+            if path in BUILTINS:
+                kinds = [a.kind for a in arguments]
+                kind = kinds[0] if kinds else None
+                for other in kinds[1:]:
+                    kind = _common(kind, other)
+                kind = _promoted(kind) if BUILTINS[path].promotes else kind
+            return _typed(kind, lambda f: f.function(path)(*(a(f) for a in arguments)))
         if isinstance(path, tuple):
-            return lambda f: callee(f)(*(a(f) for a in arguments))
+            return _typed(None, lambda f: callee(f)(*(a(f) for a in arguments)))
         raise RuleMissing(f"{self.where}: a call of something without a name")
 
     def member(self, owner, name):
@@ -303,7 +444,7 @@ class _Parser:
             if not hasattr(target, name):
                 raise RuleMissing(f"{where}: unknown member {name}")
             return getattr(target, name)
-        return get
+        return _typed(None, get)
 
     # -- statements --
     def block(self):
@@ -336,6 +477,8 @@ class _Parser:
             value = self.expression()
             self.expect(";")
             return lambda f: ("return", value(f))
+        if self.at("++") or self.at("--"):
+            self.unary()
         if self.peek()[0] != "name" or self.peek()[1] in UNKNOWN_STATEMENTS:
             self.fail("statement")
         declared = self.declaration()
@@ -391,11 +534,12 @@ class _Parser:
         value = self.expression()
         self.expect(";")
         kind = kind_of(words)
+        self.kinds[name] = kind
+        self.locals.add(name)
         where = self.where
 
         def run(f):
             f.local[name] = converted(kind, value(f), where)
-            f.kinds[name] = kind
         return run
 
     def assignment(self):
@@ -404,20 +548,51 @@ class _Parser:
         value = self.expression()
         self.expect(";")
         where = self.where
-        operation = _OPERATIONS.get(op[0]) if op != "=" else None
+        if name not in self.locals:
+            raise RuleMissing(f"{where}: assignment to {name}, no local of the function")
+        kind = self.kinds.get(name)
 
         def run(f):
-            if name not in f.local:
-                raise RuleMissing(f"{where}: assignment to {name}, no local of the function")
-            new = value(f) if operation is None else operation(f.local[name], value(f), where)
-            f.local[name] = converted(f.kinds.get(name), new, where)
+            new = value(f) if op == "=" else operate(op[0], f.local[name], value(f), where)
+            f.local[name] = converted(kind, new, where)
         return run
+
+    def check(self, names, functions):
+        """Every name and function read, whichever branch reads it, is one of those."""
+        for what, path in self.uses:
+            known = names if what == "name" else functions
+            if path not in known and not (what == "function" and path in BUILTINS):
+                raise RuleMissing(f"{self.where}: unknown {what} {path}")
 
 
 # A definition: its return type at the start of a line, the name, the parameters, "{".
 _DEFINITION = r"^[ \t]*(?:(?:static|inline|constexpr)\s+)*" \
               r"(?P<type>(?!return\b|else\b)[A-Za-z_][\w:]*(?:\s*[*&])?)\s+{name}\s*" \
               r"\((?P<parameters>[^)]*)\)\s*(?:const\s*)?(?:noexcept\s*)?\{{"
+
+
+def _kinds(names):
+    """The types of named values."""
+    return {name: value_kind(value) for name, value in names.items()}
+
+
+class _Checked:
+    """Checks, once for each set of names and functions it is given, that a parse's every
+    name and function is among them."""
+
+    def __init__(self, parser, constants, functions):
+        self.parser = parser
+        self.constants = constants or {}
+        self.functions = functions or {}
+        self.checked = set()
+
+    def known(self, names, functions):
+        known = dict(self.functions, **functions) if functions else self.functions
+        key = (frozenset(names), frozenset(known))
+        if key not in self.checked:
+            self.parser.check(set(names) | set(self.constants), known)
+            self.checked.add(key)
+        return known
 
 
 class Formula:
@@ -436,17 +611,19 @@ class Formula:
             if len(words) < 2:
                 raise RuleMissing(f"{self.where}: parameter {parameter!r} not understood")
             self.parameters.append((kind_of(words[:-1]), words[-1]))
-        self.body = _Parser(_tokens(text, match.end() - 1), self.where).block()
         self.constants = constants or {}
-        self.functions = functions or {}
+        kinds = dict(_kinds(self.constants), **{name: kind for kind, name in self.parameters})
+        parser = _Parser(_tokens(text, match.end() - 1), self.where, kinds)
+        parser.locals.update(name for _, name in self.parameters)
+        self.body = parser.block()
+        self.checked = _Checked(parser, self.constants, functions)
 
     def __call__(self, *arguments, functions=None):
         if len(arguments) != len(self.parameters):
             raise RuleMissing(f"{self.where}: {len(arguments)} arguments for {len(self.parameters)} parameters")
+        known = self.checked.known((), functions)
         local = {name: converted(kind, value, self.where) for (kind, name), value in zip(self.parameters, arguments)}
-        kinds = {name: kind for kind, name in self.parameters}
-        known = dict(self.functions, **functions) if functions else self.functions
-        result = self.body(_Frame(self.where, local, self.constants, known, kinds))
+        result = self.body(_Frame(self.where, local, self.constants, known))
         if result is None:
             raise RuleMissing(f"{self.where}: ends without returning a value")
         return converted(self.result, result[1], self.where)
@@ -457,16 +634,17 @@ class Expression:
 
     def __init__(self, text, where, constants=None, functions=None):
         self.where = where
-        parser = _Parser(_tokens(text, 0), where)
+        self.constants = constants or {}
+        parser = _Parser(_tokens(text, 0), where, _kinds(self.constants))
         self.value = parser.expression()
         if parser.peek()[0] != "end":
             parser.fail("expression")
-        self.constants = constants or {}
-        self.functions = functions or {}
+        self.checked = _Checked(parser, self.constants, functions)
 
     def __call__(self, names=None, functions=None):
-        known = dict(self.functions, **functions) if functions else self.functions
-        return self.value(_Frame(self.where, dict(names or {}), self.constants, known))
+        names = dict(names or {})
+        known = self.checked.known(names, functions)
+        return self.value(_Frame(self.where, names, self.constants, known))
 
 
 def constants(text, where, scope=""):

@@ -474,6 +474,10 @@ class LevelRun:
         self.refill = None         # when the next cup comes back
         self.speed = rules.belt_speed(furnishing)
         per_frame = math.floor(self.speed * FRAME)
+        if per_frame < 1:
+            # releasePlate counts whole steps a frame: this belt never lets a plate go.
+            raise RuleMissing(f"GameLayer.cpp (releasePlate): a belt of {self.speed:g} a second, less than one "
+                              f"step a frame, releases no plate")
         self.release_period = math.ceil(DESIGN_WIDTH / rules.plate_steps / per_frame - 1e-9) * FRAME
         self.entry_x = DESIGN_WIDTH / rules.plate_steps * (rules.plate_steps + 1)
         self.wrap_x = -DESIGN_WIDTH / rules.plate_steps

@@ -8,6 +8,7 @@
 #include "game/core/FrameEndRemoval.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
+#include "game/core/PaidButton.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
@@ -99,6 +100,9 @@ void GuangGaoLayer::initLayer(bool daily)
         if (Widget* button = ShopTools::child(panel, "Button_qixi_zhidaole")) {
             button->setTag(k);
             ShopTools::bind(button, gotIt);
+            // The panels come right after the start screen, one where the last was, and
+            // a hurried thumb must not wave them away unread: each waits as paid buttons do.
+            PaidButton::guard(button);
         }
     }
     // The sale panel's banner changes daily among three.

@@ -77,6 +77,39 @@ TEST_F(PaidButtonTest, APaidButtonTakesNoTapInItsFirstMomentsOnScreen)
     EXPECT_EQ(button->touchGateRefusal(), nullptr);
 }
 
+// A frame counts at most 1/30 s: a stalled frame (0.7 s, say) is one frame the player saw,
+// so the button still waits for frames drawn after it.
+TEST_F(PaidButtonTest, ALongFrameCountsAsOneFrameDrawn)
+{
+    struct Step {
+        float seconds;
+        int frames;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* reached;
+    };
+    const Case cases[] = {
+        {"one 0.7 s frame", {{0.7f, 1}}, "panel"},
+        {"one 0.7 s frame, then 0.5 s", {{0.7f, 1}, {kFrame, 30}}, "panel"},
+        {"one 0.7 s frame, then 0.55 s", {{0.7f, 1}, {kFrame, 34}}, "paid"},
+        {"17 frames of 0.1 s", {{0.1f, 17}}, "panel"},
+        {"18 frames of 0.1 s", {{0.1f, 18}}, "paid"},
+        {"36 frames of 1/60 s", {{kFrame, 36}}, "paid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->setVisible(false);
+        play(kFrame);
+        button->setVisible(true);
+        for (const Step& step : c.steps) {
+            advance(step.seconds, step.frames);
+        }
+        EXPECT_EQ(tap(), c.reached);
+    }
+}
+
 // The wait counts time on screen without a break: hiding the button or anything it
 // stands on, or taking it out of the scene, starts it again.
 TEST_F(PaidButtonTest, HiddenOrTakenAwayTheButtonWaitsAgain)
@@ -166,7 +199,8 @@ TEST_F(PaidButtonTest, EnterShowsTheButtonGrowingInAndItWaits)
     Widget* copy = button->clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->hasTouchGate());
-    EXPECT_EQ(PaidButton::shownSeconds(*copy), 0.0f);
+    EXPECT_EQ(copy->getChildByName(PaidButton::kName), nullptr);
+    EXPECT_EQ(copy->touchGateRefusal(), nullptr);
 }
 
 } // namespace

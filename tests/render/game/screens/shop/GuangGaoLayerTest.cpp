@@ -114,6 +114,43 @@ TEST_F(GuangGaoLayerTest, ThreeStartsOfADayShowThreePanelsThenTheNextThreeThenNo
     EXPECT_EQ(GameTools::getIntForKey(GuangGaoLayer::kBatchKey, 0), 2);
 }
 
+// Each panel's got-it button waits as a paid button does: a thumb still tapping the
+// start button, or tapping on after the last panel, waves no panel away unread.
+TEST_F(GuangGaoLayerTest, EachGotItWaitsBeforeItTakesATap)
+{
+    GuangGaoLayer* promotion = openDaily();
+    ASSERT_NE(promotion, nullptr);
+    answer(1);
+    const auto tapNow = [this, promotion] {
+        const std::vector<int> panels = shownPanels(promotion);
+        Widget* button = panels.size() == 1u ? seek(promotion->getPanel(panels[0]), "Button_qixi_zhidaole") : nullptr;
+        ASSERT_NE(button, nullptr);
+        const engine::Size size = button->getContentSize();
+        tap(button->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        advance(0.0f);
+    };
+    struct Step {
+        const char* what;
+        float seconds;
+        int frames;
+        int shown;
+    };
+    const Step steps[] = {
+        {"in its first frame", 0.0f, 0, 5},
+        {"after one stalled frame", 0.7f, 1, 5},
+        {"0.6 s later", 1.0f / 60.0f, 36, 6},
+        {"the next panel's first frame", 0.0f, 0, 6},
+        {"0.5 s later", 1.0f / 60.0f, 30, 6},
+        {"0.6 s later", 1.0f / 60.0f, 6, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        advance(step.seconds, step.frames);
+        tapNow();
+        EXPECT_EQ(shownPanels(promotion), std::vector<int>{step.shown});
+    }
+}
+
 TEST_F(GuangGaoLayerTest, FailuresAndRepliesWithNothingToShowCloseIt)
 {
     openDaily();
