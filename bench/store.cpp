@@ -3,8 +3,9 @@
 // byte, zero bytes) or grown into the self-linked 64 KiB store kept as a fuzz crash
 // input, whose salvage once took seconds and gigabytes, and an 8 MiB file that is no
 // database but packed with record-shaped cells, which once took seconds, hundreds of
-// megabytes and left a store of hundreds of thousands of keys. Each opening runs in a
-// new process, R rounds, all cases side by side in each round; prints the median and
+// megabytes and left a store of hundreds of thousands of keys, and 16 MiB of noise (the
+// most a salvage reads, none of it a record). Each opening runs in a new process, R
+// rounds, all cases side by side in each round; prints the median and
 // worst milliseconds of each, the median as a multiple of the sound store's, its peak
 // resident memory over the sound store's, and the size of the store left behind.
 //
@@ -152,12 +153,21 @@ int main(int argc, char** argv)
     };
     const std::string empty;
     const std::string recordShaped = settingstest::recordShapedFile(8u << 20);
+    // As much as a salvage reads of a file, of bytes where no record is found: every
+    // page searched, every offset tried.
+    std::string noise(16u << 20, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
     const Case cases[] = {
         {"sound store", sound},
         {"type byte damaged", typeByte},
         {"zero bytes", empty},
         {"self-linked 64 KiB", self},
         {"record-shaped 8 MiB", recordShaped},
+        {"noise 16 MiB", noise},
     };
     std::vector<std::vector<double>> times(std::size(cases));
     std::vector<long> peaks(std::size(cases), 0);

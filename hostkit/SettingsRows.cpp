@@ -20,9 +20,10 @@ namespace hostkit {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
-// A damaged file larger than this is not read page by page (a settings file holds a
-// few pages).
-constexpr size_t kLargestSalvagedFile = 64u << 20;
+// A damaged file larger than this is not read page by page: a settings file holds a
+// few pages, and the search of a file of this size costs a start well under two
+// seconds and its size in memory.
+constexpr size_t kLargestSalvagedFile = 16u << 20;
 
 using Rows = SettingsRows::Rows;
 using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
