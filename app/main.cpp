@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,9 @@ void shutDown()
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails (EFBIG) and the store tells the player that
+    // progress is not saved; left at its default the signal would end the game first.
+    std::signal(SIGXFSZ, SIG_IGN);
     hostkit::applyHeapSettings();
     hostkit::CommandLine options;
     std::string error;

@@ -1,9 +1,13 @@
 // How long opening the settings store takes at a start, and how much memory it adds: a
 // returning player's sound store, and the same store damaged (its table page's type
 // byte, zero bytes) or grown into the self-linked 64 KiB store kept as a fuzz crash
-// input, whose salvage once took seconds and gigabytes. Each opening runs in a new
-// process, R rounds; prints the median and worst milliseconds of each, and its peak
-// resident memory over the sound store's.
+// input, whose salvage once took seconds and gigabytes, and an 8 MiB file that is no
+// database but packed with record-shaped cells, which once took seconds, hundreds of
+// megabytes and left a store of hundreds of thousands of keys, and 16 MiB of noise (the
+// most a salvage reads, none of it a record). Each opening runs in a new process, R
+// rounds, all cases side by side in each round; prints the median and
+// worst milliseconds of each, the median as a multiple of the sound store's, its peak
+// resident memory over the sound store's, and the size of the store left behind.
 //
 //   bench_store [--rounds R] [--crafted FILE]
 
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +25,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hostkit/KeyValueDefaults.h"
+#include "tests/support/RecordShapedFile.h"
 
 namespace {
 
@@ -67,6 +74,7 @@ std::string playerStore(const fs::path& folder)
 struct Opening {
     double milliseconds = 0;
     long peakKb = 0;
+    uintmax_t storeBytes = 0; // of the store left behind
 };
 
 // Opens a store holding bytes in a new process: its time to open and its peak memory.
@@ -103,6 +111,8 @@ Opening openInChild(const fs::path& folder, const std::string& bytes)
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
     opening.peakKb = usage.ru_maxrss;
+    std::error_code error;
+    opening.storeBytes = fs::file_size(path, error);
     return opening;
 }
 
@@ -142,25 +152,42 @@ int main(int argc, char** argv)
         const std::string& bytes;
     };
     const std::string empty;
+    const std::string recordShaped = settingstest::recordShapedFile(8u << 20);
+    // As much as a salvage reads of a file, of bytes where no record is found: every
+    // page searched, every offset tried.
+    std::string noise(16u << 20, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
     const Case cases[] = {
         {"sound store", sound},
         {"type byte damaged", typeByte},
         {"zero bytes", empty},
         {"self-linked 64 KiB", self},
+        {"record-shaped 8 MiB", recordShaped},
+        {"noise 16 MiB", noise},
     };
     std::vector<std::vector<double>> times(std::size(cases));
     std::vector<long> peaks(std::size(cases), 0);
+    std::vector<uintmax_t> left(std::size(cases), 0);
     for (int round = 0; round < rounds; ++round) {
         for (size_t c = 0; c < std::size(cases); ++c) {
             const Opening opening = openInChild(folder, cases[c].bytes);
             times[c].push_back(opening.milliseconds);
             peaks[c] = std::max(peaks[c], opening.peakKb);
+            left[c] = opening.storeBytes;
         }
     }
-    std::printf("%-20s %10s %10s %14s\n", "store", "median ms", "worst ms", "peak MB over");
+    const double soundMedian = median(times[0]);
+    std::printf("%-20s %10s %10s %10s %14s %12s\n", "store", "median ms", "worst ms", "x sound", "peak MB over",
+        "store KiB");
     for (size_t c = 0; c < std::size(cases); ++c) {
-        std::printf("%-20s %10.2f %10.2f %14.1f\n", cases[c].name, median(times[c]),
-            *std::max_element(times[c].begin(), times[c].end()), (peaks[c] - peaks[0]) / 1024.0);
+        std::printf("%-20s %10.2f %10.2f %10.1f %14.1f %12.1f\n", cases[c].name, median(times[c]),
+            *std::max_element(times[c].begin(), times[c].end()),
+            soundMedian > 0 ? median(times[c]) / soundMedian : 0.0, (peaks[c] - peaks[0]) / 1024.0,
+            static_cast<double>(left[c]) / 1024.0);
     }
     fs::remove_all(folder);
     return 0;

@@ -214,19 +214,72 @@ bool KeyValueDefaults::openFile(Rows& kept)
         return resumeRecovery(kept);
     }
     // SQLite takes a file of zero bytes for an empty database; the store never leaves
-    // one (a fresh file takes the store's name only when whole), so one is damage.
-    if (SettingsFiles::isEmptyFile(_path) && !SettingsFiles::hasCommits(_path + "-wal")) {
-        hostkit::log("hostkit: the settings database %s is empty (zero bytes)", _path.c_str());
-        return recover(kept);
+    // one (a fresh file takes the store's name only when whole), so one is damage. A
+    // journal beside it holds only the pages changed since its last checkpoint, never
+    // the whole store: it is kept aside with it.
+    if (SettingsFiles::isEmptyFile(_path)) {
+        hostkit::log("hostkit: the settings database %s is empty (zero bytes)%s", _path.c_str(),
+            SettingsFiles::hasCommits(_path + "-wal") ? "; its journal alone is not the store and is not read" : "");
+        return recover(kept, false);
     }
-    if (!SettingsFiles::exists(_path) && !createStore(Rows())) {
-        kept = readOnlyCopy();
-        return false;
+    if (!SettingsFiles::exists(_path)) {
+        // With a last good copy beside it the store was there once: it was lost (a power
+        // cut, a cleaner, a sync tool), which is damage. Without one this is a new player.
+        if (LastGoodCopy::exists(_path)) {
+            return restoreLost(kept);
+        }
+        keepOrphanJournalAside();
+        if (!createStore(Rows())) {
+            kept = readOnlyCopy();
+            return false;
+        }
+        return openExisting(kept, false);
     }
-    return openExisting(kept);
+    return openExisting(kept, true);
 }
 
-bool KeyValueDefaults::openExisting(Rows& kept)
+// The store is gone but its last good copy is there: a fresh file starts from the copy
+// and the player is told. A journal left without its database is kept aside.
+bool KeyValueDefaults::restoreLost(Rows& kept)
+{
+    hostkit::log("hostkit: the settings database %s is missing; it starts from its last good copy", _path.c_str());
+    keepOrphanJournalAside();
+    addLastGoodCopy(kept);
+    _notice.damage = Damage::NothingRead;
+    if (!createStore(kept)) {
+        return false;
+    }
+    hostkit::log("hostkit: the fresh settings database %s holds the %zu values kept", _path.c_str(), kept.size());
+    bool sound = false;
+    if (openDatabase(_path, sound) == SQLITE_OK && sound) {
+        return true;
+    }
+    closeDatabase();
+    _notice.unsaved = SettingsFiles::unsavedAfterSqliteFailure(_path);
+    return false;
+}
+
+// A journal without its database would be laid over the fresh file made in its place.
+void KeyValueDefaults::keepOrphanJournalAside()
+{
+    const std::string journal = _path + "-wal";
+    std::remove((_path + "-shm").c_str());
+    if (!SettingsFiles::exists(journal)) {
+        return;
+    }
+    const std::string aside = SettingsFiles::asideName(_path);
+    if (aside.empty() || std::rename(journal.c_str(), (aside + "-wal").c_str()) != 0) {
+        hostkit::log("hostkit: cannot keep the journal %s aside: %s", journal.c_str(),
+            aside.empty() ? "no free name" : std::strerror(errno));
+        return;
+    }
+    hostkit::log("hostkit: the journal %s of the missing settings database was moved to %s-wal", journal.c_str(),
+        aside.c_str());
+}
+
+// keepCopy: whether this start may refresh the last good copy (never from a store it
+// made itself).
+bool KeyValueDefaults::openExisting(Rows& kept, bool keepCopy)
 {
     const Unsaved prepared = SettingsFiles::prepare(_path);
     if (prepared != Unsaved::None) {
@@ -239,7 +292,9 @@ bool KeyValueDefaults::openExisting(Rows& kept)
     bool sound = false;
     const int code = openDatabase(_path, sound);
     if (code == SQLITE_OK && sound) {
-        LastGoodCopy::keep(_db.get(), _path);
+        if (keepCopy) {
+            LastGoodCopy::keep(_db.get(), _path);
+        }
         return true;
     }
     closeDatabase();
@@ -248,7 +303,7 @@ bool KeyValueDefaults::openExisting(Rows& kept)
         kept = readOnlyCopy();
         return false;
     }
-    return recover(kept);
+    return recover(kept, true);
 }
 
 // Opens the database at path as the store's and checks it: SQLITE_OK with sound set, or
@@ -269,8 +324,9 @@ int KeyValueDefaults::openDatabase(const std::string& path, bool& sound)
 
 // The damaged file is moved aside before anything is read from it, so a reading that
 // fails (or is killed) is not tried again at the next start; a fresh file then holds
-// what could be read.
-bool KeyValueDefaults::recover(Rows& kept)
+// what could be read (with read false, as of an empty file, only the last good copy: a
+// reading would have SQLite change or remove the journal beside it).
+bool KeyValueDefaults::recover(Rows& kept, bool read)
 {
     const std::string salvaging = _path + kSalvagingSuffix;
     if (!SettingsFiles::moveDatabase(_path, salvaging)) {
@@ -279,12 +335,12 @@ bool KeyValueDefaults::recover(Rows& kept)
             std::strerror(error));
         _notice.unsaved =
             error == EACCES || error == EPERM || error == EROFS ? Unsaved::FolderNotWritable : Unsaved::CannotOpen;
-        salvage(_path, kept);
+        salvageOrRestore(read, _path, kept);
         return false;
     }
     hostkit::log("hostkit: the damaged settings database %s waits as %s while its values are read", _path.c_str(),
         salvaging.c_str());
-    salvage(salvaging, kept);
+    salvageOrRestore(read, salvaging, kept);
     if (replaceWith(kept)) {
         return true;
     }
@@ -297,6 +353,16 @@ bool KeyValueDefaults::recover(Rows& kept)
     return false;
 }
 
+void KeyValueDefaults::salvageOrRestore(bool read, const std::string& file, Rows& kept)
+{
+    if (read) {
+        salvage(file, kept);
+        return;
+    }
+    addLastGoodCopy(kept);
+    _notice.damage = Damage::NothingRead;
+}
+
 // A damaged file still waiting where recover put it: the start that moved it ended
 // before it was kept aside. Its values are not read again (the reading may be what
 // ended that start); the store starts from the last good copy.
@@ -304,9 +370,10 @@ bool KeyValueDefaults::resumeRecovery(Rows& kept)
 {
     const std::string salvaging = _path + kSalvagingSuffix;
     if (SettingsFiles::exists(_path)) {
-        // The fresh file was made: only the keeping aside is left to do.
+        // The fresh file was made: only the keeping aside is left to do. It holds what a
+        // salvage gave, not a store found sound: no copy is made of it at this start.
         keepAside();
-        return openExisting(kept);
+        return openExisting(kept, false);
     }
     hostkit::log("hostkit: an earlier start ended while it read the damaged settings database %s; "
                  "it is not read again",
@@ -316,9 +383,10 @@ bool KeyValueDefaults::resumeRecovery(Rows& kept)
     return replaceWith(kept);
 }
 
-// What can be read of the damaged file: every row SQLite still reads, and the records
-// its pages still hold, laid over the last good copy; old values found in the pages
-// (free pages, unused space) fill only keys that none of those hold.
+// What can be read of the damaged file: every row SQLite still reads, then the records
+// its pages still hold for the other keys, then the last good copy's values for the keys
+// the file holds no whole record of. A record read whole from the file never loses to
+// the copy; the copy only chooses among records of one key that no tree orders.
 void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
 {
     bool sound = false;
@@ -328,18 +396,13 @@ void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
         hostkit::log("hostkit: SQLite cannot read the damaged settings database %s: %s", file.c_str(),
             sqlite3_errstr(code));
     }
-    Rows stale;
-    SettingsRows::addFromPages(file, kept, stale);
-    _notice.damage = kept.empty() && stale.empty() ? Damage::NothingRead : Damage::PartlyRead;
-    addLastGoodCopy(kept);
-    size_t old = 0;
-    for (auto& row : stale) {
-        old += kept.emplace(row.first, std::move(row.second)).second ? 1 : 0;
-    }
-    if (old > 0) {
-        hostkit::log(
-            "hostkit: %zu old values found in the unused pages of %s were kept: nothing newer holds their keys", old,
-            file.c_str());
+    Rows copy;
+    std::time_t made = 0;
+    const bool copied = LastGoodCopy::read(_path, copy, made);
+    SettingsRows::addFromPages(file, copy, kept);
+    _notice.damage = kept.empty() ? Damage::NothingRead : Damage::PartlyRead;
+    if (copied) {
+        addFromCopy(std::move(copy), made, kept);
     }
 }
 
@@ -348,9 +411,13 @@ void KeyValueDefaults::addLastGoodCopy(Rows& kept)
 {
     Rows copy;
     std::time_t made = 0;
-    if (!LastGoodCopy::read(_path, copy, made)) {
-        return;
+    if (LastGoodCopy::read(_path, copy, made)) {
+        addFromCopy(std::move(copy), made, kept);
     }
+}
+
+void KeyValueDefaults::addFromCopy(Rows copy, std::time_t made, Rows& kept)
+{
     size_t added = 0;
     for (auto& row : copy) {
         added += kept.emplace(row.first, std::move(row.second)).second ? 1 : 0;

@@ -20,12 +20,15 @@ namespace hostkit {
 // journal files inherit that mode, and a wider mode on any of them left by an earlier
 // run is narrowed on opening. Values never reach the log. Safe from any thread.
 //
-// Opening checks the file (SQLite's quick check). After a start that found it sound, a
-// copy of it is kept beside it at most once a day (its last good copy, through SQLite's
-// online backup). A damaged file, or one of zero bytes, is moved aside before anything
-// is read from it (a reading that fails is not tried again at the next start) and is
-// kept under a name with the date; a fresh file starts from the last good copy with
-// every value still readable in the damaged one laid over it. A fresh file is made under
+// Opening checks the file (SQLite's quick check). After a start that found it sound (and
+// did not make it), a copy of it is kept beside it at most once a day (its last good
+// copy, through SQLite's online backup). A damaged file, or one of zero bytes whatever
+// journal lies beside it, is moved aside before anything is read from it (a reading
+// that fails is not tried again at the next start) and is kept under a name with the
+// date; a fresh file starts from the last good copy with every value still readable in
+// the damaged one laid over it. A missing file with a last good copy beside it was lost
+// and starts from the copy as well; with no copy it is a new player's, made silently.
+// A fresh file is made under
 // a temporary name and takes the store's name only when whole. A file that cannot be
 // opened for writing is never changed, moved or removed: its readable values are copied
 // into memory, where the values of the run live, and the log names the folder and the
@@ -141,12 +144,16 @@ private:
 
     void closeDatabase();
     bool openFile(Rows& kept);
-    bool openExisting(Rows& kept);
+    bool openExisting(Rows& kept, bool keepCopy);
+    bool restoreLost(Rows& kept);
+    void keepOrphanJournalAside();
     int openDatabase(const std::string& path, bool& sound);
-    bool recover(Rows& kept);
+    bool recover(Rows& kept, bool read);
+    void salvageOrRestore(bool read, const std::string& file, Rows& kept);
     bool resumeRecovery(Rows& kept);
     void salvage(const std::string& file, Rows& kept);
     void addLastGoodCopy(Rows& kept);
+    void addFromCopy(Rows copy, std::time_t made, Rows& kept);
     bool replaceWith(const Rows& kept);
     bool createStore(const Rows& rows);
     void keepAside();

@@ -69,6 +69,12 @@ bool LastGoodCopy::keep(sqlite3* db, const std::string& path)
     return false;
 }
 
+bool LastGoodCopy::exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(copyPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool LastGoodCopy::read(const std::string& path, SettingsRows::Rows& rows, std::time_t& made)
 {
     const std::string copy = copyPath(path);

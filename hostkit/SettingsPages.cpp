@@ -11,6 +11,7 @@ namespace hostkit {
 namespace {
 
 using Row = SettingsPages::Row;
+using Value = SettingsPages::Value;
 using Rows = SettingsPages::Rows;
 using Standing = SettingsPages::Standing;
 using Work = SettingsPages::Work;
@@ -21,7 +22,10 @@ constexpr size_t kSmallestPage = 512;
 constexpr size_t kLargestPage = 65536;
 constexpr uint8_t kInteriorIndexPage = 0x02;
 constexpr uint8_t kLeafIndexPage = 0x0a;
+constexpr uint8_t kInteriorTablePage = 0x05;
 constexpr uint8_t kLeafTablePage = 0x0d;
+// The page size the store's files are made with.
+constexpr size_t kStorePageSize = 4096;
 constexpr size_t kColumns = 3;
 constexpr int64_t kStringKind = 2;
 // A record of one-byte key, no kind or value bytes: its header and the key.
@@ -224,13 +228,51 @@ private:
     std::map<size_t, size_t> _ranges;
 };
 
-// The header of an index b-tree page, when it reads as one.
+// The header of a b-tree page, when it reads as one.
 struct PageHeader {
     bool intact = false;
     bool interior = false;
     size_t size = 0;
     size_t cells = 0;
     size_t contentStart = 0;
+};
+
+// The header at bytes[at] of a page of usable bytes read as a b-tree page of that
+// layout (interior or leaf): intact when its cell pointers all fit, and (with
+// pointersChecked) each names a place in the cell area.
+PageHeader readLayout(const uint8_t* page, size_t at, size_t usable, bool interior, bool pointersChecked)
+{
+    PageHeader header;
+    const uint8_t* bytes = page + at;
+    header.interior = interior;
+    header.size = interior ? 12 : 8;
+    if (at + header.size > usable) {
+        return header;
+    }
+    header.cells = bigEndian(bytes + 3, 2);
+    const size_t content = bigEndian(bytes + 5, 2);
+    header.contentStart = content == 0 ? 65536 : content;
+    const size_t pointersEnd = at + header.size + 2 * header.cells;
+    header.intact = pointersEnd <= usable && header.contentStart >= pointersEnd && header.contentStart <= usable;
+    for (size_t i = 0; pointersChecked && header.intact && i < header.cells; ++i) {
+        const size_t pointer = bigEndian(bytes + header.size + 2 * i, 2);
+        header.intact = pointer >= header.contentStart && pointer < usable;
+    }
+    return header;
+}
+
+bool isTreePageType(uint8_t type)
+{
+    return type == kInteriorIndexPage || type == kLeafIndexPage || type == kInteriorTablePage
+        || type == kLeafTablePage;
+}
+
+// A record found whole whose payload runs over overflow pages: kept once every chain is
+// known, unless its chain shares a page with another record's.
+struct Chained {
+    std::string key;
+    Row row;
+    size_t chain = 0;
 };
 
 // One reading of the file at one page size.
@@ -250,45 +292,60 @@ public:
     {
         _free.assign(_pages + 1, false);
         _searched.assign(_pages + 1, false);
-        _overflow.assign(_pages + 1, false);
-        if (_trustHeader) {
-            markFreePages();
-        }
+        _chainOf.assign(_pages + 1, 0);
         const uint32_t root = tableRoot();
         if (root != 0) {
             walkTree(root);
         }
+        // After the tree: a page the tree reaches is the table's, whatever the free list
+        // (or a header pointing into the table) says.
+        if (_trustHeader) {
+            markFreePages();
+        }
         // The pages left: first those that read as pages of an index tree, so that the
         // overflow pages their records name are still unread when they are reached.
         for (const bool indexPages : {true, false}) {
-            for (uint32_t number = 2; number <= _pages; ++number) {
-                if (_searched[number] || _overflow[number] || readHeader(number).intact != indexPages) {
+            for (uint32_t number = 2; number <= _pages && !full(); ++number) {
+                if (_searched[number] || _chainOf[number] != 0 || readHeader(number, false).intact != indexPages) {
                     continue;
                 }
-                const Standing standing = _free[number] ? Standing::Stale
-                    : root != 0                         ? Standing::Outside
-                                                        : Standing::Live;
-                searchPage(number, standing, nullptr);
+                searchPage(number, _free[number] ? Standing::Stale : Standing::Outside, nullptr);
+            }
+        }
+        for (Chained& chained : _chained) {
+            if (_chainShared[chained.chain]) {
+                ++_work.chainsDropped;
+                _dropped.insert(chained.key);
+            } else {
+                keep(std::move(chained.key), std::move(chained.row));
             }
         }
         return std::move(_rows);
     }
 
+    std::set<std::string> takeDropped() { return std::move(_dropped); }
+
 private:
     const uint8_t* page(uint32_t number) const { return _bytes + static_cast<size_t>(number - 1) * _pageSize; }
     bool valid(uint32_t number) const { return number >= 1 && number <= _pages; }
+    bool full()
+    {
+        _work.capped = _work.capped || _work.records >= SettingsPages::kMostRecords;
+        return _work.capped;
+    }
 
     // The free list: trunk pages, each naming the next trunk and a number of free pages.
+    // A page of the table's tree or of a record's chain is never taken for a free one.
     void markFreePages()
     {
         uint32_t trunk = bigEndian(_bytes + 32, 4);
-        while (valid(trunk) && !_free[trunk]) {
+        while (valid(trunk) && !_free[trunk] && !_searched[trunk] && _chainOf[trunk] == 0) {
             _free[trunk] = true;
             const uint8_t* bytes = page(trunk);
             const size_t leaves = bigEndian(bytes + 4, 4);
             for (size_t i = 0; i < leaves && 8 + 4 * i + 4 <= _usable; ++i) {
                 const uint32_t leaf = bigEndian(bytes + 8 + 4 * i, 4);
-                if (valid(leaf)) {
+                if (valid(leaf) && !_searched[leaf] && _chainOf[leaf] == 0) {
                     _free[leaf] = true;
                 }
             }
@@ -362,13 +419,13 @@ private:
         std::deque<uint32_t> next{root};
         _searched[root] = true;
         std::vector<uint32_t> children;
-        while (!next.empty()) {
+        while (!next.empty() && !full()) {
             const uint32_t number = next.front();
             next.pop_front();
             children.clear();
-            searchPage(number, _free[number] ? Standing::Stale : Standing::Live, &children);
+            searchPage(number, Standing::Live, &children);
             for (const uint32_t child : children) {
-                if (valid(child) && child != 1 && !_searched[child] && !_overflow[child] && !_free[child]) {
+                if (valid(child) && child != 1 && !_searched[child] && _chainOf[child] == 0) {
                     _searched[child] = true;
                     next.push_back(child);
                 }
@@ -376,22 +433,26 @@ private:
         }
     }
 
-    PageHeader readHeader(uint32_t number) const
+    // The page's header as an index tree page. A page of the table's tree whose type
+    // byte alone is damaged still has its cell pointers: its layout is the one (leaf,
+    // else interior) whose pointers all name places in its cell area.
+    PageHeader readHeader(uint32_t number, bool treePage) const
     {
-        PageHeader header;
         const uint8_t* bytes = page(number);
         const uint8_t type = bytes[0];
-        if (type != kLeafIndexPage && type != kInteriorIndexPage) {
-            return header;
+        if (type == kLeafIndexPage || type == kInteriorIndexPage) {
+            return readLayout(bytes, 0, _usable, type == kInteriorIndexPage, false);
         }
-        header.interior = type == kInteriorIndexPage;
-        header.size = header.interior ? 12 : 8;
-        header.cells = bigEndian(bytes + 3, 2);
-        const size_t content = bigEndian(bytes + 5, 2);
-        header.contentStart = content == 0 ? 65536 : content;
-        const size_t pointersEnd = header.size + 2 * header.cells;
-        header.intact = pointersEnd <= _usable && header.contentStart >= pointersEnd && header.contentStart <= _usable;
-        return header;
+        if (!treePage || isTreePageType(type)) {
+            return PageHeader();
+        }
+        for (const bool interior : {false, true}) {
+            const PageHeader header = readLayout(bytes, 0, _usable, interior, true);
+            if (header.intact && header.cells > 0) {
+                return header;
+            }
+        }
+        return PageHeader();
     }
 
     // Marks the page's unused space, where only old records lie: the gap between the
@@ -443,7 +504,7 @@ private:
         ++_work.pagesSearched;
         _searched[number] = true;
         const uint8_t* bytes = page(number);
-        const PageHeader header = readHeader(number);
+        const PageHeader header = readHeader(number, children != nullptr);
         _taken.clear();
         _tried.assign(_usable, false);
         _unused.assign(_usable, false);
@@ -454,7 +515,7 @@ private:
             markUnused(bytes, header);
             searchFrom = header.size + 2 * header.cells;
             _taken.take(0, searchFrom);
-            for (size_t i = 0; i < header.cells; ++i) {
+            for (size_t i = 0; i < header.cells && !full(); ++i) {
                 const size_t pointer = bigEndian(bytes + header.size + 2 * i, 2);
                 const size_t cell = pointer + (header.interior ? 4 : 0);
                 if (pointer < searchFrom || cell >= _usable) {
@@ -471,7 +532,7 @@ private:
             }
         }
         const Standing elsewhere = standing == Standing::Live ? Standing::Unlisted : standing;
-        for (size_t at = searchFrom; at < _usable;) {
+        for (size_t at = searchFrom; at < _usable && !full();) {
             const size_t taken = _taken.endOfRangeAt(at);
             if (taken != at) {
                 at = taken;
@@ -500,13 +561,15 @@ private:
     }
 
     // Reads the cell at bytes[at] of the page as a record of the settings table; true
-    // (with end past the cell) when it is one.
+    // (with end past the cell) when it is one. Each offset of a page is decoded once,
+    // however many cell pointers name it.
     bool tryRecord(uint32_t number, size_t at, Standing standing, size_t& end)
     {
         if (_tried[at]) {
             return false;
         }
         _tried[at] = true;
+        ++_work.offsetsTried;
         const uint8_t* bytes = page(number);
         size_t cursor = at;
         uint64_t payload = 0;
@@ -528,8 +591,13 @@ private:
             return false;
         }
         const uint8_t* whole = bytes + cursor;
+        size_t chain = 0;
         if (overflows) {
-            if (!gatherOverflow(bytes + cursor, local, payload)) {
+            if (!gatherOverflow(bytes + cursor, local, payload, chain)) {
+                ++_work.chainsDropped;
+                if (keyOnPage) {
+                    _dropped.emplace(reinterpret_cast<const char*>(bytes + keyAt), keySize);
+                }
                 return false;
             }
             whole = reinterpret_cast<const uint8_t*>(_payload.data());
@@ -542,29 +610,46 @@ private:
             return false;
         }
         _taken.take(at, end);
+        ++_work.records;
         row.standing = standing;
         row.page = number;
         row.offset = static_cast<uint32_t>(at);
-        keep(std::string(reinterpret_cast<const char*>(whole + record.headerSize), keySize), std::move(row));
+        std::string key(reinterpret_cast<const char*>(whole + record.headerSize), keySize);
+        if (overflows) {
+            _chained.push_back(Chained{std::move(key), std::move(row), chain});
+        } else {
+            keep(std::move(key), std::move(row));
+        }
         return true;
     }
 
     // The payload whose first local bytes lie at bytes, the rest on its chain of
-    // overflow pages, in _payload. A page already read as part of a chain ends it: each
-    // page joins one chain at most.
-    bool gatherOverflow(const uint8_t* bytes, size_t local, uint64_t payload)
+    // overflow pages, in _payload; chain is the chain's number. False when the chain
+    // ends early, runs on past the payload's end, or reaches a page already in a chain
+    // (its own or another record's, which is then marked shared): such a record is
+    // never pieced together from what may be another's bytes. Each page joins one chain
+    // at most, so the bytes gathered stay within the file's size.
+    bool gatherOverflow(const uint8_t* bytes, size_t local, uint64_t payload, size_t& chain)
     {
+        chain = _chainShared.size();
+        _chainShared.push_back(false);
         uint32_t next = bigEndian(bytes + local, 4);
-        if (!valid(next) || next == 1 || _overflow[next]) {
-            return false;
-        }
-        _payload.assign(reinterpret_cast<const char*>(bytes), local);
-        _work.bytesCopied += local;
+        _payload.clear();
         while (_payload.size() < payload) {
-            if (!valid(next) || next == 1 || _overflow[next]) {
+            if (!valid(next) || next == 1) {
                 return false;
             }
-            _overflow[next] = true;
+            if (_chainOf[next] != 0) {
+                _chainShared[_chainOf[next] - 1] = true;
+                _chainShared[chain] = true;
+                return false;
+            }
+            if (_payload.empty()) {
+                // Copied only once the chain's first page is known to be its own.
+                _payload.assign(reinterpret_cast<const char*>(bytes), local);
+                _work.bytesCopied += local;
+            }
+            _chainOf[next] = static_cast<uint32_t>(chain + 1);
             ++_work.overflowPagesRead;
             const uint8_t* link = page(next);
             const size_t part = std::min<size_t>(_usable - 4, payload - _payload.size());
@@ -572,9 +657,28 @@ private:
             _work.bytesCopied += part;
             next = bigEndian(link, 4);
         }
-        return true;
+        return next == 0;
     }
 
+    static void addRival(Row& row, Value value)
+    {
+        if (value == static_cast<const Value&>(row)) {
+            return;
+        }
+        if (std::find(row.rivals.begin(), row.rivals.end(), value) == row.rivals.end()) {
+            row.rivals.push_back(std::move(value));
+        }
+    }
+
+    // How far the file's own structure places a record: named by the tree; whole where
+    // nothing says it is old; in space a page or the free list marks unused.
+    static int placeOf(Standing standing)
+    {
+        return standing == Standing::Live ? 0 : standing == Standing::Stale ? 2 : 1;
+    }
+
+    // A record better placed stands over every other of its key; among records placed
+    // alike the most trusted is kept and the values of the rest become its rivals.
     void keep(std::string key, Row row)
     {
         const auto found = _rows.find(key);
@@ -582,11 +686,24 @@ private:
             _rows.emplace(std::move(key), std::move(row));
             return;
         }
-        const Row& kept = found->second;
-        if (row.standing < kept.standing
-            || (row.standing == kept.standing && row.page == kept.page && row.offset > kept.offset)) {
-            found->second = std::move(row);
+        Row& kept = found->second;
+        const int place = placeOf(row.standing);
+        const int keptPlace = placeOf(kept.standing);
+        if (place != keptPlace) {
+            if (place < keptPlace) {
+                kept = std::move(row);
+            }
+            return;
         }
+        const bool better = row.standing < kept.standing
+            || (row.standing == kept.standing && row.page == kept.page && row.offset > kept.offset);
+        if (!better) {
+            addRival(kept, std::move(static_cast<Value&>(row)));
+            return;
+        }
+        row.rivals = std::move(kept.rivals);
+        addRival(row, std::move(static_cast<Value&>(kept)));
+        kept = std::move(row);
     }
 
     const uint8_t* _bytes;
@@ -598,7 +715,11 @@ private:
     Rows _rows;
     std::vector<bool> _free;
     std::vector<bool> _searched;
-    std::vector<bool> _overflow;
+    // The chain (its number + 1) each page joined; 0 for none.
+    std::vector<uint32_t> _chainOf;
+    std::vector<bool> _chainShared;
+    std::vector<Chained> _chained;
+    std::set<std::string> _dropped;
     // Of the page being searched.
     TakenRanges _taken;
     std::vector<bool> _tried;
@@ -607,7 +728,13 @@ private:
     std::string _payload;
 };
 
-// The page size and reserved bytes the header gives; false when it cannot be read.
+bool isLegalPageSize(size_t size)
+{
+    return size >= kSmallestPage && size <= kLargestPage && (size & (size - 1)) == 0;
+}
+
+// The page size and reserved bytes the header gives, when the header reads and its
+// page 1 is a tree page of that size (a page size the header misstates is not taken).
 bool headerPageSize(const uint8_t* bytes, size_t size, size_t& pageSize, size_t& reserved)
 {
     if (size < kFileHeaderSize || std::memcmp(bytes, kMagic, sizeof(kMagic)) != 0) {
@@ -616,51 +743,66 @@ bool headerPageSize(const uint8_t* bytes, size_t size, size_t& pageSize, size_t&
     const uint32_t stored = bigEndian(bytes + 16, 2);
     pageSize = stored == 1 ? kLargestPage : stored;
     reserved = bytes[20];
-    return pageSize >= kSmallestPage && pageSize <= kLargestPage && (pageSize & (pageSize - 1)) == 0
-        && pageSize - reserved >= 480;
+    if (!isLegalPageSize(pageSize) || pageSize - reserved < 480 || size < pageSize) {
+        return false;
+    }
+    return isTreePageType(bytes[kFileHeaderSize])
+        && readLayout(bytes, kFileHeaderSize, pageSize - reserved, bytes[kFileHeaderSize] < 8, true).intact;
+}
+
+// Without a header: of the legal sizes, the one at which most pages read as tree pages
+// whose cell pointers all lie in their cell area (at half the size, half the offsets fall
+// inside pages; at twice, half the pages are skipped). Only headers and pointers are
+// read. The store's own size when no size finds any.
+size_t probedPageSize(const uint8_t* bytes, size_t fileSize)
+{
+    size_t best = 0;
+    size_t bestCount = 0;
+    for (size_t size = kSmallestPage; size <= kLargestPage && size <= fileSize; size *= 2) {
+        size_t count = 0;
+        for (size_t at = 0; at + size <= fileSize; at += size) {
+            const size_t headerAt = at == 0 ? kFileHeaderSize : 0;
+            const uint8_t type = bytes[at + headerAt];
+            count += isTreePageType(type) && readLayout(bytes + at, headerAt, size, type < 8, true).intact ? 1 : 0;
+        }
+        if (count > bestCount) {
+            best = size;
+            bestCount = count;
+        }
+    }
+    if (best != 0) {
+        return best;
+    }
+    return std::min<size_t>(kStorePageSize, fileSize < kSmallestPage ? kSmallestPage : fileSize);
 }
 
 } // namespace
 
-SettingsPages::Rows SettingsPages::rows(const std::string& file, Work* work)
+SettingsPages::Rows SettingsPages::rows(const std::string& file, Work* work, std::set<std::string>* dropped)
 {
     Work spent;
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-    size_t headerSize = 0;
+    size_t pageSize = 0;
     size_t reserved = 0;
-    const bool header = headerPageSize(bytes, file.size(), headerSize, reserved);
-    headerSize = header ? headerSize : 0;
-    // The header's size first; then each legal size that divides the file's length (every
-    // size when none does: a file cut short). A size must find more keys than the ones
-    // before to be taken: one that cuts records at false page ends finds fewer.
-    std::vector<size_t> sizes;
-    if (header) {
-        sizes.push_back(headerSize);
+    const bool header = headerPageSize(bytes, file.size(), pageSize, reserved);
+    if (!header) {
+        pageSize = probedPageSize(bytes, file.size());
+        reserved = 0;
     }
-    bool anyDivides = false;
-    for (size_t size = kSmallestPage; size <= kLargestPage; size *= 2) {
-        anyDivides = anyDivides || (file.size() >= size && file.size() % size == 0);
-    }
-    for (size_t size = kSmallestPage; size <= kLargestPage && size <= file.size(); size *= 2) {
-        if (size != headerSize && (!anyDivides || file.size() % size == 0)) {
-            sizes.push_back(size);
-        }
-    }
-    Rows best;
-    for (const size_t size : sizes) {
-        const bool trusted = header && size == headerSize;
-        ++spent.tries;
-        Rows found = PageReader(bytes, file.size(), size, trusted ? reserved : 0, trusted, spent).read();
-        if (spent.pageSize == 0 || found.size() > best.size()) {
-            best = std::move(found);
-            spent.pageSize = size;
-            spent.pages = file.size() / size;
+    Rows found;
+    if (isLegalPageSize(pageSize) && file.size() >= pageSize) {
+        spent.pageSize = pageSize;
+        spent.pages = file.size() / pageSize;
+        PageReader reader(bytes, file.size(), pageSize, reserved, header, spent);
+        found = reader.read();
+        if (dropped != nullptr) {
+            *dropped = reader.takeDropped();
         }
     }
     if (work != nullptr) {
         *work = spent;
     }
-    return best;
+    return found;
 }
 
 } // namespace hostkit

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "hostkit/HostLog.h"
 #include "hostkit/SettingsFiles.h"
@@ -19,9 +20,10 @@ namespace hostkit {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
-// A damaged file larger than this is not read page by page (a settings file holds a
-// few pages).
-constexpr size_t kLargestSalvagedFile = 64u << 20;
+// A damaged file larger than this is not read page by page: a settings file holds a
+// few pages, and the search of a file of this size costs a start well under two
+// seconds and its size in memory.
+constexpr size_t kLargestSalvagedFile = 16u << 20;
 
 using Rows = SettingsRows::Rows;
 using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
@@ -177,7 +179,43 @@ bool SettingsRows::addReadable(sqlite3* db, const std::string& path, Rows& rows)
     return false;
 }
 
-void SettingsRows::addFromPages(const std::string& path, Rows& current, Rows& stale)
+namespace {
+
+KeyValueDefaults::Value valueOf(SettingsPages::Value&& found)
+{
+    KeyValueDefaults::Value value;
+    value.kind = static_cast<KeyValueDefaults::Kind>(found.kind);
+    value.number = found.number;
+    value.text = std::move(found.text);
+    return value;
+}
+
+bool sameValue(const KeyValueDefaults::Value& value, const SettingsPages::Value& found)
+{
+    return static_cast<int64_t>(value.kind) == found.kind
+        && (found.isText ? value.text == found.text : value.number == found.number);
+}
+
+// Of a key's records that no tree orders, the one whose value the last good copy holds;
+// the most trusted when the copy holds none of them.
+SettingsPages::Value& decided(SettingsPages::Row& row, const KeyValueDefaults::Value* copied, bool& byCopy)
+{
+    byCopy = false;
+    if (copied == nullptr || sameValue(*copied, row)) {
+        return row;
+    }
+    for (SettingsPages::Value& rival : row.rivals) {
+        if (sameValue(*copied, rival)) {
+            byCopy = true;
+            return rival;
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows& rows)
 {
     std::string bytes;
     if (!readWholeFile(path, kLargestSalvagedFile, bytes)) {
@@ -185,19 +223,53 @@ void SettingsRows::addFromPages(const std::string& path, Rows& current, Rows& st
         return;
     }
     SettingsPages::Work work;
-    SettingsPages::Rows found = SettingsPages::rows(bytes, &work);
+    std::set<std::string> dropped;
+    SettingsPages::Rows found = SettingsPages::rows(bytes, &work, &dropped);
+    bytes = std::string();
+    // SQLite follows an overflow chain wherever it leads: a value it read over a chain
+    // shared with another record may be pieced together from both, unless the tree's
+    // own record of the key was found whole.
+    for (const std::string& key : dropped) {
+        const auto live = found.find(key);
+        if ((live == found.end() || live->second.standing != SettingsPages::Standing::Live) && rows.erase(key) > 0) {
+            hostkit::log("hostkit: the setting \"%s\" read from %s is dropped: its overflow chain is shared with "
+                         "another record or ends early",
+                key.c_str(), path.c_str());
+        }
+    }
     size_t added = 0;
+    size_t contested = 0;
+    size_t byCopy = 0;
     for (auto& row : found) {
-        SettingsPages::Row& record = row.second;
-        KeyValueDefaults::Value value;
-        value.kind = static_cast<KeyValueDefaults::Kind>(record.kind);
-        value.number = record.number;
-        value.text = std::move(record.text);
-        Rows& into = record.standing == SettingsPages::Standing::Stale ? stale : current;
-        added += into.emplace(row.first, std::move(value)).second ? 1 : 0;
+        // What SQLite read through the table's tree stands.
+        if (rows.count(row.first) != 0) {
+            continue;
+        }
+        const auto copied = copy.find(row.first);
+        bool chosenByCopy = false;
+        SettingsPages::Value& chosen =
+            decided(row.second, copied != copy.end() ? &copied->second : nullptr, chosenByCopy);
+        contested += row.second.rivals.empty() ? 0 : 1;
+        byCopy += chosenByCopy ? 1 : 0;
+        rows.emplace(row.first, valueOf(std::move(chosen)));
+        ++added;
     }
     hostkit::log("hostkit: %zu more values were read from the pages of %s (%zu pages of %zu bytes searched)", added,
         path.c_str(), work.pagesSearched, work.pageSize);
+    if (contested > 0) {
+        hostkit::log("hostkit: %zu keys of %s have records of different values that no tree orders; the last good "
+                     "copy chose %zu of them, the place of the records the others",
+            contested, path.c_str(), byCopy);
+    }
+    if (work.chainsDropped > 0) {
+        hostkit::log("hostkit: %zu records of %s were dropped: their overflow chains end early, run on or are shared "
+                     "with another record",
+            work.chainsDropped, path.c_str());
+    }
+    if (work.capped) {
+        hostkit::log("hostkit: the search of the pages of %s stopped at %zu records", path.c_str(),
+            SettingsPages::kMostRecords);
+    }
 }
 
 int SettingsRows::readFile(const std::string& path, Rows& rows, bool& sound, bool& complete)

@@ -33,11 +33,11 @@ public:
     // end. Such a read stops at the first damaged record: the rows after it are read
     // from the last key down, up to the damage.
     static bool addReadable(sqlite3* db, const std::string& path, Rows& rows);
-    // Adds the rows that only the file's own pages still give (SettingsPages): those
-    // found in the table's pages (or outside every known structure) to current, where
-    // what SQLite read stays as it read it, and the old values found on free pages and in
-    // unused space to stale.
-    static void addFromPages(const std::string& path, Rows& current, Rows& stale);
+    // Adds the rows that only the file's own pages still give (SettingsPages) for keys
+    // rows does not hold (what SQLite read through the table's tree stands). Where the
+    // pages hold records of different values for a key and no tree orders them, the one
+    // whose value copy (the last good copy) holds is taken, else the most trusted.
+    static void addFromPages(const std::string& path, const Rows& copy, Rows& rows);
     // Reads the database at path without writing anything, with the commits of a journal
     // beside it when they can be read, else the file alone (logged). As readOnly.
     static int readFile(const std::string& path, Rows& rows, bool& sound, bool& complete);

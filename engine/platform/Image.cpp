@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -208,6 +209,18 @@ int blockLevelCount(uint32_t declared, int width, int height)
 
 } // namespace
 
+bool sidesFit(const char* format, uint64_t width, uint64_t height, int maxDimension, char* message)
+{
+    const auto most = static_cast<uint64_t>(std::max(maxDimension, 0));
+    if (width <= most && height <= most) {
+        return true;
+    }
+    std::snprintf(message, kDecoderMessageLength,
+        "%s of %llux%llu pixels is larger than any texture (at most %d a side); refused from its header", format,
+        static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), maxDimension);
+    return false;
+}
+
 // ---- life cycle -----------------------------------------------------------------
 
 Image::Image() = default;
@@ -299,9 +312,10 @@ bool Image::adoptOrCopyData(const unsigned char* bytes, int64_t size)
 
 bool Image::setDimensions(int64_t width, int64_t height)
 {
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
-        log("Image: %s: size %lldx%lld is out of range", _filePath.empty() ? "<memory>" : _filePath.c_str(),
-            static_cast<long long>(width), static_cast<long long>(height));
+    if (width <= 0 || height <= 0 || width > _largestSide || height > _largestSide) {
+        log("Image: %s: size %lldx%lld is out of range (at most %d a side)",
+            _filePath.empty() ? "<memory>" : _filePath.c_str(), static_cast<long long>(width),
+            static_cast<long long>(height), _largestSide);
         reset();
         return false;
     }
@@ -337,7 +351,13 @@ Image::GPUSupport Image::currentGPUSupport()
     support.s3tc = configuration->supportsS3TC();
     support.atitc = configuration->supportsATITC();
     support.bgra8888 = configuration->supportsBGRA8888();
+    support.maxTextureSize = configuration->getMaxTextureSize();
     return support;
+}
+
+int Image::largestSide(const GPUSupport& support)
+{
+    return support.maxTextureSize > 0 ? std::min(kMaxDimension, support.maxTextureSize) : kMaxDimension;
 }
 
 bool Image::initWithImageFile(const std::string& path)
@@ -460,6 +480,7 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen)
 bool Image::decode(const unsigned char* data, ssize_t dataLen, const GPUSupport& support)
 {
     _fileType = detectFormat(data, dataLen);
+    _largestSide = largestSide(support);
     switch (_fileType) {
     case Format::PNG:
         return initWithPngData(data, dataLen);
@@ -493,7 +514,7 @@ bool Image::initWithLibraryDecoder(LibraryDecoder decoder, const unsigned char* 
 {
     DecodedPixels pixels;
     char message[kDecoderMessageLength] = "";
-    const bool decoded = decoder(data, dataLen, kMaxDimension, pixels, message);
+    const bool decoded = decoder(data, dataLen, _largestSide, pixels, message);
     return takeDecoded(decoded, pixels, message);
 }
 
@@ -517,7 +538,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
     DecodedPixels pixels;
     char message[kDecoderMessageLength] = "";
-    const bool decoded = decodePng(data, dataLen, kMaxDimension, pixels, message, _prefersBGRA);
+    const bool decoded = decodePng(data, dataLen, _largestSide, pixels, message, _prefersBGRA);
     if (!takeDecoded(decoded, pixels, message)) {
         return false;
     }
@@ -533,7 +554,7 @@ bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
     DecodedPixels pixels;
     char message[kDecoderMessageLength] = "";
-    const bool decoded = decodeJpeg(data, dataLen, kMaxDimension, pixels, message, _prefersBGRA);
+    const bool decoded = decodeJpeg(data, dataLen, _largestSide, pixels, message, _prefersBGRA);
     if (!takeDecoded(decoded, pixels, message)) {
         return false;
     }

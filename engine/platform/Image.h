@@ -42,11 +42,17 @@ public:
         bool s3tc = false;
         bool atitc = false;
         bool bgra8888 = false;
+        // The renderer's GL_MAX_TEXTURE_SIZE; 0 when unknown (no context yet).
+        int maxTextureSize = 0;
     };
 
     static constexpr int kMaxMipmaps = 16;
-    // Larger images are refused: their pixels could not be allocated or uploaded.
-    static constexpr int kMaxDimension = 16384;
+    // Larger images are refused from their header, before any pixel is decoded: no
+    // texture could hold them (every picture of the bundle is far smaller).
+    static constexpr int kMaxDimension = 8192;
+    // The longest side taken with that GPU: kMaxDimension, or its largest texture side
+    // when that is smaller.
+    static int largestSide(const GPUSupport& support);
 
     Image();
     ~Image() override;
@@ -172,6 +178,8 @@ private:
     bool _prefersBGRA = false;
     std::optional<GPUSupport> _givenSupport;
     bool _swappedToBGRA = false;
+    // The longest side the decoding at hand takes.
+    int _largestSide = kMaxDimension;
     std::string _filePath;
 };
 

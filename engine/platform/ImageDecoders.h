@@ -36,6 +36,10 @@ inline bool streamCanFill(uint64_t declared, uint64_t available, uint64_t ratio)
 // Longest decoder message kept for the log line.
 constexpr int kDecoderMessageLength = 200;
 
+// Whether a header's sides fit maxDimension; when not, message (a kDecoderMessageLength
+// buffer) names the format and both sides. Decoders ask before decoding anything.
+bool sidesFit(const char* format, uint64_t width, uint64_t height, int maxDimension, char* message);
+
 // Library decoders from memory. Each returns false with a reason in message (a
 // kDecoderMessageLength buffer) when the data cannot be decoded; sides are limited
 // to maxDimension pixels.

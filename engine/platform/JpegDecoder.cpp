@@ -76,10 +76,7 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > static_cast<JDIMENSION>(maxDimension)
-        || info.image_height > static_cast<JDIMENSION>(maxDimension)) {
-        std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is too large", info.image_width,
-            info.image_height);
+    if (!sidesFit("JPEG", info.image_width, info.image_height, maxDimension, message)) {
         longjmp(errors.jump, 1);
     }
     // Checked before libjpeg or this function allocates for the image: a Huffman-coded

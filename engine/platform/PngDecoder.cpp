@@ -90,6 +90,12 @@ void setTransforms(png_structp png, png_infop info, bool bgra)
     png_read_update_info(png, info);
 }
 
+uint32_t bigEndian32(const unsigned char* bytes)
+{
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16)
+        | (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
 } // namespace
 
 bool decodePng(const unsigned char* data, int64_t length, int maxDimension, DecodedPixels& out, char* message,
@@ -97,6 +103,13 @@ bool decodePng(const unsigned char* data, int64_t length, int maxDimension, Deco
 {
     if (data == nullptr || length < 8 || png_sig_cmp(data, 0, 8) != 0) {
         std::snprintf(message, kDecoderMessageLength, "not a PNG stream");
+        return false;
+    }
+    // The header chunk comes first (libpng refuses any other order): its sides are read
+    // before libpng allocates anything for the image.
+    static const unsigned char kHeaderChunk[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (length >= 24 && std::memcmp(data + 8, kHeaderChunk, sizeof kHeaderChunk) == 0
+        && !sidesFit("PNG", bigEndian32(data + 16), bigEndian32(data + 20), maxDimension, message)) {
         return false;
     }
     PngSource source{data, static_cast<size_t>(length), 0, message};

@@ -216,9 +216,11 @@ bool decodeTiff(const unsigned char* data, int64_t length, int maxDimension, Dec
     uint32_t height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxDimension)
-        || height > static_cast<uint32_t>(maxDimension)) {
+    if (width == 0 || height == 0) {
         std::snprintf(message, kDecoderMessageLength, "TIFF of %ux%u pixels is out of range", width, height);
+        return false;
+    }
+    if (!sidesFit("TIFF", width, height, maxDimension, message)) {
         return false;
     }
     if (!stripsCanFill(tiff.get(), source.size, message)) {

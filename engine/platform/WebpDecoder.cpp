@@ -34,8 +34,11 @@ bool decodeWebp(const unsigned char* data, int64_t length, int maxDimension, Dec
     }
     const int width = config.input.width;
     const int height = config.input.height;
-    if (width <= 0 || height <= 0 || width > maxDimension || height > maxDimension) {
+    if (width <= 0 || height <= 0) {
         std::snprintf(message, kDecoderMessageLength, "WebP of %dx%d pixels is out of range", width, height);
+        return false;
+    }
+    if (!sidesFit("WebP", static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxDimension, message)) {
         return false;
     }
     const size_t dataLength = static_cast<size_t>(width) * height * 4;

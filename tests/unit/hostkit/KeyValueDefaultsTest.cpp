@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/SettingsPages.h"
+#include "tests/support/RecordShapedFile.h"
 #include "tests/support/SettingsTestSupport.h"
 
 namespace {
@@ -650,7 +652,11 @@ TEST(KeyValueDefaultsTest, ASoundStartKeepsALastGoodCopyAtMostOnceADay)
         KeyValueDefaults store(path);
         values = settingstest::storeReturningPlayer(store);
     }
-    EXPECT_EQ(storedValues(copy), (std::map<std::string, std::string>())) << "copied as the first start found it";
+    EXPECT_FALSE(fileExists(copy)) << "the start that made the store copies nothing of it";
+    {
+        KeyValueDefaults store(path);
+    }
+    EXPECT_EQ(storedValues(copy), values) << "copied as the second start found it";
     struct stat info {};
     ASSERT_EQ(lstat(copy.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -724,7 +730,6 @@ TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStil
             KeyValueDefaults store(path);
             dayOne = settingstest::storeReturningPlayer(store);
         }
-        setModifiedTime(copy, std::time(nullptr) - 2 * kDay);
         std::map<std::string, std::string> dayTwo = dayOne;
         {
             KeyValueDefaults store(path);
@@ -776,6 +781,219 @@ TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStil
     }
 }
 
+// A store lost (a power cut, a cleaner, a sync tool) with its last good copy still
+// beside it: missing, or cut to zero bytes whatever journal lies beside it. Each is
+// damage: the store starts from the copy, what was there is kept aside, the player is
+// told with the copy's date, and that start leaves the copy as it is.
+TEST(KeyValueDefaultsTest, ALostStoreStartsFromItsLastGoodCopy)
+{
+    struct Case {
+        const char* name;
+        void (*lose)(const std::string& path);
+        bool zeroBytesAside; // the cut file is kept aside (a missing one has nothing)
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+        {"zero bytes with 4 KiB of garbage as its journal",
+            [](const std::string& path) {
+                settingstest::writeFile(path, "");
+                settingstest::writeFile(path + "-wal", std::string(4096, '\x5a'));
+            },
+            true},
+        {"zero bytes with the journal a killed writer left",
+            [](const std::string& path) {
+                setThenKill(path, [](KeyValueDefaults& store) {
+                    store.setInteger("jinbi", 1);
+                    store.setInteger("guanka_th", 1);
+                });
+                ASSERT_TRUE(settingstest::readFile(path + "-wal").size() > 0) << "the writer's commits are there";
+                ASSERT_EQ(truncate(path.c_str(), 0), 0);
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+        std::map<std::string, std::string> values;
+        {
+            KeyValueDefaults store(path);
+            values = settingstest::storeReturningPlayer(store);
+        }
+        {
+            KeyValueDefaults store(path);
+        }
+        ASSERT_EQ(storedValues(copy), values);
+        c.lose(path);
+        const std::time_t made = std::time(nullptr) - 2 * kDay;
+        setModifiedTime(copy, made);
+
+        LogCapture log;
+        {
+            KeyValueDefaults store(path);
+            EXPECT_TRUE(store.isPersistent());
+            const KeyValueDefaults::Notice notice = store.takeNotice();
+            EXPECT_NE(notice.damage, KeyValueDefaults::Damage::None);
+            EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
+            EXPECT_EQ(notice.copyTime, made);
+            std::map<std::string, std::string> found = valuesOf(store, values);
+            EXPECT_EQ(found, values);
+        }
+        EXPECT_TRUE(log.contains(std::to_string(values.size()) + " values came from the last good copy"));
+        EXPECT_EQ(modifiedTime(copy), made) << "the start that restored it leaves the copy alone";
+        std::vector<std::string> aside = asideFiles(path);
+        if (c.zeroBytesAside) {
+            ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
+            EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+            EXPECT_EQ(settingstest::readFile(aside[0]), "");
+            EXPECT_EQ(aside[1], aside[0] + "-wal");
+        } else {
+            EXPECT_EQ(aside, std::vector<std::string>());
+        }
+        KeyValueDefaults store(path);
+        EXPECT_FALSE(store.takeNotice().any()) << "the restored store is sound";
+    }
+}
+
+// A new player has no store and no copy: the store is made without a word, and no copy
+// is made of it until a later start finds it sound.
+TEST(KeyValueDefaultsTest, ANewPlayerStartsCleanAndSilently)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+    LogCapture log;
+    {
+        KeyValueDefaults store(path);
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_FALSE(store.takeNotice().any());
+        EXPECT_TRUE(store.setInteger("jinbi", 100));
+    }
+    EXPECT_FALSE(fileExists(copy));
+    EXPECT_FALSE(log.contains("last good copy"));
+    EXPECT_EQ(asideFiles(path), std::vector<std::string>());
+    {
+        KeyValueDefaults store(path);
+        EXPECT_FALSE(store.takeNotice().any());
+    }
+    EXPECT_EQ(storedValues(copy), (std::map<std::string, std::string>{{"jinbi", "1:100"}}));
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t value, size_t count)
+{
+    settingstest::putBigEndian(bytes, at, value, count);
+}
+
+// Damaged stores where the last good copy once won over what the file still held whole.
+// Day one's values are in the copy; day two won a level (coins, level, its stars) and
+// wrote two long texts; then the file was damaged. Every value read whole from the file
+// is day two's; the copy gives only what the file holds no whole record of, and chooses
+// only between whole records of one key that no tree orders (another table's values of
+// two keys, against the table's own, which the copy holds). Records over crossing
+// overflow chains are dropped, never pieced together.
+TEST(KeyValueDefaultsTest, AWholeRecordOfTheFileNeverLosesToTheLastGoodCopy)
+{
+    struct Case {
+        const char* name;
+        // Makes the day-one file (before the store writes to it); may be empty.
+        std::function<void(const std::string& path)> prepare;
+        std::function<void(std::string& bytes)> damage;
+        std::map<std::string, std::string> expected; // over day two's values
+        bool copyDated;                              // values came from the copy
+    };
+    const std::string longA(6000, 'a');
+    const std::string longB(6000, 'b');
+    const Case cases[] = {
+        {"the free list names the table's page, whose type byte is damaged", nullptr,
+            [](std::string& bytes) {
+                putBigEndian(bytes, 32, 2, 4);
+                putBigEndian(bytes, 36, 1, 4);
+                bytes[4096] = 0x55;
+            },
+            {}, false},
+        {"a table of the same shape on lower pages, page 1 damaged",
+            [](const std::string& path) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db,
+                              "CREATE TABLE earlier (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
+                              " WITHOUT ROWID; INSERT INTO earlier VALUES ('zuanshi', 1, 7), ('userID', 1, 1);",
+                              nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+                sqlite3_close(db);
+            },
+            [](std::string& bytes) { damage(bytes, 0, 4096); }, {}, false},
+        {"two overflow chains that cross", nullptr,
+            [&](std::string& bytes) {
+                // The local part of each text's record is 489 bytes of its payload, after
+                // two bytes of payload size and five of record header.
+                const size_t a = bytes.find("longa\x02" "aaaa");
+                const size_t b = bytes.find("longb\x02" "bbbb");
+                ASSERT_NE(a, std::string::npos);
+                ASSERT_NE(b, std::string::npos);
+                const uint32_t aFirst = (static_cast<uint8_t>(bytes[a + 484]) << 24)
+                    | (static_cast<uint8_t>(bytes[a + 485]) << 16) | (static_cast<uint8_t>(bytes[a + 486]) << 8)
+                    | static_cast<uint8_t>(bytes[a + 487]);
+                putBigEndian(bytes, b + 484, aFirst, 4);
+            },
+            {{"longa", "2:" + std::string(6000, 'A')}, {"longb", "2:" + std::string(6000, 'B')}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        if (c.prepare) {
+            c.prepare(path);
+        }
+        std::map<std::string, std::string> dayOne;
+        {
+            KeyValueDefaults store(path);
+            dayOne = settingstest::storeReturningPlayer(store);
+            store.setInteger("jinbi", 100);
+            store.setInteger("guanka_th", 4);
+            store.setString("longa", std::string(6000, 'A'));
+            store.setString("longb", std::string(6000, 'B'));
+        }
+        dayOne["jinbi"] = "1:100";
+        dayOne["guanka_th"] = "1:4";
+        // Day two's start copies day one (a start that made the file copies nothing).
+        std::remove((path + KeyValueDefaults::kLastGoodSuffix).c_str());
+        std::map<std::string, std::string> dayTwo = dayOne;
+        {
+            KeyValueDefaults store(path);
+            store.setInteger("jinbi", 220);
+            store.setInteger("guanka_th", 5);
+            store.setInteger("guanka_5", 3);
+            store.setString("longa", longA);
+            store.setString("longb", longB);
+        }
+        dayTwo["jinbi"] = "1:220";
+        dayTwo["guanka_th"] = "1:5";
+        dayTwo["guanka_5"] = "1:3";
+        dayTwo["longa"] = "2:" + longA;
+        dayTwo["longb"] = "2:" + longB;
+        const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+        ASSERT_EQ(storedValues(copy).at("jinbi"), "1:100") << "the copy holds day one";
+        const std::time_t made = modifiedTime(copy);
+        std::string bytes = settingstest::readFile(path);
+        c.damage(bytes);
+        settingstest::writeFile(path, bytes);
+
+        LogCapture log;
+        KeyValueDefaults store(path);
+        const KeyValueDefaults::Notice notice = store.takeNotice();
+        EXPECT_EQ(notice.damage, KeyValueDefaults::Damage::PartlyRead);
+        EXPECT_EQ(notice.copyTime, c.copyDated ? made : 0);
+        std::map<std::string, std::string> expected = dayTwo;
+        for (const auto& entry : c.expected) {
+            expected[entry.first] = entry.second;
+        }
+        EXPECT_EQ(valuesOf(store, dayTwo), expected);
+        EXPECT_EQ(log.contains("were dropped: their overflow chains"), c.copyDated);
+    }
+}
+
 // A start ended (killed, out of memory) while it read a damaged store moved aside: the
 // next start does not read it again. Without a fresh store it starts from the last good
 // copy and tells the player; with one (the start ended just before keeping the damaged
@@ -793,7 +1011,6 @@ TEST(KeyValueDefaultsTest, AReadingThatEndedAStartIsNotTriedAgain)
             values = settingstest::storeReturningPlayer(store);
         }
         const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
-        setModifiedTime(copy, std::time(nullptr) - 2 * kDay);
         {
             KeyValueDefaults store(path);
         }
@@ -838,6 +1055,35 @@ TEST(KeyValueDefaultsTest, ASelfLinkedOverflowStoreKeepsThePlayersValues)
     EXPECT_EQ(valuesOf(store, values), values);
     EXPECT_FALSE(store.objectForKey("k").has_value()) << "the record over the self-linked page is not whole";
     EXPECT_EQ(store.takeNotice().damage, KeyValueDefaults::Damage::PartlyRead);
+    const std::vector<std::string> aside = asideFiles(path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(settingstest::readFile(aside[0]), crafted);
+}
+
+// A file that is no database but packed with record-shaped cells (a few megabytes of
+// them once left a store of hundreds of thousands of junk keys, and a copy of it): the
+// salvage keeps at most the record cap, and the store left behind is no bigger than
+// those records need.
+TEST(KeyValueDefaultsTest, ARecordShapedFileLeavesAStoreOfAtMostTheRecordCap)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    const std::string crafted = settingstest::recordShapedFile(4u << 20);
+    settingstest::writeFile(path, crafted);
+    LogCapture log;
+    {
+        KeyValueDefaults store(path);
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(store.takeNotice().damage, KeyValueDefaults::Damage::PartlyRead);
+        EXPECT_EQ(store.integerForKey("r0000400", -1), 400 % 100);
+    }
+    EXPECT_TRUE(log.contains("stopped at 10000 records"));
+    EXPECT_EQ(storedValues(path).size(), hostkit::SettingsPages::kMostRecords);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    // A record of these takes 15 bytes and its cell pointer 2; pages are filled to two
+    // thirds at worst.
+    EXPECT_LE(static_cast<size_t>(info.st_size), hostkit::SettingsPages::kMostRecords * 17 * 3 / 2 + 3 * 4096);
     const std::vector<std::string> aside = asideFiles(path);
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(settingstest::readFile(aside[0]), crafted);

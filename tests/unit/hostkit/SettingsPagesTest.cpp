@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "hostkit/KeyValueDefaults.h"
 #include "hostkit/SettingsPages.h"
+#include "tests/support/RecordShapedFile.h"
 #include "tests/support/SettingsTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -242,16 +244,17 @@ TEST(SettingsPagesTest, EveryIntactRecordComesBackWhateverTheDamageAroundIt)
         EXPECT_EQ(byKey(rows, Standing::Outside), c.store.values);
         EXPECT_EQ(byKey(rows), c.store.values) << "no old or made-up value besides";
         EXPECT_EQ(work.pageSize, 4096u);
-        EXPECT_LE(work.tries, 8u);
-        EXPECT_LE(work.pagesSearched, work.tries * (file.size() / 512));
-        EXPECT_LE(work.overflowPagesRead, work.tries * (file.size() / 512));
-        EXPECT_LE(work.bytesCopied, 2 * work.tries * file.size());
+        EXPECT_LE(work.pagesSearched, file.size() / 4096);
+        EXPECT_LE(work.offsetsTried, file.size());
+        EXPECT_LE(work.overflowPagesRead, file.size() / 4096);
+        EXPECT_LE(work.bytesCopied, 2 * file.size());
     }
 }
 
-// The self-linked store costs a reading as any file of its size: at each page size
-// tried every page is searched once, and its one overflow page is read once, for the
-// first record that names it, whatever the thousands of pointers to that record.
+// The self-linked store costs a reading as any file of its size: one page size, every
+// page searched once, each offset of a page decoded once however many of its thousands
+// of cell pointers name it, and its one overflow page read once, for the first record
+// that names it, whatever the pointers to that record.
 TEST(SettingsPagesTest, ASelfLinkedOverflowPageIsReadOnce)
 {
     testfiles::TempDir dir;
@@ -263,15 +266,131 @@ TEST(SettingsPagesTest, ASelfLinkedOverflowPageIsReadOnce)
         SettingsPages::Work work;
         const SettingsPages::Rows rows = SettingsPages::rows(file, &work);
         EXPECT_EQ(byKey(rows), player.values);
-        size_t pages = 0;
-        for (size_t pageSize = 512; pageSize <= 65536 && pageSize <= size; pageSize *= 2) {
-            pages += size / pageSize;
-        }
-        EXPECT_EQ(work.tries, size >= 65536 ? 8u : 7u);
-        EXPECT_LT(work.pagesSearched, pages);
+        EXPECT_EQ(work.pageSize, 4096u);
+        EXPECT_LE(work.pagesSearched, size / 4096);
+        // The leaves' pointer arrays fill most of them, each pointer naming one offset:
+        // the offsets decoded are those past the arrays, and that one.
+        EXPECT_LE(work.offsetsTried, work.pagesSearched * 2048) << "an offset named again is not decoded again";
         EXPECT_EQ(work.overflowPagesRead, 1u);
         EXPECT_LE(work.bytesCopied, 2u * 4096u) << "one record's parts gathered, once";
+        EXPECT_GE(work.chainsDropped, 1u) << "the record over the self-linked page is never whole";
     }
 }
 
 } // namespace
+
+namespace {
+
+// Where the record of key starts its local part in the file (its key's first byte).
+size_t keyAt(const std::string& bytes, const std::string& key, const std::string& valueStart)
+{
+    return bytes.find(key + '\x02' + valueStart);
+}
+
+uint32_t bigEndianAt(const std::string& bytes, size_t at)
+{
+    return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24)
+        | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16)
+        | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) | static_cast<uint8_t>(bytes[at + 3]);
+}
+
+} // namespace
+
+// Two long texts whose records run over overflow pages. A chain that ends early, or that
+// shares a page with another record's, is never pieced together: the records are
+// dropped (and their keys named), the short records stay.
+TEST(SettingsPagesTest, ARecordWhoseOverflowChainEndsEarlyOrIsSharedIsDropped)
+{
+    testfiles::TempDir dir;
+    const std::string path = dir.file("long.sqlite");
+    std::map<std::string, std::string> values;
+    {
+        hostkit::KeyValueDefaults store(path);
+        values = settingstest::storeReturningPlayer(store);
+        ASSERT_TRUE(store.setString("longa", std::string(6000, 'a')));
+        ASSERT_TRUE(store.setString("longb", std::string(6000, 'b')));
+    }
+    const std::string sound = settingstest::readFile(path);
+    // Each record's local part is 489 bytes of its payload (of 4096-byte pages), after a
+    // two-byte payload size and five bytes of record header; its first overflow page
+    // follows.
+    const size_t a = keyAt(sound, "longa", "aaaa");
+    const size_t b = keyAt(sound, "longb", "bbbb");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    const size_t aLink = a - 5 + 489;
+    const size_t bLink = b - 5 + 489;
+    const uint32_t aFirst = bigEndianAt(sound, aLink);
+    ASSERT_GT(aFirst, 2u);
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        std::set<std::string> dropped;
+    };
+    const Case cases[] = {
+        {"the second chain crosses into the first", [&](std::string& bytes) {
+             settingstest::putBigEndian(bytes, bLink, aFirst, 4);
+         }, {"longa", "longb"}},
+        {"the first chain ends after its first page", [&](std::string& bytes) {
+             settingstest::putBigEndian(bytes, (aFirst - 1) * 4096, 0, 4);
+         }, {"longa"}},
+        {"the first chain runs on past its payload", [&](std::string& bytes) {
+             const uint32_t second = bigEndianAt(bytes, (aFirst - 1) * 4096);
+             settingstest::putBigEndian(bytes, (second - 1) * 4096, 1 + second, 4);
+         }, {"longa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = sound;
+        c.damage(file);
+        SettingsPages::Work work;
+        std::set<std::string> dropped;
+        const SettingsPages::Rows rows = SettingsPages::rows(file, &work, &dropped);
+        std::map<std::string, std::string> expected = values;
+        if (c.dropped.count("longb") == 0) {
+            expected["longb"] = "2:" + std::string(6000, 'b');
+        }
+        EXPECT_EQ(byKey(rows), expected);
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(work.chainsDropped, c.dropped.size());
+    }
+}
+
+// A file that is no database but packed with record-shaped cells: the search stops at
+// the record cap, long before the file's end.
+TEST(SettingsPagesTest, TheSearchStopsAtTheRecordCap)
+{
+    const std::string file = settingstest::recordShapedFile(1u << 20);
+    SettingsPages::Work work;
+    const SettingsPages::Rows rows = SettingsPages::rows(file, &work);
+    EXPECT_TRUE(work.capped);
+    EXPECT_EQ(work.records, SettingsPages::kMostRecords);
+    EXPECT_EQ(rows.size(), SettingsPages::kMostRecords);
+    EXPECT_EQ(rows.count("r0000400"), 1u);
+    EXPECT_LT(work.pagesSearched, work.pages / 4);
+}
+
+// The table's page with its type byte alone damaged still has its cell pointers: its
+// records stay named by the tree, and an older record of a key lying in the page's
+// unused space stays an old value, never a rival the last good copy might choose.
+TEST(SettingsPagesTest, ATablePageWithADamagedTypeByteKeepsItsCellPointers)
+{
+    testfiles::TempDir dir;
+    const StoreFile player = playerStore(dir, "player.sqlite", 0);
+    ASSERT_EQ(player.root, 4096u);
+    std::string file = player.bytes;
+    // An older copy of the coins' record (a value of 7) in the gap before the cells.
+    const size_t key = file.find(std::string("jinbi") + '\x01', 4096);
+    ASSERT_NE(key, std::string::npos);
+    std::string older = file.substr(key - 5, 14);
+    older.replace(11, 3, std::string("\x00\x00\x07", 3));
+    const size_t cells = (static_cast<uint8_t>(file[4096 + 3]) << 8) | static_cast<uint8_t>(file[4096 + 4]);
+    const size_t gap = 4096 + 8 + 2 * cells + 16;
+    file.replace(gap, older.size(), older);
+    file[4096] = 0x55;
+    const SettingsPages::Rows rows = SettingsPages::rows(file);
+    EXPECT_EQ(byKey(rows), player.values);
+    ASSERT_EQ(rows.count("jinbi"), 1u);
+    EXPECT_EQ(rows.at("jinbi").standing, Standing::Live);
+    EXPECT_TRUE(rows.at("jinbi").rivals.empty());
+}

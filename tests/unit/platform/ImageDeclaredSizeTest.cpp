@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/InflateUtils.h"
@@ -164,8 +166,9 @@ TEST(ImageDeclaredSizeTest, AHeaderDeclaringMoreThanItsBytesCanFillIsRefusedAtOn
         engine::DecodedPixels pixels;
         char message[engine::kDecoderMessageLength] = {};
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(c.decoder(c.file.data(), static_cast<int64_t>(c.file.size()), engine::Image::kMaxDimension, pixels,
-            message));
+        // Sides above any texture's are refused before this check: let them through.
+        const int noSideLimit = 1 << 16;
+        EXPECT_FALSE(c.decoder(c.file.data(), static_cast<int64_t>(c.file.size()), noSideLimit, pixels, message));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(std::string(message), c.message);
         EXPECT_EQ(pixels.data, nullptr);
@@ -212,3 +215,73 @@ TEST(ImageDeclaredSizeTest, PlainPicturesThatCompressWellStillDecode)
 }
 
 } // namespace
+
+namespace {
+
+struct SideCase {
+    std::string name;
+    std::string path; // a file to read, or empty for the bytes
+    Bytes bytes;
+    int maxTextureSize; // the renderer's; 0 when unknown
+    std::string refusal; // what the log says after the file's name; empty when decoded
+};
+
+Bytes readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string crashInput(const char* name)
+{
+    return std::string(TEST_FIXTURES_DIR) + "/../fuzz/crashes/ImageFuzz/" + name;
+}
+
+} // namespace
+
+// A picture no texture could hold is refused from its header, before anything is decoded
+// or allocated for it, with the file and both sides in the log: above 8192 pixels a side,
+// or above the renderer's largest texture when that is smaller. The two crafted files
+// (a 28-byte lossless WebP, a 1 MB deflate bomb) once decoded to gigabytes.
+TEST(ImageDeclaredSizeTest, PicturesLargerThanAnyTextureAreRefusedFromTheirHeader)
+{
+    const std::string tail = " pixels is larger than any texture (at most ";
+    const SideCase cases[] = {
+        {"the crafted lossless WebP", crashInput("webp-lossless-16384x16384-in-30-bytes"), {}, 0,
+            "WebP of 16384x16384" + tail + "8192 a side); refused from its header"},
+        {"the crafted PNG deflate bomb", crashInput("png-deflate-bomb-16000x16000"), {}, 16384,
+            "PNG of 16000x16000" + tail + "8192 a side); refused from its header"},
+        {"a PNG one pixel wider than the renderer's textures", "",
+            imagefiles::rgbaPng(4097, 1, Bytes(4097 * 4, 9)), 4096,
+            "PNG of 4097x1" + tail + "4096 a side); refused from its header"},
+        {"a PNG as wide as the renderer's textures", "", imagefiles::rgbaPng(4096, 1, Bytes(4096 * 4, 9)), 4096, ""},
+        {"a TIFF one pixel taller", "", imagefiles::encodeTiff(1, 8193, Bytes(8193 * 4, 3)), 0,
+            "TIFF of 1x8193" + tail + "8192 a side); refused from its header"},
+        {"a JPEG too wide for a small renderer", "", imagefiles::encodeJpeg(520, 8, 1, Bytes(520 * 8, 7)), 512,
+            "JPEG of 520x8" + tail + "512 a side); refused from its header"},
+        {"a WebP too tall for a small renderer", "", imagefiles::encodeWebpLossless(1, 600, Bytes(600 * 4, 5)), 512,
+            "WebP of 1x600" + tail + "512 a side); refused from its header"},
+    };
+    for (const SideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = c.path.empty() ? c.bytes : readBytes(c.path);
+        ASSERT_FALSE(file.empty());
+        engine::Image::GPUSupport support;
+        support.maxTextureSize = c.maxTextureSize;
+        imagetest::ImagePtr image = imagetest::newImage();
+        testsupport::LogCapture log;
+        const bool decoded = image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()), support);
+        EXPECT_EQ(decoded, c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(log.contains("Image: cannot decode <memory>: " + c.refusal));
+            EXPECT_EQ(image->getData(), nullptr);
+        }
+    }
+    // Read from a file, the line names it.
+    const std::string path = crashInput("png-deflate-bomb-16000x16000");
+    imagetest::ImagePtr image = imagetest::newImage();
+    testsupport::LogCapture log;
+    EXPECT_FALSE(image->initWithImageFileThreadSafe(path));
+    EXPECT_TRUE(log.contains("Image: cannot decode " + path + ": PNG of 16000x16000" + tail
+        + "8192 a side); refused from its header"));
+}
