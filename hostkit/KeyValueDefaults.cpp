@@ -249,14 +249,7 @@ bool KeyValueDefaults::restoreLost(Rows& kept)
     if (!createStore(kept)) {
         return false;
     }
-    hostkit::log("hostkit: the fresh settings database %s holds the %zu values kept", _path.c_str(), kept.size());
-    bool sound = false;
-    if (openDatabase(_path, sound) == SQLITE_OK && sound) {
-        return true;
-    }
-    closeDatabase();
-    _notice.unsaved = SettingsFiles::unsavedAfterSqliteFailure(_path);
-    return false;
+    return openFresh(kept.size());
 }
 
 // A journal without its database would be laid over the fresh file made in its place.
@@ -436,7 +429,13 @@ bool KeyValueDefaults::replaceWith(const Rows& kept)
         return false;
     }
     keepAside();
-    hostkit::log("hostkit: the fresh settings database %s holds the %zu values kept", _path.c_str(), kept.size());
+    return openFresh(kept.size());
+}
+
+// Opens the store just made from kept values; a failure says why nothing will be saved.
+bool KeyValueDefaults::openFresh(size_t keptValues)
+{
+    hostkit::log("hostkit: the fresh settings database %s holds the %zu values kept", _path.c_str(), keptValues);
     bool sound = false;
     if (openDatabase(_path, sound) == SQLITE_OK && sound) {
         return true;

@@ -155,6 +155,7 @@ private:
     void addLastGoodCopy(Rows& kept);
     void addFromCopy(Rows copy, std::time_t made, Rows& kept);
     bool replaceWith(const Rows& kept);
+    bool openFresh(size_t keptValues);
     bool createStore(const Rows& rows);
     void keepAside();
     bool copyIn(const Rows& rows);

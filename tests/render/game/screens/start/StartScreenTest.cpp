@@ -352,8 +352,7 @@ protected:
             hostkit::KeyValueDefaults store(path);
             settingstest::storeReturningPlayer(store);
         }
-        // A copy older than a day: the next start copies the player's values.
-        setCopyTime(copy, kCopyTime);
+        // The store's first start makes no copy; the next one, finding it sound, does.
         {
             hostkit::KeyValueDefaults store(path);
         }
