@@ -36,8 +36,8 @@ SCROLLING = ("ScrollView", "ListView", "PageView")
 def screen(boxes):
     """The top screen of a report: its first widget's name (what tells one screen from
     another), the names of its buttons that take taps at once (no paid button's wait),
-    the centres of all its buttons (where the finger was; scrolling content aside), and
-    the names of every widget of the report."""
+    the centres of all its buttons (where the finger was; scrolling content aside), the
+    names of every widget of the report, and whether all its buttons wait."""
     top, _ = screen_starts(boxes)
     scrolls = {b.index for b in boxes if b.kind in SCROLLING}
     buttons = [b for b in boxes[top:]
@@ -45,7 +45,7 @@ def screen(boxes):
     name = boxes[top].name if boxes else "?"
     centres = sorted({(round(b.x + b.w / 2), round(b.y + b.h / 2)) for b in buttons})
     plain = {b.name for b in buttons if "g" not in b.flags}
-    return name, plain, centres, {b.name for b in boxes}
+    return name, plain, centres, {b.name for b in boxes}, bool(buttons) and not plain
 
 
 def stray_taps(script, slots, reports):
@@ -53,15 +53,16 @@ def stray_taps(script, slots, reports):
     screen, to screen). The taps begin once the new screen is there: after the await
     that waited for it, else after the event that brought it and an await of a node only
     the new screen has (a button that takes taps at once, or its first widget); when the
-    new screen was there already, below the one that closed, right after the event, for
-    RETURN_FRAMES only. They hit the centres of the buttons of the last screen before the
-    change that had any."""
+    new screen was there already, below the one that closed, and all its buttons wait
+    (the menu back on top), right after the event, for RETURN_FRAMES only; a change with
+    none of these is not timed, and left out. They hit the centres of the buttons of the
+    last screen before the change that had any."""
     assert len(reports) == len(slots), f"{len(reports)} layout reports for {len(slots)} slots"
     screens = [screen(r) for r in reports]
     busy = {frame_of(line) for line in script}
     extra, changes, finger = {}, [], []
     for k in range(len(slots) - 1):
-        (before, plain_before, centres, names), (after, plain, _, _) = screens[k], screens[k + 1]
+        (before, plain_before, centres, names, _), (after, plain, _, _, waits) = screens[k], screens[k + 1]
         finger = centres or finger
         if before == after or not finger:
             continue
@@ -72,12 +73,13 @@ def stray_taps(script, slots, reports):
             new = sorted(plain - plain_before) or ([after] if after not in names else [])
             event, coming = slots[k][0], (new[0] if new else None)
             if not new:
-                if after not in names:
+                if after not in names or not waits:
                     continue
                 length = RETURN_FRAMES
         changes.append((before, after))
         start = frame_of(script[event]) + CLEARANCE
-        lines = [f"{start} await @{coming} 600"] if coming else []
+        # The level's last guest may take long to leave: as long as the road waits for it.
+        lines = [f"{start} await @{coming} 1500"] if coming else []
         frames = [f for f in range(start, start + length, STRAY_EVERY)
                   if all(abs(f - b) > CLEARANCE and abs(f + 1 - b) > CLEARANCE for b in busy)]
         lines += [f"{f} tap {finger[n % len(finger)][0]} {finger[n % len(finger)][1]}" for n, f in enumerate(frames)]
