@@ -174,13 +174,15 @@ void GameTools::popAction(engine::CallFunc* done, engine::Node* panel, bool in)
         return;
     }
     engine::Vec2 target = popPosition;
-    float scale = kPopSmallScale;
+    // A board its layout draws smaller (to fit under the menu's top bar) grows to that size.
+    const float own = panel->getScale();
+    float scale = kPopSmallScale * own;
     auto ease = sineIn;
     if (in) {
         target = panel->getPosition();
-        scale = 1.0f;
+        scale = own;
         ease = sineOut;
-        panel->setScale(kPopSmallScale);
+        panel->setScale(kPopSmallScale * own);
         panel->setPosition(popPosition);
     }
     // A paid button on the panel takes no tap while the panel moves.

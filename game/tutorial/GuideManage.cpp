@@ -168,6 +168,15 @@ void GuideManage::addCopy(engine::ui::Widget* of, int tag)
     copy->setVisible(true);
     copy->setTouchEnabled(false);
     copy->setPosition(toLayer(of->getWorldPosition()));
+    // On a board drawn smaller than its layout, the copy is drawn as small as the widget.
+    if (const engine::Node* parent = of->getParent()) {
+        const float drawn = parent->convertToWorldSpace(engine::Vec2(1.0f, 0.0f)).x
+            - parent->convertToWorldSpace(engine::Vec2::ZERO).x;
+        if (drawn > 0.0f && drawn != 1.0f) {
+            copy->setScaleX(of->getScaleX() * drawn);
+            copy->setScaleY(of->getScaleY() * drawn);
+        }
+    }
     guideLayer->addChild(copy, kHighlightZ, tag);
 }
 

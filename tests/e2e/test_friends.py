@@ -21,7 +21,12 @@ from tables import Tables  # noqa: E402
 TO_MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
            "440 await @Button_menu_3 1500"]
 FRIENDS = TO_MENU + ["520 tap @Button_menu_3"]
-# Design place of the friends list's scroll view (bottom left), its rows and columns.
+# Design place of the friends list's scroll view (bottom left), its rows and columns, as
+# laid out on the board; the board is drawn at BOARD_SCALE about its centre, moved to
+# BOARD_CENTRE (under the menu's top bar).
+LAID_OUT_CENTRE = (425, 250)
+BOARD_CENTRE = (425, 232)
+BOARD_SCALE = 0.9
 LIST_ORIGIN = (63, 100)
 LIST_HEIGHT = 280
 ROW_STEP = 70
@@ -52,10 +57,17 @@ def seed_player(server, name, nickname, level, stars, vip, avatar):
     return user
 
 
+def on_board(x, y):
+    """Where a point of the board as laid out is drawn."""
+    return (BOARD_CENTRE[0] + BOARD_SCALE * (x - LAID_OUT_CENTRE[0]),
+            BOARD_CENTRE[1] + BOARD_SCALE * (y - LAID_OUT_CENTRE[1]))
+
+
 def row_centre(place, rows):
     height = max(LIST_HEIGHT, rows * ROW_STEP)
     x = LIST_ORIGIN[0] + COLUMNS[place % 2] + ROW_SIZE[0] / 2
     y = LIST_ORIGIN[1] + height - (place // 2 + 1) * ROW_STEP + ROW_SIZE[1] / 2
+    x, y = on_board(x, y)
     return round(x), round(y)
 
 
@@ -106,7 +118,7 @@ with game.session() as a, game.session() as b:
         run = a.run(frames=900, script=FRIENDS + ["530 await @CheckBox_hymc_01 900", "560 probe @Label_wdyxh_1"],
                     shots={860: "list"}, server=server.base).ok()
         shot = run.shot("list")
-        board = shot.at_design(425, 95)
+        board = shot.at_design(*on_board(425, 95))
         assert min(board[:3]) > 180 and board[0] > board[2] + 30, board  # the warm sand of the list
         first_row = shot.at_design(*row_centre(0, 3))
         assert min(first_row[:3]) > 200, first_row  # a light row, not the empty list's notice

@@ -5,7 +5,7 @@ from savlen_e2e import Savlen
 # The menu shows once the start screen's cover has left (about 50 frames after start).
 SETTINGS = ["5 tap @Button_Kaishi", "80 tap @Image_tx01", "105 tap @Button_szxtan01",
             # Avatar 5: the middle of the chooser's second row.
-            "115 tap 425 297",
+            "115 tap 425 285",
             # The default name goes first (five characters), then the new one.
             "125 tap @TextField_wzmz01", *["128 key backspace"] * 5, "130 type 大厨 Li", "132 key enter",
             "140 probe @Image_sztp01"]
@@ -25,5 +25,5 @@ with game.session() as s:
     avatar = shot.at_widget(run, "Image_sztp01")
     assert avatar[0] > 180 and avatar[1] > 120 and avatar[2] < 120, avatar
     # The cream board of the panel behind it.
-    board = shot.at_design(300, 120)
+    board = shot.at_design(300, 108)
     assert min(board[:3]) > 200, board

@@ -40,7 +40,7 @@ MAX_CHANGED = 0.03
 DESIGN = (850, 510)
 # Level 1 with a pot every 8 s earns three stars.
 POTS_FOR_THREE_STARS = 13
-MAIL_CLOSE = "789 464"
+MAIL_CLOSE = "753 425"
 # The most frames an await holds the script: a reply on a machine with every core busy,
 # or a level's closing time.
 AWAIT_LIMIT = 6000
@@ -145,11 +145,7 @@ BELOW = "below: "
 # Pop-ups over the menu whose title or close button still cuts or covers the menu's
 # counters (rules 5 and 6 on a screen below): listed as pending, not failed, until
 # they are moved.
-PENDING_BELOW = {"settings", "about", "friends", "friends_add", "mail_friend_requests", "mail_stamina",
-                 "mail_free_stamina", "mail_system", "storehouse", "storehouse_items",
-                 "storehouse_decorations", "garden", "market", "daily_top_up", "blessing_tree",
-                 "first_top_up", "chest_decoration", "level_prop_buy", "mail_full_free_stamina",
-                 "mail_full_friend_requests", "mail_full_stamina", "mail_full_system"}
+PENDING_BELOW = {"chest_decoration"}
 
 
 def whole_window(box):

@@ -141,12 +141,13 @@ void ZhuangYuanLayer::popIn()
         return;
     }
     const engine::Vec2 home = board->getPosition();
-    board->setScale(kPopStartScale);
+    const float size = board->getScale();
+    board->setScale(kPopStartScale * size);
     if (board->getParent() != nullptr) {
         board->setPosition(board->getParent()->convertToNodeSpace(GameTools::getPopPosition()));
     }
     board->runAction(engine::EaseSineOut::create(engine::MoveTo::create(kPopSeconds, home)));
-    board->runAction(engine::Sequence::create(engine::EaseSineOut::create(engine::ScaleTo::create(kPopSeconds, 1.0f)),
+    board->runAction(engine::Sequence::create(engine::EaseSineOut::create(engine::ScaleTo::create(kPopSeconds, size)),
         engine::CallFuncN::create([](engine::Node*) {
             GuideManage* guide = GuideManage::getInstance();
             const int id = guide->getGuideId();

@@ -143,6 +143,7 @@ void HaoYouLayer::bindWidgets()
     }
     if (Widget* panel = widget(kFriendsPanel)) {
         _home = panel->getPosition();
+        _homeScale = panel->getScale();
     }
 }
 

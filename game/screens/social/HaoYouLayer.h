@@ -125,6 +125,7 @@ private:
     engine::ui::Widget* _root = nullptr; // a child
     int _limit = kBaseLimit;
     engine::Vec2 _home;
+    float _homeScale = 1.0f;
     std::vector<HaoYouData> _friends;
     engine::Vec2 _starPlaces[2];
     bool _deleteMode = false;

@@ -55,7 +55,7 @@ void HaoYouLayer::showAddPanel(bool direct)
         // Opened from the mail box while the list still pops in: the panel shown pops in.
         if (direct && add != nullptr && friends->getNumberOfRunningActions() > 0) {
             friends->stopAllActions();
-            friends->setScale(1.0f);
+            friends->setScale(_homeScale);
             friends->setPosition(_home);
             show("Button_guanbi", true);
             GameTools::popAction(nullptr, add, true);

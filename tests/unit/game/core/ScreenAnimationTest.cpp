@@ -129,6 +129,22 @@ TEST_F(ScreenAnimationTest, APopOutShrinksBackToTheSavedPoint)
     EXPECT_EQ(doneCalls, 1);
 }
 
+TEST_F(ScreenAnimationTest, APanelDrawnSmallerPopsToAndFromItsOwnSize)
+{
+    engine::Node* panel = panelAt(400.0f, 300.0f);
+    panel->setScale(0.9f);
+    GameTools::popAction(nullptr, panel, true);
+    expectAt(panel, 100.0f, 100.0f, 0.09f);
+    start();
+    advance(0.2f);
+    expectAt(panel, 400.0f, 300.0f, 0.9f);
+
+    GameTools::popAction(nullptr, panel, false);
+    start();
+    advance(0.2f);
+    expectAt(panel, 100.0f, 100.0f, 0.09f);
+}
+
 TEST_F(ScreenAnimationTest, APopWithoutAnEndingOrAPanel)
 {
     engine::Node* panel = panelAt(400.0f, 300.0f);

@@ -521,7 +521,8 @@ TEST_F(HaoYouLayerTest, FromTheMailBoxTheAddPanelsCloseClosesThePopUp)
     advance(0.3f);
     EXPECT_TRUE(shown("Image_tzhy01"));
     EXPECT_FALSE(shown("Image_wdhy01"));
-    EXPECT_FLOAT_EQ(seek("Image_tzhy01")->getScale(), 1.0f);
+    // Grown to the size its layout draws it at (under the menu's top bar).
+    EXPECT_FLOAT_EQ(seek("Image_tzhy01")->getScale(), 0.9f);
     drawScene("HaoYouLayerTest.direct.png");
     // Another reply (the nearby list, say) hid the waiting overlay before the list came.
     root->hideDengDai();
