@@ -77,7 +77,7 @@ inline void writeFile(const std::string& path, const std::string& bytes)
 
 using testsupport::LogCapture;
 
-// A returning player's store as play leaves it: 168 keys, level 61, 98,765 coins, a
+// A returning player's store as play leaves it: 168 keys, level 61 open, 98,765 coins, a
 // name, 150 levels' stars written in the order play reached them (so records side by
 // side in a page lie far apart in key order), props. Returns each value as
 // "kind:value" by key.
@@ -105,7 +105,7 @@ inline std::map<std::string, std::string> storeReturningPlayer(hostkit::KeyValue
     const int levels = 150;
     for (int i = 0; i < levels; ++i) {
         const int level = i * 73 % levels + 1;
-        integer("guanka_" + std::to_string(level), level <= 61 ? level % 3 + 1 : 0);
+        integer("guanka_" + std::to_string(level), level < 61 ? level % 3 + 1 : 0);
     }
     for (int prop = 1; prop <= 8; ++prop) {
         integer("daoju" + std::to_string(prop) + "_num", prop);
