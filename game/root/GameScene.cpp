@@ -48,7 +48,6 @@
 #include "game/screens/shop/ShopScene.h"
 #include "game/screens/social/ShiPuLayer.h"
 #include "game/screens/start/BeginLayer.h"
-#include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/YinDaoLayer.h"
 
@@ -797,22 +796,8 @@ void GameScene::movePromptsClear(engine::Node* under) const
 
 void GameScene::keepClearOfDialogue(PromptBubble* prompt) const
 {
-    if (prompt == nullptr) {
-        return;
-    }
-    std::vector<engine::Rect> boxes;
-    if (yinDaoLayer != nullptr && yinDaoLayer->isVisible()) {
-        boxes = yinDaoLayer->shownBoxes();
-    }
-    // Nor does it cover what a running guide lights.
-    const GuideManage* guide = GuideManage::getInstance();
-    const GuideLayer* layer = guide->getRunning() ? guide->getGuideLayer() : nullptr;
-    if (layer != nullptr && layer->isVisible() && !layer->getHole().equals(engine::Rect::ZERO)
-        && !layer->getHole().equals(GuideManage::clearRect())) {
-        boxes.push_back(layer->getHole());
-    }
-    if (!boxes.empty()) {
-        prompt->keepClearOf(boxes);
+    if (prompt != nullptr && yinDaoLayer != nullptr && yinDaoLayer->isVisible()) {
+        prompt->keepClearOf(yinDaoLayer->shownBoxes());
     }
 }
 
