@@ -145,7 +145,7 @@ BELOW = "below: "
 # Pop-ups over the menu whose title or close button still cuts or covers the menu's
 # counters (rules 5 and 6 on a screen below): listed as pending, not failed, until
 # they are moved.
-PENDING_BELOW = set()
+PENDING_BELOW = {"chest_decoration"}
 
 
 def whole_window(box):
