@@ -1141,6 +1141,16 @@ void UserData::tellReplaced(int serverSerial)
     }
 }
 
+// The groups a login's copy and a restore of values the store lost both read.
+void UserData::parseHoldings(const ReplyObject& data)
+{
+    parseCailiao(data.getObject("cailiao"));
+    parseDaoju(data.getObject("daoju"));
+    parseChuju(data.getObject("chuju"));
+    parseZhuangshi(data.getObject("zhuangshi"));
+    parseGuankaXing(data.getObject("guanka_xing"));
+}
+
 void UserData::applyLoginGroups(const ReplyObject& data)
 {
     parseNetdata(data.getObject("netdata"));
@@ -1150,11 +1160,7 @@ void UserData::applyLoginGroups(const ReplyObject& data)
     parseGamedata(data.getObject("gamedata"));
     // The server's copy uploads no stars of its highest open level (the last one aside).
     dropStarsFrom(guankaTh < kMaxLevel ? guankaTh : kMaxLevel + 1);
-    parseCailiao(data.getObject("cailiao"));
-    parseDaoju(data.getObject("daoju"));
-    parseChuju(data.getObject("chuju"));
-    parseZhuangshi(data.getObject("zhuangshi"));
-    parseGuankaXing(data.getObject("guanka_xing"));
+    parseHoldings(data);
     parseZhuangyuan(data.getObject("zhuangyuan"));
     parseShenmi(data.getObject("shenmi"));
 }
@@ -1164,11 +1170,7 @@ void UserData::restoreUnheldValues(const ReplyObject& data)
     _lostOnly = true;
     _restored = 0;
     parseGamedata(data.getObject("gamedata"));
-    parseCailiao(data.getObject("cailiao"));
-    parseDaoju(data.getObject("daoju"));
-    parseChuju(data.getObject("chuju"));
-    parseZhuangshi(data.getObject("zhuangshi"));
-    parseGuankaXing(data.getObject("guanka_xing"));
+    parseHoldings(data);
     _lostOnly = false;
     if (_restored > 0) {
         engine::log("%d values the store did not hold are taken from the server's copy", _restored);

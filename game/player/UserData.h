@@ -231,6 +231,7 @@ public:
     void parseDaoju(const ReplyObject& group);
     void parseChuju(const ReplyObject& group);
     void parseZhuangshi(const ReplyObject& group);
+    void parseHoldings(const ReplyObject& data);
     void parseGuankaXing(const ReplyObject& group);
     void parseZhuangyuan(const ReplyObject& group);
     void parseShenmi(const ReplyObject& group);
