@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -66,6 +67,9 @@ int AppController::run(engine::Application& application)
         if (_touchFailed) {
             break;
         }
+        if (_surface != nullptr) {
+            _surface->setFramesSeen(nextFrameSeen());
+        }
         if (!loop.runOnce()) {
             break; // window closed, or the Director ended
         }
@@ -83,6 +87,15 @@ int AppController::run(engine::Application& application)
         hostkit::endHeadlessGL();
     }
     return !_touchFailed && screenshotsDelivered() ? 0 : 1;
+}
+
+bool AppController::nextFrameSeen() const
+{
+    if (!_options.headless || !_scriptShots.empty()) {
+        return true;
+    }
+    return std::any_of(_options.screenshots.begin(), _options.screenshots.end(),
+        [this](const hostkit::CommandLine::Screenshot& shot) { return shot.frame == _framesShown; });
 }
 
 bool AppController::screenshotsDelivered() const

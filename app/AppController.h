@@ -62,6 +62,9 @@ private:
     void deliverScriptedTouches();
     // False, after saying why on stderr, when a requested screenshot was not written.
     bool screenshotsDelivered() const;
+    // Whether the frame about to be drawn is looked at: always in a window; headless,
+    // only when a screenshot takes it.
+    bool nextFrameSeen() const;
     bool writeScreenshot(const hostkit::GLSurface& surface, const std::string& path);
     void addTouchMarkerOnce();
 

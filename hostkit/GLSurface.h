@@ -68,6 +68,11 @@ public:
     // RGBA rows of the current drawing, top row first.
     std::vector<uint8_t> readPixels() const;
 
+    // Whether the frames drawn from now on are looked at. A frame nobody sees may skip
+    // filling its pixels (the scene still visits and issues every draw call); a window
+    // always shows them. The context must be current.
+    virtual void setFramesSeen(bool) {}
+
 protected:
     virtual void doPresent() = 0;
     // Back ends call it once their context is current on this thread.

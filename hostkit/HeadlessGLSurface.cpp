@@ -236,6 +236,22 @@ bool HeadlessGLSurface::makeCurrent()
     return true;
 }
 
+void HeadlessGLSurface::setFramesSeen(bool seen)
+{
+    if (seen == _framesSeen) {
+        return;
+    }
+    _framesSeen = seen;
+    // An empty scissor box culls every fragment, clears included; the scene's own
+    // scissor boxes nest inside it and put it back when they end.
+    if (seen) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+    }
+}
+
 void HeadlessGLSurface::doPresent()
 {
     if (_createSync == nullptr || _clientWaitSync == nullptr || _destroySync == nullptr) {

@@ -31,6 +31,9 @@ public:
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool isHeadless() const override { return true; }
+    // Unseen frames fill no pixels: filling them is nearly all a software rasteriser's
+    // work, and nothing reads them.
+    void setFramesSeen(bool seen) override;
 
 protected:
     void doPresent() override;
@@ -54,6 +57,7 @@ private:
     unsigned int _colorBuffer = 0;
     unsigned int _colorTexture = 0;
     unsigned int _depthStencilBuffer = 0;
+    bool _framesSeen = true;
     // The driver refused it once: not asked again (nor logged) every frame.
     bool _depthStencilRefused = false;
     // Fences of the frames handed to the driver and not yet known to be done, oldest

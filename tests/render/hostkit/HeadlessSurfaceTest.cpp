@@ -115,6 +115,31 @@ TEST_F(HeadlessSurfaceTest, PresentObserverReadsExactlyTheFrameItNames)
     }
 }
 
+// Frames nobody sees fill no pixels; the next seen frame draws whole again.
+TEST_F(HeadlessSurfaceTest, UnseenFramesFillNoPixels)
+{
+    const auto clearTo = [](float red, float green) {
+        glClearColor(red, green, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    clearTo(0.0f, 0.0f);
+    surface()->setFramesSeen(false);
+    clearTo(1.0f, 0.0f);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[2] * box[3], 0);
+    surface()->present();
+    EXPECT_EQ(pixelAt(425, 255), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+
+    surface()->setFramesSeen(true);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    clearTo(0.0f, 1.0f);
+    EXPECT_EQ(pixelAt(0, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(849, 509), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(HeadlessSurfaceTest, ReadPixelsIsTopRowFirstAndPngIsWritten)
 {
     // Top half green, bottom half blue (scissor counts from the bottom).
