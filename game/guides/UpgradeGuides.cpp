@@ -1,5 +1,6 @@
 #include "game/guides/UpgradeGuides.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -8,6 +9,7 @@
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetSeek.h"
+#include "game/core/GameTools.h"
 #include "game/core/RootLayer.h"
 #include "game/core/Sound.h"
 #include "game/guides/MapGuides.h"
@@ -39,6 +41,13 @@ const int kLastUpgradeGuideYinDaoNum = 19;
 // place it would lie over them and the hand on the top row, and under the prompt that
 // tells the upgrade has begun.
 const float kAboveCardButtons = 90.0f;
+// The finish-now line of a card on the top row: below the lit button and the countdown
+// above it, which it talks about.
+const float kBelowCardButtons = -100.0f;
+// The line over a finish-now button that costs nothing (the button shows the free badge).
+const char* const kFreeFinishWord = "mianfeilijiwancheng";
+// The page of the two-piece line it stands for.
+const int kFreeFinishPage = 4;
 const int kLevelThreeYinDaoNum = 7;
 
 
@@ -137,25 +146,63 @@ void upgradeButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
     guide->touchOn(box);
 }
 
+// Whether finishing the kind's running upgrade now costs no diamonds.
+bool finishIsFree(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    ShengJi* screen = upgrades(guide);
+    const std::string panel = walk.panel;
+    const std::string prefix = "Panel_";
+    const int kind = screen != nullptr && panel.compare(0, prefix.size(), prefix) == 0
+        ? screen->kindIndex(panel.substr(prefix.size()))
+        : 0;
+    const ShengJiData* record = screen != nullptr ? screen->data(kind) : nullptr;
+    return record != nullptr && record->zuanshi == 0;
+}
+
+// The countdown of the kind's running upgrade, above its finish-now button.
+Widget* countdown(GuideManage* guide, const UpgradeGuides::Walk& walk)
+{
+    ShengJi* screen = upgrades(guide);
+    engine::Node* panel = screen != nullptr ? RootLayer::findNamed(screen->getLayoutRoot(), walk.panel) : nullptr;
+    return GuideSteps::widgetIn(guide, panel, "Panel_dadj", "Image_djjd01", "UpgradeGuides");
+}
+
+Rect united(const Rect& a, const Rect& b)
+{
+    const float left = std::min(a.getMinX(), b.getMinX());
+    const float bottom = std::min(a.getMinY(), b.getMinY());
+    return Rect(left, bottom, std::max(a.getMaxX(), b.getMaxX()) - left, std::max(a.getMaxY(), b.getMaxY()) - bottom);
+}
+
 void finishButtonPart(GuideManage* guide, const UpgradeGuides::Walk& walk)
 {
     Widget* upgrade = upgradeWidget(guide, walk.panel, "Button_djsj01");
     if (walk.dropUpgradeBadge) {
         dropFreeBadge(upgrade);
     }
+    // Lit before the upgrade starts, so the prompt that tells it has begun keeps clear of
+    // the light. The line talks of the wait: the countdown is lit with the button.
+    Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
+    const Rect box = GuideManage::centredBoxOf(finish);
+    Rect hole = GuideSteps::taller(box, walk.holeTaller);
+    hole.origin.y -= walk.holeLowered;
+    if (Widget* left = countdown(guide, walk)) {
+        hole = united(hole, GuideManage::boxOf(left));
+    }
+    guide->maskHole(hole);
     if (ShengJi* screen = upgrades(guide); screen != nullptr && upgrade != nullptr) {
         screen->shengjiCallBack(upgrade, Widget::TouchEventType::ENDED);
     }
-    GuideSteps::say(guide, false, walk.finishOffset);
-    Widget* finish = upgradeWidget(guide, walk.panel, "Button_djwc01");
+    // The line says what the button does: "with diamonds" only while it takes some.
+    if (finishIsFree(guide, walk)) {
+        guide->dialogueLine(false, GameTools::word(kFreeFinishWord), kFreeFinishPage, walk.finishOffset);
+    } else {
+        GuideSteps::say(guide, false, walk.finishOffset);
+    }
     addFreeBadge(finish);
     if (finish != nullptr) {
         guide->pointAt(finish->getWorldPosition(), Vec2(0.5f, walk.finishAnchorY));
     }
-    const Rect box = GuideManage::centredBoxOf(finish);
-    Rect hole = GuideSteps::taller(box, walk.holeTaller);
-    hole.origin.y -= walk.holeLowered;
-    guide->maskHole(hole);
     guide->touchOn(box);
 }
 
@@ -221,8 +268,7 @@ UpgradeGuides::Walk drinksWalk()
     walk.pictureOffset = Vec2(70.0f, 0.0f);
     walk.upgradeOffset = Vec2(0.0f, kAboveCardButtons);
     walk.dropUpgradeBadge = false;
-    walk.finishOffset = walk.upgradeOffset;
-    walk.finishAnchorY = 0.4f;
+    walk.finishOffset = Vec2(0.0f, kBelowCardButtons);
     walk.holeLowered = 30.0f;
     walk.holeTaller = 30.0f;
     return walk;
@@ -362,7 +408,7 @@ bool UpgradeGuides::guide_10004(GuideManage* guide)
     const Vec2 offset(180.0f, 0.0f);
     Walk walk = laterWalk("Panel_dcl", "Image_tu", offset);
     walk.upgradeOffset = Vec2(offset.x, kAboveCardButtons);
-    walk.finishOffset = walk.upgradeOffset;
+    walk.finishOffset = Vec2(offset.x, kBelowCardButtons);
     guide->pauseLevel(true);
     switch (guide->getSubStep()) {
     case 3:

@@ -25,7 +25,8 @@ public:
         engine::Vec2 upgradeOffset; // of U3's dialogue
         bool dropUpgradeBadge = true;
         engine::Vec2 finishOffset;  // of U4's dialogue
-        float finishAnchorY = 0.3f;
+        // The hand's anchor: low enough on the hand that it stays below the countdown.
+        float finishAnchorY = 0.85f;
         float holeLowered = 20.0f;
         float holeTaller = 50.0f;
     };

@@ -90,6 +90,17 @@ engine::Sequence* swellToTag(const char* prefix)
         engine::ScaleTo::create(0.21f, 1.0f), nullptr);
 }
 
+// Hides the amount of the prize icon it runs on: the icons meet as they fly into the
+// store, and their amounts would run into each other.
+engine::CallFuncN* hideAmount()
+{
+    return engine::CallFuncN::create([](engine::Node* icon) {
+        if (Widget* amount = engine::ui::WidgetSeek::findByName(dynamic_cast<Widget*>(icon), "AtlasLabel_num")) {
+            amount->setVisible(false);
+        }
+    });
+}
+
 } // namespace
 
 GameOverLayer* GameOverLayer::create()
@@ -132,8 +143,9 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
     if (!won) {
         bank(jinbiFen, satisfied, unsatisfied);
     }
-    // The purse shows the banked coins once the count-up has come to them.
-    unshownCoins = zongFen + vipBonusOf(zongFen);
+    // The purse counts with the count-up and shows the chest's coins as the chest opens.
+    chestCoins = won ? coinsOfChest() : 0;
+    countCoins(0);
     // The level's chest was earned before: it opens no more and its hint stays away.
     isChongfuSanxing = oldStars >= 3;
 
@@ -397,7 +409,9 @@ void GameOverLayer::update_fenshu(float dt)
             popIn(getWidgetByName("Image_my01"));
             fenshuJieduan = kHappy;
         } else {
-            setLabel(labelJinbiFen, number(";", static_cast<int>(fenshuTime * static_cast<float>(jinbiFen))));
+            const int counted = static_cast<int>(fenshuTime * static_cast<float>(jinbiFen));
+            setLabel(labelJinbiFen, number(";", counted));
+            countCoins(counted);
         }
         break;
     case kHappy:
@@ -406,7 +420,9 @@ void GameOverLayer::update_fenshu(float dt)
             popIn(getWidgetByName("Image_bmy01"));
             fenshuJieduan = kUnhappy;
         } else {
-            setLabel(labelManyiFen, number(";", static_cast<int>(2.0f * fenshuTime * static_cast<float>(manyiFen))));
+            const int counted = static_cast<int>(2.0f * fenshuTime * static_cast<float>(manyiFen));
+            setLabel(labelManyiFen, number(";", counted));
+            countCoins(jinbiFen + counted);
         }
         break;
     case kUnhappy:
@@ -414,8 +430,9 @@ void GameOverLayer::update_fenshu(float dt)
             endLine(labelBumanyiFen, number("<", bumanyiFen), zongFen);
             fenshuJieduan = UserData::getInstance()->getVipLevel() >= kVipLineLevel ? kVipWait : kWait;
         } else {
-            setLabel(labelBumanyiFen,
-                number("<", static_cast<int>(2.0f * fenshuTime * static_cast<float>(bumanyiFen))));
+            const int counted = static_cast<int>(2.0f * fenshuTime * static_cast<float>(bumanyiFen));
+            setLabel(labelBumanyiFen, number("<", counted));
+            countCoins(jinbiFen + manyiFen - counted);
         }
         break;
     case kVipWait:
@@ -429,9 +446,12 @@ void GameOverLayer::update_fenshu(float dt)
         const int bonus = labelVipJiacheng != nullptr ? labelVipJiacheng->getTag() : 0;
         if (fenshuTime > 0.3f) {
             setLabel(labelVipJiacheng, number(";", bonus));
+            countCoins(zongFen + bonus);
             fenshuJieduan = kFinish;
         } else {
-            setLabel(labelVipJiacheng, number(";", static_cast<int>(static_cast<float>(bonus) * fenshuTime / 0.3f)));
+            const int counted = static_cast<int>(static_cast<float>(bonus) * fenshuTime / 0.3f);
+            setLabel(labelVipJiacheng, number(";", counted));
+            countCoins(zongFen + counted);
         }
         break;
     }
@@ -449,6 +469,7 @@ void GameOverLayer::update_fenshu(float dt)
 void GameOverLayer::endLine(Widget* line, const std::string& text, int tag)
 {
     setLabel(line, text);
+    countCoins(tag);
     if (line != nullptr) {
         line->setTag(tag);
         feifenshu(line);
@@ -574,7 +595,7 @@ void GameOverLayer::startVipBonus()
 void GameOverLayer::finishCountUp()
 {
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GameOverLayer::update_fenshu));
-    unshownCoins = 0;
+    countCoins(zongFen + vipBonusOf(zongFen));
     update_huobi(0.0f);
     if (isWin && xingshu == 3 && !isChongfuSanxing) {
         initBaoxiang();
@@ -583,8 +604,41 @@ void GameOverLayer::finishCountUp()
     showEndButtons();
 }
 
+void GameOverLayer::countCoins(int counted)
+{
+    const int whole = zongFen + vipBonusOf(zongFen);
+    countedCoins = std::clamp(counted, 0, whole);
+    unshownCoins = whole - countedCoins + chestCoins;
+}
+
+void GameOverLayer::showChestCoins()
+{
+    if (chestCoins == 0) {
+        return;
+    }
+    chestCoins = 0;
+    countCoins(countedCoins);
+    update_huobi(0.0f);
+}
+
+int GameOverLayer::coinsOfChest() const
+{
+    if (chestRows.empty()) {
+        return 0;
+    }
+    // As the win granted them: twice from the VIP level that doubles the chest.
+    const int factor = UserData::getInstance()->getVipLevel() >= kVipPrizeLevel ? 2 : 1;
+    int coins = 0;
+    for (const Prize& prize : prizesOf(SXmlManage::getInstance()->getXml(kPrizeTable), chestRows)) {
+        coins += prize.kind == kCoinPrize ? prize.amount * factor : 0;
+    }
+    return coins;
+}
+
 void GameOverLayer::showEndButtons()
 {
+    // Whichever way the result ends, the purse shows all the win stored.
+    showChestCoins();
     // A finger still tapping where the level's buttons were must not press one as it
     // comes: the next level and the replay cost stamina, and the way back leads to them.
     for (Widget* button : {buttonGuanbi, isWin ? buttonNext : buttonShibaiCongwan, isWin ? buttonCongwan : nullptr}) {
@@ -815,6 +869,7 @@ void GameOverLayer::gatherPrizes()
 
 void GameOverLayer::KaiQiBaoXiang()
 {
+    showChestCoins();
     const UserData* player = UserData::getInstance();
     // The rows the win drew and stored.
     std::copy(chestRows.begin(), chestRows.begin() + drawCount, prizeIds.begin());
@@ -884,8 +939,8 @@ void GameOverLayer::collect()
     // The prizes are the player's since the win: they only fly into the store.
     for (int i = 0; i < prizeCount; ++i) {
         if (Widget* icon = prizeIcon(i)) {
-            icon->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, storePos), engine::RemoveSelf::create(),
-                nullptr));
+            icon->runAction(engine::Sequence::create(hideAmount(), engine::MoveTo::create(0.5f, storePos),
+                engine::RemoveSelf::create(), nullptr));
         }
     }
     const auto done = engine::CallFunc::create([this] { endBaoxiang(); });
@@ -928,7 +983,7 @@ void GameOverLayer::collectDouble()
         const int amount = prizes[static_cast<size_t>(i)].amount * given * 2;
         if (Widget* icon = prizeIcon(i)) {
             icon->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 0.0f, 1.0f),
-                engine::ScaleTo::create(0.2f, 1.0f, 1.0f), engine::DelayTime::create(0.5f),
+                engine::ScaleTo::create(0.2f, 1.0f, 1.0f), engine::DelayTime::create(0.5f), hideAmount(),
                 engine::MoveTo::create(0.5f, storePos), engine::RemoveSelf::create(), nullptr));
             if (Widget* count = engine::ui::WidgetSeek::findByName(icon, "AtlasLabel_num")) {
                 count->setTag(amount);

@@ -145,8 +145,13 @@ public:
     int manyiFen = 0;
     int bumanyiFen = 0;
     int zongFen = 0;
-    // Banked coins the purse does not show yet: the count-up has not come to them.
+    // Banked coins the purse does not show yet: the part of the count-up's total (and VIP
+    // bonus) it has not counted, and the chest's coins until the chest opens.
     int unshownCoins = 0;
+    // What the count-up has counted of the total and the bonus so far.
+    int countedCoins = 0;
+    // The coins of the chest the win stored, hidden from the purse until it opens.
+    int chestCoins = 0;
     int fenshuJieduan = 0;
     bool isFenshuRun = true;
     bool isWin = false;
@@ -170,6 +175,12 @@ private:
     void endCountUpNow();
     void finishCountUp();
     void showEndButtons();
+    // The purse's hidden part from what the count-up counted and whether the chest opened.
+    void countCoins(int counted);
+    // The chest's coins join the purse (the chest opens, or the result ends without it).
+    void showChestCoins();
+    // The coins among the chest's rows, as the win stored them.
+    int coinsOfChest() const;
     // The chest's prize icon i for the prize count: "Image_prizewenli_<i>" for three,
     // "Image_erzuobiao<i>" for two, the centre one "Image_erzuobiao2" for one.
     engine::ui::Widget* prizeIcon(int i) const;

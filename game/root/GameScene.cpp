@@ -48,6 +48,7 @@
 #include "game/screens/shop/ShopScene.h"
 #include "game/screens/social/ShiPuLayer.h"
 #include "game/screens/start/BeginLayer.h"
+#include "game/tutorial/GuideLayer.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/tutorial/YinDaoLayer.h"
 
@@ -796,8 +797,22 @@ void GameScene::movePromptsClear(engine::Node* under) const
 
 void GameScene::keepClearOfDialogue(PromptBubble* prompt) const
 {
-    if (prompt != nullptr && yinDaoLayer != nullptr && yinDaoLayer->isVisible()) {
-        prompt->keepClearOf(yinDaoLayer->shownBoxes());
+    if (prompt == nullptr) {
+        return;
+    }
+    std::vector<engine::Rect> boxes;
+    if (yinDaoLayer != nullptr && yinDaoLayer->isVisible()) {
+        boxes = yinDaoLayer->shownBoxes();
+    }
+    // Nor does it cover what a running guide lights.
+    const GuideManage* guide = GuideManage::getInstance();
+    const GuideLayer* layer = guide->getRunning() ? guide->getGuideLayer() : nullptr;
+    if (layer != nullptr && layer->isVisible() && !layer->getHole().equals(engine::Rect::ZERO)
+        && !layer->getHole().equals(GuideManage::clearRect())) {
+        boxes.push_back(layer->getHole());
+    }
+    if (!boxes.empty()) {
+        prompt->keepClearOf(boxes);
     }
 }
 

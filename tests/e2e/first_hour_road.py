@@ -1,8 +1,17 @@
-"""The first hour's road: the touch scripts of a new player's first two starts, online,
-from the start screen through level 1 (its map guide and level guide) and, on the next
-start, the garden's map guide into level 2 and its guide; and what the tests read of
-the runs. test_first_hour plays it, test_first_hour_stray_taps plays it with a finger
-that goes on tapping after every screen change."""
+"""The first hour's road: the touch scripts of a new player's first four starts, online,
+from the start screen through level 1 (its map guide and level guide); on the next start
+the garden's map guide into level 2 and its guide; then the upgrade screen's guide of the
+drinks counter into level 3 and its guide; then the counter's upgrade guide, the way back
+to the map and level 4. And what the tests read of the runs. test_first_hour plays it
+(seeds 2 and 3 the first two starts), test_first_hour_stray_taps plays it with a finger
+that goes on tapping after every screen change.
+
+test_first_hour at seed 1 plays the road with a layout report before each event and
+after each await (they touch nothing) and leaves its runs in SHARED, so the stray-tap
+road finds the plain road's screens there instead of playing it a second time."""
+import hashlib
+import json
+import os
 
 MUSHROOM, SHRIMP = 8, 4
 ANYWHERE = "425 300"
@@ -25,9 +34,11 @@ def pots(first, recipes, count):
     return lines, frame
 
 
-def result(frame):
-    """The result pop-up (its count-up's first line), its chest's prizes collected; the
-    run ends on the result."""
+def result(frame, chest=True):
+    """The result pop-up (its count-up's first line), its chest's prizes collected (the
+    first three-star win); the run ends on the result."""
+    if not chest:
+        return [f"{frame} await @Image_sljb01 1500", f"{frame} await @Button_16_next 1500"], frame + 20
     return [f"{frame} await @Image_sljb01 1500", f"{frame} await @Button_lingqu 1500", f"{frame + 60} tap @Button_lingqu",
             f"{frame + 120} await @Button_16_next 300"], frame + 140
 
@@ -69,3 +80,93 @@ cooking, after = pots(1980, [(2, MUSHROOM), (1, MUSHROOM), (2, SHRIMP, MUSHROOM)
 closing, LEVEL_2_END = result(after + 300)
 LEVEL_2 += cooking + closing
 
+
+# Level 3: the drinks counter's upgrade guide (its words, the upgrade button of the menu,
+# the counter's picture, its upgrade, finish-now and result buttons, its last words, the
+# way back), the level image and start button, level 3's guide (two words, a drink, two
+# words, base 2, beef, radish, cook), then pots of the level's two dishes.
+BEEF, GREENS, RADISH = 3, 9, 11
+DRINKS_PICTURE = "542 370"
+LEVEL_3 = START + ["440 await @Image_yigk1_2 1500", f"480 tap {ANYWHERE}", "540 tap @Button_menu_1",
+                   f"640 tap {DRINKS_PICTURE}", "700 tap @Button_djsj01", "760 tap @Button_djwc01",
+                   "800 await @Button_xzwc01 600", "860 tap @Button_xzwc01", f"920 tap {ANYWHERE}",
+                   "980 tap @Button_fanhui", "1040 tap @Image_yigk1_2", "1100 await @Button_14_quding 300",
+                   "1160 tap @Button_14_quding", "1180 await @Button_pause 600", f"1280 tap {ANYWHERE}",
+                   f"1340 tap {ANYWHERE}", "1400 tap @Image_113", f"1580 tap {ANYWHERE}", f"1640 tap {ANYWHERE}",
+                   "1700 tap @Button_shicai_2", f"1760 tap @Button_shicai_{BEEF}", f"1820 tap @Button_shicai_{RADISH}",
+                   "1880 tap @CheckBox_anniu_1"]
+cooking, after = pots(2380, [(2, SHRIMP, MUSHROOM), (1, BEEF, RADISH), (2, BEEF, RADISH), (1, SHRIMP, MUSHROOM)], 12)
+closing, LEVEL_3_END = result(after + 300)
+LEVEL_3 += cooking + closing
+
+# Level 4: the counter's upgrade guide (the menu's upgrade button, the counter's picture,
+# upgrade, finish-now and result buttons, its last words), which leaves the player on
+# the upgrade screen; the way back (over the menu's avatar), the menu's start button,
+# the level's, then pots of its two dishes.
+COUNTER_PICTURE, COUNTER_BUTTON = "660 370", "660 272"
+LEVEL_4 = START + ["440 await @Button_menu_1 1500", "480 tap @Button_menu_1", f"580 tap {COUNTER_PICTURE}",
+                   f"640 tap {COUNTER_BUTTON}", f"700 tap {COUNTER_BUTTON}", "740 await @Button_xzwc01 600",
+                   "800 tap @Button_xzwc01", f"860 tap {ANYWHERE}", "920 tap @Button_fanhui", "980 tap @Button_guanka",
+                   "1000 await @Button_14_quding 300", "1060 tap @Button_14_quding", "1080 await @Button_pause 600"]
+cooking, after = pots(1180, [(2, MUSHROOM), (1, GREENS), (2, GREENS), (1, MUSHROOM)], 13)
+# Two stars at seed 1: no chest.
+closing, LEVEL_4_END = result(after + 300, chest=False)
+LEVEL_4 += cooking + closing
+
+ROAD = [(LEVEL_1, LEVEL_1_END), (LEVEL_2, LEVEL_2_END), (LEVEL_3, LEVEL_3_END), (LEVEL_4, LEVEL_4_END)]
+# The guides of each start and their steps.
+GUIDES = [{10001: [1, 2, 3, 4, 5], 1: [1, 2, 3, 4, 5, 6, 7]},
+          {10002: list(range(1, 11)), 2: list(range(1, 9))},
+          {10003: list(range(1, 14)), 3: list(range(1, 13))},
+          {10004: list(range(1, 9))}]
+SHARED = "first_hour_seed1.json"
+
+
+def frame_of(line):
+    return int(line.split()[0])
+
+
+def with_layouts(script):
+    """The script with a layout report before each event and after each await, and the
+    slots the reports fill: (event index, True when after its await)."""
+    lines, slots = [], []
+    for i, line in enumerate(script):
+        lines += [f"{frame_of(line)} layout", line]
+        slots.append((i, False))
+        if line.split()[1] == "await":
+            lines.append(f"{frame_of(line)} layout")
+            slots.append((i, True))
+    return lines, slots
+
+
+def play(session, server, script, end, seed):
+    return session.run(frames=end, script=script, server=server.base, timeout=1500, args=["--seed", str(seed)],
+                       script_frames=True).ok()
+
+
+def fingerprint(binary, bundle):
+    """What the shared runs were played with: the road, the game and its data tables."""
+    digest = hashlib.sha256(json.dumps(ROAD).encode())
+    for path in [binary] + sorted(os.path.join(bundle, "xml", name) for name in os.listdir(os.path.join(bundle, "xml"))):
+        stat = os.stat(path)
+        digest.update(f"{path} {stat.st_size} {stat.st_mtime_ns}".encode())
+    return digest.hexdigest()
+
+
+def share(path, binary, bundle, runs):
+    """Leaves the plain road's runs ([(stdout, settings)] per start) for the stray-tap road."""
+    with open(path + ".part", "w", encoding="utf-8") as f:
+        json.dump({"fingerprint": fingerprint(binary, bundle), "runs": runs}, f)
+    os.replace(path + ".part", path)
+
+
+def shared(path, binary, bundle):
+    """The runs share() left, when they were played with this road, game and data; else None."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            kept = json.load(f)
+    except (OSError, ValueError):
+        return None
+    if kept.get("fingerprint") != fingerprint(binary, bundle) or len(kept.get("runs", [])) != len(ROAD):
+        return None
+    return kept["runs"]

@@ -1,13 +1,18 @@
 """A new player's first hour, online, on fresh data: the start screen, the map guide into
 level 1, level 1's guide, then level 1 won cooking every pot its clock allows; on the
 next start the garden's map guide (whatever the garden grew meanwhile) into level 2, its
-guide, and level 2 won from the stock level 1 left, without buying anything. Every
-guide step logs itself; none is abandoned (an abandoned guide logs why), so no step
-left the player without its hand and a target that works."""
+guide, and level 2 won from the stock level 1 left, without buying anything. At seed 1
+the road goes on: the drinks counter's upgrade guide into level 3, won, and the counter's
+upgrade guide, the way back to the map and level 4, won. Every guide step logs itself;
+none is abandoned (an abandoned guide logs why), so no step left the player without its
+hand and a target that works.
+
+At seed 1 the road is played with layout reports, and its runs are left for the
+stray-tap road (first_hour_road.SHARED), which would otherwise play it again."""
 import os
 import sys
 
-from first_hour_road import LEVEL_1, LEVEL_1_END, LEVEL_2, LEVEL_2_END, guide_steps, level_end, value
+from first_hour_road import GUIDES, ROAD, SHARED, guide_steps, level_end, play, share, value, with_layouts
 from savlen_e2e import Savlen
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
@@ -16,32 +21,36 @@ from gameserver_process import GameServerProcess  # noqa: E402
 # The guests' draws decide when the last of them leaves and how many stars the coins
 # make (three open the chest this script collects): a fixed seed makes every run the same,
 # and the build runs the road on several (the fifth argument, 1 when left out).
-SEED = ["--seed", sys.argv[4] if len(sys.argv) > 4 else "1"]
+SEED = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+STARTS = len(ROAD) if SEED == 1 else 2
 
 game = Savlen.from_argv()
 server = GameServerProcess("--channel-id", "linux01")
 try:
     with game.session() as s:
-        first = s.run(frames=LEVEL_1_END, script=LEVEL_1, server=server.base, timeout=1500, args=SEED).ok()
-        assert guide_steps(first, 10001) == [1, 2, 3, 4, 5], first.describe()
-        assert guide_steps(first, 1) == [1, 2, 3, 4, 5, 6, 7], first.describe()
-        level_end(first, 1)
-        after_1 = s.settings()
-        assert value(after_1, "guanka_th") == 2 and value(after_1, "guanka_1") >= 1, after_1
-        diamonds = value(after_1, "zuanshi")
-        # Every pot of level 1 took a mushroom; what is left covers every pot of level 2.
-        assert value(after_1, "shicai8") >= 14, after_1.get("shicai8")
-
-        second = s.run(frames=LEVEL_2_END, script=LEVEL_2, server=server.base, timeout=1500, args=SEED).ok()
-        assert guide_steps(second, 10002) == list(range(1, 11)), second.describe()
-        assert guide_steps(second, 2) == list(range(1, 9)), second.describe()
-        level_end(second, 2)
-        after_2 = s.settings()
-        assert value(after_2, "guanka_th") == 3 and value(after_2, "guanka_2") >= 1, after_2
-        assert value(after_2, "zuanshi") == diamonds, "nothing was bought"
-        for run in (first, second):
+        if SEED == 1 and os.path.exists(SHARED):
+            os.remove(SHARED)
+        runs, diamonds = [], None
+        for start, (road, end) in enumerate(ROAD[:STARTS], start=1):
+            script = with_layouts(road)[0] if SEED == 1 else road
+            run = play(s, server, script, end, SEED)
+            for guide, steps in GUIDES[start - 1].items():
+                assert guide_steps(run, guide) == steps, f"start {start}, guide {guide}\n" + run.describe()
+            level_end(run, start)
+            settings = s.settings()
+            assert value(settings, "guanka_th") == start + 1 and value(settings, f"guanka_{start}") >= 1, settings
             assert not run.logged(" ends at step "), run.describe()
             assert not run.logged("has no widget"), run.describe()
+            if start == 1:
+                diamonds = value(settings, "zuanshi")
+                # Every pot of level 1 took a mushroom; what is left covers every pot of level 2.
+                assert value(settings, "shicai8") >= 14, settings.get("shicai8")
+            else:
+                # The upgrades the guides finish cost nothing.
+                assert value(settings, "zuanshi") == diamonds, f"start {start}: nothing was bought"
+            runs.append([run.stdout, settings])
+        if SEED == 1:
+            share(SHARED, game.binary, game.bundle, runs)
 finally:
     server.stop()
 print("ok")

@@ -105,6 +105,8 @@ WORDS = {
     "shicaimianfeichenggong": "免费开启食材宝箱成功",
     "zhuangshimianfeichenggong": "免费开启装饰宝箱成功",
     "kaishijianzao": "开始建造",
+    # The upgrade guides' line over a finish-now button that costs nothing
+    "mianfeilijiwancheng": "不想等待？这次免费立即完成",
     # Friends
     "haoyoushangxian": "好友数量已达上限",
     "zaixian": "在线",

@@ -13,6 +13,7 @@
 #include "game/net/ChannelFunctions.h"
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
+#include "game/core/ReturnGate.h"
 #include "game/tutorial/GuideManage.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
@@ -113,6 +114,9 @@ bool GameMenu::init()
     }
     setLabel(getWidgetByName("Label_wjcdm01"), player->getName());
     showWidget("Panel_touche", false);
+    // The upgrade screen's way back lies over the avatar, and other screens' buttons over
+    // the menu's: a hurried second tap must not open another screen.
+    ReturnGate::attach(this);
     return true;
 }
 

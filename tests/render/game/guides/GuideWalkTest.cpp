@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,10 @@ protected:
         expectShown();
         const Rect box = centred ? GuideManage::centredBoxOf(lit) : GuideManage::boxOf(lit);
         expectReachable(lit, box);
+        if (beforeTap) {
+            beforeTap();
+            beforeTap = nullptr;
+        }
         tap(mid(box));
         expectMovedOn(step, "a tap on " + lit->getName());
     }
@@ -266,8 +271,12 @@ protected:
         ASSERT_TRUE(dialogue->isVisible()) << "the step's line is not shown";
         EXPECT_EQ(dialogue->getPage(), form->page);
         EXPECT_EQ(speakers(), 1) << "the page shows one speaker, its own";
-        const std::string whole = GuideManage::guideText(rowGuide, rowStep, "word")
+        std::string whole = GuideManage::guideText(rowGuide, rowStep, "word")
             + GuideManage::guideText(rowGuide, rowStep, "word1") + GuideManage::guideText(rowGuide, rowStep, "word2");
+        if (!lineInstead.empty()) {
+            whole = lineInstead;
+            lineInstead.clear();
+        }
         const std::string shown = shownLine();
         EXPECT_EQ(shown, whole) << "the player reads part of the sentence: \"" << shown << "\" of \"" << whole << "\"";
         Widget* box = speechBox();
@@ -561,19 +570,55 @@ protected:
         return pixelAtGL(static_cast<int>(at.x), static_cast<int>(at.y));
     }
 
-    // U1 to U6 of an upgrade guide from its first sub-step on.
-    void walkUpgrade(const char* panel, const char* picture)
+    // U1 to U6 of an upgrade guide from its first sub-step on. The finish-now step says
+    // what the button does (free while it takes no diamonds, else the step's row): the
+    // line, the hand and the prompt that tells the upgrade has begun keep clear of the
+    // countdown, which is lit with the button, and the line and the prompt of the light.
+    void walkUpgrade(const char* panel, const char* picture, bool freeFinish = true)
     {
         tapLit(menu("Button_menu_1"));
         frames(60); // the blocker of the screen's opening goes
         tapLit(onUpgrades(panel, picture));
         tapLit(onUpgrades(panel, "Button_djsj01"), true);
+        Widget* left = engine::ui::WidgetSeek::findByName(onUpgrades(panel, "Panel_dadj"), "Image_djjd01");
+        ASSERT_NE(left, nullptr);
+        about({left});
+        if (freeFinish) {
+            lineInstead = "不想等待？这次免费立即完成";
+        }
+        beforeTap = [this, left] { expectFinishStepClear(GuideManage::boxOf(left)); };
         tapLit(onUpgrades(panel, "Button_djwc01"), true);
         waitFor("the upgrade's completion");
         tapLit(onUpgrades("Panel_sjxx01", "Button_xzwc01"));
     }
 
+    void expectFinishStepClear(const Rect& countdown)
+    {
+        SCOPED_TRACE(where() + ", the countdown at " + describe(countdown));
+        const Rect hole = guide->getGuideLayer()->getHole();
+        for (const Rect& bubble : bubbleBoxes()) {
+            EXPECT_EQ(overlap(bubble, countdown), 0.0f) << "the bubble " << describe(bubble) << " covers the countdown";
+            EXPECT_EQ(overlap(bubble, hole), 0.0f) << "the bubble " << describe(bubble) << " covers the light "
+                                                   << describe(hole);
+        }
+        editor::Armature* hand = guide->getPointer();
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(overlap(worldBoxOf(hand), countdown), 0.0f)
+            << "the hand " << describe(worldBoxOf(hand)) << " covers the countdown";
+        const std::vector<Rect> prompts = promptBoxes(scene);
+        EXPECT_FALSE(prompts.empty()) << "no prompt tells the upgrade has begun";
+        for (const Rect& prompt : prompts) {
+            EXPECT_EQ(overlap(prompt, countdown), 0.0f) << "the prompt " << describe(prompt) << " covers the countdown";
+            EXPECT_EQ(overlap(prompt, hole), 0.0f) << "the prompt " << describe(prompt) << " covers the light "
+                                                   << describe(hole);
+        }
+    }
+
     std::vector<Widget*> talkedAbout;
+    // The line the next step shows instead of its row's.
+    std::string lineInstead;
+    // Checks of the next lit step before its tap.
+    std::function<void()> beforeTap;
     bool mapGuides = false;
     // The steps show the rows of their own guide and sub-step (the offline garden's
     // builder numbers its steps apart from the rows it never shows).
@@ -822,6 +867,23 @@ TEST_F(MapGuideWalkTest, TheCounterChairsAndBeltUpgrades)
         tapAnywhere();
         EXPECT_EQ(guide->getGuideId(), -1);
     }
+}
+
+// The counter one level up: finishing its next level takes diamonds, and the line says so.
+TEST_F(MapGuideWalkTest, TheCounterUpgradeThatTakesDiamondsSaysSo)
+{
+    walked = 10004;
+    shotSuffix = "_priced";
+    startMapGuide(4);
+    constexpr int kCounter = 3; // "dcl", the third kind of the upgrade screen
+    player->getChujuList().at(kCounter).level = 1;
+    player->addJinbi(100);
+    player->addZuanshi(10);
+    const int diamonds = player->getZuanshi();
+    walkUpgrade("Panel_dcl", "Image_tu", false);
+    tapAnywhere();
+    EXPECT_EQ(guide->getGuideId(), -1);
+    EXPECT_LT(player->getZuanshi(), diamonds) << "the finish took diamonds";
 }
 
 TEST_F(MapGuideWalkTest, TheGardenUpgrades)

@@ -10,11 +10,14 @@
 #include "engine/director/Director.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/director/Touch.h"
+#include "engine/core/Rect.h"
+#include "engine/core/StringUtils.h"
 #include "engine/editor-data/Armature.h"
 #include "engine/editor-data/ArmatureAnimation.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetSeek.h"
 #include "game/core/DengDaiLayer.h"
 #include "game/core/PaidButton.h"
 #include "game/screens/menu/GameMenu.h"
@@ -423,6 +426,98 @@ TEST_F(GameOverLayerTest, TheFirstThreeStarWinOpensTheChestWithRowSixFirst)
         << "the spent chest beside the stars stands open";
     EXPECT_TRUE(shown("Button_16_congwan"));
     EXPECT_TRUE(shown("Button_14_guanbi"));
+}
+
+// The purse of the won result counts with the count-up, from the coins the player had
+// before the level up to those and the total; the chest's coins, stored with the win,
+// join it only as the chest opens.
+TEST_F(GameOverLayerTest, ThePurseCountsWithTheResultAndTheChestsCoinsComeWithTheChest)
+{
+    // The first chest: row 6 (200 coins) first, then rows 2 and 4 (ingredients).
+    draws = {1, 0, 5, 10};
+    win(2, 3, 300, 0, 0, 5);
+    ASSERT_EQ(player->getJinbi(), 1000 + 300 + 200);
+    std::vector<int> beforeChest;
+    for (int frame = 0; frame < 12 * 60 && !shown("Panel_zedang"); ++frame) {
+        beforeChest.push_back(std::stoi(label("AtlasLabel_jinbi")));
+        advance(kFrame);
+    }
+    ASSERT_TRUE(shown("Panel_zedang")) << "the chest never came";
+    ASSERT_FALSE(beforeChest.empty());
+    EXPECT_EQ(beforeChest.front(), 1000) << "the purse starts from the coins before the level";
+    EXPECT_EQ(beforeChest.back(), 1300) << "the count-up's total, not yet the chest's coins";
+    bool between = false;
+    for (size_t i = 0; i < beforeChest.size(); ++i) {
+        EXPECT_LE(beforeChest[i], 1300) << "frame " << i << ": the chest's coins before the chest";
+        if (i > 0) {
+            EXPECT_GE(beforeChest[i], beforeChest[i - 1]) << "frame " << i << ": the purse went back";
+        }
+        between = between || (beforeChest[i] > 1000 && beforeChest[i] < 1300);
+    }
+    EXPECT_TRUE(between) << "the purse jumped instead of counting";
+    ASSERT_TRUE(playUntilShown("Button_lingqu", 3.0f));
+    EXPECT_EQ(label("AtlasLabel_jinbi"), "1500") << "the chest opened: its coins are shown";
+}
+
+// The prizes fly from their places into the store, where they meet: their amounts
+// never run into each other on the way (neither after a collect nor after the doubled one).
+TEST_F(GameOverLayerTest, ThePrizeAmountsNeverOverlapOnTheirWayIntoTheStore)
+{
+    player->setIntForKey("diyicibaoxiang", 1);
+    const auto worldBox = [](const engine::Node* node) {
+        const engine::Rect local = node->getBoundingBox();
+        const engine::Vec2 low = node->getParent()->convertToWorldSpace(local.origin);
+        const engine::Vec2 high = node->getParent()->convertToWorldSpace(engine::Vec2(local.getMaxX(), local.getMaxY()));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    const auto onScreen = [](const engine::Node* node) {
+        for (; node != nullptr; node = node->getParent()) {
+            if (!node->isVisible()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const char* button : {"Button_lingqu", "Button_fanbei"}) {
+        SCOPED_TRACE(button);
+        // Three kinds: crab sticks, beef and shrimps.
+        draws = {1, 13, 0, 5};
+        nextDraw = 0;
+        setPurse(1000, 20);
+        root->showGameOverWin(0, 3, 0, 0, 0, 3, 5, GameOverLayer::bankChest(3));
+        ASSERT_TRUE(playUntilShown(button, 12.0f));
+        play(1.0f);
+        ASSERT_EQ(result()->prizeCount, 3);
+        std::vector<Widget*> amounts;
+        for (int i = 0; i < 3; ++i) {
+            Widget* icon = widget(engine::formatString("Image_prizewenli_%d", i));
+            ASSERT_NE(icon, nullptr);
+            icon->retain(); // the flight's end removes it
+            amounts.push_back(engine::ui::WidgetSeek::findByName(icon, "AtlasLabel_num"));
+            ASSERT_NE(amounts.back(), nullptr);
+        }
+        tap(widget(button));
+        for (int frame = 0; frame < 3 * 60; ++frame) {
+            advance(kFrame);
+            std::vector<engine::Rect> boxes;
+            for (Widget* amount : amounts) {
+                if (amount->getParent() != nullptr && amount->getParent()->getParent() != nullptr && onScreen(amount)) {
+                    boxes.push_back(worldBox(amount));
+                }
+            }
+            for (size_t a = 0; a < boxes.size(); ++a) {
+                for (size_t b = a + 1; b < boxes.size(); ++b) {
+                    const bool apart = boxes[a].getMaxX() <= boxes[b].getMinX() || boxes[b].getMaxX() <= boxes[a].getMinX()
+                        || boxes[a].getMaxY() <= boxes[b].getMinY() || boxes[b].getMaxY() <= boxes[a].getMinY();
+                    EXPECT_TRUE(apart) << "frame " << frame << ": two amounts overlap";
+                }
+            }
+        }
+        for (Widget* amount : amounts) {
+            amount->getParent()->release();
+        }
+        result()->removeFromParent();
+    }
 }
 
 TEST_F(GameOverLayerTest, VipLevelThreeDoublesTheShownAndCollectedPrizes)

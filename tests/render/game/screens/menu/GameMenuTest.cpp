@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/__String.h"
 #include "engine/editor-data/Armature.h"
@@ -13,6 +15,7 @@
 #include "game/core/GameTools.h"
 #include "game/core/ScreenLayout.h"
 #include "game/level/PauseLayer.h"
+#include "game/screens/home/ShengJi.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
 #include "game/base/GameClock.h"
@@ -137,6 +140,56 @@ TEST_F(GameMenuTest, ButtonsReachTheirScreens)
     tap(widget("Button_guanka"));
     EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the start button opens the level panel";
     EXPECT_EQ(player->getDangqianGuanka(), player->getGuankaTh());
+}
+
+// The upgrade screen's way back lies over the avatar. A hurried second tap on the way
+// back, in the first 0.35 s the menu is back on top, opens nothing; a frame counts at
+// most 1/30 s of it, so one long frame (a picture's first load) does not end it at once.
+// Later the avatar opens the settings panel as before.
+TEST_F(GameMenuTest, AScreenThatClosesLeavesTheMenuDeafForAMoment)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> frames; // after the frame that closed the screen
+        bool opens;
+    };
+    constexpr float kFrame = 1.0f / 60.0f;
+    const Case cases[] = {
+        {"at once", {}, false},
+        {"the next frame", {kFrame}, false},
+        {"0.3 s later", std::vector<float>(18, kFrame), false},
+        {"after one frame of 0.7 s", {kFrame, 0.7f}, false},
+        {"0.4 s later", std::vector<float>(24, kFrame), true},
+    };
+    player->setGuankaTh(3);
+    openMenu();
+    clearLoadingOverlays();
+    engine::ui::Widget* avatar = widget("Image_tx01");
+    ASSERT_NE(avatar, nullptr);
+    const auto centre = [](engine::ui::Widget* w) {
+        const engine::Size size = w->getContentSize();
+        return w->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->createShengJi();
+        advance(kFrame, 90); // its opening's blocker goes
+        auto* back = dynamic_cast<engine::ui::Widget*>(find(root->getShengJi(), "Button_fanhui"));
+        ASSERT_NE(back, nullptr);
+        const engine::Vec2 apart = centre(back) - centre(avatar);
+        ASSERT_LT(std::hypot(apart.x, apart.y), 40.0f) << "the way back no longer lies over the avatar";
+        RootLayerTest::tap(centre(back));
+        advance(kFrame); // the screen goes at the end of this frame
+        ASSERT_EQ(root->getShengJi(), nullptr) << "the way back did not close the screen";
+        for (const float step : c.frames) {
+            advance(step);
+        }
+        RootLayerTest::tap(centre(avatar));
+        ASSERT_NE(root->getPauseLayer(), nullptr);
+        EXPECT_EQ(root->getPauseLayer()->isVisible(), c.opens);
+        root->getPauseLayer()->setVisible(false);
+        advance(kFrame);
+    }
 }
 
 TEST_F(GameMenuTest, TheMarkerStandsOnTheCurrentLevelThenWalksToANewOneOnce)
