@@ -76,9 +76,9 @@ LEVEL_2 = START + ["440 await @Button_sc011 1500", "480 tap @Button_sc011", "560
                    "940 tap @Image_yigk1_1", "1000 tap @Button_14_quding", "1020 await @Button_pause 600",
                    f"1120 tap {ANYWHERE}", f"1180 tap {ANYWHERE}", f"1240 tap {ANYWHERE}", "1300 tap @Button_shicai_2",
                    "1360 tap @Button_shicai_4", "1420 tap @Button_shicai_8", "1480 tap @CheckBox_anniu_1"]
-cooking, after = pots(1980, [(2, MUSHROOM), (1, MUSHROOM), (2, SHRIMP, MUSHROOM), (1, SHRIMP, MUSHROOM)], 13)
-closing, LEVEL_2_END = result(after + 300)
-LEVEL_2 += cooking + closing
+cooking, LEVEL_2_CLOSING = pots(1980, [(2, MUSHROOM), (1, MUSHROOM), (2, SHRIMP, MUSHROOM), (1, SHRIMP, MUSHROOM)], 13)
+LEVEL_2 += cooking
+LEVEL_2_RESULT, LEVEL_2_END = result(LEVEL_2_CLOSING + 300)
 
 
 # Level 3: the drinks counter's upgrade guide (its words, the upgrade button of the menu,
@@ -113,7 +113,29 @@ cooking, after = pots(1180, [(2, MUSHROOM), (1, GREENS), (2, GREENS), (1, MUSHRO
 closing, LEVEL_4_END = result(after + 300, chest=False)
 LEVEL_4 += cooking + closing
 
-ROAD = [(LEVEL_1, LEVEL_1_END), (LEVEL_2, LEVEL_2_END), (LEVEL_3, LEVEL_3_END), (LEVEL_4, LEVEL_4_END)]
+ROAD = [(LEVEL_1, LEVEL_1_END), (LEVEL_2 + LEVEL_2_RESULT, LEVEL_2_END), (LEVEL_3, LEVEL_3_END), (LEVEL_4, LEVEL_4_END)]
+# The stars each start's level earns at the seeds the road is played on (the guests'
+# draws decide them); only a first three-star win has a chest to collect.
+STARS = {1: [3, 3, 3, 2], 2: [3, 2], 3: [3, 3]}
+
+
+def road_at(seed):
+    """The starts played at a seed: the whole road at seed 1, the first two elsewhere,
+    each closing on its result with or without the chest its stars bring."""
+    if seed == 1:
+        return ROAD
+    closing, end = result(LEVEL_2_CLOSING + 300, chest=STARS[seed][1] == 3)
+    return [ROAD[0], (LEVEL_2 + closing, end)]
+
+
+def stars_of(run, level):
+    """The stars the run's win of the level earned, from its log line."""
+    marker = f"GameLayer: level {level} earns "
+    earned = [int(line.split(marker, 1)[1].split()[0]) for line in run.log_lines() if marker in line]
+    assert earned, run.describe()
+    return earned[-1]
+
+
 # The guides of each start and their steps.
 GUIDES = [{10001: [1, 2, 3, 4, 5], 1: [1, 2, 3, 4, 5, 6, 7]},
           {10002: list(range(1, 11)), 2: list(range(1, 9))},

@@ -12,17 +12,18 @@ stray-tap road (first_hour_road.SHARED), which would otherwise play it again."""
 import os
 import sys
 
-from first_hour_road import GUIDES, ROAD, SHARED, guide_steps, level_end, play, share, value, with_layouts
+from first_hour_road import (GUIDES, SHARED, STARS, guide_steps, level_end, play, road_at, share, stars_of, value,
+                             with_layouts)
 from savlen_e2e import Savlen
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
 # The guests' draws decide when the last of them leaves and how many stars the coins
-# make (three open the chest this script collects): a fixed seed makes every run the same,
-# and the build runs the road on several (the fifth argument, 1 when left out).
+# make (first_hour_road.STARS; a first three stars open the chest the road collects): a
+# fixed seed makes every run the same, and the build runs the road on several (the fifth
+# argument, 1 when left out).
 SEED = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-STARTS = len(ROAD) if SEED == 1 else 2
 
 game = Savlen.from_argv()
 server = GameServerProcess("--channel-id", "linux01")
@@ -31,12 +32,13 @@ try:
         if SEED == 1 and os.path.exists(SHARED):
             os.remove(SHARED)
         runs, diamonds = [], None
-        for start, (road, end) in enumerate(ROAD[:STARTS], start=1):
+        for start, (road, end) in enumerate(road_at(SEED), start=1):
             script = with_layouts(road)[0] if SEED == 1 else road
             run = play(s, server, script, end, SEED)
             for guide, steps in GUIDES[start - 1].items():
                 assert guide_steps(run, guide) == steps, f"start {start}, guide {guide}\n" + run.describe()
             level_end(run, start)
+            assert stars_of(run, start) == STARS[SEED][start - 1], f"start {start}\n" + run.describe()
             settings = s.settings()
             assert value(settings, "guanka_th") == start + 1 and value(settings, f"guanka_{start}") >= 1, settings
             assert not run.logged(" ends at step "), run.describe()
