@@ -27,7 +27,8 @@ Rect cut(const Rect& box, const Rect& clip)
     return Rect(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
 }
 
-void visit(Node* node, int parent, Rect clip, float opacity, std::vector<WidgetBoxes::Entry>& out)
+void visit(Node* node, int parent, Rect clip, float opacity, const WidgetBoxes::Picture& picture,
+    std::vector<WidgetBoxes::Entry>& out)
 {
     if (node == nullptr || !node->isVisible()) {
         return;
@@ -48,14 +49,22 @@ void visit(Node* node, int parent, Rect clip, float opacity, std::vector<WidgetB
     // The children drawn under the node come before it, with its index still unknown:
     // they name the nearest widget above as parent.
     for (auto it = children.begin(); it != below; ++it) {
-        visit(*it, parent, inner, opacity, out);
+        visit(*it, parent, inner, opacity, picture, out);
     }
     if (widget != nullptr && shown.size.width > 0.0f && shown.size.height > 0.0f) {
         self = static_cast<int>(out.size());
-        out.push_back(WidgetBoxes::Entry{self, parent, widget, shown, WidgetBoxes::flagsOf(widget)});
+        out.push_back(WidgetBoxes::Entry{self, parent, widget, shown, WidgetBoxes::flagsOf(widget), node});
+    }
+    Rect pictured;
+    if (widget == nullptr && picture && picture(node, pictured)) {
+        const Rect box = cut(pictured, clip);
+        if (box.size.width > 0.0f && box.size.height > 0.0f) {
+            self = static_cast<int>(out.size());
+            out.push_back(WidgetBoxes::Entry{self, parent, nullptr, box, "-", node});
+        }
     }
     for (auto it = below; it != children.end(); ++it) {
-        visit(*it, self, inner, opacity, out);
+        visit(*it, self, inner, opacity, picture, out);
     }
 }
 
@@ -83,10 +92,10 @@ std::string WidgetBoxes::flagsOf(Widget* widget)
     return flags.empty() ? "-" : flags;
 }
 
-std::vector<WidgetBoxes::Entry> WidgetBoxes::inDrawingOrder(Node* root, const Rect& window)
+std::vector<WidgetBoxes::Entry> WidgetBoxes::inDrawingOrder(Node* root, const Rect& window, const Picture& picture)
 {
     std::vector<Entry> out;
-    visit(root, -1, window, 1.0f, out);
+    visit(root, -1, window, 1.0f, picture, out);
     return out;
 }
 

@@ -117,10 +117,11 @@ of the text or button (a picture of the map is no seat of a label over it). A cl
    scroll, list or page view) has no fixed place and is not checked.
 4. Button off its panel: a button of the top screen other than a close button reaches
    into the PANEL_EDGE of the backdrop it lies on (its shadow and rim) or past it.
-5. Half-covered figure: a counter (an atlas or bitmap-font label) of the screens below
-   the top one is covered by the top screen's buttons and backdrops (less their EDGE of
-   shadow and border) either wholly or not at all: a share of it between COVERED_LOW
-   and COVERED_HIGH covered reads as a cut figure.
+5. Half-covered figure: a counter (an atlas or bitmap-font label) or a sign (an
+   animation that shows words, SIGNS) of the screens below the top one is covered by
+   the top screen's buttons and backdrops (less their EDGE of shadow and border) either
+   wholly or not at all: a share of it between COVERED_LOW and COVERED_HIGH covered
+   reads as a cut figure.
 6. Close button over something: a close button of the top screen shares more than a
    point each way with a button, check box, text or picture (an image less than four
    times its size) of the top screen but its own parts, or with a counter (an atlas or
@@ -132,6 +133,8 @@ SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
 COUNTERS = ("TextAtlas", "TextBMFont")
+# Animations that show words: the level's clock, which turns into its closing sign.
+SIGNS = ("shijiandaoshu",)
 COVERS = ("Button", "ImageView", "Layout", "ScrollView", "ListView", "PageView")
 PANELS = ("Layout", "ScrollView", "ListView", "PageView")
 INSET = 2.0
@@ -142,10 +145,6 @@ EDGE = 6.0
 PANEL_EDGE = 4.0
 # Problems with a figure of a screen below start so.
 BELOW = "below: "
-# Pop-ups over the menu whose title or close button still cuts or covers the menu's
-# counters (rules 5 and 6 on a screen below): listed as pending, not failed, until
-# they are moved.
-PENDING_BELOW = {"chest_decoration"}
 
 
 def whole_window(box):
@@ -239,7 +238,8 @@ def half_covered_problems(boxes, top, lines):
     covers = [b for b in boxes[top + 1:] if b.kind in ("Button", "CheckBox") or is_backdrop(b)]
     problems = []
     for figure in boxes[:top]:
-        if figure.kind not in COUNTERS or figure.area() < 1:
+        sign = figure.kind == "Armature" and figure.name in SIGNS
+        if (figure.kind not in COUNTERS and not sign) or figure.area() < 1:
             continue
         near = [c.shrunk(EDGE if c.kind not in ("Button", "CheckBox") else 2) for c in covers
                 if min(shared(c, figure)) > 0]
@@ -551,7 +551,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     for old in os.listdir(out):
         os.remove(os.path.join(out, old))
-    entries, failures, pending = [], [], []
+    entries, failures = [], []
     paid = paid_buttons()
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
@@ -594,11 +594,7 @@ def main():
                         problems = layout_problems(reports[k]) if k < len(reports) else ["no layout report"]
                         if k < len(reports):
                             problems += unwaited_paid_buttons(reports[k], paid.get(label, ()))
-                        for p in problems:
-                            if label in PENDING_BELOW and p.startswith(BELOW):
-                                pending.append(f"{label}: {p}")
-                            else:
-                                failures.append(f"{label}: {p}")
+                        failures.extend(f"{label}: {p}" for p in problems)
                         why = compare_with_golden(label, png, rewrite)
                         if why:
                             failures.append(why)
@@ -613,8 +609,6 @@ def main():
         for old in set(os.listdir(GOLDEN_DIR)) - kept:
             os.remove(os.path.join(GOLDEN_DIR, old))
     contact_sheet(entries, os.path.join(out, "contact-sheet.png"))
-    if pending:
-        print("pending layout problems:\n" + "\n".join(pending))
     print(f"tour: {len(entries)} screens in {time.time() - started:.0f} s; pictures in {os.path.abspath(out)}")
     assert not failures, "\n".join(failures)
     print("ok")

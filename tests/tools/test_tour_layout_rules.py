@@ -22,10 +22,13 @@ MENU = """\
 """
 
 
-def report(extra):
-    text = MENU + extra
+def report_of(text):
     lines = [f"layout: {line}" for line in text.strip().splitlines()] + ["layout: end 0"]
     return layout_reports("\n".join(lines))[0]
+
+
+def report(extra):
+    return report_of(MENU + extra)
 
 
 class LayoutRules(unittest.TestCase):
@@ -73,6 +76,22 @@ class LayoutRules(unittest.TestCase):
                             ("clear", "5 3 ImageView Image_ribbon 500 440 140 80 -")):
             with self.subTest(what):
                 self.assertEqual([], layout_problems(report(cover)), what)
+
+    def test_a_sign_half_covered_is_a_fault_other_animations_are_not(self):
+        # The level's closing sign hangs over its clock; the result's purse above it.
+        def level(kind, name, purse):
+            return report_of(f"""\
+0 -1 Layout Panel_level 0 0 850 510 tb
+1 0 {kind} {name} 595 454 97 47 -
+2 -1 Layout Panel_result 0 0 850 510 tb
+3 2 ImageView Image_purse {purse} 466 420 40 -
+""")
+        found = layout_problems(level("Armature", "shijiandaoshu", 215))
+        self.assertTrue(any(BELOW + "Armature shijiandaoshu at 595,454 97x47 is" in p for p in found), found)
+        for what, kind, name, purse in (("clear of the purse", "Armature", "shijiandaoshu", 144),
+                                        ("a guest walking", "Armature", "rwdongzuo", 215)):
+            with self.subTest(what):
+                self.assertEqual([], layout_problems(level(kind, name, purse)), what)
 
 
 if __name__ == "__main__":
