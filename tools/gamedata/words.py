@@ -64,6 +64,7 @@ WORDS = {
     "vipfanbei": "VIP%d双倍",
     "ci": "本月已签到%d次",
     "dijitian": "第%d天",
+    "riliyue": "%d月",
     "xuyaovip3yishang": "VIP3以上才能进入",
     "xuyaovip5yishang": "VIP5以上才能进入",
     "shuaxin": "%s后刷新",

@@ -1,5 +1,7 @@
 #include "game/screens/menu/GameMenu.h"
 
+#include <ctime>
+
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
@@ -23,6 +25,7 @@
 #include "game/net/TongjiFunctions.h"
 #include "game/player/UserData.h"
 #include "game/base/GameClock.h"
+#include "game/data/WordsFormat.h"
 
 namespace {
 
@@ -262,6 +265,8 @@ void GameMenu::findCounters()
     _vip = getWidgetByName("Label_vipcd03");
     engine::ui::Widget* holder = getWidgetByName("Image_menu_6");
     _mailDot = holder != nullptr ? ScreenLayout::find(holder, "Image_th01", kScreen) : nullptr;
+    _calendarMonth = getWidgetByName("Label_rili_yue");
+    _calendarDay = getWidgetByName("Label_rili_ri");
 }
 
 void GameMenu::setVisible(bool visible)
@@ -296,6 +301,24 @@ void GameMenu::updateLabels()
     setLabel(_diamonds, engine::formatString("%d", player->getZuanshi()));
     setLabel(_stamina, engine::formatString("%d:30", player->getTili()));
     setLabel(_vip, engine::formatString("%d", player->getVipLevel()));
+    updateCalendar();
+}
+
+void GameMenu::updateCalendar()
+{
+    const time_t now = UserData::getInstance()->deviceTime();
+    tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return;
+    }
+    const int month = local.tm_mon + 1;
+    const int date = month * 100 + local.tm_mday;
+    if (date == _calendarDate) {
+        return;
+    }
+    _calendarDate = date;
+    setLabel(_calendarMonth, WordsFormat::format("riliyue", {std::to_string(month)}));
+    setLabel(_calendarDay, std::to_string(local.tm_mday));
 }
 
 void GameMenu::updateMailBadge()

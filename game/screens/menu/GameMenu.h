@@ -51,6 +51,8 @@ public:
     void refreshMenu();
     void updateLabels();
     void updateMailBadge();
+    // The seven-day button's calendar page: the month and the day of the game's clock.
+    void updateCalendar();
     // The reply of "user/qitiandenglu.lua".
     void qitiandengluCallBack(NetState state, engine::__String* text);
     // The first widget of that name under the layout; null (logged) when there is none.
@@ -110,6 +112,9 @@ private:
     engine::ui::Widget* _stamina = nullptr;
     engine::ui::Widget* _vip = nullptr;
     engine::ui::Widget* _mailDot = nullptr;
+    engine::ui::Widget* _calendarMonth = nullptr; // under _root, as the one below
+    engine::ui::Widget* _calendarDay = nullptr;
+    int _calendarDate = -1;                        // month * 100 + day shown, -1 for none
     bool _qitianSent = false;
     int _lastShownLevel = 0;
     engine::ui::Widget* _marker = nullptr;         // a child of the level panel

@@ -103,6 +103,19 @@ TEST_F(GameMenuTest, AHiddenMenuShowsTheCurrentCountersTheMomentItShows)
     isEmailFlag = false;
 }
 
+TEST_F(GameMenuTest, TheSevenDayCalendarShowsTodayOfTheDeviceClock)
+{
+    now = 1797508800; // 17 December 2026, noon (test programs run in UTC)
+    openMenu();
+    EXPECT_EQ(text(menu, "Label_rili_yue"), "12月");
+    EXPECT_EQ(text(menu, "Label_rili_ri"), "17");
+    // The page turns while the menu stays open.
+    now = 1799150400; // 5 January 2027, noon
+    advance(1.0f / 60.0f);
+    EXPECT_EQ(text(menu, "Label_rili_yue"), "1月");
+    EXPECT_EQ(text(menu, "Label_rili_ri"), "5");
+}
+
 TEST_F(GameMenuTest, UnlockRulesOfUpgradesAndGarden)
 {
     player->setGuankaTh(2);
