@@ -143,11 +143,25 @@ bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__S
         }
     }
     const ReplyObject answer = reply.first();
-    const int month = answer.getObject("time_data").intOr("month", 0);
+    const ReplyObject date = answer.getObject("time_data");
+    const int month = date.intOr("month", 0);
+    showDate(month, date.intOr("day", 0));
     answer.getInt("qiandaocishu", _cishu);
     answer.getInt("shifouqiandao", _signed);
     refreshRili(((month % 3) + 3) % 3 + 1, monthDays(month), grant);
     return true;
+}
+
+void QianDaoLayer::showDate(int month, int day)
+{
+    const bool monthKnown = month >= 1 && month <= 12;
+    const bool dayKnown = day >= 1 && day <= monthDays(month);
+    if (!monthKnown || !dayKnown) {
+        engine::log("QianDaoLayer: the answer dates today %d/%d; the calendar page stays blank where unknown", month, day);
+    }
+    ShopTools::setText(ScreenLayout::find(_root, "Label_qd_yue", kScreen),
+        monthKnown ? WordsFormat::format("riliyue", {std::to_string(month)}) : std::string());
+    ShopTools::setText(ScreenLayout::find(_root, "Label_qd_ri", kScreen), dayKnown ? std::to_string(day) : std::string());
 }
 
 void QianDaoLayer::refreshRili(int group, int days, bool grant)

@@ -45,6 +45,8 @@ private:
     engine::ui::Widget* cellOf(engine::ui::Widget* grid, int day) const;
     void fillCell(engine::ui::Widget* cell, const engine::__Dictionary& row) const;
     static void grantRow(const engine::__Dictionary& row);
+    // The calendar page: month 1 to 12 and day 1 to 31 of the answer, blank otherwise.
+    void showDate(int month, int day);
     void sendQianDao();
 
     engine::ui::Widget* _root = nullptr; // a child

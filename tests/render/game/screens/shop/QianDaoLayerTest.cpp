@@ -17,11 +17,13 @@ using activitytest::ActivityScreenTest;
 
 const char* const kPath = "user/qiandao.lua";
 
-std::string reply(int status, int month, int count, int signedToday)
+// day 0: the answer names no day.
+std::string reply(int status, int month, int count, int signedToday, int day = 0)
 {
+    const std::string dayMember = day != 0 ? R"(,"day":)" + std::to_string(day) : std::string();
     return R"({"result":[{"status":)" + std::to_string(status) + R"(,"message":"","time_data":{"month":)"
-        + std::to_string(month) + R"(},"qiandaocishu":)" + std::to_string(count) + R"(,"shifouqiandao":)"
-        + std::to_string(signedToday) + "}]}";
+        + std::to_string(month) + dayMember + R"(},"qiandaocishu":)" + std::to_string(count)
+        + R"(,"shifouqiandao":)" + std::to_string(signedToday) + "}]}";
 }
 
 // The sign-in calendar opened through the activities hub with real taps.
@@ -62,9 +64,13 @@ TEST_F(QianDaoLayerTest, TheQueryDrawsTheMonthSignedDaysGreyAndOffersTheSignIn)
     EXPECT_EQ(calendar->getLocalZOrder(), GameScene::kZPopup);
     EXPECT_FALSE(shown(calendar, "Button_qiandao")) << "nothing before the answer";
     EXPECT_EQ(shownCells(calendar), 0);
+    EXPECT_EQ(text(calendar, "Label_qd_yue"), "") << "a blank page before the answer";
+    EXPECT_EQ(text(calendar, "Label_qd_ri"), "");
 
-    answerOnly(kPath, "userID=7&qiandao_id=1", reply(1, 2, 5, 0));
+    answerOnly(kPath, "userID=7&qiandao_id=1", reply(1, 2, 5, 0, 14));
     EXPECT_EQ(shownCells(calendar), 29) << "February has 29 days here";
+    EXPECT_EQ(text(calendar, "Label_qd_yue"), "2月");
+    EXPECT_EQ(text(calendar, "Label_qd_ri"), "14");
     EXPECT_EQ(text(calendar, "Label_ljqdc01"), "本月已签到5次");
     EXPECT_TRUE(shown(calendar, "Button_qiandao"));
     EXPECT_FALSE(shown(calendar, "Button_qiandao_0"));
@@ -87,6 +93,8 @@ TEST_F(QianDaoLayerTest, TheQueryDrawsTheMonthSignedDaysGreyAndOffersTheSignIn)
     const size_t cells = grid(calendar)->getChildren().size();
     calendar->HttpResponseChaxun(NetState::Success, engine::__String::create(reply(1, 13, 5, 0)));
     EXPECT_EQ(shownCells(calendar), 30) << "a month outside 1..12 counts 30";
+    EXPECT_EQ(text(calendar, "Label_qd_yue"), "") << "no such month, and no day named";
+    EXPECT_EQ(text(calendar, "Label_qd_ri"), "");
     EXPECT_EQ(grid(calendar)->getChildren().size(), cells + 1);
 }
 
