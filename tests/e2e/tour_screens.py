@@ -40,7 +40,7 @@ MAX_CHANGED = 0.03
 DESIGN = (850, 510)
 # Level 1 with a pot every 8 s earns three stars.
 POTS_FOR_THREE_STARS = 13
-MAIL_CLOSE = "753 425"
+MAIL_CLOSE = "696 425"
 # The most frames an await holds the script: a reply on a machine with every core busy,
 # or a level's closing time.
 AWAIT_LIMIT = 6000
@@ -117,11 +117,12 @@ of the text or button (a picture of the map is no seat of a label over it). A cl
    scroll, list or page view) has no fixed place and is not checked.
 4. Button off its panel: a button of the top screen other than a close button reaches
    into the PANEL_EDGE of the backdrop it lies on (its shadow and rim) or past it.
-5. Half-covered figure: a counter (an atlas or bitmap-font label) or a sign (an
+5. Half-covered figure: a text (a label, atlas or bitmap-font label) or a sign (an
    animation that shows words, SIGNS) of the screens below the top one is covered by
    the top screen's buttons and backdrops (less their EDGE of shadow and border) either
    wholly or not at all: a share of it between COVERED_LOW and COVERED_HIGH covered
-   reads as a cut figure.
+   reads as a cut figure. A label in what scrolls (a level stone's number on the map)
+   has no fixed place and is not checked.
 6. Close button over something: a close button of the top screen shares more than a
    point each way with a button, check box, text or picture (an image less than four
    times its size) of the top screen but its own parts, or with a counter (an atlas or
@@ -236,10 +237,14 @@ def panel_problems(boxes, top, lines):
 
 def half_covered_problems(boxes, top, lines):
     covers = [b for b in boxes[top + 1:] if b.kind in ("Button", "CheckBox") or is_backdrop(b)]
+    scrolls = {b.index for b in boxes[:top] if b.kind in SCROLLING}
     problems = []
     for figure in boxes[:top]:
         sign = figure.kind == "Armature" and figure.name in SIGNS
-        if (figure.kind not in COUNTERS and not sign) or figure.area() < 1:
+        if (figure.kind not in TEXTS and not sign) or figure.area() < 1:
+            continue
+        # A caption on the map moves with it: some scroll always puts one under an edge.
+        if figure.kind == "Label" and scrolls & ancestors_of(boxes, figure):
             continue
         near = [c.shrunk(EDGE if c.kind not in ("Button", "CheckBox") else 2) for c in covers
                 if min(shared(c, figure)) > 0]

@@ -77,6 +77,22 @@ class LayoutRules(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual([], layout_problems(report(cover)), what)
 
+    def test_a_plain_label_half_covered_is_a_fault(self):
+        # The menu's VIP level, a plain label beside its badge, under a pop-up's board.
+        def menu(board_top):
+            return report_of(f"""\
+0 -1 Layout Panel_menu 0 0 850 510 tb
+1 0 ImageView Image_vip 92 433 60 30 -
+2 1 Label Label_vipcd03 160 436 12 24 -
+3 -1 Layout Panel_popup 0 0 850 510 tb
+4 3 ImageView Image_board 135 28 580 {board_top - 28} -
+""")
+        found = layout_problems(menu(458))
+        self.assertTrue(any(BELOW + "Label Label_vipcd03 at 160,436 12x24 is 67% covered" in p for p in found), found)
+        for what, top in (("clear of the board", 428), ("under the board", 480)):
+            with self.subTest(what):
+                self.assertEqual([], layout_problems(menu(top)), what)
+
     def test_a_sign_half_covered_is_a_fault_other_animations_are_not(self):
         # The level's closing sign hangs over its clock; the result's purse above it.
         def level(kind, name, purse):
