@@ -92,6 +92,15 @@ class LayoutRules(unittest.TestCase):
         for what, top in (("clear of the board", 428), ("under the board", 480)):
             with self.subTest(what):
                 self.assertEqual([], layout_problems(menu(top)), what)
+        # A level stone's number moves with the map: some scroll always puts one under an edge.
+        on_map = report_of("""\
+0 -1 Layout Panel_menu 0 0 850 510 tb
+1 0 ScrollView ScrollView_map 0 0 850 510 -
+2 1 Label Label_gs01 132 144 10 19 -
+3 -1 Layout Panel_popup 0 0 850 510 tb
+4 3 ImageView Image_board 135 28 580 430 -
+""")
+        self.assertEqual([], layout_problems(on_map))
 
     def test_a_sign_half_covered_is_a_fault_other_animations_are_not(self):
         # The level's closing sign hangs over its clock; the result's purse above it.
