@@ -216,3 +216,13 @@ std::string GameTools::fillIn(const std::string& text, const std::string& value)
     }
     return text.substr(0, at) + value + text.substr(at + 2);
 }
+
+void GameTools::fitOnBar(engine::Node* label)
+{
+    if (label == nullptr || label->getParent() == nullptr) {
+        return;
+    }
+    const float room = label->getParent()->getContentSize().width - kBarEnds;
+    const float wide = label->getContentSize().width;
+    label->setScale(wide > room && room > 0.0f ? room / wide : 1.0f);
+}

@@ -67,6 +67,10 @@ public:
     // The text with its first conversion ("%d" or "%s") replaced by value; the text is
     // data, never used as a format.
     static std::string fillIn(const std::string& text, const std::string& value);
+    // Scales a label down (never up) so it fits its parent bar between the bar's round
+    // ends: a long name stays on its bar instead of running over what lies beside it.
+    static void fitOnBar(engine::Node* label);
+    static constexpr float kBarEnds = 14.0f;
 
 private:
     static engine::Vec2 popPosition;

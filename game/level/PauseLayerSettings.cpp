@@ -17,6 +17,7 @@
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/net/FormBody.h"
+#include "game/core/GameTools.h"
 #include "game/core/RootLayer.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetProblem.h"
@@ -353,7 +354,9 @@ void PauseLayer::closeSettings()
             setPicture(image, picture);
         }
     }
-    if (auto* label = dynamic_cast<engine::LabelProtocol*>(findNode(holder, "Label_wjcdm01"))) {
+    engine::Node* name = findNode(holder, "Label_wjcdm01");
+    if (auto* label = dynamic_cast<engine::LabelProtocol*>(name)) {
         label->setString(player->getName());
+        GameTools::fitOnBar(name);
     }
 }

@@ -115,7 +115,7 @@ bool GameMenu::init()
     if (auto* avatar = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("Image_tx01"))) {
         avatar->loadTexture(engine::formatString("touxiang/touxiang_%d.png", player->getTouXiang()));
     }
-    setLabel(getWidgetByName("Label_wjcdm01"), player->getName());
+    showName();
     showWidget("Panel_touche", false);
     // The upgrade screen's way back lies over the avatar, and other screens' buttons over
     // the menu's: a hurried second tap must not open another screen.
@@ -167,7 +167,7 @@ void GameMenu::refreshMenu()
     if (auto* avatar = dynamic_cast<engine::ui::ImageView*>(getWidgetByName("Image_tx01"))) {
         avatar->loadTexture(engine::formatString("touxiang/touxiang_%d.png", player->getTouXiang()));
     }
-    setLabel(getWidgetByName("Label_wjcdm01"), player->getName());
+    showName();
     initGuanKa();
 }
 
@@ -415,6 +415,13 @@ void GameMenu::showWidget(const std::string& name, bool shown) const
     if (engine::ui::Widget* widget = getWidgetByName(name)) {
         widget->setVisible(shown);
     }
+}
+
+void GameMenu::showName()
+{
+    engine::ui::Widget* name = getWidgetByName("Label_wjcdm01");
+    setLabel(name, UserData::getInstance()->getName());
+    GameTools::fitOnBar(name);
 }
 
 void GameMenu::setLabel(engine::ui::Widget* widget, const std::string& text) const

@@ -83,6 +83,8 @@ private:
     void listen(const std::string& name, int tag);
     void showWidget(const std::string& name, bool shown) const;
     void setLabel(engine::ui::Widget* widget, const std::string& text) const;
+    // The player's name, scaled down to fit its bar.
+    void showName();
     void prompt(const char* key, engine::Node* parent);
     void openScreen(engine::ui::Widget* sender);
     void openUpgrades();

@@ -103,6 +103,28 @@ TEST_F(GameMenuTest, AHiddenMenuShowsTheCurrentCountersTheMomentItShows)
     isEmailFlag = false;
 }
 
+// The name bar lies between the VIP badge and the coin bar: a long name is drawn
+// smaller, whole, within the bar; a short one keeps its size.
+TEST_F(GameMenuTest, TheNameFitsItsBarWhole)
+{
+    const auto expectFits = [this](const std::string& shown, bool shrinks) {
+        SCOPED_TRACE(shown);
+        engine::ui::Widget* name = widget("Label_wjcdm01");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(text(menu, "Label_wjcdm01"), shown);
+        const float bar = name->getParent()->getContentSize().width;
+        EXPECT_LE(name->getContentSize().width * name->getScaleX(), bar - GameTools::kBarEnds + 0.5f);
+        EXPECT_EQ(name->getScaleX() < 1.0f, shrinks);
+    };
+    player->setName("WWWWWWWWWWWWWW");
+    openMenu();
+    expectFits("WWWWWWWWWWWWWW", true);
+    // Back from a rename to a short name, it is drawn at its size again.
+    player->setName("小老板");
+    reenter();
+    expectFits("小老板", false);
+}
+
 TEST_F(GameMenuTest, TheSevenDayCalendarShowsTodayOfTheDeviceClock)
 {
     now = 1797508800; // 17 December 2026, noon (test programs run in UTC)
