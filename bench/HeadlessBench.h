@@ -55,6 +55,19 @@ inline engine::Director* startDirector(hostkit::GLSurface* surface, StepClock* c
     return director;
 }
 
+// The engine's headless surface at the given size; null (and a line) without one.
+inline std::unique_ptr<hostkit::GLSurface> headlessSurface(int width, int height)
+{
+    hostkit::GLSurfaceConfig config;
+    config.width = width;
+    config.height = height;
+    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    if (!surface) {
+        std::fprintf(stderr, "no headless GLES2 context\n");
+    }
+    return surface;
+}
+
 // A new temporary folder holding "<name>.png" (square RGBA rows, top first) and
 // "<name>.plist"; empty when it cannot be written.
 inline std::string writeSheet(const std::string& name, int side, const std::vector<uint8_t>& pixels,

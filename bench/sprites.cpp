@@ -209,19 +209,6 @@ SideResult timeFrames(const std::function<void()>& frame, const BenchOptions& op
     return result;
 }
 
-// The engine's headless surface at the bench's size; null (and a line) without one.
-std::unique_ptr<hostkit::GLSurface> headlessSurface()
-{
-    hostkit::GLSurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
-    if (!surface) {
-        std::fprintf(stderr, "no headless GLES2 context\n");
-    }
-    return surface;
-}
-
 // ---- engine ----
 
 // The sprites are children of the scene; this node moves them in its scheduled update.
@@ -262,7 +249,7 @@ private:
 
 SideResult runEngine(int count, const BenchOptions& options)
 {
-    std::unique_ptr<hostkit::GLSurface> surface = headlessSurface();
+    std::unique_ptr<hostkit::GLSurface> surface = bench::headlessSurface(kWidth, kHeight);
     if (!surface) {
         return {};
     }

@@ -83,12 +83,8 @@ int main(int argc, char** argv)
     defaults.warmup = 30;
     defaults.counts = {6};
     const BenchOptions options = parseBenchOptions(argc, argv, defaults);
-    hostkit::GLSurfaceConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    std::unique_ptr<hostkit::GLSurface> surface = hostkit::createHeadlessSurface(config);
+    std::unique_ptr<hostkit::GLSurface> surface = bench::headlessSurface(kWidth, kHeight);
     if (!surface) {
-        std::fprintf(stderr, "no headless GLES2 context\n");
         return 1;
     }
     bench::StepClock clock;
