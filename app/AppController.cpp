@@ -86,7 +86,23 @@ int AppController::run(engine::Application& application)
         // The surface went with the Director: the driver's threads end before the process.
         hostkit::endHeadlessGL();
     }
-    return !_touchFailed && screenshotsDelivered() ? 0 : 1;
+    return !_touchFailed && screenshotsDelivered() && !scriptStillWaiting() ? 0 : 1;
+}
+
+bool AppController::scriptStillWaiting() const
+{
+    // The script ending the run, or failing, said so already.
+    if (_touchFailed || _scriptEnded || _framesShown == 0) {
+        return false;
+    }
+    const std::string waiting = _touchScript.awaitUnderWay(_framesShown - 1);
+    if (waiting.empty()) {
+        return false;
+    }
+    // The frames ran out first: what the script waited for never came.
+    reportFailure("the touch script's " + waiting + " was still waiting when the run ended after "
+        + std::to_string(_framesShown) + " frames");
+    return true;
 }
 
 bool AppController::nextFrameSeen() const

@@ -62,6 +62,8 @@ private:
     void deliverScriptedTouches();
     // False, after saying why on stderr, when a requested screenshot was not written.
     bool screenshotsDelivered() const;
+    // Whether the run ended while an await of the touch script still waited (said why).
+    bool scriptStillWaiting() const;
     // Whether the frame about to be drawn is looked at: always in a window; headless,
     // only when a screenshot takes it.
     bool nextFrameSeen() const;

@@ -350,6 +350,17 @@ std::vector<std::string> TouchScript::pendingShots() const
     return files;
 }
 
+std::string TouchScript::awaitUnderWay(int frame) const
+{
+    if (_next >= _events.size() || _events[_next].phase != Phase::AWAIT
+        || static_cast<long long>(_events[_next].frame) + _shift > frame) {
+        return std::string();
+    }
+    const Event& event = _events[_next];
+    return "await at frame " + std::to_string(event.frame) + " for "
+        + (event.network ? std::string("the server's replies") : "@" + event.node);
+}
+
 bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error)
 {
     while (_next < _events.size() && static_cast<long long>(_events[_next].frame) + _shift <= frame) {

@@ -99,6 +99,9 @@ public:
     bool finished() const { return _next >= _events.size(); }
     // The files of the shots not yet delivered.
     std::vector<std::string> pendingShots() const;
+    // An await due by the frame that still waits ("await at frame N for @<name>", or for
+    // "the server's replies"); empty when none waits.
+    std::string awaitUnderWay(int frame) const;
 
 private:
     bool place(const Event& event, const Placement& placement, float& x, float& y, std::string& error);

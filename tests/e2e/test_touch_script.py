@@ -28,4 +28,9 @@ with game.session() as s:
     missing = s.run(frames=30, script=["3 tap @Button_nowhere", "9 tap @Button_Kaishi"])
     missing.failed(1, "@Button_nowhere", "frame 3", "no node of that name")
     assert not missing.logged("Button_Kaishi ENDED"), missing.describe()
+
+    # Frames that run out while an await still waits fail the run: what the script
+    # waited for never came.
+    cut = s.run(frames=20, script=["5 await @Button_nowhere 100", "30 tap @Button_Kaishi"])
+    cut.failed(1, "await at frame 5 for @Button_nowhere was still waiting when the run ended after 20 frames")
 print("ok")

@@ -184,12 +184,17 @@ TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
         return present;
     };
     RecordingHandler handler;
-    for (int frame = 0; frame <= 5; ++frame) {
+    ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
+    EXPECT_EQ(script.awaitUnderWay(1), "") << "not due yet";
+    for (int frame = 2; frame <= 5; ++frame) {
         ASSERT_TRUE(script.deliverDue(frame, handler, placement, error)) << error;
     }
     EXPECT_TRUE(handler.seen.empty()) << "the tap waits for the node";
+    // A run whose frames ended here would end with the await still waiting.
+    EXPECT_EQ(script.awaitUnderWay(5), "await at frame 2 for @Button_late");
     present = true;
     ASSERT_TRUE(script.deliverDue(6, handler, placement, error)) << error; // came 4 frames late
+    EXPECT_EQ(script.awaitUnderWay(6), "");
     ASSERT_TRUE(script.deliverDue(7, handler, placement, error)) << error;
     EXPECT_TRUE(handler.seen.empty()) << "the tap's frame counts from the await's end";
     ASSERT_TRUE(script.deliverDue(8, handler, placement, error)) << error;
@@ -259,6 +264,7 @@ TEST(TouchScriptTest, AwaitingTheRepliesHoldsTheScriptWhileRequestsWait)
     ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
     ASSERT_TRUE(script.deliverDue(2, handler, placement, error)) << error;
     EXPECT_TRUE(handler.seen.empty());
+    EXPECT_EQ(script.awaitUnderWay(2), "await at frame 1 for the server's replies");
     waiting = 0;
     ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
     EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
