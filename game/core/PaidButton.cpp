@@ -28,8 +28,9 @@ bool entering(const engine::Node& button)
     return false;
 }
 
-// The node and every node above it are visible.
-bool onScreen(const engine::Node* node)
+} // namespace
+
+bool PaidButton::onScreen(const engine::Node* node)
 {
     for (; node != nullptr; node = node->getParent()) {
         if (!node->isVisible()) {
@@ -38,8 +39,6 @@ bool onScreen(const engine::Node* node)
     }
     return true;
 }
-
-} // namespace
 
 void PaidButton::guard(engine::ui::Widget* button)
 {

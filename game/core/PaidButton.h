@@ -39,6 +39,8 @@ public:
     static engine::Action* entrance(engine::Action* action);
     // Why the button takes no tap now, or null when it does (or it has no wait).
     static const char* refusal(const engine::ui::Widget& button);
+    // The node and every node above it are visible.
+    static bool onScreen(const engine::Node* node);
 
     PaidButton() = default;
 

@@ -6,21 +6,12 @@
 
 #include "engine/widgets/Widget.h"
 #include "game/core/MenuLayer.h"
+#include "game/core/PaidButton.h"
 #include "game/core/RootLayer.h"
 
 namespace {
 
 const char* const kScrolling[] = {"ScrollView", "ListView", "PageView"};
-
-bool onScreen(const engine::Node* node)
-{
-    for (; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A screen that covers another: a visible screen other than the guide's dialogue.
 bool covers(const engine::Node* node)
@@ -81,13 +72,13 @@ void ReturnGate::update(float dt)
         _uncovered = 0.0f;
         return;
     }
-    _uncovered += std::min(dt, kLongestStep);
+    _uncovered += std::min(dt, PaidButton::kLongestStep);
 }
 
 bool ReturnGate::covered() const
 {
     const engine::Node* screen = getParent();
-    if (screen == nullptr || !onScreen(screen)) {
+    if (screen == nullptr || !PaidButton::onScreen(screen)) {
         return true;
     }
     for (const engine::Node* child : screen->getChildren()) {

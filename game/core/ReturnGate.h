@@ -14,14 +14,13 @@ class Widget;
 //
 // attach() adds one of these nodes to the screen. Frame by frame it tells whether the
 // screen is covered (not on screen, or a visible screen of the root layer stands above
-// it) and counts how long it has been uncovered, each frame's step at most kLongestStep,
-// so one long frame does not open it at once. Each time the screen comes back it gives
+// it) and counts how long it has been uncovered, each frame's step at most what a paid
+// button counts (PaidButton::kLongestStep), so one long frame does not open it at once. Each time the screen comes back it gives
 // every widget of it that takes touches and has no gate of its own this gate; a refused
 // touch is logged and goes on to what lies below.
 class ReturnGate : public engine::Node {
 public:
     static constexpr float kWaitSeconds = 0.35f;
-    static constexpr float kLongestStep = 1.0f / 30.0f;
     static constexpr const char* kName = "ReturnGate";
 
     // Null (nothing attached) for a null screen; a second call returns the first gate.

@@ -20,7 +20,7 @@ from unittest import mock
 import gameserver_process
 from test_gameserver import ServerTest
 from test_logins import peak_memory
-from test_requests import raise_file_limit
+from test_requests import SelectorClients, raise_file_limit
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import forms  # noqa: E402
@@ -208,17 +208,14 @@ class FormsTest(ServerTest):
                     loads.assert_not_called()
 
 
-class CyclingClients:
+class CyclingClients(SelectorClients):
     """count keep-alive connections, each sending request (bytes) again as soon as its
     reply is in, and opening a new connection when the server closes one, until stop()."""
 
     def __init__(self, port, count, request):
-        self.port, self.request = port, request
-        self.replies = self.reopened = 0
-        self._selector = selectors.DefaultSelector()
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._run, args=(count,))
-        self._thread.start()
+        self.request = request
+        self.replies = 0
+        super().__init__(port, count)
 
     def _open(self):
         connection = socket.create_connection(("127.0.0.1", self.port), timeout=30)
@@ -261,13 +258,6 @@ class CyclingClients:
             return False
         del data[:whole]
         return True
-
-    def stop(self):
-        self._stop.set()
-        self._thread.join(30)
-        for key in list(self._selector.get_map().values()):
-            key.fileobj.close()
-        self._selector.close()
 
 
 class HeldRefusalTest(HostileSteps, ServerTest):

@@ -117,17 +117,29 @@ class LogTest(ServerTest):
         self.assertIn("GET '/zrelease/path\\x1b[2Jzzz", log)
 
 
-class IdleConnections:
-    """count connections to a port that send nothing, each opened again when the server
-    closes it, until stop(): a client holding idle connections open."""
+class SelectorClients:
+    """Connections to a port served by one thread (the subclass's _run(count)) until
+    stop(), which closes them all."""
 
     def __init__(self, port, count):
-        self.port, self.count = port, count
+        self.port = port
         self.reopened = 0
         self._selector = selectors.DefaultSelector()
         self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._hold)
+        self._thread = threading.Thread(target=self._run, args=(count,))
         self._thread.start()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(30)
+        for key in list(self._selector.get_map().values()):
+            key.fileobj.close()
+        self._selector.close()
+
+
+class IdleConnections(SelectorClients):
+    """count connections to a port that send nothing, each opened again when the server
+    closes it, until stop(): a client holding idle connections open."""
 
     def _open(self):
         connection = socket.socket()
@@ -135,8 +147,8 @@ class IdleConnections:
         connection.connect_ex(("127.0.0.1", self.port))
         self._selector.register(connection, selectors.EVENT_READ)
 
-    def _hold(self):
-        for _ in range(self.count):
+    def _run(self, count):
+        for _ in range(count):
             self._open()
         while not self._stop.is_set():
             for key, _ in self._selector.select(0.1):
@@ -151,13 +163,6 @@ class IdleConnections:
                     key.fileobj.close()
                     self._open()
                     self.reopened += 1
-
-    def stop(self):
-        self._stop.set()
-        self._thread.join(30)
-        for key in list(self._selector.get_map().values()):
-            key.fileobj.close()
-        self._selector.close()
 
 
 def raise_file_limit(test, wanted):
