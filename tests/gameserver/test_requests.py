@@ -276,11 +276,17 @@ class RequestRefusalTest(ServerTest):
             (register.replace(b"Content-Length", b"Origin: http://evil.example\r\nContent-Length"), 403),
             (time_at + own + b"Origin: null\r\n\r\n", 403),
             (time_at + own + b"Origin: http://127.0.0.1:%d\r\n\r\n" % (port + 1), 403),
+            # An origin is its scheme, host and port, each exact (no port: port 80).
+            (time_at + own + b"Origin: http://127.0.0.1\r\n\r\n", 403),
+            (time_at + own + b"Origin: https://127.0.0.1:%d\r\n\r\n" % port, 403),
+            (time_at + own + b"Origin: http://localhost:%d\r\n\r\n" % port, 403),
+            (time_at + own + b"Origin: http://127.0.0.1:%d/\r\n\r\n" % port, 403),
             # The server's own names, with its port or none, and its own origin.
             (time_at + own + b"Connection: close\r\n\r\n", 200),
             (time_at + b"Host: localhost:%d\r\nConnection: close\r\n\r\n" % port, 200),
             (time_at + b"Host: LOCALHOST\r\nConnection: close\r\n\r\n", 200),
-            (time_at + b"Host: 127.0.0.1\r\nOrigin: http://localhost:%d\r\nConnection: close\r\n\r\n" % port, 200),
+            (time_at + own + b"Origin: http://127.0.0.1:%d\r\nConnection: close\r\n\r\n" % port, 200),
+            (time_at + b"Host: LocalHost\r\nOrigin: http://localhost:%d\r\nConnection: close\r\n\r\n" % port, 200),
             (b"GET http://127.0.0.1:%d/zrelease/ios/time.lua HTTP/1.1\r\n" % port + own + b"Connection: close\r\n\r\n",
              200),
         ]

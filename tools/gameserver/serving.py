@@ -5,7 +5,8 @@ with room for the store), the rest wait in the listen backlog. A new connection 
 for its first byte without a thread of its own; one that sends nothing gives way (see
 Server). A request must be read whole within REQUEST_DEADLINE seconds, or its connection
 is closed. A malformed request line, header or target, a Host other than the server's own
-loopback name or address, an Origin of another site, a Sec-Fetch-Site other than
+loopback name or address, an Origin other than the server's own exactly (scheme, the
+Host's name, port), a Sec-Fetch-Site other than
 "same-origin" or "none" (a browser's request of another page), a GET of a path that
 changes something and a POST body that is not a form are answered with an HTTP error and
 one log line, never a traceback. Requests under PREFIX go to the server's game
@@ -118,9 +119,17 @@ def is_own_host(host, port):
     return name.lower() in OWN_HOST_NAMES and given == str(port)
 
 
-def is_own_origin(origin, port):
-    scheme, separator, host = origin.strip().partition("://")
-    return separator != "" and scheme.lower() == "http" and "/" not in host and is_own_host(host, port)
+def is_own_origin(origin, host, port):
+    """True when an Origin value is this server's own origin as the request reached it:
+    scheme http, the Host's name and the server's port, given (a browser leaves out only
+    the scheme's default, 80, which is not this server's unless it listens there)."""
+    scheme, separator, rest = origin.strip().partition("://")
+    name, colon, given = rest.rpartition(":")
+    if not colon:
+        name, given = rest, "80"
+    own_name = host.strip().rpartition(":")[0] if ":" in host else host.strip()
+    return (separator != "" and scheme == "http" and given == str(port)
+            and name.lower() == own_name.lower() and name.lower() in OWN_HOST_NAMES)
 
 
 def _path_of(target):
@@ -192,7 +201,7 @@ class Handler(BaseHTTPRequestHandler):
         if not is_own_host(hosts[0], port):
             return 421, "Host is not this server", hosts[0]
         origins = self.headers.get_all("Origin") or []
-        if any(not is_own_origin(origin, port) for origin in origins):
+        if any(not is_own_origin(origin, hosts[0], port) for origin in origins):
             return 403, "Origin is another site", origins[0]
         sites = self.headers.get_all("Sec-Fetch-Site") or []
         if any(site.strip().lower() not in OWN_FETCH_SITES for site in sites):
