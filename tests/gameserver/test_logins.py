@@ -181,6 +181,21 @@ class ThrottleTest(ServerTest):
         self.assertEqual(kinds, {"guest": 60, "account": 1, "channel": 1})
 
 
+class LookedUpKey:
+    """A limiter's key that counts how often it is looked up."""
+    lookups = 0
+
+    def __init__(self, n):
+        self.n = n
+
+    def __hash__(self):
+        LookedUpKey.lookups += 1
+        return hash(self.n)
+
+    def __eq__(self, other):
+        return isinstance(other, LookedUpKey) and self.n == other.n
+
+
 class FullLimiterTest(ServerTest):
     def test_a_running_lock_is_never_dropped_to_make_room(self):
         # (acts of the keys kept, then the new key's): a key with all its acts in the
@@ -203,6 +218,24 @@ class FullLimiterTest(ServerTest):
                 for key, count in enumerate(acts):
                     if count == 5:
                         self.assertGreater(limiter.wait(key, 10), 0, "a running lock was dropped")
+
+    def test_a_full_limiters_cost_per_act_does_not_grow_with_its_size(self):
+        # Cost counted as lookups of keys; (state of the kept keys, acts of each).
+        for what, acts in (("every key locked", 5), ("every key acted once", 1)):
+            for size in (200, 2000):
+                with self.subTest(what, size=size):
+                    limiter = throttle.Throttle(5, 300, max_keys=size)
+                    for n in range(size):
+                        for _ in range(acts):
+                            limiter.take(LookedUpKey(n), 0)
+                    LookedUpKey.lookups = 0
+                    for n in range(size):
+                        try:
+                            limiter.take(LookedUpKey(size + n), 10)
+                        except throttle.Full:
+                            pass
+                    self.assertLess(LookedUpKey.lookups / size, 30)
+                    self.assertLessEqual(len(limiter._times), size)
 
     def test_memory_stays_bounded_and_a_full_limit_answers_busy(self):
         limiter = throttle.Throttle(5, 300, max_keys=100)
@@ -273,6 +306,55 @@ class HashingTest(ServerTest):
         finally:
             passwords._scrypt = real
             release.set()
+            store.close()
+
+    def test_a_trusted_devices_login_goes_before_every_queued_guess(self):
+        store = Store(":memory:", Tables(RESOURCES))
+        game = gameserver.GameServer(store, 2)
+        real = passwords._scrypt
+        started, release = [], threading.Semaphore(0)
+        changed = threading.Condition()
+
+        def held(password, salt):
+            with changed:
+                started.append(password)
+                changed.notify_all()
+            release.acquire(timeout=10)
+            return real(password, salt)
+
+        def login(name, password, uuid, address):
+            game.answer("user/user_login.lua", {"username": name, "password": password, "uuid": str(uuid)}, address)
+
+        store.register("chefowner", "pot4rice1", "")
+        login("chefowner", "pot4rice1", 77, "127.0.0.1")
+        guesses = passwords.HASH_SLOTS * 3
+        # Guesses at many names from many addresses: no limit holds them back.
+        threads = [threading.Thread(target=login, args=("chefguess%d" % n, "guess-%d" % n, 5, "127.0.2.%d" % n))
+                   for n in range(guesses)]
+        passwords._scrypt = held
+        try:
+            for thread in threads:
+                thread.start()
+            with changed:
+                self.assertTrue(changed.wait_for(lambda: len(started) == passwords.HASH_SLOTS, 10))
+            give_up = time.monotonic() + 10
+            while passwords._jobs.qsize() < guesses - passwords.HASH_SLOTS and time.monotonic() < give_up:
+                time.sleep(0.01)
+            owner = threading.Thread(target=login, args=("chefowner", "owner-pass", 77, "127.0.0.1"))
+            threads.append(owner)
+            owner.start()
+            while passwords._jobs.qsize() < guesses - passwords.HASH_SLOTS + 1 and time.monotonic() < give_up:
+                time.sleep(0.01)
+            # One hashing thread comes free: the owner's hash is the next to run.
+            release.release()
+            with changed:
+                self.assertTrue(changed.wait_for(lambda: len(started) > passwords.HASH_SLOTS, 10))
+            self.assertEqual(started[passwords.HASH_SLOTS], "owner-pass", started)
+        finally:
+            for _ in range(guesses + 1):
+                release.release()
+            join_all(threads)
+            passwords._scrypt = real
             store.close()
 
     def test_hashes_run_at_most_one_per_core_and_wait_within_the_deadline(self):

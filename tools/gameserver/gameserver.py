@@ -34,8 +34,8 @@ their outcome); a limit whose every key is waiting answers a new key "busy". New
 accounts (registrations, guests, a channel player's first login) have a budget per
 address and one for the whole server; a refusal says how long to wait. A loopback client
 may send from any 127.x.y.z address, hence the limits of all addresses. Password hashes
-run at most passwords.HASH_SLOTS at once; a request whose hash finds no turn before its
-deadline is answered "busy".
+run at most passwords.HASH_SLOTS at once, a trusted device's login's before any other; a
+request whose hash finds no turn before its deadline is answered "busy".
 """
 import argparse
 import contextlib
@@ -58,6 +58,7 @@ from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
 from throttle import Full, Throttle  # noqa: E402
 import mail  # noqa: E402
+import passwords  # noqa: E402
 import vip  # noqa: E402
 
 MAX_FIELDS = 64
@@ -270,8 +271,11 @@ class GameServer:
         limits = self._login_limits(username, device, form[PEER])
         running = self._start_login_checks(limits, now, form[DEADLINE])
         wrong = False
+        # A trusted device's hash goes before every guess's.
+        lane = passwords.trusted_lane() if limits[0][0] is self.wrong_by_device else contextlib.nullcontext()
         try:
-            login = self.store.login(username, password, device, now, form[DEADLINE])
+            with lane:
+                login = self.store.login(username, password, device, now, form[DEADLINE])
         except WrongPassword:
             wrong = True
             raise

@@ -5,13 +5,17 @@ of their own run them, so a burst of logins or registrations neither takes every
 from the other requests nor the server's memory (the C library keeps a hash's freed
 16 MiB for the thread that hashed: with one thread per connection hashing, each kept its
 own). A hash waits for its turn until the deadline it is given (a monotonic time; None
-waits as long as it takes), else Busy. The C library's threads share MALLOC_ARENAS pools
+waits as long as it takes), else Busy. Hashes wait in lanes: those of a trusted device's
+login (asked for within trusted_lane()) go before every other, so guesses at a password,
+however many, hold its owner's login back by one hash at most. The C library's threads share MALLOC_ARENAS pools
 of memory, so a hash's freed 16 MiB serves the next hash of any thread, not one kept
 by each."""
 import concurrent.futures
+import contextlib
 import ctypes
 import hashlib
 import hmac
+import itertools
 import os
 import queue
 import secrets
@@ -49,8 +53,13 @@ def _cores():
 
 
 HASH_SLOTS = max(1, min(_cores(), MAX_HASH_SLOTS))
-# Hashes waiting for a hashing thread: (future, password, salt).
-_jobs = queue.SimpleQueue()
+# Lanes, the first served first.
+TRUSTED_LANE, OTHER_LANE = 0, 1
+# Hashes waiting for a hashing thread: (lane, order, future, password, salt).
+_jobs = queue.PriorityQueue()
+_order = itertools.count()
+# The lane of the hashes the current thread asks for.
+_asking = threading.local()
 
 
 class Busy(TimeoutError):
@@ -63,7 +72,7 @@ def _scrypt(password, salt):
 
 def _hasher():
     while True:
-        job, password, salt = _jobs.get()
+        _, _, job, password, salt = _jobs.get()
         if not job.set_running_or_notify_cancel():
             continue
         try:
@@ -76,9 +85,20 @@ for _ in range(HASH_SLOTS):
     threading.Thread(target=_hasher, name="hasher", daemon=True).start()
 
 
+@contextlib.contextmanager
+def trusted_lane():
+    """The hashes this thread asks for within it go before those of any other lane."""
+    before = getattr(_asking, "lane", OTHER_LANE)
+    _asking.lane = TRUSTED_LANE
+    try:
+        yield
+    finally:
+        _asking.lane = before
+
+
 def _hash(password, salt, deadline):
     job = concurrent.futures.Future()
-    _jobs.put((job, password, salt))
+    _jobs.put((getattr(_asking, "lane", OTHER_LANE), next(_order), job, password, salt))
     wait = None if deadline is None else max(0.0, deadline - time.monotonic())
     try:
         return job.result(timeout=wait)

@@ -7,19 +7,24 @@ settle): checks of one key run at once only while they could all still count, th
 others wait for their outcome, so a burst is held to the limit and a burst that never
 counts is never refused.
 
-Memory: at most max_keys keys are kept. A new key finds room by dropping the keys whose
-acts are over, then the least recent of those not waiting (a lock that is still running
+Memory: at most max_keys keys are kept. A new key finds room by dropping a key whose
+acts are over, else the least recent of those not waiting (a lock that is still running
 is never dropped, nor a key with a running check); when only such keys are left, the new
-key is refused with Full."""
+key is refused with Full. Keys are kept in heaps, by their last act and (while locked)
+by the end of their wait: finding room costs O(log n) for each key looked at, and each
+locked key is looked at once per lock, so a full limiter's cost per act does not grow
+with its size."""
 import collections
+import heapq
+import itertools
 import threading
 import time
 
 # Keys kept at most.
 MAX_KEYS = 10000
-# Share of the keys dropped at once when a new key finds no room (so a full limiter
-# does not sort its keys for every new one).
-DROP_SHARE = 10
+# Stale heap entries (of keys that acted again or went) kept at most, beside one for
+# each key, before the heaps are rebuilt.
+STALE_SLACK = 64
 
 
 class Full(Exception):
@@ -35,6 +40,13 @@ class Throttle:
         self._times = {}
         # Checks of each key that are running and may yet count.
         self._running = {}
+        # Keys by their last act, least recent first: (last act, entry, key); and locked
+        # keys by the end of their wait: (end, entry, key). A key's current entry is
+        # _entry[key]; any other of its entries is stale, skipped when met.
+        self._recent = []
+        self._locked = []
+        self._entry = {}
+        self._entries = itertools.count()
 
     def _wait(self, key, now):
         times = self._times.get(key)
@@ -48,6 +60,24 @@ class Throttle:
     def _count(self, key, now):
         self._make_room(key, now)
         self._times.setdefault(key, collections.deque(maxlen=self.limit)).append(now)
+        self._file(key)
+
+    def _file(self, key):
+        """Files key by its last act (its entries before go stale)."""
+        entry = self._entry[key] = next(self._entries)
+        heapq.heappush(self._recent, (self._times[key][-1], entry, key))
+        if len(self._recent) + len(self._locked) > 2 * len(self._times) + STALE_SLACK:
+            self._compact()
+
+    def _compact(self):
+        self._recent = [item for item in self._recent if self._entry.get(item[2]) == item[1]]
+        self._locked = [item for item in self._locked if self._entry.get(item[2]) == item[1]]
+        heapq.heapify(self._recent)
+        heapq.heapify(self._locked)
+
+    def _forget(self, key):
+        self._times.pop(key, None)
+        self._entry.pop(key, None)
 
     def _make_room(self, key, now):
         """Full when key is new and no key may make way for it."""
@@ -84,6 +114,10 @@ class Throttle:
             times = self._times.get(key)
             if times:
                 times.pop()
+            if times:
+                self._file(key)
+            elif times is not None:
+                self._forget(key)
 
     def reserve(self, key, now, deadline):
         """Starts a check of key that may count: 0 when it may run now (settle it when it
@@ -120,16 +154,35 @@ class Throttle:
 
     def clear(self, key):
         with self._changed:
-            self._times.pop(key, None)
+            self._forget(key)
             self._changed.notify_all()
 
     def _drop(self, now):
-        for key in [key for key, times in self._times.items() if not times or times[-1] + self.window <= now]:
-            del self._times[key]
-        if self._kept() < self.max_keys:
-            return
-        # The least recent of the keys neither waiting nor checking go.
-        free = [key for key in self._times if key not in self._running and not self._wait(key, now)]
-        free.sort(key=lambda k: self._times[k][-1])
-        for key in free[:max(1, self.max_keys // DROP_SHARE)]:
-            del self._times[key]
+        """Drops the least recent key that is not waiting and has no check running (one
+        whose acts are over is less recent than any other); none when there is none."""
+        # Locked keys whose wait has ended take their place by their last act again.
+        while self._locked and self._locked[0][0] <= now:
+            _, entry, key = heapq.heappop(self._locked)
+            if self._entry.get(key) == entry:
+                self._file(key)
+        checking = []
+        try:
+            while self._recent:
+                item = heapq.heappop(self._recent)
+                _, entry, key = item
+                if self._entry.get(key) != entry:
+                    continue
+                if key in self._running:
+                    checking.append(item)
+                    continue
+                wait = self._wait(key, now)
+                if wait:
+                    # Looked at again only once its wait has ended.
+                    entry = self._entry[key] = next(self._entries)
+                    heapq.heappush(self._locked, (now + wait, entry, key))
+                    continue
+                self._forget(key)
+                return
+        finally:
+            for item in checking:
+                heapq.heappush(self._recent, item)
