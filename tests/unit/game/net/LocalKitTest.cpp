@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,49 @@ TEST_F(LocalKitTest, TheSinkKeepsOddTextOnOneLineRefusesOtherEncodingsAndIsPriva
     struct stat info {};
     ASSERT_EQ(stat(AnalyticsSink::path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LocalKitTest, TheSinkMovesAFullLogAsideKeepingOneOldFile)
+{
+    using hostkit::AnalyticsSink;
+    const std::string file = AnalyticsSink::path();
+    const std::string old = file + AnalyticsSink::kOldSuffix;
+    const auto fill = [&](char mark, long long size) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << std::string(static_cast<std::size_t>(size - 1), mark) << '\n';
+    };
+    const auto sizeOf = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1LL;
+    };
+
+    // A line that still fits is appended.
+    fill('a', AnalyticsSink::kMaxBytes - 200);
+    ASSERT_TRUE(AnalyticsSink::append("usage", "start", {}));
+    EXPECT_EQ(sizeOf(old), -1);
+    const long long full = sizeOf(file);
+    EXPECT_GT(full, AnalyticsSink::kMaxBytes - 200);
+    EXPECT_LE(full, AnalyticsSink::kMaxBytes);
+
+    // The next one would pass the limit: the log moves aside whole and starts afresh.
+    ASSERT_TRUE(AnalyticsSink::append("usage", "event", {{"id", "x"}, {"label", std::string(300, 'y')}}));
+    EXPECT_EQ(sizeOf(old), full);
+    std::vector<channeltest::SinkLine> lines = channeltest::sinkLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("id"), "x");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Only one old file is kept: the next rotation replaces it.
+    fill('b', AnalyticsSink::kMaxBytes);
+    ASSERT_TRUE(AnalyticsSink::append("usage", "start", {}));
+    EXPECT_EQ(sizeOf(old), AnalyticsSink::kMaxBytes);
+    std::ifstream in(old);
+    EXPECT_EQ(in.get(), 'b');
+    lines = channeltest::sinkLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("event"), "start");
 }
 
 TEST_F(LocalKitTest, TheDataFoldersSettingsOverrideThePlaceholdersAndBadOnesAreRefused)
