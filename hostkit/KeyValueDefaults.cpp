@@ -379,7 +379,8 @@ bool KeyValueDefaults::resumeRecovery(Rows& kept)
 // What can be read of the damaged file: every row SQLite still reads, then the records
 // its pages still hold for the other keys, then the last good copy's values for the keys
 // the file holds no whole record of. A record read whole from the file never loses to
-// the copy; the copy only chooses among records of one key that no tree orders.
+// the copy, unless it is only an old one (a free page's); the copy only chooses among
+// records of one key that no tree orders.
 void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
 {
     bool sound = false;

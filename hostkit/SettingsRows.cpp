@@ -240,12 +240,19 @@ void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows&
     size_t added = 0;
     size_t contested = 0;
     size_t byCopy = 0;
+    size_t older = 0;
     for (auto& row : found) {
         // What SQLite read through the table's tree stands.
         if (rows.count(row.first) != 0) {
             continue;
         }
         const auto copied = copy.find(row.first);
+        // Found only where old records lie (a free page, a page's unused space): the
+        // player had it before the copy was made, so the copy's value is newer.
+        if (row.second.standing == SettingsPages::Standing::Stale && copied != copy.end()) {
+            ++older;
+            continue;
+        }
         bool chosenByCopy = false;
         SettingsPages::Value& chosen =
             decided(row.second, copied != copy.end() ? &copied->second : nullptr, chosenByCopy);
@@ -256,6 +263,10 @@ void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows&
     }
     hostkit::log("hostkit: %zu more values were read from the pages of %s (%zu pages of %zu bytes searched)", added,
         path.c_str(), work.pagesSearched, work.pageSize);
+    if (older > 0) {
+        hostkit::log("hostkit: %zu keys of %s were found only in old records; the last good copy's values stand",
+            older, path.c_str());
+    }
     if (contested > 0) {
         hostkit::log("hostkit: %zu keys of %s have records of different values that no tree orders; the last good "
                      "copy chose %zu of them, the place of the records the others",

@@ -36,7 +36,9 @@ public:
     // Adds the rows that only the file's own pages still give (SettingsPages) for keys
     // rows does not hold (what SQLite read through the table's tree stands). Where the
     // pages hold records of different values for a key and no tree orders them, the one
-    // whose value copy (the last good copy) holds is taken, else the most trusted.
+    // whose value copy (the last good copy) holds is taken, else the most trusted. A key
+    // found only in old records (free pages, unused space) is left to copy when it holds
+    // a value for it.
     static void addFromPages(const std::string& path, const Rows& copy, Rows& rows);
     // Reads the database at path without writing anything, with the commits of a journal
     // beside it when they can be read, else the file alone (logged). As readOnly.

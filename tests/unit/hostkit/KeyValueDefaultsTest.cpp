@@ -891,7 +891,8 @@ void putBigEndian(std::string& bytes, size_t at, uint32_t value, size_t count)
 // is day two's; the copy gives only what the file holds no whole record of, and chooses
 // only between whole records of one key that no tree orders (another table's values of
 // two keys, against the table's own, which the copy holds). Records over crossing
-// overflow chains are dropped, never pieced together.
+// overflow chains are dropped, never pieced together. A record found only on a free page
+// is older than the copy: it fills only a key the copy holds no value for.
 TEST(KeyValueDefaultsTest, AWholeRecordOfTheFileNeverLosesToTheLastGoodCopy)
 {
     struct Case {
@@ -901,6 +902,7 @@ TEST(KeyValueDefaultsTest, AWholeRecordOfTheFileNeverLosesToTheLastGoodCopy)
         std::function<void(std::string& bytes)> damage;
         std::map<std::string, std::string> expected; // over day two's values
         bool copyDated;                              // values came from the copy
+        bool chainsDropped = false;
     };
     const std::string longA(6000, 'a');
     const std::string longB(6000, 'b');
@@ -937,7 +939,30 @@ TEST(KeyValueDefaultsTest, AWholeRecordOfTheFileNeverLosesToTheLastGoodCopy)
                     | static_cast<uint8_t>(bytes[a + 487]);
                 putBigEndian(bytes, b + 484, aFirst, 4);
             },
-            {{"longa", "2:" + std::string(6000, 'A')}, {"longb", "2:" + std::string(6000, 'B')}}, true},
+            {{"longa", "2:" + std::string(6000, 'A')}, {"longb", "2:" + std::string(6000, 'B')}}, true, true},
+        {"the coins' record is damaged; older records of the coins and of a key never stored since lie on a "
+         "free page",
+            nullptr,
+            [](std::string& bytes) {
+                // The live record's header claims more bytes than the record holds.
+                const size_t live = bytes.find(std::string("\x04\x17\x09\x02jinbi"), 4096);
+                ASSERT_NE(live, std::string::npos);
+                bytes[live] = 0x7f;
+                // A free-list trunk page appended to the file, naming no leaves.
+                const uint32_t trunk = static_cast<uint32_t>(bytes.size() / 4096 + 1);
+                std::string page(4096, '\0');
+                page.replace(200, 11, std::string("\x0a\x04\x17\x09\x01jinbi\x07", 11));
+                page.replace(300, 13, std::string("\x0c\x04\x1b\x09\x01xinshou\x01", 13));
+                bytes += page;
+                putBigEndian(bytes, 28, trunk, 4);
+                putBigEndian(bytes, 32, trunk, 4);
+                putBigEndian(bytes, 36, 1, 4);
+                const hostkit::SettingsPages::Rows found = hostkit::SettingsPages::rows(bytes);
+                ASSERT_EQ(found.count("jinbi"), 1u);
+                EXPECT_EQ(found.at("jinbi").standing, hostkit::SettingsPages::Standing::Stale);
+                EXPECT_EQ(found.at("jinbi").number, 7);
+            },
+            {{"jinbi", "1:100"}, {"xinshou", "1:1"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -989,8 +1014,8 @@ TEST(KeyValueDefaultsTest, AWholeRecordOfTheFileNeverLosesToTheLastGoodCopy)
         for (const auto& entry : c.expected) {
             expected[entry.first] = entry.second;
         }
-        EXPECT_EQ(valuesOf(store, dayTwo), expected);
-        EXPECT_EQ(log.contains("were dropped: their overflow chains"), c.copyDated);
+        EXPECT_EQ(valuesOf(store, expected), expected);
+        EXPECT_EQ(log.contains("were dropped: their overflow chains"), c.chainsDropped);
     }
 }
 
