@@ -180,7 +180,7 @@ void KeyValueDefaults::resetStandardDefaults()
 }
 
 KeyValueDefaults::KeyValueDefaults(const std::string& path)
-    : _path(path)
+    : _path(SettingsFiles::resolvedPath(path))
 {
     Rows kept;
     if (openFile(kept)) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -103,6 +104,21 @@ std::string SettingsFiles::folderOf(const std::string& path)
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string SettingsFiles::resolvedPath(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) {
+        hostkit::log("hostkit: the folder %s of the settings database cannot be resolved: %s", folder.c_str(),
+            std::strerror(errno));
+        return path;
+    }
+    std::string full(resolved);
+    std::free(resolved);
+    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    return (full == "/" ? full : full + "/") + name;
 }
 
 Unsaved SettingsFiles::prepare(const std::string& path)

@@ -21,6 +21,11 @@ public:
     // A journal beside the database that holds commits not yet in the file.
     static bool hasCommits(const std::string& path);
     static std::string folderOf(const std::string& path);
+    // The path with its folder resolved (realpath), so that SQLite, which follows no link
+    // anywhere in a path it opens, reaches a data folder behind a linked folder or parent;
+    // the file name itself stays as given, so a link there is still refused. As given
+    // when the folder cannot be resolved (logged).
+    static std::string resolvedPath(const std::string& path);
 
     // Creates the database file with owner-only access, or narrows an existing one and
     // the journal files beside it. SQLite gives journals it creates the database's mode,

@@ -880,6 +880,57 @@ TEST(KeyValueDefaultsTest, ANewPlayerStartsCleanAndSilently)
     EXPECT_EQ(storedValues(copy), (std::map<std::string, std::string>{{"jinbi", "1:100"}}));
 }
 
+// A data folder reached through a link (a linked folder, or a linked parent such as a
+// linked home) keeps the store: it is written in the real folder and read back, its last
+// good copy beside it. A store file that is itself a link there is still refused.
+TEST(KeyValueDefaultsTest, AStoreReachedThroughALinkedFolderOrParentSaves)
+{
+    testfiles::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string real;   // the data folder
+        std::string target; // what the link names
+        std::string link;
+        std::string path; // the store's path as the game is given it
+    };
+    const std::string file = KeyValueDefaults::kFileName;
+    const Case cases[] = {
+        {"a linked data folder", dir.file("real-data"), dir.file("real-data"), dir.file("linked-data"),
+            dir.file("linked-data/") + file},
+        {"a linked parent", dir.file("real-home/savlen"), dir.file("real-home"), dir.file("home"),
+            dir.file("home/savlen/") + file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(c.real);
+        ASSERT_EQ(symlink(c.target.c_str(), c.link.c_str()), 0);
+        const std::string real = c.real + "/" + file;
+        {
+            KeyValueDefaults store(c.path);
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_FALSE(store.takeNotice().any());
+            EXPECT_TRUE(store.setInteger("jinbi", 321));
+        }
+        struct stat info {};
+        ASSERT_EQ(lstat(real.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        {
+            KeyValueDefaults store(c.path);
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_FALSE(store.takeNotice().any());
+            EXPECT_EQ(valuesOf(store, {{"jinbi", ""}}), (std::map<std::string, std::string>{{"jinbi", "1:321"}}));
+        }
+        EXPECT_EQ(storedValues(real + KeyValueDefaults::kLastGoodSuffix).at("jinbi"), "1:321");
+
+        const std::string elsewhere = c.real + "-elsewhere.sqlite";
+        ASSERT_EQ(rename(real.c_str(), elsewhere.c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), real.c_str()), 0);
+        KeyValueDefaults store(c.path);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.takeNotice().unsaved, KeyValueDefaults::Unsaved::SymbolicLink);
+    }
+}
+
 void putBigEndian(std::string& bytes, size_t at, uint32_t value, size_t count)
 {
     settingstest::putBigEndian(bytes, at, value, count);
