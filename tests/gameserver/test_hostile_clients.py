@@ -8,6 +8,7 @@ import json
 import os
 import re
 import selectors
+import signal
 import socket
 import sqlite3
 import statistics
@@ -20,7 +21,7 @@ from unittest import mock
 import gameserver_process
 from test_gameserver import ServerTest
 from test_logins import peak_memory
-from test_requests import SelectorClients, raise_file_limit
+from test_requests import IdleConnections, SelectorClients, raise_file_limit
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import forms  # noqa: E402
@@ -345,3 +346,70 @@ class BusyClientsTest(HostileSteps, ServerTest):
                 self.assertGreater(cyclers.replies, self.CYCLERS)
                 # Every honest request is answered (none is shut out until its time-out).
                 self.assertLess(max(times), self.PATIENCE)
+
+
+class QuietCyclingClients(CyclingClients):
+    """Cycling clients that stop opening connections once the server is gone."""
+
+    def _open(self):
+        try:
+            super()._open()
+        except OSError:
+            pass
+
+
+class StopTest(HostileSteps, ServerTest):
+    # Seconds from SIGTERM to the exit: the server's own bound is two, the rest is room
+    # for a loaded machine.
+    PATIENCE = 5
+
+    def test_sigterm_in_a_busy_moment_stops_the_server_with_its_data_committed(self):
+        raise_file_limit(self, 2048)
+        user = self.player()
+        refused = self.lock("chefstop")
+        stopping = threading.Event()
+
+        def guess(n):
+            # Names nobody has: each guess takes a hash, none is held back by a limit.
+            client = self.server.at("127.0.3.%d" % (n + 1))
+            for tries in range(10 ** 6):
+                if stopping.is_set():
+                    return
+                with contextlib.suppress(Exception):
+                    client.first("user/user_login.lua", username="chefnone%d" % tries, password="guess", uuid=n)
+
+        guessers = [threading.Thread(target=guess, args=(n,)) for n in range(24)]
+        for guesser in guessers:
+            guesser.start()
+        held = QuietCyclingClients(self.server.port, 100, (
+            "POST /zrelease/user/user_login.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s"
+            % (len(refused), refused)).encode())
+        reads = QuietCyclingClients(self.server.port, 300,
+                                    b"GET /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        idle = IdleConnections(self.server.port, 300)
+        try:
+            time.sleep(2)
+            # Answered just before the signal: it must be in the database after.
+            answer = self.server.first("user/updatedata.lua", userID=user, uuid=1,
+                                       data=json.dumps({"gamedata": {"jinbi": 4321}}))
+            self.assertEqual(answer["status"], 1)
+            self.assertGreater(held.replies + reads.replies, 0)
+            sent = time.monotonic()
+            self.server.process.send_signal(signal.SIGTERM)
+            try:
+                code = self.server.process.wait(60)
+            finally:
+                took = time.monotonic() - sent
+        finally:
+            stopping.set()
+            for clients in (held, reads, idle):
+                clients.stop()
+            for guesser in guessers:
+                guesser.join(30)
+        print("SIGTERM while busy: the server exited %d after %.2f s" % (code, took), file=sys.stderr)
+        self.assertEqual(code, 0)
+        self.assertLess(took, self.PATIENCE)
+        self.server.stop()
+        self.server = gameserver_process.GameServerProcess("--db", self.db)
+        self.assertEqual(self.server.first("user/data.lua", userID=user)["gamedata"]["jinbi"], 4321)

@@ -17,66 +17,63 @@ import time
 from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
-import gameserver  # noqa: E402
 import serving  # noqa: E402
-from store import Store  # noqa: E402
-from tables import Tables  # noqa: E402
 
-RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 
 
 class DeadlineTest(ServerTest):
-    class QuickHandler(serving.Handler):
-        # One second for a request, five for each read: a byte every quarter second
-        # keeps every read alive.
-        timeout = 5
-        deadline = 1
+    # Seconds a slow sender may stay: the head's deadline or the body's grace, and room
+    # for a loaded machine (a request trickling in had 30 s).
+    PATIENCE = 15
 
-    def open_for(self, connection, head, trickle, seconds=4):
-        """Sends head, then one byte of trickle every quarter second; the seconds until
-        the server closed the connection (None when it stayed open)."""
+    def open_for(self, connection, head, trickle, step=0.25):
+        """Sends head, then trickle one piece every step seconds; the seconds until the
+        server closed the connection (None when it stayed open PATIENCE seconds, or
+        replied instead)."""
         start = time.monotonic()
         connection.sendall(head)
-        for byte in trickle:
-            if time.monotonic() - start > seconds:
+        for piece in trickle:
+            if time.monotonic() - start > self.PATIENCE:
                 return None
-            readable, _, _ = select.select([connection], [], [], 0.25)
+            readable, _, _ = select.select([connection], [], [], step)
             if readable:
                 try:
                     if connection.recv(4096) == b"":
                         return time.monotonic() - start
                 except ConnectionError:
                     return time.monotonic() - start
+                return None
             try:
-                connection.sendall(bytes([byte]))
+                connection.sendall(piece)
             except ConnectionError:
                 return time.monotonic() - start
         return None
 
-    def test_a_request_trickling_in_is_cut_off_at_its_deadline(self):
-        store = Store(":memory:", Tables(RESOURCES))
-        server = serving.Server(("127.0.0.1", 0), self.QuickHandler)
-        server.game = gameserver.GameServer(store, 2)
-        server.verbose = False
-        serve = threading.Thread(target=server.serve_forever)
-        serve.start()
-        try:
-            line = b"POST /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-            for what, head, trickle in (("headers", line, b"X-Slow: " + b"a" * 100),
-                                        ("body", line + b"Content-Length: 100\r\n\r\n", b"b" * 100)):
-                with self.subTest(what), socket.create_connection(server.server_address, timeout=10) as connection:
-                    closed = self.open_for(connection, head, trickle)
-                    self.assertIsNotNone(closed, "the connection stayed open")
-                    self.assertLess(closed, 2.5)
-            # A request sent at once is answered as ever.
-            with socket.create_connection(server.server_address, timeout=10) as connection:
-                connection.sendall(line + b"Content-Length: 0\r\n\r\n")
-                self.assertTrue(connection.recv(4096).startswith(b"HTTP/1.1 200"))
-        finally:
-            server.shutdown()
-            server.server_close()
-            serve.join(10)
-            store.close()
+    def test_slow_heads_and_bodies_are_cut_off_and_logged(self):
+        line = b"POST /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        form = b"Content-Type: application/x-www-form-urlencoded\r\n"
+        slow = (("headers", line, [b"a"] * 400),
+                ("body", line + form + b"Content-Length: 100000\r\n\r\n", [b"b"] * 400))
+        for what, head, trickle in slow:
+            with self.subTest(what), socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as connection:
+                closed = self.open_for(connection, head, trickle)
+                self.assertIsNotNone(closed, "the connection stayed open")
+                self.assertGreaterEqual(closed, min(serving.HEAD_DEADLINE, serving.BODY_GRACE) - 0.5)
+        # A body faster than the floor (four times) is read however long it takes.
+        step, seconds = 0.125, serving.BODY_GRACE + 2
+        piece = b"b" * (serving.BODY_FLOOR * 4 // 8)
+        length = len("pad=") + len(piece) * int(seconds / step)
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as connection:
+            connection.sendall(line + form + b"Content-Length: %d\r\n\r\npad=" % length)
+            for _ in range(int(seconds / step)):
+                time.sleep(step)
+                connection.sendall(piece)
+            self.assertTrue(connection.recv(4096).startswith(b"HTTP/1.1 200"))
+        log = self.server.stop()
+        self.assertIn("gameserver: connection from 127.0.0.1 cut off: its request's head took more than %d s"
+                      % serving.HEAD_DEADLINE, log)
+        self.assertIn("gameserver: connection from 127.0.0.1 cut off: its body came at less than %d bytes a second"
+                      % serving.BODY_FLOOR, log)
 
 
 class LogTest(ServerTest):

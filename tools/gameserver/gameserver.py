@@ -8,7 +8,9 @@ SQLite (--db, in memory by default); passwords are kept only as salted scrypt ha
 How connections and requests are taken, and which are refused: serving.py.
 
 Prints "PORT <n>" once it listens (--port 0 picks a free port), then serves until it is
-sent SIGTERM or SIGINT.
+sent SIGTERM or SIGINT: then it stops accepting, closes the connections it reads, sends
+its held replies, gives the requests being answered a second, closes the store and exits
+0, within two seconds whatever it was doing.
 
     gameserver.py [--port N] [--db FILE] [--resources DIR] [--state N]
                   [--channel-id ID ...] [--announcement TEXT] [--test-clock] [--verbose]
@@ -42,6 +44,7 @@ import contextlib
 import os
 import signal
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -81,6 +84,8 @@ NAME_KEY = 64
 # time): no form field's name is a tuple.
 PEER = ("peer",)
 DEADLINE = ("deadline",)
+# Seconds the store may take to close once the server has stopped.
+STORE_CLOSE_WAIT = 0.5
 # Refused upload members named in one log line.
 MAX_LOGGED = 5
 PASSWORD_WAIT = "密码错误次数过多，请%d秒后再试"
@@ -90,6 +95,9 @@ BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
+# Paths whose answer may wait for a password hash or for other logins' outcome: each
+# waits on a thread of its own, holding up no other request.
+WAITING_PATHS = frozenset({"user/register.lua", "user/user_login.lua", "user/youkedenglu.lua"})
 # Paths that change nothing: the only ones a GET is answered on (any page may send one).
 GET_PATHS = frozenset({"ios/time.lua", "user/gonggao.lua"})
 # Paths only a --test-clock server has; the tests call them beside the game's own session.
@@ -183,6 +191,10 @@ class GameServer:
         if path not in self.routes:
             return None
         return path in GET_PATHS
+
+    def may_wait(self, path):
+        """True when the answer of path may wait for a hash or a login limit."""
+        return path in WAITING_PATHS
 
     def reply(self, path, form_text, address, deadline=None):
         """The reply object of a known path to a form-encoded request; None for an
@@ -449,15 +461,25 @@ def main(argv=None):
     server.game = GameServer(store, options.state, options.announcement, options.test_clock,
                              options.seed)
     server.verbose = options.verbose
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    # A signal only asks the loop to stop (from whichever thread it reaches, the loop
+    # wakes at once); the loop winds down in bounded steps.
+    signal.signal(signal.SIGTERM, lambda *_: server.stop())
+    signal.signal(signal.SIGINT, lambda *_: server.stop())
+    signal.set_wakeup_fd(server.wakeup_fd(), warn_on_full_buffer=False)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
-    except (KeyboardInterrupt, SystemExit):
-        pass
     finally:
+        signal.set_wakeup_fd(-1)
         server.server_close()
-        store.close()
+        # Every answered request's transaction is committed; one still running has
+        # STORE_CLOSE_WAIT seconds to end before the store is left to SQLite's journal.
+        closing = threading.Thread(target=store.close, name="store closing", daemon=True)
+        closing.start()
+        closing.join(STORE_CLOSE_WAIT)
+    sys.stdout.flush()
+    # Threads still waiting (for a hash, for a client) end with the process, not before.
+    os._exit(0)
 
 
 if __name__ == "__main__":

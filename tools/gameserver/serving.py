@@ -1,23 +1,35 @@
 """How the game server takes requests: connections, their reading, and HTTP refusals.
 
-Connections: at most Server.max_connections at once (below the process's file limit,
-with room for the store), the rest wait in the listen backlog. A new connection waits
-for its first byte without a thread of its own; one that sends nothing gives way (see
-Server). A request must be read whole within REQUEST_DEADLINE seconds, or its connection
-is closed. A malformed request line, header or target, a Host other than the server's own
-loopback name or address, an Origin other than the server's own exactly (scheme, the
-Host's name, port), a Sec-Fetch-Site other than
-"same-origin" or "none" (a browser's request of another page), a GET of a path that
-changes something and a POST body that is not a form are answered with an HTTP error and
-one log line, never a traceback. Requests under PREFIX go to the server's game
-(game.reply); any other path is a 404.
+Connections: at most Server.max_connections open at once (below the process's file limit,
+with room for the store), the rest wait in the listen backlog. One thread, the server's
+loop, reads every connection without a thread of its own: a request's head (its line and
+headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its body at
+BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
+cut off, with one log line. Only a whole request goes to a worker, each lane of workers
+in order of arrival: requests that may wait for a password hash or a login limit
+(game.may_wait) each on a thread of their own (MAX_WAITING at once), bodies past
+BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES read at once, the next ones refused
+with 503), the rest on LIGHT_WORKERS threads. A connection kept alive goes back to the
+loop once answered, holding no worker while it waits for its next request; one that
+sends nothing gives way (see Server).
+
+A malformed request line, header or target, a Host other than the server's own loopback
+name or address, an Origin other than the server's own exactly (scheme, the Host's name,
+port), a Sec-Fetch-Site other than "same-origin" or "none" (a browser's request of
+another page), a GET of a path that changes something and a POST body that is not a
+form are answered with an HTTP error and one log line, never a traceback. Requests under
+PREFIX go to the server's game (game.reply); any other path is a 404.
 
 A reply the game holds back (a refusal to wait, game.reply's .pause) is parked: the
 connection leaves its worker and its place among the open ones, and a thread of its own
 sends the reply when its time comes and closes it (with MAX_PARKED replies held, the
-next one waits on its worker). While connections wait for a place, a
-reply closes its connection (Connection: close): a client keeping connections busy
-queues again like any other."""
+next one waits on its worker). While connections wait for a place, a reply closes its
+connection (Connection: close): a client keeping connections busy queues again like any
+other.
+
+Stopping (stop(), from any thread or a signal handler): the server stops accepting,
+closes the connections it reads, sends the held replies at once, and gives the requests
+being answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
@@ -31,7 +43,7 @@ import socket
 import sys
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler, HTTPServer
 from urllib.parse import urlsplit
 
 from forms import log, parse_int, quoted
@@ -42,72 +54,186 @@ OWN_HOST_NAMES = ("127.0.0.1", "localhost")
 # The path of every answered request starts with it.
 PREFIX = "/zrelease/"
 MAX_BODY = 1024 * 1024
-# Bytes of a request line (the standard library's own bound).
+# Bytes of a request line (the standard library's own bound), and of a request's head.
 MAX_REQUEST_LINE = 65536
-# Seconds one read of a connection may wait, and a whole request may take to arrive.
-READ_TIMEOUT = 10
+MAX_HEAD = MAX_REQUEST_LINE + 1
+# Seconds a request's head may take from its first byte; seconds its body may take
+# before it must keep up with BODY_FLOOR bytes a second.
+HEAD_DEADLINE = 5
+BODY_GRACE = 5
+BODY_FLOOR = 16 * 1024
+# Seconds an answered request may wait for its hash or login checks, from its first byte.
 REQUEST_DEADLINE = 30
-# Seconds a connection waits for its next request while the server is busy (more than
-# half of its connections open); also the step in which that wait checks it.
+# Seconds a connection waits for its next request, and while the server is busy (more
+# than half of its connections open).
+IDLE_TIMEOUT = 10
 BUSY_IDLE_TIMEOUT = 1.0
-# Seconds a connection that sent nothing is kept open for the next one when all are open.
+# Seconds a worker's write of a reply may wait for the client to read.
+WRITE_TIMEOUT = 10
+# Seconds a connection that sent nothing (or not its whole head) is kept open for the
+# next one when all are open.
 GIVE_WAY_AFTER = 0.25
+# Seconds between the loop's checks of its connections' deadlines.
+SWEEP = 0.1
+# Bytes read from a connection at once.
+RECV_BYTES = 65536
 # Connections waiting to be accepted beyond the open ones (the kernel may hold fewer).
 LISTEN_BACKLOG = 4096
 # Open connections at most, and the files kept free for the store (SQLite's database and
-# journals), the standard streams and the listening socket.
-MAX_CONNECTIONS = 512
+# journals), the standard streams, the listening socket and the loop's own.
+MAX_CONNECTIONS = 4096
 FILE_HEADROOM = 64
 # Connections whose held reply waits at most, beside the open ones (each a file too).
 MAX_PARKED = 1024
 # Files the server asks for when its soft limit is lower (within the hard limit).
 WANTED_FILES = 8192
+# Workers: quick requests, bodies past BIG_BODY bytes (their decoding takes a core for a
+# while), and requests that may wait (each a thread of its own while it waits).
+LIGHT_WORKERS = 8
+HEAVY_WORKERS = 2
+MAX_WAITING = 256
+BIG_BODY = 256 * 1024
+# Bodies past BIG_BODY being read at once (a mebibyte each at most).
+MAX_BIG_BODIES = 96
+# Seconds a worker waits for work before its thread ends.
+WORKER_IDLE = 5.0
+# Seconds the requests being answered have to end once the server stops.
+STOP_GRACE = 1.0
 # Sec-Fetch-Site values of a request that is no other page's.
 OWN_FETCH_SITES = ("same-origin", "none")
 # The media type of a form body.
 FORM_TYPE = "application/x-www-form-urlencoded"
 # Characters no header value holds (line breaks of a folded line among them).
 _CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
+# The end of a request's head: its first empty line.
+_HEAD_END = re.compile(rb"\r?\n\r?\n")
+# A body's length as the loop reads it (the handler checks the header strictly).
+_LENGTH = re.compile(rb"^content-length:[ \t]*([0-9]{1,19})[ \t]*\r?$", re.IGNORECASE | re.MULTILINE)
 
 
-class _DeadlineReader(io.RawIOBase):
-    """A connection's bytes, each read waiting at most the read timeout and never past
-    the deadline of the request being read (None: no deadline). Before a request's first
-    byte the connection is idle: it waits in steps of BUSY_IDLE_TIMEOUT and gives up at
-    the first step that ends while give_way() is true."""
+class _Connection:
+    """A client's connection and what the loop has read of its next request."""
 
-    def __init__(self, connection, read_timeout, give_way):
+    def __init__(self, connection, address, now):
+        self.socket = connection
+        self.address = address
+        self.buffer = bytearray()
+        self.closed = False
+        # A closing connection is read only to be drained (its reply may be unread).
+        self.lingering = None
+        self.parked = False
+        # Whether a body past BIG_BODY of it is being read or answered.
+        self.big = False
+        self.next_request(now)
+
+    def next_request(self, now):
+        """Starts the wait for the next request (bytes already read stay in the buffer)."""
+        self.waiting_since = now
+        # When the request's first byte came; None before.
+        self.first_byte = None
+        # Bytes of the buffer searched for the head's end, and the head's end once found.
+        self.scanned = 0
+        self.head_end = None
+        self.head_cut = False
+        # The body's length as the loop reads it, and when the body began to be read.
+        self.length = 0
+        self.body_start = None
+        # What a worker answers: the whole request (complete) or only its head, checked
+        # before its body is read (wants_body: the body's length, when it may come).
+        self.message = b""
+        self.complete = False
+        self.wants_body = None
+
+
+class _Writer:
+    """A worker's writes of a reply, each sent whole (within the socket's timeout)."""
+
+    def __init__(self, connection):
         self._connection = connection
-        self._read_timeout = read_timeout
-        self._give_way = give_way
-        self.deadline = None
-        # When the wait for the request's first byte began; None once it came.
-        self.idle_since = None
 
-    def readable(self):
-        return True
+    def write(self, data):
+        self._connection.sendall(data)
+        return len(data)
 
-    def start_request(self, deadline):
-        self.deadline = deadline
-        self.idle_since = time.monotonic()
+    def flush(self):
+        pass
 
-    def readinto(self, buffer):
+
+class _Lane:
+    """Requests answered in order of arrival by at most `most` threads, started when work
+    comes and ended after WORKER_IDLE seconds without any."""
+
+    def __init__(self, name, most, serve):
+        self.name = name
+        self.most = most
+        self._serve = serve
+        self._jobs = collections.deque()
+        self._changed = threading.Condition()
+        self._threads = 0
+        self._idle = 0
+        self._running = 0
+
+    def put(self, job):
+        with self._changed:
+            self._jobs.append(job)
+            if self._idle >= len(self._jobs):
+                self._changed.notify()
+            elif self._threads < self.most:
+                self._threads += 1
+                threading.Thread(target=self._work, name=self.name, daemon=True).start()
+
+    def drain(self):
+        """The jobs not yet begun, taken out of the lane."""
+        with self._changed:
+            jobs, self._jobs = list(self._jobs), collections.deque()
+            return jobs
+
+    def wait_idle(self, deadline):
+        """True once no job runs; False at deadline (a monotonic time)."""
+        with self._changed:
+            return self._changed.wait_for(lambda: self._running == 0, max(0.0, deadline - time.monotonic()))
+
+    def _work(self):
         while True:
-            wait = BUSY_IDLE_TIMEOUT if self.idle_since is not None else self._read_timeout
-            if self.deadline is not None:
-                wait = min(wait, self.deadline - time.monotonic())
-                if wait <= 0:
-                    raise TimeoutError("the request was not complete within its deadline")
-            self._connection.settimeout(wait)
+            with self._changed:
+                self._idle += 1
+                try:
+                    if not self._changed.wait_for(lambda: self._jobs, WORKER_IDLE):
+                        self._threads -= 1
+                        return
+                finally:
+                    self._idle -= 1
+                job = self._jobs.popleft()
+                self._running += 1
             try:
-                count = self._connection.recv_into(buffer)
-            except TimeoutError:
-                if self.idle_since is None or self._give_way() \
-                        or time.monotonic() - self.idle_since >= self._read_timeout:
-                    raise
-                continue
-            self.idle_since = None
-            return count
+                self._serve(job)
+            finally:
+                with self._changed:
+                    self._running -= 1
+                    if self._running == 0:
+                        self._changed.notify_all()
+
+
+def _body_length(head):
+    """The bytes of the body the head gives at a glance: 0 when it gives no length,
+    several, or one past MAX_BODY (the handler refuses those without a body). The handler
+    reads the header strictly and refuses a request whose body was read by another."""
+    lengths = _LENGTH.findall(head)
+    if len(lengths) != 1:
+        return 0
+    length = int(lengths[0])
+    return length if length <= MAX_BODY else 0
+
+
+def _target_path(message):
+    """The path of a request's target ("" when its line has none)."""
+    words = message.split(b"\n", 1)[0].split()
+    if len(words) < 2:
+        return ""
+    try:
+        return urlsplit(words[1].decode("latin-1")).path
+    except ValueError:
+        return ""
 
 
 def is_own_host(host, port):
@@ -138,25 +264,30 @@ def _path_of(target):
 
 
 class Handler(BaseHTTPRequestHandler):
+    """Answers one whole request the loop read (request: its _Connection), as the
+    standard library's handler would but every refusal is an HTTP error with one log
+    line. The reply is written at once, within WRITE_TIMEOUT."""
     protocol_version = "HTTP/1.1"
     server_version = "savlen-gameserver"
-    timeout = READ_TIMEOUT
-    deadline = REQUEST_DEADLINE
 
     def setup(self):
-        super().setup()
-        # Reads go through the deadline: a client sending a byte now and then, each
-        # within the read timeout, is still cut off.
-        self.rfile.close()
-        self._reader = _DeadlineReader(self.connection, self.timeout, self.server.busy)
-        self.rfile = io.BufferedReader(self._reader)
+        self.connection = self.request.socket
+        self.connection.settimeout(WRITE_TIMEOUT)
+        self.rfile = io.BytesIO(self.request.message)
+        self.wfile = _Writer(self.connection)
         self._refused = False
 
+    def handle(self):
+        self.close_connection = True
+        self.handle_one_request()
+
+    def finish(self):
+        self.rfile.close()
+
     def handle_one_request(self):
-        """One request, as the standard library's, but every refusal is an HTTP error
-        with one log line, and a connection closed while idle is not logged."""
-        self._request_deadline = time.monotonic() + self.deadline
-        self._reader.start_request(self._request_deadline)
+        """One request; a head whose body has not come yet is only checked, and its
+        connection's wants_body set when the body may come."""
+        self._request_deadline = self.request.first_byte + REQUEST_DEADLINE
         self.command, self.path, self.requestline, self._refused = None, "", "", False
         try:
             self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
@@ -164,9 +295,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_error(414)
                 return
             if not self.raw_requestline:
-                self.close_connection = True
                 return
             if not self.parse_request():
+                return
+            if self.request.head_cut:
+                self.refuse(431, "request head too large")
                 return
             refusal = self.refusal()
             if refusal is not None:
@@ -177,11 +310,14 @@ class Handler(BaseHTTPRequestHandler):
                 self.refuse(501, "unsupported method", self.command)
                 return
             method()
-            self.wfile.flush()
         except TimeoutError:
             self.close_connection = True
-            if self._reader.idle_since is None:
-                log("gameserver: connection from %s timed out within a request; closed" % self.client_address[0])
+            log("gameserver: connection from %s did not take its reply within %d s; closed"
+                % (self.client_address[0], WRITE_TIMEOUT))
+
+    def handle_expect_100(self):
+        # Sent when the head is checked, before its body is read.
+        return True if self.request.complete else super().handle_expect_100()
 
     def refusal(self):
         """(HTTP status, why, outside text to show) refusing a parsed request; None when
@@ -191,6 +327,9 @@ class Handler(BaseHTTPRequestHandler):
         lengths = self.headers.get_all("Content-Length") or ["0"]
         self._length = parse_int(lengths[0].strip()) if len(lengths) == 1 else None
         if self._length is None or self._length < 0:
+            return 400, "malformed Content-Length", lengths[0]
+        if self.request.complete and self._length != self.request.length and self._length <= MAX_BODY:
+            # The loop read the body by another length than the header's.
             return 400, "malformed Content-Length", lengths[0]
         if "Transfer-Encoding" in self.headers:
             return 501, "Transfer-Encoding is not read", self.headers["Transfer-Encoding"]
@@ -231,12 +370,6 @@ class Handler(BaseHTTPRequestHandler):
         reason = (message or self.responses.get(code, ("error",))[0]).split(" (", 1)[0]
         self.refuse(code, reason)
 
-    def send_response_only(self, code, message=None):
-        # The request is in (or refused): the reply is written with the plain timeout.
-        self._reader.deadline = None
-        self.connection.settimeout(self.timeout)
-        super().send_response_only(code, message)
-
     def log_request(self, code="-", size="-"):
         # The path only: bodies and query strings (passwords, tokens) are never logged.
         if self.server.verbose and not self._refused:
@@ -275,6 +408,10 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.refuse(415, "body is not a form", content_type)
             return
+        if not self.request.complete:
+            # The head is good: the loop reads the body, then a worker answers.
+            self.request.wants_body = self._length
+            return
         # Only the text is kept while the request is answered.
         self.respond(self._target.path, self.rfile.read(self._length).decode("utf-8", errors="replace"))
 
@@ -293,17 +430,19 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         if pause > 0 or self.server.crowded():
             self.send_header("Connection", "close")
+        reply = self._head() + body
+        if pause > 0 and self.server.park(self.request, reply, pause):
+            return
         if pause > 0:
-            self._headers_buffer.append(b"\r\n")
-            head, self._headers_buffer = b"".join(self._headers_buffer), []
-            if self.server.park(self.connection, head + body, pause):
-                return
             # Every place for a held reply is taken: this one holds its worker.
             time.sleep(pause)
-            self.wfile.write(head)
-        else:
-            self.end_headers()
-        self.wfile.write(body)
+        self.wfile.write(reply)
+
+    def _head(self):
+        """The reply's status line and headers, taken out of the handler's buffer."""
+        self._headers_buffer.append(b"\r\n")
+        head, self._headers_buffer = b"".join(self._headers_buffer), []
+        return head
 
     def send_plain(self, code, body, headers=()):
         self.send_response(code)
@@ -313,8 +452,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         if self.server.crowded():
             self.send_header("Connection", "close")
-        self.end_headers()
-        self.wfile.write(body)
+        self.wfile.write(self._head() + body)
 
 
 def raise_file_limit():
@@ -340,49 +478,104 @@ def connection_caps():
     return max(1, min(MAX_CONNECTIONS, files - parked)), parked
 
 
-class Server(ThreadingHTTPServer):
+class Server(HTTPServer):
     """At most max_connections open at once; the rest wait in the listen backlog.
 
-    A new connection waits for its first byte in the accepting thread, with no thread of
-    its own; only then does a thread answer it (and its next requests). A connection that
-    sent nothing is closed after READ_TIMEOUT, after BUSY_IDLE_TIMEOUT while the server is
-    busy, and when every connection is open, the one that has waited longest (at least
-    GIVE_WAY_AFTER) is closed for the next: idle connections cannot keep a request out."""
-    daemon_threads = True
+    The thread of serve_forever reads every connection; a connection that sent nothing is
+    closed after IDLE_TIMEOUT, after BUSY_IDLE_TIMEOUT while the server is busy, and when
+    every connection is open, the one that has waited longest for its request's head (at
+    least GIVE_WAY_AFTER) is closed for the next: neither idle nor slow connections keep a
+    request out. A connection closed after its reply is drained for LINGER seconds first,
+    so a reply the client has not read yet is not lost to a reset."""
     request_queue_size = LISTEN_BACKLOG
+    # Seconds and bytes a second of a request's reading (tests shorten them).
+    head_deadline = HEAD_DEADLINE
+    body_grace = BODY_GRACE
+    body_floor = BODY_FLOOR
+    # Seconds a closing connection is drained at most.
+    LINGER = 2.0
 
     def __init__(self, address, handler, max_connections=None):
         caps = connection_caps()
         self.max_connections = caps[0] if max_connections is None else max_connections
         self.max_parked = caps[1]
+        self.verbose = False
         # Held replies, soonest first: (when, order, connection, bytes); their connections.
         self._park_queue = []
         self._parked = set()
         self._park_order = itertools.count()
         self._park_changed = threading.Condition()
         self._crowded = False
-        threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
         self._open = 0
+        self._big_bodies = 0
         self._open_lock = threading.Lock()
-        # Connections waiting for their first byte, oldest first: socket -> (since, address).
-        self._waiting = collections.OrderedDict()
+        # Connections the loop reads: those waiting for their request's head, in order of
+        # that wait; those whose body comes; those closing.
+        self._heads = collections.OrderedDict()
+        self._bodies = {}
+        self._lingering = {}
+        # Connections workers give back to the loop, and the loop's wake-up.
+        self._returned = collections.deque()
+        self._wake_in, self._wake_out = socket.socketpair()
+        self._wake_in.setblocking(False)
+        self._wake_out.setblocking(False)
         self._selector = None
-        self._stopping = threading.Event()
+        self._stop_asked = False
         self._stopped = threading.Event()
         self._stopped.set()
+        self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
+                       "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
+                       "waiting": _Lane("waiting worker", MAX_WAITING, self._answer)}
         super().__init__(address, handler)
         self.socket.setblocking(False)
+        threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
+
+    def wakeup_fd(self):
+        """A file whose writes wake the loop (for signal.set_wakeup_fd)."""
+        return self._wake_in.fileno()
 
     def crowded(self):
         """True while connections wait for a place among the open ones."""
         return self._crowded
 
+    def busy(self):
+        """True while more than half of the connections are open: a connection waiting
+        for its next request gives way sooner."""
+        return self._open * 2 > self.max_connections
+
+    def stop(self):
+        """Asks the loop to stop; safe from a signal handler."""
+        self._stop_asked = True
+        self._wake()
+
+    def shutdown(self):
+        self.stop()
+        self._stopped.wait()
+
+    def server_close(self):
+        super().server_close()
+        self._wake_in.close()
+        self._wake_out.close()
+
+    def _wake(self):
+        try:
+            self._wake_in.send(b"\0")
+        except OSError:
+            pass  # full: the loop wakes anyway; closed: it has stopped
+
+    def _count_open(self, change):
+        with self._open_lock:
+            self._open += change
+
+    # Held replies.
+
     def park(self, connection, data, pause):
         """Holds connection's reply data for pause seconds, then sends it and closes the
         connection; False (nothing held) when MAX_PARKED replies wait already."""
         with self._park_changed:
-            if len(self._parked) >= self.max_parked:
+            if len(self._parked) >= self.max_parked or self._stop_asked:
                 return False
+            connection.parked = True
             self._parked.add(connection)
             heapq.heappush(self._park_queue, (time.monotonic() + pause, next(self._park_order), connection, data))
             self._park_changed.notify()
@@ -394,51 +587,46 @@ class Server(ThreadingHTTPServer):
                 while not self._park_queue or self._park_queue[0][0] > time.monotonic():
                     self._park_changed.wait(self._park_queue[0][0] - time.monotonic() if self._park_queue else None)
                 _, _, connection, data = heapq.heappop(self._park_queue)
-            try:
-                # A reply of a few hundred bytes fits the socket's buffer; a client that
-                # reads nothing gets what fits.
-                connection.setblocking(False)
-                connection.send(data)
-            except OSError:
-                pass
-            with self._park_changed:
-                self._parked.discard(connection)
-            super().shutdown_request(connection)
+            self._send_and_close(connection, data)
 
-    def shutdown_request(self, request):
-        # A parked connection is closed when its held reply is sent.
+    def _send_and_close(self, connection, data):
+        try:
+            # A reply of a few hundred bytes fits the socket's buffer; a client that
+            # reads nothing gets what fits.
+            connection.socket.setblocking(False)
+            connection.socket.send(data)
+        except OSError:
+            pass
         with self._park_changed:
-            if request in self._parked:
-                return
-        super().shutdown_request(request)
+            self._parked.discard(connection)
+        self.shutdown_request(connection.socket)
 
-    def busy(self):
-        """True while more than half of the connections are open: a connection waiting
-        for its next request gives way sooner."""
-        return self._open * 2 > self.max_connections
+    def _send_all_held(self):
+        with self._park_changed:
+            held, self._park_queue = self._park_queue, []
+        for _, _, connection, data in held:
+            self._send_and_close(connection, data)
 
-    def _count_open(self, change):
-        with self._open_lock:
-            self._open += change
+    # The loop.
 
     def serve_forever(self, poll_interval=0.5):
-        self._stopping.clear()
+        """Serves until stop(); then stops accepting, closes the connections it reads,
+        sends the held replies and gives the requests being answered STOP_GRACE seconds."""
         self._stopped.clear()
         try:
             with selectors.DefaultSelector() as self._selector:
-                try:
-                    self._serve(poll_interval)
-                finally:
-                    for connection in list(self._waiting):
-                        self._close_waiting(connection)
+                self._selector.register(self._wake_out, selectors.EVENT_READ)
+                self._serve(poll_interval)
+                self._wind_down()
         finally:
             self._selector = None
             self._stopped.set()
 
     def _serve(self, poll_interval):
         accepting = False
-        while not self._stopping.is_set():
-            may_accept = self._open < self.max_connections or self._oldest_may_give_way()
+        swept = time.monotonic()
+        while not self._stop_asked:
+            may_accept = self._open < self.max_connections or self._may_give_way(time.monotonic())
             if may_accept != accepting:
                 if may_accept:
                     self._selector.register(self.socket, selectors.EVENT_READ)
@@ -447,28 +635,53 @@ class Server(ThreadingHTTPServer):
                 accepting = may_accept
             # Full with connections in the backlog: replies close their connections.
             self._crowded = not accepting and bool(select.select([self.socket], [], [], 0)[0])
-            # While full, a thread's end frees room without waking the selector.
-            for key, _ in self._selector.select(poll_interval if accepting else 0.05):
+            reading = self._heads or self._bodies or self._lingering
+            # While full, a worker's end frees room without waking the loop.
+            wait = min(SWEEP if reading else poll_interval, poll_interval if accepting else 0.05)
+            for key, _ in self._selector.select(wait):
                 if key.fileobj is self.socket:
                     self._accept_all()
-                elif key.fileobj in self._waiting:
-                    # (Not one that gave way to a connection accepted meanwhile.)
-                    self._first_byte(key.fileobj)
-            self._close_idle()
+                elif key.fileobj is self._wake_out:
+                    self._drain_wake()
+                else:
+                    self._read(key.data)
+            self._take_returned()
+            now = time.monotonic()
+            if now - swept >= SWEEP:
+                self._sweep(now)
+                swept = now
 
-    def shutdown(self):
-        self._stopping.set()
-        self._stopped.wait()
+    def _drain_wake(self):
+        try:
+            while self._wake_out.recv(4096):
+                pass
+        except OSError:
+            pass
 
-    def _oldest_may_give_way(self):
-        return bool(self._waiting) and time.monotonic() - next(iter(self._waiting.values()))[0] >= GIVE_WAY_AFTER
+    def _wind_down(self):
+        # Stops accepting: a new connection is refused from now on.
+        self.socket.close()
+        for connection in [*self._heads.values(), *self._bodies.values(), *self._lingering.values()]:
+            self._close(connection)
+        self._take_returned()
+        self._send_all_held()
+        deadline = time.monotonic() + STOP_GRACE
+        for lane in self._lanes.values():
+            for connection in lane.drain():
+                self._close(connection)
+        for lane in self._lanes.values():
+            lane.wait_idle(deadline)
+        self._take_returned()
+
+    def _may_give_way(self, now):
+        return bool(self._heads) and now - next(iter(self._heads.values())).waiting_since >= GIVE_WAY_AFTER
 
     def _accept_all(self):
         while True:
             if self._open >= self.max_connections:
-                if not self._oldest_may_give_way():
+                if not self._may_give_way(time.monotonic()):
                     return
-                self._give_way(next(iter(self._waiting)))
+                self._give_way(next(iter(self._heads.values())))
                 continue
             try:
                 connection, address = self.socket.accept()
@@ -477,68 +690,237 @@ class Server(ThreadingHTTPServer):
             except OSError as error:
                 log("gameserver: cannot accept a connection: %s" % type(error).__name__)
                 return
+            connection.setblocking(False)
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             self._count_open(1)
-            self._waiting[connection] = (time.monotonic(), address)
-            self._selector.register(connection, selectors.EVENT_READ)
-
-    def _close_waiting(self, connection):
-        del self._waiting[connection]
-        self._selector.unregister(connection)
-        self.shutdown_request(connection)
-        self._count_open(-1)
+            waiting = _Connection(connection, address, time.monotonic())
+            self._heads[connection] = waiting
+            self._selector.register(connection, selectors.EVENT_READ, waiting)
 
     def _give_way(self, connection):
-        """Closes a waiting connection that has sent nothing; one whose request came in
-        meanwhile (its event not yet seen) is answered instead."""
-        self._first_byte(connection)
-        if connection in self._waiting:
-            self._close_waiting(connection)
+        """Closes a connection waiting for its request's head; one whose head came in
+        meanwhile (its event not yet seen) goes on instead."""
+        self._read(connection)
+        if connection.socket in self._heads:
+            if connection.first_byte is not None:
+                self._cut(connection, "its request's head was not whole when another connection needed its place")
+            else:
+                self._close(connection)
 
-    def _first_byte(self, connection):
-        """A waiting connection is readable: its request (or its end) has come."""
+    def _read(self, connection):
+        if connection.closed:
+            return
         try:
-            came = connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT)
+            chunk = connection.socket.recv(RECV_BYTES)
         except (BlockingIOError, InterruptedError):
             return
-        except OSError:
-            came = b""
-        if not came:
-            self._close_waiting(connection)
+        except OSError as error:
+            if isinstance(error, ConnectionError) and self.verbose and connection.lingering is None:
+                log("gameserver: connection from %s dropped by the client (%s)"
+                    % (connection.address[0], type(error).__name__))
+            self._close(connection)
             return
-        _, address = self._waiting.pop(connection)
-        self._selector.unregister(connection)
-        self.process_request(connection, address)
+        if connection.lingering is not None:
+            if not chunk:
+                self._close(connection)
+            return
+        if not chunk:
+            if connection.first_byte is not None:
+                log("gameserver: connection from %s closed by the client within a request" % connection.address[0])
+            self._close(connection)
+            return
+        connection.buffer += chunk
+        self._advance(connection, time.monotonic())
 
-    def _close_idle(self):
-        limit = BUSY_IDLE_TIMEOUT if self.busy() else READ_TIMEOUT
-        now = time.monotonic()
-        while self._waiting:
-            connection, (since, _) = next(iter(self._waiting.items()))
-            if now - since < limit:
+    def _advance(self, connection, now):
+        """Takes the bytes read of a request: a whole one goes to a worker."""
+        if connection.first_byte is None:
+            connection.first_byte = now
+        if connection.head_end is None:
+            found = _HEAD_END.search(connection.buffer, max(0, connection.scanned - 3))
+            if found is None:
+                connection.scanned = len(connection.buffer)
+                if len(connection.buffer) >= MAX_HEAD:
+                    # The handler refuses it (414 or 431).
+                    connection.head_cut = True
+                    self._dispatch(connection, len(connection.buffer))
                 return
-            self._give_way(connection)
+            connection.head_end = found.end()
+            connection.length = _body_length(bytes(connection.buffer[:connection.head_end]))
+        if len(connection.buffer) >= connection.head_end + connection.length:
+            self._dispatch(connection, connection.head_end + connection.length)
+        elif connection.body_start is None:
+            # The head is checked before its body is read.
+            self._dispatch(connection, connection.head_end, complete=False)
 
-    def process_request(self, request, client_address):
-        try:
-            super().process_request(request, client_address)
-        except Exception as error:  # noqa: BLE001 - no thread for it: the connection closes
-            log("gameserver: connection from %s not answered: %s" % (client_address[0], type(error).__name__))
-            self.shutdown_request(request)
-            self._count_open(-1)
+    def _take_big_body(self, connection):
+        """Counts a body past BIG_BODY; False, with a 503 reply, when MAX_BIG_BODIES are
+        read or answered already."""
+        with self._open_lock:
+            if self._big_bodies < MAX_BIG_BODIES:
+                self._big_bodies += 1
+                connection.big = True
+                return True
+        log("gameserver: 503 to %s: %d large bodies are being read" % (connection.address[0], MAX_BIG_BODIES))
+        body = b"too many large bodies at once"
+        self._send_now(connection, b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                   b"Content-Length: %d\r\nRetry-After: 5\r\nConnection: close\r\n\r\n%s"
+                       % (len(body), body))
+        self._start_lingering(connection)
+        return False
 
-    def process_request_thread(self, request, client_address):
+    def _release_big_body(self, connection):
+        with self._open_lock:
+            if connection.big:
+                connection.big = False
+                self._big_bodies -= 1
+
+    def _read_body(self, connection, now):
+        """Reads the body of a head the handler took (its length wants_body)."""
+        connection.length, connection.wants_body = connection.wants_body, None
+        if connection.length > BIG_BODY and not self._take_big_body(connection):
+            return
+        connection.body_start = now
+        self._bodies[connection.socket] = connection
+        self._selector.register(connection.socket, selectors.EVENT_READ, connection)
+        self._advance(connection, now)
+
+    @staticmethod
+    def _send_now(connection, data):
+        """Sends a few bytes without waiting (what does not fit is dropped)."""
         try:
-            super().process_request_thread(request, client_address)
+            connection.socket.send(data)
+        except OSError:
+            pass
+
+    def _dispatch(self, connection, end, complete=True):
+        """Hands a whole request (its first end bytes) to its lane's workers, or only
+        its head (complete False) to be checked."""
+        self._heads.pop(connection.socket, None)
+        self._bodies.pop(connection.socket, None)
+        self._selector.unregister(connection.socket)
+        connection.message = bytes(connection.buffer[:end])
+        connection.complete = complete
+        if complete:
+            del connection.buffer[:end]
+        path = _target_path(connection.message)
+        if not complete:
+            lane = "light"
+        elif path.startswith(PREFIX) and self.game.may_wait(path[len(PREFIX):]):
+            lane = "waiting"
+        else:
+            lane = "heavy" if connection.length > BIG_BODY else "light"
+        self._lanes[lane].put(connection)
+
+    def _take_returned(self):
+        """Takes back the connections workers are done with: kept alive, they wait for
+        their next request; else they close."""
+        while self._returned:
+            connection = self._returned.popleft()
+            if self._stop_asked:
+                self._close(connection)
+                continue
+            now = time.monotonic()
+            if connection.lingering is not None:
+                self._lingering[connection.socket] = connection
+                self._selector.register(connection.socket, selectors.EVENT_READ, connection)
+                continue
+            if connection.wants_body is not None:
+                self._read_body(connection, now)
+                continue
+            connection.next_request(now)
+            self._heads[connection.socket] = connection
+            self._selector.register(connection.socket, selectors.EVENT_READ, connection)
+            if connection.buffer:
+                self._advance(connection, now)
+
+    def _sweep(self, now):
+        """Closes the connections past their deadlines."""
+        idle = BUSY_IDLE_TIMEOUT if self.busy() else IDLE_TIMEOUT
+        for connection in list(self._heads.values()):
+            if connection.first_byte is None:
+                if now - connection.waiting_since >= idle:
+                    self._close(connection)
+            elif now - connection.first_byte >= self.head_deadline:
+                self._cut(connection, "its request's head took more than %g s" % self.head_deadline)
+        for connection in list(self._bodies.values()):
+            came = len(connection.buffer) - connection.head_end
+            if now - connection.body_start > self.body_grace + came / self.body_floor:
+                self._cut(connection, "its body came at less than %d bytes a second (%d of %d bytes in %.1f s)"
+                          % (self.body_floor, came, connection.length, now - connection.body_start))
+        for connection in list(self._lingering.values()):
+            if now >= connection.lingering:
+                self._close(connection)
+
+    def _cut(self, connection, why):
+        log("gameserver: connection from %s cut off: %s" % (connection.address[0], why))
+        self._close(connection)
+
+    def _start_lingering(self, connection):
+        """Closes a connection after its reply: its writing side now, its reading side
+        once the client closes it too or after LINGER seconds."""
+        self._heads.pop(connection.socket, None)
+        self._bodies.pop(connection.socket, None)
+        try:
+            connection.socket.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+        connection.lingering = time.monotonic() + self.LINGER
+        self._lingering[connection.socket] = connection
+
+    def _close(self, connection):
+        if connection.closed:
+            return
+        connection.closed = True
+        for reading in (self._heads, self._bodies, self._lingering):
+            reading.pop(connection.socket, None)
+        if self._selector is not None:
+            try:
+                self._selector.unregister(connection.socket)
+            except (KeyError, ValueError):
+                pass
+        self._release_big_body(connection)
+        self.shutdown_request(connection.socket)
+        self._count_open(-1)
+
+    # The workers.
+
+    def _answer(self, connection):
+        """Answers a whole request on a worker, then gives its connection back to the loop
+        (or to the held replies)."""
+        handler = None
+        try:
+            handler = self.RequestHandlerClass(connection, connection.address, self)
+        except Exception:  # noqa: BLE001 - one request's fault never stops the server
+            self.handle_error(connection.socket, connection.address)
         finally:
+            self._release_big_body(connection)
+            connection.message = b""
+        if connection.parked:
             self._count_open(-1)
+            return
+        if connection.wants_body is not None and (handler is None or self._stop_asked):
+            connection.wants_body = None
+        if connection.wants_body is None and (handler is None or handler.close_connection or self._stop_asked):
+            try:
+                connection.socket.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+            connection.lingering = time.monotonic() + self.LINGER
+        try:
+            connection.socket.setblocking(False)
+        except OSError:
+            pass
+        self._returned.append(connection)
+        self._wake()
 
     def handle_error(self, request, client_address):
         # One line, never a traceback: a client that closes its connection before
         # reading all of a reply resets it (the client's doing, logged only when verbose).
         error = sys.exc_info()[1]
         if isinstance(error, ConnectionError):
-            if getattr(self, "verbose", False):
+            if self.verbose:
                 log("gameserver: connection from %s dropped by the client (%s)"
-                      % (client_address[0], type(error).__name__))
+                    % (client_address[0], type(error).__name__))
             return
         log("gameserver: connection from %s failed: %s" % (client_address[0], type(error).__name__))
