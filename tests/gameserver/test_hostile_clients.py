@@ -362,11 +362,15 @@ class StopTest(HostileSteps, ServerTest):
     # Seconds from SIGTERM to the exit: the server's own bound is two, the rest is room
     # for a loaded machine.
     PATIENCE = 5
+    HELD = 20
 
-    def test_sigterm_in_a_busy_moment_stops_the_server_with_its_data_committed(self):
+    def test_sigterm_in_a_busy_moment_stops_the_server_with_what_it_holds_sent(self):
         raise_file_limit(self, 2048)
         user = self.player()
         refused = self.lock("chefstop")
+        refusal = ("POST /zrelease/user/user_login.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s"
+                   % (len(refused), refused)).encode()
         stopping = threading.Event()
 
         def guess(n):
@@ -376,40 +380,62 @@ class StopTest(HostileSteps, ServerTest):
                 if stopping.is_set():
                     return
                 with contextlib.suppress(Exception):
-                    client.first("user/user_login.lua", username="chefnone%d" % tries, password="guess", uuid=n)
+                    client.first("user/user_login.lua", username="chefnone%d_%d" % (n, tries), password="guess",
+                                 uuid=n)
 
         guessers = [threading.Thread(target=guess, args=(n,)) for n in range(24)]
         for guesser in guessers:
             guesser.start()
-        held = QuietCyclingClients(self.server.port, 100, (
-            "POST /zrelease/user/user_login.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s"
-            % (len(refused), refused)).encode())
-        reads = QuietCyclingClients(self.server.port, 300,
-                                    b"GET /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
-        idle = IdleConnections(self.server.port, 300)
+        busy = (QuietCyclingClients(self.server.port, 100, refusal),
+                QuietCyclingClients(self.server.port, 600,
+                                    b"GET /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+                IdleConnections(self.server.port, 300))
+        held = []
         try:
             time.sleep(2)
             # Answered just before the signal: it must be in the database after.
             answer = self.server.first("user/updatedata.lua", userID=user, uuid=1,
                                        data=json.dumps({"gamedata": {"jinbi": 4321}}))
             self.assertEqual(answer["status"], 1)
-            self.assertGreater(held.replies + reads.replies, 0)
+            # Refusals the server holds back a second when the signal comes.
+            for _ in range(self.HELD):
+                connection = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                connection.sendall(refusal)
+                held.append(connection)
+            time.sleep(0.5)
             sent = time.monotonic()
             self.server.process.send_signal(signal.SIGTERM)
             try:
                 code = self.server.process.wait(60)
             finally:
                 took = time.monotonic() - sent
+            replies = []
+            for connection in held:
+                with contextlib.suppress(OSError):
+                    replies.append(connection.makefile("rb").read())
         finally:
             stopping.set()
-            for clients in (held, reads, idle):
+            for clients in busy:
                 clients.stop()
             for guesser in guessers:
                 guesser.join(30)
+            for connection in held:
+                connection.close()
         print("SIGTERM while busy: the server exited %d after %.2f s" % (code, took), file=sys.stderr)
         self.assertEqual(code, 0)
         self.assertLess(took, self.PATIENCE)
+        # Each refusal was answered before the server went: the reply it held, or 503
+        # when its answer had not begun.
+        self.assertEqual(len(replies), self.HELD)
+        for reply in replies:
+            head, _, body = reply.partition(b"\r\n\r\n")
+            if head.startswith(b"HTTP/1.1 503"):
+                self.assertEqual(body, b"server stopping\n")
+            else:
+                self.assertRegex(json.loads(body)["result"][0]["message"], PASSWORD_WAIT)
+        print("held refusals answered: %d, answered 503: %d"
+              % (sum(not reply.startswith(b"HTTP/1.1 503") for reply in replies),
+                 sum(reply.startswith(b"HTTP/1.1 503") for reply in replies)), file=sys.stderr)
         self.server.stop()
         self.server = gameserver_process.GameServerProcess("--db", self.db)
         self.assertEqual(self.server.first("user/data.lua", userID=user)["gamedata"]["jinbi"], 4321)

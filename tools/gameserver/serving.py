@@ -28,8 +28,8 @@ connection (Connection: close): a client keeping connections busy queues again l
 other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
-closes the connections it reads, sends the held replies at once, and gives the requests
-being answered STOP_GRACE seconds to end."""
+closes the connections it reads, sends the held replies at once, answers 503 to the
+requests read but not begun, and gives those being answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
@@ -98,9 +98,12 @@ MAX_BIG_BODIES = 96
 # Seconds a worker waits for work before its thread ends.
 WORKER_IDLE = 5.0
 # Seconds the requests being answered have to end once the server stops.
-STOP_GRACE = 1.0
+STOP_GRACE = 0.5
 # Sec-Fetch-Site values of a request that is no other page's.
 OWN_FETCH_SITES = ("same-origin", "none")
+# The reply to a request read but not begun when the server stops.
+_STOPPING = (b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 16\r\n"
+             b"Connection: close\r\n\r\nserver stopping\n")
 # The media type of a form body.
 FORM_TYPE = "application/x-www-form-urlencoded"
 # Characters no header value holds (line breaks of a folded line among them).
@@ -433,7 +436,7 @@ class Handler(BaseHTTPRequestHandler):
         reply = self._head() + body
         if pause > 0 and self.server.park(self.request, reply, pause):
             return
-        if pause > 0:
+        if pause > 0 and not self.server.stopping():
             # Every place for a held reply is taken: this one holds its worker.
             time.sleep(pause)
         self.wfile.write(reply)
@@ -542,6 +545,9 @@ class Server(HTTPServer):
         """True while more than half of the connections are open: a connection waiting
         for its next request gives way sooner."""
         return self._open * 2 > self.max_connections
+
+    def stopping(self):
+        return self._stop_asked
 
     def stop(self):
         """Asks the loop to stop; safe from a signal handler."""
@@ -666,9 +672,12 @@ class Server(HTTPServer):
         self._take_returned()
         self._send_all_held()
         deadline = time.monotonic() + STOP_GRACE
-        for lane in self._lanes.values():
-            for connection in lane.drain():
-                self._close(connection)
+        unanswered = [connection for lane in self._lanes.values() for connection in lane.drain()]
+        if unanswered:
+            log("gameserver: stopping: %d requests read but not begun are answered 503" % len(unanswered))
+        for connection in unanswered:
+            self._send_now(connection, _STOPPING)
+            self._close(connection)
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
         self._take_returned()
