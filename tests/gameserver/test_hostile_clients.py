@@ -21,7 +21,7 @@ from unittest import mock
 import gameserver_process
 from test_gameserver import ServerTest
 from test_logins import peak_memory
-from test_requests import IdleConnections, SelectorClients, raise_file_limit
+from test_requests import IdleConnections, SelectorClients, raise_file_limit, threads_of
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import forms  # noqa: E402
@@ -314,38 +314,51 @@ class BusyClientsTest(HostileSteps, ServerTest):
     CYCLERS, SAMPLES = 600, 10
     # Seconds an honest request may take: generous, as the machine may be busy too.
     PATIENCE = 60
+    # Server threads at most while connections cycle quick reads: no connection kept
+    # alive holds one (hundreds of threads took turns with the honest request's).
+    MOST_THREADS = 64
 
     def test_600_cycling_connections_shut_no_honest_request_out(self):
         raise_file_limit(self, self.CYCLERS + 512)
         user = self.player()
         form = self.lock("chefbusy")
         honest = urllib.parse.urlencode({"userID": user, "token": gameserver_process.SESSIONS[user]})
-        # Refusals (each held back a second) and quick reads, sent again at each reply.
-        kinds = (("held refusals", "POST /zrelease/user/user_login.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        # Quick reads and refusals (each held back a second), sent again at each reply;
+        # the reads first, so the threads counted are theirs.
+        kinds = (("clock reads", "GET /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+                 ("held refusals", "POST /zrelease/user/user_login.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s"
-                  % (len(form), form)),
-                 ("clock reads", "GET /zrelease/ios/time.lua HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
+                  % (len(form), form)))
         for what, cycled in kinds:
             with self.subTest(what):
                 cyclers = CyclingClients(self.server.port, self.CYCLERS, cycled.encode())
-                times = []
+                times, threads = [], 0
                 try:
                     time.sleep(2)
-                    for _ in range(self.SAMPLES):
+                    # Honest requests while the cyclers have not gone round once (a held
+                    # refusal takes a second), SAMPLES at least.
+                    give_up = time.monotonic() + self.PATIENCE
+                    while len(times) < self.SAMPLES or (cyclers.replies <= self.CYCLERS
+                                                        and time.monotonic() < give_up):
+                        threads = max(threads, threads_of(self.server.process.pid))
                         start = time.monotonic()
                         # Its own connection, as the game's.
                         status, reply = request(self.server.port, "POST", "user/data.lua", honest, FORM,
                                                 self.PATIENCE)
                         self.assertEqual((status, json.loads(reply)["result"][0]["status"]), (200, 1))
                         times.append(time.monotonic() - start)
+                        time.sleep(0.05)
                 finally:
                     cyclers.stop()
                 print("%d keep-alive connections cycling %s (%d replies, %d opened again): honest requests "
-                      "%.2f s median, %.2f s at most" % (self.CYCLERS, what, cyclers.replies, cyclers.reopened,
-                                                         statistics.median(times), max(times)), file=sys.stderr)
+                      "%.2f s median, %.2f s at most; server threads at most %d"
+                      % (self.CYCLERS, what, cyclers.replies, cyclers.reopened, statistics.median(times),
+                         max(times), threads), file=sys.stderr)
                 self.assertGreater(cyclers.replies, self.CYCLERS)
                 # Every honest request is answered (none is shut out until its time-out).
                 self.assertLess(max(times), self.PATIENCE)
+                if what == "clock reads":
+                    self.assertLess(threads, self.MOST_THREADS)
 
 
 class QuietCyclingClients(CyclingClients):
