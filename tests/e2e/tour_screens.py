@@ -333,7 +333,7 @@ def paid_buttons(path=PAID_BUTTONS):
 
 
 def unwaited_paid_buttons(boxes, names):
-    """Rule 4: the buttons of names the report lacks, or shows without their wait."""
+    """Rule 7: the buttons of names the report lacks, or shows without their wait."""
     problems = []
     for name in sorted(names):
         shown = [b for b in boxes if b.name == name]
@@ -341,6 +341,12 @@ def unwaited_paid_buttons(boxes, names):
             problems.append(f"paid button {name} is not shown")
         problems.extend(f"paid {b} does not wait before it takes taps" for b in shown if "g" not in b.flags)
     return problems
+
+
+def shot_problems(boxes, paid_names=()):
+    """Every rule's problems with one shot's layout report; paid_names: the buttons that
+    spend which the shot shows (paid_buttons)."""
+    return layout_problems(boxes) + unwaited_paid_buttons(boxes, paid_names)
 
 
 # --- pictures -------------------------------------------------------------------------
@@ -596,9 +602,8 @@ def main():
                             continue
                         png = os.path.join(out, f"{len(entries) + 1:02d}-{label}.png")
                         os.replace(src, png)
-                        problems = layout_problems(reports[k]) if k < len(reports) else ["no layout report"]
-                        if k < len(reports):
-                            problems += unwaited_paid_buttons(reports[k], paid.get(label, ()))
+                        problems = (shot_problems(reports[k], paid.get(label, ())) if k < len(reports)
+                                    else ["no layout report"])
                         failures.extend(f"{label}: {p}" for p in problems)
                         why = compare_with_golden(label, png, rewrite)
                         if why:

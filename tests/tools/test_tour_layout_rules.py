@@ -9,7 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "tests", "e2e"))
 from layout_report import layout_reports  # noqa: E402
-from tour_screens import BELOW, layout_problems  # noqa: E402
+from tour_screens import BELOW, layout_problems, shot_problems  # noqa: E402
 
 # The menu underneath: a top bar with a counter; the pop-up's cover, its panel and
 # whatever a case adds. Lines: index parent class name x y w h flags.
@@ -70,6 +70,64 @@ class LayoutRules(unittest.TestCase):
                 found = layout_problems(report(faulty))
                 self.assertTrue(any(words in problem for problem in found), f"{what}: {found}")
                 self.assertEqual([], layout_problems(report(mended)), what)
+
+    # Rule 1, a covered button: a widget drawn after it hides a quarter of it or more.
+    COVERED = [
+        ("a ribbon over most of a button",
+         "5 4 Button Button_ok 300 150 120 50 t\n6 4 ImageView Image_ribbon 330 140 120 60 -",
+         "5 4 Button Button_ok 300 150 120 50 t\n6 4 ImageView Image_ribbon 440 140 120 60 -",
+         "Button Button_ok at 300,150 120x50 is covered by ImageView Image_ribbon"),
+        ("a panel with a background over a quarter of a check box",
+         "5 4 CheckBox CheckBox_auto 300 150 40 40 t\n6 4 Layout Panel_tip 320 170 200 100 b",
+         "5 4 CheckBox CheckBox_auto 300 150 40 40 t\n6 4 Layout Panel_tip 345 195 200 100 b",
+         "CheckBox CheckBox_auto at 300,150 40x40 is covered by Layout Panel_tip"),
+        ("a button over an image that takes touches",
+         "5 4 ImageView Image_stone 300 150 80 80 t\n6 4 Button Button_go 300 190 100 50 t",
+         "5 4 ImageView Image_stone 300 150 80 80 t\n6 4 Button Button_go 390 190 100 50 t",
+         "ImageView Image_stone at 300,150 80x80 is covered by Button Button_go"),
+    ]
+
+    def test_a_covered_button_is_found_and_its_own_parts_are_not_covers(self):
+        for what, faulty, mended, words in self.COVERED:
+            with self.subTest(what):
+                found = layout_problems(report(faulty))
+                self.assertTrue(any(words in problem for problem in found), f"{what}: {found}")
+                self.assertEqual([], layout_problems(report(mended)), what)
+        # Its icon, a badge drawn within it, a panel without a background: no covers.
+        for what, extra in (("its own icon", "6 5 ImageView Image_icon 310 155 100 40 -"),
+                            ("a badge inside it", "6 4 ImageView Image_badge 395 180 20 20 -"),
+                            ("a bare panel", "6 4 Layout Panel_bare 300 150 120 50 -")):
+            with self.subTest(what):
+                self.assertEqual([], layout_problems(report("5 4 Button Button_ok 300 150 120 50 t\n" + extra)))
+
+    def test_a_paid_button_under_a_finger_of_the_screen_below_is_a_fault(self):
+        # Rule 3: the shop's button of the menu, where the pop-up's paid button comes.
+        def shop(buy_y, flags="tg", menu_flags="t"):
+            return report_of(f"""\
+0 -1 Layout Panel_menu 0 0 850 510 tb
+1 0 Button Button_shop 380 200 90 90 {menu_flags}
+2 -1 Layout Panel_popup 0 0 850 510 tb
+3 2 ImageView Image_board 145 86 560 360 -
+4 3 Button Button_buy 360 {buy_y} 130 50 {flags}
+""")
+        found = layout_problems(shop(220))
+        self.assertIn("paid Button Button_buy at 360,220 130x50 lies under Button Button_shop at 380,200 90x90 "
+                      "of the screen below", found)
+        for what, layout in (("clear of it", shop(120)), ("a button that does not spend", shop(220, "t")),
+                             ("under what takes no touch", shop(220, menu_flags="-")),
+                             ("sharing a point's edge", shop(149))):
+            with self.subTest(what):
+                self.assertEqual([], layout_problems(layout), what)
+
+    def test_a_paid_button_of_the_table_must_be_shown_with_its_wait(self):
+        # Rule 7, as the tour checks each shot against tests/fixtures/paid_buttons.txt.
+        def popup(flags):
+            return report(f"5 4 Button Button_buy 300 150 130 50 {flags}")
+        self.assertEqual(["paid Button Button_buy at 300,150 130x50 does not wait before it takes taps"],
+                         shot_problems(popup("t"), {"Button_buy"}))
+        self.assertEqual(["paid button Button_buy is not shown"], shot_problems(report(""), {"Button_buy"}))
+        self.assertEqual([], shot_problems(popup("tg"), {"Button_buy"}))
+        self.assertEqual([], shot_problems(popup("t"), set()), "a shot the table does not name it in")
 
     def test_a_figure_wholly_covered_or_clear_is_no_fault(self):
         for what, cover in (("wholly", "5 3 ImageView Image_ribbon 690 440 140 80 -"),
