@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SceneTouchTargets.h"
@@ -67,6 +68,7 @@ int AppController::run(engine::Application& application)
         if (_touchFailed) {
             break;
         }
+        yieldWhileAwaiting();
         if (_surface != nullptr) {
             _surface->setFramesSeen(nextFrameSeen());
         }
@@ -100,9 +102,20 @@ bool AppController::scriptStillWaiting() const
         return false;
     }
     // The frames ran out first: what the script waited for never came.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", _touchScript.secondsAwaiting());
     reportFailure("the touch script's " + waiting + " was still waiting when the run ended after "
-        + std::to_string(_framesShown) + " frames");
+        + std::to_string(_framesShown) + " frames (it waited " + seconds + " s)");
     return true;
+}
+
+void AppController::yieldWhileAwaiting() const
+{
+    // Headless frames cost next to nothing: spinning through them while the script waits
+    // for a server on this machine would take the server's time.
+    if (_options.headless && !_touchScript.awaitUnderWay(_framesShown).empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool AppController::nextFrameSeen() const

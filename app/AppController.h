@@ -64,6 +64,8 @@ private:
     bool screenshotsDelivered() const;
     // Whether the run ended while an await of the touch script still waited (said why).
     bool scriptStillWaiting() const;
+    // Gives the machine a moment while an await of the touch script waits.
+    void yieldWhileAwaiting() const;
     // Whether the frame about to be drawn is looked at: always in a window; headless,
     // only when a screenshot takes it.
     bool nextFrameSeen() const;

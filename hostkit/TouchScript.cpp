@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -68,6 +70,18 @@ bool readScriptFile(int fd, const std::string& path, std::string& text, std::str
 
 } // namespace
 
+TouchScript::TouchScript()
+    : _clock([] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    })
+{
+}
+
+void TouchScript::setClock(SecondsClock clock)
+{
+    _clock = std::move(clock);
+}
+
 bool TouchScript::load(const std::string& path, std::string& error)
 {
     // Non-blocking, so that opening a FIFO cannot hang; only regular files are read.
@@ -86,7 +100,7 @@ namespace {
 
 const char* const kLineForms = "expected '<frame> <down|move|up|cancel> <x> <y>', '<frame> tap <x> <y>', "
                                "'<frame> tap @<name>', '<frame> drag <x1> <y1> <x2> <y2> [<frames>]', "
-                               "'<frame> probe @<name>', '<frame> await <@name|net> [<frames>]', "
+                               "'<frame> probe @<name>', '<frame> await <@name|net> [<seconds>]', "
                                "'<frame> type <text>', '<frame> key <enter|backspace>', '<frame> layout', "
                                "'<frame> shot <file>' or '<frame> end'";
 
@@ -191,7 +205,7 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         wait.frame = frame;
         wait.phase = TouchScript::Phase::AWAIT;
         wait.space = TouchScript::Space::NODE;
-        wait.limit = TouchScript::kDefaultAwaitFrames;
+        wait.limit = TouchScript::kDefaultAwaitSeconds;
         std::string target;
         if (!(fields >> target) || (target[0] != '@' && target != "net")) {
             return false;
@@ -201,7 +215,7 @@ bool parseLine(std::istringstream& fields, int frame, std::vector<TouchScript::E
         if ((fields >> rest) && (!(std::istringstream(rest) >> wait.limit) || (fields >> rest))) {
             return false;
         }
-        if ((wait.node.empty() && !wait.network) || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitFrames) {
+        if ((wait.node.empty() && !wait.network) || wait.limit < 1 || wait.limit > TouchScript::kMaxAwaitSeconds) {
             return false;
         }
         events.push_back(wait);
@@ -276,6 +290,7 @@ bool TouchScript::parse(const std::string& text, const std::string& name, std::s
     _events = std::move(events);
     _next = 0;
     _shift = 0;
+    _awaitSince = -1.0;
     return true;
 }
 
@@ -325,16 +340,29 @@ bool TouchScript::awaitMet(const Event& event, int frame, const Placement& place
             && (!placement.nodeTakesTouches || placement.nodeTakesTouches(event.node, why));
     }
     const std::string what = event.network ? std::string("the replies") : "@" + event.node;
+    const double now = _clock();
+    const bool began = _awaitSince < 0.0;
+    if (began) {
+        _awaitSince = now;
+    }
+    const double seconds = now - _awaitSince;
     const long long waited = frame - (static_cast<long long>(event.frame) + _shift);
     if (met) {
-        hostkit::log("touch script: %s came after %lld frames", what.c_str(), waited);
+        hostkit::log("touch script: %s came after %lld frames (%.1f s)", what.c_str(), waited, seconds);
         _shift += static_cast<int>(waited);
+        _awaitSince = -1.0;
         return true;
     }
-    if (waited >= event.limit) {
+    if (seconds >= event.limit) {
+        char waitedText[96];
+        std::snprintf(waitedText, sizeof waitedText, " (it waited %.1f s, %lld frames)", seconds, waited);
         error = "the touch script's await at frame " + std::to_string(event.frame) + ": " + what
-            + " did not come within " + std::to_string(event.limit) + " frames" + (why.empty() ? "" : ": " + why);
+            + " did not come within " + std::to_string(event.limit) + " s" + waitedText + (why.empty() ? "" : ": " + why);
         return false;
+    }
+    if (began) {
+        // Should the run be stopped from outside, the last of these says what it waited for.
+        hostkit::log("touch script: waiting for %s (the await at frame %d)", what.c_str(), event.frame);
     }
     return true;
 }
@@ -359,6 +387,11 @@ std::string TouchScript::awaitUnderWay(int frame) const
     const Event& event = _events[_next];
     return "await at frame " + std::to_string(event.frame) + " for "
         + (event.network ? std::string("the server's replies") : "@" + event.node);
+}
+
+double TouchScript::secondsAwaiting() const
+{
+    return _awaitSince < 0.0 ? 0.0 : _clock() - _awaitSince;
 }
 
 bool TouchScript::deliverDue(int frame, TouchHandler& handler, const Placement& placement, std::string& error)

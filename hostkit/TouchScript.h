@@ -18,12 +18,13 @@ class TouchHandler;
 //     <frame> drag <x1> <y1> <x2> <y2> [<n>]     design points, over n frames (10)
 //     <frame> probe @<name>                      no touch: logs where the named node's
 //                                                centre is, in design points
-//     <frame> await @<name> [<n>]                holds the script until the named node
+//     <frame> await @<name> [<s>]                holds the script until the named node
 //                                                is in the scene and takes touches
 //                                                should a gate hold them back for a
-//                                                while (at most n frames, 600); later
-//                                                frames count from then
-//     <frame> await net [<n>]                    the same, until no request to the
+//                                                while (at most s seconds of the
+//                                                machine's clock, 300); later frames
+//                                                count from then
+//     <frame> await net [<s>]                    the same, until no request to the
 //                                                game server waits for its reply
 //     <frame> type <text>                        committed keyboard text (the rest of
 //                                                the line, without its leading blanks)
@@ -49,7 +50,7 @@ public:
         float y = 0.0f;
         Space space = Space::WINDOW;
         std::string node; // Space::NODE: the name looked up
-        int limit = 0;    // Phase::AWAIT: most frames waited
+        int limit = 0;    // Phase::AWAIT: most seconds waited, on the machine's clock
         bool network = false; // Phase::AWAIT: waits for the replies, not for a node
         std::string text; // Phase::TEXT: what is typed; Phase::SHOT: the file
     };
@@ -83,8 +84,17 @@ public:
     // Most frames one drag may last.
     static constexpr int kMaxDragFrames = 6000;
     static constexpr int kDefaultDragFrames = 10;
-    static constexpr int kDefaultAwaitFrames = 600;
-    static constexpr int kMaxAwaitFrames = 100000;
+    // An await is bounded by the machine's clock, not by frames: a headless frame that no
+    // screenshot takes costs next to nothing, so on a busy machine thousands pass before
+    // a server answers. Minutes, for a machine with every core busy.
+    static constexpr int kDefaultAwaitSeconds = 300;
+    static constexpr int kMaxAwaitSeconds = 24 * 3600;
+    // Seconds on a clock that never goes back.
+    using SecondsClock = std::function<double()>;
+
+    TouchScript();
+    // The clock the awaits' bounds are read on (tests step one of their own).
+    void setClock(SecondsClock clock);
 
     // False, with the file, line and reason in error, for a file that cannot be used.
     bool load(const std::string& path, std::string& error);
@@ -102,6 +112,8 @@ public:
     // An await due by the frame that still waits ("await at frame N for @<name>", or for
     // "the server's replies"); empty when none waits.
     std::string awaitUnderWay(int frame) const;
+    // How long the await under way has waited, on the script's clock; 0 for none.
+    double secondsAwaiting() const;
 
 private:
     bool place(const Event& event, const Placement& placement, float& x, float& y, std::string& error);
@@ -111,6 +123,8 @@ private:
     std::vector<Event> _events;
     size_t _next = 0;
     int _shift = 0;      // frames that awaits held the script back
+    SecondsClock _clock;
+    double _awaitSince = -1.0; // when the await under way began waiting; negative for none
     float _nodeX = 0.0f; // design point of the tap on a node under way
     float _nodeY = 0.0f;
 };

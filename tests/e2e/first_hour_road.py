@@ -16,7 +16,7 @@ import os
 MUSHROOM, SHRIMP = 8, 4
 ANYWHERE = "425 300"
 # Online start: the announcement, the start button, the main menu.
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
 POT_FRAMES = 480  # a pot cooks 7 s; one every 8 s
 
 
@@ -38,9 +38,9 @@ def result(frame, chest=True):
     """The result pop-up (its count-up's first line), its chest's prizes collected (the
     first three-star win); the run ends on the result."""
     if not chest:
-        return [f"{frame} await @Image_sljb01 1500", f"{frame} await @Button_16_next 1500"], frame + 20
-    return [f"{frame} await @Image_sljb01 1500", f"{frame} await @Button_lingqu 1500", f"{frame + 60} tap @Button_lingqu",
-            f"{frame + 120} await @Button_16_next 300"], frame + 140
+        return [f"{frame} await @Image_sljb01", f"{frame} await @Button_16_next"], frame + 20
+    return [f"{frame} await @Image_sljb01", f"{frame} await @Button_lingqu", f"{frame + 60} tap @Button_lingqu",
+            f"{frame + 120} await @Button_16_next"], frame + 140
 
 
 def guide_steps(run, guide):
@@ -60,8 +60,8 @@ def value(settings, key):
 # Level 1: the map guide's taps, the level guide's first pot (base 2 and mushroom), then
 # a pot every 8 s with either soup base until closing: the plates ride the belt until
 # a guest who ordered them takes them.
-LEVEL_1 = START + ["440 await @Image_yigk1_0 1500", "480 tap 425 460", "520 tap @Image_yigk1_0",
-                   "580 tap @Button_14_quding", "600 await @Button_pause 600", f"700 tap {ANYWHERE}",
+LEVEL_1 = START + ["440 await @Image_yigk1_0", "480 tap 425 460", "520 tap @Image_yigk1_0",
+                   "580 tap @Button_14_quding", "600 await @Button_pause", f"700 tap {ANYWHERE}",
                    "760 tap @Button_shicai_2", "820 tap @Button_shicai_8", "880 tap @CheckBox_anniu_1",
                    f"1400 tap {ANYWHERE}"]
 cooking, after = pots(1460, [(2, MUSHROOM), (1, MUSHROOM)], 13)
@@ -71,9 +71,9 @@ LEVEL_1 += cooking + closing
 # Level 2: the garden guide (its collect button, then its words, the close button, the
 # level image and the start button), level 2's guide (three words, base 2, shrimp,
 # mushroom, cook), then pots of the level's four dishes.
-LEVEL_2 = START + ["440 await @Button_sc011 1500", "480 tap @Button_sc011", "560 await @Button_sjsj02 300",
+LEVEL_2 = START + ["440 await @Button_sc011", "480 tap @Button_sc011", "560 await @Button_sjsj02",
                    "640 tap @Button_sjsj02", f"820 tap {ANYWHERE}", "880 tap @Button_guanbi",
-                   "940 tap @Image_yigk1_1", "1000 tap @Button_14_quding", "1020 await @Button_pause 600",
+                   "940 tap @Image_yigk1_1", "1000 tap @Button_14_quding", "1020 await @Button_pause",
                    f"1120 tap {ANYWHERE}", f"1180 tap {ANYWHERE}", f"1240 tap {ANYWHERE}", "1300 tap @Button_shicai_2",
                    "1360 tap @Button_shicai_4", "1420 tap @Button_shicai_8", "1480 tap @CheckBox_anniu_1"]
 cooking, LEVEL_2_CLOSING = pots(1980, [(2, MUSHROOM), (1, MUSHROOM), (2, SHRIMP, MUSHROOM), (1, SHRIMP, MUSHROOM)], 13)
@@ -87,11 +87,11 @@ LEVEL_2_RESULT, LEVEL_2_END = result(LEVEL_2_CLOSING + 300)
 # words, base 2, beef, radish, cook), then pots of the level's two dishes.
 BEEF, GREENS, RADISH = 3, 9, 11
 DRINKS_PICTURE = "542 370"
-LEVEL_3 = START + ["440 await @Image_yigk1_2 1500", f"480 tap {ANYWHERE}", "540 tap @Button_menu_1",
+LEVEL_3 = START + ["440 await @Image_yigk1_2", f"480 tap {ANYWHERE}", "540 tap @Button_menu_1",
                    f"640 tap {DRINKS_PICTURE}", "700 tap @Button_djsj01", "760 tap @Button_djwc01",
-                   "800 await @Button_xzwc01 600", "860 tap @Button_xzwc01", f"920 tap {ANYWHERE}",
-                   "980 tap @Button_fanhui", "1040 tap @Image_yigk1_2", "1100 await @Button_14_quding 300",
-                   "1160 tap @Button_14_quding", "1180 await @Button_pause 600", f"1280 tap {ANYWHERE}",
+                   "800 await @Button_xzwc01", "860 tap @Button_xzwc01", f"920 tap {ANYWHERE}",
+                   "980 tap @Button_fanhui", "1040 tap @Image_yigk1_2", "1100 await @Button_14_quding",
+                   "1160 tap @Button_14_quding", "1180 await @Button_pause", f"1280 tap {ANYWHERE}",
                    f"1340 tap {ANYWHERE}", "1400 tap @Image_113", f"1580 tap {ANYWHERE}", f"1640 tap {ANYWHERE}",
                    "1700 tap @Button_shicai_2", f"1760 tap @Button_shicai_{BEEF}", f"1820 tap @Button_shicai_{RADISH}",
                    "1880 tap @CheckBox_anniu_1"]
@@ -104,10 +104,10 @@ LEVEL_3 += cooking + closing
 # the upgrade screen; the way back (over the menu's avatar), the menu's start button,
 # the level's, then pots of its two dishes.
 COUNTER_PICTURE, COUNTER_BUTTON = "660 370", "660 272"
-LEVEL_4 = START + ["440 await @Button_menu_1 1500", "480 tap @Button_menu_1", f"580 tap {COUNTER_PICTURE}",
-                   f"640 tap {COUNTER_BUTTON}", f"700 tap {COUNTER_BUTTON}", "740 await @Button_xzwc01 600",
+LEVEL_4 = START + ["440 await @Button_menu_1", "480 tap @Button_menu_1", f"580 tap {COUNTER_PICTURE}",
+                   f"640 tap {COUNTER_BUTTON}", f"700 tap {COUNTER_BUTTON}", "740 await @Button_xzwc01",
                    "800 tap @Button_xzwc01", f"860 tap {ANYWHERE}", "920 tap @Button_fanhui", "980 tap @Button_guanka",
-                   "1000 await @Button_14_quding 300", "1060 tap @Button_14_quding", "1080 await @Button_pause 600"]
+                   "1000 await @Button_14_quding", "1060 tap @Button_14_quding", "1080 await @Button_pause"]
 cooking, after = pots(1180, [(2, MUSHROOM), (1, GREENS), (2, GREENS), (1, MUSHROOM)], 13)
 # Two stars at seed 1: no chest.
 closing, LEVEL_4_END = result(after + 300, chest=False)

@@ -10,19 +10,36 @@ the end-to-end tests. Every test script is run as
         assert run.logged("Button_Kaishi ENDED")
         assert run.shot("end").at_design(100, 100) == (255, 255, 255, 255)
         s.settings()                          # the settings store: {key: value}
+
+With a script, the shots and the run's end count in the script's frames, which its
+awaits move on; every wait (an await, a run, a log line) is bounded by the clock, and
+one that runs out says what it waited for.
 """
 import contextlib
 import os
+import queue
+import re
+import signal
 import sqlite3
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 import zlib
 
 DESIGN_HEIGHT = 510
+# Every wait of these tests is bounded by the clock, in minutes: a machine with every
+# core busy answers slowly, and headless frames cost so little that a count of them runs
+# out in seconds. The game bounds each await of its touch script (5 minutes unless the
+# line says); a run, and a wait for a log line, get longer.
+RUN_SECONDS = 600
+LOG_LINE_SECONDS = 600
+# Past the script's last frame, the frames a run may take (in the awaits) before the game
+# ends it: only a guard against a run that never ends.
+FRAME_GUARD = 10_000_000
 # The game draws with the tests' own fonts (tests/fonts.conf) and keeps days in one time
 # zone and locale unless the caller pinned others; this script's own clock follows the
 # same zone, so both agree on the date.
@@ -98,6 +115,22 @@ def near(pixel, rgb, tolerance=3):
     return all(abs(p - e) <= tolerance for p, e in zip(pixel, rgb))
 
 
+def await_under_way(log):
+    """The touch script's await that the log shows still waiting ("" for none)."""
+    waiting = ""
+    for line in log.splitlines():
+        found = re.search(r"touch script: waiting for (.*)", line)
+        if found:
+            waiting = found.group(1)
+        elif "touch script: " in line and " came after " in line:
+            waiting = ""
+    return waiting
+
+
+def _text(output):
+    return output.decode("utf-8", "replace") if isinstance(output, bytes) else (output or "")
+
+
 class Run:
     def __init__(self, result, shots):
         self.returncode = result.returncode
@@ -148,33 +181,43 @@ class Session:
         os.makedirs(self.data_dir, exist_ok=True)
         self.count = 0
 
-    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=240, server=None,
-            script_frames=False):
+    def run(self, frames, script=None, shots=None, args=(), resources=None, timeout=RUN_SECONDS, server=None,
+            script_frames=True):
         """savlen --headless with this session's data folder, --offline unless a game
         server's base URL is given. script: touch script lines (or one text); shots:
-        {frame: name}, any number of screenshots per run. With script_frames the shots and
-        the run's end (frames) count in the script's frames, which awaits move on: the
-        script takes the shots and ends the run itself."""
+        {frame: name}, any number of screenshots per run. With a script, the shots and the
+        run's end (frames) count in the script's frames, which awaits move on: the script
+        takes the shots and ends the run itself (script_frames=False: in frames shown).
+        A run still going after timeout seconds is ended, and the test fails saying what
+        the script waited for."""
         command, paths = self._command(frames, script, shots, resources, server, script_frames)
-        result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
-                                timeout=timeout)
+        try:
+            result = subprocess.run(command + list(args), env=ENVIRONMENT, capture_output=True, text=True,
+                                    timeout=timeout)
+        except subprocess.TimeoutExpired as late:
+            log = _text(late.stdout)
+            raise AssertionError(f"the run was still going after {timeout} s and was ended; the touch script's "
+                                 f"await under way: {await_under_way(log) or 'none'}\nstdout:\n{log}\nstderr:\n"
+                                 f"{_text(late.stderr)}") from None
         return Run(result, paths)
 
     def start(self, frames, script=None, args=(), resources=None, server=None):
-        """The same run started and left running: a subprocess.Popen whose stdout (the log
-        and stderr, line by line) the caller reads; it may end the game whenever it likes."""
+        """The same run started and left running: a Started (a subprocess.Popen) whose
+        log (stdout and stderr, line by line) the caller reads with read_until; it may end
+        the game whenever it likes. The run's end counts in the script's frames."""
         command, _ = self._command(frames, script, None, resources, server)
-        return subprocess.Popen(command + list(args), env=ENVIRONMENT, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, bufsize=1)
+        return Started(command + list(args), env=ENVIRONMENT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                       text=True, bufsize=1)
 
-    def _command(self, frames, script, shots, resources, server, script_frames=False):
+    def _command(self, frames, script, shots, resources, server, script_frames=True):
         self.count += 1
         reach = ["--server", server] if server else ["--offline"]
         paths = {name: os.path.join(self.folder, f"{name}.png") for name in (shots or {}).values()}
         lines = script.splitlines() if isinstance(script, str) else list(script or [])
+        script_frames = script_frames and script is not None
         if script_frames:
             # The shots and the end join the script in frame order (its frames never go
-            # back); the frame limit only stops a run whose awaits waited very long.
+            # back); the frame limit only stops a run whose awaits never end.
             timed, frame = [], 0
             for n, line in enumerate(lines):
                 words = line.split()
@@ -183,10 +226,10 @@ class Session:
             timed += [(frame, len(lines), f"{frame} shot {paths[name]}") for frame, name in (shots or {}).items()]
             timed.append((frames - 1, len(lines) + 1, f"{frames - 1} end"))
             lines = [line for _, _, line in sorted(timed)]
-            frames += 100000
+            frames += FRAME_GUARD
         command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,
                    "--resources", resources or self.game.bundle, "--frames", str(frames)]
-        if script is not None or script_frames:
+        if script is not None:
             path = os.path.join(self.folder, f"touches{self.count}.txt")
             with open(path, "w", encoding="utf-8") as f:
                 f.write("".join(line + "\n" for line in lines))
@@ -219,6 +262,59 @@ class Session:
             return {}
         with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
             return dict(db.execute("SELECT key, value FROM defaults"))
+
+
+class Started(subprocess.Popen):
+    """A game left running (Session.start): its log is read on a thread of its own, so
+    every wait for a line is bounded by the clock."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.log = []
+        self._lines = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.stdout:
+            self._lines.put(line)
+        self._lines.put(None)
+
+    def text(self):
+        return "".join(self.log)
+
+    def read_until(self, pattern, seconds=LOG_LINE_SECONDS, what=None):
+        """Reads the log until a line matches the regular expression (its match), the game
+        ends (None) or seconds pass (the test fails, saying what it waited for and how
+        long)."""
+        started = time.monotonic()
+        while True:
+            left = started + seconds - time.monotonic()
+            try:
+                line = self._lines.get(timeout=max(left, 0))
+            except queue.Empty:
+                raise AssertionError(f"waited {time.monotonic() - started:.0f} s for {what or f'a log line /{pattern}/'}; "
+                                     f"the touch script's await under way: {await_under_way(self.text()) or 'none'}"
+                                     f"\n{self.text()}") from None
+            if line is None:
+                self._lines.put(None)  # the end stays there for the next read
+                return None
+            self.log.append(line)
+            found = re.search(pattern, line)
+            if found:
+                return found
+
+    def read_to_end(self, seconds=RUN_SECONDS):
+        """Reads the log until the game ends (its exit status), or fails after seconds."""
+        self.read_until(r"(?!)", seconds, what="the game's end")
+        return self.wait(timeout=60)
+
+    def end(self, sig=None):
+        """Kills the game (SIGKILL unless another signal is given) and waits for it."""
+        self.send_signal(sig if sig is not None else signal.SIGKILL)
+        self.wait(timeout=60)
+        self._reader.join(timeout=60)
+        self.stdout.close()
 
 
 def level_bundle(bundle, folder, level, columns):

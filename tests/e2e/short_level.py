@@ -12,8 +12,8 @@ MUSHROOM = 8
 # The start button, the level the map stands on, its start (it costs stamina: it takes
 # taps 0.6 s after it came); a pot of each soup base with mushrooms (the guest orders one
 # of the two); then the wait for the count-up's first line.
-SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding",
           "110 tap @Button_14_quding",
           "150 tap @Button_shicai_2", f"160 tap @Button_shicai_{MUSHROOM}", "170 tap @CheckBox_anniu_1",
           "650 tap @Button_shicai_1", f"660 tap @Button_shicai_{MUSHROOM}", "670 tap @CheckBox_anniu_1",
-          "700 await @Image_sljb01 3000"]
+          "700 await @Image_sljb01"]

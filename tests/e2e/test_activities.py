@@ -18,13 +18,13 @@ from gameserver_process import GameServerProcess  # noqa: E402
 # Online start: the announcement, the start button, the promotion over the menu, then
 # the menu's activities button. The hub's tiles share names with the menu's buttons, so
 # they are tapped where they stand (design points).
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_menu_8 1500", "500 tap @Button_hd01", "510 await @Panel_jchd 300"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+         "440 await @Button_menu_8", "500 tap @Button_hd01", "510 await @Panel_jchd"]
 SIGN_TILE = "245 160"
 SLOT_TILE = "605 160"
-SIGN_IN = START + ["530 tap " + SIGN_TILE, "540 await @Button_qiandao 600", "545 probe @Button_qiandao",
-                   "560 tap @Button_qiandao", "570 await @Button_qiandao_0 600", "580 probe @Button_qiandao_0"]
-SPIN = START + ["530 tap " + SLOT_TILE, "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
+SIGN_IN = START + ["530 tap " + SIGN_TILE, "540 await @Button_qiandao", "545 probe @Button_qiandao",
+                   "560 tap @Button_qiandao", "570 await @Button_qiandao_0", "580 probe @Button_qiandao_0"]
+SPIN = START + ["530 tap " + SLOT_TILE, "540 await @Button_choujiang", "560 tap @Button_choujiang"]
 
 def value(settings, key):
     return int(settings.get(key, 0))

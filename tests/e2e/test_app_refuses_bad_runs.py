@@ -33,7 +33,7 @@ with game.session() as s:
     assert not os.path.exists(never)
 
     # Touch scripts: errors that end the run go to stderr, not among the log lines.
-    bad = s.run(3, script=["3 poke 1 2"])
+    bad = s.run(3, script=["3 poke 1 2"], script_frames=False)  # the file as given
     refused(bad, 2, ".txt:1:")
     assert ".txt:1:" not in bad.stdout, bad.stdout
 

@@ -22,7 +22,7 @@ with game.session() as s:
     still = first.shot("first").at(100, 100)
     assert touched.shot("touched").at(100, 100) == still, "the marker must have left the first touch"
 
-    bad = s.run(frames=3, script=["3 poke 1 2"])
+    bad = s.run(frames=3, script=["3 poke 1 2"], script_frames=False)  # the file as given
     bad.failed(2, ".txt:1: expected")
 
 bad = game.run_raw("--frames", "many")

@@ -18,8 +18,8 @@ from gameserver_process import GameServerProcess  # noqa: E402
 DAY = 86400
 # Online start: the announcement, the start button, the menu (without the day's
 # promotions: skip_promotions).
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_cdbx01 1500", "500 tap @Button_cdbx01", "520 await @Button_bxc01 300"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+         "440 await @Button_cdbx01", "500 tap @Button_cdbx01", "520 await @Button_bxc01"]
 
 
 def rows(game, name):
@@ -65,10 +65,10 @@ with tempfile.TemporaryDirectory(prefix="savlen-chest-") as folder:
             before = s.settings()
             reveal = ["%d tap 425 36" % frame for frame in range(760, 1500, 30)]
             run = s.run(frames=1900, script=START + [
-                "530 tap @Button_bxc01", "540 await @Button_sclingqu 600", "600 tap @Button_sclingqu",
-                "690 tap @Button_bxc02", "700 await @Button_kaishici 600", "710 tap @Button_kaishici",
-                "720 await @Panel_zedang2 600"] + reveal + [
-                "1500 await @Button_sllingqu 600", "1510 tap @Button_sllingqu", "1600 probe @Image_zsw01"],
+                "530 tap @Button_bxc01", "540 await @Button_sclingqu", "600 tap @Button_sclingqu",
+                "690 tap @Button_bxc02", "700 await @Button_kaishici", "710 tap @Button_kaishici",
+                "720 await @Panel_zedang2"] + reveal + [
+                "1500 await @Button_sllingqu", "1510 tap @Button_sllingqu", "1600 probe @Image_zsw01"],
                 shots={1899: "chests"}, server=server.base).ok()
             assert run.logged("BaoXiang: draw caozuo 1"), run.describe()
             assert run.logged("BaoXiang: draw caozuo 5"), run.describe()

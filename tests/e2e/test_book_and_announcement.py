@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from gameserver_process import GameServerProcess  # noqa: E402
 
 LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board",
-         "110 await @Button_14_quding 120", "110 tap @Button_14_quding",
+         "110 await @Button_14_quding", "110 tap @Button_14_quding",
          "128 probe @Button_pause"]
 
 game = Savlen.from_argv()

@@ -9,7 +9,7 @@ EQUIP = SELL_MATERIAL + ["150 tap @Button_ckzs01", "175 tap @CheckBox_zszb01", "
 SELL_LAMP = MENU + ["110 tap @Button_ckzs01", "135 tap @Image_zsg01", "145 tap @Button_tscs01",
                     "155 tap @Button_shcs03", "170 probe @Image_ck02"]
 # The start costs stamina: it takes taps 0.6 s after it came (script frames move on).
-LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding",
          "110 tap @Button_14_quding"]
 LANTERN_RED = (214, 40, 40)
 

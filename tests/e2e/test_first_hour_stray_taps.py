@@ -79,7 +79,7 @@ def stray_taps(script, slots, reports):
         changes.append((before, after))
         start = frame_of(script[event]) + CLEARANCE
         # The level's last guest may take long to leave: as long as the road waits for it.
-        lines = [f"{start} await @{coming} 1500"] if coming else []
+        lines = [f"{start} await @{coming}"] if coming else []
         frames = [f for f in range(start, start + length, STRAY_EVERY)
                   if all(abs(f - b) > CLEARANCE and abs(f + 1 - b) > CLEARANCE for b in busy)]
         lines += [f"{f} tap {finger[n % len(finger)][0]} {finger[n % len(finger)][1]}" for n, f in enumerate(frames)]

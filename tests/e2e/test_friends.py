@@ -18,8 +18,8 @@ from tables import Tables  # noqa: E402
 # A returning player: the announcement, the start button, the main menu (without the
 # day's promotions: skip_promotions); then the menu's friends button. Frames run as fast
 # as the machine allows: the script awaits what the server's replies bring.
-TO_MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-           "440 await @Button_menu_3 1500"]
+TO_MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+           "440 await @Button_menu_3"]
 FRIENDS = TO_MENU + ["520 tap @Button_menu_3"]
 # Design place of the friends list's scroll view (bottom left), its rows and columns, as
 # laid out on the board; the board is drawn at BOARD_SCALE about its centre, moved to
@@ -80,8 +80,8 @@ with game.session() as a, game.session() as b:
         assert anna != bert
 
         # Anna finds Bert by his id (letters typed with it are dropped) and asks him.
-        search = FRIENDS + ["530 await @Panel_yjyqhy 900", "540 tap @Button_tjhy", "550 tap @Image_shuruID",
-                            "555 type id:%d" % bert, "560 tap @Button_shanchu", "570 await @CheckBox_tjhyzh04 900",
+        search = FRIENDS + ["530 await @Panel_yjyqhy", "540 tap @Button_tjhy", "550 tap @Image_shuruID",
+                            "555 type id:%d" % bert, "560 tap @Button_shanchu", "570 await @CheckBox_tjhyzh04",
                             "580 tap @CheckBox_tjhyzh04", "600 probe @Image_yfs"]
         skip_promotions(a, server, db, anna)
         run = a.run(frames=900, script=search, shots={860: "request"}, server=server.base).ok()
@@ -115,7 +115,7 @@ with game.session() as a, game.session() as b:
 
         # The filled list, as Anna sees it.
         skip_promotions(a, server, db, anna)
-        run = a.run(frames=900, script=FRIENDS + ["530 await @CheckBox_hymc_01 900", "560 probe @Label_wdyxh_1"],
+        run = a.run(frames=900, script=FRIENDS + ["530 await @CheckBox_hymc_01", "560 probe @Label_wdyxh_1"],
                     shots={860: "list"}, server=server.base).ok()
         shot = run.shot("list")
         board = shot.at_design(*on_board(425, 95))
@@ -124,7 +124,7 @@ with game.session() as a, game.session() as b:
         assert min(first_row[:3]) > 200, first_row  # a light row, not the empty list's notice
 
         # Delete mode: Bert's row ticked, the removal confirmed.
-        delete = FRIENDS + ["530 await @CheckBox_hymc_01 900", "540 tap @Button_schy",
+        delete = FRIENDS + ["530 await @CheckBox_hymc_01", "540 tap @Button_schy",
                             "550 tap %d %d" % row_centre(place, 3), "560 tap @Button_tjhy"]
         run = a.run(frames=860, script=delete, server=server.base).ok()
         assert run.logged("savlen: Button_tjhy ENDED"), run.describe()

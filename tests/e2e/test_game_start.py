@@ -60,8 +60,8 @@ try:
         # and the main menu opens online with the first map guide, and so without the
         # promotion pop-up. Frames run as fast as the machine allows: the script awaits
         # what the server's replies bring.
-        online = s.run(frames=900, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
-                                           "150 tap @Button_Kaishi", "440 await @Image_yigk1_0 1500"],
+        online = s.run(frames=900, script=["100 await @Button_guanbi", "120 tap @Button_guanbi",
+                                           "150 tap @Button_Kaishi", "440 await @Image_yigk1_0"],
                        server=server.base).ok()
         assert online.logged("PluginChannel, onActionResult:2"), online.describe()
         assert online.logged("BeginLayer: login accepted"), online.describe()
@@ -74,7 +74,7 @@ try:
         # Channel "chankit" loads no plug-ins: a player without an account gets the
         # start screen's own account pop-up, which takes every touch meant for the
         # screen beneath.
-        own = s.run(frames=400, script=["100 await @Button_guanbi 1500", "120 tap @Button_guanbi",
+        own = s.run(frames=400, script=["100 await @Button_guanbi", "120 tap @Button_guanbi",
                                         "150 tap @Button_Kaishi", "170 tap 425 80"],
                     server=server.base, args=["--channel", "chankit"]).ok()
         assert not own.logged("Load plugins invoked"), own.describe()

@@ -19,8 +19,8 @@ from gameserver_process import GameServerProcess  # noqa: E402
 GROWN = 600
 # Online start: the announcement, the start button, the menu (the day's promotions are
 # skipped: skip_promotions).
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_sc011 1500"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+         "440 await @Button_sc011"]
 
 
 def rows(game, name):
@@ -63,7 +63,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             skip_promotions(s, server, db, user_id)
 
             before = s.settings()
-            open_garden = START + ["500 tap @Button_sc011", "520 await @Button_sjsj02 300", "560 probe @Panel_sjsc01"]
+            open_garden = START + ["500 tap @Button_sc011", "520 await @Button_sjsj02", "560 probe @Panel_sjsc01"]
             grown = s.run(frames=620, script=open_garden, shots={619: "grown"}, server=server.base).ok()
             run = s.run(frames=900, script=open_garden + ["600 tap @Button_sjsj02", "800 probe @Panel_sjsc01"],
                         shots={899: "collected"}, server=server.base).ok()
@@ -85,7 +85,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
                 assert min(done.shot(shot).at_design(x - 180, y)[:3]) > 200, (shot, done.describe())
 
             # The blessing tree, through the activities button.
-            tree = START + ["500 tap @Button_hd01", "520 tap @Button_hd05", "540 await @CheckBox_zzan01 300"]
+            tree = START + ["500 tap @Button_hd01", "520 tap @Button_hd05", "540 await @CheckBox_zzan01"]
             planted = s.run(frames=700, script=tree + ["580 tap @CheckBox_zzan01"], shots={699: "growing"},
                             server=server.base).ok()
             assert planted.logged("ZhuFuShu: caozuo 1"), planted.describe()

@@ -5,7 +5,7 @@ from savlen_e2e import Savlen
 
 # The menu shows once the start screen's cover has left (about 50 frames after start).
 LEVEL = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "108 probe @Image_14_board",
-         "110 await @Button_14_quding 120", "110 tap @Button_14_quding",
+         "110 await @Button_14_quding", "110 tap @Button_14_quding",
          "128 probe @Button_pause", "130 tap @Button_pause", "160 probe @Button_jixuyouxi"]
 
 game = Savlen.from_argv()

@@ -4,14 +4,14 @@ from savlen_e2e import Savlen
 
 # Level 1 with one right pot (so its clock runs to closing time), a touch on the level
 # every 30 s (so it does not pause itself), then no more serving: the level is lost.
-SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+SCRIPT = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding",
           "110 tap @Button_14_quding",
           "150 tap @Button_shicai_2", "160 tap @Button_shicai_8", "170 tap @CheckBox_anniu_1",
           "1900 tap @Button_shicai_2", "3700 tap @Button_shicai_2", "5500 tap @Button_shicai_2",
           # The revive panel: give up; the lost result: back to the menu once it counted up.
-          "5600 await @Button_15_guanbi 4000", "5630 tap @Button_15_guanbi",
-          "6200 await @Button_14_guanbi 600", "6230 tap @Button_14_guanbi",
-          "6260 await @Button_3_shengji 300", "6300 probe @Button_3_shengji", "6302 tap @Button_3_shengji",
+          "5600 await @Button_15_guanbi", "5630 tap @Button_15_guanbi",
+          "6200 await @Button_14_guanbi", "6230 tap @Button_14_guanbi",
+          "6260 await @Button_3_shengji", "6300 probe @Button_3_shengji", "6302 tap @Button_3_shengji",
           "6330 probe @Button_fanhui"]
 FRAMES = 10000
 
@@ -21,7 +21,7 @@ with game.session() as s:
     # makes the new player, then the guide is marked done.
     s.run(frames=60).ok()
     s.set_integers({"normalGuide_1": 1, "mapGuide_1": 1})
-    run = s.run(frames=FRAMES, script=SCRIPT, shots={FRAMES - 1: "upgrades"}, timeout=280).ok()
+    run = s.run(frames=FRAMES, script=SCRIPT, shots={FRAMES - 1: "upgrades"}).ok()
     # The probe found the hint's button shown (a probe looks at visible nodes only).
     assert run.logged("touch script: @Button_3_shengji at"), "the hint came\n" + run.describe()
     assert not run.logged("YinDaoLayer:"), run.describe()

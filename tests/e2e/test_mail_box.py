@@ -14,8 +14,8 @@ from gameserver_process import GameServerProcess  # noqa: E402
 
 # Online start: the announcement, the start button, then the menu (without the day's
 # promotions: skip_promotions).
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_menu_6 1500"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+         "440 await @Button_menu_6"]
 OPEN = ["500 tap @Button_menu_6"]
 # Badges of the tabs (red dots) and a tab's own colour, in design points.
 BADGE = {0: (201, 412), 1: (201, 342), 3: (201, 202)}
@@ -59,8 +59,8 @@ try:
         # Bert accepts Anna's request, then claims the diamonds on the system-mail tab.
         diamonds = int(bert.settings().get("zuanshi", 0))
         run = bert.run(frames=760, script=START + OPEN + [
-            "520 await @Button_ty 600", "540 tap @Button_ty", "570 tap @Button_youjian3",
-            "600 await @Button_yjxtlq 600", "610 tap @Button_yjxtlq", "700 probe @Button_yjxtlq"],
+            "520 await @Button_ty", "540 tap @Button_ty", "570 tap @Button_youjian3",
+            "600 await @Button_yjxtlq", "610 tap @Button_yjxtlq", "700 probe @Button_yjxtlq"],
             shots={740: "claimed"}, server=server.base).ok()
         assert run.logged("savlen: Button_ty ENDED") and run.logged("savlen: Button_yjxtlq ENDED"), run.describe()
         assert int(bert.settings()["zuanshi"]) == diamonds + 50, bert.settings().get("zuanshi")
@@ -72,7 +72,7 @@ try:
 
         # Anna ticks Bert on the free-stamina tab and asks him.
         run = anna.run(frames=700, script=START + OPEN + [
-            "520 tap @Button_youjian2", "540 await @CheckBox_mfg01 600", "560 tap @CheckBox_mfg01",
+            "520 tap @Button_youjian2", "540 await @CheckBox_mfg01", "560 tap @CheckBox_mfg01",
             "580 probe @Image_hyxz", "640 tap @Button_fsqq"], shots={600: "friends"}, server=server.base).ok()
         assert run.logged("savlen: Button_fsqq ENDED"), run.describe()
         tick = run.shot("friends").at_widget(run, "Image_hyxz")
@@ -82,7 +82,7 @@ try:
 
         # Bert gives it on the stamina tab.
         run = bert.run(frames=700, script=START + OPEN + [
-            "520 tap @Button_youjian1", "550 await @Button_ty 600", "560 tap @Button_ty", "640 probe @Image_hyxz"],
+            "520 tap @Button_youjian1", "550 await @Button_ty", "560 tap @Button_ty", "640 probe @Image_hyxz"],
             shots={660: "given"}, server=server.base).ok()
         tick = run.shot("given").at_widget(run, "Image_hyxz")
         assert tick[1] > tick[0] and tick[1] > tick[2], tick
@@ -91,7 +91,7 @@ try:
         seed(db_path, "UPDATE player_values SET value = 10 WHERE user_id = ? AND grp = 'gamedata' AND member = 'tili'",
              (anna_id,))
         run = anna.run(frames=700, script=START + OPEN + [
-            "520 tap @Button_youjian3", "550 await @Button_yjxtlq 600", "560 tap @Button_yjxtlq",
+            "520 tap @Button_youjian3", "550 await @Button_yjxtlq", "560 tap @Button_yjxtlq",
             "600 probe @Image_wdhy01"], shots={620: "stamina"}, server=server.base).ok()
         assert run.logged("savlen: Button_yjxtlq ENDED"), run.describe()
         assert int(anna.settings()["tili"]) == 15, anna.settings().get("tili")

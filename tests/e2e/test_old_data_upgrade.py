@@ -14,8 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from gameserver_process import GameServerProcess  # noqa: E402
 
 # Online to the main menu: the announcement closed, start.
-MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-        "440 await @Button_menu_11 1500"]
+MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+        "440 await @Button_menu_11"]
 KIT_ACCOUNT = "chankit.localAccount"
 # The older game's values: level 5 reached with three stars on each level won.
 OLD_DATA = {"guanka_th": 5, "jinbi": 4321, "zuanshi": 77, **{"guanka_%d" % n: 3 for n in range(1, 5)}}

@@ -22,13 +22,13 @@ TEN_DRAW = 650
 STAKES = (10, 20)  # the slot machine's first and second draw of the day
 STAKED = r"ChouZuanShi: \d+ diamonds staked and \d+ won, stored"
 # Online start to the menu (announcement, start button; the day's promotions skipped).
-LOGIN = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
-MENU = LOGIN + ["440 await @Button_menu_8 1500"]
-CHESTS = LOGIN + ["440 await @Button_cdbx01 1500", "500 tap @Button_cdbx01", "520 await @Button_bxc01 300",
-                  "690 tap @Button_bxc02", "700 await @Button_kaishici 600", "710 tap @Button_kaishici"]
+LOGIN = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi"]
+MENU = LOGIN + ["440 await @Button_menu_8"]
+CHESTS = LOGIN + ["440 await @Button_cdbx01", "500 tap @Button_cdbx01", "520 await @Button_bxc01",
+                  "690 tap @Button_bxc02", "700 await @Button_kaishici", "710 tap @Button_kaishici"]
 # The activities hub's slot tile stands where the hub draws it (design point).
-SLOT = LOGIN + ["440 await @Button_menu_8 1500", "500 tap @Button_hd01", "510 await @Panel_jchd 300",
-                "530 tap 605 160", "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
+SLOT = LOGIN + ["440 await @Button_menu_8", "500 tap @Button_hd01", "510 await @Panel_jchd",
+                "530 tap 605 160", "540 await @Button_choujiang", "560 tap @Button_choujiang"]
 
 
 def value(settings, key):
@@ -60,20 +60,13 @@ def number_of(stored):
 def kill_when(game_run, line_pattern, then=None, timeout=60):
     """Reads the run's log until a line matches, waits (at most timeout seconds) for
     then(log so far) to hold when given, kills the game (SIGKILL) and returns the log."""
-    log, seen = [], False
-    for line in game_run.stdout:
-        log.append(line)
-        if re.search(line_pattern, line):
-            seen = True
-            break
+    seen = game_run.read_until(line_pattern) is not None
     if seen and then is not None:
         deadline = time.monotonic() + timeout
-        while not then("".join(log)) and time.monotonic() < deadline:
+        while not then(game_run.text()) and time.monotonic() < deadline:
             time.sleep(0.1)
-    game_run.send_signal(signal.SIGKILL)
-    game_run.wait(timeout=60)
-    game_run.stdout.close()
-    text = "".join(log)
+    game_run.end()
+    text = game_run.text()
     assert seen, f"never logged /{line_pattern}/\n" + text
     assert game_run.returncode == -signal.SIGKILL, game_run.returncode
     return text

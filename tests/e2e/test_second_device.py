@@ -14,15 +14,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from gameserver_process import GameServerProcess  # noqa: E402
 
 # Online to the main menu: the announcement closed, start (the day's promotions skipped).
-MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-        "440 await @Button_menu_11 1500"]
+MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+        "440 await @Button_menu_11"]
 # The item shop's props shelf: two of prop 1 ("一键上菜") for 20 diamonds; then a few
 # seconds for the upload.
 # The shop's button is tapped twice: a promotion pop-up still waiting for its reply takes
 # the first tap on a busy machine (a second tap on the open shop lands on no button).
-SHOP = MENU + ["500 tap @Button_menu_11", "620 tap @Button_menu_11", "650 await @Panel_sd03 300",
-               "660 tap 369 186", "670 await @Button_gmja01 200", "680 tap @Button_gmja01",
-               "685 await @Button_shgm03 200", "690 tap @Button_shgm03"]
+SHOP = MENU + ["500 tap @Button_menu_11", "620 tap @Button_menu_11", "650 await @Panel_sd03",
+               "660 tap 369 186", "670 await @Button_gmja01", "680 tap @Button_gmja01",
+               "685 await @Button_shgm03", "690 tap @Button_shgm03"]
 KIT_ACCOUNT = "chankit.localAccount"
 
 

@@ -8,10 +8,10 @@ MENU = ["5 tap @Button_Kaishi", "80 probe @Button_menu_11"]
 # The shop's props shelf: the third row ("一键上菜", prop 1) has its buy button here once
 # the shop has popped in.
 SHOP = MENU + ["82 tap @Button_menu_11", "110 probe @Panel_sd03", "112 tap 369 186", "122 probe @Button_gmja01",
-               "124 tap @Button_gmja01", "126 await @Button_shgm03 120", "130 tap @Button_shgm03"]
+               "124 tap @Button_gmja01", "126 await @Button_shgm03", "130 tap @Button_shgm03"]
 # The buy and the start cost: each takes taps 0.6 s after it came (the script's frames
 # move on with the awaits).
-STAMINA = MENU + ["82 tap @Button_guanka", "108 probe @Image_14_board", "110 await @Button_14_quding 120",
+STAMINA = MENU + ["82 tap @Button_guanka", "108 probe @Image_14_board", "110 await @Button_14_quding",
                   "110 tap @Button_14_quding",
                   "124 probe @Button_tlsyd", "126 tap @Button_tlsyd", "140 tap @Button_tljx01",
                   "160 probe @Image_14_board"]
@@ -47,7 +47,7 @@ with game.session() as s:
     assert use[1] > use[0] and use[1] > use[2], use
     assert s.settings()["tili"] == 3, "a start without stamina pays nothing"
 
-    run = s.run(frames=180, script=STAMINA + ["165 await @Button_14_quding 120", "170 tap @Button_14_quding"],
+    run = s.run(frames=180, script=STAMINA + ["165 await @Button_14_quding", "170 tap @Button_14_quding"],
                 script_frames=True).ok()
     assert run.logged("savlen: Button_tljx01 ENDED"), run.describe()
     settings = s.settings()

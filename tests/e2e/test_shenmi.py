@@ -16,10 +16,10 @@ from gameserver_process import GameServerProcess  # noqa: E402
 
 INTERVAL = 10800
 # Online start: the announcement, the start button, then the day's promotions.
-START = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-         "440 await @Button_qixi_zhidaole 1500"]
-THROUGH = ["470 tap @Button_qixi_zhidaole", "490 await @Button_qixi_zhidaole 60", "500 tap @Button_qixi_zhidaole",
-           "520 await @Button_qixi_zhidaole 60", "530 tap @Button_qixi_zhidaole"]
+START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+         "440 await @Button_qixi_zhidaole"]
+THROUGH = ["470 tap @Button_qixi_zhidaole", "490 await @Button_qixi_zhidaole", "500 tap @Button_qixi_zhidaole",
+           "520 await @Button_qixi_zhidaole", "530 tap @Button_qixi_zhidaole"]
 # Page 1's offers: 1 (food material 6 x10) and 3 (prop 5 x20) for coins, the rest too.
 OFFERS = (1, 3, 5, 7, 9, 11)
 
@@ -78,7 +78,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-market-") as folder:
             # The second start shows the next three, then the market sells offer 1 of page 1.
             before = s.settings()
             run = s.run(frames=800, script=START + THROUGH + [
-                "600 tap @Button_js_011", "640 await @Button_jsgm01 120", "660 tap @Button_jsgm01",
+                "600 tap @Button_js_011", "640 await @Button_jsgm01", "660 tap @Button_jsgm01",
                 "760 probe @Image_jsg01"], shots={799: "market"}, server=server.base).ok()
             assert run.stdout.count("GuangGaoLayer: promotion") == 3, run.describe()
             assert run.logged("ShenmiLayer: bought page 1 slot 1"), run.describe()

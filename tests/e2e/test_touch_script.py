@@ -29,8 +29,21 @@ with game.session() as s:
     missing.failed(1, "@Button_nowhere", "frame 3", "no node of that name")
     assert not missing.logged("Button_Kaishi ENDED"), missing.describe()
 
-    # Frames that run out while an await still waits fail the run: what the script
-    # waited for never came.
-    cut = s.run(frames=20, script=["5 await @Button_nowhere 100", "30 tap @Button_Kaishi"])
-    cut.failed(1, "await at frame 5 for @Button_nowhere was still waiting when the run ended after 20 frames")
+    # An await is bounded by the clock, whatever number of frames passes meanwhile; the
+    # run that it ends says which await and how long it waited.
+    late = s.run(frames=40, script=["5 await @Button_nowhere 2", "30 tap @Button_Kaishi"])
+    late.failed(1, "the touch script's await at frame 5: @Button_nowhere did not come within 2 s (it waited 2.")
+    assert not late.logged("Button_Kaishi ENDED"), late.describe()
+    # Frames shown (--frames) that run out while an await still waits fail the run: what
+    # the script waited for never came.
+    cut = s.run(frames=20, script=["5 await @Button_nowhere 100", "30 tap @Button_Kaishi"], script_frames=False)
+    cut.failed(1, "await at frame 5 for @Button_nowhere was still waiting when the run ended after 20 frames "
+               "(it waited ")
+    # A run that outlasts its own bound is ended, naming the await under way.
+    try:
+        s.run(frames=40, script=["5 await @Button_nowhere 100"], timeout=5)
+        raise SystemExit("a run past its bound was not ended")
+    except AssertionError as ended:
+        assert "the run was still going after 5 s and was ended; the touch script's await under way: " \
+               "@Button_nowhere (the await at frame 5)" in str(ended), ended
 print("ok")

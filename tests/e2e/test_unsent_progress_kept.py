@@ -17,8 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from gameserver_process import GameServerProcess  # noqa: E402
 
 # Online to the main menu: the announcement closed, start.
-MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-        "440 await @Button_menu_11 1500"]
+MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+        "440 await @Button_menu_11"]
 GUIDES_DONE = {"normalGuide_%d" % n: 1 for n in range(1, 20)} | {"mapGuide_%d" % n: 1 for n in range(1, 20)}
 # A player after level 3: three stars on each, level 4 open.
 AFTER_LEVEL_3 = {"guanka_th": 4, "guanka_1": 3, "guanka_2": 3, "guanka_3": 3, "jinbi": 2890, "tili": 30,
@@ -30,11 +30,11 @@ def level_script(start_frame, level_tap):
     """The short level's script from a menu shown by start_frame: level_tap opens the
     level's panel; the level's start is awaited, so the server can be stopped while it
     runs."""
-    lines = [f"{start_frame} await {level_tap.split()[-1]} 300", f"{start_frame} {level_tap}"]
+    lines = [f"{start_frame} await {level_tap.split()[-1]}", f"{start_frame} {level_tap}"]
     for line in SCRIPT[2:]:
         frame, rest = line.split(" ", 1)
         lines.append(f"{int(frame) - 80 + start_frame} {rest}")
-    lines.insert(4, f"{start_frame + 40} await @Button_pause 600")
+    lines.insert(4, f"{start_frame + 40} await @Button_pause")
     return lines
 
 
@@ -109,14 +109,10 @@ with game.session() as s:
         script = MENU + level_script(460, "tap @Button_guanka")
         game_run = s.start(frames=FRAMES, script=script, resources=short_4, args=["--seed", "7"],
                            server=server.base)
-        log = []
-        for line in game_run.stdout:
-            log.append(line)
-            if "touch script: @Button_pause came after" in line and server.process.poll() is None:
-                server.stop()
-        game_run.wait(timeout=240)
-        game_run.stdout.close()
-        log = "".join(log)
+        if game_run.read_until("touch script: @Button_pause came after") is not None:
+            server.stop()
+        game_run.read_to_end()
+        log = game_run.text()
         assert game_run.returncode == 0, log
         assert server.process.poll() is not None, "the level never started\n" + log
         coins = value(before, "jinbi") + won_coins(log, 4)

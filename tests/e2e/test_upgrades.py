@@ -12,7 +12,7 @@ DRINKS_CARD = (542, 370)
 # The upgrade costs coins: its button takes taps 0.6 s after it came (the script's
 # frames move on with the await).
 MENU = ["5 tap @Button_Kaishi", "90 tap @Button_menu_1", f"110 tap {DRINKS_CARD[0]} {DRINKS_CARD[1]}",
-        "120 await @Button_djsj01 120", "125 tap @Button_djsj01", "140 probe @Button_djwc01"]
+        "120 await @Button_djsj01", "125 tap @Button_djsj01", "140 probe @Button_djwc01"]
 DUE = 125 + 1800 + 90
 
 
@@ -59,7 +59,7 @@ with game.session() as s:
     assert min(done.at_design(425, 160)[:3]) > 200, "the info panel's cream board"
 
     # The level shows the drinks of the counter's new stage (a wheat backdrop, no longer sky).
-    level = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding 120",
+    level = ["5 tap @Button_Kaishi", "80 tap @Button_guanka", "110 await @Button_14_quding",
              "110 tap @Button_14_quding", "140 probe @Button_anniu_5"]
     run = s.run(frames=150, script=level, shots={145: "level"}, script_frames=True).ok()
     x, y = run.where("Button_anniu_5")

@@ -15,8 +15,8 @@ from gameserver_process import GameServerProcess  # noqa: E402
 
 # Online to the main menu: the announcement closed, start (the day's promotions skipped).
 # The script's frames count on from each await.
-MENU = ["100 await @Button_guanbi 1500", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
-        "440 await @Button_menu_8 1500"]
+MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
+        "440 await @Button_menu_8"]
 # The activities hub's tiles (they share names with the menu's buttons, so they are
 # tapped where they stand): value packs, daily top-up rewards.
 HUB_PACKS = "tap 605 320"
@@ -54,7 +54,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
 
             # The value packs: the first pack bought at its price.
             run = s.run(frames=620, script=MENU + ["500 tap @Button_hd01", "520 " + HUB_PACKS,
-                                                   "540 await @Button_tcgm01 200", "560 tap @Button_tcgm01",
+                                                   "540 await @Button_tcgm01", "560 tap @Button_tcgm01",
                                                    "600 probe @Image_mrc02"],
                         shots={605: "packs"}, server=server.base).ok()
             assert run.logged("savlen: Button_tcgm01 ENDED"), run.describe()
@@ -69,7 +69,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
 
             # The daily top-up: 30 today reaches tiers 1 and 2; the first is claimed.
             run = s.run(frames=620, script=MENU + ["500 tap @Button_hd01", "520 " + HUB_DAILY,
-                                                   "540 await @Button_lingqu 200", "560 tap @Button_lingqu",
+                                                   "540 await @Button_lingqu", "560 tap @Button_lingqu",
                                                    "600 probe @Label_czs01"],
                         shots={605: "daily"}, server=server.base).ok()
             assert run.logged("savlen: Button_lingqu ENDED"), run.describe()
@@ -84,7 +84,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-vip-") as folder:
             # it out (5001: three each of props 1, 2 and 4, and 5000 coins).
             before = s.settings()
             run = s.run(frames=760, script=MENU + ["500 tap @Button_menu_6", "570 tap @Button_youjian3",
-                                                   "600 await @Button_yjxtlq 600", "610 tap @Button_yjxtlq",
+                                                   "600 await @Button_yjxtlq", "610 tap @Button_yjxtlq",
                                                    "700 probe @Button_yjxtlq"],
                         shots={740: "claimed"}, server=server.base).ok()
             assert run.logged("savlen: Button_yjxtlq ENDED"), run.describe()

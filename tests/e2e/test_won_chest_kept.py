@@ -13,7 +13,7 @@ COIN_PRIZE = 209
 # The short level with any coins worth three stars: its first three-star win opens the
 # chest, the player's very first one.
 THREE_STARS = dict(SHORT_LEVEL, pingjia1="1", pingjia2="2", pingjia3="3")
-CHEST_SCRIPT = SCRIPT[:-1] + ["700 await @Button_lingqu 4000"]
+CHEST_SCRIPT = SCRIPT[:-1] + ["700 await @Button_lingqu"]
 FRAMES = 6000
 SEED = ["--seed", "11"]
 
@@ -46,16 +46,9 @@ with game.session() as s:
     before = s.settings()
 
     game_run = s.start(frames=FRAMES, script=CHEST_SCRIPT, args=SEED, resources=bundle)
-    log, shown = [], False
-    for line in game_run.stdout:
-        log.append(line)
-        if "touch script: @Button_lingqu came after" in line:
-            shown = True
-            game_run.send_signal(signal.SIGKILL)
-            break
-    game_run.wait(timeout=60)
-    game_run.stdout.close()
-    text = "".join(log)
+    shown = game_run.read_until("touch script: @Button_lingqu came after") is not None
+    game_run.end()
+    text = game_run.text()
     assert shown, "the chest never showed its collect\n" + text
     assert game_run.returncode == -signal.SIGKILL, game_run.returncode
     won = re.search(rf"GameLayer: level {LEVEL} won: (\d+) coins, (\d+) satisfied, (\d+) unsatisfied", text)
@@ -82,8 +75,8 @@ with game.session() as s:
     # spent, nothing more is given.
     stone = f"@Image_yigk1_{LEVEL - 1}"
     replay = [step for line in CHEST_SCRIPT[:-1]
-              for step in ([f"80 await {stone} 300", f"80 tap {stone}"] if "@Button_guanka" in line else [line])]
-    again = s.run(frames=FRAMES, script=replay + ["700 await @Button_16_next 4000"], args=SEED,
+              for step in ([f"80 await {stone}", f"80 tap {stone}"] if "@Button_guanka" in line else [line])]
+    again = s.run(frames=FRAMES, script=replay + ["700 await @Button_16_next"], args=SEED,
                   resources=bundle).ok()
     assert again.logged(f"GameLayer: level {LEVEL} won: "), again.describe()
     assert not again.logged("chest gives the prize rows"), again.describe()

@@ -53,19 +53,11 @@ with game.session() as s:
 
     # Killed as the count-up shows its first line.
     game_run = s.start(frames=FRAMES, script=SCRIPT, args=SEED, resources=short)
-    log, came = [], None
-    for line in game_run.stdout:
-        log.append(line)
-        found = re.search(r"touch script: @Image_sljb01 came after (\d+) frames", line)
-        if found:
-            came = int(found.group(1))
-            game_run.send_signal(signal.SIGKILL)
-            break
-    game_run.wait(timeout=60)
-    game_run.stdout.close()
-    assert came is not None, "the count-up never came\n" + "".join(log)
+    found = game_run.read_until(r"touch script: @Image_sljb01 came after (\d+) frames")
+    game_run.end()
+    assert found is not None, "the count-up never came\n" + game_run.text()
     assert game_run.returncode == -signal.SIGKILL, game_run.returncode
-    check_kept(s, before, "".join(log), "after kill -9")
+    check_kept(s, before, game_run.text(), "after kill -9")
 
     # The same play on the copy ends by itself a second into the count-up (the run's end
     # counts in the script's frames, from the count-up's coming).

@@ -41,9 +41,6 @@ DESIGN = (850, 510)
 # Level 1 with a pot every 8 s earns three stars.
 POTS_FOR_THREE_STARS = 13
 MAIL_CLOSE = "696 425"
-# The most frames an await holds the script: a reply on a machine with every core busy,
-# or a level's closing time.
-AWAIT_LIMIT = 6000
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 
@@ -66,7 +63,7 @@ class Tour:
     def await_(self, what):
         """Holds the script until the node (@name) is there, or the replies (net) came."""
         if what:
-            self.lines.append(f"{self.t} await {what} {AWAIT_LIMIT}")
+            self.lines.append(f"{self.t} await {what}")
         return self
 
     def wait(self, frames):

@@ -65,6 +65,10 @@ inline Outcome play(const std::string& text)
 {
     Outcome outcome;
     hostkit::TouchScript script;
+    // Each look of an await at the clock finds a second gone: a wait runs out the same way
+    // on every replay.
+    double seconds = 0.0;
+    script.setClock([&seconds] { return seconds += 1.0; });
     std::string error;
     if (!script.parse(text, "fuzz", error)) {
         if (error.empty() || !script.events().empty()) {

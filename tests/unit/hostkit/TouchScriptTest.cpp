@@ -170,10 +170,13 @@ TEST(TouchScriptTest, TapsOnANameAreResolvedWhenDue)
 }
 
 // An await holds every later event until its node is there, and later frames count
-// from the frame it came; a node that never comes ends the delivery after the limit.
+// from the frame it came; a node that never comes ends the delivery once the await's
+// seconds passed on the clock, however few frames that took.
 TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
 {
     hostkit::TouchScript script;
+    double now = 100.0;
+    script.setClock([&now] { return now; });
     std::string error;
     ASSERT_TRUE(script.parse("2 await @Button_late 5\n4 tap 1 1\n", "s", error)) << error;
     bool present = false;
@@ -186,29 +189,41 @@ TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
     RecordingHandler handler;
     ASSERT_TRUE(script.deliverDue(1, handler, placement, error)) << error;
     EXPECT_EQ(script.awaitUnderWay(1), "") << "not due yet";
-    for (int frame = 2; frame <= 5; ++frame) {
+    // Thousands of frames within the await's seconds do not end it.
+    for (int frame = 2; frame <= 5000; ++frame) {
         ASSERT_TRUE(script.deliverDue(frame, handler, placement, error)) << error;
     }
+    now += 4.5;
+    ASSERT_TRUE(script.deliverDue(5001, handler, placement, error)) << error;
     EXPECT_TRUE(handler.seen.empty()) << "the tap waits for the node";
     // A run whose frames ended here would end with the await still waiting.
-    EXPECT_EQ(script.awaitUnderWay(5), "await at frame 2 for @Button_late");
+    EXPECT_EQ(script.awaitUnderWay(5001), "await at frame 2 for @Button_late");
+    EXPECT_DOUBLE_EQ(script.secondsAwaiting(), 4.5);
     present = true;
-    ASSERT_TRUE(script.deliverDue(6, handler, placement, error)) << error; // came 4 frames late
-    EXPECT_EQ(script.awaitUnderWay(6), "");
-    ASSERT_TRUE(script.deliverDue(7, handler, placement, error)) << error;
+    ASSERT_TRUE(script.deliverDue(5002, handler, placement, error)) << error; // came 5000 frames late
+    EXPECT_EQ(script.awaitUnderWay(5002), "");
+    EXPECT_DOUBLE_EQ(script.secondsAwaiting(), 0.0);
+    ASSERT_TRUE(script.deliverDue(5003, handler, placement, error)) << error;
     EXPECT_TRUE(handler.seen.empty()) << "the tap's frame counts from the await's end";
-    ASSERT_TRUE(script.deliverDue(8, handler, placement, error)) << error;
+    ASSERT_TRUE(script.deliverDue(5004, handler, placement, error)) << error;
     EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
 
+    // The bound counts from the frame the await began to wait, not from the run's start.
     hostkit::TouchScript never;
+    never.setClock([&now] { return now; });
     ASSERT_TRUE(never.parse("1 await @Button_gone 3\n2 tap 1 1\n", "s", error)) << error;
     present = false;
     handler.seen.clear();
-    for (int frame = 1; frame <= 3; ++frame) {
-        ASSERT_TRUE(never.deliverDue(frame, handler, placement, error)) << error;
-    }
-    EXPECT_FALSE(never.deliverDue(4, handler, placement, error));
-    EXPECT_NE(error.find("@Button_gone did not come within 3 frames"), std::string::npos) << error;
+    ASSERT_TRUE(never.deliverDue(0, handler, placement, error)) << error;
+    now += 100.0;
+    ASSERT_TRUE(never.deliverDue(1, handler, placement, error)) << error;
+    now += 2.9;
+    ASSERT_TRUE(never.deliverDue(2, handler, placement, error)) << error;
+    now += 0.1;
+    EXPECT_FALSE(never.deliverDue(3, handler, placement, error));
+    EXPECT_NE(error.find("await at frame 1: @Button_gone did not come within 3 s (it waited 3.0 s, 2 frames)"),
+        std::string::npos)
+        << error;
     EXPECT_TRUE(handler.seen.empty());
 }
 
@@ -217,6 +232,8 @@ TEST(TouchScriptTest, AwaitsHoldTheScriptUntilTheNodeComes)
 TEST(TouchScriptTest, AwaitsWaitForANodeThatHoldsItsTouchesBack)
 {
     hostkit::TouchScript script;
+    double now = 0.0;
+    script.setClock([&now] { return now; });
     std::string error;
     ASSERT_TRUE(script.parse("1 await @Button_ok 4\n2 tap @Button_ok\n", "s", error)) << error;
     const char* holding = "a paid button takes no tap in its first 0.6 s on screen";
@@ -238,12 +255,16 @@ TEST(TouchScriptTest, AwaitsWaitForANodeThatHoldsItsTouchesBack)
     EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1050,2060"});
 
     hostkit::TouchScript stuck;
+    stuck.setClock([&now] { return now; });
     ASSERT_TRUE(stuck.parse("0 await @Button_ok 2\n", "s", error)) << error;
     holding = "a paid button takes no tap while it comes in";
     ASSERT_TRUE(stuck.deliverDue(0, handler, placement, error)) << error;
+    now += 1.0;
     ASSERT_TRUE(stuck.deliverDue(1, handler, placement, error)) << error;
+    now += 1.0;
     EXPECT_FALSE(stuck.deliverDue(2, handler, placement, error));
-    EXPECT_NE(error.find("did not come within 2 frames: a paid button takes no tap while it comes in"),
+    EXPECT_NE(error.find("did not come within 2 s (it waited 2.0 s, 2 frames): a paid button takes no tap while "
+                         "it comes in"),
         std::string::npos)
         << error;
 }
@@ -252,6 +273,8 @@ TEST(TouchScriptTest, AwaitsWaitForANodeThatHoldsItsTouchesBack)
 TEST(TouchScriptTest, AwaitingTheRepliesHoldsTheScriptWhileRequestsWait)
 {
     hostkit::TouchScript script;
+    double now = 0.0;
+    script.setClock([&now] { return now; });
     std::string error;
     ASSERT_TRUE(script.parse("1 await net 3\n1 tap 1 1\n", "s", error)) << error;
     int waiting = 2;
@@ -269,12 +292,20 @@ TEST(TouchScriptTest, AwaitingTheRepliesHoldsTheScriptWhileRequestsWait)
     ASSERT_TRUE(script.deliverDue(3, handler, placement, error)) << error;
     EXPECT_EQ(handler.seen, std::vector<std::string>{"down@1001,2001"});
 
-    hostkit::TouchScript stuck;
-    ASSERT_TRUE(stuck.parse("0 await net 1\n", "s", error)) << error;
+    // Unless given, an await waits minutes: a reply on a machine with every core busy.
+    hostkit::TouchScript patient;
+    patient.setClock([&now] { return now; });
+    ASSERT_TRUE(patient.parse("0 await net\n", "s", error)) << error;
     waiting = 1;
-    ASSERT_TRUE(stuck.deliverDue(0, handler, placement, error)) << error;
-    EXPECT_FALSE(stuck.deliverDue(1, handler, placement, error));
-    EXPECT_NE(error.find("the replies did not come within 1 frames: 1 requests wait"), std::string::npos) << error;
+    ASSERT_TRUE(patient.deliverDue(0, handler, placement, error)) << error;
+    now += hostkit::TouchScript::kDefaultAwaitSeconds - 1;
+    ASSERT_TRUE(patient.deliverDue(1, handler, placement, error)) << error;
+    EXPECT_GE(hostkit::TouchScript::kDefaultAwaitSeconds, 120);
+    now += 1.0;
+    EXPECT_FALSE(patient.deliverDue(2, handler, placement, error));
+    EXPECT_NE(error.find("the replies did not come within 300 s (it waited 300.0 s, 2 frames): 1 requests wait"),
+        std::string::npos)
+        << error;
     hostkit::TouchScript offline;
     ASSERT_TRUE(offline.parse("0 await net\n", "s", error)) << error;
     EXPECT_FALSE(offline.deliverDue(0, handler, testPlacement(), error));
@@ -330,7 +361,7 @@ TEST(TouchScriptTest, RefusesMalformedLinesNamingTheLine)
         {"1 layout now\n", "s:1:"},
         {"1 await b\n", "s:1:"},
         {"1 await @a 0\n", "s:1:"},
-        {"1 await @a 100001\n", "s:1:"},
+        {"1 await @a 86401\n", "s:1:"},
         {"1 await @a 5 6\n", "s:1:"},
         {"1 await nett\n", "s:1:"},
         {"1 await net x\n", "s:1:"},
