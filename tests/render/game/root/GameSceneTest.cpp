@@ -9,7 +9,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/render/TextureCache.h"
 #include "engine/widgets/RichElementText.h"
+#include "engine/text/Label.h"
 #include "engine/widgets/RichText.h"
+#include "engine/widgets/TextField.h"
 #include "engine/widgets/Widget.h"
 #include "game/screens/start/BeginLayer.h"
 #include "game/core/DengDaiLayer.h"
@@ -681,6 +683,53 @@ TEST_F(GameSceneTest, ARefusedUploadReturnsToTheStartScreenWithTheServersMessage
     EXPECT_EQ(root->getGameMenu()->getParent(), nullptr);
     EXPECT_FALSE(player->isUploadScheduled());
     EXPECT_EQ(countTagged(PromptBubble::kTag), 1);
+}
+
+// A nickname typed in the settings shows on the menu as the settings close, and stays
+// there until the server's reply; a refused one gives way to the name the server holds,
+// on the menu too, and the player reads why.
+TEST_F(GameSceneTest, ATypedNameShowsUntilTheReplyAndARefusedOneIsPutBack)
+{
+    loadToMenu();
+    UserData* player = UserData::getInstance();
+    player->setUserID(7);
+    player->login(false);
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","gamedata":{"name":"Bo","touxiang":4}}]})");
+    advance(0.0f);
+    root->refreshMenu();
+    GameMenu* menu = root->getGameMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(text(menu, "Label_wjcdm01"), "Bo");
+    net.clear();
+
+    root->showPauseLayer(2);
+    PauseLayer* pause = root->getPauseLayer();
+    auto* field = dynamic_cast<engine::ui::TextField*>(find(pause, "TextField_wzmz01"));
+    ASSERT_NE(field, nullptr);
+    field->setText("Ada大厨");
+    pause->textFieldEvent(field, engine::ui::TextField::EventType::DETACH_WITH_IME);
+    advance(0.0f);
+    engine::ui::Widget* close = shownWidget(pause, "Button_shezhi_guanbi");
+    ASSERT_NE(close, nullptr);
+    tapWidget(close);
+    advance(1.0f);
+    ASSERT_EQ(net.paths(), std::vector<std::string>{"user/updatedata.lua"});
+    advance(1.0f, 3);
+    EXPECT_EQ(text(menu, "Label_wjcdm01"), "Ada大厨") << "the typed name shows until the reply";
+    EXPECT_EQ(countTagged(PromptBubble::kTag), 0);
+
+    net.answer(0, R"({"result":[{"status":1,"message":"","refused":["gamedata.name"]}]})");
+    EXPECT_EQ(player->getName(), "Bo");
+    EXPECT_EQ(text(menu, "Label_wjcdm01"), "Bo") << "the refused name leaves the menu";
+    const engine::Node* bubble = root->getChildByTag(PromptBubble::kTag);
+    ASSERT_NE(bubble, nullptr);
+    std::string told;
+    for (const engine::Node* child : bubble->getChildren()) {
+        if (const auto* label = dynamic_cast<const engine::Label*>(child)) {
+            told = label->getString();
+        }
+    }
+    EXPECT_EQ(told, "昵称含有不允许的字");
 }
 
 } // namespace

@@ -426,10 +426,16 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
     EXPECT_TRUE(isEmailFlag);
     tick(3);
     EXPECT_EQ(net.count(), 3u);
-    // A confirmed upload ends the waiting: the next change goes on the next tick.
+    // A confirmed upload ends the waiting: the next change goes on the next tick, and
+    // the doubling starts anew: the next failure waits 2 s, not the 8 s that follow 4 s.
     user->addJinbi(1);
     tick();
+    ASSERT_EQ(net.count(), 4u);
+    net.fail(3);
+    tick();
     EXPECT_EQ(net.count(), 4u);
+    tick();
+    EXPECT_EQ(net.count(), 5u) << "the first retry after a confirmed upload waits 2 s";
 }
 
 TEST_F(UserDataSyncTest, FailedUploadsWaitTwiceAsLongEachTimeUpToAMinute)
@@ -649,6 +655,8 @@ TEST_F(UserDataSyncTest, ARefusedNicknameGivesWayToTheOneTheServerHolds)
         }
         ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
         const size_t upload = net.count() - 1;
+        tick(3);
+        EXPECT_EQ(user->getName(), c.typed) << "the typed name holds until the reply";
         net.answer(upload, std::string(R"({"result":[{"status":1,"message":"","refused":)") + c.refused + "}]}");
         EXPECT_EQ(user->getName(), c.after);
         EXPECT_EQ(store()->getStringForKey("user_name", ""), c.after);
@@ -662,6 +670,29 @@ TEST_F(UserDataSyncTest, ARefusedNicknameGivesWayToTheOneTheServerHolds)
             EXPECT_EQ(net.count(), upload + 1);
         }
     }
+}
+
+// A name typed while the upload of a refused one waited for its reply is the player's
+// newer choice: the refusal leaves it, and it goes up next.
+TEST_F(UserDataSyncTest, ANameTypedWhileTheRefusedOneWasOnItsWayStays)
+{
+    std::vector<std::string> told;
+    UserData::RootHooks hooks;
+    hooks.nameRefused = [&](const std::string& text) { told.push_back(text); };
+    user->setRootHooks(hooks);
+    logIn(R"({"result":[{"status":1,"message":"","gamedata":{"name":"Bo","touxiang":4}}]})");
+    net.clear();
+    user->setName("ADMIN大厨");
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    user->setName("Ada大厨");
+    net.answer(0, R"({"result":[{"status":1,"message":"","refused":["gamedata.name"]}]})");
+    EXPECT_EQ(user->getName(), "Ada大厨");
+    EXPECT_EQ(store()->getStringForKey("user_name", ""), "Ada大厨");
+    EXPECT_EQ(told, std::vector<std::string>{"昵称含有不允许的字"}) << "the refusal is still told";
+    tick();
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(uploaded(1), R"({"gamedata":{"name":"Ada大厨"}})");
 }
 
 TEST_F(UserDataSyncTest, OfflineNothingIsUploaded)
