@@ -7,6 +7,7 @@
 #include "engine/core/__String.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
+#include "game/net/DeviceKey.h"
 #include "game/net/FormBody.h"
 #include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
@@ -94,12 +95,10 @@ std::string AccountLogin::storedPassword()
 bool AccountLogin::sendLogin(const std::string& name, const std::string& password,
     const NetManage::ResponseHandler& handler)
 {
-    const std::string body = FormBody()
-                                 .add("username", name)
-                                 .add("password", password)
-                                 .add("uuid", UserData::getInstance()->getUuid())
-                                 .str();
-    return NetManage::getInstance()->sendMessage(kLoginPath, body.c_str(), handler);
+    FormBody body;
+    body.add("username", name).add("password", password).add("uuid", UserData::getInstance()->getUuid());
+    DeviceKey::addTo(body);
+    return NetManage::getInstance()->sendMessage(kLoginPath, body.str().c_str(), handler);
 }
 
 bool AccountLogin::sendStoredLogin(const NetManage::ResponseHandler& handler)
@@ -179,6 +178,7 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
         player->setStringForKey(kNameKey, text);
     }
     storePassword(account, sentPassword);
+    DeviceKey::keepFrom(answer);
     player->setIsLianwang(true);
     std::string token;
     if (!answer.getString("token", token) || token.empty()) {
@@ -212,6 +212,7 @@ void AccountLogin::storeRegistered(const ReplyObject& answer, const std::string&
         player->setStringForKey(kNameKey, text);
     }
     storePassword(account, sentPassword);
+    DeviceKey::keepFrom(answer);
     player->setIntForKey(kStoredKey, 1);
 }
 

@@ -35,8 +35,8 @@ public:
     static std::string storedName();
     static std::string storedPassword();
 
-    // Posts name, password and the device id to the login path; its reply's handler
-    // hands the same password to accept, which stores it.
+    // Posts name, password, the device id and its key (DeviceKey) to the login path; its
+    // reply's handler hands the same password to accept, which stores it.
     static bool sendLogin(const std::string& name, const std::string& password,
         const NetManage::ResponseHandler& handler);
     // The same with the account stored on this device.
@@ -61,7 +61,7 @@ public:
 
     // Status 1 of a login reply: stores the account ("zhuce", "username", and as
     // "password" sentPassword, the one sent with the login, or when that is empty (a
-    // guest's login sends none) a guest's from the reply), takes the
+    // guest's login sends none) a guest's from the reply) and a new device key, takes the
     // user id and the session token, goes online and asks for the player's
     // values. The server's "newdata" decides whether they start new: false takes the
     // server's copy even for a player this device did not hold (a second device, a
@@ -71,7 +71,7 @@ public:
     // nothing changes then.
     static bool accept(const ReplyObject& answer, bool keepVersion, const std::string& sentPassword);
     // Status 1 of a registration reply: stores the new account (sentPassword, the
-    // password sent with it) and "zhuce".
+    // password sent with it), the device key that trusts this device, and "zhuce".
     static void storeRegistered(const ReplyObject& answer, const std::string& sentPassword);
 
     // The text of a key of "xml/words.xml" as a prompt at the window's centre.

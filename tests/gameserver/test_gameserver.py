@@ -30,8 +30,10 @@ class ServerTest(unittest.TestCase):
     def register(self, name="chef2024", password="pot4rice1"):
         return self.server.first("user/register.lua", username=name, password=password, mail="c@example.org")
 
-    def login(self, name="chef2024", password="pot4rice1", uuid=77):
-        return self.server.first("user/user_login.lua", username=name, password=password, uuid=uuid)
+    def login(self, name="chef2024", password="pot4rice1", uuid=77, device_key=None):
+        """A login from device uuid; with device_key, the key a login or registration gave it."""
+        fields = {} if device_key is None else {"device_key": device_key}
+        return self.server.first("user/user_login.lua", username=name, password=password, uuid=uuid, **fields)
 
     def fund(self, user, jinbi=10 ** 6, zuanshi=10 ** 6, uuid=77):
         """Uploads the player's coins and diamonds, which the paid paths check."""

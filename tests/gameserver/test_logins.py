@@ -3,6 +3,9 @@ most one per core, only wrong passwords count (per name and address, and per nam
 every address; the refusal says how long, and the right password works after the wait),
 a burst of right passwords never waits, and new accounts have a budget per address and
 one for the whole server."""
+import base64
+import contextlib
+import hmac
 import math
 import os
 import re
@@ -12,6 +15,7 @@ import sys
 import threading
 import time
 
+from gameserver_process import GameServerProcess
 from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
@@ -111,26 +115,108 @@ class ThrottleTest(ServerTest):
         answer = fresh.first("user/user_login.lua", username="chefmany", password="pot4rice1", uuid=1)
         self.assertEqual(answer["status"], 1)
 
-    def test_the_owners_device_is_never_locked_out(self):
-        self.register("chefowner")
-        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
-        # Guesses from four addresses, with another device's id: the name is locked out
-        # from each of them and from everywhere.
+    def guess_from_everywhere(self, name, **fields):
+        """Five wrong passwords from each of four addresses: the name is locked out from
+        each of them and from everywhere."""
         for address in range(1, 5):
             client = self.server.at("127.0.0.%d" % address)
             for n in range(5):
-                answer = client.first("user/user_login.lua", username="chefowner", password="wrong-%d" % n, uuid=5)
+                answer = client.first("user/user_login.lua", username=name, password="wrong-%d" % n, **fields)
                 self.assertEqual(answer["message"], WRONG)
+
+    def test_the_owners_device_is_never_locked_out(self):
+        self.register("chefowner")
+        key = self.login("chefowner", uuid=77)["device_key"]
+        # The guessers send the owner's device id, which is no secret, and keys of their own.
+        self.guess_from_everywhere("chefowner", uuid=77, device_key=key[:-2] + "AA")
         self.assertGreater(self.wait_of(self.login("chefowner", uuid=78)), 0)
-        # The device that last logged in with the right password is not held by them.
-        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
+        self.assertGreater(self.wait_of(self.login("chefowner", uuid=77)), 0)
+        # The device that last logged in with the right password sends its key: no guess
+        # holds it, and it keeps its key.
+        answer = self.login("chefowner", uuid=77, device_key=key)
+        self.assertEqual(answer["status"], 1)
+        self.assertNotIn("device_key", answer)
         # Its own wrong passwords hold it: five, then it waits, and its right one after.
         for n in range(5):
-            self.assertEqual(self.login("chefowner", "owner-typo-%d" % n, uuid=77)["message"], WRONG)
-        wait = self.wait_of(self.login("chefowner", uuid=77))
+            self.assertEqual(self.login("chefowner", "owner-typo-%d" % n, device_key=key)["message"], WRONG)
+        wait = self.wait_of(self.login("chefowner", device_key=key))
         self.assertTrue(290 <= wait <= 300, wait)
         self.advance(wait)
-        self.assertEqual(self.login("chefowner", uuid=77)["status"], 1)
+        self.assertEqual(self.login("chefowner", device_key=key)["status"], 1)
+
+    def test_guesses_after_registering_never_hold_the_owners_first_login(self):
+        registered = self.register("chefowner")
+        self.guess_from_everywhere("chefowner", uuid=77)
+        self.assertGreater(self.wait_of(self.login("chefowner", uuid=77)), 0)
+        # The registering device is trusted from the start.
+        self.assertEqual(self.login("chefowner", uuid=77, device_key=registered.get("device_key"))["status"], 1)
+
+    def test_each_trusted_key_is_new_random_and_kept_only_hashed(self):
+        keys = [self.register("chefanna")["device_key"], self.login("chefanna", uuid=1)["device_key"],
+                self.login("chefanna", uuid=2)["device_key"],
+                self.server.first("user/youkedenglu.lua", uuid=3)["device_key"]]
+        self.assertEqual(len(set(keys)), len(keys))
+        for key in keys:
+            self.assertGreaterEqual(len(base64.urlsafe_b64decode(key + "=" * (-len(key) % 4))) * 8, 128)
+        # Only the last login's device is trusted now: the one before gets a new key.
+        self.assertNotIn("device_key", self.login("chefanna", uuid=2, device_key=keys[2]))
+        self.assertIn("device_key", self.login("chefanna", uuid=1, device_key=keys[1]))
+        with contextlib.closing(sqlite3.connect(self.db)) as db:
+            dump = "\n".join(db.iterdump())
+        log = self.server.stop()
+        for key in keys:
+            self.assertNotIn(key, dump)
+            self.assertNotIn(key, log)
+
+    def test_an_older_database_opens_and_its_clients_log_in_untrusted_until_given_a_key(self):
+        self.server.stop()
+        os.remove(self.db)
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            # An older server's accounts: a device id, no upload serial, no device key.
+            db.execute("CREATE TABLE accounts (user_id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL "
+                       "UNIQUE, password_salt BLOB NOT NULL, password_hash BLOB NOT NULL, kind TEXT NOT NULL, "
+                       "mail TEXT NOT NULL DEFAULT '', device INTEGER, registered INTEGER NOT NULL, "
+                       "has_data INTEGER NOT NULL DEFAULT 0)")
+            db.execute("INSERT INTO accounts (username, password_salt, password_hash, kind, device, registered) "
+                       "VALUES ('chefolder', ?, ?, 'account', 77, 1)", passwords.make("pot4rice1"))
+        self.server = GameServerProcess("--db", self.db, *self.arguments)
+        # The device id it kept trusts no one: guesses sending it hold that device too.
+        self.guess_from_everywhere("chefolder", uuid=77)
+        self.assertGreater(self.wait_of(self.login("chefolder", uuid=77)), 0)
+        self.advance(300)
+        # An older client (no key) logs in, and is given a key that trusts it from then on.
+        answer = self.login("chefolder", uuid=77)
+        self.assertEqual(answer["status"], 1)
+        self.guess_from_everywhere("chefolder", uuid=77)
+        self.assertEqual(self.login("chefolder", uuid=77, device_key=answer["device_key"])["status"], 1)
+
+    def test_a_key_is_checked_in_the_same_time_right_or_wrong(self):
+        store = Store(":memory:", Tables(RESOURCES))
+        compared = []
+        real = hmac.compare_digest
+
+        def compare(first, second):
+            compared.append((len(first), len(second)))
+            return real(first, second)
+
+        try:
+            user, _, key = store.register("chefanna", "pot4rice1", "")
+            older = store.register("chefbert", "pot4rice1", "")[0]
+            with store.transaction() as db:
+                db.execute("UPDATE accounts SET device_key_hash = NULL WHERE user_id = ?", (older,))
+            hmac.compare_digest = compare
+            for name, sent, answer in (("chefanna", key, (user, True)), ("chefanna", key[:-1] + "x", (user, False)),
+                                       ("chefanna", "", (user, False)), ("chefanna", key * 2, (user, False)),
+                                       ("chefbert", key, (older, False)), ("chefbert", "", (older, False)),
+                                       ("nobody99", key, None)):
+                with self.subTest(name=name, sent=sent[:4]):
+                    compared.clear()
+                    self.assertEqual(store.login_account(name, sent), answer)
+                    # One compare of two digests, whatever is sent or stored.
+                    self.assertEqual(compared, [(32, 32)])
+        finally:
+            hmac.compare_digest = real
+            store.close()
 
     def test_guesses_at_a_name_before_it_is_registered_do_not_carry_over(self):
         for n in range(5):
@@ -276,7 +362,7 @@ class HashingTest(ServerTest):
 
         try:
             store.register("chefanna", "pot4rice1", "")
-            other, _ = store.register("chefcarl", "pot4rice1", "")
+            other = store.register("chefcarl", "pot4rice1", "")[0]
             # A channel player of an older server: named as the kit's account, its
             # password hash the channel id's; its first login here checks that hash.
             with store.transaction() as db:
@@ -322,11 +408,12 @@ class HashingTest(ServerTest):
             release.acquire(timeout=10)
             return real(password, salt)
 
-        def login(name, password, uuid, address):
-            game.answer("user/user_login.lua", {"username": name, "password": password, "uuid": str(uuid)}, address)
+        def login(name, password, uuid, address, device_key=""):
+            game.answer("user/user_login.lua", {"username": name, "password": password, "uuid": str(uuid),
+                                                "device_key": device_key}, address)
 
-        store.register("chefowner", "pot4rice1", "")
-        login("chefowner", "pot4rice1", 77, "127.0.0.1")
+        # The registering device is the trusted one.
+        key = store.register("chefowner", "pot4rice1", "")[2]
         guesses = passwords.HASH_SLOTS * 3
         # Guesses at many names from many addresses: no limit holds them back.
         threads = [threading.Thread(target=login, args=("chefguess%d" % n, "guess-%d" % n, 5, "127.0.2.%d" % n))
@@ -340,7 +427,7 @@ class HashingTest(ServerTest):
             give_up = time.monotonic() + 10
             while passwords._jobs.qsize() < guesses - passwords.HASH_SLOTS and time.monotonic() < give_up:
                 time.sleep(0.01)
-            owner = threading.Thread(target=login, args=("chefowner", "owner-pass", 77, "127.0.0.1"))
+            owner = threading.Thread(target=login, args=("chefowner", "owner-pass", 77, "127.0.0.1", key))
             threads.append(owner)
             owner.start()
             while passwords._jobs.qsize() < guesses - passwords.HASH_SLOTS + 1 and time.monotonic() < give_up:

@@ -25,9 +25,15 @@ that session had a request within store.SESSION_LIFETIME. Tokens are never logge
 database keeps only their hashes. Channel players have names of their own (the channel
 id and the kit's account id): no registered name takes or locks out one.
 
+Trusted devices: a registration, a new guest and a login with the right password from
+any other device answer a new random key in "device_key" (256 bits; the database keeps
+only its hash, it is never logged), which makes that device the account's trusted one
+(the one before is not any more). The game keeps it and sends it back as the login
+form's "device_key"; a login that sends the trusted key gets no new one. The key is
+compared in constant time; a login without it (an older client) is any other device's.
+
 Login replies carry no password but a guest's, which the server made. Only a password
-found wrong counts against a login: the account's trusted device (the one that last
-logged in to it with the right password, by the form's "uuid") at most
+found wrong counts against a login: the account's trusted device at most
 WRONG_PER_DEVICE of its own, and no other login's count holds it; any other login at most
 WRONG_PER_ADDRESS_AND_NAME of one name from one client address and WRONG_PER_NAME of one
 name from all. Counts are of the account (a name not yet registered counts apart), checks
@@ -86,6 +92,8 @@ PEER = ("peer",)
 DEADLINE = ("deadline",)
 # Seconds the store may take to close once the server has stopped.
 STORE_CLOSE_WAIT = 0.5
+# The member of a login reply, and the login's form field, of the trusted device's key.
+DEVICE_KEY = "device_key"
 # Refused upload members named in one log line.
 MAX_LOGGED = 5
 PASSWORD_WAIT = "密码错误次数过多，请%d秒后再试"
@@ -264,30 +272,36 @@ class GameServer:
         username, password = _text_field(form, "username"), _text_field(form, "password")
         now, address = self.clock.now(), form[PEER]
         with self._new_account(address, now, ACCOUNTS_WAIT):
-            user_id, token = self.store.register(username, password, _text_field(form, "mail"), now, form[DEADLINE])
-        return {"result": [{"status": 1, "message": "", "token": token,
+            user_id, token, device_key = self.store.register(username, password, _text_field(form, "mail"), now,
+                                                             form[DEADLINE])
+        return {"result": [{"status": 1, "message": "", "token": token, DEVICE_KEY: device_key,
                             "userData": {"userID": user_id, "username": username}}]}
 
     def login(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
         device = _int_field(form, "uuid")
+        device_key = None
         if self.store.is_channel_id(password):
             user_id, has_data, token = self._channel_login(password, username, device, form)
         else:
-            user_id, has_data, token = self._password_login(username, password, device, form)
-        return {"result": [{"status": 1, "message": "", "newdata": not has_data, "token": token,
-                            "userData": {"userID": user_id, "username": username}}]}
+            user_id, has_data, token, device_key = self._password_login(username, password, device, form)
+        answer = {"status": 1, "message": "", "newdata": not has_data, "token": token,
+                  "userData": {"userID": user_id, "username": username}}
+        if device_key is not None:
+            answer[DEVICE_KEY] = device_key
+        return {"result": [answer]}
 
     def _password_login(self, username, password, device, form):
         now = self.clock.now()
-        limits = self._login_limits(username, device, form[PEER])
+        device_key = _text_field(form, DEVICE_KEY)
+        limits = self._login_limits(username, device_key, form[PEER])
         running = self._start_login_checks(limits, now, form[DEADLINE])
         wrong = False
         # A trusted device's hash goes before every guess's.
         lane = passwords.trusted_lane() if limits[0][0] is self.wrong_by_device else contextlib.nullcontext()
         try:
             with lane:
-                login = self.store.login(username, password, device, now, form[DEADLINE])
+                login = self.store.login(username, password, device, device_key, now, form[DEADLINE])
         except WrongPassword:
             wrong = True
             raise
@@ -301,18 +315,18 @@ class GameServer:
             throttle.clear(key)
         return login
 
-    def _login_limits(self, username, device, address):
+    def _login_limits(self, username, device_key, address):
         """(limit, key, whose logins it holds) of each count a login is checked under.
 
-        The device that last logged in to the account with the right password is
-        trusted: its logins count only their own wrong passwords (of that device and
-        account), so no one else's guesses lock its owner out. Any other login counts
-        against the account from its address and from everywhere. Counts are of the
-        account (a name not registered counts apart), so guesses at a name before it
-        was registered do not lock its new owner out."""
-        account = self.store.login_account(username)
-        if account is not None and account[1] == device:
-            return ((self.wrong_by_device, (device, account[0]), "from its trusted device: that device's logins"),)
+        The device that registered the account, or last logged in to it with the right
+        password, is trusted, known by the key the server gave it then: its logins
+        count only their own wrong passwords, so no one else's guesses lock its owner
+        out. Any other login counts against the account from its address and from
+        everywhere. Counts are of the account (a name not registered counts apart), so
+        guesses at a name before it was registered do not lock its new owner out."""
+        account = self.store.login_account(username, device_key)
+        if account is not None and account[1]:
+            return ((self.wrong_by_device, ("trusted", account[0]), "from its trusted device: that device's logins"),)
         key = ("account", account[0]) if account is not None else ("name", username[:NAME_KEY])
         return ((self.wrong_by_address_and_name, (address, key),
                  "from address %s: its logins from there" % quoted(address)),
@@ -390,9 +404,9 @@ class GameServer:
         device = _int_field(form, "uuid")
         now = self.clock.now()
         with self._new_account(form[PEER], now, GUESTS_WAIT):
-            user_id, username, password, token = self.store.guest(device, now, form[DEADLINE])
+            user_id, username, password, token, device_key = self.store.guest(device, now, form[DEADLINE])
         # A guest's password exists only here: the game keeps it to log in again.
-        return {"result": [{"status": 1, "message": "", "newdata": True, "token": token,
+        return {"result": [{"status": 1, "message": "", "newdata": True, "token": token, DEVICE_KEY: device_key,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
 
     def news(self, form):

@@ -26,7 +26,8 @@ CREATE TABLE IF NOT EXISTS accounts (
     registered INTEGER NOT NULL,
     has_data INTEGER NOT NULL DEFAULT 0,
     upload_serial INTEGER NOT NULL DEFAULT 0,
-    upload_device INTEGER
+    upload_device INTEGER,
+    device_key_hash BLOB
 );
 CREATE TABLE IF NOT EXISTS sessions (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
@@ -80,8 +81,11 @@ SEEDED_CODES = {"SAVLEN2026": "jinbi:500", "ZUANSHI50": "zuanshi:50"}
 MAX_CODE_LENGTH = 64
 
 INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
-# A session token's random bytes (256 bits).
+# A session token's random bytes (256 bits), and a trusted device's key's.
 TOKEN_BYTES = 32
+DEVICE_KEY_BYTES = 32
+# What a key is compared with when the account has none: every check costs the same.
+_NO_KEY_HASH = bytes(32)
 # Seconds a session lasts without a request, and the steps in which its last use is kept
 # (a write per step, not per request).
 SESSION_LIFETIME = 30 * 86400
@@ -144,6 +148,16 @@ class WrongPassword(Refused):
 
 def _token_hash(token):
     return hashlib.sha256(token.encode("utf-8")).digest()
+
+
+def _key_matches(stored_hash, device_key):
+    """True when device_key is the one of stored_hash. The hashes are compared in
+    constant time, and a missing key or hash is compared too, so the time of the
+    answer tells nothing of the key."""
+    sent = _token_hash(device_key if isinstance(device_key, str) else "")
+    stored = stored_hash if isinstance(stored_hash, bytes) and len(stored_hash) == len(sent) else _NO_KEY_HASH
+    same = hmac.compare_digest(stored, sent)
+    return same and stored is not _NO_KEY_HASH and bool(device_key)
 
 
 def uploaded_value(db, user_id, member):
@@ -230,6 +244,10 @@ class Store:
             with self._db:
                 self._db.execute("ALTER TABLE accounts ADD COLUMN upload_serial INTEGER NOT NULL DEFAULT 0")
                 self._db.execute("ALTER TABLE accounts ADD COLUMN upload_device INTEGER")
+        if "device_key_hash" not in columns:
+            # No device is trusted until its next login with the right password.
+            with self._db:
+                self._db.execute("ALTER TABLE accounts ADD COLUMN device_key_hash BLOB")
 
     def close(self):
         with self._lock:
@@ -280,21 +298,26 @@ class Store:
             user_id = self._create(username, salt, digest, "account", mail[:128])
             if user_id is None:
                 raise Refused("用户名已经存在")
-            return user_id, self._open_session(user_id, _now(now))
+            # The registering device is trusted from the start: no guess made before its
+            # first login holds that login up.
+            return user_id, self._open_session(user_id, _now(now)), self._trust_new_device(user_id)
 
-    def login_account(self, username):
-        """(user_id, device of its last login) of a registered account or guest of that
-        name; None when there is none."""
+    def login_account(self, username, device_key):
+        """(user_id, whether device_key is the account's trusted device's) of a registered
+        account or guest of that name; None when there is none. The key is checked in
+        the same time whether it is right, wrong or missing, or the account has none."""
         with self._lock:
             account = self._find(username)
-            if account is None:
-                return None
-            return account[0], self._account(account[0])[1]
+            stored = None if account is None else self._device_key_hash(account[0])
+        trusted = _key_matches(stored, device_key)
+        return None if account is None else (account[0], trusted)
 
-    def login(self, username, password, device, now=None, deadline=None):
-        """Returns (user_id, has_data, token) of a registered account or a guest. The new
-        session ends any other of the player. WrongPassword when the name or the password
-        does not match."""
+    def login(self, username, password, device, device_key="", now=None, deadline=None):
+        """Returns (user_id, has_data, token, new device key) of a registered account or a
+        guest. The new session ends any other of the player. A device that sent its
+        account's trusted key keeps it (no new key, None); any other becomes the trusted
+        device with a new key. WrongPassword when the name or the password does not
+        match."""
         with self._lock:
             account = self._find(username)
         if account is None:
@@ -304,12 +327,24 @@ class Store:
         if not passwords.matches(password, salt, digest, deadline):
             raise WrongPassword()
         with self._lock, self._db:
-            row = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ? AND password_hash = ?",
-                                   (user_id, digest)).fetchone()
+            row = self._db.execute("SELECT has_data, device_key_hash FROM accounts WHERE user_id = ? "
+                                   "AND password_hash = ?", (user_id, digest)).fetchone()
             if row is None:
                 raise WrongPassword()
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, bool(row[0]), self._open_session(user_id, _now(now))
+            new_key = None if _key_matches(row[1], device_key) else self._trust_new_device(user_id)
+            return user_id, bool(row[0]), self._open_session(user_id, _now(now)), new_key
+
+    def _device_key_hash(self, user_id):
+        row = self._db.execute("SELECT device_key_hash FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+        return None if row is None else row[0]
+
+    def _trust_new_device(self, user_id):
+        """A new key for the device the player logs in on, which makes it the account's
+        trusted device (the one before is not any more); only its hash is kept."""
+        key = secrets.token_urlsafe(DEVICE_KEY_BYTES)
+        self._db.execute("UPDATE accounts SET device_key_hash = ? WHERE user_id = ?", (_token_hash(key), user_id))
+        return key
 
     def channel_login(self, channel, name, device, now=None, deadline=None, create=True):
         """Returns (user_id, has_data, token) of the channel's player of that kit account,
@@ -348,8 +383,9 @@ class Store:
                              (key, older[0], name))
 
     def guest(self, device, now=None, deadline=None):
-        """A new guest account; returns (user_id, username, password, token) - the only
-        time the password exists outside the device."""
+        """A new guest account; returns (user_id, username, password, token, device key) -
+        the only time the password exists outside the device, whose key makes it the
+        guest's trusted device."""
         alphabet = string.ascii_letters + string.digits
         password = "".join(secrets.choice(alphabet) for _ in range(12))
         salt, digest = passwords.make(password, deadline)
@@ -359,7 +395,8 @@ class Store:
                 username = "yk%08d" % secrets.randbelow(10 ** 8)
                 user_id = self._create(username, salt, digest, "guest", "")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            return user_id, username, password, self._open_session(user_id, _now(now))
+            return (user_id, username, password, self._open_session(user_id, _now(now)),
+                    self._trust_new_device(user_id))
 
     def _open_session(self, user_id, now):
         """A new session of the player, ending the one before; only its hash is kept."""

@@ -16,6 +16,7 @@
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/net/AccountLogin.h"
+#include "game/net/DeviceKey.h"
 #include "game/net/WaitOverlay.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/ScriptServer.h"
@@ -166,6 +167,54 @@ TEST_F(GameServerRoundTripTest, APlayersValuesReachTheServerAndComeBackOnTheNext
     ASSERT_TRUE(pumpUntil([this] { return user->isUploadScheduled(); }));
     EXPECT_EQ(user->getJinbi(), 25);
     EXPECT_EQ(user->getName(), "a&b=c");
+}
+
+// The device that registers is trusted at once, by the key the server gave it: guesses at
+// its account from this machine, sending its device id, never hold its first login up.
+TEST_F(GameServerRoundTripTest, TheRegisteringDeviceIsTrustedByItsKeyNotItsId)
+{
+    const auto send = [this](const std::function<bool(const NetManage::ResponseHandler&)>& request) {
+        std::string text;
+        bool done = false;
+        EXPECT_TRUE(request([&](HttpClient*, HttpResponse* response) {
+            WaitOverlay::getInstance()->hide();
+            text.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+            done = true;
+        }));
+        EXPECT_TRUE(pumpUntil([&done] { return done; }));
+        return NetReply(AccountLogin::kLoginPath, text);
+    };
+    const NetReply registered = send([](const NetManage::ResponseHandler& handler) {
+        return AccountLogin::sendRegistration("cook2024", "r1ce&soup", "", handler);
+    });
+    AccountLogin::storeRegistered(registered.first(), "r1ce&soup");
+    const std::string key = DeviceKey::stored();
+    EXPECT_GE(key.size(), 22u) << "at least 128 bits";
+
+    for (int n = 0; n < 5; ++n) {
+        const std::string guess = FormBody()
+                                      .add("username", "cook2024")
+                                      .add("password", "guess" + std::to_string(n))
+                                      .add("uuid", user->getUuid())
+                                      .str();
+        EXPECT_EQ(accountLogin(AccountLogin::kLoginPath, guess), 0);
+    }
+    const NetReply login = send(AccountLogin::sendStoredLogin);
+    int status = 0;
+    ASSERT_TRUE(login.status(status));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(AccountLogin::accept(login.first(), false, "r1ce&soup"));
+    EXPECT_EQ(DeviceKey::stored(), key) << "a trusted device keeps its key";
+
+    // Without its key the same device is any other: the guesses hold it.
+    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey(DeviceKey::kField);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(accountLogin(AccountLogin::kLoginPath,
+                      FormBody().add("username", "cook2024").add("password", "again" + std::to_string(n)).add("uuid", 5).str()),
+            0);
+    }
+    ASSERT_TRUE(send(AccountLogin::sendStoredLogin).status(status));
+    EXPECT_EQ(status, 0);
 }
 
 // A second device (or a switched account) logs in to a player with progress: it takes
