@@ -200,6 +200,10 @@ class GameServer:
             return None
         return path in GET_PATHS
 
+    def stop_waiting(self):
+        """The server is stopping: requests waiting for a hash are answered busy now."""
+        passwords.drop_waiting()
+
     def may_wait(self, path):
         """True when the answer of path may wait for a hash or a login limit."""
         return path in WAITING_PATHS

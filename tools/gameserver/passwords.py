@@ -106,6 +106,19 @@ def _hash(password, salt, deadline):
         # Dropped if it has not started; a running hash ends on its own.
         job.cancel()
         raise Busy() from None
+    except concurrent.futures.CancelledError:
+        raise Busy() from None
+
+
+def drop_waiting():
+    """Drops every hash that waits for its turn (their requests get Busy): the server is
+    stopping."""
+    while True:
+        try:
+            _, _, job, _, _ = _jobs.get_nowait()
+        except queue.Empty:
+            return
+        job.cancel()
 
 
 def make(password, deadline=None):

@@ -7,11 +7,12 @@ headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its
 BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
 cut off, with one log line. Only a whole request goes to a worker, each lane of workers
 in order of arrival: requests that may wait for a password hash or a login limit
-(game.may_wait) each on a thread of their own (MAX_WAITING at once), bodies past
-BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES read at once, the next ones refused
-with 503), the rest on LIGHT_WORKERS threads. A connection kept alive goes back to the
-loop once answered, holding no worker while it waits for its next request; one that
-sends nothing gives way (see Server).
+(game.may_wait) each on a thread of their own (as many as connections, so none queues
+behind others' waits), bodies past BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES
+read at once, the next ones refused with 503), the rest on LIGHT_WORKERS threads. A head
+whose body has not come yet is checked first, so a refused one is answered at once. A
+connection kept alive goes back to the loop once answered, holding no worker while it
+waits for its next request; one that sends nothing gives way (see Server).
 
 A malformed request line, header or target, a Host other than the server's own loopback
 name or address, an Origin other than the server's own exactly (scheme, the Host's name,
@@ -29,7 +30,8 @@ other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
 closes the connections it reads, sends the held replies at once, answers 503 to the
-requests read but not begun, and gives those being answered STOP_GRACE seconds to end."""
+requests read but not begun, has the game answer those waiting for it (game.stop_waiting),
+and gives those being answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
@@ -87,11 +89,10 @@ FILE_HEADROOM = 64
 MAX_PARKED = 1024
 # Files the server asks for when its soft limit is lower (within the hard limit).
 WANTED_FILES = 8192
-# Workers: quick requests, bodies past BIG_BODY bytes (their decoding takes a core for a
-# while), and requests that may wait (each a thread of its own while it waits).
+# Workers: quick requests, and bodies past BIG_BODY bytes (their decoding takes a core
+# for a while). Requests that may wait have a thread each.
 LIGHT_WORKERS = 8
 HEAVY_WORKERS = 2
-MAX_WAITING = 256
 BIG_BODY = 256 * 1024
 # Bodies past BIG_BODY being read at once (a mebibyte each at most).
 MAX_BIG_BODIES = 96
@@ -528,7 +529,8 @@ class Server(HTTPServer):
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
                        "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
-                       "waiting": _Lane("waiting worker", MAX_WAITING, self._answer)}
+                       # One request at most from each open connection: none waits for a thread.
+                       "waiting": _Lane("waiting worker", self.max_connections, self._answer)}
         super().__init__(address, handler)
         self.socket.setblocking(False)
         threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
@@ -672,6 +674,8 @@ class Server(HTTPServer):
         self._take_returned()
         self._send_all_held()
         deadline = time.monotonic() + STOP_GRACE
+        # Requests waiting for the game (a hash's turn) are answered at once.
+        getattr(self.game, "stop_waiting", lambda: None)()
         unanswered = [connection for lane in self._lanes.values() for connection in lane.drain()]
         if unanswered:
             log("gameserver: stopping: %d requests read but not begun are answered 503" % len(unanswered))
