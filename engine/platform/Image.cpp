@@ -499,6 +499,9 @@ bool Image::decode(const unsigned char* data, ssize_t dataLen, const GPUSupport&
     case Format::ATITC:
         return initWithATITCData(data, dataLen, support);
     default: {
+        if (!tgaSidesFit(data, dataLen)) {
+            return false;
+        }
         std::unique_ptr<TGAImage> tga = loadTGABuffer(data, dataLen);
         if (!tga || tga->status != TGAImage::OK) {
             return fail("unknown image format");
@@ -877,6 +880,24 @@ void convertTGA16ToRGB5A1(unsigned char* data, int64_t pixels)
 }
 
 } // namespace
+
+bool Image::tgaSidesFit(const unsigned char* data, ssize_t dataLen)
+{
+    // The sides come from the header, as the other formats' do: checked before any pixel
+    // is allocated or decoded.
+    TGAImage header;
+    if (!loadTGAHeader(data, dataLen, &header) || (header.type != 2 && header.type != 3 && header.type != 10)) {
+        return true; // not a TGA this reader decodes: it says so itself
+    }
+    const int width = static_cast<uint16_t>(header.width);
+    const int height = static_cast<uint16_t>(header.height);
+    if (width <= _largestSide && height <= _largestSide) {
+        return true;
+    }
+    char why[96];
+    std::snprintf(why, sizeof why, "TGA header declares %dx%d pixels, more than %d a side", width, height, _largestSide);
+    return fail(why);
+}
 
 bool Image::initWithTGAData(TGAImage* tgaData)
 {

@@ -115,6 +115,8 @@ protected:
     bool initWithS3TCData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
     bool initWithATITCData(const unsigned char* data, ssize_t dataLen, const GPUSupport& support);
     bool initWithTGAData(TGAImage* tgaData);
+    // False (logged) for a TGA whose header declares a side past the largest.
+    bool tgaSidesFit(const unsigned char* data, ssize_t dataLen);
 
     // Multiplies red, green and blue of RGBA8888 data by alpha.
     void premultiplyAlpha();

@@ -19,6 +19,10 @@ namespace {
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
 // Pixels one byte of a JPEG stream can describe at most (see the check in decodeJpeg).
 constexpr uint64_t kMaxPixelsPerByte = 512;
+// Scans of a progressive image: encoders write 6 to 18 (60 at most for ten components);
+// each costs a pass over the image's coefficients, so thousands of scans in a megabyte
+// keep the decoder busy for minutes.
+constexpr int kMaxScans = 64;
 
 struct JpegErrorContext {
     jpeg_error_mgr manager;
@@ -26,6 +30,30 @@ struct JpegErrorContext {
     char* message;
     bool truncated;
 };
+
+// Ends the decoding (as an error does) once libjpeg meets a scan past kMaxScans.
+void limitScans(j_common_ptr info)
+{
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= kMaxScans) {
+        return;
+    }
+    auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+    std::snprintf(context->message, kDecoderMessageLength, "progressive JPEG with more than %d scans", kMaxScans);
+    std::longjmp(context->jump, 1);
+}
+
+// Start-of-scan markers in the stream. Entropy-coded data never holds the bytes FF DA
+// (an FF there is followed by 00 or a restart number), so each is a scan, or, at worst, a
+// byte pair inside a marker's own data: the count is never below the scans.
+int scanMarkers(const unsigned char* data, int64_t length)
+{
+    int count = 0;
+    for (int64_t i = 0; i + 1 < length && count <= kMaxScans; ++i) {
+        count += data[i] == 0xFF && data[i + 1] == 0xDA ? 1 : 0;
+    }
+    return count;
+}
 
 void jpegErrorExit(j_common_ptr info)
 {
@@ -74,6 +102,9 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
         return false;
     }
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = limitScans;
+    info.progress = &progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     if (!sidesFit("JPEG", info.image_width, info.image_height, maxDimension, message)) {
@@ -87,6 +118,12 @@ bool decodeJpeg(const unsigned char* data, int64_t length, int maxDimension, Dec
             kMaxPixelsPerByte)) {
         std::snprintf(message, kDecoderMessageLength, "JPEG of %ux%u pixels is larger than its %lld bytes can describe",
             info.image_width, info.image_height, static_cast<long long>(length));
+        longjmp(errors.jump, 1);
+    }
+    // The scans are counted before any is decoded, so a stream of too many is refused at
+    // once; the progress monitor holds the decoding to the same bound.
+    if (jpeg_has_multiple_scans(&info) && scanMarkers(data, length) > kMaxScans) {
+        std::snprintf(message, kDecoderMessageLength, "progressive JPEG with more than %d scans", kMaxScans);
         longjmp(errors.jump, 1);
     }
     info.mem->max_memory_to_use = kMaxLibraryMemory;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tests/support/LogCapture.h"
 #include "tests/unit/platform/ImageTestSupport.h"
 
 namespace {
@@ -420,6 +421,35 @@ TEST(ImagePVRTest, PackedFilesDecodeLikeThePlainFile)
             EXPECT_EQ(pixels(*image), pixels(*plain)) << c.name;
         }
     }
+}
+
+// A TGA's sides are read from its header and checked before any pixel is allocated or
+// decoded (run-length data of two megabytes declares a gigabyte); sides within the limit
+// still decode.
+TEST(ImageTGATest, SidesPastTheLimitAreRefusedFromTheHeader)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"run-length 16384x16384 in 2 MiB", imagefiles::tga(10, 16384, 16384, 32, true, Bytes(2u << 20, 0)),
+            "Image: cannot decode <memory>: TGA header declares 16384x16384 pixels, more than 8192 a side"},
+        {"plain 8193x1", imagefiles::tga(2, 8193, 1, 8, false, Bytes(8193, 7)),
+            "Image: cannot decode <memory>: TGA header declares 8193x1 pixels, more than 8192 a side"},
+        {"grey 1x65535", imagefiles::tga(3, 1, 65535, 8, false, Bytes(65535, 7)),
+            "Image: cannot decode <memory>: TGA header declares 1x65535 pixels, more than 8192 a side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        EXPECT_EQ(decode(c.file), nullptr);
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    auto image = decode(imagefiles::tga(2, 8192, 1, 8 * 3, false, Bytes(8192 * 3, 9)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getWidth(), 8192);
 }
 
 } // namespace

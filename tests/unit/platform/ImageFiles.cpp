@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -113,6 +115,55 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
     jpeg_destroy_compress(&info);
     Bytes out(buffer, buffer + size);
     std::free(buffer);
+    return out;
+}
+
+Bytes progressiveJpeg(int width, int height, int scans)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const Bytes row(static_cast<size_t>(width), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = const_cast<uint8_t*>(row.data());
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes file(buffer, buffer + size);
+    std::free(buffer);
+    // The last scan runs from its own tables (FF C4, after the scan before it) to the end
+    // marker; entropy-coded data holds no FF C4 or FF DA.
+    std::vector<size_t> starts;
+    for (size_t at = 2; at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] == 0xDA) {
+            starts.push_back(at);
+        }
+    }
+    const size_t last = starts.back();
+    size_t tables = last;
+    for (size_t at = starts[starts.size() - 2]; at < last; ++at) {
+        if (file[at] == 0xFF && file[at + 1] == 0xC4) {
+            tables = std::min(tables, at);
+        }
+    }
+    const Bytes scan(file.begin() + static_cast<std::ptrdiff_t>(tables), file.end() - 2);
+    Bytes out(file.begin(), file.end() - 2);
+    for (int n = 6; n < scans; ++n) {
+        out.insert(out.end(), scan.begin(), scan.end());
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 

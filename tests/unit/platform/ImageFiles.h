@@ -28,6 +28,10 @@ Bytes rgbaPng(int width, int height, const Bytes& rgba);
 
 // JPEG of 1 (grey) or 3 (RGB) components at quality 100.
 Bytes encodeJpeg(int width, int height, int components, const Bytes& samples);
+// A flat grey progressive JPEG (libjpeg's own script of 6 scans) whose last scan is
+// repeated until the stream holds scans scans (at least 6): libjpeg only warns of the
+// repeats and decodes it.
+Bytes progressiveJpeg(int width, int height, int scans);
 // Uncompressed 8-bit RGBA TIFF with unassociated alpha.
 Bytes encodeTiff(int width, int height, const Bytes& rgba);
 // Lossless WebP.

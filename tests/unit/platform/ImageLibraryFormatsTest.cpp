@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "tests/support/LogCapture.h"
 #include "tests/unit/platform/ImageTestSupport.h"
 
 namespace {
@@ -314,6 +315,25 @@ TEST(ImageReuseTest, SecondDecodeReplacesTheFirst)
     EXPECT_EQ(image->getRenderFormat(), TexturePixelFormat::I8);
     EXPECT_FALSE(image->isPremultipliedAlpha());
     EXPECT_EQ(image->getDataLen(), 64);
+}
+
+// A progressive stream is decoded up to 64 scans (encoders write 6 to 18); one of more,
+// whose every scan is another pass over the picture, is refused before any is decoded,
+// with a log line.
+TEST(ImageJpegTest, AProgressiveStreamOfTooManyScansIsRefused)
+{
+    for (const int scans : {6, 64}) {
+        auto image = decode(imagefiles::progressiveJpeg(64, 48, scans));
+        ASSERT_NE(image, nullptr) << scans;
+        EXPECT_EQ(image->getWidth(), 64);
+        EXPECT_EQ(image->getHeight(), 48);
+    }
+    for (const int scans : {65, 10000}) {
+        SCOPED_TRACE(scans);
+        testsupport::LogCapture log;
+        EXPECT_EQ(decode(imagefiles::progressiveJpeg(64, 48, scans)), nullptr);
+        EXPECT_TRUE(log.contains("Image: cannot decode <memory>: progressive JPEG with more than 64 scans"));
+    }
 }
 
 } // namespace
