@@ -97,15 +97,17 @@ bool LiBaoLayer::init()
     return true;
 }
 
-void LiBaoLayer::showLibao(int id)
+bool LiBaoLayer::showLibao(int id)
 {
     setVisible(true);
     if (Widget* panel = widget(kPanel)) {
         panel->stopAllActions();
         panel->setScale(1.0f);
     }
-    // Every cell of the pack is stored together.
-    PlayerBatch::run("the gift pack", [this, id] { fillPack(id); });
+    // Every cell of the pack is stored together; a pack the store drops is not shown.
+    const bool stored = PlayerBatch::run("the gift pack", [this, id] { fillPack(id); });
+    setVisible(stored);
+    return stored;
 }
 
 void LiBaoLayer::fillPack(int id)

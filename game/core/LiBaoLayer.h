@@ -23,8 +23,9 @@ public:
 
     bool init() override;
 
-    // Builds the pop-up for pack id, grants every cell and shows it.
-    void showLibao(int id);
+    // Builds the pop-up for pack id, grants every cell and shows it; false (hidden, the
+    // player told) when the store dropped the grant.
+    bool showLibao(int id);
     // "Button_crbb": closes the pop-up.
     void lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 

@@ -15,6 +15,16 @@ constexpr float kNoticeSeconds = 4.0f;
 
 int s_depth = 0;
 
+// One level of nesting for as long as it lives: a step that throws still leaves it, so the
+// next dropped batch is told.
+class Depth {
+public:
+    Depth() { ++s_depth; }
+    ~Depth() { --s_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
 } // namespace
 
 const char* const PlayerBatch::kNoticeWord = "cundangbunengxieru";
@@ -24,9 +34,10 @@ bool PlayerBatch::run(const char* what, const Step& step)
     bool stored = false;
     {
         engine::UserDefault::Batch together;
-        ++s_depth;
-        step();
-        --s_depth;
+        {
+            const Depth inside;
+            step();
+        }
         stored = together.end();
     }
     if (stored || s_depth > 0) {

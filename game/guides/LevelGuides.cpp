@@ -513,14 +513,17 @@ bool LevelGuides::guide_1003(GuideManage* guide)
         setShown(guide, "Button_19_quding", true);
         setShown(guide, "Button_19_fianfei", false);
         UserData* player = UserData::getInstance();
-        PlayerBatch::run("the guide's restock", [player, id] {
+        // A restock the store drops shows no effect; the counts show what the store holds.
+        const bool stored = PlayerBatch::run("the guide's restock", [player, id] {
             player->addZuanshi(kRestockDiamonds);
             player->addShicai(id, kRestockUnits);
         });
         if (GameLayer* level = guide->ensureGameLayer()) {
             level->updateShiCai(id);
         }
-        restockEffect(guide, id);
+        if (stored) {
+            restockEffect(guide, id);
+        }
         RootLayer* scene = guide->getGameScene();
         if (PauseLayer* pause = scene != nullptr ? dynamic_cast<PauseLayer*>(scene->screen(RootLayer::Screen::Pause)) : nullptr) {
             pause->setVisible(false);

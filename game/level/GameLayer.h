@@ -337,6 +337,7 @@ public:
         int stars = 0;
         int staminaReward = 0;
         std::vector<int> chestPrizes; // the level chest's rows, drawn and stored with the win
+        bool stored = true;           // false when the store dropped it: nothing was earned
     };
     Win win;
     // Bonus coins landed on the counter so far, 0 to 4.
@@ -431,7 +432,10 @@ private:
     // of a won level, in one step.
     void storeWin();
     void servePropOne(engine::ui::Widget* button);
-    void addShiCaiFive();
+    // The ingredients prop's five of each, once stored: pictures and "+5" marks.
+    void showShiCaiFive();
+    // Each prop button's count, as the player holds it.
+    void showPropCounts();
     void yinliaoArrived(engine::Node* drink);
     void setPropText(engine::ui::Widget* button, int n, const char* column);
 

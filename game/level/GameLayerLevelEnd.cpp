@@ -118,9 +118,9 @@ void GameLayer::storeWin()
     // Stars, unlock, stamina, coins, prop and the chest's prizes are stored together: a
     // player who quits here keeps the whole win or, should the process end halfway,
     // replays the level. A win the store drops is told, and memory goes back to the store.
-    win = Win{player->getGuankaXing(levelId), stars, 2, {}};
+    win = Win{player->getGuankaXing(levelId), stars, 2, {}, true};
     bool unlocked = false;
-    PlayerBatch::run("the won level", [&] {
+    win.stored = PlayerBatch::run("the won level", [&] {
         if (stars > win.oldStars) {
             player->setGuankaXing(levelId, stars);
         }
@@ -140,6 +140,11 @@ void GameLayer::storeWin()
             win.chestPrizes = GameOverLayer::bankChest(levelId);
         }
     });
+    if (!win.stored) {
+        // The result shows what the store holds: the stars the level had, nothing earned.
+        win = Win{win.oldStars, win.oldStars, 0, {}, false};
+        unlocked = false;
+    }
     if (RootLayer* root = RootLayer::get(); root != nullptr && unlocked) {
         root->refreshMenu();
     }
@@ -223,7 +228,7 @@ void GameLayer::showShengli()
         pot->setTouchEnabled(false);
     }
     if (RootLayer* root = RootLayer::get()) {
-        root->showGameOverWin(win.oldStars, win.stars, coins - endBonus, satisfied, unsatisfied, levelData.guanka_id,
-            win.staminaReward, win.chestPrizes);
+        root->showGameOverWin(win.oldStars, win.stars, win.stored ? coins - endBonus : 0, win.stored ? satisfied : 0,
+            win.stored ? unsatisfied : 0, levelData.guanka_id, win.staminaReward, win.chestPrizes);
     }
 }

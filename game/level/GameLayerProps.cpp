@@ -152,14 +152,23 @@ void GameLayer::pressDaoju(int n, Widget* button)
             setPropText(button, n, "tishi3");
         }
         break;
-    default:
-        // The prop and the ingredients it gives are stored together.
-        PlayerBatch::run("the ingredients prop", [&] {
-            addShiCaiFive();
-            setPropText(button, n, "tishi1");
-            useDaoju(n);
+    default: {
+        // The prop and the ingredients it gives are stored together, and shown only once
+        // stored: after a drop the counts show what the store holds.
+        const bool stored = PlayerBatch::run("the ingredients prop", [player, n] {
+            for (int id = 1; id <= kShiCaiIds; ++id) {
+                player->addShicai(id, kMoreShiCai);
+            }
+            player->addDaoju(n, -1);
         });
+        showPropCounts();
+        if (!stored) {
+            return;
+        }
+        showShiCaiFive();
+        setPropText(button, n, "tishi1");
         break;
+    }
     }
     tongjiEvent("daojushiyongcishu", propLabel(n).c_str());
 }
@@ -200,14 +209,12 @@ void GameLayer::servePropOne(Widget* button)
     useDaoju(1);
 }
 
-void GameLayer::addShiCaiFive()
+void GameLayer::showShiCaiFive()
 {
-    UserData* player = UserData::getInstance();
     const SXml* ingredients = SXmlManage::getInstance()->getXml(kIngredientTable);
     for (int id = 1; id <= kShiCaiIds; ++id) {
         const char* picture = ingredients != nullptr ? ingredients->getCString(id, "imageyou", "") : "";
         setButtonPicture(engine::formatString("Button_shicai_%d", id), std::string("daojushengji/dm/") + picture + "_01.png");
-        player->addShicai(id, kMoreShiCai);
     }
     for (const int id : levelShiCai) {
         if (id == 1 || id == 2) {
@@ -243,8 +250,13 @@ void GameLayer::addShiCaiFive()
 
 void GameLayer::useDaoju(int n)
 {
-    UserData* player = UserData::getInstance();
-    player->addDaoju(n, -1);
+    UserData::getInstance()->addDaoju(n, -1);
+    showPropCounts();
+}
+
+void GameLayer::showPropCounts()
+{
+    const UserData* player = UserData::getInstance();
     for (int prop = 1; prop <= kPropButtons; ++prop) {
         Widget* button = seek(engine::formatString("Button_daoju0%d", prop));
         Widget* holder = button != nullptr ? engine::ui::WidgetSeek::findByName(button, "Image_djs01") : nullptr;

@@ -140,8 +140,12 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
     manyiFen = satisfied * 100;
     bumanyiFen = unsatisfied * 100;
     zongFen = totalFor(jinbiFen, satisfied, unsatisfied);
-    if (!won) {
-        bank(jinbiFen, satisfied, unsatisfied);
+    // A loss the store drops keeps nothing: the count-up and the purse show no earnings.
+    if (!won && !PlayerBatch::run("the lost level", [&] { bank(jinbiFen, satisfied, unsatisfied); })) {
+        jinbiFen = 0;
+        manyiFen = 0;
+        bumanyiFen = 0;
+        zongFen = 0;
     }
     // The purse counts with the count-up and shows the chest's coins as the chest opens.
     chestCoins = won ? coinsOfChest() : 0;
@@ -162,7 +166,7 @@ void GameOverLayer::initLayer(int oldStars, bool won, int stars, int jinbiFen_, 
     UserData::getInstance()->setShibaiTishi(!won);
     if (!won) {
         UserData::getInstance()->setShibaiChayidian(GameLayer::cameClose(
-            LevelManage::getInstance()->getLevelData(guankaId), jinbiFen, satisfied, unsatisfied));
+            LevelManage::getInstance()->getLevelData(guankaId), jinbiFen_, satisfied, unsatisfied));
     }
     fillLines(satisfied, unsatisfied);
     addChild(rootWidget);

@@ -186,8 +186,9 @@ private:
     // A level the table lacks, whose goal or star thresholds it cannot read, or that no
     // pot can serve does not start: the player is told so, the stamina stays.
     void refuseStart();
-    // The stamina payment of a level start, and the start of its regrowth.
-    void payStamina();
+    // The stamina payment of a level start, and the start of its regrowth; false (the
+    // player told) when the store dropped it.
+    bool payStamina();
     // The stamina pop-up when the player has too little to start; true then.
     bool tooTired();
 

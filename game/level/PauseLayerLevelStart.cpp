@@ -476,13 +476,16 @@ void PauseLayer::pressShop(engine::Ref* sender)
 
 void PauseLayer::startGuanKa()
 {
+    // A level whose stamina the store drops is not played: it would be free.
+    if (!payStamina()) {
+        return;
+    }
     if (gameLayer != nullptr) {
         gameLayer->setVisible(true);
     }
     const int level = UserData::getInstance()->getDangqianGuanka();
     tongjiStartLevel(formatString("guan_%d", level).c_str());
     playMusic(kLevelMusic, true);
-    payStamina();
     if (gameScene != nullptr) {
         gameScene->pauseGameLayer(false);
     }
@@ -492,10 +495,10 @@ void PauseLayer::startGuanKa()
     }
 }
 
-void PauseLayer::payStamina()
+bool PauseLayer::payStamina()
 {
     UserData* player = UserData::getInstance();
-    PlayerBatch::run("the level's stamina", [player] {
+    return PlayerBatch::run("the level's stamina", [player] {
         player->addTili(-kLevelTili);
         player->setIntForKey("tilibuzu", player->deviceTime());
     });

@@ -155,10 +155,13 @@ void CangKuLayer::sell()
         player->addJinbi(static_cast<int>(pay));
     });
     if (!stored) {
-        // The lists show the stock as stored again.
+        // The lists and the room show the stock as stored again.
         initDaoju();
         initShicai();
         initZhuangshi();
+        if (RootLayer* root = RootLayer::get()) {
+            root->refreshZhuangxiu();
+        }
     }
     if (!stored || sold < 1) {
         return;

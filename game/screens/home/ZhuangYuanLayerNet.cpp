@@ -111,14 +111,17 @@ void ZhuangYuanLayer::HttpResponseShouji(NetState state, engine::__String* text)
             engine::log("ZhuangYuanLayer: a negative amount %d of material %d is ignored", amount, id);
         }
     }
-    // The whole harvest is stored together.
-    PlayerBatch::run("the garden's harvest", [player, &collected] {
+    // The whole harvest is stored together; a harvest the store drops flies nothing.
+    const bool stored = PlayerBatch::run("the garden's harvest", [player, &collected] {
         for (int id = 1; id < UserData::kIngredients; ++id) {
             if (collected[id] > 0) {
                 player->addShicai(id, collected[id]);
             }
         }
     });
+    if (!stored) {
+        std::fill(std::begin(collected), std::end(collected), 0);
+    }
     finishedFlights = 0;
     GameTools::setZheZhao(this, false);
     // Copied: the last count can close the flights' circle while this loop still runs.
@@ -280,10 +283,16 @@ void ZhuangYuanLayer::applyUpgrade(int status, const ReplyObject& answer)
     const bool capacity = status == 1;
     // A price the table lost since the upgrade was asked takes nothing rather than give.
     // The server holds the new level; the coins and diamonds are stored together.
-    PlayerBatch::run("the garden's upgrade", [player, capacity] {
+    // A price the store drops shows no upgrade effect; the garden shows what the server holds.
+    const bool stored = PlayerBatch::run("the garden's upgrade", [player, capacity] {
         player->addJinbi(-std::max(0, capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
         player->addZuanshi(-std::max(0, capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
     });
+    if (!stored) {
+        player->parseZhuangyuan(answer.getObject("zhuangyuan"));
+        refreshShengji();
+        return;
+    }
     Widget* half = seekIn(seek("Panel_86"), capacity ? "Panel_scsj01" : "Panel_scsj02");
     Widget* anchor = seekIn(half, "Image_308");
     if (half != nullptr && anchor != nullptr) {

@@ -178,9 +178,12 @@ void MeiRiDengLu::HttpResponseLingqu(NetState state, engine::__String* text)
         refreshList(); // the claim button comes back
         return;
     }
-    lingquJiangli(day);
+    // Rewards the store drops are not called received (the player was told why).
+    const bool stored = lingquJiangli(day);
     if (RootLayer* root = RootLayer::get()) {
-        root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
+        if (stored) {
+            root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
+        }
         root->refreshQitian();
     }
     refreshList();
@@ -348,11 +351,11 @@ void MeiRiDengLu::tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
     ShopTools::setText(ScreenLayout::find(tip, "Label_tsxx01", kScreen), name != nullptr ? name->getCString() : "");
 }
 
-void MeiRiDengLu::lingquJiangli(int day)
+bool MeiRiDengLu::lingquJiangli(int day)
 {
     UserData* player = UserData::getInstance();
     // The day's rewards are stored together.
-    PlayerBatch::run("the day's login rewards", [player, day] {
+    return PlayerBatch::run("the day's login rewards", [player, day] {
         for (const auto& [id, count] : rewards(day)) {
             if (id == kDiamonds) {
                 player->addZuanshi(count);

@@ -32,8 +32,8 @@ public:
     void tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void initJindu();
     void refreshList();
-    // Grants the rewards of day (1 to 7).
-    static void lingquJiangli(int day);
+    // Grants the rewards of day (1 to 7); false when the store dropped them.
+    static bool lingquJiangli(int day);
     void HttpResponseChaxun(NetState state, engine::__String* text);
     void HttpResponseLingqu(NetState state, engine::__String* text);
 

@@ -137,18 +137,18 @@ bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__S
     if (NetProblem::tell(state, reply) || !reply.status(status) || status != 1) {
         return false;
     }
-    if (grant) {
-        if (RootLayer* root = RootLayer::get()) {
-            root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
-        }
-    }
     const ReplyObject answer = reply.first();
     const ReplyObject date = answer.getObject("time_data");
     const int month = date.intOr("month", 0);
     showDate(month, date.intOr("day", 0));
     answer.getInt("qiandaocishu", _cishu);
     answer.getInt("shifouqiandao", _signed);
-    refreshRili(((month % 3) + 3) % 3 + 1, monthDays(month), grant);
+    // Called received only once stored: a dropped reward has the player told it is not saved.
+    if (refreshRili(((month % 3) + 3) % 3 + 1, monthDays(month), grant) && grant) {
+        if (RootLayer* root = RootLayer::get()) {
+            root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
+        }
+    }
     return true;
 }
 
@@ -164,7 +164,7 @@ void QianDaoLayer::showDate(int month, int day)
     ShopTools::setText(ScreenLayout::find(_root, "Label_qd_ri", kScreen), dayKnown ? std::to_string(day) : std::string());
 }
 
-void QianDaoLayer::refreshRili(int group, int days, bool grant)
+bool QianDaoLayer::refreshRili(int group, int days, bool grant)
 {
     engine::ui::Widget* count = ScreenLayout::find(_root, "Label_ljqdc01", kScreen);
     ShopTools::show(count, true);
@@ -178,7 +178,7 @@ void QianDaoLayer::refreshRili(int group, int days, bool grant)
     auto* next = grid != nullptr ? dynamic_cast<engine::ui::Widget*>(grid->getChildByName("Image_qdg03")) : nullptr;
     if (first == nullptr || below == nullptr || next == nullptr) {
         engine::log("QianDaoLayer: the calendar lacks its template cells; no grid is drawn");
-        return;
+        return false;
     }
     first->setTag(kDayTag);
     below->setTag(kSecondRowTag);
@@ -190,8 +190,9 @@ void QianDaoLayer::refreshRili(int group, int days, bool grant)
     const SXml* table = SXmlManage::getInstance()->getXml(kTable);
     if (table == nullptr) {
         engine::log("QianDaoLayer: %s cannot be read; no grid is drawn", kTable);
-        return;
+        return false;
     }
+    bool stored = !grant;
     for (const engine::__Dictionary* row : table->rows()) {
         const int id = SXml::cellInt(*row, "id");
         if (id / 100 + 1 != group) {
@@ -217,9 +218,10 @@ void QianDaoLayer::refreshRili(int group, int days, bool grant)
         const bool ahead = day > _cishu;
         cell->setColor(ahead ? kAhead : kSigned);
         if (!ahead && grant && day == _cishu) {
-            grantRow(*row);
+            stored = grantRow(*row);
         }
     }
+    return stored;
 }
 
 engine::ui::Widget* QianDaoLayer::cellOf(engine::ui::Widget* grid, int day) const
@@ -258,7 +260,7 @@ void QianDaoLayer::fillCell(engine::ui::Widget* cell, const engine::__Dictionary
         WordsFormat::format("vipfanbei", {std::to_string(SXml::cellInt(row, "vip_num"))}));
 }
 
-void QianDaoLayer::grantRow(const engine::__Dictionary& row)
+bool QianDaoLayer::grantRow(const engine::__Dictionary& row)
 {
     UserData* player = UserData::getInstance();
     player->qiandaoState = 2;
@@ -266,7 +268,7 @@ void QianDaoLayer::grantRow(const engine::__Dictionary& row)
     const int amount = SXml::cellInt(row, "number") * multiplier;
     const int type = SXml::cellInt(row, "type");
     const int type2 = SXml::cellInt(row, "type2");
-    PlayerBatch::run("the sign-in reward", [&] {
+    return PlayerBatch::run("the sign-in reward", [&] {
         if (type == kFood) {
             player->addShicai(type2, amount);
         } else if (type == kOther && type2 == kCoins) {

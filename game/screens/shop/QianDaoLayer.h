@@ -29,8 +29,9 @@ public:
     void HttpResponseChaxun(NetState state, engine::__String* text);
     void HttpResponseQianDao(NetState state, engine::__String* text);
     // Redraws the grid of month group (1 to 3) up to days; with grant, also grants the
-    // row of the day equal to the sign-in count.
-    void refreshRili(int group, int days, bool grant);
+    // row of the day equal to the sign-in count. With grant, true only when a row was
+    // granted and stored.
+    bool refreshRili(int group, int days, bool grant);
 
     // Days of a month (1 to 12); February always 29, any other value 30.
     static int monthDays(int month);
@@ -44,7 +45,8 @@ private:
     bool readReply(const char* path, NetState state, const engine::__String* text, bool grant);
     engine::ui::Widget* cellOf(engine::ui::Widget* grid, int day) const;
     void fillCell(engine::ui::Widget* cell, const engine::__Dictionary& row) const;
-    static void grantRow(const engine::__Dictionary& row);
+    // False when the store dropped the reward.
+    static bool grantRow(const engine::__Dictionary& row);
     // The calendar page: month 1 to 12 and day 1 to 31 of the answer, blank otherwise.
     void showDate(int month, int day);
     void sendQianDao();

@@ -384,11 +384,14 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
         NetProblem::tell(state, reply);
         return;
     }
-    std::string message;
-    answer.getString("message", message);
-    prompt(message);
-    if (status == 1 && !automatic) {
-        PlayerBatch::run("the market's restock", [player] { player->addZuanshi(-kRefreshPrice); });
-        refreshTop();
+    // A paid restock whose price the store drops is not called done: the player hears
+    // that the progress is not saved instead, and the purse shows what the store holds.
+    const bool paid = status != 1 || automatic
+        || PlayerBatch::run("the market's restock", [player] { player->addZuanshi(-kRefreshPrice); });
+    if (paid) {
+        std::string message;
+        answer.getString("message", message);
+        prompt(message);
     }
+    refreshTop();
 }

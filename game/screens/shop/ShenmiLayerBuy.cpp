@@ -122,6 +122,8 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
     answer.getString("message", message);
     const int page = answer.intOr("type", 0) - 1;
     const int slot = answer.intOr("index", 0) - 1;
+    // A purchase the store drops is not called bought: the player hears it is not saved.
+    bool stored = true;
     if (status == 1 && (page < 0 || page >= kPages || slot < 0 || slot >= kSlots)) {
         engine::log("%s: a purchase of page %d, slot %d does not exist; nothing changes", kScreen, page + 1, slot + 1);
     } else if (status == 1) {
@@ -138,7 +140,7 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
             const int propid = offers->getInt(goods.id, "propid", 0);
             const int num = offers->getInt(goods.id, "num", 0);
             // The price and the goods are stored together.
-            const bool stored = PlayerBatch::run("the market's purchase", [=] {
+            stored = PlayerBatch::run("the market's purchase", [=] {
                 player->addJinbi(-jinbi);
                 player->addZuanshi(-zuanshi);
                 if (kind == 2) {
@@ -157,7 +159,9 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
         initPage(_page);
         initPage(page);
     }
-    prompt(message);
+    if (stored) {
+        prompt(message);
+    }
 }
 
 void ShenmiLayer::fly(Widget* picture)

@@ -125,8 +125,9 @@ private:
     static void setPicture(engine::ui::Widget* image, const std::string& file);
 
     void fillJiangliRow(engine::ui::Widget* row, const JiangliData& mail);
-    // One line of a claim reply: stamina, a gift pack or a reward id.
-    void grant(const std::string& kind, int id, int num);
+    // One line of a claim reply: stamina, a gift pack or a reward id. The words that tell
+    // the player what came ("" for none), shown once the claim is stored.
+    std::string grant(const std::string& kind, int id, int num);
     // Friends' cells: the tick, and the cell of a friend's position.
     void showTick(size_t position, bool shown);
 

@@ -1,6 +1,8 @@
 // Page 3 of the mail box: system mails with their rewards, claimed one by one or all at
 // once; the claim reply grants what the server lists.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
@@ -165,42 +167,54 @@ void EmailLayer::onLingquResponse(NetState state, engine::__String* reply)
     }
     const size_t count = std::min(static_cast<size_t>(std::max(0, first.intOr("lingqulist_count", 0))),
         static_cast<size_t>(list->value.Size()));
-    // Every line of the claim is stored together.
-    PlayerBatch::run("the mail claim", [&] {
+    // Every line of the claim is stored together, and told only once stored: a claim the
+    // store drops shows none of its goods.
+    std::vector<std::string> told;
+    const bool stored = PlayerBatch::run("the mail claim", [&] {
         for (size_t i = 0; i < count; ++i) {
             const ReplyObject item(&list->value[static_cast<rapidjson::SizeType>(i)], kClaimPath);
             std::string kind;
             item.getString("type", kind);
-            grant(kind, item.intOr("id", 0), item.intOr("num", 0));
+            told.push_back(grant(kind, item.intOr("id", 0), item.intOr("num", 0)));
         }
     });
+    if (!stored) {
+        if (_libao != nullptr) {
+            _libao->setVisible(false);
+        }
+        return;
+    }
+    for (const std::string& text : told) {
+        prompt(text);
+    }
 }
 
-void EmailLayer::grant(const std::string& kind, int id, int num)
+std::string EmailLayer::grant(const std::string& kind, int id, int num)
 {
     UserData* player = UserData::getInstance();
     if (num < 1 && kind != "libao") {
         // A claim gives; it never takes.
         engine::log("%s: a claim line of %s %d with count %d is not granted", kScreen, kind.c_str(), id, num);
-        return;
+        return std::string();
     }
     if (kind == "tili") {
         player->addTili(num);
-        prompt(WordsFormat::format("huodetili", {std::to_string(num)}));
-        return;
+        return WordsFormat::format("huodetili", {std::to_string(num)});
     }
     if (kind == "libao") {
         showLibao(id);
-        return;
+        return std::string();
     }
     player->addJiangli(id, num);
     if (id >= kFirstDecoration) {
-        prompt(WordsFormat::word("huode") + cell("xml/zhuangshi.xml", id, "mingcheng") + "X" + std::to_string(num));
-    } else if (id == kCoins || id == kDiamonds) {
-        prompt(WordsFormat::word("huode") + propLine(id, num));
-    } else if (id >= 1 && id < kCoins) {
-        prompt(WordsFormat::word("huode") + cell("xml/daojubiao.xml", id, "name") + "X" + std::to_string(num));
-    } else {
-        engine::log("%s: reward %d of the claim names nothing the player can get", kScreen, id);
+        return WordsFormat::word("huode") + cell("xml/zhuangshi.xml", id, "mingcheng") + "X" + std::to_string(num);
     }
+    if (id == kCoins || id == kDiamonds) {
+        return WordsFormat::word("huode") + propLine(id, num);
+    }
+    if (id >= 1 && id < kCoins) {
+        return WordsFormat::word("huode") + cell("xml/daojubiao.xml", id, "name") + "X" + std::to_string(num);
+    }
+    engine::log("%s: reward %d of the claim names nothing the player can get", kScreen, id);
+    return std::string();
 }

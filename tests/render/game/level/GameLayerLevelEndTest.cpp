@@ -330,6 +330,44 @@ TEST_F(GameLayerLevelEndTest, AWinTheStoreDropsKeepsNoneOfItAndIsTold)
     EXPECT_EQ(player->getGuankaXing(3), 3);
 }
 
+// After a win the store drops, the result shows what the store holds: the stars the
+// level had, nothing served or earned, no stamina reward and no chest, and a purse of the
+// stored coins once the count-up is over.
+TEST_F(GameLayerLevelEndTest, AResultAfterADroppedWinShowsWhatTheStoreHolds)
+{
+    UserData* player = UserData::getInstance();
+    player->setGuankaTh(3);
+    player->setDangqianGuanka(3);
+    player->setGuankaXing(3, 1);
+    player->vipLevel = 0;
+    player->setIntForKey("diyicibaoxiang", 0);
+    player->addJinbi(700 - player->getJinbi());
+    const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+    const int coins = store->integerForKey("jinbi", -1);
+    ASSERT_EQ(coins, 700);
+    level->levelData.goalKind = 0;
+    level->coins = 300; // three stars, the first clear and the chest, were it stored
+    {
+        testsupport::RefusingStore refusing(1);
+        ASSERT_TRUE(refusing.ready());
+        nextChestDraw = 0;
+        setGameRandom(&chestDraws);
+        level->endLevel();
+        setGameRandom(nullptr);
+    }
+    play(14.0f);
+    const GameOverLayer* result = only<GameOverLayer>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->fenshuJieduan, 6) << "the count-up is over";
+    EXPECT_EQ(resultCalls(), "won 1 stars 1 served 0 happy 0 unhappy 0 level 3 stamina 0");
+    EXPECT_TRUE(result->chestRows.empty());
+    const auto* purse = dynamic_cast<const engine::LabelProtocol*>(result->getWidgetByName("AtlasLabel_jinbi"));
+    ASSERT_NE(purse, nullptr);
+    EXPECT_EQ(purse->getString(), std::to_string(coins));
+    EXPECT_EQ(store->integerForKey("guanka_3", -1), 1);
+    EXPECT_EQ(player->getGuankaTh(), 3);
+}
+
 // A player tapping the mushroom as the level closes goes on tapping there while the
 // result comes: the level chest's paid button is never under that finger.
 TEST_F(GameLayerLevelEndTest, TappingTheMushroomThroughTheEndOfAWonLevelSpendsNoDiamonds)

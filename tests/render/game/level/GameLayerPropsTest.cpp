@@ -5,6 +5,7 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/director/EventDispatcher.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/text/LabelProtocol.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/level/PauseLayer.h"
 #include "game/data/SXml.h"
@@ -12,6 +13,8 @@
 #include "game/screens/shop/ShangDian.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/level/LevelPlayTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RefusingStore.h"
 
 namespace {
 
@@ -156,6 +159,35 @@ TEST_F(GameLayerPropsTest, DrinksBackAndFiveMoreOfEachFoodMaterial)
     play(2.0f);
     EXPECT_EQ(label(count), std::to_string(had + 5));
     EXPECT_EQ(widget(count)->getParent()->getChildByTag(side), nullptr);
+}
+
+// The food prop the store drops shows no "+5" and no bubble: its count and the prop's
+// show what the store holds, and the player is told.
+TEST_F(GameLayerPropsTest, AFoodPropTheStoreDropsShowsNoMoreFood)
+{
+    UserData* player = UserData::getInstance();
+    player->addDaoju(4, 2);
+    const int side = levelShiCai.at(2);
+    const int had = player->getCailiaoList().at(static_cast<size_t>(side)).num;
+    const int props = stock(4);
+    const std::string count = engine::formatString("AtlasLabel_220_%d", side);
+    testsupport::LogCapture log;
+    {
+        testsupport::RefusingStore refusing(1);
+        ASSERT_TRUE(refusing.ready());
+        level->pressDaoju(4, prop(4));
+    }
+    EXPECT_EQ(player->getCailiaoList().at(static_cast<size_t>(side)).num, had);
+    EXPECT_EQ(stock(4), props);
+    EXPECT_EQ(widget(count)->getParent()->getChildByTag(side), nullptr) << "no +5 rises";
+    EXPECT_NE(bubbleText(4), propText(4, "tishi1"));
+    const auto* held = dynamic_cast<const engine::LabelProtocol*>(
+        engine::ui::WidgetSeek::findByName(prop(4), "AtlasLabel_djs02"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getString(), std::to_string(props));
+    EXPECT_TRUE(log.contains("PlayerBatch: the player is told: 存档文件不能写入，本次进度不保存"));
+    play(2.0f);
+    EXPECT_EQ(label(count), std::to_string(had));
 }
 
 TEST_F(GameLayerPropsTest, ADrinkCalmsTheGuestWithTheLeastPatienceLeft)

@@ -28,7 +28,11 @@
 #include "game/data/SXml.h"
 #include "game/screens/shop/ShouChongLiBaoLayer.h"
 #include "game/player/UserData.h"
+#include "hostkit/KeyValueDefaults.h"
+#include "tests/render/game/level/ResultFigures.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RefusingStore.h"
 
 namespace {
 
@@ -641,6 +645,46 @@ TEST_F(GameOverLayerTest, DoubleCollectNeedsEightDiamondsAndDoublesTwoPrizes)
     EXPECT_EQ(result(), nullptr) << "the replay closes the result";
     ASSERT_NE(root->getPauseLayer(), nullptr);
     EXPECT_TRUE(root->getPauseLayer()->isVisible()) << "the level start opens";
+}
+
+// A loss whose coins or prop the store drops keeps neither: the result counts no earnings,
+// its purse shows the coins the store holds, and the player is told; stored whole, the
+// same loss banks 500 coins and the prop.
+TEST_F(GameOverLayerTest, ALossTheStoreDropsCountsNothingAndShowsTheStoredPurse)
+{
+    const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+    player->addJinbi(700 - player->getJinbi());
+    player->addDaoju(7, 2 - player->getDaoju(7));
+    for (const int nth : {1, 2, 3}) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        const int coins = player->getJinbi();
+        const int props = player->getDaoju(7);
+        testsupport::LogCapture log;
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            // 300 coins, 3 pleased and 1 displeased guest: 500 to bank.
+            root->showGameOverLose(0, 300, 3, 1, 3, 1);
+        }
+        ASSERT_NE(result(), nullptr);
+        ASSERT_TRUE(playUntilShown("Button_17_congwan", 6.0f));
+        if (nth == 3) {
+            EXPECT_EQ(resulttest::figures(result()), "won 0 stars 0 served 300 happy 300 unhappy 100 level 3 stamina -");
+            EXPECT_EQ(store->integerForKey("jinbi", -1), coins + 500);
+            EXPECT_EQ(label("AtlasLabel_jinbi"), std::to_string(coins + 500));
+            EXPECT_EQ(player->getDaoju(7), props + 1);
+            break;
+        }
+        EXPECT_EQ(resulttest::figures(result()), "won 0 stars 0 served 0 happy 0 unhappy 0 level 3 stamina -");
+        EXPECT_EQ(player->getJinbi(), coins);
+        EXPECT_EQ(store->integerForKey("jinbi", -1), coins);
+        EXPECT_EQ(label("AtlasLabel_jinbi"), std::to_string(coins));
+        EXPECT_EQ(player->getDaoju(7), props);
+        EXPECT_EQ(store->integerForKey("daoju7_num", -1), props);
+        EXPECT_TRUE(log.contains("PlayerBatch: the lost level was not stored"));
+        EXPECT_TRUE(log.contains("PlayerBatch: the player is told: 存档文件不能写入，本次进度不保存"));
+        result()->removeFromParent();
+    }
 }
 
 // The lost result tells the menu's hint whether the level came close: level 3 asks for

@@ -38,6 +38,9 @@
 #include "game/data/LevelManage.h"
 #include "game/level/PauseLayer.h"
 #include "game/core/PromptBubble.h"
+#include "tests/support/RefusingStore.h"
+#include "hostkit/KeyValueDefaults.h"
+#include "game/core/PlayerBatch.h"
 #include "game/core/ShopTools.h"
 #include "game/core/GameTools.h"
 #include "game/screens/shop/ShopScene.h"
@@ -327,6 +330,36 @@ TEST_F(PauseLayerTest, TheStartButtonPaysStaminaOnceOrOpensTheStaminaPopUp)
     EXPECT_TRUE(level->isVisible());
     EXPECT_FALSE(level->getIsPause());
     EXPECT_EQ(level->levelData.guanka_id, 1);
+}
+
+// A level whose stamina the store drops (at either of its two writes) does not start: it
+// would be free, as the next start gives the stamina back. The player is told, the level
+// start stays, and memory and store hold the stamina as before; stored whole, it starts.
+TEST_F(PauseLayerTest, ALevelWhoseStaminaTheStoreDropsDoesNotStart)
+{
+    const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
+    const std::string notice = GameTools::word(PlayerBatch::kNoticeWord);
+    ASSERT_EQ(notice, "存档文件不能写入，本次进度不保存");
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE("write " + std::to_string(nth) + " refused");
+        setStamina(30);
+        root->showGuankaInfo(1);
+        play(0.4f);
+        {
+            testsupport::RefusingStore refusing(nth);
+            ASSERT_TRUE(refusing.ready());
+            tap("Button_14_quding");
+        }
+        EXPECT_EQ(lastPrompt(), notice);
+        EXPECT_EQ(player->getTili(), 30);
+        EXPECT_EQ(store->integerForKey("tili", -1), 30);
+        EXPECT_TRUE(pause->isVisible());
+        EXPECT_TRUE(level->getIsPause()) << "the level does not run";
+        play(4.5f);
+    }
+    tap("Button_14_quding");
+    EXPECT_EQ(store->integerForKey("tili", -1), 25);
+    EXPECT_FALSE(level->getIsPause());
 }
 
 // The stamina pop-up is smaller than the level start beneath it, whose close button and

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,31 @@ TEST_F(PlayerBatchTest, ARefusedInnerStepDropsTheOuterOneAndIsToldOnce)
                       [](const std::string& line) { return line.find("the player is told") != std::string::npos; }),
             1);
     }
+}
+
+// A step that throws (out of memory in a std::function) leaves through PlayerBatch: the
+// next step the store drops is still told and read back, as a first one is.
+TEST_F(PlayerBatchTest, AStepThatThrowsLeavesLaterDropsToldAndReadBack)
+{
+    store()->setIntegerForKey("zuanshi", 100);
+    UserData* user = load();
+    EXPECT_THROW(PlayerBatch::run("a step that throws", [] { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_THROW(PlayerBatch::run("the outer step", [] {
+        PlayerBatch::run("the inner step", [] { throw std::runtime_error("inner"); });
+    }),
+        std::runtime_error);
+    const Values before = values(user);
+    LogCapture log;
+    bool stored = true;
+    {
+        RefusingStore refusing(1);
+        ASSERT_TRUE(refusing.ready());
+        stored = PlayerBatch::run("a test purchase", [user] { buyEverything(user); });
+    }
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(values(user), before) << "memory is read back from the store";
+    EXPECT_TRUE(log.contains("a test purchase was not stored"));
+    EXPECT_TRUE(log.contains("the player is told"));
 }
 
 } // namespace
