@@ -922,6 +922,20 @@ TEST(KeyValueDefaultsTest, AStoreReachedThroughALinkedFolderOrParentSaves)
         }
         EXPECT_EQ(storedValues(real + KeyValueDefaults::kLastGoodSuffix).at("jinbi"), "1:321");
 
+        // A journal that is a link is not followed either: nothing is written through it.
+        const std::string journal = c.real + "-elsewhere.sqlite-wal";
+        settingstest::writeFile(journal, "");
+        ASSERT_EQ(symlink(journal.c_str(), (real + "-wal").c_str()), 0);
+        {
+            KeyValueDefaults store(c.path);
+            EXPECT_FALSE(store.isPersistent());
+            EXPECT_NE(store.takeNotice().unsaved, KeyValueDefaults::Unsaved::None);
+            store.setInteger("jinbi", 5);
+        }
+        EXPECT_EQ(settingstest::readFile(journal), "");
+        ASSERT_EQ(unlink((real + "-wal").c_str()), 0);
+        EXPECT_EQ(storedValues(real).at("jinbi"), "1:321") << "the store itself is left as it was";
+
         const std::string elsewhere = c.real + "-elsewhere.sqlite";
         ASSERT_EQ(rename(real.c_str(), elsewhere.c_str()), 0);
         ASSERT_EQ(symlink(elsewhere.c_str(), real.c_str()), 0);
