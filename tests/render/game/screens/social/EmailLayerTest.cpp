@@ -18,6 +18,7 @@
 #include "game/core/LoadNotice.h"
 #include "game/player/UserData.h"
 #include "tests/render/game/root/RootLayerTest.h"
+#include "tests/support/RefusingStore.h"
 
 namespace {
 
@@ -393,6 +394,46 @@ TEST_F(EmailLayerTest, AGiftPackOpensItsPopUpGrantsItsDrawsAndItsButtonOnlyClose
     EXPECT_FALSE(pack->isVisible());
     EXPECT_EQ(promptText(), "领取成功");
     EXPECT_EQ(player->getJinbi(), coins + 2000) << "the button grants nothing";
+}
+
+// A claim the store drops shows none of its goods: no "获得" line and no gift-pack pop-up,
+// only the notice that the progress is not saved; the player holds what the store holds.
+TEST_F(EmailLayerTest, AClaimTheStoreDropsShowsNoneOfItsGoods)
+{
+    answerList(listReply(0, 0, 0, kMails, 4));
+    tapNamed("Button_youjian3");
+    advance(0.3f);
+    setGameRandom([] { return 10; });
+    UserData* player = UserData::getInstance();
+    struct Case {
+        const char* name;
+        int index;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"diamonds", 0, R"({"type":"jiangli","id":10,"num":50})"},
+        {"a gift pack", 1, R"({"type":"libao","id":5202,"num":1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        waitForPrompts();
+        const int diamonds = player->getZuanshi();
+        const int coins = player->getJinbi();
+        net.clear();
+        tapNode(find(row("ScrollView_yjxt02", c.index), "Button_yjxtlq"));
+        ASSERT_EQ(net.count(), 1u);
+        {
+            testsupport::RefusingStore refusing(1);
+            ASSERT_TRUE(refusing.ready());
+            net.answer(0, std::string(R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[)") + c.line
+                    + R"(],"lingqulist_count":1}]})");
+        }
+        EXPECT_EQ(promptText(), "存档文件不能写入，本次进度不保存");
+        EXPECT_EQ(player->getZuanshi(), diamonds);
+        EXPECT_EQ(player->getJinbi(), coins);
+        EXPECT_TRUE(box->getLibao() == nullptr || !box->getLibao()->isVisible()) << "no pack is shown";
+    }
+    setGameRandom(nullptr);
 }
 
 TEST_F(EmailLayerTest, SwipingThePagesSelectsTheTabsAndRepliesAfterTheCloseAreDropped)
