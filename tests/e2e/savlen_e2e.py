@@ -187,7 +187,8 @@ class Session:
         server's base URL is given. script: touch script lines (or one text); shots:
         {frame: name}, any number of screenshots per run. With a script, the shots and the
         run's end (frames) count in the script's frames, which awaits move on: the script
-        takes the shots and ends the run itself (script_frames=False: in frames shown).
+        takes the shots and ends the run itself (script_frames=False: in frames shown),
+        with a server once every request has its reply.
         A run still going after timeout seconds is ended, and the test fails saying what
         the script waited for."""
         command, paths = self._command(frames, script, shots, resources, server, script_frames)
@@ -224,7 +225,11 @@ class Session:
                 frame = int(words[0]) if words and words[0].isdigit() else frame
                 timed.append((frame, n, line))
             timed += [(frame, len(lines), f"{frame} shot {paths[name]}") for frame, name in (shots or {}).items()]
-            timed.append((frames - 1, len(lines) + 1, f"{frames - 1} end"))
+            if server:
+                # The run ends once no request waits for its reply: what the test reads
+                # on the server next is what the game sent, however slowly it answered.
+                timed.append((frames - 1, len(lines) + 1, f"{frames - 1} await net"))
+            timed.append((frames - 1, len(lines) + 2, f"{frames - 1} end"))
             lines = [line for _, _, line in sorted(timed)]
             frames += FRAME_GUARD
         command = [self.game.binary, "--headless", *reach, "--data-dir", self.data_dir,

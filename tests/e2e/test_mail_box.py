@@ -16,7 +16,9 @@ from gameserver_process import GameServerProcess  # noqa: E402
 # promotions: skip_promotions).
 START = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
          "440 await @Button_menu_6"]
-OPEN = ["500 tap @Button_menu_6"]
+# The mail box asks the server for the mail as it opens; its tabs take taps once the
+# reply came (a busy server answers in many frames).
+OPEN = ["500 tap @Button_menu_6", "502 await net"]
 # Badges of the tabs (red dots) and a tab's own colour, in design points.
 BADGE = {0: (201, 412), 1: (201, 342), 3: (201, 202)}
 TOMATO = (232, 76, 52)
@@ -59,7 +61,7 @@ try:
         # Bert accepts Anna's request, then claims the diamonds on the system-mail tab.
         diamonds = int(bert.settings().get("zuanshi", 0))
         run = bert.run(frames=760, script=START + OPEN + [
-            "520 await @Button_ty", "540 tap @Button_ty", "570 tap @Button_youjian3",
+            "520 await @Button_ty", "540 tap @Button_ty", "542 await net", "570 tap @Button_youjian3",
             "600 await @Button_yjxtlq", "610 tap @Button_yjxtlq", "700 probe @Button_yjxtlq"],
             shots={740: "claimed"}, server=server.base).ok()
         assert run.logged("savlen: Button_ty ENDED") and run.logged("savlen: Button_yjxtlq ENDED"), run.describe()
