@@ -308,6 +308,9 @@ void PauseLayer::redeemCode()
         prompt(word("duihuakong"));
         return;
     }
+    if (!NetManage::getInstance()->canAskServer("PauseLayer: a redeem code")) {
+        return;
+    }
     // The code is a secret of the player's: it is encoded for the body and never logged.
     const std::string params = FormBody().add("duihuama", code).str();
     NetManage::getInstance()->sendMessageID(kRedeemPath, params.c_str(), [](NetState state, engine::__String* text) {

@@ -6,7 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__String.h"
+#include "game/data/WordsFormat.h"
 #include "game/net/FormBody.h"
+#include "game/net/NetProblem.h"
 #include "game/player/UserData.h"
 #include "game/net/WaitOverlay.h"
 
@@ -33,6 +35,19 @@ void NetManage::setSessionToken(const std::string& token)
         return;
     }
     _sessionToken = token;
+}
+
+bool NetManage::canAskServer(const char* step) const
+{
+    const bool online = UserData::getInstance()->getIsLianwang();
+    if (online && !_serverUrl.empty()) {
+        return true;
+    }
+    const std::string text = WordsFormat::word(NetProblem::kOfflineWord);
+    engine::log("%s needs the game server, %s: the player is told \"%s\"", step != nullptr ? step : "a step",
+        online ? "and none is configured" : "and the game plays offline", text.c_str());
+    NetProblem::tellText(text);
+    return false;
 }
 
 bool NetManage::send(const char* path, const char* postData, const ResponseHandler& onResponse, bool showWait)

@@ -33,6 +33,12 @@ public:
     void setSessionToken(const std::string& token);
     bool hasSessionToken() const { return !_sessionToken.empty(); }
 
+    // For a step the player asked for whose outcome only the server gives (a draw, a
+    // claim, a purchase, a list it holds): whether its request can go out now. When it
+    // cannot (offline, or no server URL), the player is told at once that the step needs
+    // the server, and the caller leaves everything as it was. step names it in the log.
+    bool canAskServer(const char* step) const;
+
     // Raw form. postData null makes a GET; "" a POST with an empty body. With showWait
     // the waiting overlay shows. False when nothing was sent (offline, or no server URL),
     // and then no callback will come.

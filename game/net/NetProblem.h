@@ -16,6 +16,8 @@ class NetProblem {
 public:
     static constexpr const char* kNetworkWord = "wangluocuowu";
     static constexpr const char* kLoadFailedWord = "jiazaishibai";
+    // A step that needs the server, asked for while the game plays offline.
+    static constexpr const char* kOfflineWord = "xuyaolianwang";
 
     NetProblem() = delete;
 

@@ -7,6 +7,7 @@ WORDS = {
     "huoqushujushibai": "获取数据失败",
     "wangluocuowu": "网络错误，请重试",
     "jiazaishibai": "加载失败，请稍后再试",
+    "xuyaolianwang": "这一步需要连接服务器，请联网后重新进入游戏",
     "yonghumingmimabuzhengqu": "用户名或密码不正确",
     "yonghumingyijingcunzai": "用户名已经存在",
     "zhucechenggong": "注册成功",

@@ -89,6 +89,9 @@ void BaoXiang::updateMianfei(float)
 
 void BaoXiang::drawShicai()
 {
+    if (!NetManage::getInstance()->canAskServer("BaoXiang: a draw")) {
+        return;
+    }
     if (scMianfei) {
         sendDraw(kFreeShicai);
     } else if (canPay(kShicaiPrice)) {
@@ -98,6 +101,9 @@ void BaoXiang::drawShicai()
 
 void BaoXiang::drawDanchou()
 {
+    if (!NetManage::getInstance()->canAskServer("BaoXiang: a draw")) {
+        return;
+    }
     if (zsMianfei) {
         sendDraw(kFreeDanchou);
     } else if (canPay(kDanchouPrice)) {
@@ -107,6 +113,9 @@ void BaoXiang::drawDanchou()
 
 void BaoXiang::drawShilian()
 {
+    if (!NetManage::getInstance()->canAskServer("BaoXiang: a draw")) {
+        return;
+    }
     if (canPay(kShilianPrice)) {
         sendDraw(kShilian);
     }

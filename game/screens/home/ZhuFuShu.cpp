@@ -125,6 +125,11 @@ void ZhuFuShu::zhongzhiCallBack(engine::Ref* sender, CheckBox::EventType)
     if (box == nullptr) {
         return;
     }
+    const int state = box->getTag();
+    if ((state == kRipe || state == kEmpty) && !NetManage::getInstance()->canAskServer("ZhuFuShu: the tree")) {
+        box->setSelectedState(state == kRipe); // as the tree is drawn
+        return;
+    }
     if (box->getTag() == kRipe) {
         send(0);
     } else if (box->getTag() == kEmpty) {

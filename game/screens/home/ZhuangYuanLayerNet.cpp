@@ -75,6 +75,9 @@ bool ZhuangYuanLayer::shouji()
         prompt("meiyoukeshouji");
         return false;
     }
+    if (!NetManage::getInstance()->canAskServer("ZhuangYuanLayer: collecting")) {
+        return false;
+    }
     engine::log("ZhuangYuanLayer: collecting the garden");
     NetManage::getInstance()->sendMessageID(kCollectPath,
         _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseShouji(state, text); }));
@@ -224,6 +227,9 @@ void ZhuangYuanLayer::upgrade(int sjtype, int level, int jinbi, int zuanshi)
     if (jinbi < 0 || zuanshi < 0) {
         engine::log("ZhuangYuanLayer: upgrade %d has no price (%d coins, %d diamonds); not sent", sjtype, jinbi,
             zuanshi);
+        return;
+    }
+    if (!NetManage::getInstance()->canAskServer("ZhuangYuanLayer: an upgrade")) {
         return;
     }
     const UserData* player = UserData::getInstance();

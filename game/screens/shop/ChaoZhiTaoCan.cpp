@@ -173,6 +173,9 @@ void ChaoZhiTaoCan::buy(int row)
         engine::log("%s: pack %d has no price; it is not sold", kScreen, row);
         return;
     }
+    if (!NetManage::getInstance()->canAskServer("ChaoZhiTaoCan: a pack")) {
+        return;
+    }
     _lastPrice = price;
     if (price > UserData::getInstance()->getZuanshi()) {
         if (RootLayer* root = RootLayer::get()) {

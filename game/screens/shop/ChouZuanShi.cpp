@@ -184,6 +184,9 @@ void ChouZuanShi::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEve
         engine::log("%s: draw %d has no price; it is not sold", kScreen, draws + 1);
         return;
     }
+    if (!NetManage::getInstance()->canAskServer("ChouZuanShi: a draw")) {
+        return;
+    }
     if (UserData::getInstance()->getZuanshi() < price) {
         if (RootLayer* root = RootLayer::get()) {
             root->showShouChongLiBao(2, true, 0);

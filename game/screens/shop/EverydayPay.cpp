@@ -176,6 +176,9 @@ void EverydayPay::lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchE
     }
     const everydaypayData& tier = tiers[static_cast<size_t>(number) - 1];
     if (tier.state == 1) {
+        if (!NetManage::getInstance()->canAskServer("EverydayPay: a claim")) {
+            return;
+        }
         sendClaim(dynamic_cast<engine::ui::Button*>(button), tier, number);
     } else if (tier.state == 0) {
         if (RootLayer* root = RootLayer::get()) {

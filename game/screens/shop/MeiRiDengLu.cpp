@@ -140,6 +140,9 @@ void MeiRiDengLu::initJindu()
     values.shown = GameTools::getIntForKey("jileivipzuanshi", 0);
     showProgress(values);
     schedule(static_cast<engine::SEL_SCHEDULE>(&MeiRiDengLu::update), 1.0f);
+    if (!NetManage::getInstance()->canAskServer("MeiRiDengLu: the days claimed")) {
+        return;
+    }
     NetManage::getInstance()->sendMessageID(kPath, "qiandao_id=1",
         _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseChaxun(state, text); }));
 }
@@ -305,6 +308,9 @@ void MeiRiDengLu::menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEve
             return;
         }
         const int day = button->getTag();
+        if (!NetManage::getInstance()->canAskServer("MeiRiDengLu: a claim")) {
+            return;
+        }
         if (NetManage::getInstance()->sendMessageID(kPath, "qiandao_id=2",
                 _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseLingqu(state, text); }))) {
             _claimDay = day;

@@ -67,8 +67,10 @@ bool QianDaoLayer::init()
         ShopTools::show(button, false);
     }
     GameTools::swallowTouches(this);
-    NetManage::getInstance()->sendMessageID(kPath, "qiandao_id=1",
-        _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseChaxun(state, text); }));
+    if (NetManage::getInstance()->canAskServer("QianDaoLayer: the month signed")) {
+        NetManage::getInstance()->sendMessageID(kPath, "qiandao_id=1",
+            _liveness.guard([this](NetState state, engine::__String* text) { HttpResponseChaxun(state, text); }));
+    }
     if (engine::ui::Widget* grid = ScreenLayout::find(_root, "Panel_jchd05", kScreen)) {
         for (const char* name : {"Image_qdg01", "Image_qdg02", "Image_qdg03"}) {
             ShopTools::show(dynamic_cast<engine::ui::Widget*>(grid->getChildByName(name)), false);
@@ -105,6 +107,9 @@ void QianDaoLayer::sendQianDao()
     // One sign-in at a time: a second tap before the reply would ask twice.
     if (_signing) {
         engine::log("QianDaoLayer: a sign-in is already out, the tap is ignored");
+        return;
+    }
+    if (!NetManage::getInstance()->canAskServer("QianDaoLayer: signing in")) {
         return;
     }
     _signing = NetManage::getInstance()->sendMessageID(kPath, "qiandao_id=2",

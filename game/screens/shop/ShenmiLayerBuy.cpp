@@ -83,6 +83,9 @@ void ShenmiLayer::buy(int slot)
     if (!offerPrice(offers, goods.id, jinbi, zuanshi)) {
         return;
     }
+    if (!NetManage::getInstance()->canAskServer("ShenmiLayer: a purchase")) {
+        return;
+    }
     // The reply takes both prices, so both are tested first.
     const UserData* player = UserData::getInstance();
     if (jinbi >= 1 && player->getJinbi() < jinbi) {

@@ -128,8 +128,10 @@ bool EmailLayer::init()
     refreshZengtili();
     refreshHaoyouList();
     refreshJiangli();
-    NetManage::getInstance()->sendMessageID(kListPath,
-        _liveness.guard([this](NetState state, engine::__String* reply) { onEmailResponse(state, reply); }));
+    if (NetManage::getInstance()->canAskServer("EmailLayer: the mail")) {
+        NetManage::getInstance()->sendMessageID(kListPath,
+            _liveness.guard([this](NetState state, engine::__String* reply) { onEmailResponse(state, reply); }));
+    }
     scheduleUpdate();
     return true;
 }

@@ -149,6 +149,9 @@ void HaoYouLayer::bindWidgets()
 
 void HaoYouLayer::sendList()
 {
+    if (!NetManage::getInstance()->canAskServer("HaoYouLayer: the friends list")) {
+        return;
+    }
     NetManage::getInstance()->sendMessageID(
         kListPath, _liveness.guard([this](NetState state, engine::__String* text) { onContactList(state, text); }));
 }
@@ -453,6 +456,9 @@ void HaoYouLayer::rowCallBack(engine::Ref* sender, Widget::TouchEventType type)
 
 void HaoYouLayer::removeSelected()
 {
+    if (!NetManage::getInstance()->canAskServer("HaoYouLayer: removing friends")) {
+        return;
+    }
     std::string places;
     for (const int place : _selection) {
         places += engine::formatString("%d,", place);

@@ -139,6 +139,9 @@ void HaoYouLayer::textFieldEvent(engine::Ref* sender, engine::ui::TextField::Eve
 
 void HaoYouLayer::search()
 {
+    if (!NetManage::getInstance()->canAskServer("HaoYouLayer: a search")) {
+        return;
+    }
     auto* field = dynamic_cast<engine::ui::TextField*>(widget(kField));
     const std::string wanted = field != nullptr ? digitsOf(field->getStringValue()) : std::string();
     const std::string body =
@@ -235,6 +238,9 @@ void HaoYouLayer::onAddResponse(engine::network::HttpClient*, engine::network::H
 
 void HaoYouLayer::sendNearby()
 {
+    if (!NetManage::getInstance()->canAskServer("HaoYouLayer: players nearby")) {
+        return;
+    }
     NetManage::getInstance()->sendMessageID(kNearbyPath,
         _liveness.guard([this](NetState state, engine::__String* text) { onNearbyResponse(state, text); }));
 }

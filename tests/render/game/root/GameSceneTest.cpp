@@ -8,6 +8,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/TextureCache.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/RichElementText.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/RichText.h"
@@ -26,6 +27,8 @@
 #include "game/tutorial/GuideManage.h"
 #include "game/data/LevelManage.h"
 #include "game/level/PauseLayer.h"
+#include "game/net/NetManage.h"
+#include "game/net/WaitOverlay.h"
 #include "game/core/PromptBubble.h"
 #include "game/screens/shop/ShopScene.h"
 #include "game/player/UserData.h"
@@ -414,6 +417,49 @@ TEST_F(GameSceneTest, OneWaitingOverlayWhateverAsksForIt)
     root->hideDengDai();
     root->loadStep(1);
     EXPECT_NE(root->getDengDai(), nullptr);
+}
+
+// A wait that goes on offers a way out after ten seconds. Closing only takes the overlay
+// away: it sends and changes nothing, and the request's reply still reaches its handler
+// (what the server booked is stored, not dropped).
+TEST_F(GameSceneTest, AWaitThatGoesOnCanBeClosedAfterTenSecondsAndItsReplyStillLands)
+{
+    const auto offered = [this] {
+        return root->getDengDai() != nullptr ? shownWidget(root->getDengDai(), DengDaiLayer::kCloseName) : nullptr;
+    };
+    int handled = 0;
+    const int diamonds = UserData::getInstance()->getZuanshi();
+    ASSERT_TRUE(NetManage::getInstance()->sendMessageID(
+        "user/test.lua", [&handled](NetState state, engine::__String*) { handled += state == NetState::Success; }));
+    const size_t sent = net.count();
+    ASSERT_NE(root->getDengDai(), nullptr);
+    advance(0.0f);
+    advance(0.5f, 19);
+    EXPECT_EQ(offered(), nullptr) << "not before ten seconds";
+    advance(0.6f);
+    auto* close = dynamic_cast<engine::ui::Button*>(offered());
+    ASSERT_NE(close, nullptr) << "after ten seconds";
+    EXPECT_EQ(close->getTitleText(), "关闭");
+
+    tapWidget(close);
+    advance(0.0f);
+    EXPECT_EQ(root->getDengDai(), nullptr);
+    EXPECT_TRUE(children<DengDaiLayer>().empty());
+    EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
+    EXPECT_EQ(net.count(), sent) << "closing sends nothing";
+    EXPECT_EQ(UserData::getInstance()->getZuanshi(), diamonds);
+    net.answer(sent - 1, R"({"result":[{"status":1}]})");
+    EXPECT_EQ(handled, 1) << "the reply is handled";
+    EXPECT_EQ(root->getDengDai(), nullptr);
+
+    // The next wait counts its own ten seconds; one that ends sooner never offers a close.
+    root->showDengDai();
+    advance(0.0f);
+    advance(9.0f);
+    EXPECT_EQ(offered(), nullptr);
+    root->hideDengDai();
+    advance(2.0f);
+    EXPECT_TRUE(children<DengDaiLayer>().empty());
 }
 
 TEST_F(GameSceneTest, TheTouchBlockerTakesEveryTouchForOneSecond)

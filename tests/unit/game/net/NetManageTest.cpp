@@ -7,6 +7,7 @@
 #include "engine/core/__String.h"
 #include "engine/http/HttpClient.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/WaitOverlay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
@@ -126,6 +127,36 @@ TEST_F(NetManageTest, OfflineOrWithoutServerNothingIsSentShownOrCalled)
     EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
     EXPECT_EQ(added, 0);
     EXPECT_EQ(reply.calls, 0);
+}
+
+// A step the player asked for learns before it sends (or spends) anything whether the
+// server can answer it; when not, the player reads why at once.
+TEST_F(NetManageTest, AStepThatNeedsTheServerIsToldAtOnceWhenItCannotBeAsked)
+{
+    std::vector<std::string> told;
+    NetProblem::setTeller([&told](const std::string& text) { told.push_back(text); });
+    const std::string offline = "这一步需要连接服务器，请联网后重新进入游戏";
+    const struct {
+        const char* what;
+        bool online;
+        const char* url;
+        bool asked;
+    } cases[] = {
+        {"offline", false, testsupport::RecordingTransport::kServer, false},
+        {"online without a server", true, "", false},
+        {"online", true, testsupport::RecordingTransport::kServer, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        user->setIsLianwang(c.online);
+        manager()->setServerUrl(c.url);
+        EXPECT_EQ(manager()->canAskServer("a test step"), c.asked);
+        EXPECT_EQ(told, c.asked ? std::vector<std::string>() : std::vector<std::string>{offline});
+    }
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
+    NetProblem::setTeller(nullptr);
 }
 
 TEST_F(NetManageTest, TheWrapperTellsHowTheRequestEnded)
