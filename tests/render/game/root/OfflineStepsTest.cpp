@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
 #include "game/net/NetProblem.h"
 #include "game/root/GameScene.h"
 #include "game/screens/home/BaoXiang.h"
+#include "game/screens/home/ZhuFuShu.h"
 #include "game/screens/home/ZhuangYuanLayer.h"
 #include "game/screens/shop/ChaoZhiTaoCan.h"
 #include "game/screens/shop/ChouZuanShi.h"
@@ -35,11 +37,14 @@ protected:
             return;
         }
         player()->setGuankaTh(10);
+        player()->serverTime = now;
+        player()->setZhufutime(-1); // nothing planted
         loadToMenu();
         net.clear();
         player()->setIsLianwang(false);
         setDiamonds(5000);
         setCoins(50000);
+        setStock(ZhuFuShu::kSeedProp, 20);
         for (auto& page : player()->shenmiGoods) {
             for (int k = 0; k < ShenmiLayer::kSlots; ++k) {
                 page[static_cast<size_t>(k)] = marketSlot{k + 1, 0};
@@ -51,7 +56,8 @@ protected:
     {
         const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
         return {player()->getZuanshi(), player()->getJinbi(), player()->getZhuangyuanNumLevel(),
-            player()->chouzuanshiNum, store->integerForKey("zuanshi", -1), store->integerForKey("jinbi", -1)};
+            player()->chouzuanshiNum, player()->getDaoju(ZhuFuShu::kSeedProp), store->integerForKey("zuanshi", -1),
+            store->integerForKey("jinbi", -1)};
     }
     template <class Screen>
     Screen* opened()
@@ -125,6 +131,15 @@ TEST_F(OfflineStepsTest, EveryStepThatNeedsTheServerSaysSoAtOnceAndSpendsNothing
                 tapIn(garden, {"Button_sjsj01"});
                 tapIn(garden, {"Button_scshengji"});
                 return garden;
+            }},
+        {"planting the blessing tree",
+            [this] {
+                root->showZhuFuShu();
+                ZhuFuShu* tree = opened<ZhuFuShu>();
+                tapIn(tree, {"CheckBox_zzan01"});
+                auto* box = dynamic_cast<engine::ui::CheckBox*>(find(tree, "CheckBox_zzan01"));
+                EXPECT_TRUE(box != nullptr && !box->getSelectedState()) << "the box stays as the tree is";
+                return tree;
             }},
         {"the sign-in",
             [this] {

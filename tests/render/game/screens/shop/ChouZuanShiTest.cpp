@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/widgets/TextAtlas.h"
+#include "game/core/DengDaiLayer.h"
 #include "game/screens/shop/ChouZuanShi.h"
 #include "game/screens/menu/GameMenu.h"
 #include "game/base/GameRandom.h"
@@ -151,6 +152,36 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
     EXPECT_EQ(text(machine, "AtlasLabel_xiaohao"), "20") << "the next draw's stake";
     EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "4");
     drawScene("ChouZuanShiTest.won.png");
+}
+
+// The player may close a wait that goes on; the draw's reply, when it comes, is still
+// stored whole and shown, and the closed wait lets no second draw out meanwhile.
+TEST_F(ChouZuanShiTest, AClosedWaitStillStoresAndShowsTheDrawItsReplyBooks)
+{
+    roll = 60; // row 1: 15 diamonds
+    setGameRandom(fixedRoll);
+    ChouZuanShi* machine = open(0, 100);
+    ASSERT_NE(machine, nullptr);
+    tapOn(machine, "Button_choujiang");
+    ASSERT_EQ(net.count(), 1u);
+    advance(0.0f);
+    advance(0.5f, 21);
+    engine::ui::Widget* close =
+        root->getDengDai() != nullptr ? shownWidget(root->getDengDai(), DengDaiLayer::kCloseName) : nullptr;
+    ASSERT_NE(close, nullptr);
+    tapOn(close);
+    advance(0.0f);
+    EXPECT_EQ(root->getDengDai(), nullptr);
+    EXPECT_EQ(player()->getZuanshi(), 100);
+    EXPECT_EQ(storedDiamonds(), 100) << "closing spends nothing";
+    tapOn(machine, "Button_choujiang");
+    EXPECT_EQ(net.count(), 1u) << "the first draw is still out";
+
+    answerOnly(kPath, "userID=7&caozuo=1", booked(1));
+    EXPECT_EQ(player()->getZuanshi(), 105);
+    EXPECT_EQ(storedDiamonds(), 105) << "the stake and the prize the server booked";
+    EXPECT_EQ(machine->getPrize(), 15);
+    EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kSpinning) << "and the reels show it";
 }
 
 TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpChangesNothingStored)
