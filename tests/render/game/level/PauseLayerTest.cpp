@@ -1180,6 +1180,16 @@ TEST_F(SettingsTest, EnterClosesTheKeyboardAndStoresTheName)
     EXPECT_EQ(UserData::getInstance()->getName(), "newchef");
 }
 
+TEST_F(SettingsTest, OfflineARedeemCodeIsKeptAndThePlayerToldItNeedsTheServer)
+{
+    player->setIsLianwang(false);
+    code->setText("abc123");
+    tap("Button_dhm03");
+    EXPECT_EQ(net.count(), 0u);
+    EXPECT_EQ(lastPrompt(), "这一步需要连接服务器，请联网后重新进入游戏");
+    EXPECT_EQ(code->getStringValue(), "abc123");
+}
+
 TEST_F(SettingsTest, ARedeemCodeIsSentEncodedAndItsReplyShown)
 {
     tap("Button_dhm03");
