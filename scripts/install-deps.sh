@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config lld
   zlib1g-dev libdeflate-dev libssl-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev libunibreak-dev libcurl4-openssl-dev
-  libtinyxml2-dev rapidjson-dev libminizip-dev libxxhash-dev uthash-dev
+  libtinyxml2-dev rapidjson-dev libicu-dev libminizip-dev libxxhash-dev uthash-dev
   libsdl2-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libsndfile1-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,8 +18,9 @@ PACKAGES=(
   # tools/bundle: pictures, sounds and music of the game's bundle
   python3-pil python3-cairosvg fonts-noto-color-emoji openclipart-svg
   sox lame
-  # tools/gameserver: the look-alike skeletons of nicknames (runs on Debian's python3)
-  python3-icu
+  # tools/gameserver: the look-alike skeletons of nicknames and the game font's coverage
+  # (runs on Debian's python3)
+  python3-icu python3-fonttools
   "$@"
 )
 

@@ -124,10 +124,9 @@ public:
     static std::pair<int, int> saodangRange(const std::string& text);
     // lo + a draw within lo..hi; lo for an empty or inverted range.
     static int drawBetween(int lo, int hi);
-    // Nickname rule: 4 to 14 bytes of valid UTF-8 without control characters, and no
-    // banned word, matched with ASCII case folded and spaces left out (a word of Latin
-    // letters only where no letter touches it). Returns the "xml/words.xml" key of the
-    // refusal, or "" when the name may be used; the server may refuse more.
+    // The nickname rules (NicknameRules, the server's own) with these banned words and
+    // the game font's characters: the "xml/words.xml" key of the refusal, or "" when the
+    // name may be used.
     static std::string nicknameRefusal(const std::string& name, const std::vector<std::string>& banned);
 
     // The food materials of the level a player holds too few of to start without the

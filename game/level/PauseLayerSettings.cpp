@@ -7,7 +7,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
-#include "engine/core/UnicodeUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/text/LabelProtocol.h"
@@ -25,6 +24,7 @@
 #include "game/level/PauseLayer.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
+#include "game/player/NicknameRules.h"
 #include "game/player/UserData.h"
 
 namespace {
@@ -33,8 +33,6 @@ using engine::ui::Widget;
 
 const int kAvatars = 12;
 const int kGridColumns = 3;
-const size_t kNameMinBytes = 4;
-const size_t kNameMaxBytes = 14;
 const float kPromptSeconds = 2.0f;
 // A touch that travels further than this is a drag of the grid, not a pick.
 const float kTapSlop = 10.0f;
@@ -60,87 +58,6 @@ std::vector<std::string> bannedWords()
         }
     }
     return words;
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// text as banned words are matched in it: ASCII letters in lower case, and every run of
-// spaces (ASCII, no-break, ideographic) one space.
-std::string foldedForWords(const std::string& text)
-{
-    static const std::string kWideSpaces[] = {"\xc2\xa0", "\xe3\x80\x80"};
-    std::string folded;
-    for (size_t at = 0; at < text.size();) {
-        size_t space = 0;
-        if (text[at] == ' ' || text[at] == '\t') {
-            space = 1;
-        }
-        for (const std::string& wide : kWideSpaces) {
-            if (text.compare(at, wide.size(), wide) == 0) {
-                space = wide.size();
-            }
-        }
-        if (space > 0) {
-            if (!folded.empty() && folded.back() != ' ') {
-                folded += ' ';
-            }
-            at += space;
-            continue;
-        }
-        const char c = text[at++];
-        folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return folded;
-}
-
-std::string withoutSpaces(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
-
-// Whether the folded name holds the folded banned word: a word of ASCII letters stands
-// alone (no letter touches it but across a space; its letters may stand apart, "g m"),
-// any other is found anywhere once spaces are left out.
-bool holdsWord(const std::string& name, const std::string& word)
-{
-    const std::string letters = withoutSpaces(word);
-    if (letters.empty()) {
-        return false;
-    }
-    if (!std::all_of(letters.begin(), letters.end(), isAsciiLetter)) {
-        return withoutSpaces(name).find(letters) != std::string::npos;
-    }
-    for (size_t start = 0; start < name.size(); ++start) {
-        size_t at = start;
-        size_t matched = 0;
-        while (matched < letters.size() && at < name.size() && name[at] == letters[matched]) {
-            ++matched;
-            ++at;
-            if (matched < letters.size() && at < name.size() && name[at] == ' ') {
-                ++at;
-            }
-        }
-        const bool touched = (start > 0 && isAsciiLetter(name[start - 1]))
-            || (at < name.size() && isAsciiLetter(name[at]));
-        if (matched == letters.size() && !touched) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool hasControlCharacter(const std::u16string& units)
-{
-    for (const char16_t unit : units) {
-        if (unit < 0x20 || (unit >= 0x7f && unit < 0xa0)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Depth first, the node itself included.
@@ -263,21 +180,7 @@ void PauseLayer::pickAvatar(int avatar)
 
 std::string PauseLayer::nicknameRefusal(const std::string& name, const std::vector<std::string>& banned)
 {
-    if (name.size() < kNameMinBytes || name.size() > kNameMaxBytes) {
-        return "nichengxianzhi";
-    }
-    std::u16string units;
-    if (!engine::UnicodeUtils::UTF8ToUTF16(name, units) || units.size() == 0 || hasControlCharacter(units)) {
-        return "feifazifu";
-    }
-    // Case and spaces are no disguise: "ADMIN" and "G M" are caught here, before any request.
-    const std::string folded = foldedForWords(name);
-    for (const std::string& word : banned) {
-        if (holdsWord(folded, foldedForWords(word))) {
-            return "feifazifu";
-        }
-    }
-    return "";
+    return NicknameRules(banned, NicknameRules::gameFontCoverage()).refusal(name);
 }
 
 void PauseLayer::textFieldEvent(engine::Ref* sender, engine::ui::TextField::EventType type)

@@ -19,12 +19,14 @@ from test_gameserver import ServerTest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
+import names  # noqa: E402
 import passwords  # noqa: E402
 import store  # noqa: E402
 from store import Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
+NICKNAMES = os.path.join(os.path.dirname(__file__), "..", "fixtures", "nicknames.json")
 EXPIRED = "登录已失效，请重新登录"
 DAY = 86400
 # (coins, diamonds) of each market offer, by page and id.
@@ -41,6 +43,12 @@ def player_paths():
     finally:
         store.close()
     return sorted(path for path in routes if gameserver.is_player_path(path))
+
+
+def nickname_table():
+    """The nickname cases the game's own tests check too."""
+    with open(NICKNAMES, encoding="utf-8") as table:
+        return json.load(table)
 
 
 def token_bits(token):
@@ -403,36 +411,30 @@ class PaidOnceTest(TrustSteps, ServerTest):
 
 
 class NamesTest(TrustSteps, ServerTest):
+    def test_the_server_and_the_game_agree_on_every_nickname(self):
+        table = nickname_table()
+        rules = names.Nicknames(table["banned"], "", names.font_coverage(RESOURCES))
+        for group in table["groups"]:
+            for name, expected in group["cases"]:
+                with self.subTest(group=group["about"][:40], name=name):
+                    fault = rules.fault(name)
+                    said = "ok" if fault is None else "length" if fault.endswith(" bytes") else "refused"
+                    self.assertEqual(said, expected, fault)
+        for text, reads in table["folded"]:
+            with self.subTest(text=text):
+                self.assertEqual(names.folded(text), reads)
+
     def test_a_nickname_keeps_the_rules_and_cannot_pose(self):
         user = self.account("chefanna", uuid=1)
         before = "厨师小王"
-        for name, accepted in (("大厨阿四", True), ("abcd", True), ("火锅小掌柜", True), ("大厨 阿四", True),
-                               ("Ｃｈｅｆ", True),
-                               ("", False), ("abc", False), ("x" * 15, False), ("火锅小掌柜1", False),
-                               ("厨\u202e师王", False), ("ab\ncd", False), ("ab\x00cd", False), ("ab\u200bcd", False),
-                               ("\u0301" * 61, False), ("ab\ud800cd", False),
-                               ("大厨GM", False), ("admin12", False), ("我是管理员", False), (1234, False),
-                               # Banned words in other forms: full width, case, Cyrillic and Greek
-                               # look-alikes, a combining mark or a space between their letters.
-                               ("大厨ＧＭ", False), ("ADMIN", False), ("Gm大厨", False), ("\u0430dmin", False),
-                               ("\u0391D\u039c\u0399\u039d", False), ("管\u0301理员", False), ("系 统", False),
-                               ("系\u3000统客", False), ("大厨 G M", False), ("GM Tom", False),
-                               # Look-alikes of other scripts, small capitals, parenthesised
-                               # letters, "rn" for "m", traditional forms.
-                               ("\u13c0\u13b7", False), ("\ua4d6\ua4df", False), ("\u0262\u1d0d", False),
-                               ("G\u043c大厨", False), ("\u24a2\u24a8", False), ("adrnin", False),
-                               ("管理員", False), ("系統", False),
-                               # Letters of a Latin banned word apart, standing alone.
-                               ("G M Tom", False), ("Tom G M", False), ("xx ad min", False), ("G.M大厨", False),
-                               # A Latin banned word inside another word is no banned word.
-                               ("Egmont", True), ("Big Mama", True), ("badminton", True), ("GMTom", True),
-                               ("Gary Moore", True), ("Eg\u034fmont", True), ("小明\U0001f600\ufe0f", True),
-                               # Nothing visible: marks, variation selectors, the grapheme joiner.
-                               ("\u0301" * 7, False), ("\u034f" * 4, False), ("\ufe0f" * 4, False),
-                               ("\U000e0100", False),
-                               # Blank names and line separators.
-                               ("    ", False), ("\u3164" * 4, False), ("\uffa0" * 4, False), ("\u3000\u3000", False),
-                               ("\u2028" * 4, False), ("ab\u2029cd", False)):
+        table = nickname_table()
+        # The shared table's banned words are the game's own.
+        self.assertLessEqual(set(table["banned"]), set(Tables(RESOURCES).banned_words))
+        cases = [(name, expected == "ok") for group in table["groups"] for name, expected in group["cases"]]
+        # What only an upload can carry: no text, a lone surrogate; the game's default
+        # nickname, past 14 bytes, passes as it is.
+        cases += [(1234, False), ("ab\ud800cd", False), ("\u0301" * 61, False), ("火锅小掌柜", True)]
+        for name, accepted in cases:
             with self.subTest(name=name):
                 for upload in (before, name):
                     self.assertEqual(self.server.first("user/updatedata.lua", userID=user, uuid=1,

@@ -1,28 +1,37 @@
 """The client's rules for the names the server stores.
 
-A nickname holds 4 to 14 UTF-8 bytes, no control, format or line-separator character,
-at least one visible character (not only combining marks, variation selectors, fillers,
-spaces or other invisible characters), and none of the banned words of "xml/pingbi.xml".
+A nickname holds 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use or
+unassigned code point (noncharacters are unassigned), nor a line or paragraph separator;
+only characters the game's own font draws (face 0 of the bundle's
+"fonts/wqy-microhei.ttc", read once at start), at least one of them visible (not only
+combining marks, variation selectors, fillers, spaces or other invisible characters);
+and none of the banned words of "xml/pingbi.xml".
 
 Banned words are matched on confusable skeletons (ICU's spoof checker, the look-alike
-data of Unicode): the name and each word are read in compatibility form (full-width and
-parenthesised letters as plain ones), traditional Chinese as simplified, without their
-invisible characters, then as the skeleton of their lower case and as the skeleton of
-their upper case (some look-alikes, such as Cherokee letters or small capitals, meet a
-banned word only in one of the two). Spaces, punctuation and symbols between letters are
-gaps: a word is found across them ("系 统", "G.M"). A banned word of Latin letters counts
-only where no Latin letter touches it without a gap ("GM", "大厨 G M", "G M Tom" and
-"xx ad min" are refused, "Egmont", "Big Mama" and "GMTom" are not). The client matches
-fewer forms, so the server refuses more. The game's default nickname
-("yonghumorenmingzi" of the words table), which every new client uploads as it is,
-passes too.
+data of Unicode): the name and each word are read in compatibility decomposition with
+their combining marks and invisible characters dropped (full-width, mathematical,
+circled, squared and parenthesised letters as plain ones, "á" as "a"), small capitals
+and negative circled or squared letters as their capitals, recomposed, traditional
+Chinese as simplified, then as the skeleton of their case-folded form and as the
+skeleton of their upper case. Spaces, punctuation and symbols between letters are gaps:
+a word is found across them ("系 统", "G.M"). A banned word of Latin letters counts only
+where no Latin letter touches it without a gap ("GM", "大厨 G M", "G M Tom" and "xx ad min"
+are refused, "Egmont", "Big Mama" and "GMTom" are not). The game checks a name it is
+given by the same rules (game/player/NicknameRules), with ICU's data of the same
+version, so the two agree; tests/fixtures/nicknames.json is the table both test. The
+game's default nickname ("yonghumorenmingzi" of the words table), which every new client
+uploads as it is, passes too.
+
+Every Unicode property here is ICU's, not Python's own tables, so it is of the same
+Unicode version as the game's.
 
 An account name is 6 to 12 ASCII letters or digits; a channel player's is the channel
 kit's local account: 1 to 64 ASCII letters, digits, '-' or '_'. Every pattern must match
 the whole name."""
+import functools
+import os
 import re
 import threading
-import unicodedata
 
 from forms import log
 
@@ -31,52 +40,97 @@ try:
 except ImportError:
     raise SystemExit("gameserver: needs ICU's Python module (Debian's python3-icu, installed by "
                      "scripts/install-deps.sh): run it with /usr/bin/python3")
+try:
+    from fontTools.ttLib import TTFont, TTLibError
+except ImportError:
+    raise SystemExit("gameserver: needs fontTools (Debian's python3-fonttools, installed by "
+                     "scripts/install-deps.sh): run it with /usr/bin/python3")
 
 NICKNAME_BYTES = (4, 14)
 ACCOUNT_NAME = re.compile(r"[A-Za-z0-9]{6,12}")
 CHANNEL_NAME = re.compile(r"[A-Za-z0-9_-]{1,64}")
-# Control, format, (lone) surrogate code points, and line and paragraph separators.
-_REFUSED_CATEGORIES = ("Cc", "Cf", "Cs", "Zl", "Zp")
+# The game's font in a built bundle (--resources of a build), and where Debian installs it.
+GAME_FONT = os.path.join("fonts", "wqy-microhei.ttc")
+DEBIAN_GAME_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+
+def _frozen(pattern):
+    characters = icu.UnicodeSet(pattern)
+    characters.freeze()
+    return characters
+
+
+# Control, format, surrogate, private-use and unassigned code points, and line and
+# paragraph separators.
+_REFUSED = _frozen("[[:Cc:][:Cf:][:Cs:][:Co:][:Cn:][:Zl:][:Zp:]]")
 # Characters that show nothing of their own: default-ignorable ones (Hangul fillers,
 # variation selectors, the combining grapheme joiner, tags...), combining marks, and
 # the blank braille pattern.
-_INVISIBLE = icu.UnicodeSet("[[:Default_Ignorable_Code_Point:][:Mn:][:Me:][:Cf:]\u2800]")
-_INVISIBLE.freeze()
-# Categories that part letters: a gap, not part of a word.
-_GAP_CATEGORIES = ("Z", "P", "S")
+_INVISIBLE = _frozen("[[:Default_Ignorable_Code_Point:][:M:][:Cf:]\u2800]")
+_SPACES = _frozen("[:White_Space:]")
+_LETTERS = _frozen("[:L:]")
+# Characters that part letters: a gap, not part of a word.
+_GAPS = _frozen("[[:Z:][:P:][:S:]]")
 _GAP = " "
 _LATIN_WORD = re.compile(r"[A-Za-z]+")
+# Letters with no compatibility form that read as another letter, by their names: small
+# capitals, negative circled and squared letters, regional indicators.
+_LETTER_FORMS_OF = _frozen("[[[:Ll:][:So:]]&[:Decomposition_Type=None:]]")
+_LETTER_FORM_NAMES = ((re.compile(r"(LATIN|GREEK|CYRILLIC) LETTER SMALL CAPITAL (.+)"), r"\1 CAPITAL LETTER \2"),
+                      (re.compile(r"NEGATIVE (?:CIRCLED|SQUARED) (LATIN CAPITAL LETTER .+)"), r"\1"),
+                      (re.compile(r"REGIONAL INDICATOR SYMBOL LETTER (.+)"), r"LATIN CAPITAL LETTER \1"))
 
 # ICU's services here are not documented as safe to share between threads.
 _icu_lock = threading.Lock()
 _spoof = icu.SpoofChecker()
 _simplified = icu.Transliterator.createInstance("Traditional-Simplified")
+_decomposed = icu.Normalizer2.getNFKDInstance()
+_composed = icu.Normalizer2.getNFCInstance()
+_ROOT = icu.Locale.getRoot()
 
 
-def _skeleton(text):
-    return _spoof.getSkeleton(0, text)
+def _named(name):
+    """The character of that Unicode name; None when there is none."""
+    try:
+        found = icu.UnicodeSet("[\\N{%s}]" % name)
+    except icu.ICUError:
+        return None
+    return next(iter(found), None)
 
 
-def _case_bridges():
-    """Skeleton characters that read as a lower-case letter with no upper case of their
-    own (small capitals), each with the skeleton of the upper case of the letters whose
-    skeleton they are: "ɢ" is Cherokee "ꮐ"'s, whose upper case "Ꮐ" reads "G"."""
-    bridges = {}
-    for code in range(0x110000):
-        if 0xD800 <= code < 0xE000:
-            continue
-        letter = chr(code)
-        upper = letter.upper()
-        if upper == letter or len(upper) != 1:
-            continue
-        lower_form, upper_form = _skeleton(letter), _skeleton(upper)
-        if len(lower_form) == 1 and len(upper_form) == 1 and lower_form != upper_form \
-                and lower_form.upper() == lower_form:
-            bridges.setdefault(lower_form, upper_form)
-    return bridges
+def _letter_forms():
+    forms = {}
+    for character in _LETTER_FORMS_OF:
+        name = icu.Char.charName(character)
+        for pattern, target in _LETTER_FORM_NAMES:
+            match = pattern.fullmatch(name)
+            letter = _named(match.expand(target)) if match else None
+            if letter is not None:
+                forms[character] = letter
+    return forms
 
 
-_BRIDGES = _case_bridges()
+_LETTER_FORMS = _letter_forms()
+
+
+def font_coverage(resources):
+    """The characters face 0 of the game's font draws (its Unicode character map), from
+    the bundle under resources when it has the font, else from Debian's copy."""
+    bundled = os.path.join(resources, GAME_FONT)
+    return _coverage(bundled if os.path.isfile(bundled) else DEBIAN_GAME_FONT)
+
+
+@functools.lru_cache(maxsize=None)
+def _coverage(path):
+    try:
+        font = TTFont(path, fontNumber=0, lazy=True)
+        try:
+            return frozenset(chr(code) for code in font.getBestCmap())
+        finally:
+            font.close()
+    except (OSError, TTLibError, AttributeError, TypeError) as error:
+        raise SystemExit("gameserver: cannot read the game font %s (Debian's fonts-wqy-microhei): %s"
+                         % (path, error))
 
 
 def is_account_name(name):
@@ -87,13 +141,14 @@ def is_channel_name(name):
     return CHANNEL_NAME.fullmatch(name) is not None
 
 
-def _visible(text):
-    """text in compatibility form, traditional Chinese as simplified, without its
-    invisible characters."""
-    text = unicodedata.normalize("NFKC", text)
+def folded(text):
+    """text as it reads: in compatibility decomposition without its invisible characters
+    and combining marks, small capitals and the like as their letters, recomposed, and
+    traditional Chinese as simplified."""
     with _icu_lock:
-        text = _simplified.transliterate(text)
-    return "".join(c for c in text if not _INVISIBLE.contains(c))
+        text = _decomposed.normalize(text)
+        text = "".join(_LETTER_FORMS.get(c, c) for c in text if not _INVISIBLE.contains(c))
+        return _simplified.transliterate(_composed.normalize(text))
 
 
 class Form:
@@ -124,26 +179,24 @@ class Form:
 
 
 def _kind(character):
-    category = unicodedata.category(character)
-    return "gap" if category[0] in _GAP_CATEGORIES else "letter" if category[0] == "L" else "other"
+    return "gap" if _GAPS.contains(character) else "letter" if _LETTERS.contains(character) else "other"
 
 
 def _upper_skeleton(character):
     with _icu_lock:
-        upper = _skeleton(character.upper())
-        return _skeleton("".join(_BRIDGES.get(c, c.upper()) for c in upper))
+        return _spoof.getSkeleton(0, str(icu.UnicodeString(character).toUpper(_ROOT)))
 
 
 def _lower_skeleton(character):
     with _icu_lock:
-        return _skeleton(character.casefold())
+        return _spoof.getSkeleton(0, str(icu.UnicodeString(character).foldCase()))
 
 
 def forms(text):
-    """The two forms banned words are matched in: the skeleton of the lower case and the
-    skeleton of the upper case (small capitals read as their capitals)."""
-    visible = _visible(text)
-    return tuple(Form([(skeleton(c), _kind(c)) for c in visible]) for skeleton in (_lower_skeleton, _upper_skeleton))
+    """The two forms banned words are matched in: the skeleton of the case-folded text and
+    the skeleton of its upper case."""
+    text = folded(text)
+    return tuple(Form([(skeleton(c), _kind(c)) for c in text]) for skeleton in (_lower_skeleton, _upper_skeleton))
 
 
 class _Word:
@@ -166,7 +219,9 @@ class _Word:
 
 
 class Nicknames:
-    def __init__(self, banned_words, default_name):
+    def __init__(self, banned_words, default_name, drawn):
+        """drawn: the characters the game's font draws (font_coverage)."""
+        self.drawn = drawn
         self.words = []
         for word in banned_words:
             word_forms = forms(word) if isinstance(word, str) else ()
@@ -189,9 +244,11 @@ class Nicknames:
             return "not UTF-8"
         if not NICKNAME_BYTES[0] <= size <= NICKNAME_BYTES[1]:
             return "%d bytes" % size
-        if any(unicodedata.category(c) in _REFUSED_CATEGORIES for c in name):
-            return "a control, format or line-separator character"
-        if not _visible(name).strip():
+        if any(_REFUSED.contains(c) for c in name):
+            return "a control, format, private-use, unassigned or line-separator character"
+        if any(c not in self.drawn for c in name):
+            return "a character the game's font does not draw"
+        if all(_SPACES.contains(c) for c in folded(name)):
             return "no visible character"
         name_forms = forms(name)
         if any(word.found(form) for word_forms in self.words for word, form in zip(word_forms, name_forms)):

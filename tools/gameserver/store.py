@@ -228,7 +228,8 @@ class Store:
         # database (inside the start-over's transaction) and the user id.
         self.start_over_hooks = []
         self.vip_friends = tables.vip_friends
-        self.nicknames = names.Nicknames(tables.banned_words, tables.default_nickname)
+        self.nicknames = names.Nicknames(tables.banned_words, tables.default_nickname,
+                                         names.font_coverage(tables.resources))
 
     def _migrate(self):
         """Brings a database of an older server to this schema."""

@@ -1,0 +1,380 @@
+#include "game/player/NicknameRules.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+#include <unicode/usetiter.h>
+#include <unicode/uspoof.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/UnicodeUtils.h"
+#include "engine/text/FontFreeType.h"
+
+namespace {
+
+const char32_t kGap = U' ';
+const char* const kGameFont = "fonts/wqy-microhei.ttc";
+// Any size: only the face's character map is read.
+const int kCoverageFontSize = 12;
+
+// Letters with no compatibility form that read as another letter, by their names: the
+// prefix of the name and what replaces it in the name of that letter.
+const std::pair<const char*, const char*> kLetterFormNames[] = {
+    {"LATIN LETTER SMALL CAPITAL ", "LATIN CAPITAL LETTER "},
+    {"GREEK LETTER SMALL CAPITAL ", "GREEK CAPITAL LETTER "},
+    {"CYRILLIC LETTER SMALL CAPITAL ", "CYRILLIC CAPITAL LETTER "},
+    {"NEGATIVE CIRCLED LATIN CAPITAL LETTER ", "LATIN CAPITAL LETTER "},
+    {"NEGATIVE SQUARED LATIN CAPITAL LETTER ", "LATIN CAPITAL LETTER "},
+    {"REGIONAL INDICATOR SYMBOL LETTER ", "LATIN CAPITAL LETTER "},
+};
+
+icu::UnicodeSet frozenSet(const char* pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet set(icu::UnicodeString::fromUTF8(pattern), status);
+    if (U_FAILURE(status)) {
+        engine::log("NicknameRules: ICU refuses the set %s (%s)", pattern, u_errorName(status));
+    }
+    set.freeze();
+    return set;
+}
+
+// ICU's services and sets, made once.
+class Unicode {
+public:
+    static Unicode& shared()
+    {
+        static Unicode unicode;
+        return unicode;
+    }
+
+    // Control, format, surrogate, private-use and unassigned code points (noncharacters
+    // are unassigned), line and paragraph separators.
+    const icu::UnicodeSet refused = frozenSet("[[:Cc:][:Cf:][:Cs:][:Co:][:Cn:][:Zl:][:Zp:]]");
+    // What shows nothing of its own: default-ignorable characters (fillers, variation
+    // selectors, the grapheme joiner, tags...), combining marks, the blank braille pattern.
+    const icu::UnicodeSet invisible = frozenSet("[[:Default_Ignorable_Code_Point:][:M:][:Cf:]\\u2800]");
+    const icu::UnicodeSet spaces = frozenSet("[:White_Space:]");
+    const icu::UnicodeSet letters = frozenSet("[:L:]");
+    // What parts letters: a gap, not part of a word.
+    const icu::UnicodeSet gaps = frozenSet("[[:Z:][:P:][:S:]]");
+
+    icu::UnicodeString folded(const icu::UnicodeString& text) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString decomposed = _decomposed->normalize(text, status);
+        icu::UnicodeString kept;
+        for (int32_t at = 0; at < decomposed.length(); at = decomposed.moveIndex32(at, 1)) {
+            const UChar32 c = decomposed.char32At(at);
+            if (invisible.contains(c)) {
+                continue;
+            }
+            const auto form = _letterForms.find(c);
+            kept.append(form == _letterForms.end() ? c : form->second);
+        }
+        icu::UnicodeString result = _composed->normalize(kept, status);
+        if (U_FAILURE(status)) {
+            return icu::UnicodeString();
+        }
+        if (_simplified != nullptr) {
+            _simplified->transliterate(result);
+        }
+        return result;
+    }
+
+    icu::UnicodeString skeleton(const icu::UnicodeString& text) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString result;
+        uspoof_getSkeletonUnicodeString(_spoof.get(), 0, text, result, &status);
+        return U_FAILURE(status) ? text : result;
+    }
+
+private:
+    struct SpoofCloser {
+        void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
+    };
+
+    Unicode()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        _decomposed = icu::Normalizer2::getNFKDInstance(status);
+        _composed = icu::Normalizer2::getNFCInstance(status);
+        _spoof.reset(uspoof_open(&status));
+        if (U_FAILURE(status)) {
+            engine::log("NicknameRules: ICU's normalisers or spoof checker are missing (%s)", u_errorName(status));
+        }
+        UErrorCode transliteratorStatus = U_ZERO_ERROR;
+        _simplified.reset(icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD,
+            transliteratorStatus));
+        if (U_FAILURE(transliteratorStatus)) {
+            _simplified.reset();
+            engine::log("NicknameRules: ICU has no Traditional-Simplified transliterator (%s); "
+                        "traditional forms are matched as they are", u_errorName(transliteratorStatus));
+        }
+        findLetterForms();
+    }
+
+    void findLetterForms()
+    {
+        const icu::UnicodeSet candidates = frozenSet("[[[:Ll:][:So:]]&[:Decomposition_Type=None:]]");
+        for (icu::UnicodeSetIterator it(candidates); it.next();) {
+            const UChar32 c = it.getCodepoint();
+            char buffer[128];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t length = u_charName(c, U_UNICODE_CHAR_NAME, buffer, sizeof buffer, &status);
+            if (U_FAILURE(status) || length <= 0) {
+                continue;
+            }
+            const std::string name(buffer, static_cast<size_t>(length));
+            for (const auto& [prefix, replacement] : kLetterFormNames) {
+                const std::string start(prefix);
+                if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0) {
+                    continue;
+                }
+                const std::string target = replacement + name.substr(start.size());
+                UErrorCode found = U_ZERO_ERROR;
+                const UChar32 letter = u_charFromName(U_EXTENDED_CHAR_NAME, target.c_str(), &found);
+                if (U_SUCCESS(found)) {
+                    _letterForms.emplace(c, letter);
+                }
+            }
+        }
+    }
+
+    const icu::Normalizer2* _decomposed = nullptr;
+    const icu::Normalizer2* _composed = nullptr;
+    std::unique_ptr<USpoofChecker, SpoofCloser> _spoof;
+    std::unique_ptr<icu::Transliterator> _simplified;
+    std::map<UChar32, UChar32> _letterForms;
+};
+
+// The text's characters; false when it is not well-formed UTF-8.
+bool decode(const std::string& text, std::u32string& characters)
+{
+    characters.assign(text.size(), U'\0');
+    const auto* source = reinterpret_cast<const engine::UnicodeUtils::UTF8*>(text.data());
+    char32_t* target = characters.data();
+    const engine::UnicodeUtils::ConversionResult result = engine::UnicodeUtils::convertUTF8toUTF32(&source,
+        source + text.size(), &target, characters.data() + characters.size(), engine::UnicodeUtils::STRICT_CONVERSION);
+    characters.resize(static_cast<size_t>(target - characters.data()));
+    return result == engine::UnicodeUtils::CONVERSION_OK;
+}
+
+icu::UnicodeString unicodeOf(const std::u32string& characters)
+{
+    icu::UnicodeString text;
+    for (const char32_t c : characters) {
+        text.append(static_cast<UChar32>(c));
+    }
+    return text;
+}
+
+std::u32string charactersOf(const icu::UnicodeString& text)
+{
+    std::u32string characters;
+    for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+        characters.push_back(static_cast<char32_t>(text.char32At(at)));
+    }
+    return characters;
+}
+
+bool isAsciiLetter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+
+} // namespace
+
+// A name as banned words are matched in it: its letters as text (every run of gaps one
+// kGap), and for each character of text whether it stands for a letter of the name (a
+// digit may read as a letter, but touches no word).
+struct NicknameRules::Form {
+    std::u32string text;
+    std::vector<bool> letters;
+
+    enum class Case { Folded, Upper };
+
+    Form(const icu::UnicodeString& folded, Case form)
+    {
+        const Unicode& unicode = Unicode::shared();
+        for (int32_t at = 0; at < folded.length(); at = folded.moveIndex32(at, 1)) {
+            const UChar32 c = folded.char32At(at);
+            if (unicode.gaps.contains(c)) {
+                if (!text.empty() && text.back() != kGap) {
+                    text.push_back(kGap);
+                    letters.push_back(false);
+                }
+                continue;
+            }
+            icu::UnicodeString one(c);
+            if (form == Case::Folded) {
+                one.foldCase();
+            } else {
+                one.toUpper(icu::Locale::getRoot());
+            }
+            const std::u32string piece = charactersOf(unicode.skeleton(one));
+            text += piece;
+            letters.insert(letters.end(), piece.size(), unicode.letters.contains(c) != 0);
+        }
+        if (!text.empty() && text.back() == kGap) {
+            text.pop_back();
+            letters.pop_back();
+        }
+    }
+
+    // Whether index holds a Latin letter that stands for a letter of the name.
+    bool touched(size_t index) const
+    {
+        return index < text.size() && letters[index] && isAsciiLetter(text[index]);
+    }
+
+    std::u32string withoutGaps() const
+    {
+        std::u32string result = text;
+        result.erase(std::remove(result.begin(), result.end(), kGap), result.end());
+        return result;
+    }
+};
+
+// A banned word in one form: a word of Latin letters stands alone, any other is found
+// anywhere.
+struct NicknameRules::Word {
+    std::u32string letters;
+    bool latin = false;
+
+    explicit Word(const Form& form)
+        : letters(form.withoutGaps())
+    {
+        latin = !letters.empty() && std::all_of(letters.begin(), letters.end(), isAsciiLetter);
+    }
+
+    bool foundIn(const Form& form) const
+    {
+        if (!latin) {
+            return form.withoutGaps().find(letters) != std::u32string::npos;
+        }
+        const std::u32string& text = form.text;
+        for (size_t start = 0; start < text.size(); ++start) {
+            size_t at = start;
+            size_t matched = 0;
+            while (matched < letters.size() && at < text.size() && text[at] == letters[matched]) {
+                ++matched;
+                ++at;
+                if (matched < letters.size() && at < text.size() && text[at] == kGap) {
+                    ++at;
+                }
+            }
+            const bool touched = (start > 0 && form.touched(start - 1)) || form.touched(at);
+            if (matched == letters.size() && !touched) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+NicknameRules::NicknameRules(const std::vector<std::string>& bannedWords, std::vector<char32_t> drawn)
+    : _drawn(std::move(drawn))
+{
+    std::sort(_drawn.begin(), _drawn.end());
+    const Unicode& unicode = Unicode::shared();
+    for (const std::string& word : bannedWords) {
+        std::u32string characters;
+        if (!decode(word, characters)) {
+            engine::log("NicknameRules: a banned word is not UTF-8; left out");
+            continue;
+        }
+        const icu::UnicodeString folded = unicode.folded(unicodeOf(characters));
+        const Word lower(Form(folded, Form::Case::Folded));
+        const Word upper(Form(folded, Form::Case::Upper));
+        if (lower.letters.empty() || upper.letters.empty()) {
+            engine::log("NicknameRules: banned word \"%s\" has no letters; left out", word.c_str());
+            continue;
+        }
+        _words.push_back(lower);
+        _words.push_back(upper);
+    }
+}
+
+NicknameRules::~NicknameRules() = default;
+
+bool NicknameRules::draws(char32_t character) const
+{
+    return std::binary_search(_drawn.begin(), _drawn.end(), character);
+}
+
+std::string NicknameRules::refusal(const std::string& name) const
+{
+    if (name.size() < kMinBytes || name.size() > kMaxBytes) {
+        return "nichengxianzhi";
+    }
+    std::u32string characters;
+    if (!decode(name, characters)) {
+        return "feifazifu";
+    }
+    const Unicode& unicode = Unicode::shared();
+    for (const char32_t c : characters) {
+        if (unicode.refused.contains(static_cast<UChar32>(c)) || !draws(c)) {
+            return "feifazifu";
+        }
+    }
+    const icu::UnicodeString folded = unicode.folded(unicodeOf(characters));
+    bool visible = false;
+    for (int32_t at = 0; at < folded.length() && !visible; at = folded.moveIndex32(at, 1)) {
+        visible = !unicode.spaces.contains(folded.char32At(at));
+    }
+    if (!visible) {
+        return "feifazifu";
+    }
+    // Words are kept in pairs: the case-folded form, then the upper-case one.
+    const Form forms[2] = {Form(folded, Form::Case::Folded), Form(folded, Form::Case::Upper)};
+    for (size_t index = 0; index < _words.size(); ++index) {
+        if (_words[index].foundIn(forms[index % 2])) {
+            return "feifazifu";
+        }
+    }
+    return "";
+}
+
+std::string NicknameRules::folded(const std::string& text)
+{
+    std::u32string characters;
+    std::string result;
+    if (decode(text, characters)) {
+        Unicode::shared().folded(unicodeOf(characters)).toUTF8String(result);
+    }
+    return result;
+}
+
+std::vector<char32_t> NicknameRules::fontCoverage(const std::string& fontFile)
+{
+    std::vector<char32_t> drawn;
+    engine::FontFreeType* font =
+        engine::FontFreeType::create(fontFile, kCoverageFontSize, engine::GlyphCollection::DYNAMIC, nullptr);
+    if (font == nullptr) {
+        engine::log("NicknameRules: cannot open the font %s; no nickname can be checked", fontFile.c_str());
+        return drawn;
+    }
+    FT_Face face = font->getFace();
+    FT_UInt glyph = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
+        drawn.push_back(static_cast<char32_t>(code));
+    }
+    font->release();
+    return drawn;
+}
+
+const std::vector<char32_t>& NicknameRules::gameFontCoverage()
+{
+    static const std::vector<char32_t> drawn = fontCoverage(kGameFont);
+    return drawn;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The rules a nickname keeps, the game server's own (tools/gameserver/names.py, on ICU's
+// data of the same version, so the two agree; tests/fixtures/nicknames.json is the table
+// both test): 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use or
+// unassigned code point, nor a line or paragraph separator; only characters the game's
+// font draws, at least one of them visible; none of the banned words, matched on ICU's
+// confusable skeletons (Unicode's look-alike data) of the folded name, in its case-folded
+// and its upper-case form. Spaces, punctuation and symbols between letters are gaps a word
+// is found across; a word of Latin letters counts only where no Latin letter touches it
+// without a gap ("GM Tom" holds "GM", "Egmont" does not). Main thread only.
+class NicknameRules {
+public:
+    static constexpr std::size_t kMinBytes = 4;
+    static constexpr std::size_t kMaxBytes = 14;
+
+    // drawn: the characters the game's font draws (fontCoverage). Banned words without
+    // a letter are left out (logged): they would refuse every name.
+    NicknameRules(const std::vector<std::string>& bannedWords, std::vector<char32_t> drawn);
+    ~NicknameRules();
+    NicknameRules(const NicknameRules&) = delete;
+    NicknameRules& operator=(const NicknameRules&) = delete;
+
+    // The prompt key of the rule the name breaks: "nichengxianzhi" for its length,
+    // "feifazifu" for any other; empty when it may be the player's name.
+    std::string refusal(const std::string& name) const;
+
+    // The text as it reads, in UTF-8: in compatibility decomposition without invisible
+    // characters and combining marks, small capitals, negative circled or squared letters
+    // and regional indicators as their capitals, recomposed, traditional Chinese as
+    // simplified. Empty for text that is not UTF-8.
+    static std::string folded(const std::string& text);
+    // The characters face 0 of a font file of the bundle draws (its Unicode map), sorted;
+    // empty (logged) when the font cannot be opened.
+    static std::vector<char32_t> fontCoverage(const std::string& fontFile);
+    // Those of the game's font ("fonts/wqy-microhei.ttc"), read once.
+    static const std::vector<char32_t>& gameFontCoverage();
+
+    struct Form;
+    struct Word;
+
+private:
+    bool draws(char32_t character) const;
+
+    std::vector<Word> _words;
+    std::vector<char32_t> _drawn;
+};
