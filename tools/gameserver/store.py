@@ -157,7 +157,8 @@ def _key_matches(stored_hash, device_key):
     sent = _token_hash(device_key if isinstance(device_key, str) else "")
     stored = stored_hash if isinstance(stored_hash, bytes) and len(stored_hash) == len(sent) else _NO_KEY_HASH
     same = hmac.compare_digest(stored, sent)
-    return same and stored is not _NO_KEY_HASH and bool(device_key)
+    # Every part is evaluated: no short cut tells a right key apart.
+    return same & (stored is not _NO_KEY_HASH) & bool(device_key)
 
 
 def uploaded_value(db, user_id, member):
