@@ -199,7 +199,9 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
     } else if (answer.has("newdata")) {
         fresh = false;
     }
-    player->login(fresh, anotherPlayer && !fresh);
+    // A device that played before it held any account makes the new account from what
+    // it played.
+    player->login(fresh, anotherPlayer && !fresh, fresh && before == 0);
     return true;
 }
 

@@ -21,6 +21,18 @@ const rapidjson::Value* ReplyObject::member(const char* name) const
     return found != _value->MemberEnd() ? &found->value : nullptr;
 }
 
+std::vector<std::string> ReplyObject::memberNames() const
+{
+    std::vector<std::string> names;
+    if (_value == nullptr) {
+        return names;
+    }
+    for (auto it = _value->MemberBegin(); it != _value->MemberEnd(); ++it) {
+        names.emplace_back(it->name.GetString(), it->name.GetStringLength());
+    }
+    return names;
+}
+
 bool ReplyObject::has(const char* name) const
 {
     return member(name) != nullptr;

@@ -30,6 +30,9 @@ public:
     // The member as an object; an empty view when missing or of another type.
     ReplyObject getObject(const char* name) const;
 
+    // The names of the object's members, in their order.
+    std::vector<std::string> memberNames() const;
+
     // The integer, or fallback when the member is missing or unusable.
     int intOr(const char* name, int fallback) const;
 

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -15,26 +16,31 @@ using Allocator = rapidjson::Document::AllocatorType;
 // One group of the upload document, filled with the members that changed.
 class Group {
 public:
-    explicit Group(Allocator& allocator)
+    // With everything, every member is written, changed or not (a whole copy).
+    Group(Allocator& allocator, bool everything = false)
         : _allocator(allocator)
         , _value(rapidjson::kObjectType)
+        , _base(rapidjson::kObjectType)
+        , _everything(everything)
     {
     }
 
-    // Takes now into kept and writes the member when they differ.
+    // Takes now into kept and writes the member (and kept's value as its base) when
+    // they differ.
     void take(const std::string& member, int& kept, int now)
     {
-        if (kept != now) {
+        if (kept != now || _everything) {
+            _base.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(kept), _allocator);
             kept = now;
             _value.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(now), _allocator);
         }
     }
     void take(const std::string& member, std::string& kept, const std::string& now)
     {
-        if (kept != now) {
+        if (kept != now || _everything) {
+            _base.AddMember(rapidjson::Value(member.c_str(), _allocator), text(kept), _allocator);
             kept = now;
-            _value.AddMember(rapidjson::Value(member.c_str(), _allocator),
-                rapidjson::Value(now.data(), static_cast<rapidjson::SizeType>(now.size()), _allocator), _allocator);
+            _value.AddMember(rapidjson::Value(member.c_str(), _allocator), text(now), _allocator);
         }
     }
     // Ids first to last - 1 of two arrays, members named by format with the id.
@@ -45,11 +51,13 @@ public:
             take(name(format, id), kept[static_cast<size_t>(id)], now[static_cast<size_t>(id)]);
         }
     }
-    // Adds the group to the document when it has members.
-    void addTo(rapidjson::Document& document, const char* group)
+    // Adds the group to the documents when it has members.
+    void addTo(rapidjson::Document& document, rapidjson::Document& base, const char* group)
     {
         if (_value.MemberCount() > 0) {
             document.AddMember(rapidjson::StringRef(group), _value, _allocator);
+            base.AddMember(rapidjson::StringRef(group), rapidjson::Value(_base, base.GetAllocator()),
+                base.GetAllocator());
         }
     }
 
@@ -61,40 +69,87 @@ public:
     }
 
 private:
+    rapidjson::Value text(const std::string& value)
+    {
+        return rapidjson::Value(value.data(), static_cast<rapidjson::SizeType>(value.size()), _allocator);
+    }
+
     Allocator& _allocator;
     rapidjson::Value _value;
+    rapidjson::Value _base;
+    bool _everything;
 };
+
+std::string written(const rapidjson::Document& document)
+{
+    if (document.MemberCount() == 0) {
+        return std::string();
+    }
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    document.Accept(writer);
+    return std::string(text.GetString(), text.GetSize());
+}
+
+// Adds amount to a count, never below 0 nor past the int range.
+void addCount(int& count, int amount)
+{
+    const long long sum = static_cast<long long>(count) + amount;
+    count = static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
+}
+
+// The index of a numbered member ("3") within 0..size-1; -1 when it is none.
+int memberIndex(const std::string& member, size_t size)
+{
+    if (member.empty() || member.size() > 4 || member.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    const int index = std::stoi(member);
+    return static_cast<size_t>(index) < size ? index : -1;
+}
 
 } // namespace
 
-std::string UploadSnapshot::takeChanges(const UploadSnapshot& now)
+UploadSnapshot::Changes UploadSnapshot::takeChanges(const UploadSnapshot& now)
+{
+    return changesTo(now, false);
+}
+
+std::string UploadSnapshot::document() const
+{
+    UploadSnapshot empty;
+    return empty.changesTo(*this, true).data;
+}
+
+UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, bool everything)
 {
     rapidjson::Document document(rapidjson::kObjectType);
+    rapidjson::Document base(rapidjson::kObjectType);
     Allocator& allocator = document.GetAllocator();
 
-    Group props(allocator);
+    Group props(allocator, everything);
     props.takeRange("%d", 1, kProps, daoju, now.daoju);
-    props.addTo(document, "daoju");
-    Group utensils(allocator);
+    props.addTo(document, base, "daoju");
+    Group utensils(allocator, everything);
     utensils.takeRange("%d", 1, kUtensils, chuju, now.chuju);
-    utensils.addTo(document, "chuju");
-    Group ingredients(allocator);
+    utensils.addTo(document, base, "chuju");
+    Group ingredients(allocator, everything);
     ingredients.takeRange("%d", 1, kIngredients, cailiao, now.cailiao);
-    ingredients.addTo(document, "cailiao");
-    Group stars(allocator);
+    ingredients.addTo(document, base, "cailiao");
+    Group stars(allocator, everything);
     stars.takeRange("%d", 1, now.lastWonLevel + 1, guankaXing, now.guankaXing);
-    stars.addTo(document, "guanka_xing");
+    stars.addTo(document, base, "guanka_xing");
 
-    Group decorations(allocator);
+    Group decorations(allocator, everything);
     for (int i = 0; i < kDecorations; ++i) {
         decorations.take(Group::name("%d", i), zhuangshiSecs[static_cast<size_t>(i)],
             now.zhuangshiSecs[static_cast<size_t>(i)]);
         decorations.take(Group::name("sj%d", i), zhuangshiStart[static_cast<size_t>(i)],
             now.zhuangshiStart[static_cast<size_t>(i)]);
     }
-    decorations.addTo(document, "zhuangshi");
+    decorations.addTo(document, base, "zhuangshi");
 
-    Group game(allocator);
+    Group game(allocator, everything);
     game.take("vip_level", vipLevel, now.vipLevel);
     game.take("tili", tili, now.tili);
     game.take("level", guankaTh, now.guankaTh);
@@ -107,15 +162,39 @@ std::string UploadSnapshot::takeChanges(const UploadSnapshot& now)
     for (size_t n = 0; n < now.baoxiang.size(); ++n) {
         game.take(Group::name("baoxiang%d", static_cast<int>(n) + 1), baoxiang[n], now.baoxiang[n]);
     }
-    game.addTo(document, "gamedata");
+    game.addTo(document, base, "gamedata");
+    lastWonLevel = now.lastWonLevel;
+    return Changes{written(document), written(base)};
+}
 
-    if (document.MemberCount() == 0) {
-        return std::string();
+bool UploadSnapshot::addBooked(const std::string& group, const std::string& member, int amount)
+{
+    if (group == "gamedata" && (member == "jinbi" || member == "zuanshi" || member == "tili")) {
+        addCount(member == "jinbi" ? jinbi : member == "zuanshi" ? zuanshi : tili, amount);
+        return true;
     }
-    rapidjson::StringBuffer text;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-    document.Accept(writer);
-    return std::string(text.GetString(), text.GetSize());
+    int* counts = nullptr;
+    size_t size = 0;
+    if (group == "daoju") {
+        counts = daoju.data();
+        size = daoju.size();
+    } else if (group == "cailiao") {
+        counts = cailiao.data();
+        size = cailiao.size();
+    } else if (group == "zhuangshi") {
+        counts = zhuangshiSecs.data();
+        size = zhuangshiSecs.size();
+    }
+    const int index = memberIndex(member, size);
+    if (counts == nullptr || index < 0) {
+        return false;
+    }
+    addCount(counts[index], amount);
+    if (group == "zhuangshi" && amount > 0) {
+        int& timer = zhuangshiStart[static_cast<size_t>(index)];
+        timer = timer == 0 || timer == 2 ? 1 : timer;
+    }
+    return true;
 }
 
 std::string UploadSnapshot::digest() const

@@ -34,15 +34,33 @@ public:
     int allStars = 0;
     int zuanshi = 0;
 
+    // An upload: the values that changed and, member for member, what they were.
+    struct Changes {
+        std::string data;
+        std::string base;
+        bool empty() const { return data.empty(); }
+    };
+
     // The compact JSON object of the values of `now` that differ from this snapshot, in
     // the server's order ("daoju", "chuju", "cailiao", "guanka_xing", "zhuangshi",
-    // "gamedata"; empty groups left out), and this snapshot takes those values. Stars go
-    // up to now.lastWonLevel: the highest unlocked level is still being won, except the
-    // last level once won.
-    // Empty when nothing differs.
-    std::string takeChanges(const UploadSnapshot& now);
+    // "gamedata"; empty groups left out), with the same members' values of this
+    // snapshot as its base, and this snapshot takes those values. Stars go up to
+    // now.lastWonLevel: the highest unlocked level is still being won, except the last
+    // level once won. Both empty when nothing differs.
+    Changes takeChanges(const UploadSnapshot& now);
+
+    // Every value, in the form of the login data's groups (what serverCopy reads back).
+    std::string document() const;
+
+    // A count the server booked ("booked" of a paid path's reply): added to the
+    // member's value (never below 0; time added to a decoration makes it owned again).
+    // False for a member that is no count of the snapshot.
+    bool addBooked(const std::string& group, const std::string& member, int amount);
 
     // A short text that differs, all but surely, whenever any value differs (16 hex
     // digits), so the store need not keep every value to tell whether any changed.
     std::string digest() const;
+
+private:
+    Changes changesTo(const UploadSnapshot& now, bool everything);
 };

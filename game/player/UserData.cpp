@@ -20,7 +20,7 @@
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
-#include "game/player/ProgressSync.h"
+#include "game/player/ProgressMerge.h"
 #include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
 #include "game/base/VersionStrings.h"
@@ -44,13 +44,15 @@ const char* const kDecorationTable = "xml/zhuangshi.xml";
 const char* const kGardenCapacity = "xml/shoucaishu.xml";
 const char* const kGardenSpeed = "xml/shoucaisudu.xml";
 const char* const kDrinksUsedKey = "yinliaoshiyong_num";
-// What the server acknowledged of this device: for which player, the upload serial, when
-// (device clock), and a digest of the values then held ("-": values wait to be sent).
+// The base: for which player, the server's values as of this device's last acknowledged
+// upload (or of the copy it last took) and the server's mark for them. Then the upload
+// on its way: its sequence number and the values it was made from ("" when none).
 const char* const kSyncUserKey = "sync_user";
+const char* const kSyncBaseKey = "sync_base";
 const char* const kSyncSerialKey = "sync_serial";
-const char* const kSyncTimeKey = "sync_time";
-const char* const kSyncDigestKey = "sync_digest";
-const char* const kUnsentDigest = "-";
+const char* const kSyncSeqKey = "sync_seq";
+const char* const kSyncPendingKey = "sync_pending";
+const char* const kSyncPendingSeqKey = "sync_pending_seq";
 
 engine::UserDefault* store()
 {
@@ -195,7 +197,9 @@ void UserData::init()
     shenmiJiange = 10800;
     shenmiGoods[0].fill(marketSlot());
     loadVipRows();
-    snapshotUpload();
+    // Until a login says what the server holds, nothing counts as unsent.
+    _uploaded = captureUpload();
+    ++_uploadGeneration;
     everydayType = serverTime / kDaySeconds % 3;
     _loaded = true;
     if (_timeUnanswered) {
@@ -1000,14 +1004,17 @@ void UserData::onTimeResponse(NetState state, engine::__String* text)
     dailyReset();
 }
 
-void UserData::login(bool firstLogin, bool anotherPlayer)
+void UserData::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
 {
     newPlayerLogin = firstLogin;
     _anotherPlayerLogin = anotherPlayer;
+    _keepDeviceLogin = keepDevice;
     NetManage* net = NetManage::getInstance();
     const std::string news = FormBody().add("ver", getVersionName()).str();
     net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
-    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua",
+    // The device id lets the server say which of this device's uploads it holds.
+    const std::string asking = FormBody().add("uuid", uuid).str();
+    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.c_str(),
         _liveness.guard([this](NetState state, engine::__String* text) { onLoginResponse(state, text); }));
 }
 
@@ -1033,51 +1040,94 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
-    const bool samePlayer = !newPlayerLogin && !_anotherPlayerLogin;
-    const int deviceSerial = acknowledgedSerial();
-    const int copySerial = serverSerial(data);
-    if (samePlayer && deviceSerial >= 0 && deviceSerial == copySerial) {
-        restoreUnheldValues(data);
-    }
-    const ProgressSync::Facts facts{samePlayer, deviceSerial, copySerial, holdsUnacknowledged()};
-    const ProgressSync::Outcome outcome = ProgressSync::decide(facts);
-    if (outcome == ProgressSync::Outcome::KeepDevice) {
-        engine::log("no other device uploaded since upload %d: this device's values are kept and uploaded",
-            facts.deviceSerial);
-        // The groups only the server keeps are taken all the same.
-        parseNetdata(data.getObject("netdata"));
-        parseZhuangyuan(data.getObject("zhuangyuan"));
-        parseShenmi(data.getObject("shenmi"));
-        _uploaded = serverCopy(data);
-        ++_uploadGeneration;
-        UploadSnapshot rest = _uploaded;
-        if (rest.takeChanges(captureUpload()).empty()) {
-            noteAcknowledged(facts.serverSerial); // the server holds them all already
+    if (_keepDeviceLogin) {
+        // A new account made on a device that played before it existed: what it played
+        // is the account's, uploaded over the server's first-run copy.
+        engine::log("the new account starts from this device's values");
+        parseServerOnlyGroups(data);
+        takeBase(serverCopy(data, blankCopy()), serverSerial(data));
+    } else if (!newPlayerLogin && !_anotherPlayerLogin) {
+        mergeWithServer(data);
+    } else {
+        applyLoginGroups(data);
+        UploadSnapshot taken = captureUpload();
+        // A server that holds no avatar or name of this device's player (a new account)
+        // gets the player's own with the next upload; else other players see every one
+        // alike. Another player's login keeps what the device held before to itself.
+        const ReplyObject profile = data.getObject("gamedata");
+        if (profile.valid() && !_anotherPlayerLogin) {
+            if (!profile.has("touxiang")) {
+                taken.touxiang = 0;
+            }
+            if (!profile.has("name")) {
+                taken.name.clear();
+            }
         }
-        migrateVersion();
-        startUpload();
-        return;
-    }
-    if (outcome == ProgressSync::Outcome::TakeServerAndTell) {
-        tellReplaced(facts.serverSerial);
-    }
-    applyLoginGroups(data);
-    snapshotUpload();
-    // A server that holds no avatar or name of this device's player (a new account) gets
-    // the player's own with the next upload; else other players see every one alike.
-    // Another player's login keeps what the device held before to itself.
-    const ReplyObject profile = data.getObject("gamedata");
-    if (profile.valid() && !_anotherPlayerLogin) {
-        if (!profile.has("touxiang")) {
-            _uploaded.touxiang = 0;
-        }
-        if (!profile.has("name")) {
-            _uploaded.name.clear();
-        }
+        takeBase(taken, serverSerial(data));
     }
     migrateVersion();
-    noteAcknowledged(facts.serverSerial);
     startUpload();
+    if (_hooks.dataArrived) {
+        _hooks.dataArrived();
+    }
+}
+
+void UserData::mergeWithServer(const ReplyObject& data)
+{
+    UploadSnapshot since;
+    const bool known = storedBase(since);
+    const int pendingSeq = readInt(kSyncPendingSeqKey, 0);
+    int applied = 0;
+    if (known && pendingSeq > 0 && data.getInt("applied", applied) && applied >= pendingSeq) {
+        // The upload whose reply never came landed: its changes are in the server's copy.
+        UploadSnapshot sent;
+        if (storedSnapshot(kSyncPendingKey, since, sent)) {
+            engine::log("upload %d landed though its reply was lost: its changes count once", pendingSeq);
+            since = sent;
+        }
+    }
+    // A value the store does not hold (never written, or lost with a damaged store) is
+    // taken as it stood at the base, so the merge gives the server's.
+    if (known) {
+        const NetReply stored(kSyncBaseKey, "{\"result\":[" + since.document() + "]}");
+        restoreUnheldValues(stored.first());
+    } else {
+        restoreUnheldValues(data);
+    }
+    const UploadSnapshot device = captureUpload();
+    const UploadSnapshot server = serverCopy(data, known ? since : device);
+    const UploadSnapshot merged = known ? ProgressMerge::merged(since, device, server)
+                                        : ProgressMerge::keptLarger(device, server);
+    engine::log(known ? "this device's changes since its base are merged with the server's copy"
+                      : "no base is known: the larger of this device's and the server's values is kept");
+    parseServerOnlyGroups(data);
+    applySnapshot(device, merged);
+    // What the server holds none of stands in the new base as in the old one (the
+    // server's merge takes it as unchanged), or, with no base, at none, so it goes up.
+    takeBase(baseFrom(data, known ? since : blankCopy()), serverSerial(data));
+}
+
+void UserData::parseServerOnlyGroups(const ReplyObject& data)
+{
+    parseNetdata(data.getObject("netdata"));
+    parseZhuangyuan(data.getObject("zhuangyuan"));
+    parseShenmi(data.getObject("shenmi"));
+}
+
+void UserData::applySnapshot(const UploadSnapshot& from, const UploadSnapshot& to)
+{
+    UploadSnapshot held = from;
+    // Every level's stars are applied; the level counter decides which count.
+    UploadSnapshot target = to;
+    target.lastWonLevel = UploadSnapshot::kLevels - 1;
+    const UploadSnapshot::Changes changes = held.takeChanges(target);
+    if (changes.empty()) {
+        return;
+    }
+    const NetReply merged("merged values", "{\"result\":[" + changes.data + "]}");
+    const engine::UserDefault::Batch together;
+    parseGamedata(merged.first().getObject("gamedata"));
+    parseHoldings(merged.first());
 }
 
 int UserData::serverSerial(const ReplyObject& data)
@@ -1090,54 +1140,111 @@ int UserData::serverSerial(const ReplyObject& data)
     return serial;
 }
 
-int UserData::acknowledgedSerial() const
-{
-    if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
-        return -1;
-    }
-    return std::max(-1, readInt(kSyncSerialKey, -1));
-}
-
-bool UserData::holdsUnacknowledged()
+bool UserData::storedBase(UploadSnapshot& base) const
 {
     if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
         return false;
     }
-    const std::string digest = store()->getStringForKey(kSyncDigestKey, "");
-    return !digest.empty() && digest != captureUpload().digest();
+    return storedSnapshot(kSyncBaseKey, blankCopy(), base);
 }
 
-void UserData::noteAcknowledged(int serial)
+UploadSnapshot UserData::baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const
 {
-    UploadSnapshot rest = _uploaded;
-    const UploadSnapshot now = captureUpload();
-    const bool unsent = !rest.takeChanges(now).empty();
+    UploadSnapshot base = serverCopy(data, missing);
+    // A server that holds no avatar or name of the player gets the player's own.
+    const ReplyObject profile = data.getObject("gamedata");
+    if (profile.valid() && !profile.has("touxiang")) {
+        base.touxiang = 0;
+    }
+    if (profile.valid() && !profile.has("name")) {
+        base.name.clear();
+    }
+    return base;
+}
+
+UploadSnapshot UserData::blankCopy() const
+{
+    UploadSnapshot blank;
+    blank.baoxiang.assign(ditubaoxiangList.size(), 0);
+    return blank;
+}
+
+bool UserData::storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const
+{
+    const std::string text = store()->getStringForKey(storeKey, "");
+    if (text.empty()) {
+        return false;
+    }
+    const NetReply stored(storeKey, "{\"result\":[" + text + "]}");
+    if (!stored.first().valid()) {
+        engine::log("the stored %s is unreadable: it is not used", storeKey);
+        return false;
+    }
+    out = serverCopy(stored.first(), missing);
+    return true;
+}
+
+void UserData::takeBase(const UploadSnapshot& base, int serial)
+{
+    _uploaded = base;
+    ++_uploadGeneration;
     const engine::UserDefault::Batch together;
     writeInt(kSyncUserKey, userID);
+    store()->setStringForKey(kSyncBaseKey, base.document());
     writeInt(kSyncSerialKey, serial);
-    writeInt(kSyncTimeKey, deviceTime());
-    store()->setStringForKey(kSyncDigestKey, unsent ? kUnsentDigest : now.digest());
+    store()->setStringForKey(kSyncPendingKey, "");
+    writeInt(kSyncPendingSeqKey, 0);
 }
 
-void UserData::tellReplaced(int serverSerial)
+bool UserData::takeBooked(const ReplyObject& answer)
 {
-    const std::time_t since = readInt(kSyncTimeKey, 0);
-    std::tm local{};
-    localtime_r(&since, &local);
-    char date[64];
-    std::snprintf(date, sizeof date, "%d年%d月%d日 %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-        local.tm_mday, local.tm_hour, local.tm_min);
-    const SXml* words = table(kWords);
-    std::string text = words != nullptr ? words->getCString("jindubeitihuan", "name", "") : "";
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) {
-        text.replace(at, 2, date);
+    const ReplyObject booked = answer.getObject("booked");
+    if (!booked.valid()) {
+        return false;
     }
-    engine::log("the server's upload serial %d is not this device's last acknowledged %d: its copy replaces this "
-                "device's values since %s",
-        serverSerial, acknowledgedSerial(), date);
-    if (_hooks.showNotice && !text.empty()) {
-        _hooks.showNotice(text);
+    const engine::UserDefault::Batch together;
+    for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
+        const ReplyObject members = booked.getObject(group);
+        for (const std::string& member : members.memberNames()) {
+            int amount = 0;
+            if (!members.getInt(member.c_str(), amount) || !_uploaded.addBooked(group, member, amount)) {
+                engine::log("booked %s.%s is no count this game keeps: it is left out", group, member.c_str());
+                continue;
+            }
+            if (_uploadInFlight) {
+                _uploading.addBooked(group, member, amount);
+            }
+            addBookedValue(group, member, amount);
+        }
+    }
+    store()->setStringForKey(kSyncBaseKey, _uploaded.document());
+    if (_uploadInFlight) {
+        store()->setStringForKey(kSyncPendingKey, _uploading.document());
+    }
+    return true;
+}
+
+void UserData::addBookedValue(const std::string& group, const std::string& member, int amount)
+{
+    const int id = std::atoi(member.c_str());
+    if (group == "gamedata") {
+        if (member == "jinbi") {
+            addJinbi(amount);
+        } else if (member == "zuanshi") {
+            addZuanshi(amount);
+        } else {
+            tili = std::max(0, clampedSum(tili, amount));
+            writeInt("tili", tili);
+        }
+    } else if (group == "daoju") {
+        addDaoju(id, amount);
+    } else if (group == "cailiao") {
+        addShicai(id, amount);
+        cailiaoList[static_cast<size_t>(id)].num = std::max(0, cailiaoList[static_cast<size_t>(id)].num);
+        addShicai(id, 0);
+    } else if (static_cast<size_t>(id) < zhuangshiList.size()) {
+        addZhuangshiShijian(zhuangshiList[static_cast<size_t>(id)].id, static_cast<float>(amount));
+        rebuildYongyouZhuangshi();
     }
 }
 
@@ -1219,10 +1326,8 @@ void UserData::migrateVersion()
     if (stored == current) {
         return;
     }
-    // Players of version 12 kept values the server never saw: send them all once.
-    if (stored == "12") {
-        resetUpload();
-    }
+    // Players of version 12 kept values the server never saw: they hold no base, so the
+    // login kept the larger of theirs and the server's, and the upload sends them.
     store()->setStringForKey("Version", current);
 }
 
@@ -1443,10 +1548,10 @@ UploadSnapshot UserData::captureUpload()
     return now;
 }
 
-UploadSnapshot UserData::serverCopy(const ReplyObject& data) const
+UploadSnapshot UserData::serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const
 {
-    UploadSnapshot copy;
-    copy.baoxiang.assign(ditubaoxiangList.size(), 0);
+    UploadSnapshot copy = missing;
+    copy.baoxiang.resize(ditubaoxiangList.size(), 0);
     // Members "1" up; id 0 is never uploaded.
     const auto readArray = [](const ReplyObject& group, auto& values, int high) {
         forEachNumbered(group, values.size(), 0, high,
@@ -1468,7 +1573,11 @@ UploadSnapshot UserData::serverCopy(const ReplyObject& data) const
         readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
         readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
         readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
-        readClamped(game, "touxiang", 1, kAvatars, copy.touxiang);
+        int avatar = 0;
+        // An avatar out of range names none: it is not held to the nearest.
+        if (game.getInt("touxiang", avatar) && avatar >= 1 && avatar <= kAvatars) {
+            copy.touxiang = avatar;
+        }
         readClamped(game, "allstars", 0, INT_MAX, copy.allStars);
         game.getString("name", copy.name);
         for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
@@ -1480,15 +1589,7 @@ UploadSnapshot UserData::serverCopy(const ReplyObject& data) const
 
 void UserData::snapshotUpload()
 {
-    _uploaded = captureUpload();
-    ++_uploadGeneration;
-}
-
-void UserData::resetUpload()
-{
-    _uploaded = UploadSnapshot();
-    _uploaded.baoxiang.assign(ditubaoxiangList.size(), 0);
-    ++_uploadGeneration;
+    takeBase(captureUpload(), readInt(kSyncSerialKey, -1));
 }
 
 void UserData::startUpload()
@@ -1524,12 +1625,26 @@ void UserData::updateData(float dt)
         return;
     }
     UploadSnapshot next = _uploaded;
-    const std::string document = next.takeChanges(captureUpload());
-    if (document.empty()) {
+    const UploadSnapshot::Changes changes = next.takeChanges(captureUpload());
+    if (changes.empty()) {
         return;
     }
     _uploading = std::move(next);
-    const std::string body = FormBody().add("userID", userID).add("uuid", uuid).add("data", document).str();
+    // Kept before it goes: should the reply be lost, the next login tells whether it landed.
+    const int seq = std::max(0, readInt(kSyncSeqKey, 0)) + 1;
+    {
+        const engine::UserDefault::Batch together;
+        writeInt(kSyncSeqKey, seq);
+        store()->setStringForKey(kSyncPendingKey, _uploading.document());
+        writeInt(kSyncPendingSeqKey, seq);
+    }
+    const std::string body = FormBody()
+                                 .add("userID", userID)
+                                 .add("uuid", uuid)
+                                 .add("data", changes.data)
+                                 .add("base", changes.base)
+                                 .add("seq", seq)
+                                 .str();
     const unsigned int generation = _uploadGeneration;
     _uploadInFlight = true;
     const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, body.c_str(),
@@ -1572,12 +1687,21 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
     _backoff.succeeded();
     if (generation == _uploadGeneration) {
         putBackRefused(answer);
-        _uploaded = _uploading;
         int serial = -1;
         if (!answer.getInt("serial", serial) || serial < 0) {
-            serial = -1; // a server that counts no serials: no later start keeps unsent values
+            serial = -1;
         }
-        noteAcknowledged(serial);
+        const ReplyObject copy = answer.getObject("copy");
+        if (copy.valid()) {
+            // What changed here while the upload was on its way meets the merged copy.
+            const UploadSnapshot server = serverCopy(copy, _uploading);
+            const UploadSnapshot device = captureUpload();
+            applySnapshot(device, ProgressMerge::merged(_uploading, device, server));
+            takeBase(baseFrom(copy, _uploading), serial);
+        } else {
+            // A server that merges nothing stored the values as they were sent.
+            takeBase(_uploading, serial);
+        }
     }
     answer.getBool("isemail", isEmailFlag);
 }

@@ -30,13 +30,15 @@ extern bool isEmailFlag;
 // the game clock `serverTime`. Both the device clock and the random draws can be
 // replaced (tests); the device id comes from std::random_device.
 //
-// The server copy: creation asks the server time; a login takes the server's values, or
-// keeps this device's when it holds values the server has not acknowledged and no other
-// device uploaded since (ProgressSync), and then uploads, once a second, exactly the
-// values that changed since the server last confirmed them. A failed upload goes again
-// after a wait that doubles up to a minute (UploadBackoff). The store keeps the serial
-// of the last acknowledged upload, when it came and a digest of the values it held, so
-// a restart still knows what the server has not seen.
+// The server copy: creation asks the server time. The store keeps, beside the values,
+// the base: the server's values as of the last acknowledged upload (or of the copy last
+// taken). A login merges what changed here since the base with the server's copy
+// (ProgressMerge), and then uploads, once a second, the values that changed since the
+// base with what they were; the server merges them with what it booked since and answers
+// the merged copy, the new base. Every upload has a sequence number, kept until its
+// reply, and the login data says which of this device's uploads the server holds, so a
+// lost reply never counts an upload twice nor drops it. A failed upload goes again after
+// a wait that doubles up to a minute (UploadBackoff).
 class UserData : public Singleton<UserData> {
 public:
     using DeviceClock = std::function<int()>;
@@ -53,8 +55,10 @@ public:
         // The server refused the nickname, and the one it holds is back: the player is
         // told why (a line of the words table).
         std::function<void(const std::string& text)> nameRefused;
-        // A notice for the player (this device's unsent progress was replaced).
+        // A notice for the player.
         std::function<void(const std::string& text)> showNotice;
+        // The login's data was taken: what shows the player's values draws them anew.
+        std::function<void()> dataArrived;
     };
 
     static constexpr int kNewPlayerSeconds = 950400;
@@ -212,15 +216,19 @@ public:
     // Sends the login news and asks the player's values ("user/newdata.lua" on a first
     // login, else "user/data.lua"). With anotherPlayer (a player this device did not
     // hold) the device's values start from the first-run ones before the server's
-    // copy is applied, so nothing of the previous player stays or is uploaded.
-    void login(bool firstLogin, bool anotherPlayer = false);
+    // copy is applied, so nothing of the previous player stays or is uploaded. With
+    // keepDevice (a new account on a device that held no account) the device's values
+    // are the account's and go up over the server's first-run copy.
+    void login(bool firstLogin, bool anotherPlayer = false, bool keepDevice = false);
     void onLoginResponse(NetState state, engine::__String* text);
     // One upload tick, dt seconds after the one before.
     void updateData(float dt);
-    // The values now count as uploaded.
+    // A paid path's reply: the counts the server booked with it ("booked": price and
+    // goods) join this device's values and its base alike, so no upload pays or grants
+    // them again. False when the reply carries none (an older server).
+    bool takeBooked(const ReplyObject& answer);
+    // The values now count as the server's: they are the base.
     void snapshotUpload();
-    // Nothing counts as uploaded: the next tick sends every value that is not 0.
-    void resetUpload();
     // Stops the upload timer (the return to the start screen).
     void stopUpload();
     bool isUploadScheduled() const { return _uploadScheduler != nullptr; }
@@ -279,6 +287,7 @@ public:
     int everydayType = 0;
     bool newPlayerLogin = false;
     bool _anotherPlayerLogin = false;
+    bool _keepDeviceLogin = false;
     int qiandaoState = 0;
     bool pauseFlag = false;
     bool isYinDao = false;
@@ -336,20 +345,31 @@ private:
     int decorationIndex(int id) const;
     static bool readServerTime(engine::__String* text, int& time, int& state);
     void applyLoginGroups(const ReplyObject& data);
-    // The uploaded groups of the login data as a snapshot: what the server holds.
-    UploadSnapshot serverCopy(const ReplyObject& data) const;
+    // The groups only the server keeps (net data, garden, market).
+    void parseServerOnlyGroups(const ReplyObject& data);
+    // The same player's login: this device's changes since its base meet the server's
+    // copy; without a base the larger of each value is kept.
+    void mergeWithServer(const ReplyObject& data);
+    // Sets the values that differ between from (what is held) and to.
+    void applySnapshot(const UploadSnapshot& from, const UploadSnapshot& to);
+    // The uploaded groups of data as a snapshot: what the server holds; members it does
+    // not hold read as in missing.
+    UploadSnapshot serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const;
     static int serverSerial(const ReplyObject& data);
-    // The serial of this player's last acknowledged upload (or of the copy last taken);
-    // -1 when the store holds none.
-    int acknowledgedSerial() const;
-    // The values differ from those the server last acknowledged.
-    bool holdsUnacknowledged();
-    // Notes in the store that the server holds this device's values as of serial.
-    void noteAcknowledged(int serial);
-    void tellReplaced(int serverSerial);
-    // With no other device's upload since this device's last acknowledged one, the
-    // server's values of keys the store does not hold (never written here, or lost with
-    // a damaged store) are this device's last acknowledged ones: they are taken.
+    // This player's stored base; false when the store holds none for them.
+    bool storedBase(UploadSnapshot& base) const;
+    // The server's copy in data as a base: members it does not hold read as in missing,
+    // but for the avatar and the name, which it then lacks.
+    UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
+    // A copy that holds nothing.
+    UploadSnapshot blankCopy() const;
+    bool storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const;
+    // base is the server's copy as of serial: kept in memory and in the store, and no
+    // upload waits for its reply any more.
+    void takeBase(const UploadSnapshot& base, int serial);
+    void addBookedValue(const std::string& group, const std::string& member, int amount);
+    // Values the store does not hold (never written here, or lost with a damaged store)
+    // are taken from groups.
     void restoreUnheldValues(const ReplyObject& data);
     // Whether a server value of that store key is applied: always, but while only lost
     // values are restored, only when the store holds no such key (counted).

@@ -226,6 +226,11 @@ void GameScene::hookServices()
             root->showPrompt(text.c_str(), nullptr, kResetNoticeSeconds);
         }
     };
+    player.dataArrived = [] {
+        if (GameScene* root = getInstance()) {
+            root->refreshMenu();
+        }
+    };
     UserData::getInstance()->setRootHooks(player);
 
     PluginChannel::RootHooks channel;

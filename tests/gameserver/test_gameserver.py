@@ -4,12 +4,16 @@ import json
 import os
 import socket
 import sqlite3
+import sys
 import tempfile
 import time
 import unittest
 
 import gameserver_process
 from gameserver_process import GameServerProcess
+
+TOOLS = os.path.join(gameserver_process.ROOT, "tools", "gameserver")
+FIXTURES = os.path.join(gameserver_process.ROOT, "tests", "fixtures")
 
 
 class ServerTest(unittest.TestCase):
@@ -199,28 +203,73 @@ class PlayerDataTest(ServerTest):
                 self.assertEqual(answer["status"], 0)
         self.assertNotIn("gamedata", self.server.first("user/data.lua", userID=self.user))
 
-    def test_the_upload_serial_moves_on_only_when_another_device_uploads(self):
-        self.assertEqual(self.server.first("user/newdata.lua", userID=self.user)["serial"], 0)
-        # (device logged in, upload, serial of its reply); each device logs in before it uploads.
-        steps = [
-            (77, {"gamedata": {"jinbi": 5}}, 1),
-            (77, {"gamedata": {"jinbi": 6}}, 1),
-            (78, {"gamedata": {"jinbi": 7}}, 2),
-            # Nothing stored: no upload counts.
-            (78, {"gamedata": {"jinbi": "lots"}}, 2),
-            (77, {"gamedata": {"level": 500}}, 2),
-            (77, {"daoju": {"1": 2}}, 3),
-            (77, {"gamedata": {"jinbi": 8}}, 3),
-        ]
-        for device, document, serial in steps:
-            with self.subTest(device=device, document=document):
-                self.assertEqual(self.login(uuid=device)["status"], 1)
-                answer = self.upload(document, uuid=device)
-                self.assertEqual((answer["status"], answer["serial"]), (1, serial))
-                self.assertEqual(self.server.first("user/data.lua", userID=self.user)["serial"], serial)
-        # A refused upload (another device's session) leaves it.
-        self.assertEqual(self.upload({"gamedata": {"jinbi": 9}}, uuid=78)["status"], 0)
-        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["serial"], 3)
+    def merged_upload(self, document, base, seq, uuid=77):
+        return self.server.first("user/updatedata.lua", userID=self.user, uuid=uuid, data=json.dumps(document),
+                                 base=json.dumps(base), seq=seq)
+
+    def test_two_devices_in_turns_keep_every_win(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        # A wins level 1 and uploads; B takes that copy as its base.
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 120, "level": 2}, "guanka_xing": {"1": 3}},
+                                            {"gamedata": {"jinbi": 0, "level": 1}, "guanka_xing": {"1": 0}}, 1)
+                         ["copy"]["gamedata"]["jinbi"], 120)
+        # A wins level 2 (+250); B, still on its base of 120, replays level 1 offline (+120).
+        self.merged_upload({"gamedata": {"jinbi": 370, "level": 3}, "guanka_xing": {"2": 2}},
+                           {"gamedata": {"jinbi": 120, "level": 2}, "guanka_xing": {"2": 0}}, 2)
+        self.assertEqual(self.login(uuid=78)["status"], 1)
+        answer = self.merged_upload({"gamedata": {"jinbi": 240}}, {"gamedata": {"jinbi": 120}}, 1, uuid=78)
+        self.assertEqual(answer["status"], 1)
+        self.assertEqual(answer["copy"]["gamedata"]["jinbi"], 490)
+        self.assertEqual(answer["copy"]["gamedata"]["level"], 3)
+        self.assertEqual(answer["copy"]["guanka_xing"], {"1": 3, "2": 2})
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["gamedata"]["jinbi"], 490)
+
+    def test_an_upload_applies_once_and_the_login_data_says_which(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied"], 0)
+        document, base = {"gamedata": {"jinbi": 50}}, {"gamedata": {"jinbi": 0}}
+        first = self.merged_upload(document, base, 1)
+        # The reply was lost; the same upload comes again, and an older one arrives late.
+        again = self.merged_upload(document, base, 1)
+        late = self.merged_upload({"gamedata": {"jinbi": 20}}, base, 1)
+        self.assertEqual((first["seq"], again["seq"], late["seq"]), (1, 1, 1))
+        self.assertEqual(again["copy"]["gamedata"]["jinbi"], 50)
+        self.assertEqual(late["copy"]["gamedata"]["jinbi"], 50)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (1, 50))
+        self.assertNotIn("applied", self.server.first("user/data.lua", userID=self.user))
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 40}}, {"gamedata": {"jinbi": 50}}, 0)["status"], 0)
+
+    def test_a_paid_paths_price_is_never_undone_by_an_upload(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"zuanshi": 100}}, {"gamedata": {"zuanshi": 10}}, 1)
+        self.server.stop()
+        # A price booked on the server (a value pack of 30), whose reply the game never saw.
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            sys.path.insert(0, TOOLS)
+            import store
+            self.assertEqual(store.book(db, self.user, {"gamedata": {"zuanshi": -30}}), {"gamedata": {"zuanshi": -30}})
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
+        self.login(uuid=77)
+        # The device earned 5 more diamonds on its old base of 100 and uploads 105.
+        answer = self.merged_upload({"gamedata": {"zuanshi": 105}}, {"gamedata": {"zuanshi": 100}}, 2)
+        self.assertEqual(answer["copy"]["gamedata"]["zuanshi"], 75)
+
+    def test_an_older_game_without_a_base_stores_its_values(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.upload({"gamedata": {"jinbi": 900}})
+        answer = self.upload({"gamedata": {"jinbi": 5}})
+        self.assertNotIn("copy", answer)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["gamedata"]["jinbi"], 5)
+
+    def test_merge_kinds_follow_the_shared_table(self):
+        sys.path.insert(0, TOOLS)
+        import ledger
+        with open(os.path.join(FIXTURES, "progress_merge_cases.json"), encoding="utf-8") as cases:
+            for case in json.load(cases):
+                with self.subTest(case["case"]):
+                    self.assertEqual(ledger.merge(case["kind"], case["base"], case["device"], case["server"]),
+                                     case["merged"])
 
     def test_an_older_servers_database_gets_upload_serials(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -106,8 +106,8 @@ class ChestDraws:
             return {"status": 0, "message": "用户不存在"}
         with self._store.transaction() as db:
             state = self._state(db, user_id, now)
-            status, message, prizes = 1, "", []
-            short = charge(db, user_id, zuanshi=PRICES.get(caozuo, 0))
+            status, message, prizes, booked = 1, "", [], {}
+            short = charge(db, user_id, zuanshi=PRICES.get(caozuo, 0), booked=booked)
             if short is not None:
                 return self._answer(0, short, now, caozuo, [], state)
             if caozuo == 1 and state["sccjcs"] < 1:
@@ -128,7 +128,9 @@ class ChestDraws:
                     state["zscjtime"] = now + ZHUANGSHI_WAIT
                     message = self.words.get("zhuangshimianfeichenggong", "")
             self._save(db, user_id, state)
-        return self._answer(status, message, now, caozuo, prizes, state)
+        answer = self._answer(status, message, now, caozuo, prizes, state)
+        answer["booked"] = booked
+        return answer
 
     @staticmethod
     def _answer(status, message, now, caozuo, prizes, state):

@@ -157,6 +157,17 @@ def _text_field(form, name):
     return form.get(name, "")
 
 
+def _document_field(form, name):
+    """A form field holding an upload document: a bounded JSON object."""
+    try:
+        document = read_document(_text_field(form, name))
+    except (ValueError, RecursionError) as error:
+        raise BadRequest("%s is not a bounded JSON document: %s" % (name, error))
+    if not isinstance(document, dict):
+        raise BadRequest("%s is not a JSON object" % name)
+    return document
+
+
 class GameServer:
     """The paths of the protocol, each a function of the form fields."""
 
@@ -418,29 +429,39 @@ class GameServer:
         return {"result": [{"status": 1, "message": ""}]}
 
     def data(self, form):
-        return {"result": [self.store.data(_int_field(form, "userID"), self.clock.now())]}
+        return {"result": [self._with_applied(self.store.data(_int_field(form, "userID"), self.clock.now()), form)]}
 
     def new_data(self, form):
-        return {"result": [self.store.new_data(_int_field(form, "userID"), self.clock.now())]}
+        return {"result": [self._with_applied(self.store.new_data(_int_field(form, "userID"), self.clock.now()), form)]}
+
+    def _with_applied(self, answer, form):
+        """The login data says which of the asking device's uploads the server holds."""
+        if form.get("uuid", "") != "":
+            answer["applied"] = self.store.applied_upload(_int_field(form, "userID"), _int_field(form, "uuid"))
+        return answer
 
     def upload(self, form):
-        try:
-            document = read_document(_text_field(form, "data"))
-        except (ValueError, RecursionError) as error:
-            raise BadRequest("data is not a bounded JSON document: %s" % error)
-        if not isinstance(document, dict):
-            raise BadRequest("data is not a JSON object")
+        document = _document_field(form, "data")
+        base = _document_field(form, "base") if form.get("base", "") != "" else None
+        seq = _int_field(form, "seq") if form.get("seq", "") != "" else None
+        if seq is not None and seq < 1:
+            raise BadRequest("seq counts from 1")
         user_id = _int_field(form, "userID")
-        refused, unknown = self.store.upload(user_id, _int_field(form, "uuid"), document)
+        refused, unknown, applied = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
                   % (user_id, len(refused), ": " + ", ".join("%s (%s)" % pair for pair in refused[:MAX_LOGGED])
                      if refused else "", unknown))
-        # The game puts back what was refused (a nickname it showed as taken).
-        return {"result": [{"status": 1, "message": "", "isemail": False,
-                            "refused": [member for member, _ in refused],
-                            "serial": self.store.upload_serial(user_id)}]}
+        # The game puts back what was refused (a nickname it showed as taken); an upload
+        # with a base takes the merged copy as its values and its new base.
+        answer = {"status": 1, "message": "", "isemail": False,
+                  "refused": [member for member, _ in refused],
+                  "serial": self.store.upload_serial(user_id)}
+        if seq is not None:
+            answer["seq"] = applied["seq"]
+            answer["copy"] = self.store.copy(user_id)
+        return {"result": [answer]}
 
     def sync_net_value(self, form):
         self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))

@@ -162,13 +162,15 @@ class Garden:
             if level >= TOP_LEVEL or level + 1 not in table:
                 return {"status": 0, "message": self.full, "zhuangyuan": self._group(db, user_id, plots, now)}
             jinbi, zuanshi = self.prices[sjtype].get(level, (0, 0))
-            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            booked = {}
+            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi, booked=booked)
             if short is not None:
                 return {"status": 0, "message": short, "zhuangyuan": self._group(db, user_id, plots, now)}
             column = "num_level" if sjtype == 1 else "sudu_level"
             db.execute("UPDATE garden_levels SET %s = ? WHERE user_id = ?" % column, (level + 1, user_id))
             self._save(db, user_id, plots)
-            return {"status": sjtype, "message": "", "zhuangyuan": self._group(db, user_id, plots, now)}
+            return {"status": sjtype, "message": "", "zhuangyuan": self._group(db, user_id, plots, now),
+                    "booked": booked}
 
 
 class Tree:

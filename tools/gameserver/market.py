@@ -107,14 +107,16 @@ class Market:
     def market(self, user_id, now, paid):
         if not self._store.exists(user_id):
             return {"status": 0, "message": "用户不存在"}
+        booked = {}
         with self._store.transaction() as db:
-            short = charge(db, user_id, zuanshi=REFRESH_PRICE) if paid else None
+            short = charge(db, user_id, zuanshi=REFRESH_PRICE, booked=booked) if paid else None
             if short is not None:
                 return {"status": 0, "message": short}
             if paid or self._stored_period(db, user_id) != self.period(now):
                 self._draw(db, user_id, self.period(now))
             group = self._group(db, user_id)
-        return {"status": 1 if paid else 2, "message": "刷新成功" if paid else "", "shenmi": group, "time": now}
+        return {"status": 1 if paid else 2, "message": "刷新成功" if paid else "", "shenmi": group, "time": now,
+                "booked": booked}
 
     def buy(self, user_id, index, now):
         match = SLOT_PATTERN.fullmatch(index)
@@ -133,12 +135,13 @@ class Market:
             if row[1]:
                 return {"status": 0, "message": "这件商品已经买过了"}
             jinbi, zuanshi = self.prices[page].get(row[0], (0, 0))
-            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi)
+            booked = {}
+            short = charge(db, user_id, jinbi=jinbi, zuanshi=zuanshi, booked=booked)
             if short is not None:
                 return {"status": 0, "message": short}
             db.execute("UPDATE market_slots SET bought = 1 WHERE user_id = ? AND page = ? AND slot = ?",
                        (user_id, page, slot))
-        return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot}
+        return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot, "booked": booked}
 
     def promotions(self, user_id, now):
         local = time.localtime(now)

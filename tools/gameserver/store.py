@@ -4,6 +4,7 @@ outside values as bound parameters."""
 import contextlib
 import hashlib
 import hmac
+import json
 import secrets
 import sqlite3
 import string
@@ -11,6 +12,7 @@ import threading
 import time
 
 from forms import log
+import ledger
 import names
 import passwords
 
@@ -40,6 +42,13 @@ CREATE TABLE IF NOT EXISTS player_values (
     member TEXT NOT NULL,
     value NOT NULL,
     PRIMARY KEY (user_id, grp, member)
+);
+CREATE TABLE IF NOT EXISTS uploads_applied (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    device INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    answer TEXT NOT NULL,
+    PRIMARY KEY (user_id, device)
 );
 CREATE TABLE IF NOT EXISTS signins (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -178,22 +187,56 @@ def held_balance(db, user_id, member):
     return row[0] if _valid_int(row[0], 0, 2 ** 63 - 1) else 0
 
 
-def charge(db, user_id, jinbi=0, zuanshi=0):
+def charge(db, user_id, jinbi=0, zuanshi=0, booked=None):
     """Pays a price out of the balance the server holds, inside the caller's transaction:
     the refusal text when the coins or diamonds are short (nothing paid), else None.
-    The client takes the same price from its own balance when the reply agrees, and its
-    next upload carries that balance."""
+    The price joins booked (the reply's "booked"), which the game takes into its values
+    and its base alike, so no later upload pays it again or gives it back."""
     prices = (("zuanshi", zuanshi, "钻石不足"), ("jinbi", jinbi, "金币不足"))
     held = {member: held_balance(db, user_id, member) for member, price, _ in prices if price > 0}
     for member, price, text in prices:
         if price > 0 and held[member] < price:
             return text
-    for member, price, _ in prices:
-        if price > 0:
-            db.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', ?, ?) "
-                       "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
-                       (user_id, member, held[member] - price))
+    book(db, user_id, {"gamedata": {member: -price for member, price, _ in prices if price > 0}}, booked)
     return None
+
+
+def _held_count(db, user_id, group, member):
+    row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = ? AND member = ?",
+                     (user_id, group, member)).fetchone()
+    if row is None:
+        return FIRST_RUN_BALANCE.get(member, 0) if group == "gamedata" else 0
+    return row[0] if _valid_int(row[0], INT_MIN, 2 ** 63 - 1) else 0
+
+
+def book(db, user_id, changes, booked=None):
+    """Books counts on the player's copy inside the caller's transaction: changes is
+    {group: {member: amount}}, each amount added (a count never goes below 0; time added
+    to a decoration makes it owned again when it was not or had expired). The booked
+    amounts are added into booked, the reply's "booked" (returned; a new dict when None),
+    and the copy's serial moves on."""
+    booked = {} if booked is None else booked
+    for group, members in changes.items():
+        for member, amount in members.items():
+            if amount == 0:
+                continue
+            value = max(0, _held_count(db, user_id, group, member) + amount)
+            _store_value(db, user_id, group, member, value)
+            if group == "zhuangshi" and amount > 0 and not member.startswith("sj"):
+                timer = _held_count(db, user_id, group, "sj" + member)
+                if timer in (ledger.DECORATION_UNOWNED, ledger.DECORATION_EXPIRED):
+                    _store_value(db, user_id, group, "sj" + member, ledger.DECORATION_OWNED)
+            kept = booked.setdefault(group, {})
+            kept[member] = kept.get(member, 0) + amount
+    if booked:
+        db.execute("UPDATE accounts SET upload_serial = upload_serial + 1 WHERE user_id = ?", (user_id,))
+    return booked
+
+
+def _store_value(db, user_id, group, member, value):
+    db.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
+               "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
+               (user_id, group, member, value))
 
 
 def _now(now):
@@ -449,10 +492,7 @@ class Store:
     # --- player values ---------------------------------------------------------------
 
     def _set(self, user_id, group, member, value):
-        self._db.execute(
-            "INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
-            (user_id, group, member, value))
+        _store_value(self._db, user_id, group, member, value)
 
     def _groups(self, user_id):
         groups = {}
@@ -527,25 +567,51 @@ class Store:
         return answer
 
     def upload_serial(self, user_id):
-        """The account's upload serial: it moves on whenever an upload stores values and
-        comes from another device than the upload before, so a device that finds the
-        serial of its own last acknowledged upload knows no other device uploaded since."""
+        """The account's upload serial, the mark of its copy: it moves on with every
+        upload that stores values and every booking of a paid path."""
         with self._lock:
             row = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
         if row is None:
             raise Refused("用户不存在")
         return row[0]
 
-    def upload(self, user_id, device, document):
-        """Stores the members of an upload document. Returns (refused, unknown): the
-        protocol's members refused for their values, each as ("group.member", why), and
-        how many members or groups the protocol does not know. A player with anything
-        stored has data: no start-over resets them after it. An upload that stores
-        anything from another device than the one before moves the upload serial on."""
+    def applied_upload(self, user_id, device):
+        """The sequence number of the last upload of that device the server applied (0
+        for none), so a device whose reply was lost knows whether its upload landed."""
+        with self._lock:
+            row = self._db.execute("SELECT seq FROM uploads_applied WHERE user_id = ? AND device = ?",
+                                   (user_id, device)).fetchone()
+        return 0 if row is None else row[0]
+
+    def copy(self, user_id):
+        """The uploaded groups the server holds for the player."""
+        with self._lock:
+            groups = self._groups(user_id)
+        return {group: groups[group] for group in self.upload_groups if group in groups}
+
+    def upload(self, user_id, device, document, base=None, seq=None):
+        """Stores the members of an upload document. Returns (refused, unknown, answer):
+        the protocol's members refused for their values, each as ("group.member", why),
+        how many members or groups the protocol does not know, and for an upload with a
+        sequence number the stored answer of that upload ({"seq", "serial"}).
+
+        With base (the device's values as of its last acknowledged upload, for the members
+        it sends) each member is merged with what the server holds (ledger.merge); without
+        it (an older game) the device's value is stored as it is. An upload whose sequence
+        number this device has already had applied changes nothing and gets the answer
+        it got then."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
                 raise Refused("账号已在其他设备登录")
+            if seq is not None:
+                row = self._db.execute("SELECT seq, answer FROM uploads_applied WHERE user_id = ? AND device = ?",
+                                       (user_id, device)).fetchone()
+                if row is not None and seq <= row[0]:
+                    log("gameserver: upload %d of player %d's device was applied already (last %d): answered again"
+                        % (seq, user_id, row[0]))
+                    return [], 0, json.loads(row[1])
+            held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
@@ -555,21 +621,51 @@ class Store:
                 if not isinstance(members, dict):
                     refused.append((group, "not an object"))
                     continue
+                bases = base.get(group) if isinstance(base, dict) else None
                 for member, value in members.items():
                     rule = allowed.get(member)
                     fault = "unknown" if rule is None else self._fault(rule, value)
+                    if fault is None and isinstance(bases, dict) and member in bases:
+                        value, fault = self._merged(group, member, rule, bases[member], value,
+                                                    held.get(group, {}).get(member))
                     if fault is None:
                         self._set(user_id, group, member, value)
+                        held.setdefault(group, {})[member] = value
                         stored = True
                     elif rule is None:
                         unknown += 1
                     else:
                         refused.append(("%s.%s" % (group, member), fault))
+            if stored and "zhuangshi" in held:
+                for member, value in ledger.mend_decorations(dict(held["zhuangshi"])).items():
+                    if held["zhuangshi"].get(member) != value:
+                        self._set(user_id, "zhuangshi", member, value)
             if stored:
-                self._db.execute("UPDATE accounts SET has_data = 1, upload_serial = upload_serial + "
-                                 "(upload_device IS NOT ?), upload_device = ? WHERE user_id = ?",
-                                 (device, device, user_id))
-            return refused, unknown
+                self._db.execute("UPDATE accounts SET has_data = 1, upload_serial = upload_serial + 1, "
+                                 "upload_device = ? WHERE user_id = ?", (device, user_id))
+            answer = None
+            if seq is not None:
+                serial = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?",
+                                          (user_id,)).fetchone()[0]
+                answer = {"seq": seq, "serial": serial}
+                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (user_id, device) DO UPDATE SET seq = excluded.seq, "
+                                 "answer = excluded.answer", (user_id, device, seq, json.dumps(answer)))
+            return refused, unknown, answer
+
+    def _merged(self, group, member, rule, base, value, server):
+        """(value, fault): the member's upload merged with what the server holds."""
+        # The base is only compared with and counted from: any value of the member's type.
+        if rule is names.Nicknames:
+            if not isinstance(base, str):
+                return None, "base not a text"
+        elif not _valid_int(base, INT_MIN, INT_MAX):
+            return None, "base not an integer"
+        if server is not None and self._fault(rule, server) is not None:
+            server = None  # a stored value out of range counts as untouched since the base
+        if rule is names.Nicknames:
+            return (value if value != base or server is None else server), None
+        return ledger.merge(ledger.kind(group, member), base, value, server, rule[0], rule[1]), None
 
     def _fault(self, rule, value):
         """Why value breaks its member's rule; None when it may be stored."""

@@ -118,16 +118,16 @@ class VipRewards:
         if price is None:
             raise Refused("没有这个套餐")
         now = self.game.clock.now()
+        booked = {}
         with self.store.transaction() as db:
-            # The client takes the same price from its own diamonds when the purchase is
-            # confirmed.
-            short = charge(db, user_id, zuanshi=price)
+            # The game takes the booked price into its diamonds and its base alike.
+            short = charge(db, user_id, zuanshi=price, booked=booked)
             if short is not None:
                 raise Refused(short)
             db.execute("INSERT INTO value_pack_sales (user_id, gift, price, sold) VALUES (?, ?, ?, ?)",
                        (user_id, gift, price, now))
             mail.send_mail(db, user_id, PACK_TITLE, "%d:1" % gift, now)
-        return {"status": 1, "message": "购买成功，奖励已发到邮箱"}
+        return {"status": 1, "message": "购买成功，奖励已发到邮箱", "booked": booked}
 
     # --- paths ---------------------------------------------------------------------------
 

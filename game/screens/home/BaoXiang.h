@@ -22,6 +22,7 @@ class __String;
 } // namespace engine
 
 class NetReply;
+class ReplyObject;
 class SXml;
 
 // The treasure chest pop-up: an ingredient chest (two or three food materials or coins a
@@ -135,11 +136,11 @@ private:
     bool canPay(int price) const;
     void sendDraw(int caozuo);
     void readPrizes(const NetReply& reply, int caozuo);
-    void openAfterReply(int caozuo, int status, const std::string& message);
+    void openAfterReply(const ReplyObject& answer, int caozuo, int status, const std::string& message);
     void openDecorationPanel(engine::ui::Widget* panel, const char* collect, const char* twice);
     // Takes price (0 for a free draw) and grants one share of the drawn prizes together;
     // false (told) when the store dropped it: nothing opens then.
-    bool storeDraw(int caozuo, int price);
+    bool storeDraw(const ReplyObject& answer, int caozuo, int price);
     // One share of the prizes of the last draw: each shown prize once.
     void grantShare() const;
     // BaoXiangShicai.cpp

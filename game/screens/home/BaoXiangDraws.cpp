@@ -181,7 +181,7 @@ void BaoXiang::onChoujiangResponse(NetState state, engine::__String* text)
         ids += " " + std::to_string(prizeIds[static_cast<size_t>(i)]);
     }
     engine::log("BaoXiang: caozuo %d status %d prizes%s", caozuo, status, ids.c_str());
-    openAfterReply(caozuo, status, message);
+    openAfterReply(answer, caozuo, status, message);
 }
 
 void BaoXiang::readPrizes(const NetReply& reply, int caozuo)
@@ -212,12 +212,12 @@ void BaoXiang::readPrizes(const NetReply& reply, int caozuo)
 // The prizes are the player's the moment the server counted the draw: the reveal, the
 // cards and the collect only show them, and a screen left or a process ended before the
 // collect loses nothing.
-void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message)
+void BaoXiang::openAfterReply(const ReplyObject& answer, int caozuo, int status, const std::string& message)
 {
     switch (caozuo) {
     case kFreeShicai:
         if (message == word("shicaimianfeichenggong")) {
-            if (storeDraw(caozuo, 0)) {
+            if (storeDraw(answer, caozuo, 0)) {
                 KaiQiBaoXiangSC();
             }
         } else if (message == word("mianfeishijianweidao") || message == word("mianfeicishuyongjing")) {
@@ -226,7 +226,7 @@ void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message
         return;
     case kFreeDanchou:
         if (message == word("zhuangshimianfeichenggong")) {
-            if (storeDraw(caozuo, 0)) {
+            if (storeDraw(answer, caozuo, 0)) {
                 openDecorationPanel(panelZedang1, "Button_dclingqu", "Button_dcfanbei");
                 KaiQiBaoXiangZS(1, panelZedang1);
             }
@@ -248,7 +248,7 @@ void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message
         return;
     }
     const int price = caozuo == kPaidShicai ? kShicaiPrice : caozuo == kPaidDanchou ? kDanchouPrice : kShilianPrice;
-    if (!storeDraw(caozuo, price)) {
+    if (!storeDraw(answer, caozuo, price)) {
         return;
     }
     if (caozuo == kPaidShicai) {
@@ -262,11 +262,14 @@ void BaoXiang::openAfterReply(int caozuo, int status, const std::string& message
     }
 }
 
-bool BaoXiang::storeDraw(int caozuo, int price)
+bool BaoXiang::storeDraw(const ReplyObject& answer, int caozuo, int price)
 {
     shownDraw = caozuo;
-    const bool stored = PlayerBatch::run("the chest's draw", [this, price] {
-        UserData::getInstance()->addZuanshi(-price);
+    const bool stored = PlayerBatch::run("the chest's draw", [this, &answer, price] {
+        // The price the server booked joins the base too; an older server books none.
+        if (!UserData::getInstance()->takeBooked(answer)) {
+            UserData::getInstance()->addZuanshi(-price);
+        }
         grantShare();
     });
     if (stored) {

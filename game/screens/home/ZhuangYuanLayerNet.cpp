@@ -290,7 +290,11 @@ void ZhuangYuanLayer::applyUpgrade(int status, const ReplyObject& answer)
     // A price the table lost since the upgrade was asked takes nothing rather than give.
     // The server holds the new level; the coins and diamonds are stored together.
     // A price the store drops shows no upgrade effect; the garden shows what the server holds.
-    const bool stored = PlayerBatch::run("the garden's upgrade", [player, capacity] {
+    const bool stored = PlayerBatch::run("the garden's upgrade", [player, capacity, &answer] {
+        // The price the server booked joins the base too; an older server books none.
+        if (player->takeBooked(answer)) {
+            return;
+        }
         player->addJinbi(-std::max(0, capacity ? player->getNumShengjiJinbi() : player->getSuduShengjiJinbi()));
         player->addZuanshi(-std::max(0, capacity ? player->getNumShengjiZuanshi() : player->getSuduShengjiZuanshi()));
     });

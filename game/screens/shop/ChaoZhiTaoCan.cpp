@@ -208,8 +208,14 @@ void ChaoZhiTaoCan::onBuyResponse(NetState state, engine::__String* reply, int p
     } else if (status == 1) {
         // The pack comes by mail; the price is checked in as stored.
         isEmailFlag = true;
-        if (PlayerBatch::run("the value pack", [price] { UserData::getInstance()->addZuanshi(-price); })
-            && root != nullptr) {
+        const ReplyObject booked = answer.first();
+        const bool stored = PlayerBatch::run("the value pack", [price, &booked] {
+            // The price the server booked joins the base too; an older server books none.
+            if (!UserData::getInstance()->takeBooked(booked)) {
+                UserData::getInstance()->addZuanshi(-price);
+            }
+        });
+        if (stored && root != nullptr) {
             root->showPrompt(JiangliTip::word("lingquchenggong").c_str(), this, kPromptSeconds);
         }
     }

@@ -386,8 +386,12 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
     }
     // A paid restock whose price the store drops is not called done: the player hears
     // that the progress is not saved instead, and the purse shows what the store holds.
-    const bool paid = status != 1 || automatic
-        || PlayerBatch::run("the market's restock", [player] { player->addZuanshi(-kRefreshPrice); });
+    // The price the server booked joins the base too; an older server books none.
+    const bool paid = status != 1 || automatic || PlayerBatch::run("the market's restock", [player, &answer] {
+        if (!player->takeBooked(answer)) {
+            player->addZuanshi(-kRefreshPrice);
+        }
+    });
     if (paid) {
         std::string message;
         answer.getString("message", message);

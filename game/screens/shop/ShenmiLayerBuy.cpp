@@ -143,9 +143,12 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
             const int propid = offers->getInt(goods.id, "propid", 0);
             const int num = offers->getInt(goods.id, "num", 0);
             // The price and the goods are stored together.
-            stored = PlayerBatch::run("the market's purchase", [=] {
-                player->addJinbi(-jinbi);
-                player->addZuanshi(-zuanshi);
+            stored = PlayerBatch::run("the market's purchase", [=, &answer] {
+                // The price the server booked joins the base too; an older server books none.
+                if (!player->takeBooked(answer)) {
+                    player->addJinbi(-jinbi);
+                    player->addZuanshi(-zuanshi);
+                }
                 if (kind == 2) {
                     player->addDaoju(propid, num);
                 } else if (kind == 1) {

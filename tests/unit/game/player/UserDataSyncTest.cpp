@@ -7,6 +7,7 @@
 
 #include "engine/core/Scheduler.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetReply.h"
 #include "game/base/VersionStrings.h"
 #include "game/net/WaitOverlay.h"
 #include "tests/support/LogCapture.h"
@@ -40,6 +41,8 @@ protected:
     {
         user = load();
         user->setUserID(7);
+        // The device synced before: what it holds is its base.
+        user->snapshotUpload();
         net.clear();
     }
 
@@ -130,7 +133,7 @@ TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
         EXPECT_EQ(net.paths(),
             (std::vector<std::string>{"user/gengxinjiangli.lua", first ? "user/newdata.lua" : "user/data.lua"}));
         EXPECT_EQ(net.body(0), "userID=7&ver=" + getVersionName());
-        EXPECT_EQ(net.body(1), "userID=7");
+        EXPECT_EQ(net.body(1), "userID=7&uuid=" + std::to_string(user->getUuid()));
         EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
         EXPECT_EQ(user->newPlayerLogin, first);
     }
@@ -184,9 +187,12 @@ TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
     EXPECT_EQ(user->getShenmiJiange(), 3600);
     EXPECT_EQ(user->shenmiGoods[0][0].id, 11);
     EXPECT_EQ(user->shenmiGoods[2][5].id, 16);
-    // What the server sent counts as uploaded: the first tick, run at once, sends nothing.
+    // What the server sent is the base: the first tick, run at once, sends only what its
+    // copy lacks (the stars' sum).
     EXPECT_TRUE(user->isUploadScheduled());
-    EXPECT_EQ(net.paths(), (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua"}));
+    ASSERT_EQ(net.paths(),
+        (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua", "user/updatedata.lua"}));
+    EXPECT_EQ(uploaded(2), R"({"gamedata":{"allstars":6}})");
 }
 
 // A server that holds no avatar or name of the player (a new account) gets the player's
@@ -307,18 +313,29 @@ TEST_F(UserDataSyncTest, LoginDataWithoutANumericStatusStartsNoUpload)
     EXPECT_TRUE(user->isUploadScheduled());
 }
 
-TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)
+// A store of an older game (version 12, or any without a base) holds values the server
+// may never have seen: they are kept where larger and go up once. With a base nothing
+// that did not change goes.
+TEST_F(UserDataSyncTest, AStoreWithoutABaseUploadsWhatTheServerLacks)
 {
-    for (const char* version : {"12", "0.9"}) {
-        SCOPED_TRACE(version);
-        store()->setStringForKey("Version", version);
+    const struct {
+        const char* version;
+        bool base;
+    } cases[] = {{"12", false}, {"0.9", false}, {"0.9", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + (c.base ? " with a base" : " without a base"));
+        store()->setStringForKey("Version", c.version);
+        hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("sync_base");
         user = load();
         user->setUserID(7);
         user->setName("Mei");
+        if (c.base) {
+            user->snapshotUpload();
+        }
         net.clear();
         logIn(R"({"result":[{"status":1,"message":""}]})");
         EXPECT_EQ(store()->getStringForKey("Version", ""), getVersionCode());
-        if (std::string(version) != "12") {
+        if (c.base) {
             EXPECT_EQ(net.count(), 2u);
             continue;
         }
@@ -330,6 +347,7 @@ TEST_F(UserDataSyncTest, PlayersOfVersionTwelveUploadEveryValueOnce)
         }
         EXPECT_EQ(document.find(R"("3":0)"), std::string::npos) << document;
         EXPECT_EQ(document.find("chuju"), std::string::npos) << document;
+        net.answer(net.count() - 1, R"({"result":[{"status":1,"message":""}]})");
     }
 }
 
@@ -370,6 +388,7 @@ TEST_F(UserDataSyncTest, StarsOfTheHighestLevelWaitForTheNextLevel)
     user->setGuankaTh(3);
     user = load();
     user->setUserID(7);
+    user->snapshotUpload();
     net.clear();
     logInQuietly();
     user->setGuankaXing(2, 3);
@@ -393,6 +412,7 @@ TEST_F(UserDataSyncTest, StarsOfTheLastLevelGoUpOnceWon)
     }
     user = load();
     user->setUserID(7);
+    user->snapshotUpload();
     net.clear();
     logInQuietly();
     EXPECT_EQ(user->getAllStars(), 297);
@@ -459,18 +479,16 @@ TEST_F(UserDataSyncTest, FailedUploadsWaitTwiceAsLongEachTimeUpToAMinute)
     EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":10}})");
 }
 
-// The device earned values the server never acknowledged (offline, or while the server
-// was down), then starts again online. The server's copy is the one acknowledged at
-// serial 5: coins 150, level 3, six of prop 2.
-class UnsentProgressTest : public UserDataSyncTest {
+// The device's base is the server's copy of one login: coins 150, level 3, six of prop 2,
+// stars 3 and 2. What changes on either side afterwards meets at the next login or upload.
+class LedgerTest : public UserDataSyncTest {
 protected:
-    // Login data: the serial member (or none), then the server's groups.
-    static std::string data(const std::string& serial, const std::string& gamedata = R"("jinbi":150,"level":3)",
-        const std::string& stars = R"("1":3,"2":2)")
+    // Login data: extra top-level members, then the server's groups.
+    static std::string data(const std::string& extra = "", const std::string& gamedata = R"("jinbi":150,"level":3)",
+        const std::string& stars = R"("1":3,"2":2)", const std::string& props = R"("2":6)")
     {
-        return R"({"result":[{"status":1,"message":"",)" + serial + R"("gamedata":{"touxiang":3,"name":"Mei",)"
-            + gamedata + R"(},"daoju":{"1":1,"2":6,"3":0,"4":1,"5":1,"6":1,"7":1},"guanka_xing":{)" + stars
-            + "}}]}";
+        return R"({"result":[{"status":1,"message":"",)" + extra + R"("gamedata":{"touxiang":3,"name":"Mei",)"
+            + R"("allstars":5,)" + gamedata + R"(},"daoju":{)" + props + R"(},"guanka_xing":{)" + stars + "}}]}";
     }
 
     void SetUp() override
@@ -482,26 +500,14 @@ protected:
         ASSERT_EQ(net.count(), 0u) << "the login's values are the server's";
         EXPECT_EQ(storedInt("sync_user"), 7);
         EXPECT_EQ(storedInt("sync_serial"), 4);
+        UserData::RootHooks hooks;
+        hooks.showNotice = [this](const std::string& text) { notices.push_back(text); };
+        user->setRootHooks(hooks);
     }
 
-    // One upload acknowledged at serial 5, then values earned with none acknowledged,
-    // an hour later a restart.
-    void earnUnsent(bool earn)
+    // A new process on the same store, an hour later.
+    void restart()
     {
-        user->addJinbi(0);
-        user->addTili(-1);
-        tick();
-        ASSERT_EQ(net.count(), 1u);
-        net.answer(0, R"({"result":[{"status":1,"message":"","serial":5}]})");
-        EXPECT_EQ(storedInt("sync_serial"), 5);
-        EXPECT_EQ(storedInt("sync_time"), now);
-        if (earn) {
-            user->setIsLianwang(false);
-            user->addJinbi(300);
-            user->addDaoju(2, -6);
-            user->setGuankaXing(3, 2);
-            user->setGuankaTh(4);
-        }
         now += 3600;
         user = load();
         UserData::RootHooks hooks;
@@ -510,100 +516,157 @@ protected:
         net.clear();
     }
 
+    // A form field of request index.
+    std::string field(size_t index, const std::string& name) const { return formField(net.body(index), name); }
+
     std::vector<std::string> notices;
 };
 
-TEST_F(UnsentProgressTest, ValuesNoServerAcknowledgedAreKeptWhileNoOtherDeviceUploaded)
+// Two devices took turns: the other one won level 3 and earned 250 coins; this one replayed
+// level 2 offline for 120 coins and used a prop. Both are kept.
+TEST_F(LedgerTest, ChangesOnBothSidesSinceTheBaseAreKept)
 {
-    earnUnsent(true);
-    // A value the store lost (or never held) is the server's, which is this device's last.
-    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("guanka_1");
-    user = load();
-    net.clear();
-    testsupport::LogCapture log;
-    logIn(data(R"("serial":5,)", R"("jinbi":150,"level":3,"tili":29)"));
-    EXPECT_EQ(user->getGuankaXing(1), 3);
-    EXPECT_TRUE(log.contains("values the store did not hold are taken from the server's copy"));
-    EXPECT_EQ(user->getJinbi(), 450);
+    user->setIsLianwang(false);
+    user->addJinbi(120);
+    user->setGuankaXing(2, 3);
+    user->addDaoju(2, -1);
+    restart();
+    logIn(data("", R"("jinbi":400,"level":4)", R"("1":3,"2":2,"3":3)"));
+    EXPECT_EQ(user->getJinbi(), 520);
     EXPECT_EQ(user->getGuankaTh(), 4);
-    EXPECT_EQ(user->getGuankaXing(3), 2);
-    EXPECT_EQ(user->getDaoju(2), 0);
+    EXPECT_EQ(user->getGuankaXing(2), 3);
+    EXPECT_EQ(user->getGuankaXing(3), 3);
+    EXPECT_EQ(user->getDaoju(2), 5);
     EXPECT_TRUE(notices.empty());
-    // The upload carries them, a prop used up to none included.
+    // The upload carries this device's changes against the server's copy as their base.
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    const size_t upload = net.count() - 1;
+    EXPECT_EQ(uploaded(upload), R"({"daoju":{"2":5},"guanka_xing":{"2":3},"gamedata":{"jinbi":520,"allstars":9}})");
+    EXPECT_EQ(field(upload, "base"), R"({"daoju":{"2":6},"guanka_xing":{"2":2},"gamedata":{"jinbi":400,"allstars":5}})");
+    EXPECT_EQ(field(upload, "seq"), "1");
+    // The server's merged copy is the new base; what changed meanwhile stays on top of it.
+    user->addJinbi(7);
+    net.answer(upload, R"({"result":[{"status":1,"message":"","serial":6,"seq":1,)"
+                       R"("copy":{"gamedata":{"jinbi":530,"level":4,"touxiang":3,"name":"Mei"},"daoju":{"2":5}}}]})");
+    EXPECT_EQ(user->getJinbi(), 537);
+    EXPECT_EQ(storedInt("sync_serial"), 6);
+    tick();
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":537}})");
+    EXPECT_EQ(field(net.count() - 1, "base"), R"({"gamedata":{"jinbi":530}})");
+}
+
+// An upload whose reply never came: the login data says whether the server holds it, so
+// its changes count once either way.
+TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
+{
+    for (const bool landed : {true, false}) {
+        SCOPED_TRACE(landed ? "it landed" : "it never arrived");
+        SetUp();
+        user->addJinbi(50);
+        tick();
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        const std::string seq = field(net.count() - 1, "seq");
+        restart(); // killed before the reply
+        user->addJinbi(5);
+        const std::string serverCoins = landed ? "200" : "150";
+        logIn(data(R"("applied":)" + (landed ? seq : std::to_string(std::stoi(seq) - 1)) + ",",
+            R"("jinbi":)" + serverCoins + R"(,"level":3)"));
+        EXPECT_EQ(user->getJinbi(), 205);
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":205}})");
+        EXPECT_EQ(field(net.count() - 1, "base"), R"({"gamedata":{"jinbi":)" + serverCoins + "}}");
+        EXPECT_EQ(std::stoi(field(net.count() - 1, "seq")), std::stoi(seq) + 1) << "a new upload, never a repeat";
+        EXPECT_TRUE(notices.empty());
+        restart();
+    }
+}
+
+// A value the store lost (or never held) stands as it did at the base, so the server's
+// copy gives it back instead of a loss counting as this device's change.
+TEST_F(LedgerTest, AValueTheStoreLostIsTheServers)
+{
+    user->setIsLianwang(false);
+    user->addJinbi(30);
+    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("guanka_1");
+    hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey("daoju2_num");
+    restart();
+    testsupport::LogCapture log;
+    logIn(data("", R"("jinbi":150,"level":3)", R"("1":3,"2":2)", R"("2":4)"));
+    EXPECT_EQ(user->getGuankaXing(1), 3);
+    EXPECT_EQ(user->getDaoju(2), 4);
+    EXPECT_EQ(user->getJinbi(), 180);
+    EXPECT_TRUE(log.contains("values the store did not hold are taken from the server's copy"));
+}
+
+// Stamina regrown while apart is time, not progress: no notice, nothing doubled past the cap.
+TEST_F(LedgerTest, RegrownStaminaShowsNoNotice)
+{
+    user->addTili(-10);
+    tick();
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","serial":5,"seq":1,)"
+                                R"("copy":{"gamedata":{"tili":20,"touxiang":3,"name":"Mei"}}}]})");
+    now += 601 * 10;
+    restart();
+    user->huifuTili();
+    EXPECT_EQ(user->getTili(), 30);
+    logIn(data("", R"("jinbi":150,"level":3,"tili":30)"));
+    EXPECT_EQ(user->getTili(), 30);
+    EXPECT_TRUE(notices.empty());
+}
+
+// A paid path's reply books its price on the server: the device takes it into its values
+// and its base, so no upload pays it again or gives it back.
+TEST_F(LedgerTest, APriceTheServerBookedIsPaidOnce)
+{
+    const int props = user->getDaoju(4);
+    user->addZuanshi(90);
+    tick();
+    const size_t upload = net.count() - 1;
+    // The booking's reply comes while the upload is on its way.
+    const NetReply paid("caipu/shenmishuaxin.lua",
+        std::string(R"({"result":[{"status":1,"booked":{"gamedata":{"zuanshi":-30},"daoju":{"4":2},"x":{"1":1}}}]})"));
+    EXPECT_TRUE(user->takeBooked(paid.first()));
+    EXPECT_EQ(user->getZuanshi(), 70);
+    EXPECT_EQ(user->getDaoju(4), props + 2);
+    net.answer(upload, R"({"result":[{"status":1,"message":"","serial":6,"seq":1,)"
+                       R"("copy":{"gamedata":{"zuanshi":70,"touxiang":3,"name":"Mei"},"daoju":{"4":)"
+            + std::to_string(props + 2) + "}}}]}");
+    EXPECT_EQ(user->getZuanshi(), 70);
+    EXPECT_EQ(user->getDaoju(4), props + 2);
+    tick(3);
+    EXPECT_EQ(net.count(), upload + 1) << "nothing left to send";
+    const NetReply none("caipu/shenmishuaxin.lua", std::string(R"({"result":[{"status":1}]})"));
+    EXPECT_FALSE(user->takeBooked(none.first()));
+}
+
+// A new account made on a device that played before it had any: what it played is the
+// account's, uploaded over the server's first-run copy.
+TEST_F(LedgerTest, ANewAccountStartsFromWhatTheDevicePlayed)
+{
+    user->setUserID(0);
+    user->setGuankaTh(4);
+    user->setGuankaXing(3, 3);
+    store()->setIntegerForKey("jinbi", 4278);
+    user = load();
+    user->setUserID(12);
+    net.clear();
+    user->login(true, false, true);
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","gamedata":{"jinbi":0,"zuanshi":10,"level":1}}]})");
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(user->getJinbi(), 4278);
+    EXPECT_EQ(user->getGuankaTh(), 4);
+    EXPECT_EQ(user->getGuankaXing(3), 3);
     ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
     const std::string document = uploaded(net.count() - 1);
-    for (const char* part : {R"("daoju":{"2":0})", R"("guanka_xing":{"3":2})", R"("level":4,"jinbi":450)"}) {
+    for (const char* part : {R"("guanka_xing":{"1":3,"2":2,"3":3})", R"("level":4)", R"("jinbi":4278)"}) {
         EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
     }
-    // Acknowledged, they count as the server's on the next start.
-    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","serial":5}]})");
-    user = load();
-    net.clear();
-    logIn(data(R"("serial":6,)", R"("jinbi":1)"));
-    EXPECT_EQ(user->getJinbi(), 1) << "nothing unsent: the server's copy is taken";
-}
-
-TEST_F(UnsentProgressTest, AnotherDevicesUploadReplacesThemAndThePlayerIsTold)
-{
-    struct Case {
-        const char* name;
-        bool earn;
-        const char* serial; // the login data's member, if any
-        bool told;
-    };
-    const Case cases[] = {
-        {"another device uploaded", true, R"("serial":6,)", true},
-        {"a server that counts no serials", true, "", true},
-        {"a serial that is no count", true, R"("serial":"6",)", true},
-        {"nothing unsent", false, R"("serial":6,)", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        now = 1709294400;
-        SetUp();
-        notices.clear();
-        earnUnsent(c.earn);
-        testsupport::LogCapture log;
-        logIn(data(c.serial, R"("jinbi":900,"level":3)", R"("1":3,"2":3)"));
-        EXPECT_EQ(user->getJinbi(), 900);
-        EXPECT_EQ(user->getGuankaTh(), 3);
-        EXPECT_EQ(user->getGuankaXing(2), 3);
-        EXPECT_EQ(user->getGuankaXing(3), 0) << "stars of the replaced progress do not stay";
-        EXPECT_EQ(storedInt("guanka_3"), 0);
-        EXPECT_EQ(user->getDaoju(2), 6);
-        if (c.told) {
-            EXPECT_EQ(notices,
-                std::vector<std::string>{"其他设备上传了新的进度，本机2024年3月1日 12:00之后没有上传的进度已被替换"});
-            EXPECT_TRUE(log.contains("replaces this device's values since 2024年3月1日 12:00"));
-        } else {
-            EXPECT_TRUE(notices.empty());
-        }
-        // The server's copy is not sent back.
-        EXPECT_EQ(net.paths().back(), "user/data.lua");
-        tick(3);
-        EXPECT_EQ(net.paths().back(), "user/data.lua");
-        user = load();
-        notices.clear();
-    }
-}
-
-// A kill between a change and the next tick leaves no upload on its way: the store's
-// digest still tells the restart that values wait.
-TEST_F(UnsentProgressTest, ValuesChangedJustBeforeTheEndStillCountAsUnsent)
-{
-    earnUnsent(false);
-    user->addJinbi(77);
-    user = load();
-    net.clear();
-    logIn(data(R"("serial":5,)"));
-    EXPECT_EQ(user->getJinbi(), 227);
-    EXPECT_NE(uploaded(net.count() - 1).find(R"("jinbi":227)"), std::string::npos);
 }
 
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
 {
     std::vector<std::string> messages;
-    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }, nullptr, nullptr});
+    user->setRootHooks({nullptr, nullptr, [&](const std::string& message) { messages.push_back(message); }, nullptr, nullptr, nullptr});
     logInQuietly();
     user->addJinbi(10);
     tick();
@@ -723,13 +786,17 @@ TEST_F(UserDataSyncTest, ServerValuesOfTheWrongTypeOrRangeAreRefusedOrHeld)
 {
     testsupport::LogCapture log;
     store()->setIntegerForKey("jinbi", 40);
+    user = load();
+    user->setUserID(7);
+    user->snapshotUpload();
+    const int avatar = user->getTouXiang();
     logIn(R"({"result":[{"status":1,"message":"",
         "gamedata":{"jinbi":"lots","level":500,"touxiang":40,"tili":-5,"vip_level":99,"name":7},
         "daoju":{"1":-3,"2":1.5},"guanka_xing":{"1":9},"netdata":{"nowdaytime":90000,"paystate_1":"x"},
         "zhuangshi":[1,2],"shenmi":{"1":5}}]})");
     EXPECT_EQ(user->getJinbi(), 40);
     EXPECT_EQ(user->getGuankaTh(), UserData::kMaxLevel);
-    EXPECT_EQ(user->getTouXiang(), 1);
+    EXPECT_EQ(user->getTouXiang(), avatar) << "an avatar out of range names none";
     EXPECT_EQ(user->getTili(), 0);
     EXPECT_EQ(user->getVipLevel(), static_cast<int>(user->vipList.size()));
     EXPECT_EQ(user->getDaoju(1), 0);

@@ -1,0 +1,139 @@
+#include "game/player/ProgressMerge.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+using Kind = ProgressMerge::Kind;
+
+// A decoration's timer state: not owned, owned and not started, expired; else its start.
+constexpr int kDecorationUnowned = 0;
+constexpr int kDecorationOwned = 1;
+constexpr int kDecorationExpired = 2;
+
+template <size_t N>
+void mergeAll(Kind kind, std::array<int, N>& out, const std::array<int, N>& base, const std::array<int, N>& device,
+    const std::array<int, N>& server, int high)
+{
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = ProgressMerge::merge(kind, base[i], device[i], server[i], 0, high);
+    }
+}
+
+int at(const std::vector<int>& values, size_t i)
+{
+    return i < values.size() ? values[i] : 0;
+}
+
+// The highest level whose stars count, for a merged copy: the one below the highest
+// open level, or the last level itself once it holds stars.
+int lastWon(const UploadSnapshot& copy)
+{
+    const int last = UploadSnapshot::kLevels - 1;
+    if (copy.guankaTh < last) {
+        return std::max(0, copy.guankaTh - 1);
+    }
+    return copy.guankaXing[static_cast<size_t>(last)] > 0 ? last : last - 1;
+}
+
+int sumOfStars(const UploadSnapshot& copy)
+{
+    int sum = 0;
+    for (const int stars : copy.guankaXing) {
+        sum += stars;
+    }
+    return sum;
+}
+
+// Time the other side added to a decoration this side saw expire makes it owned again
+// (not started), so the added time does not go with the old expiry.
+void mendDecorations(UploadSnapshot& copy)
+{
+    for (size_t i = 0; i < copy.zhuangshiSecs.size(); ++i) {
+        int& timer = copy.zhuangshiStart[i];
+        if (copy.zhuangshiSecs[i] > 0 && (timer == kDecorationUnowned || timer == kDecorationExpired)) {
+            timer = kDecorationOwned;
+        }
+    }
+}
+
+} // namespace
+
+int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, int high)
+{
+    long long merged = 0;
+    switch (kind) {
+    case Kind::Max:
+        merged = std::max(device, server);
+        break;
+    case Kind::Set:
+        merged = device != base ? device : server;
+        break;
+    case Kind::Count:
+    case Kind::Stamina:
+        merged = static_cast<long long>(server) + device - base;
+        if (kind == Kind::Stamina && device > base) {
+            merged = std::min<long long>(merged, std::max({kStaminaCap, device, server}));
+        }
+        break;
+    }
+    return static_cast<int>(std::clamp<long long>(merged, low, high));
+}
+
+UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSnapshot& device,
+    const UploadSnapshot& server)
+{
+    UploadSnapshot out;
+    mergeAll(Kind::Count, out.daoju, base.daoju, device.daoju, server.daoju, INT_MAX);
+    mergeAll(Kind::Max, out.chuju, base.chuju, device.chuju, server.chuju, INT_MAX);
+    mergeAll(Kind::Count, out.cailiao, base.cailiao, device.cailiao, server.cailiao, INT_MAX);
+    mergeAll(Kind::Max, out.guankaXing, base.guankaXing, device.guankaXing, server.guankaXing, 3);
+    mergeAll(Kind::Count, out.zhuangshiSecs, base.zhuangshiSecs, device.zhuangshiSecs, server.zhuangshiSecs, INT_MAX);
+    for (size_t i = 0; i < out.zhuangshiStart.size(); ++i) {
+        out.zhuangshiStart[i] = merge(Kind::Set, base.zhuangshiStart[i], device.zhuangshiStart[i],
+            server.zhuangshiStart[i], INT_MIN, INT_MAX);
+    }
+    mendDecorations(out);
+    const size_t chests = std::max(device.baoxiang.size(), server.baoxiang.size());
+    for (size_t n = 0; n < chests; ++n) {
+        out.baoxiang.push_back(merge(Kind::Max, at(base.baoxiang, n), at(device.baoxiang, n), at(server.baoxiang, n), 0, 2));
+    }
+    out.vipLevel = merge(Kind::Max, base.vipLevel, device.vipLevel, server.vipLevel, 0, INT_MAX);
+    out.tili = merge(Kind::Stamina, base.tili, device.tili, server.tili, 0, INT_MAX);
+    out.guankaTh = merge(Kind::Max, base.guankaTh, device.guankaTh, server.guankaTh, 1, UploadSnapshot::kLevels - 1);
+    out.jinbi = merge(Kind::Count, base.jinbi, device.jinbi, server.jinbi, 0, INT_MAX);
+    out.zuanshi = merge(Kind::Count, base.zuanshi, device.zuanshi, server.zuanshi, 0, INT_MAX);
+    // A copy without an avatar or name (a new account) takes this device's.
+    out.touxiang = server.touxiang == 0 ? device.touxiang
+                                        : merge(Kind::Set, base.touxiang, device.touxiang, server.touxiang, 0, INT_MAX);
+    out.name = server.name.empty() || device.name != base.name ? device.name : server.name;
+    out.lastWonLevel = lastWon(out);
+    out.allStars = std::max(sumOfStars(out), merge(Kind::Max, base.allStars, device.allStars, server.allStars, 0, INT_MAX));
+    return out;
+}
+
+UploadSnapshot ProgressMerge::keptLarger(const UploadSnapshot& device, const UploadSnapshot& server)
+{
+    // With server as the base, every max is the larger of both and a count keeps its
+    // larger side once the smaller is lifted to it.
+    UploadSnapshot out = merged(server, device, server);
+    const auto larger = [](auto& kept, const auto& a, const auto& b) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            kept[i] = std::max(a[i], b[i]);
+        }
+    };
+    larger(out.daoju, device.daoju, server.daoju);
+    larger(out.cailiao, device.cailiao, server.cailiao);
+    larger(out.zhuangshiSecs, device.zhuangshiSecs, server.zhuangshiSecs);
+    out.jinbi = std::max(device.jinbi, server.jinbi);
+    out.zuanshi = std::max(device.zuanshi, server.zuanshi);
+    out.tili = std::max(device.tili, server.tili);
+    larger(out.zhuangshiStart, device.zhuangshiStart, server.zhuangshiStart);
+    // What others see of the player is the server's, when it holds any.
+    out.name = server.name.empty() ? device.name : server.name;
+    out.touxiang = server.touxiang > 0 ? server.touxiang : device.touxiang;
+    mendDecorations(out);
+    out.lastWonLevel = lastWon(out);
+    return out;
+}
