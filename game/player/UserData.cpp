@@ -1045,6 +1045,8 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         // is the account's, uploaded over the server's first-run copy.
         engine::log("the new account starts from this device's values");
         parseServerOnlyGroups(data);
+        // Values still read from the tables' defaults are stored as the account's own.
+        applySnapshot(blankCopy(), captureUpload());
         takeBase(serverCopy(data, blankCopy()), serverSerial(data));
     } else if (!newPlayerLogin && !_anotherPlayerLogin) {
         mergeWithServer(data);

@@ -100,7 +100,7 @@ with game.session() as s:
         # The next online start keeps them and uploads them.
         skip_promotions(s, server, db, user)
         run = online(s, server)
-        assert run.logged("this device's values are kept and uploaded"), run.describe()
+        assert run.logged("this device's changes since its base are merged with the server's copy"), run.describe()
         check_both(s, db, user, {"jinbi": coins, "guanka_th": 4, "guanka_1": 3, "guanka_3": 3}, "offline replay")
 
         # Level 4 online; the server stops once the level runs, and the level is won.
@@ -125,7 +125,7 @@ with game.session() as s:
         server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
         skip_promotions(s, server, db, user)
         run = online(s, server)
-        assert run.logged("this device's values are kept and uploaded"), run.describe()
+        assert run.logged("this device's changes since its base are merged with the server's copy"), run.describe()
         check_both(s, db, user, {"jinbi": coins, "guanka_th": 5, "guanka_4": 2, "guanka_1": 3}, "server stopped")
     finally:
         server.stop()

@@ -14,7 +14,7 @@ ripening time on the server clock in the login data's "zhufutime" (-1: nothing p
 the client owns the seeds (it takes ten when the answer is "zhongzhichenggong") and draws
 the harvest's reward itself. Answers carry the words texts the client compares."""
 from forms import number
-from store import charge
+from store import book, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -137,16 +137,12 @@ class Garden:
                     amounts[str(m)] = plot[0]
                     # A full plot starts its next unit now; a growing one keeps its progress.
                     plot[0] = 0
-            for member, amount in amounts.items():
-                if amount > 0:
-                    db.execute(
-                        "INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'cailiao', ?, ?) "
-                        "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = value + excluded.value",
-                        (user_id, member, amount))
+            # The harvest is the player's with this transaction; the game stores what was booked.
+            booked = book(db, user_id, {"cailiao": {member: amount for member, amount in amounts.items() if amount > 0}})
             self._save(db, user_id, plots)
             collected = any(amounts.values())
             return {"status": 1 if collected else 0, "message": "" if collected else self.empty,
-                    "cailiaonum": amounts, "zhuangyuan": self._group(db, user_id, plots, now)}
+                    "cailiaonum": amounts, "zhuangyuan": self._group(db, user_id, plots, now), "booked": booked}
 
     def upgrade(self, user_id, sjtype, now):
         if sjtype not in (1, 2):

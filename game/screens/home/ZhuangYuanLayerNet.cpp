@@ -115,7 +115,11 @@ void ZhuangYuanLayer::HttpResponseShouji(NetState state, engine::__String* text)
         }
     }
     // The whole harvest is stored together; a harvest the store drops flies nothing.
-    const bool stored = PlayerBatch::run("the garden's harvest", [player, &collected] {
+    const bool stored = PlayerBatch::run("the garden's harvest", [player, &collected, &answer] {
+        // The server booked the harvest; an older server books none.
+        if (player->takeBooked(answer)) {
+            return;
+        }
         for (int id = 1; id < UserData::kIngredients; ++id) {
             if (collected[id] > 0) {
                 player->addShicai(id, collected[id]);

@@ -1,0 +1,99 @@
+"""A proxy between the game and the test server for the end-to-end tests: it forwards
+every request as it is and passes the reply back, but the replies of chosen paths it can
+hold back for a while (delay) or forever (hold: the server has answered, the game never
+sees it). Requests that reached the server are counted per path."""
+import http.client
+import http.server
+import threading
+import time
+
+
+class HoldingProxy:
+    def __init__(self, server_port):
+        self._server_port = server_port
+        self._lock = threading.Lock()
+        self._held = set()
+        self._delays = {}
+        self._arrived = threading.Condition(self._lock)
+        self.forwarded = {}
+        proxy = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *_):
+                pass
+
+            def do_GET(self):
+                proxy._forward(self, None)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                proxy._forward(self, self.rfile.read(length))
+
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self._httpd.daemon_threads = True
+        self.port = self._httpd.server_address[1]
+        self.base = "http://127.0.0.1:%d/zrelease/" % self.port
+        threading.Thread(target=self._httpd.serve_forever, daemon=True).start()
+
+    def hold(self, path):
+        """Replies of path (e.g. "user/updatedata.lua") never reach the game from now on."""
+        with self._lock:
+            self._held.add(path)
+
+    def delay(self, path, seconds):
+        with self._lock:
+            self._delays[path] = seconds
+
+    def release(self, path):
+        with self._lock:
+            self._held.discard(path)
+            self._delays.pop(path, None)
+
+    def wait_forwarded(self, path, count=1, timeout=300):
+        """Waits until count requests of path reached the server; False on time-out."""
+        deadline = time.monotonic() + timeout
+        with self._arrived:
+            while self.forwarded.get(path, 0) < count:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                self._arrived.wait(left)
+        return True
+
+    def stop(self):
+        self._httpd.shutdown()
+        self._httpd.server_close()
+
+    def _forward(self, handler, body):
+        path = handler.path.split("?", 1)[0]
+        short = path.split("/zrelease/", 1)[-1]
+        upstream = http.client.HTTPConnection("127.0.0.1", self._server_port, timeout=120)
+        headers = {name: value for name, value in handler.headers.items()
+                   if name.lower() not in ("host", "connection", "content-length")}
+        headers["Host"] = "127.0.0.1:%d" % self._server_port
+        try:
+            upstream.request(handler.command, handler.path, body=body, headers=headers)
+            reply = upstream.getresponse()
+            data = reply.read()
+        finally:
+            upstream.close()
+        with self._arrived:
+            self.forwarded[short] = self.forwarded.get(short, 0) + 1
+            self._arrived.notify_all()
+            held = short in self._held
+            delay = self._delays.get(short, 0)
+        if held:
+            # The server booked it; the game waits for a reply that never comes.
+            while True:
+                time.sleep(3600)
+        if delay:
+            time.sleep(delay)
+        handler.send_response(reply.status)
+        for name, value in reply.getheaders():
+            if name.lower() not in ("connection", "content-length", "transfer-encoding"):
+                handler.send_header(name, value)
+        handler.send_header("Content-Length", str(len(data)))
+        handler.end_headers()
+        handler.wfile.write(data)
