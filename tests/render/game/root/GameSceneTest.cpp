@@ -714,6 +714,7 @@ TEST_F(GameSceneTest, ARefusedUploadReturnsToTheStartScreenWithTheServersMessage
     runLoadingSteps();
     UserData* player = UserData::getInstance();
     player->setUserID(7);
+    player->snapshotUpload(); // a device that synced before
     player->login(false);
     net.answer(net.count() - 1, R"({"result":[{"status":1,"message":""}]})");
     advance(0.0f);
@@ -739,6 +740,7 @@ TEST_F(GameSceneTest, ATypedNameShowsUntilTheReplyAndARefusedOneIsPutBack)
     loadToMenu();
     UserData* player = UserData::getInstance();
     player->setUserID(7);
+    player->snapshotUpload(); // a device that synced before
     player->login(false);
     net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","gamedata":{"name":"Bo","touxiang":4}}]})");
     advance(0.0f);

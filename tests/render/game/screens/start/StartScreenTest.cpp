@@ -557,7 +557,7 @@ TEST_F(StoredAccountTest, StartLogsInOnceWithTheStoredAccountAndLoads)
     EXPECT_EQ(net.path(2), "user/gengxinjiangli.lua");
     EXPECT_EQ(net.path(3), "user/newdata.lua") << "another player than before: new data";
     // The session's token leads every request from now on; the settings never hold it.
-    EXPECT_EQ(net.body(3), "token=tk-41&userID=41");
+    EXPECT_EQ(net.body(3), "token=tk-41&userID=41&uuid=" + std::to_string(player->getUuid()));
     EXPECT_EQ(player->getStringForKey("token", ""), "");
     NetManage::getInstance()->setSessionToken("");
     advance(0.0f);
