@@ -113,8 +113,7 @@ with game.session() as a, game.session() as b, game.session() as c:
         try:
             assert proxy.wait_forwarded("user/updatedata.lua", 1), "B never uploaded"
         finally:
-            run.kill()
-            run.communicate()
+            run.end()
         proxy.release("user/updatedata.lua")
         check(b, db, user, {"jinbi": start + 410}, "the upload landed")
         # The next start counts it once and says nothing.
