@@ -67,6 +67,9 @@ int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, i
     case Kind::Max:
         merged = std::max(device, server);
         break;
+    case Kind::Daily:
+        merged = device / 100 == server / 100 ? std::min(device, server) : std::max(device, server);
+        break;
     case Kind::Set:
         merged = device != base ? device : server;
         break;
@@ -108,6 +111,11 @@ UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSna
     out.touxiang = server.touxiang == 0 ? device.touxiang
                                         : merge(Kind::Set, base.touxiang, device.touxiang, server.touxiang, 0, INT_MAX);
     out.name = server.name.empty() || device.name != base.name ? device.name : server.name;
+    const size_t packs = std::max(device.vipPacks.size(), server.vipPacks.size());
+    for (size_t n = 0; n < packs; ++n) {
+        out.vipPacks.push_back(merge(Kind::Max, at(base.vipPacks, n), at(device.vipPacks, n), at(server.vipPacks, n), 0, 2));
+    }
+    mergeAll(Kind::Daily, out.allowances, base.allowances, device.allowances, server.allowances, INT_MAX);
     out.lastWonLevel = lastWon(out);
     out.allStars = std::max(sumOfStars(out), merge(Kind::Max, base.allStars, device.allStars, server.allStars, 0, INT_MAX));
     return out;

@@ -11,9 +11,11 @@
 // - Set (avatar, name, a decoration's timer state): this device's where it changed it.
 // - Stamina: changes add, but regrowth on two devices never lifts it past the larger of
 //   the cap and either side's value: stamina is time, not progress.
+// - Daily (a shop's purchases left today, day * 100 + left): the later day's, and within
+//   one day the fewer left, so a purchase on either device counts.
 class ProgressMerge {
 public:
-    enum class Kind { Count, Max, Set, Stamina };
+    enum class Kind { Count, Max, Set, Stamina, Daily };
 
     static constexpr int kStaminaCap = 30;
 

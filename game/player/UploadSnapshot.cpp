@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <climits>
@@ -163,6 +162,14 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
         game.take(Group::name("baoxiang%d", static_cast<int>(n) + 1), baoxiang[n], now.baoxiang[n]);
     }
     game.addTo(document, base, "gamedata");
+
+    Group shop(allocator, everything);
+    vipPacks.resize(std::max(vipPacks.size(), now.vipPacks.size()), 0);
+    for (size_t n = 0; n < now.vipPacks.size(); ++n) {
+        shop.take(Group::name("lingquVIP_%d", static_cast<int>(n) + 1), vipPacks[n], now.vipPacks[n]);
+    }
+    shop.takeRange("djgmsxid_%d", 1, kAllowances, allowances, now.allowances);
+    shop.addTo(document, base, "shop");
     lastWonLevel = now.lastWonLevel;
     return Changes{written(document), written(base)};
 }
@@ -195,33 +202,4 @@ bool UploadSnapshot::addBooked(const std::string& group, const std::string& memb
         timer = timer == 0 || timer == 2 ? 1 : timer;
     }
     return true;
-}
-
-std::string UploadSnapshot::digest() const
-{
-    std::string text;
-    const auto add = [&text](int value) {
-        text += std::to_string(value);
-        text += ',';
-    };
-    const auto addAll = [&](const auto& values) {
-        for (const int value : values) {
-            add(value);
-        }
-        text += ';';
-    };
-    addAll(daoju);
-    addAll(chuju);
-    addAll(cailiao);
-    addAll(guankaXing);
-    addAll(zhuangshiSecs);
-    addAll(zhuangshiStart);
-    addAll(baoxiang);
-    for (const int value : {vipLevel, tili, guankaTh, lastWonLevel, jinbi, touxiang, allStars, zuanshi}) {
-        add(value);
-    }
-    text += name;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(XXH64(text.data(), text.size(), 0)));
-    return hex;
 }

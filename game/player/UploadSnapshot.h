@@ -13,6 +13,8 @@ public:
     static constexpr int kIngredients = 13;
     static constexpr int kLevels = 101;
     static constexpr int kDecorations = 33;
+    // Props with a daily purchase allowance are numbered 1 to 9.
+    static constexpr int kAllowances = 10;
 
     // Indexed by id (props 0 to 7, utensils 0 to 14, ingredients 0 to 12, levels 0 to
     // 100) and by decoration index (id - 2001); chest n at n - 1.
@@ -23,6 +25,10 @@ public:
     std::array<int, kDecorations> zhuangshiSecs{};
     std::array<int, kDecorations> zhuangshiStart{};
     std::vector<int> baoxiang;
+    // The shop's own sales: VIP pack n at n - 1 (0, 1 may be bought, 2 bought), and each
+    // prop's purchases left today as day * 100 + left (days counted from 1970 locally).
+    std::vector<int> vipPacks;
+    std::array<int, kAllowances> allowances{};
     int vipLevel = 0;
     int tili = 0;
     int guankaTh = 0;
@@ -57,9 +63,6 @@ public:
     // False for a member that is no count of the snapshot.
     bool addBooked(const std::string& group, const std::string& member, int amount);
 
-    // A short text that differs, all but surely, whenever any value differs (16 hex
-    // digits), so the store need not keep every value to tell whether any changed.
-    std::string digest() const;
 
 private:
     Changes changesTo(const UploadSnapshot& now, bool everything);

@@ -53,6 +53,8 @@ const char* const kSyncSerialKey = "sync_serial";
 const char* const kSyncSeqKey = "sync_seq";
 const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
+// The local day (counted from 1970) the shop's daily allowances belong to.
+const char* const kAllowanceDayKey = "djgmsxid_day";
 
 engine::UserDefault* store()
 {
@@ -788,6 +790,7 @@ void UserData::dailyReset()
     writeInt("days", day);
     writeInt("djgmsxid_9", 3 + vipBonus1(vipLevel));
     writeInt("djgmsxid_5", 2 + vipBonus5(vipLevel));
+    writeInt(kAllowanceDayKey, localDay(serverTime));
 }
 
 void UserData::addJiangli(int code, int amount)
@@ -1168,6 +1171,7 @@ UploadSnapshot UserData::blankCopy() const
 {
     UploadSnapshot blank;
     blank.baoxiang.assign(ditubaoxiangList.size(), 0);
+    blank.vipPacks.assign(vipList.size(), 0);
     return blank;
 }
 
@@ -1258,6 +1262,47 @@ void UserData::parseHoldings(const ReplyObject& data)
     parseChuju(data.getObject("chuju"));
     parseZhuangshi(data.getObject("zhuangshi"));
     parseGuankaXing(data.getObject("guanka_xing"));
+    parseShop(data.getObject("shop"));
+}
+
+void UserData::parseShop(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    for (size_t n = 1; n <= vipList.size(); ++n) {
+        const std::string name = key("lingquVIP_%d", static_cast<int>(n));
+        int state = 0;
+        if (readClamped(group, name.c_str(), 0, 2, state) && takesServer(name)) {
+            writeInt(name, state);
+        }
+    }
+    const int day = allowanceDay();
+    for (int id = 1; id < UploadSnapshot::kAllowances; ++id) {
+        const std::string name = key("djgmsxid_%d", id);
+        int value = 0;
+        // Purchases left on a day before this device's are of a day gone.
+        if (!readClamped(group, name.c_str(), 0, INT_MAX, value) || value / 100 < day || !takesServer(name)) {
+            continue;
+        }
+        writeInt(name, value % 100);
+        if (value / 100 > day) {
+            writeInt(kAllowanceDayKey, value / 100);
+        }
+    }
+}
+
+int UserData::allowanceDay() const
+{
+    return readInt(kAllowanceDayKey, localDay(serverTime));
+}
+
+int UserData::localDay(int time)
+{
+    const time_t when = time;
+    tm local{};
+    localtime_r(&when, &local);
+    return static_cast<int>((static_cast<long long>(time) + local.tm_gmtoff) / kDaySeconds);
 }
 
 void UserData::applyLoginGroups(const ReplyObject& data)
@@ -1547,6 +1592,13 @@ UploadSnapshot UserData::captureUpload()
     now.name = userName;
     now.allStars = getAllStars();
     now.zuanshi = getZuanshi();
+    for (size_t n = 1; n <= vipList.size(); ++n) {
+        now.vipPacks.push_back(readInt(key("lingquVIP_%d", static_cast<int>(n)), 0));
+    }
+    const int day = allowanceDay();
+    for (int id = 1; id < UploadSnapshot::kAllowances; ++id) {
+        now.allowances[static_cast<size_t>(id)] = day * 100 + std::clamp(readInt(key("djgmsxid_%d", id), 0), 0, 99);
+    }
     return now;
 }
 
@@ -1585,6 +1637,14 @@ UploadSnapshot UserData::serverCopy(const ReplyObject& data, const UploadSnapsho
         for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
             readClamped(game, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
         }
+    }
+    const ReplyObject shop = data.getObject("shop");
+    copy.vipPacks.resize(vipList.size(), 0);
+    for (size_t n = 1; shop.valid() && n <= copy.vipPacks.size(); ++n) {
+        readClamped(shop, key("lingquVIP_%d", static_cast<int>(n)).c_str(), 0, 2, copy.vipPacks[n - 1]);
+    }
+    for (int id = 1; shop.valid() && id < UploadSnapshot::kAllowances; ++id) {
+        readClamped(shop, key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
     }
     return copy;
 }

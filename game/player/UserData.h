@@ -240,6 +240,8 @@ public:
     void parseChuju(const ReplyObject& group);
     void parseZhuangshi(const ReplyObject& group);
     void parseHoldings(const ReplyObject& data);
+    // The shop's own sales: VIP packs and the purchases left today.
+    void parseShop(const ReplyObject& group);
     void parseGuankaXing(const ReplyObject& group);
     void parseZhuangyuan(const ReplyObject& group);
     void parseShenmi(const ReplyObject& group);
@@ -363,6 +365,9 @@ private:
     UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
     // A copy that holds nothing.
     UploadSnapshot blankCopy() const;
+    // The local day the shop's daily allowances belong to.
+    int allowanceDay() const;
+    static int localDay(int time);
     bool storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const;
     // base is the server's copy as of serial: kept in memory and in the store, and no
     // upload waits for its reply any more.

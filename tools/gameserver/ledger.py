@@ -10,12 +10,14 @@ member at a time, by the member's kind:
 - max (levels, stars, unlocks, VIP level, map chests, utensil levels): the larger;
 - set (avatar, name, a decoration's timer state): the device's, since it changed it;
 - stamina: both sides' changes add, but regrowth on two devices never lifts it past the
-  larger of the cap and either side's value (stamina is time, not progress).
+  larger of the cap and either side's value (stamina is time, not progress);
+- daily (a shop's purchases left today, day * 100 + left): the later day's, and within
+  one day the fewer left, so a purchase on either device counts.
 
 The game runs the same rules (game/player/ProgressMerge.cpp); both test the same table.
 """
 
-COUNT, MAX, SET, STAMINA = "count", "max", "set", "stamina"
+COUNT, MAX, SET, STAMINA, DAILY = "count", "max", "set", "stamina", "daily"
 
 # Stamina regrows to this on its own; more only comes bought.
 STAMINA_CAP = 30
@@ -31,7 +33,7 @@ _GAMEDATA_KINDS = {
     "name": SET,
 }
 
-_GROUP_KINDS = {"daoju": COUNT, "cailiao": COUNT, "chuju": MAX, "guanka_xing": MAX, "shop": MAX}
+_GROUP_KINDS = {"daoju": COUNT, "cailiao": COUNT, "chuju": MAX, "guanka_xing": MAX}
 
 # A decoration's timer state ("sj<n>"): 0 not owned, 1 owned and not started, 2 expired,
 # else the time it started.
@@ -44,6 +46,8 @@ def kind(group, member):
         return MAX if member.startswith("baoxiang") else _GAMEDATA_KINDS.get(member, SET)
     if group == "zhuangshi":
         return SET if member.startswith("sj") else COUNT
+    if group == "shop":
+        return DAILY if member.startswith("djgmsxid_") else MAX
     return _GROUP_KINDS.get(group, SET)
 
 
@@ -55,6 +59,8 @@ def merge(member_kind, base, device, server, low=0, high=2 ** 31 - 1):
         server = base
     if member_kind == MAX:
         return max(device, server)
+    if member_kind == DAILY:
+        return min(device, server) if device // 100 == server // 100 else max(device, server)
     if member_kind == SET:
         return device if device != base else server
     if not all(isinstance(value, int) for value in (base, device, server)):

@@ -109,6 +109,7 @@ MAX_PENDING_REQUESTS = 50
 PASSWORD_LENGTH = (6, 12)
 MAX_LEVEL = 100
 DECORATIONS = 33
+VIP_PACKS = 20
 
 # Upload groups: allowed members and the range of each value.
 COUNT = (0, INT_MAX)
@@ -124,6 +125,9 @@ UPLOAD_GROUPS = {
     "cailiao": _numbered(1, 12, COUNT),
     "guanka_xing": _numbered(1, MAX_LEVEL, (0, 3)),
     "zhuangshi": {**_numbered(0, DECORATIONS - 1, COUNT), **_numbered(0, DECORATIONS - 1, (INT_MIN, INT_MAX), "sj")},
+    # What the game's own shop sold on the device: VIP packs (1 may be bought, 2 bought)
+    # and the purchases left today (day * 100 + left).
+    "shop": {**_numbered(1, VIP_PACKS, (0, 2), "lingquVIP_"), **_numbered(1, 9, COUNT, "djgmsxid_")},
     "gamedata": {
         "vip_level": COUNT,
         "tili": COUNT,
@@ -137,7 +141,7 @@ UPLOAD_GROUPS = {
 }
 
 # Login data groups in reply order.
-REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "zhuangyuan", "shenmi")
+REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "shop", "zhuangyuan", "shenmi")
 
 
 # A player's coins and diamonds before any upload: the game's own first-run values.

@@ -24,7 +24,11 @@ TEST(ProgressMergeTest, EachKindMergesAsTheServerDoes)
     ASSERT_TRUE(cases.IsArray()) << "progress_merge_cases.json is a JSON array";
     ASSERT_FALSE(cases.Empty());
     const auto kindOf = [](const std::string& name) {
-        return name == "count" ? Kind::Count : name == "max" ? Kind::Max : name == "set" ? Kind::Set : Kind::Stamina;
+        return name == "count" ? Kind::Count
+            : name == "max"    ? Kind::Max
+            : name == "set"    ? Kind::Set
+            : name == "daily"  ? Kind::Daily
+                               : Kind::Stamina;
     };
     for (const auto& c : cases.GetArray()) {
         SCOPED_TRACE(c["case"].GetString());

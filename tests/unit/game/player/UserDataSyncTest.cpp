@@ -188,11 +188,11 @@ TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
     EXPECT_EQ(user->shenmiGoods[0][0].id, 11);
     EXPECT_EQ(user->shenmiGoods[2][5].id, 16);
     // What the server sent is the base: the first tick, run at once, sends only what its
-    // copy lacks (the stars' sum).
+    // copy lacks (the stars' sum, and the VIP pack its VIP level opened).
     EXPECT_TRUE(user->isUploadScheduled());
     ASSERT_EQ(net.paths(),
         (std::vector<std::string>{"user/gengxinjiangli.lua", "user/data.lua", "user/updatedata.lua"}));
-    EXPECT_EQ(uploaded(2), R"({"gamedata":{"allstars":6}})");
+    EXPECT_EQ(uploaded(2), R"({"gamedata":{"allstars":6},"shop":{"lingquVIP_1":1}})");
 }
 
 // A server that holds no avatar or name of the player (a new account) gets the player's
@@ -637,6 +637,29 @@ TEST_F(LedgerTest, APriceTheServerBookedIsPaidOnce)
     EXPECT_EQ(net.count(), upload + 1) << "nothing left to send";
     const NetReply none("caipu/shenmishuaxin.lua", std::string(R"({"result":[{"status":1}]})"));
     EXPECT_FALSE(user->takeBooked(none.first()));
+}
+
+// What the game's own shop sold moves with the diamonds that paid for it: a VIP pack
+// bought here goes up, one bought on the other device comes down, and today's purchases
+// on both devices count against today's allowance.
+TEST_F(LedgerTest, TheShopsOwnSalesMoveWithTheLedger)
+{
+    const int day = 19783;
+    store()->setIntegerForKey("djgmsxid_day", day);
+    store()->setIntegerForKey("lingquVIP_1", 2);
+    store()->setIntegerForKey("djgmsxid_9", 1);
+    tick();
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    const std::string document = uploaded(net.count() - 1);
+    EXPECT_NE(document.find(R"("lingquVIP_1":2)"), std::string::npos) << document;
+    EXPECT_NE(document.find(R"("djgmsxid_9":)" + std::to_string(day * 100 + 1)), std::string::npos) << document;
+    const std::string shop = R"("shop":{"lingquVIP_1":2,"lingquVIP_2":2,"djgmsxid_9":)" + std::to_string(day * 100)
+        + R"(,"djgmsxid_5":)" + std::to_string((day - 1) * 100 + 7) + "}";
+    net.answer(net.count() - 1, std::string(R"({"result":[{"status":1,"message":"","serial":6,"seq":1,"copy":{)")
+            + R"("gamedata":{"touxiang":3,"name":"Mei"},)" + shop + "}}]}");
+    EXPECT_EQ(storedInt("lingquVIP_2"), 2);
+    EXPECT_EQ(storedInt("djgmsxid_9"), 0) << "the other device bought today's last";
+    EXPECT_NE(storedInt("djgmsxid_5"), 7) << "yesterday's allowance is of a day gone";
 }
 
 // A new account made on a device that played before it had any: what it played is the
