@@ -1405,7 +1405,7 @@ void UserData::parseNetdata(const ReplyObject& group)
     for (size_t row = 0; row < everydaypayList.size(); ++row) {
         readClamped(group, key("paystate_%d", static_cast<int>(row) + 1).c_str(), 0, 2, everydaypayList[row].state);
     }
-    group.getInt("everydayPay", everydayPay);
+    readClamped(group, "everydayPay", 0, INT_MAX, everydayPay);
     readClamped(group, "chouzuanshi_num", 0, INT_MAX, chouzuanshiNum);
     group.getInt("CZ_shuangbei", czShuangbei);
     group.getInt("guanggaotime", guanggaotime);

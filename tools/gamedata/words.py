@@ -59,6 +59,7 @@ WORDS = {
     "shoujia": "售价：",
     "yuanjia": "原价%d",
     "jiazhiduoshaoyuan": "当日充值满%d元",
+    "jinriyichongzhi": "今日已充值%d元",
     "jiazhiduoshaozuan": "价值%d钻石",
     "jinrishengyucishu": "今日剩余%d次",
     "zaichongzhi": "再充值即可成为VIP%d",

@@ -62,7 +62,7 @@ bool EverydayPay::init()
 void EverydayPay::initList()
 {
     UserData* player = UserData::getInstance();
-    JiangliTip::setText(widget("Label_czs01"), filledWord("jiazhiduoshaoyuan", player->everydayPay));
+    JiangliTip::setText(widget("Label_czs01"), filledWord("jinriyichongzhi", player->everydayPay));
     engine::ui::Widget* list = widget("ScrollView_mrjl05");
     engine::ui::Widget* first = widgetIn(list, kRowTemplate);
     if (list == nullptr || first == nullptr) {

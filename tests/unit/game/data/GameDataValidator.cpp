@@ -69,6 +69,7 @@ const std::map<std::string, std::string> kWords = {
     {"shoujia", ""},
     {"yuanjia", "d"},
     {"jiazhiduoshaoyuan", "d"},
+    {"jinriyichongzhi", "d"},
     {"jiazhiduoshaozuan", "d"},
     {"jinrishengyucishu", "d"},
     {"zaichongzhi", "d"},

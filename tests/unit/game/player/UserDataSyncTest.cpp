@@ -142,7 +142,7 @@ TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
 TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
 {
     logIn(R"({"result":[{"status":1,"message":"",
-        "netdata":{"vipjinyan":120,"nowdaytime":3600,"zhucetime":1709200000,"isemail":true,"paystate_1":1,
+        "netdata":{"vipjinyan":120,"nowdaytime":3600,"zhucetime":1709200000,"isemail":true,"paystate_1":1,"everydayPay":30,
                    "zhufutime":1709400000,"chouzuanshi_num":2},
         "gamedata":{"vip_level":1,"tili":12,"level":4,"jinbi":900,"zuanshi":55,"touxiang":5,"name":"Mei",
                     "baoxiang2":2},
@@ -159,6 +159,7 @@ TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
     EXPECT_EQ(user->getMeiriLibao(0), 1);
     EXPECT_EQ(user->getZhufutime(), 1709400000);
     EXPECT_EQ(user->chouzuanshiNum, 2);
+    EXPECT_EQ(user->everydayPay, 30);
     EXPECT_EQ(user->getVipLevel(), 1);
     EXPECT_EQ(user->loadedVipLevel, 1);
     EXPECT_EQ(storedInt("vip_level"), 1);
@@ -815,7 +816,7 @@ TEST_F(UserDataSyncTest, ServerValuesOfTheWrongTypeOrRangeAreRefusedOrHeld)
     const int avatar = user->getTouXiang();
     logIn(R"({"result":[{"status":1,"message":"",
         "gamedata":{"jinbi":"lots","level":500,"touxiang":40,"tili":-5,"vip_level":99,"name":7},
-        "daoju":{"1":-3,"2":1.5},"guanka_xing":{"1":9},"netdata":{"nowdaytime":90000,"paystate_1":"x"},
+        "daoju":{"1":-3,"2":1.5},"guanka_xing":{"1":9},"netdata":{"nowdaytime":90000,"paystate_1":"x","everydayPay":-6},
         "zhuangshi":[1,2],"shenmi":{"1":5}}]})");
     EXPECT_EQ(user->getJinbi(), 40);
     EXPECT_EQ(user->getGuankaTh(), UserData::kMaxLevel);
@@ -826,6 +827,7 @@ TEST_F(UserDataSyncTest, ServerValuesOfTheWrongTypeOrRangeAreRefusedOrHeld)
     EXPECT_EQ(user->getDaoju(2), 1);
     EXPECT_EQ(user->getGuankaXing(1), 3);
     EXPECT_EQ(user->nowdaytime, UserData::kDaySeconds - 1);
+    EXPECT_EQ(user->everydayPay, 0);
     EXPECT_EQ(user->shenmiGoods[0][0].id, 0);
     EXPECT_TRUE(log.contains("\"jinbi\" is not an integer"));
     EXPECT_TRUE(log.contains("\"zhuangshi\" is not an object"));

@@ -110,7 +110,7 @@ TEST_F(EverydayPayTest, EachTierIsARowWithItsAmountWorthItemsAndState)
 {
     ASSERT_NE(open(0, 1, 2, 30), nullptr);
     EXPECT_EQ(pay->getLocalZOrder(), 5);
-    EXPECT_EQ(text(pay, "Label_czs01"), "当日充值满30元");
+    EXPECT_EQ(text(pay, "Label_czs01"), "今日已充值30元");
     const std::vector<Widget*> list = rows();
     ASSERT_EQ(list.size(), 3u);
     for (int row = 1; row < 3; ++row) {
