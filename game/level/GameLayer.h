@@ -61,6 +61,10 @@ public:
     static constexpr int kPinzhi = 100;
     static constexpr int kCookParticleTag = 10;
     static constexpr int kHintPointerZ = 1000;
+    // The hint hand's fingertip as an anchor point of its armature (which has the size
+    // of the coin and its shine, 64 points): 32 points left and 30 up of (0.37, 0.35).
+    static constexpr float kHintFingertipX = -0.13f;
+    static constexpr float kHintFingertipY = 0.82f;
     static constexpr const char* kLayoutFile = "SavlenUI_gamelayer_1.ExportJson";
     static constexpr const char* kNpcArmature = "rwdongzuo";
 
@@ -407,7 +411,8 @@ private:
     void cancelHint();
     // The hint's pointer hidden and its path dropped; the idle count stays.
     void hideHint();
-    void pointHintAt(const std::string& name, const engine::Vec2& anchor);
+    // The hint hand's fingertip on the middle of the named button.
+    void pointHintAt(const std::string& name);
     // Cooks those entries: false when an ingredient ran out (its restock panel opens).
     bool fillPot(const std::vector<int>& entries);
     void cookSelection();

@@ -35,8 +35,6 @@ const int kRepeatTag = 308;
 const int kFirstPropTag = 401;
 const int kLastPropTag = 404;
 const char* const kCookButton = "CheckBox_anniu_1";
-const engine::Vec2 kPointAtCook(0.22f, 0.35f);
-const engine::Vec2 kPointAtShiCai(0.37f, 0.35f);
 // The two restock guides, each once in the player's lifetime.
 const char* const kFirstShortKey = "shicaibuzu_first";
 const char* const kSecondShortKey = "shicaibuzu_two";
@@ -408,9 +406,9 @@ void GameLayer::followHint(int id)
     }
     hintStep += 1;
     if (step + 1 > hintShiCai.size()) {
-        pointHintAt(kCookButton, kPointAtCook);
+        pointHintAt(kCookButton);
     } else {
-        pointHintAt(formatString("Button_shicai_%d", hintShiCai[step]), kPointAtShiCai);
+        pointHintAt(formatString("Button_shicai_%d", hintShiCai[step]));
     }
 }
 
@@ -429,14 +427,16 @@ void GameLayer::hideHint()
     hintShiCai.clear();
 }
 
-void GameLayer::pointHintAt(const std::string& name, const engine::Vec2& anchor)
+void GameLayer::pointHintAt(const std::string& name)
 {
     const Widget* target = seek(name);
     if (target == nullptr || hintPointer == nullptr) {
         return;
     }
-    hintPointer->setAnchorPoint(anchor);
-    hintPointer->setPosition(target->convertToWorldSpace(engine::Vec2::ZERO));
+    // The fingertip on the middle of the button, the hand below and right of it.
+    const engine::Size& size = target->getContentSize();
+    hintPointer->setAnchorPoint(engine::Vec2(kHintFingertipX, kHintFingertipY));
+    hintPointer->setPosition(target->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
 }
 
 void GameLayer::showPotPrompt(const char* key)

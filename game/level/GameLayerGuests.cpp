@@ -357,11 +357,8 @@ void GameLayer::showHint(bool force)
         return;
     }
     const int material = hintShiCai[static_cast<size_t>(hintStep - 1)];
-    if (const Widget* button = getWidgetByName(engine::formatString("Button_shicai_%d", material))) {
-        hintPointer->setPosition(button->convertToWorldSpace(engine::Vec2::ZERO));
-    }
+    pointHintAt(engine::formatString("Button_shicai_%d", material));
     hintPointer->setVisible(true);
-    hintPointer->setAnchorPoint(engine::Vec2(0.37f, 0.35f));
 }
 
 void GameLayer::playFigure(int seat, const std::string& movement)

@@ -9,6 +9,7 @@
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/TextField.h"
 #include "engine/widgets/Widget.h"
+#include "game/core/BoardFit.h"
 #include "game/data/LevelData.h"
 #include "game/core/MenuLayer.h"
 #include "game/player/UserDataRecords.h"
@@ -166,6 +167,9 @@ private:
         float spacing);
     void showSweepRow(engine::ui::Widget* row);
     void countSweepRow(engine::ui::Widget* row);
+    // The board and its list cut to the rows shown at once (`rows` rows `spacing`
+    // apart), kept centred.
+    void fitSweepBoard(engine::ui::Widget* view, int rows, float spacing);
 
     // Panel actions by button.
     void pressStart();
@@ -181,6 +185,8 @@ private:
     void fillChapterCell(engine::ui::Widget* cell, int chapter, int k, int count, int highest);
     void playUnlockEffect(engine::ui::Widget* cell);
     void fillNewDish(engine::ui::Widget* container, int dishId);
+    // The start button after the sweep buttons, or centred on the board without them.
+    void placeStartButton(engine::ui::Widget* start, engine::ui::Widget* container, bool sweeps);
     void setupLevel(const LevelData& level);
     // A level the table lacks, whose goal or star thresholds it cannot read, or that no
     // pot can serve does not start: the player is told so, the stamina stays.
@@ -215,6 +221,9 @@ private:
     int saodangCishu = 0;
     std::array<SaodangReward, kMaxSaodang> saodangJiangli{};
     std::array<int, kMaxSaodang> saodangShicai{};
+    // The sweep's and the missing materials' boards, cut to what they show.
+    BoardFit sweepBoard;
+    BoardFit missingBoard;
     int curLayer = 0;
     engine::ui::Widget* rootWidget = nullptr; // a child, tag kRootTag
     int guanKaIndex = 0;

@@ -272,6 +272,7 @@ void PauseLayer::setGuanKaInfo(const LevelData* level)
     const bool sweeps = stars > 2;
     setShown(seekIn(container, "Button_14_sd1"), sweeps);
     setShown(seekIn(container, "Button_14_sd2"), sweeps);
+    placeStartButton(start, container, sweeps);
     // The run count sits on the second sweep button's corner and goes with it.
     setShown(getWidgetByName("Image_saodao_badge"), sweeps);
     setShown(seek("AtlasLabel_saodao_cishu"), sweeps);
@@ -286,6 +287,20 @@ void PauseLayer::setGuanKaInfo(const LevelData* level)
         }
     }
     setText(seek("AtlasLabel_saodao_cishu"), std::to_string(std::min(player->getTili() / kLevelTili, kMaxSweeps)));
+}
+
+void PauseLayer::placeStartButton(Widget* start, Widget* container, bool sweeps)
+{
+    Widget* button = seekIn(container, "Button_14_quding");
+    Widget* first = seekIn(container, "Button_14_sd1");
+    Widget* second = seekIn(container, "Button_14_sd2");
+    Widget* board = seekIn(start, "Image_14_board");
+    if (button == nullptr || first == nullptr || second == nullptr || board == nullptr) {
+        return;
+    }
+    // In the row after the sweep buttons, or alone in the board's middle.
+    const float inRow = second->getPositionX() + (second->getPositionX() - first->getPositionX());
+    button->setPositionX(sweeps ? inRow : board->getPositionX());
 }
 
 void PauseLayer::fillNewDish(Widget* container, int dishId)
@@ -416,8 +431,17 @@ void PauseLayer::setQueShiCai(const std::vector<int>& ids)
     }
     const size_t rows = std::max<size_t>(1, (shown + kMissingPerRow - 1) / kMissingPerRow);
     grid->ignoreContentAdaptWithSize(false);
-    grid->setSize(engine::Size(std::max(kMissingMinWidth, dx * static_cast<float>(columns) + 2.0f * kMissingMargin),
-        dy * static_cast<float>(rows) + 2.0f * kMissingMargin));
+    // The board shrinks with the paper, so no gap is left between the cards and the buttons.
+    Widget* board = panel(4);
+    missingBoard.remember({seekIn(board, "Image_4_board"), grid},
+        {seekIn(board, "Image_4_board_title"), seekIn(board, "Button_4_guanbi"), seekIn(board, "Label_4_tishi")},
+        {seekIn(board, "Button_4_kaishi"), seekIn(board, "Button_4_shouji"), seekIn(board, "Button_4_shangdian")});
+    missingBoard.cut(0.0f);
+    const float layoutHeight = grid->getContentSize().height;
+    const float height = dy * static_cast<float>(rows) + 2.0f * kMissingMargin;
+    grid->setSize(engine::Size(
+        std::max(kMissingMinWidth, dx * static_cast<float>(columns) + 2.0f * kMissingMargin), layoutHeight));
+    missingBoard.cut(std::max(0.0f, layoutHeight - height));
     const engine::Size box = grid->getContentSize();
     for (size_t k = 0; k < shown; ++k) {
         const int tag = static_cast<int>(k) + 1;

@@ -40,6 +40,8 @@ const float kRowSettleSeconds = 0.1f;
 const float kCountSeconds = 1.0f;
 // From this row on the list follows the new row.
 const int kFirstScrolledRow = 4;
+// The rows the board shows at once; more scroll.
+const int kShownRows = 3;
 
 Widget* directChild(engine::Node* parent, const char* name)
 {
@@ -114,6 +116,7 @@ void PauseLayer::beginSaodang(const LevelData& level, int count)
         if (rows[0] != nullptr && rows[1] != nullptr) {
             spacing = rows[0]->getPositionY() - rows[1]->getPositionY();
         }
+        fitSweepBoard(view, count, spacing);
         const float width = view->getContentSize().width;
         view->setInnerContainerSize(engine::Size(width, static_cast<float>(static_cast<int>(count * spacing))));
         innerHeight = view->getInnerContainerSize().height;
@@ -167,9 +170,22 @@ Widget* PauseLayer::prepareSweepRow(Widget* view, Widget* templ, int n, float in
         row->setTag(n);
         view->addChild(row);
     }
-    row->setPositionY(innerHeight - spacing * static_cast<float>(n));
+    // Row n's centre half a spacing into its own slot from the top.
+    row->setPositionY(innerHeight - spacing * (static_cast<float>(n) - 0.5f));
     row->setVisible(false);
     return row;
+}
+
+void PauseLayer::fitSweepBoard(Widget* view, int rows, float spacing)
+{
+    if (spacing <= 0.0f) {
+        return;
+    }
+    sweepBoard.remember({seek("Image_13_board"), view}, {seek("Image_13_board_title"), seek("Button_13_guanbi")}, {});
+    // The list's layout height, read back through the fit's restore.
+    sweepBoard.cut(0.0f);
+    const float full = view->getContentSize().height;
+    sweepBoard.cut(full - std::min(full, spacing * static_cast<float>(std::min(rows, kShownRows))));
 }
 
 void PauseLayer::update_saodang(float dt)

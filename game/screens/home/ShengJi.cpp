@@ -77,6 +77,9 @@ const char* cardPicture(const std::string& kind)
     return nullptr;
 }
 
+// The level draws a chair's padded back only; its card shows the whole chair by stage.
+const char* const kChairImage = "yizi";
+
 const SlotKind* slotKind(const std::string& kind)
 {
     for (const SlotKind& entry : kSlotKinds) {
@@ -335,6 +338,14 @@ std::string ShengJi::stagePicture(const std::string& image, int stage)
     return "daojushengji/" + image + engine::formatString("0%d_b.png", stage + 1);
 }
 
+std::string ShengJi::cardStagePicture(const std::string& image, int stage)
+{
+    if (image == kChairImage) {
+        return "daojushengji/" + image + engine::formatString("0%d_card.png", stage + 1);
+    }
+    return stagePicture(image, stage);
+}
+
 int ShengJi::decorationSlot(const std::string& kind)
 {
     const SlotKind* entry = slotKind(kind);
@@ -396,7 +407,7 @@ void ShengJi::updateDaoJu(int index, SXml*)
             stars = decorations != nullptr ? decorations->getInt(placed, "pinzhi", 0) + 1 : 1;
         } else {
             const char* card = cardPicture(kind);
-            setCardPicture(index, card != nullptr ? card : stagePicture(record->image, stage));
+            setCardPicture(index, card != nullptr ? card : cardStagePicture(record->image, stage));
         }
         showStars(index, stars - 1);
         if (detailShows(index)) {

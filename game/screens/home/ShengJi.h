@@ -118,6 +118,9 @@ public:
     static int vipShijian(int shijian, int vipLevel);
     // The furnishing's picture of its stage: "daojushengji/<image>0<stage + 1>_b.png".
     static std::string stagePicture(const std::string& image, int stage);
+    // What a card shows of the stage: the stage picture, or for a chair the whole chair
+    // ("daojushengji/yizi0<stage + 1>_card.png").
+    static std::string cardStagePicture(const std::string& image, int stage);
     // The elapsed share of an upgrade of duration seconds with remaining left, 0 to 100.
     static int progressPercent(int duration, int remaining);
     // The decoration slot of a kind name, 0 for a kind without one.

@@ -106,8 +106,10 @@ void HaoYouLayer::bindWidgets()
         notFound->setTouchEnabled(false);
         notFound->setVisible(false);
     }
-    if (auto* ownID = dynamic_cast<engine::LabelProtocol*>(widget("Label_wdyxh_1"))) {
-        ownID->setString(engine::formatString("%d", UserData::getInstance()->getUserID()));
+    for (const char* name : {"Label_wdyxh_1", "Label_wdyxh_2"}) {
+        if (auto* ownID = dynamic_cast<engine::LabelProtocol*>(widget(name))) {
+            ownID->setString(engine::formatString("%d", UserData::getInstance()->getUserID()));
+        }
     }
     for (const char* name : {"Button_tjhy", "Button_schy", "Button_tjhyz_08", "Button_guanbi_1", "Button_shanchu",
              "Image_shuruID"}) {

@@ -28,6 +28,8 @@ const char* const kSearchPanel = "Panel_hyczzh01";
 const char* const kNearbyView = "ScrollView_hyczfj01";
 const char* const kResultCard = "CheckBox_tjhyzh04";
 const char* const kNotFoundCard = "CheckBox_tjhyzh05";
+// The player's own game id, in the cards' place until a search shows one.
+const char* const kOwnIdCard = "Image_wdyxh_card";
 
 // The digits of text, in order; everything else typed is dropped.
 std::string digitsOf(const std::string& text)
@@ -166,6 +168,7 @@ void HaoYouLayer::onSearchResponse(engine::network::HttpClient*, engine::network
     Widget* card = widget(kResultCard);
     if (status == 0) {
         show(kResultCard, false);
+        show(kOwnIdCard, false);
         show(kNotFoundCard, true);
         return;
     }
@@ -189,6 +192,7 @@ void HaoYouLayer::onSearchResponse(engine::network::HttpClient*, engine::network
     markSent(card, false);
     fillCard(card, player);
     show(kNotFoundCard, false);
+    show(kOwnIdCard, false);
     _searchedID = player.userID;
 }
 

@@ -580,3 +580,33 @@ def seat(size, cushion, frame):
             canvas.ellipse((x - 3, y - 3, x + 3, y + 3), darker(cushion, 0.7) + (255,))
     canvas.rounded((16, 14, w * 0.45, h * 0.4), 12, (255, 255, 255, 50))
     return canvas.finish()
+
+
+def chair(size, cushion, frame):
+    """A whole chair seen from a little above the front: the padded back, the cushioned
+    seat and four wooden legs, so a card shows a chair and not its back alone."""
+    w, h = size
+    canvas = Canvas(size)
+    shape = canvas.layer()
+    wood, dark_wood = frame + (255,), darker(frame, 0.7) + (255,)
+    leg = max(3.0, w * 0.07)
+    seat_top, seat_bottom = h * 0.52, h * 0.68
+    for x in (w * 0.16, w * 0.84 - leg):
+        canvas.rounded((x, seat_bottom - 2, x + leg, h - 2), leg / 3, wood, dark_wood, 1, layer=shape)
+    for x in (w * 0.28, w * 0.72 - leg):
+        canvas.rounded((x, seat_bottom - 2, x + leg, h * 0.9), leg / 3, dark_wood, dark_wood, 1, layer=shape)
+    # The back: a wooden frame around a cushion, standing on the seat's rear edge.
+    canvas.rounded((w * 0.2, 2, w * 0.8, seat_top + 4), w * 0.16, wood, dark_wood, 1.5, layer=shape)
+    canvas.rounded((w * 0.27, 7, w * 0.73, seat_top - 2), w * 0.12, cushion + (255,), darker(cushion, 0.75) + (255,),
+                   1.2, layer=shape)
+    # The seat: a cushion on a wooden board, wider than the back.
+    canvas.rounded((w * 0.08, seat_top, w * 0.92, seat_bottom + 2), h * 0.06, wood, dark_wood, 1.5, layer=shape)
+    canvas.rounded((w * 0.12, seat_top - 3, w * 0.88, seat_bottom - 3), h * 0.07, cushion + (255,),
+                   darker(cushion, 0.75) + (255,), 1.2, layer=shape)
+    canvas.shadow(shape, 1.5, 1.5, 100)
+    canvas.put(shape)
+    for x in (w * 0.4, w * 0.6):
+        canvas.ellipse((x - 2, h * 0.24 - 2, x + 2, h * 0.24 + 2), darker(cushion, 0.7) + (255,))
+    canvas.rounded((w * 0.31, 10, w * 0.45, h * 0.2), 4, (255, 255, 255, 60))
+    return canvas.finish()
+

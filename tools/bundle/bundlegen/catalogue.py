@@ -125,6 +125,11 @@ def _make_seat(r):
                                                                                  r.where()))
 
 
+def _make_chair(r):
+    return art.chair(_size(r), colour(r.text("fill", "tomato"), r.where()), colour(r.text("border", "walnut"),
+                                                                                  r.where()))
+
+
 def _make_soup(r):
     return art.soup(_size(r), colour(r.text("fill", "broth"), r.where()))
 
@@ -174,6 +179,7 @@ MAKERS = {
     "sign": _make_sign,
     "soup": _make_soup,
     "seat": _make_seat,
+    "chair": _make_chair,
 }
 
 

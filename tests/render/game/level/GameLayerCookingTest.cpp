@@ -441,10 +441,13 @@ TEST_F(GameLayerCookingTest, TheHintLeadsFromIngredientToIngredientToTheCookButt
         const std::string target = k + 1 < steps
             ? formatString("Button_shicai_%d", level->hintShiCai[k + 1])
             : std::string("CheckBox_anniu_1");
-        EXPECT_EQ(level->hintPointer->getPosition(), widget(target)->convertToWorldSpace(engine::Vec2::ZERO))
+        // The fingertip on the next button's middle.
+        const engine::Size& size = widget(target)->getContentSize();
+        EXPECT_EQ(level->hintPointer->getPosition(),
+            widget(target)->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)))
             << target;
         EXPECT_EQ(level->hintPointer->getAnchorPoint(),
-            k + 1 < steps ? engine::Vec2(0.37f, 0.35f) : engine::Vec2(0.22f, 0.35f));
+            engine::Vec2(GameLayer::kHintFingertipX, GameLayer::kHintFingertipY));
     }
     tap("CheckBox_anniu_1");
     EXPECT_EQ(level->hintStep, 0) << "cooking ends the hint";

@@ -254,8 +254,10 @@ TEST_F(GameLayerGuestsTest, TheHintServesTheMostPatientGuest)
     EXPECT_EQ(level->hintShiCai.front(), dish.guodi);
     EXPECT_EQ(std::vector<int>(level->hintShiCai.begin() + 1, level->hintShiCai.end()), dish.sideIngredients);
     EXPECT_TRUE(level->hintPointer->isVisible());
+    const engine::ui::Widget* base = widget(named("Button_shicai_%d", dish.guodi));
     EXPECT_EQ(level->hintPointer->getPosition(),
-        widget(named("Button_shicai_%d", dish.guodi))->convertToWorldSpace(engine::Vec2::ZERO));
+        base->convertToWorldSpace(engine::Vec2(base->getContentSize().width / 2.0f, base->getContentSize().height / 2.0f)))
+        << "the fingertip on the soup base's middle";
 
     // With at most 9 s left for everyone only a forced hint shows; an unforced one
     // starts nothing, so later hints still come.

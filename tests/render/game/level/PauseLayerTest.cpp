@@ -297,6 +297,9 @@ TEST_F(PauseLayerTest, TheLevelStartShowsGoalStarsAndSweeps)
         const std::string at = "stars " + std::to_string(c.stars) + ", stamina " + std::to_string(c.stamina);
         EXPECT_EQ(shown("Button_14_sd1") != nullptr, c.sweeps) << at;
         EXPECT_EQ(shown("Button_14_sd2") != nullptr, c.sweeps) << at;
+        // The start button follows the sweeps in their row, or stands alone in the middle.
+        ASSERT_NE(shown("Button_14_quding"), nullptr) << at;
+        EXPECT_FLOAT_EQ(shown("Button_14_quding")->getPositionX(), c.sweeps ? 510.0f : 425.0f) << at;
         EXPECT_EQ(label("AtlasLabel_saodao_cishu"), c.runs) << at;
         EXPECT_EQ(shown("Image_xx03") != nullptr, c.stars == 3) << at;
         EXPECT_EQ(dynamic_cast<engine::LabelProtocol*>(shown("AtlasLabel_17_tili"))->getString(),
@@ -1003,6 +1006,33 @@ TEST_F(SweepTest, RowsPopInAndCountTheRewardsStoredWithTheStamina)
     play(0.1f);
     EXPECT_FALSE(pause->getIsSaodangRun());
     drawScene("sweep_result.png");
+}
+
+TEST_F(SweepTest, TheBoardFitsTheRowsItShowsAtOnce)
+{
+    const LevelData& record = LevelManage::getInstance()->getLevelData(5);
+    Widget* board = pause->getWidgetByName("Image_13_board");
+    auto* view = dynamic_cast<engine::ui::ScrollView*>(pause->getWidgetByName("ScrollView_sd01"));
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(view, nullptr);
+    const float fullBoard = board->getContentSize().height;
+    const float fullView = view->getContentSize().height;
+    pause->setVisible(true);
+    // Rows are 82 points apart; three show at once, more scroll.
+    for (const int runs : {1, 2, 6, 1}) {
+        setStamina(30);
+        pause->beginSaodang(record, runs);
+        const std::string at = std::to_string(runs) + " runs";
+        const float shown = 82.0f * static_cast<float>(std::min(runs, 3));
+        EXPECT_FLOAT_EQ(view->getContentSize().height, shown) << at;
+        EXPECT_FLOAT_EQ(board->getContentSize().height, fullBoard - (fullView - shown)) << at;
+        EXPECT_FLOAT_EQ(view->getInnerContainerSize().height, 82.0f * static_cast<float>(runs)) << at;
+        for (int n = 1; n <= runs; ++n) {
+            const engine::Rect box = row(n)->getBoundingBox();
+            EXPECT_GE(box.getMinY(), 82.0f * static_cast<float>(runs - n)) << at << " row " << n;
+            EXPECT_LE(box.getMaxY(), 82.0f * static_cast<float>(runs - n + 1)) << at << " row " << n;
+        }
+    }
 }
 
 TEST_F(SweepTest, ClosingWhileCountingShowsTheRestOnePerFrame)

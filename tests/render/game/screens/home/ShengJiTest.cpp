@@ -190,6 +190,20 @@ TEST_F(ShengJiTest, StagesPickPictureAndStarsAndTheTopLevelStopsTheButtons)
         screen->removeFromParent();
         drainPool();
     }
+    // A chair's card shows the whole chair of its stage, not the padded back the level draws.
+    player->setGuankaTh(5);
+    for (const Case& c : {Case{0, "daojushengji/yizi01_card.png", 0}, Case{4, "daojushengji/yizi02_card.png", 1}}) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_NE(open(), nullptr);
+        const int chair = screen->kindIndex("yizi04");
+        screen->removeFromParent();
+        drainPool();
+        setLevel(chair, c.level);
+        ASSERT_NE(open(), nullptr);
+        EXPECT_TRUE(showsPicture(inKind(chair, "Image_tu"), c.picture));
+        screen->removeFromParent();
+        drainPool();
+    }
     setLevel(kDcl, 20);
     ASSERT_NE(open(), nullptr);
     Widget* upgrade = big(kDcl, "Button_djsj01");

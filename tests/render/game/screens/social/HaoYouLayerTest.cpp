@@ -377,6 +377,9 @@ TEST_F(HaoYouLayerTest, SearchTakesDigitsFindsAPlayerAndSendsARequest)
     EXPECT_FALSE(layer->getDirect());
     EXPECT_TRUE(shown("Panel_hyczzh01"));
     EXPECT_FALSE(shown("ScrollView_hyczfj01"));
+    // Until a search, the player's own game id stands where the found card will.
+    EXPECT_TRUE(shown("Image_wdyxh_card"));
+    EXPECT_EQ(label(layer->getLayoutRoot(), "Label_wdyxh_2"), "7");
 
     tap("Image_shuruID");
     type("4a2&");
@@ -391,6 +394,7 @@ TEST_F(HaoYouLayerTest, SearchTakesDigitsFindsAPlayerAndSendsARequest)
     net.answer(0, R"({"result":[{"status":1,"userData":{"userID":429,"name":"火锅达人","touxiang":8,"level":23}}]})");
     EXPECT_TRUE(shown("CheckBox_tjhyzh04"));
     EXPECT_FALSE(shown("CheckBox_tjhyzh05"));
+    EXPECT_FALSE(shown("Image_wdyxh_card"));
     EXPECT_EQ(layer->getSearchedID(), 429);
     EXPECT_EQ(label(seek("CheckBox_tjhyzh04"), "Label_wjmz"), "火锅达人");
     EXPECT_EQ(label(seek("CheckBox_tjhyzh04"), "Label_wjgs"), "第23关");
