@@ -32,6 +32,8 @@ public:
     // Stored always; applied while nine-slice is on.
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return _capInsets; }
+    // The picture last loaded (a file or a sheet frame name).
+    const std::string& getTextureFile() const { return _textureFile; }
 
     // While nine-slice is on the image keeps the size set on it: ignoring is refused.
     void ignoreContentAdaptWithSize(bool ignore) override;

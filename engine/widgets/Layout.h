@@ -89,6 +89,7 @@ public:
     bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
     void setBackGroundImageCapInsets(const Rect& capInsets);
     const Rect& getBackGroundImageCapInsets() const { return _backGroundImageCapInsets; }
+    const std::string& getBackGroundImageFileName() const { return _backGroundImageFileName; }
     void setBackGroundImageColor(const Color3B& color);
     const Color3B& getBackGroundImageColor() const { return _backGroundImageColor; }
     void setBackGroundImageOpacity(uint8_t opacity);

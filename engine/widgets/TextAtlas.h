@@ -34,6 +34,7 @@ public:
     // An unchanged text costs nothing: counters set every frame skip the layout.
     void setString(const std::string& value) override;
     const std::string& getString() const override;
+    const std::string& getCharMapFile() const { return _charMapFileName; }
 
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;

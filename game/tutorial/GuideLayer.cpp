@@ -89,7 +89,9 @@ engine::Node* GuideLayer::maskWithHole(const engine::Rect& hole) const
         const engine::Vec2 corners[] = {{0.0f, 0.0f}, {0.0f, h}, {w, h}, {w, 0.0f}};
         stencil->drawPolygon(corners, 4, kStencilColour, kStencilBorder, kStencilColour);
     }
-    // The hole is in world space; this layer may sit anywhere.
+    // The hole is in world space; this layer may sit anywhere. Its size is the hole's
+    // (the round one reaches a little past it), for whoever reads where it is.
+    stencil->setContentSize(hole.size);
     stencil->setPosition(convertToNodeSpace(hole.origin));
     clipper->setStencil(stencil);
     return clipper;

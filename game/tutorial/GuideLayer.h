@@ -14,7 +14,8 @@ class GuideLayer : public engine::Layer {
 public:
     static constexpr int kMaskTag = 10;
     static constexpr float kReenableDelay = 0.5f;
-    static constexpr uint8_t kMaskOpacity = 120;
+    // Dark enough that the lit widget stands out; the screen around it still shows.
+    static constexpr uint8_t kMaskOpacity = 160;
 
     static GuideLayer* create();
 

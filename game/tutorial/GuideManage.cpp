@@ -17,6 +17,8 @@
 namespace {
 
 const char* const kPointerArmature = "dqita";
+// The hand's node name, by which the screen tour's layout check knows a guide points.
+const char* const kPointerName = "guide_hand";
 const char* const kPointerMovement = "dzhishi";
 const engine::Vec2 kPointerRestAnchor(0.25f, 0.5f);
 const int kGardenGuide = 10006;
@@ -140,6 +142,7 @@ void GuideManage::showGuideLayer(const engine::Rect& hole, const engine::Rect& t
         gameScene->node()->addChild(guideLayer, kGuideLayerZ);
         pointer = editor::Armature::create(kPointerArmature);
         if (pointer != nullptr) {
+            pointer->setName(kPointerName);
             pointer->setPosition(engine::Vec2::ZERO);
             pointer->setAnchorPoint(kPointerRestAnchor);
             guideLayer->addChild(pointer, kPointerZ);

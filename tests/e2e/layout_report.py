@@ -10,6 +10,9 @@ class Box:
         self.kind, self.name = fields[2], fields[3]
         self.x, self.y, self.w, self.h = (float(v) for v in fields[4:8])
         self.flags = fields[8]
+        # key=value pairs joined by ';' (a picture, a text's letters, a mask's hole).
+        details = fields[9] if len(fields) > 9 and fields[9] != "-" else ""
+        self.details = dict(pair.split("=", 1) for pair in details.split(";") if "=" in pair)
 
     def area(self):
         return self.w * self.h
@@ -26,6 +29,7 @@ class Box:
     def shrunk(self, margin):
         """The box with margin taken off each side (never below nothing)."""
         grown = Box([self.index, self.parent, self.kind, self.name, 0, 0, 0, 0, self.flags])
+        grown.details = self.details
         grown.x, grown.y = self.x + min(margin, self.w / 2), self.y + min(margin, self.h / 2)
         grown.w, grown.h = max(0.0, self.w - 2 * margin), max(0.0, self.h - 2 * margin)
         return grown

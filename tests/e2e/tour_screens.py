@@ -23,6 +23,7 @@ import time
 from PIL import Image, ImageDraw, ImageFont
 
 from layout_report import ancestors_of, layout_reports, screen_starts
+from picture_areas import PictureAreas
 from savlen_e2e import Savlen, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
@@ -126,14 +127,37 @@ of the text or button (a picture of the map is no seat of a label over it). A cl
    bitmap-font label) of a screen below.
 7. Paid button without its wait: a button that spends (tests/fixtures/paid_buttons.txt,
    which names the shots that show it) is not in the shot's report, or is there without
-   the wait (flag g)."""
+   the wait (flag g).
+The pictures inside an animation (its bones, class "Bone", cut to their opaque pixels:
+a glow draws nothing solid) are pictures as images are: they cover buttons (1; but for
+a pointing hand, POINTERS, which covers what it points at), cut figures below (5) and
+lie under close buttons (6). A board is a picture with a rim: from each side of its
+middle lines, past the transparent margin and shadow, through the rim to the first
+pixel of the picture's own middle colour; what lies inside is its drawn inner area,
+at least half the picture each way (a nine-slice picture keeps its caps' pixels at
+its scale).
+8. Off the drawn board: a text of the top screen sits on a board (its seat, as in 2)
+   but not wholly inside its drawn inner area; or a button other than a close button,
+   or a picture a text sits on (a purse bar, a price tag), lies on a board (as in 4)
+   but not wholly inside its drawn inner area (one reaching the board's outer edge, a
+   ribbon or a header strip, hangs over it and is not on it). A text or button may
+   overlap the rim by RIM_SLACK points.
+9. Tiny text: a text of the top screen whose tallest letter is under READABLE_GLYPH
+   points at the tour's size (a char map's letters measured by its opaque pixels).
+10. Lone last line: a text wrapped to several lines leaves LONE_LETTERS letters or
+   fewer alone on its last line.
+11. Guide without its darkening: while a guide's hand (GUIDE_HAND) shows, no mask lies
+   under it that darkens the window by at least GUIDE_DIM of 255 and leaves clear at
+   most GUIDE_HOLE_SHARE of it: what the guide points at must stand out of a dimmed
+   screen."""
 SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
 COUNTERS = ("TextAtlas", "TextBMFont")
 # Animations that show words: the level's clock, which turns into its closing sign.
 SIGNS = ("shijiandaoshu",)
-COVERS = ("Button", "ImageView", "Layout", "ScrollView", "ListView", "PageView")
+# Besides the pictures (PICTURES).
+COVERS = ("Button", "Layout", "ScrollView", "ListView", "PageView")
 PANELS = ("Layout", "ScrollView", "ListView", "PageView")
 INSET = 2.0
 COVERED_LOW, COVERED_HIGH = 0.05, 0.95
@@ -143,6 +167,23 @@ EDGE = 6.0
 PANEL_EDGE = 4.0
 # Problems with a figure of a screen below start so.
 BELOW = "below: "
+# Images and the pictures of animations.
+PICTURES = ("ImageView", "Bone")
+# A hint's or guide's pointing hand (its bone) covers what it points at on purpose.
+POINTERS = ("hand",)
+# A text or button may overlap a rim by this much: the anti-aliased edge and a hair.
+RIM_SLACK = 3.0
+# The shortest letter a player reads at the tour's 850 x 510: a figure's digit this tall
+# still reads at a glance on a phone held at arm's length; a smaller one is guessed at.
+READABLE_GLYPH = 12.0
+LONE_LETTERS = 2
+# The guide's hand; its mask darkens the rest by at least GUIDE_DIM of 255 (more than
+# half: the lit widget stands out at a glance, the screen around it still shows; under
+# half, the map looks only a little dull) and leaves at most GUIDE_HOLE_SHARE of the
+# window clear.
+GUIDE_HAND = "guide_hand"
+GUIDE_DIM = 140
+GUIDE_HOLE_SHARE = 0.25
 
 
 def whole_window(box):
@@ -152,7 +193,7 @@ def whole_window(box):
 def is_backdrop(box):
     if whole_window(box) or box.area() < 1:
         return False
-    return box.kind == "ImageView" or (box.kind in PANELS and "b" in box.flags)
+    return box.kind in PICTURES or (box.kind in PANELS and "b" in box.flags)
 
 
 def is_close_button(box):
@@ -196,7 +237,7 @@ def covered_share(figure, covers, step=1.0):
     return hidden / (columns * rows)
 
 
-def text_problems(boxes, top, lines):
+def text_problems(boxes, top, lines, pictures=None):
     by_index = {b.index: b for b in boxes}
     problems = []
     for position in range(top, len(boxes)):
@@ -219,7 +260,7 @@ def text_problems(boxes, top, lines):
     return problems
 
 
-def panel_problems(boxes, top, lines):
+def panel_problems(boxes, top, lines, pictures=None):
     by_index = {b.index: b for b in boxes}
     problems = []
     for position in range(top, len(boxes)):
@@ -232,7 +273,7 @@ def panel_problems(boxes, top, lines):
     return problems
 
 
-def half_covered_problems(boxes, top, lines):
+def half_covered_problems(boxes, top, lines, pictures=None):
     covers = [b for b in boxes[top + 1:] if b.kind in ("Button", "CheckBox") or is_backdrop(b)]
     scrolls = {b.index for b in boxes[:top] if b.kind in SCROLLING}
     problems = []
@@ -253,7 +294,7 @@ def half_covered_problems(boxes, top, lines):
     return problems
 
 
-def close_button_problems(boxes, top, lines):
+def close_button_problems(boxes, top, lines, pictures=None):
     problems = []
     for position in range(top, len(boxes)):
         close = boxes[position]
@@ -273,13 +314,161 @@ def close_button_problems(boxes, top, lines):
                 problems.append(f"{BELOW}close {close} covers {other}")
             elif other.kind in ("Button", "CheckBox") + TEXTS:
                 problems.append(f"close {close} covers {other}")
-            elif other.kind == "ImageView" and other.area() < 4 * close.area():
+            elif other.kind in PICTURES and other.area() < 4 * close.area():
                 problems.append(f"close {close} covers {other}")
     return problems
 
 
-def layout_problems(boxes):
+def seat_of(boxes, top, position, by_index):
+    """The image, button or backdrop a text sits on (rule 2), None when it has none."""
+    text = boxes[position]
+    seat = by_index.get(text.parent)
+    if seat is None or seat.kind not in PICTURES + ("Button",) or not holds_point(seat, *centre(text)):
+        seat = smallest_backdrop(boxes[top:position], text, family(by_index, text))
+    return seat
+
+
+def centre(box):
+    return box.x + box.w / 2, box.y + box.h / 2
+
+
+def drawn_area(board, pictures):
+    """The board's drawn inner area on screen (a Box), None when its picture is unknown."""
+    name = board.details.get("pic")
+    found = pictures.inner_insets(name) if pictures is not None and name else None
+    if found is None:
+        return None
+    # Only a board (a picture with a rim on every side around an inner area of at least
+    # half its size each way) has an inner area to keep to: a sun or an emoji behind a
+    # caption is a picture, not a board.
+    (left, top, right, bottom), (width, height), rimmed = found
+    rimmed = rimmed and width - left - right >= width / 2 and height - top - bottom >= height / 2
+    if not rimmed:
+        return None
+    if "cap" in board.details:
+        # Insets within the caps keep their pixels at the picture's scale.
+        cx, cy, cw, ch = (float(v) for v in board.details["cap"].split(","))
+        sx, sy = (float(v) / 100.0 for v in board.details.get("scale", "100,100").split(","))
+        caps = (cx, cy, width - cx - cw, height - cy - ch)
+        stretch = (board.w / width, board.h / height)
+        left, top, right, bottom = (
+            inset * (scale if inset <= cap else stretch[k % 2])
+            for k, (inset, cap, scale) in enumerate(zip((left, top, right, bottom), caps, (sx, sy, sx, sy))))
+    else:
+        left, right = left * board.w / width, right * board.w / width
+        top, bottom = top * board.h / height, bottom * board.h / height
+    area = board.shrunk(0)
+    area.x, area.y = board.x + left, board.y + bottom
+    area.w, area.h = max(0.0, board.w - left - right), max(0.0, board.h - top - bottom)
+    return area
+
+
+def off_board_problems(boxes, top, lines, pictures=None):
+    """Rule 8: texts, buttons and the pictures texts sit on inside their board's drawn area."""
     by_index = {b.index: b for b in boxes}
+    checked = []
+    seats = set()
+    for position in range(top, len(boxes)):
+        box = boxes[position]
+        if box.kind in TEXTS and min(box.w, box.h) >= 1:
+            seat = seat_of(boxes, top, position, by_index)
+            if seat is not None and seat.kind != "Button":
+                checked.append((box, seat))
+                seats.add(seat.index)
+    for position in range(top, len(boxes)):
+        box = boxes[position]
+        if (box.area() < 1 or is_close_button(box)
+                or not (box.kind in ("Button", "CheckBox") or (box.kind in PICTURES and box.index in seats))):
+            continue
+        board = smallest_backdrop(boxes[top:position], box, family(by_index, box), 2 * box.area())
+        # One reaching the board's outer edge hangs over it (a ribbon, a header strip).
+        if board is not None and box.inside(board.shrunk(0.5), slack=0.0):
+            checked.append((box, board))
+    problems = []
+    for box, board in checked:
+        area = drawn_area(board, pictures)
+        if area is not None and not box.inside(area, slack=RIM_SLACK):
+            problems.append(f"{box} is not wholly inside the drawn area of {board} "
+                            f"({area.x:.0f},{area.y:.0f} {area.w:.0f}x{area.h:.0f})")
+    return problems
+
+
+def glyph_height(text, pictures):
+    """The tallest letter of a text in points, None when the report does not say."""
+    if "glyph" not in text.details:
+        return None
+    height = float(text.details["glyph"])
+    share = pictures.ink_share(text.details["pic"]) if pictures is not None and "pic" in text.details else None
+    if share is not None:
+        height *= share[1] - share[0]
+    return height
+
+
+def tiny_text_problems(boxes, top, lines, pictures=None):
+    """Rule 9: a text whose letters are too short to read."""
+    problems = []
+    for text in boxes[top:]:
+        height = glyph_height(text, pictures) if text.kind in TEXTS else None
+        if height is not None and height < READABLE_GLYPH:
+            problems.append(f"{text} has letters {height:.1f} points tall, under {READABLE_GLYPH:.0f}")
+    return problems
+
+
+def lone_line_problems(boxes, top, lines, pictures=None):
+    """Rule 10: a wrapped text's last line holding a letter or two."""
+    problems = []
+    for text in boxes[top:]:
+        count, last = int(text.details.get("lines", 1)), int(text.details.get("last", 0))
+        if text.kind in TEXTS and count >= 2 and last <= LONE_LETTERS:
+            problems.append(f"{text} leaves {last} letter(s) alone on the last of its {count} lines")
+    return problems
+
+
+def guide_mask_problems(boxes, top, lines, pictures=None):
+    """Rule 11: a guide's hand over a screen its mask does not dim."""
+    window = DESIGN[0] * DESIGN[1]
+    problems = []
+    for position, hand in enumerate(boxes):
+        if hand.kind != "Armature" or hand.name != GUIDE_HAND:
+            continue
+        masks = [m for m in boxes[:position]
+                 if m.kind == "Mask" and whole_window(m) and int(m.details.get("dim", 0)) >= GUIDE_DIM]
+        clear = [float(v) for v in m.details["hole"].split(",")] if masks and "hole" in (m := masks[-1]).details else None
+        if not masks:
+            problems.append(f"guide {hand} points at a screen no mask dims by {GUIDE_DIM} of 255")
+        elif clear is not None and clear[2] * clear[3] > GUIDE_HOLE_SHARE * window:
+            problems.append(f"guide {hand}: its mask leaves {clear[2] * clear[3] / window:.0%} of the window clear")
+    return problems
+
+
+RULES = [text_problems, panel_problems, half_covered_problems, close_button_problems, off_board_problems,
+         tiny_text_problems, lone_line_problems, guide_mask_problems]
+
+
+def drawn_pictures(boxes, pictures):
+    """The report with each animation's picture cut to its opaque pixels (a glow or a
+    shine draws nothing solid and goes)."""
+    if pictures is None:
+        return boxes
+    seen = []
+    for box in boxes:
+        share = pictures.opaque_share(box.details["pic"]) if box.kind == "Bone" and "pic" in box.details else None
+        if box.kind == "Bone" and "pic" in box.details and share is None:
+            continue
+        if share is not None:
+            left, top, right, bottom = share
+            cut = box.shrunk(0)
+            cut.x, cut.w = box.x + left * box.w, (right - left) * box.w
+            cut.y, cut.h = box.y + (1 - bottom) * box.h, (bottom - top) * box.h
+            box = cut
+        seen.append(box)
+    return seen
+
+
+def layout_problems(boxes, pictures=None):
+    """The problems of a frame's layout report; pictures (a PictureAreas of the bundle)
+    lets the rules read what the pictures draw."""
+    boxes = drawn_pictures(boxes, pictures)
 
     def ancestors(box):
         return ancestors_of(boxes, box)
@@ -303,15 +492,15 @@ def layout_problems(boxes):
         if button.kind not in TOUCHED or "t" not in button.flags or button.area() < 1:
             continue
         for cover in shown[position + 1:]:
-            if cover.kind not in COVERS or (cover.kind.endswith("Layout") and "b" not in cover.flags):
+            if (cover.kind not in COVERS + PICTURES) or (cover.kind.endswith("Layout") and "b" not in cover.flags):
                 continue
             if button.index in lines[cover.index] or cover.index in lines[button.index]:
                 continue
-            if cover.inside(button) or cover.overlap(button) < button.area() / 4:
+            if cover.inside(button) or cover.overlap(button) < button.area() / 4 or cover.name in POINTERS:
                 continue
             problems.append(f"{button} is covered by {cover}")
-    for rule in (text_problems, panel_problems, half_covered_problems, close_button_problems):
-        problems.extend(rule(boxes, top, lines))
+    for rule in RULES:
+        problems.extend(rule(boxes, top, lines, pictures))
     return problems
 
 
@@ -340,10 +529,10 @@ def unwaited_paid_buttons(boxes, names):
     return problems
 
 
-def shot_problems(boxes, paid_names=()):
+def shot_problems(boxes, paid_names=(), pictures=None):
     """Every rule's problems with one shot's layout report; paid_names: the buttons that
-    spend which the shot shows (paid_buttons)."""
-    return layout_problems(boxes) + unwaited_paid_buttons(boxes, paid_names)
+    spend which the shot shows (paid_buttons); pictures as for layout_problems."""
+    return layout_problems(boxes, pictures) + unwaited_paid_buttons(boxes, paid_names)
 
 
 # --- pictures -------------------------------------------------------------------------
@@ -561,6 +750,7 @@ def main():
         os.remove(os.path.join(out, old))
     entries, failures = [], []
     paid = paid_buttons()
+    pictures = PictureAreas(sys.argv[3])
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="savlen-tour-") as folder:
         db = os.path.join(folder, "server.sqlite")
@@ -599,7 +789,7 @@ def main():
                             continue
                         png = os.path.join(out, f"{len(entries) + 1:02d}-{label}.png")
                         os.replace(src, png)
-                        problems = (shot_problems(reports[k], paid.get(label, ())) if k < len(reports)
+                        problems = (shot_problems(reports[k], paid.get(label, ()), pictures) if k < len(reports)
                                     else ["no layout report"])
                         failures.extend(f"{label}: {p}" for p in problems)
                         why = compare_with_golden(label, png, rewrite)

@@ -8,8 +8,15 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(sys.argv[1] if len(sys.argv) > 1 else ".", "tests", "e2e"))
+import tour_screens  # noqa: E402
 from layout_report import layout_reports  # noqa: E402
+from picture_areas import PictureAreas  # noqa: E402
 from tour_screens import BELOW, layout_problems, shot_problems  # noqa: E402
+
+# The built bundle's pictures: boards with their rims, char maps with their letters.
+PICTURES = PictureAreas(sys.argv[2]) if len(sys.argv) > 2 else None
+BOARD = "pic=ui/panel_cream.png;cap=40,30,120,90;scale=100,100"
+PURSE = "pic=ui/panel_dark.png;cap=20,20,80,60;scale=100,100"
 
 # The menu underneath: a top bar with a counter; the pop-up's cover, its panel and
 # whatever a case adds. Lines: index parent class name x y w h flags.
@@ -62,14 +69,75 @@ class LayoutRules(unittest.TestCase):
          "5 4 ImageView Image_lantern 666 396 48 48 -\n6 3 Button Button_guanbi 685 400 50 50 t",
          "5 4 ImageView Image_lantern 600 396 48 48 -\n6 3 Button Button_guanbi 685 400 50 50 t",
          "close Button Button_guanbi at 685,400 50x50 covers ImageView Image_lantern"),
+        ("an animation's board across the counter of the menu",
+         "5 3 Armature dbaoxiang 600 440 200 80 -\n6 5 Bone body 600 440 200 80 - pic=dbaoxiang/body.png",
+         "5 3 Armature dbaoxiang 600 340 200 80 -\n6 5 Bone body 600 340 200 80 - pic=dbaoxiang/body.png",
+         BELOW + "TextAtlas AtlasLabel_tili at 714,465 80x22 is"),
+        ("a purse bar on the board's bottom rim",
+         f"5 3 ImageView Image_market 200 100 400 300 - {BOARD}\n6 5 ImageView Image_purse 260 102 150 30 - {PURSE}"
+         "\n7 6 TextAtlas AtlasLabel_jinbi 290 108 60 18 - glyph=30.0;lines=1;last=1",
+         f"5 3 ImageView Image_market 200 100 400 300 - {BOARD}\n6 5 ImageView Image_purse 260 118 150 30 - {PURSE}"
+         "\n7 6 TextAtlas AtlasLabel_jinbi 290 124 60 18 - glyph=30.0;lines=1;last=1",
+         "ImageView Image_purse at 260,102 150x30 is not wholly inside the drawn area of ImageView Image_market"),
+        ("a button on the board's side rim",
+         f"5 3 ImageView Image_market 200 100 400 300 - {BOARD}\n6 5 Button Button_buy 207 200 120 40 t",
+         f"5 3 ImageView Image_market 200 100 400 300 - {BOARD}\n6 5 Button Button_buy 214 200 120 40 t",
+         "Button Button_buy at 207,200 120x40 is not wholly inside the drawn area"),
+        ("a price too small to read",
+         "5 4 ImageView Image_tag 300 200 80 60 -\n6 5 TextAtlas AtlasLabel_price 310 215 40 16 - "
+         "pic=ui/digits_white.png;glyph=14.0;lines=1;last=1",
+         "5 4 ImageView Image_tag 300 200 80 60 -\n6 5 TextAtlas AtlasLabel_price 310 208 40 24 - "
+         "pic=ui/digits_white.png;glyph=24.0;lines=1;last=1",
+         "TextAtlas AtlasLabel_price at 310,215 40x16 has letters"),
+        ("a tip wrapped with two letters alone",
+         "5 4 Label Label_tip 300 200 140 48 a glyph=18.0;lines=2;last=2",
+         "5 4 Label Label_tip 300 200 108 48 a glyph=18.0;lines=2;last=4",
+         "Label Label_tip at 300,200 140x48 leaves 2 letter(s) alone on the last of its 2 lines"),
+        ("a guide's hand over a screen no mask dims",
+         "5 3 Armature guide_hand 330 150 60 60 -",
+         "5 3 Mask ? 0 0 850 510 - dim=160\n6 3 Armature guide_hand 330 150 60 60 -",
+         "guide Armature guide_hand at 330,150 60x60 points at a screen no mask dims"),
+        ("a guide's mask too faint for the lit level to stand out",
+         "5 3 Mask ? 0 0 850 510 - dim=120\n6 3 Armature guide_hand 330 150 60 60 -",
+         "5 3 Mask ? 0 0 850 510 - dim=160\n6 3 Armature guide_hand 330 150 60 60 -",
+         "guide Armature guide_hand at 330,150 60x60 points at a screen no mask dims"),
+        ("a guide's mask that leaves the screen clear",
+         "5 3 Mask ? 0 0 850 510 - dim=160;hole=0.0,0.0,850.0,510.0\n6 3 Armature guide_hand 330 150 60 60 -",
+         "5 3 Mask ? 0 0 850 510 - dim=160;hole=300.0,200.0,80.0,80.0\n6 3 Armature guide_hand 330 150 60 60 -",
+         "its mask leaves 100% of the window clear"),
     ]
+    # The switch that turns each newer rule off: without it, its case's fault goes unseen.
+    SWITCHES = {
+        "an animation's board across the counter of the menu": ("PICTURES", ("ImageView",)),
+        "a purse bar on the board's bottom rim": ("RULES", "off_board_problems"),
+        "a button on the board's side rim": ("RULES", "off_board_problems"),
+        "a price too small to read": ("RULES", "tiny_text_problems"),
+        "a tip wrapped with two letters alone": ("RULES", "lone_line_problems"),
+        "a guide's hand over a screen no mask dims": ("RULES", "guide_mask_problems"),
+        "a guide's mask too faint for the lit level to stand out": ("RULES", "guide_mask_problems"),
+        "a guide's mask that leaves the screen clear": ("RULES", "guide_mask_problems"),
+    }
 
     def test_each_rule_finds_its_fault_and_passes_the_mended_layout(self):
         for what, faulty, mended, words in self.CASES:
             with self.subTest(what):
-                found = layout_problems(report(faulty))
+                found = layout_problems(report(faulty), PICTURES)
                 self.assertTrue(any(words in problem for problem in found), f"{what}: {found}")
-                self.assertEqual([], layout_problems(report(mended)), what)
+                self.assertEqual([], layout_problems(report(mended), PICTURES), what)
+
+    def test_each_newer_rule_switched_off_misses_its_fault(self):
+        cases = {what: (faulty, words) for what, faulty, _, words in self.CASES}
+        for what, (name, off) in self.SWITCHES.items():
+            with self.subTest(what):
+                faulty, words = cases[what]
+                kept = getattr(tour_screens, name)
+                value = [rule for rule in kept if rule.__name__ != off] if name == "RULES" else off
+                setattr(tour_screens, name, value)
+                try:
+                    found = layout_problems(report(faulty), PICTURES)
+                finally:
+                    setattr(tour_screens, name, kept)
+                self.assertFalse(any(words in problem for problem in found), f"{what} still found: {found}")
 
     # Rule 1, a covered button: a widget drawn after it hides a quarter of it or more.
     COVERED = [

@@ -67,6 +67,8 @@ protected:
 
 TEST_F(GuideLayerTest, TheMaskDarkensAllButTheHole)
 {
+    // White under the mask.
+    const int kDark = 255 - GuideLayer::kMaskOpacity;
     struct Case {
         const char* what;
         engine::Rect hole;
@@ -90,7 +92,7 @@ TEST_F(GuideLayerTest, TheMaskDarkensAllButTheHole)
         }
         if (c.outside.x >= 0.0f) {
             EXPECT_TRUE(testsupport::rgbNear(
-                pixelAtGL(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)), 135, 135, 135, 2))
+                pixelAtGL(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)), kDark, kDark, kDark, 2))
                 << c.what;
         }
     }
@@ -103,8 +105,8 @@ TEST_F(GuideLayerTest, TheMaskDarkensAllButTheHole)
     mask->setHole(engine::Rect(100.0f, 100.0f, 50.0f, 40.0f));
     draw();
     EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(103, 120), 255, 255, 255, 2));
-    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(97, 120), 135, 135, 135, 2));
-    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(125, 143), 135, 135, 135, 2));
+    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(97, 120), kDark, kDark, kDark, 2));
+    EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(125, 143), kDark, kDark, kDark, 2));
     screenshot("guide-mask-hole.png");
 
     // A square hole (a round button's) is a circle a little wider than the button: its
@@ -116,7 +118,7 @@ TEST_F(GuideLayerTest, TheMaskDarkensAllButTheHole)
             << p.x << "," << p.y;
     }
     for (const engine::Vec2& p : {engine::Vec2(302, 202), engine::Vec2(358, 258), engine::Vec2(302, 258)}) {
-        EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(static_cast<int>(p.x), static_cast<int>(p.y)), 135, 135, 135, 2))
+        EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(static_cast<int>(p.x), static_cast<int>(p.y)), kDark, kDark, kDark, 2))
             << p.x << "," << p.y;
     }
 }

@@ -179,7 +179,7 @@ TEST_F(YinDaoLayerTest, ThePagesAsAPlayerSeesThem)
     guide->runGuide(kTestGuide, 1);
     advance(1.0f / 60.0f, 20);
     drawScene("yindao-guide-step.png");
-    // The hole shows the scene at full brightness; beyond it the mask darkens it to 47 %.
+    // The hole shows the scene at full brightness; beyond it the mask darkens it.
     const engine::Rect hole = GuideManage::boxOf(level->getWidgetByName("Image_23_1_2"));
     const int inX = static_cast<int>(hole.origin.x + hole.size.width / 2.0f);
     const int inY = static_cast<int>(hole.origin.y + hole.size.height / 2.0f);
@@ -191,7 +191,7 @@ TEST_F(YinDaoLayerTest, ThePagesAsAPlayerSeesThem)
     EXPECT_TRUE(testsupport::rgbNear(pixelAtGL(inX, inY), litInside[0], litInside[1], litInside[2], 2));
     const std::array<uint8_t, 4> plainOutside = pixelAtGL(outX, inY);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(darkOutside[i], plainOutside[i] * 135 / 255, 3) << i;
+        EXPECT_NEAR(darkOutside[i], plainOutside[i] * (255 - GuideLayer::kMaskOpacity) / 255, 3) << i;
     }
     guide->getGuideLayer()->setVisible(true);
 
