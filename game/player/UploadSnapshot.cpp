@@ -136,7 +136,8 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
     ingredients.takeRange("%d", 1, kIngredients, cailiao, now.cailiao);
     ingredients.addTo(document, base, "cailiao");
     Group stars(allocator, everything);
-    stars.takeRange("%d", 1, now.lastWonLevel + 1, guankaXing, now.guankaXing);
+    // A whole copy holds every level's stars; an upload only those already won.
+    stars.takeRange("%d", 1, (everything ? kLevels - 1 : now.lastWonLevel) + 1, guankaXing, now.guankaXing);
     stars.addTo(document, base, "guanka_xing");
 
     Group decorations(allocator, everything);

@@ -23,6 +23,7 @@
 #include "game/player/ProgressMerge.h"
 #include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
+#include "game/data/WordsFormat.h"
 #include "game/base/VersionStrings.h"
 #include "game/base/GameClock.h"
 #include "game/base/ClockText.h"
@@ -1054,7 +1055,13 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
     } else if (!newPlayerLogin && !_anotherPlayerLogin) {
         mergeWithServer(data);
     } else {
+        // What the player before had not yet uploaded is not the new player's: it goes,
+        // and the player is told what.
+        const std::string lost = unsentOfPrevious();
         applyLoginGroups(data);
+        if (!lost.empty() && _hooks.showNotice) {
+            _hooks.showNotice(WordsFormat::format("jinduweibaoliu", {lost}));
+        }
         UploadSnapshot taken = captureUpload();
         // A server that holds no avatar or name of this device's player (a new account)
         // gets the player's own with the next upload; else other players see every one
@@ -1165,6 +1172,51 @@ UploadSnapshot UserData::baseFrom(const ReplyObject& data, const UploadSnapshot&
         base.name.clear();
     }
     return base;
+}
+
+std::string UserData::unsentOfPrevious()
+{
+    const int previous = readInt(kSyncUserKey, 0);
+    UploadSnapshot base;
+    if (previous == 0 || previous == userID || !storedSnapshot(kSyncBaseKey, blankCopy(), base)) {
+        return std::string();
+    }
+    const UploadSnapshot now = captureUpload();
+    std::vector<std::string> parts;
+    if (now.jinbi > base.jinbi) {
+        parts.push_back(WordsFormat::format("jinduweibaoliu_jinbi", {"+" + std::to_string(now.jinbi - base.jinbi)}));
+    }
+    if (now.zuanshi > base.zuanshi) {
+        parts.push_back(
+            WordsFormat::format("jinduweibaoliu_zuanshi", {"+" + std::to_string(now.zuanshi - base.zuanshi)}));
+    }
+    for (size_t level = 1; level < now.guankaXing.size(); ++level) {
+        if (now.guankaXing[level] > base.guankaXing[level]) {
+            parts.push_back(WordsFormat::format(
+                "jinduweibaoliu_xing", {std::to_string(level), std::to_string(now.guankaXing[level])}));
+        }
+    }
+    // Id 0 of props and ingredients is never uploaded; decorations count from index 0.
+    const auto grew = [](const auto& after, const auto& before, size_t first) {
+        for (size_t i = first; i < after.size(); ++i) {
+            if (after[i] > before[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (grew(now.daoju, base.daoju, 1) || grew(now.cailiao, base.cailiao, 1)
+        || grew(now.zhuangshiSecs, base.zhuangshiSecs, 0)) {
+        parts.push_back(WordsFormat::word("jinduweibaoliu_qita"));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "，") + part;
+    }
+    if (!text.empty()) {
+        engine::log("player %d's progress this device never uploaded is not kept for player %d", previous, userID);
+    }
+    return text;
 }
 
 UploadSnapshot UserData::blankCopy() const

@@ -363,6 +363,10 @@ private:
     // The server's copy in data as a base: members it does not hold read as in missing,
     // but for the avatar and the name, which it then lacks.
     UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
+    // What the player this device held before the one logging in earned and never had
+    // uploaded (coins, diamonds, stars, other holdings), as the player reads it; empty
+    // when nothing.
+    std::string unsentOfPrevious();
     // A copy that holds nothing.
     UploadSnapshot blankCopy() const;
     // The local day the shop's daily allowances belong to.

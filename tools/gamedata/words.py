@@ -33,7 +33,11 @@ WORDS = {
     "cundangshilianjie": "存档是指向别处的链接，无法读取，本次进度不保存",
     "cundanghuifubeifen": "本机存档无法读取，进度已恢复到%s的备份",
     "cundangbufenhuifubeifen": "存档有损坏，读不出的部分已恢复到%s的备份",
-    "jindubeitihuan": "其他设备上传了新的进度，本机%s之后没有上传的进度已被替换",
+    "jinduweibaoliu": "已换了账号：上一个账号在本机没有上传的进度没有保留（%s）",
+    "jinduweibaoliu_jinbi": "金币%s",
+    "jinduweibaoliu_zuanshi": "钻石%s",
+    "jinduweibaoliu_xing": "第%s关%s星",
+    "jinduweibaoliu_qita": "其他物品",
     # Rewards and purchases
     "lingquchenggong": "领取成功",
     "lingqushibai": "领取失败",

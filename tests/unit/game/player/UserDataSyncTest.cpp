@@ -663,6 +663,30 @@ TEST_F(LedgerTest, TheShopsOwnSalesMoveWithTheLedger)
     EXPECT_NE(storedInt("djgmsxid_5"), 7) << "yesterday's allowance is of a day gone";
 }
 
+// Another account logs in on this device: what the player before earned here and never
+// uploaded cannot go to their account, so it goes, and the player is told what.
+TEST_F(LedgerTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
+{
+    for (const bool earned : {false, true}) {
+        SCOPED_TRACE(earned ? "unsent progress" : "nothing unsent");
+        SetUp();
+        notices.clear();
+        user->setIsLianwang(false);
+        if (earned) {
+            user->addJinbi(40);
+            user->setGuankaXing(3, 2);
+            user->addDaoju(4, 1);
+        }
+        restart();
+        user->setUserID(8);
+        user->login(false, true);
+        net.answer(net.count() - 1, data("", R"("jinbi":900,"level":5)"));
+        EXPECT_EQ(user->getJinbi(), 900);
+        EXPECT_EQ(notices, earned ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第3关2星，其他物品）"}
+                                  : std::vector<std::string>{});
+    }
+}
+
 // A new account made on a device that played before it had any: what it played is the
 // account's, uploaded over the server's first-run copy.
 TEST_F(LedgerTest, ANewAccountStartsFromWhatTheDevicePlayed)
