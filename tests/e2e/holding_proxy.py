@@ -1,7 +1,8 @@
 """A proxy between the game and the test server for the end-to-end tests: it forwards
 every request as it is and passes the reply back, but the replies of chosen paths it can
 hold back for a while (delay) or forever (hold: the server has answered, the game never
-sees it). Requests that reached the server are counted per path."""
+sees it). Requests that reached the server are counted per path; the replies held back
+are kept, so a test knows what the server booked."""
 import http.client
 import http.server
 import threading
@@ -16,6 +17,7 @@ class HoldingProxy:
         self._delays = {}
         self._arrived = threading.Condition(self._lock)
         self.forwarded = {}
+        self.held_replies = {}
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -83,6 +85,8 @@ class HoldingProxy:
             self.forwarded[short] = self.forwarded.get(short, 0) + 1
             self._arrived.notify_all()
             held = short in self._held
+            if held:
+                self.held_replies.setdefault(short, []).append(data)
             delay = self._delays.get(short, 0)
         if held:
             # The server booked it; the game waits for a reply that never comes.

@@ -111,6 +111,60 @@ class ChestTest(ServerTest):
         self.assertEqual(self.draw(1)["sccjcs"], 4)
         self.assertEqual(self.draw(2)["status"], 1)
 
+    def held(self):
+        """{(group, member): value} of the player's copy, as the login data carries it."""
+        data = self.server.first("user/data.lua", userID=self.user)
+        return {(group, member): value for group in ("gamedata", "cailiao", "zhuangshi")
+                for member, value in data.get(group, {}).items() if isinstance(value, int)}
+
+    @staticmethod
+    def goods(caozuo, prizes):
+        """The booking the drawn rows give, read from the tables here."""
+        booked = {}
+        for prize in prizes:
+            if caozuo in (1, 3):
+                kind, amount = int(PRIZES[prize]["type"]), int(PRIZES[prize]["amount"])
+                group, member = ("gamedata", "jinbi") if kind == 209 else ("cailiao", str(kind))
+            else:
+                row = DECORATIONS[prize]
+                group, member = "zhuangshi", str(int(row["zsid"]) - 2001)
+                amount = int(row["maxtime"]) * 86400
+            booked.setdefault(group, {}).setdefault(member, 0)
+            booked[group][member] += amount
+        return booked
+
+    def test_every_draw_books_its_price_and_prizes_together(self):
+        self.fund(self.user, zuanshi=2000)
+        for caozuo, price in ((1, 0), (2, 0), (3, 16), (4, 68), (5, 650)):
+            with self.subTest(caozuo=caozuo):
+                before = self.held()
+                answer = self.draw(caozuo)
+                self.assertEqual(answer["status"], 1)
+                expected = self.goods(caozuo, answer["prizeID_table"])
+                if price:
+                    expected.setdefault("gamedata", {})["zuanshi"] = -price
+                self.assertEqual(answer["booked"], expected)
+                after = self.held()
+                for group, members in expected.items():
+                    for member, amount in members.items():
+                        self.assertEqual(after[(group, member)] - before.get((group, member), 0), amount,
+                                         (group, member))
+                changed = {key for key in after if after[key] != before.get(key)}
+                owned = {("zhuangshi", "sj" + member) for member in expected.get("zhuangshi", {})}
+                self.assertEqual(changed - owned, {(group, member) for group, members in expected.items()
+                                                   for member in members})
+                self.assertTrue(all(after[key] == 1 for key in changed & owned))
+
+    def test_a_refused_draw_books_nothing(self):
+        self.fund(self.user, zuanshi=15)
+        self.assertEqual(self.draw(1)["status"], 1)
+        before = self.held()
+        for caozuo in (1, 3, 4, 5):
+            with self.subTest(caozuo=caozuo):
+                answer = self.draw(caozuo)
+                self.assertEqual((answer["status"], answer.get("booked", {})), (0, {}))
+        self.assertEqual(self.held(), before)
+
     def test_bad_draws_are_refused(self):
         self.assertEqual(self.draw(6)["status"], 0)
         self.assertEqual(self.draw(1, user=99999)["status"], 0)

@@ -4,15 +4,16 @@ counts and times, and the prizes, drawn by the odds of the game's own prize tabl
 Operations ("caozuo"): 1 free ingredient draw, 2 free single decoration draw, 3 paid
 ingredient draw, 4 paid single decoration draw, 5 paid ten-draw (eleven decorations).
 A paid draw pays its price out of the diamonds the server holds for the player (store.charge)
-and is refused when they fall short; the client takes the same price from its own
-diamonds when the reply says status 1. Free draws are answered with the texts of the game's words table, which the
-client compares. A new player's first draws of both chests are free (the chest guide
+and is refused when they fall short. Every draw that opens books its prizes (ingredients,
+coins, decoration time) with its price in the same transaction and answers both as
+"booked", which the game stores as they are. Free draws are answered with the texts of
+the game's words table, which the client compares. A new player's first draws of both chests are free (the chest guide
 opens one)."""
 import random
 import time
 
 from forms import number
-from store import charge
+from store import book, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -34,6 +35,10 @@ PREMIUM_QUALITY = 4
 FIRST_DECORATION, LAST_DECORATION = 2001, 2033
 # Diamonds of the paid draws, by operation (as the chest screen charges them).
 PRICES = {3: 16, 4: 68, 5: 650}
+# An ingredient prize of this type is coins.
+COIN_PRIZE = 209
+INGREDIENTS = range(1, 13)
+DAY = 86400
 
 
 class ChestDraws:
@@ -52,6 +57,19 @@ class ChestDraws:
                           for row in _rows(resources, "prize_zs")
                           if FIRST_DECORATION <= _int(row.get("zsid")) <= LAST_DECORATION]
         self.premium = [row for row in self.zhuangshi if row[2] >= PREMIUM_QUALITY]
+        # What each prize row gives, as a booking ({group: {member: amount}}).
+        self.goods = {}
+        for row in _rows(resources, "prize"):
+            kind, amount = _int(row.get("type")), _int(row.get("amount"))
+            if kind == COIN_PRIZE:
+                self.goods[("shicai", _int(row.get("id")))] = ("gamedata", "jinbi", amount)
+            elif kind in INGREDIENTS:
+                self.goods[("shicai", _int(row.get("id")))] = ("cailiao", str(kind), amount)
+        for row in _rows(resources, "prize_zs"):
+            zsid = _int(row.get("zsid"))
+            if FIRST_DECORATION <= zsid <= LAST_DECORATION:
+                self.goods[("zhuangshi", _int(row.get("id")))] = (
+                    "zhuangshi", str(zsid - FIRST_DECORATION), _int(row.get("maxtime")) * DAY)
         if not self.shicai or not self.premium:
             raise SystemExit("gameserver: the prize tables hold no chest prizes")
 
@@ -128,9 +146,23 @@ class ChestDraws:
                     state["zscjtime"] = now + ZHUANGSHI_WAIT
                     message = self.words.get("zhuangshimianfeichenggong", "")
             self._save(db, user_id, state)
+            book(db, user_id, self._prize_goods(caozuo, prizes), booked)
         answer = self._answer(status, message, now, caozuo, prizes, state)
         answer["booked"] = booked
         return answer
+
+    def _prize_goods(self, caozuo, prizes):
+        """The booking of the drawn prizes."""
+        chest = "shicai" if caozuo in (1, 3) else "zhuangshi"
+        changes = {}
+        for prize in prizes:
+            goods = self.goods.get((chest, prize))
+            if goods is None:
+                continue
+            group, member, amount = goods
+            members = changes.setdefault(group, {})
+            members[member] = members.get(member, 0) + amount
+        return changes
 
     @staticmethod
     def _answer(status, message, now, caozuo, prizes, state):

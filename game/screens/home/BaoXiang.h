@@ -138,10 +138,11 @@ private:
     void readPrizes(const NetReply& reply, int caozuo);
     void openAfterReply(const ReplyObject& answer, int caozuo, int status, const std::string& message);
     void openDecorationPanel(engine::ui::Widget* panel, const char* collect, const char* twice);
-    // Takes price (0 for a free draw) and grants one share of the drawn prizes together;
-    // false (told) when the store dropped it: nothing opens then.
+    // Stores what the server booked with the draw (price, 0 for a free draw, and the
+    // prizes); false (told) when the reply booked nothing or the store dropped it:
+    // nothing opens then.
     bool storeDraw(const ReplyObject& answer, int caozuo, int price);
-    // One share of the prizes of the last draw: each shown prize once.
+    // One share of the prizes of the last draw, each shown prize once: the double's.
     void grantShare() const;
     // BaoXiangShicai.cpp
     // The checks every collect shares and a double's price and second share, stored

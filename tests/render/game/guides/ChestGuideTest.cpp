@@ -79,7 +79,7 @@ protected:
         return "{\"result\":[{\"message\":\"免费开启装饰宝箱成功\",\"time\":" + std::to_string(now + 5) +
                ",\"status\":1,\"caozuo\":2,\"sccjcs\":4,\"sccjtime\":" + std::to_string(now + 605) +
                ",\"zscjtime\":" + std::to_string(now + kDay) + ",\"zscjcs\":1,\"lengthID\":1,\"prizeID_table\":[" +
-               std::to_string(kRareWeek) + "]}]}";
+               std::to_string(kRareWeek) + "],\"booked\":{\"zhuangshi\":{\"3\":" + std::to_string(7 * kDay) + "}}}]}";
     }
 
     GuideManage* guide = nullptr;

@@ -928,7 +928,7 @@ TEST_F(MapGuideWalkTest, TheChestAndTheStorehouse)
             + ",\"status\":1,\"caozuo\":2,\"sccjcs\":4,"
               "\"sccjtime\":"
             + std::to_string(now + 605) + ",\"zscjtime\":" + std::to_string(now + kDay)
-            + ",\"zscjcs\":1,\"lengthID\":1,\"prizeID_table\":[4]}]}");
+            + ",\"zscjcs\":1,\"lengthID\":1,\"prizeID_table\":[4],\"booked\":{\"zhuangshi\":{\"3\":604800}}}]}");
     for (int i = 0; i < 600 && !chest()->isZhanshiReady(); ++i) {
         frames(1);
     }

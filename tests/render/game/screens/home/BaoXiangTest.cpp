@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,41 @@ protected:
     }
     ShouChongLiBaoLayer* shortage() const { return only<ShouChongLiBaoLayer>(); }
 
-    // A draw reply as the server writes it.
-    std::string reply(int caozuo, int status, const std::vector<int>& ids, const std::string& message = "",
-        int lengthID = -1) const
+    // What the server books with a draw of these rows (the rows above; others book nothing).
+    static std::string booking(int caozuo, const std::vector<int>& ids)
     {
+        const int price = caozuo == 3 ? 16 : caozuo == 4 ? 68 : caozuo == 5 ? 650 : 0;
+        int coins = 0;
+        std::map<std::string, std::map<std::string, int>> goods;
+        for (int id : ids) {
+            if (caozuo == 1 || caozuo == 3) {
+                coins += id == kCoins500 ? 500 : 0;
+                goods["cailiao"]["3"] += id == kShicai3x4 ? 4 : 0;
+                goods["cailiao"]["4"] += id == kShicai4x5 ? 5 : 0;
+            } else {
+                goods["zhuangshi"]["2"] += id == kPlainWeek ? 7 * kDay : 0;
+                goods["zhuangshi"]["3"] += id == kRareWeek ? 7 * kDay : 0;
+                goods["zhuangshi"]["10"] += id == kPlainTv ? 7 * kDay : 0;
+            }
+        }
+        std::string text = "{\"gamedata\":{\"zuanshi\":" + std::to_string(-price) + ",\"jinbi\":" + std::to_string(coins) + "}";
+        for (const auto& [group, members] : goods) {
+            text += ",\"" + group + "\":{";
+            bool first = true;
+            for (const auto& [member, amount] : members) {
+                text += (first ? "\"" : ",\"") + member + "\":" + std::to_string(amount);
+                first = false;
+            }
+            text += "}";
+        }
+        return text + "}";
+    }
+    // A draw reply as the server writes it; a draw that opens books its price and prizes
+    // (booked "" books nothing, "auto" what the rows give).
+    std::string reply(int caozuo, int status, const std::vector<int>& ids, const std::string& message = "",
+        int lengthID = -1, const std::string& booked = "auto") const
+    {
+        const std::string books = booked == "auto" ? (status == 1 ? booking(caozuo, ids) : "{}") : booked;
         std::string list;
         for (int id : ids) {
             list += (list.empty() ? "" : ",") + std::to_string(id);
@@ -91,7 +123,7 @@ protected:
                ",\"sccjcs\":4,\"sccjtime\":" + std::to_string(now + 605) + ",\"zscjtime\":" +
                std::to_string(now + 86405) + ",\"zscjcs\":" + std::to_string(static_cast<int>(ids.size())) +
                ",\"lengthID\":" + std::to_string(lengthID < 0 ? static_cast<int>(ids.size()) : lengthID) +
-               ",\"prizeID_table\":[" + list + "]}]}";
+               ",\"prizeID_table\":[" + list + "]" + (books.empty() ? "" : ",\"booked\":" + books) + "}]}";
     }
     // Taps the button, checks the one request it sent and answers it.
     void draw(const std::string& button, int caozuo, const std::string& answer)
@@ -281,12 +313,11 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
         int price;
         const char* panel;
         const char* collect;
-        int writes; // the price, then each prize's (a decoration's first days are two)
     };
     const Case cases[] = {
-        {"Button_bxc01", 3, {kShicai3x4, kCoins500, kShicai4x5}, 16, "Panel_zedang0", "Button_sclingqu", 4},
-        {"Button_kaiyici", 4, {kPlainWeek}, 68, "Panel_zedang1", "Button_dclingqu", 3},
-        {"Button_kaishici", 5, ten, 650, "Panel_zedang2", "Button_sllingqu", 14},
+        {"Button_bxc01", 3, {kShicai3x4, kCoins500, kShicai4x5}, 16, "Panel_zedang0", "Button_sclingqu"},
+        {"Button_kaiyici", 4, {kPlainWeek}, 68, "Panel_zedang1", "Button_dclingqu"},
+        {"Button_kaishici", 5, ten, 650, "Panel_zedang2", "Button_sllingqu"},
     };
     const std::string notice = GameTools::word(PlayerBatch::kNoticeWord);
     EXPECT_EQ(notice, "存档文件不能写入，本次进度不保存");
@@ -294,7 +325,10 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
         if (std::string(c.button) == "Button_kaiyici") {
             tap("Button_bxc02");
         }
-        for (int nth = 1; nth <= c.writes; ++nth) {
+        // Each write of the draw refused in turn (the price, each prize, the base), until
+        // one past the last: that draw goes through.
+        int refused = 0;
+        for (int nth = 1; nth <= 64; ++nth) {
             SCOPED_TRACE(std::string(c.button) + ", write " + std::to_string(nth) + " refused");
             setDiamonds(c.price + 7);
             const std::vector<int> before = holdings();
@@ -303,6 +337,10 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
                 ASSERT_TRUE(refusing.ready());
                 draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
             }
+            if (shown(c.panel)) {
+                break; // past the draw's last write: stored whole
+            }
+            ++refused;
             EXPECT_EQ(holdings(), before);
             EXPECT_FALSE(shown(c.panel));
             EXPECT_EQ(prompted(), notice);
@@ -310,8 +348,12 @@ TEST_F(BaoXiangTest, APaidDrawTheStoreDropsCostsNothingAndGivesNothing)
             advance(0.0f);
             advance(1.1f);
         }
-        setDiamonds(c.price + 7);
-        draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
+        EXPECT_GE(refused, 3) << c.button << ": the price, a prize and the base";
+        // The draw that went through is collected.
+        if (!shown(c.panel)) {
+            setDiamonds(c.price + 7);
+            draw(c.button, c.caozuo, reply(c.caozuo, 1, c.ids));
+        }
         EXPECT_EQ(player->getZuanshi(), 7) << c.button << " stored whole";
         EXPECT_TRUE(shown(c.panel)) << c.button;
         const std::vector<int> granted = holdings();
@@ -451,6 +493,37 @@ TEST_F(BaoXiangTest, ARefusedOrFailedDrawChargesNothingAndOpensNothing)
     ASSERT_EQ(chest(), nullptr);
     net.answer(sent, reply(5, 1, std::vector<int>(11, kPlainWeek)));
     EXPECT_EQ(player->getZuanshi(), 700);
+}
+
+// The draw's reply stores exactly what the server booked, whatever the shown rows would
+// give; a reply that books nothing stores nothing and opens nothing.
+TEST_F(BaoXiangTest, ADrawStoresExactlyWhatTheServerBooked)
+{
+    ASSERT_NE(openChest(), nullptr);
+    tap("Button_bxc02");
+    setDiamonds(700);
+    const int walls = secs(2003);
+    const int tvs = secs(2011);
+    const int threes = stock(3);
+    draw("Button_kaishici", 5, reply(5, 1, std::vector<int>(11, kPlainWeek), "", -1,
+        R"({"gamedata":{"zuanshi":-650},"zhuangshi":{"10":86400},"cailiao":{"3":2}})"));
+    EXPECT_EQ(player->getZuanshi(), 50);
+    EXPECT_EQ(secs(2003), walls) << "the rows shown are not granted";
+    EXPECT_EQ(secs(2011), tvs + kDay);
+    EXPECT_EQ(stock(3), threes + 2);
+    EXPECT_EQ(player->getIntForKey("zhuangshi11", 0), tvs + kDay);
+    EXPECT_TRUE(shown("Panel_zedang2"));
+    revealAll();
+    tap("Button_sllingqu");
+    play(2.0f);
+    EXPECT_EQ(secs(2003), walls);
+    EXPECT_EQ(player->getZuanshi(), 50);
+
+    setDiamonds(700);
+    const std::vector<int> before = holdings();
+    draw("Button_kaishici", 5, reply(5, 1, std::vector<int>(11, kPlainWeek), "", -1, ""));
+    EXPECT_EQ(holdings(), before);
+    EXPECT_FALSE(shown("Panel_zedang2"));
 }
 
 TEST_F(BaoXiangTest, TheTenDrawRevealsElevenCardsStoppingAtEachRareOne)
