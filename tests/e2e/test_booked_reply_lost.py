@@ -54,6 +54,26 @@ def draw_goods(answer):
     return goods
 
 
+MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
+
+
+def market_goods(answer):
+    """Price and goods of the market offer the answer names, from the server's market and
+    the game's tables."""
+    page, slot = answer["type"], answer["index"]
+    with contextlib.closing(sqlite3.connect(f"file:{db}?mode=ro", uri=True)) as store:
+        offer, bought = store.execute("SELECT offer, bought FROM market_slots WHERE user_id = ? AND page = ? "
+                                      "AND slot = ?", (user_id, page - 1, slot)).fetchone()
+    assert bought == 1, (page, slot)
+    row = table("jishi_%d" % page)[offer]
+    goods = {}
+    add(goods, "cailiao" if row["type"] == "1" else "daoju", row["propid"], int(row["num"]))
+    for member in ("jinbi", "zuanshi"):
+        if int(row[member]):
+            add(goods, "gamedata", member, -int(row[member]))
+    return goods
+
+
 # (what, touch script, held path, what its answer gives).
 STEPS = [
     ("the free ingredient draw", CHEST + ["700 tap @Button_bxc01"], DRAW, draw_goods),
@@ -63,6 +83,9 @@ STEPS = [
     ("the paid decoration draw", DECORATIONS + ["700 await @Button_kaiyici 600", "710 tap @Button_kaiyici"], DRAW,
      draw_goods),
     ("the ten-draw", DECORATIONS + ["700 await @Button_kaishici 600", "710 tap @Button_kaishici"], DRAW, draw_goods),
+    ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
+    ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
+     lambda answer: {"gamedata": {"zuanshi": -5}}),
 ]
 
 
@@ -134,6 +157,7 @@ with tempfile.TemporaryDirectory(prefix="savlen-booked-lost-") as folder:
             skip_promotions(s, server, db, user_id)
             set_server_value(db, user_id, "level", 10)
             set_server_value(db, user_id, "zuanshi", 2000)
+            set_server_value(db, user_id, "jinbi", 20000)
             s.run(frames=1200, script=MENU, server=server.base).ok()
             for what, script, path, gives in STEPS:
                 before_store, before_server = s.settings(), server_values(db, user_id)
@@ -145,7 +169,6 @@ with tempfile.TemporaryDirectory(prefix="savlen-booked-lost-") as folder:
                 finally:
                     proxy.stop()
                 expected = gives(answer)
-                assert any(group != "gamedata" for group in expected), f"{what}: no goods: {answer}"
                 s.run(frames=1200, script=MENU, server=server.base).ok()
                 check_together(s, db, user_id, before_store, before_server, expected, what)
                 print(f"{what}: {expected} kept on both sides")

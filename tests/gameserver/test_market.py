@@ -8,8 +8,9 @@ import xml.etree.ElementTree as ET
 from test_gameserver import ServerTest
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "xml")
-OFFERS = [{int(row.get("id")) for row in ET.parse(os.path.join(RESOURCES, "jishi_%d.xml" % page)).getroot()}
-          for page in (1, 2, 3)]
+ROWS = [{int(row.get("id")): row.attrib for row in ET.parse(os.path.join(RESOURCES, "jishi_%d.xml" % page)).getroot()}
+        for page in (1, 2, 3)]
+OFFERS = [set(rows) for rows in ROWS]
 INTERVAL = 10800
 
 
@@ -67,6 +68,40 @@ class MarketTest(ServerTest):
         self.server.first("test/clock.lua", advance=INTERVAL)
         late = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index="1")
         self.assertEqual(late["status"], 0)
+
+    def held(self):
+        data = self.server.first("user/data.lua", userID=self.user)
+        return {(group, member): value for group in ("gamedata", "cailiao", "daoju")
+                for member, value in data.get(group, {}).items() if isinstance(value, int)}
+
+    def test_a_purchase_books_its_price_and_goods_together(self):
+        self.fund(self.user, jinbi=100000, zuanshi=1000)
+        market = self.slots(self.server.first("caipu/shenmi.lua", userID=self.user)["shenmi"])
+        for index, page, slot in (("1", 0, 0), ("s2", 1, 1), ("ss3", 2, 2), ("4", 0, 3)):
+            with self.subTest(index=index):
+                row = ROWS[page][market[page][slot]["id"]]
+                expected = {"cailiao" if row["type"] == "1" else "daoju": {row["propid"]: int(row["num"])}}
+                for member in ("jinbi", "zuanshi"):
+                    if int(row[member]):
+                        expected.setdefault("gamedata", {})[member] = -int(row[member])
+                before = self.held()
+                bought = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index=index)
+                self.assertEqual((bought["status"], bought["booked"]), (1, expected))
+                after = self.held()
+                for group, members in expected.items():
+                    for member, amount in members.items():
+                        self.assertEqual(after[(group, member)] - before.get((group, member), 0), amount)
+                self.assertEqual({key for key in after if after[key] != before.get(key)},
+                                 {(group, member) for group, members in expected.items() for member in members})
+
+    def test_a_refused_purchase_books_nothing(self):
+        self.fund(self.user, jinbi=0, zuanshi=0)
+        self.server.first("caipu/shenmi.lua", userID=self.user)
+        before = self.held()
+        for index in ("1", "s1", "ss1"):
+            refused = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index=index)
+            self.assertEqual((refused["status"], refused.get("booked")), (0, None), index)
+        self.assertEqual(self.held(), before)
 
     def test_promotions_start_a_sequence_once_a_day(self):
         first = self.server.first("caipu/guanggao.lua", userID=self.user, caozuo=1)

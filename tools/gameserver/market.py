@@ -8,8 +8,9 @@ paid refresh draws a new one at once (status 1: the client takes its 5 diamonds)
 purchase names its slot as "index=3", "index=s3" or "index=ss3" (pages 1, 2, 3); the
 server keeps what was bought and sells each offer of a period once. A paid refresh or a
 purchase pays its price out of the coins and diamonds the server holds for the player
-(store.charge) and is refused when they fall short; the client takes the same price
-itself on status 1.
+(store.charge) and is refused when they fall short; a purchase books its goods (the
+offer's ingredients or props) with its price, and both answer as "booked", which the
+game stores as they are.
 
 The promotions ("caipu/guanggao.lua", caozuo 1): status 1 on a player's first request
 of a day (a new day's sequence), else 0, with the days since registration
@@ -19,7 +20,7 @@ import re
 import time
 
 from forms import parse_int
-from store import charge
+from store import book, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -48,6 +49,8 @@ PAGE_PREFIX = ("", "s", "ss")
 SLOT_PATTERN = re.compile(r"(s{0,2})([1-6])")
 DAY = 86400
 REFRESH_PRICE = 5
+# An offer's type: 1 ingredients, 2 props.
+OFFER_GROUPS = {1: "cailiao", 2: "daoju"}
 
 
 def _form_int(form, name):
@@ -66,6 +69,16 @@ class Market:
         # (coins, diamonds) of each page's offers by id.
         self.prices = [{_int(row.get("id")): (_int(row.get("jinbi")), _int(row.get("zuanshi"))) for row in page}
                        for page in rows]
+        # What each page's offers give by id, as a booking.
+        self.goods = [{_int(row.get("id")): self._goods(row) for row in page} for page in rows]
+
+    @staticmethod
+    def _goods(row):
+        group = OFFER_GROUPS.get(_int(row.get("type")))
+        count = _int(row.get("num"))
+        if group is None or count <= 0:
+            return {}
+        return {group: {str(_int(row.get("propid"))): count}}
 
     @staticmethod
     def period(now):
@@ -141,6 +154,7 @@ class Market:
                 return {"status": 0, "message": short}
             db.execute("UPDATE market_slots SET bought = 1 WHERE user_id = ? AND page = ? AND slot = ?",
                        (user_id, page, slot))
+            book(db, user_id, self.goods[page].get(row[0], {}), booked)
         return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot, "booked": booked}
 
     def promotions(self, user_id, now):

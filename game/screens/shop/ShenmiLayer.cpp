@@ -386,10 +386,11 @@ void ShenmiLayer::HttpResponseShuaxin(NetState state, engine::__String* text)
     }
     // A paid restock whose price the store drops is not called done: the player hears
     // that the progress is not saved instead, and the purse shows what the store holds.
-    // The price the server booked joins the base too; an older server books none.
+    // The price is stored as the server booked it; a reply without a booking stores
+    // nothing (the next login brings the server's copy).
     const bool paid = status != 1 || automatic || PlayerBatch::run("the market's restock", [player, &answer] {
         if (!player->takeBooked(answer)) {
-            player->addZuanshi(-kRefreshPrice);
+            engine::log("%s: the restock's reply books nothing; nothing stored", kScreen);
         }
     });
     if (paid) {

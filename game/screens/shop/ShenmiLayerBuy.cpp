@@ -16,6 +16,7 @@
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/net/NetManage.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/screens/shop/ShenmiLayer.h"
@@ -134,33 +135,23 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
         UserData* player = UserData::getInstance();
         marketSlot& goods = player->shenmiGoods[page][slot];
         goods.isbuy = 1;
+        // The server booked price and goods together: they are stored as it booked them.
+        // A reply that books nothing stores nothing (the next login brings the server's copy).
+        if (!answer.getObject("booked").valid()) {
+            engine::log("%s: the purchase of page %d slot %d books nothing; nothing stored", kScreen, page + 1,
+                slot + 1);
+            NetProblem::tellNetwork();
+            stored = false;
+        } else {
+            stored = PlayerBatch::run("the market's purchase", [player, &answer] { player->takeBooked(answer); });
+        }
         const SXml* offers = table(page);
-        if (offers != nullptr) {
-            int jinbi = 0;
-            int zuanshi = 0;
-            offerPrice(offers, goods.id, jinbi, zuanshi);
-            const int kind = offers->getInt(goods.id, "type", 0);
-            const int propid = offers->getInt(goods.id, "propid", 0);
-            const int num = offers->getInt(goods.id, "num", 0);
-            // The price and the goods are stored together.
-            stored = PlayerBatch::run("the market's purchase", [=, &answer] {
-                // The price the server booked joins the base too; an older server books none.
-                if (!player->takeBooked(answer)) {
-                    player->addJinbi(-jinbi);
-                    player->addZuanshi(-zuanshi);
-                }
-                if (kind == 2) {
-                    player->addDaoju(propid, num);
-                } else if (kind == 1) {
-                    player->addShicai(propid, num);
-                }
-            });
-            Widget* box = this->slot(page, slot);
-            if (stored && kind == 2) {
-                fly(ShopTools::child(box, "Image_79"));
-            } else if (stored && kind == 1) {
-                fly(ShopTools::child(box, "Image_zstu01"));
-            }
+        const int kind = offers != nullptr ? offers->getInt(goods.id, "type", 0) : 0;
+        Widget* box = this->slot(page, slot);
+        if (stored && kind == 2) {
+            fly(ShopTools::child(box, "Image_79"));
+        } else if (stored && kind == 1) {
+            fly(ShopTools::child(box, "Image_zstu01"));
         }
         initPage(_page);
         initPage(page);

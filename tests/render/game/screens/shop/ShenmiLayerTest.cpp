@@ -65,16 +65,18 @@ protected:
         advance(0.0f);
         advance(0.5f, 4);
     }
-    static std::string purchase(int status, int type, int index, const char* message)
+    // A purchase reply; booked is what the server booked with it (empty: no booking).
+    static std::string purchase(int status, int type, int index, const char* message, const std::string& booked = "")
     {
         return "{\"result\":[{\"status\":" + std::to_string(status) + ",\"message\":\"" + message +
-               "\",\"type\":" + std::to_string(type) + ",\"index\":" + std::to_string(index) + "}]}";
+               "\",\"type\":" + std::to_string(type) + ",\"index\":" + std::to_string(index) +
+               (booked.empty() ? "" : ",\"booked\":" + booked) + "}]}";
     }
     // A market reply whose page 1 holds offers first..first+5 (0: no market in it).
-    std::string marketReply(int status, int period, int first, int time) const
+    std::string marketReply(int status, int period, int first, int time, const std::string& booked = "") const
     {
         std::string body = "{\"result\":[{\"status\":" + std::to_string(status) + ",\"message\":\"刷新成功\",\"time\":" +
-                           std::to_string(time);
+                           std::to_string(time) + (booked.empty() ? "" : ",\"booked\":" + booked);
         if (first > 0) {
             body += ",\"shenmi\":{\"shenmiid\":" + std::to_string(period) + ",\"shenmijiange\":10800";
             for (const char* prefix : {"", "s", "ss"}) {
@@ -178,7 +180,7 @@ TEST_F(ShenmiLayerTest, APurchaseReplyGreysItsSlotGrantsTheGoodsAndTakesBothPric
     EXPECT_EQ(player()->getJinbi(), 10000);
     EXPECT_EQ(player()->shenmiGoods[1][2].isbuy, 0);
     buy(market, 2, 3);
-    net.answer(before + 2, purchase(1, 2, 3, "购买成功"));
+    net.answer(before + 2, purchase(1, 2, 3, "购买成功", R"({"gamedata":{"jinbi":-4800},"daoju":{"1":40}})"));
     advance(0.0f);
     Widget* bought = slot(market, 2, 3);
     EXPECT_EQ(bought->getColor(), engine::Color3B(100, 100, 100));
@@ -194,6 +196,24 @@ TEST_F(ShenmiLayerTest, APurchaseReplyGreysItsSlotGrantsTheGoodsAndTakesBothPric
     drawScene("ShenmiLayerBought.png");
     advance(0.2f, 3);
     EXPECT_FALSE(shown(market, "Button_ck011"));
+    nextPrompt();
+
+    // What is stored is the server's booking, not the table's offer; a reply that books
+    // nothing stores nothing (the next login brings the server's copy).
+    buy(market, 2, 2);
+    net.answer(net.count() - 1, purchase(1, 2, 2, "购买成功", R"({"gamedata":{"zuanshi":-3},"daoju":{"2":1}})"));
+    EXPECT_EQ(player()->shenmiGoods[1][1].isbuy, 1);
+    EXPECT_EQ(player()->getZuanshi(), 47);
+    EXPECT_EQ(player()->getDaoju(1), 42);
+    EXPECT_EQ(player()->getJinbi(), 5200);
+    nextPrompt();
+    const int props = player()->getDaoju(4);
+    buy(market, 2, 4);
+    net.answer(net.count() - 1, purchase(1, 2, 4, "购买成功"));
+    EXPECT_EQ(player()->shenmiGoods[1][3].isbuy, 1);
+    EXPECT_EQ(player()->getDaoju(4), props);
+    EXPECT_EQ(player()->getZuanshi(), 47);
+    EXPECT_EQ(player()->getJinbi(), 5200);
     nextPrompt();
 
     // A refused purchase only says why.
@@ -290,7 +310,7 @@ TEST_F(ShenmiLayerTest, AStaleMarketIsAskedForOnceAMinuteAndThreeEmptyRepliesSto
     advance(0.0f);
     ASSERT_EQ(net.count(), 4u);
     EXPECT_EQ(net.path(3), ShenmiLayer::kPaidPath);
-    net.answer(3, marketReply(1, 3, 7, 3 * kInterval + 200));
+    net.answer(3, marketReply(1, 3, 7, 3 * kInterval + 200, R"({"gamedata":{"zuanshi":-5}})"));
     EXPECT_EQ(player()->getZuanshi(), 15);
     EXPECT_FALSE(ShenmiLayer::isStale());
     EXPECT_EQ(player()->shenmiGoods[0][0].id, 7);
