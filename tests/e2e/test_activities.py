@@ -85,9 +85,10 @@ with tempfile.TemporaryDirectory(prefix="savlen-activities-") as folder:
             before = after
             run = s.run(frames=1400, script=SPIN, shots={1399: "won"}, server=server.base).ok()
             assert not run.logged("has no widget"), run.describe()
-            found = re.findall(r"ChouZuanShi: draw 1 rolled \d+, prize (\d+)", run.stdout)
+            found = re.findall(r"ChouZuanShi: (\d+) diamonds staked and (\d+) won", run.stdout)
             assert len(found) == 1, run.describe()
-            prize = int(found[0])
+            assert int(found[0][0]) == 10, found
+            prize = int(found[0][1])
             assert prize in (12, 15, 20, 30), prize
             after = s.settings()
             assert value(after, "zuanshi") == value(before, "zuanshi") - 10 + prize, (before.get("zuanshi"), after.get("zuanshi"), prize)

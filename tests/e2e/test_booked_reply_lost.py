@@ -54,6 +54,9 @@ def draw_goods(answer):
     return goods
 
 
+# The activities hub's slot tile stands where the hub draws it (design point).
+SLOT = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 605 160",
+               "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
 
 
@@ -83,6 +86,8 @@ STEPS = [
     ("the paid decoration draw", DECORATIONS + ["700 await @Button_kaiyici 600", "710 tap @Button_kaiyici"], DRAW,
      draw_goods),
     ("the ten-draw", DECORATIONS + ["700 await @Button_kaishici 600", "710 tap @Button_kaishici"], DRAW, draw_goods),
+    ("the slot machine", SLOT, "caipu/chouzuanshi.lua",
+     lambda answer: {"gamedata": {"zuanshi": answer["prize"] - answer["stake"]}}),
     ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
     ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
      lambda answer: {"gamedata": {"zuanshi": -5}}),

@@ -1,10 +1,14 @@
 """The test game server's activities: seven-day claims (one a day, seven in all, within
 the event's 11 days) and the day's five diamond slot draws, both in the login data."""
+import os
 import unittest
+import xml.etree.ElementTree as ET
 
 from test_gameserver import ServerTest
 
 DAY = 86400
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "xml")
+SLOTS = {int(row.get("id")): row.attrib for row in ET.parse(os.path.join(RESOURCES, "chouzuanshi.xml")).getroot()}
 
 
 class ActivitiesTest(ServerTest):
@@ -48,10 +52,22 @@ class ActivitiesTest(ServerTest):
         late = self.seven(2)
         self.assertEqual((late["status"], late["qitiandenglucishu"]), (0, 0))
 
+    def diamonds(self):
+        return self.server.first("user/data.lua", userID=self.user)["gamedata"]["zuanshi"]
+
     def test_five_slot_draws_a_day_counted_in_the_login_data(self):
+        self.fund(self.user, zuanshi=10000)
         self.assertEqual(self.netdata()["chouzuanshi_num"], 0)
         for count in range(1, 6):
-            self.assertEqual(self.draw(), {"status": 1, "message": "", "chouzuanshi_num": count})
+            before = self.diamonds()
+            answer = self.draw()
+            row = SLOTS[count]
+            self.assertEqual((answer["status"], answer["chouzuanshi_num"], answer["stake"]),
+                             (1, count, int(row["consume"])))
+            # The prize is drawn from the row's list, and stake and prize are booked together.
+            self.assertIn(answer["prize"], [int(n) for n in row["jiangli"].split(",")])
+            self.assertEqual(answer["booked"], {"gamedata": {"zuanshi": answer["prize"] - answer["stake"]}})
+            self.assertEqual(self.diamonds(), before - answer["stake"] + answer["prize"])
         refused = self.draw()
         self.assertEqual((refused["status"], refused["chouzuanshi_num"]), (0, 5))
         self.assertEqual(refused["message"], "今日抽奖次数已用完")
@@ -59,6 +75,13 @@ class ActivitiesTest(ServerTest):
         self.advance(DAY)
         self.assertEqual(self.netdata()["chouzuanshi_num"], 0, "a new day, new draws")
         self.assertEqual(self.draw()["chouzuanshi_num"], 1)
+
+    def test_a_slot_draw_short_of_its_stake_books_nothing(self):
+        self.fund(self.user, zuanshi=int(SLOTS[1]["consume"]) - 1)
+        refused = self.draw()
+        self.assertEqual((refused["status"], refused["message"], refused.get("booked")), (0, "钻石不足", None))
+        self.assertEqual(self.diamonds(), int(SLOTS[1]["consume"]) - 1)
+        self.assertEqual(self.netdata()["chouzuanshi_num"], 0, "a refused draw is not counted")
 
     def test_bad_requests_are_refused(self):
         for path, fields in (("user/qitiandenglu.lua", {"userID": self.user, "qiandao_id": 3}),

@@ -2,12 +2,16 @@
 and the day's diamond slot draws ("caipu/chouzuanshi.lua"). The daily sign-in
 ("user/qiandao.lua") stays the store's own, which the loading's query also uses.
 
-The client owns the rewards and the diamonds: a seven-day claim or a slot draw that the
-reply books with status 1 is granted (or staked) by the client itself."""
+A slot draw pays its stake (the draw's row of "xml/chouzuanshi.xml") out of the diamonds
+the server holds, draws its prize by the row's odds and books both in one transaction;
+the reply's "booked" carries them, which the game stores as they are, and "prize" the
+number the reels show."""
+import random
 import time
 
 from forms import number
-from tables import _rows
+from store import book, charge
+from tables import _int, _rows
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS seven_day_claims (
@@ -40,11 +44,18 @@ def _time_data(now):
 class Activities:
     """Seven-day claims and slot draws of one store; every statement binds its values."""
 
-    def __init__(self, store):
+    def __init__(self, store, rng=None):
         self._store = store
         store.add_schema(SCHEMA)
         store.netdata_hooks.append(self.netdata)
         self.words = {row.get("id"): row.get("name", "") for row in _rows(store.resources, "words")}
+        self._random = rng or random.SystemRandom()
+        # The slot draws by number: (stake, [(prize, odds)]).
+        self.slots = {}
+        for row in _rows(store.resources, "chouzuanshi"):
+            prizes = [_int(n) for n in (row.get("jiangli") or "").split(",")]
+            odds = [_int(n) for n in (row.get("odds") or "").split(",")]
+            self.slots[_int(row.get("id"))] = (_int(row.get("consume")), list(zip(prizes, odds)))
 
     @staticmethod
     def _registered(db, user_id):
@@ -92,26 +103,44 @@ class Activities:
         return {"status": status, "message": message, "time_data": _time_data(now),
                 "qitiandenglucishu": claimed, "shifouqiandao": 1 if last_day == today else 0}
 
+    def _slot_prize(self, prizes):
+        """A prize drawn by the odds (in hundredths; past their sum nothing is won)."""
+        roll, running = self._random.randrange(100), 0
+        for prize, odds in prizes:
+            running += max(0, odds)
+            if roll < running:
+                return max(0, prize)
+        return 0
+
     def slot_draw(self, user_id, now):
-        """Books one of the day's five slot draws."""
+        """One of the day's five slot draws: its stake and prize booked together."""
         with self._store.transaction() as db:
             if self._registered(db, user_id) is None:
                 return {"status": 0, "message": "用户不存在", "chouzuanshi_num": 0}
             draws = self._draws(db, user_id, now)
-            if draws >= SLOT_DRAWS_PER_DAY:
+            if draws >= SLOT_DRAWS_PER_DAY or draws + 1 not in self.slots:
                 return {"status": 0, "message": self.words.get("choujiangcishuyongwan", ""),
                         "chouzuanshi_num": draws}
+            stake, prizes = self.slots[draws + 1]
+            booked = {}
+            short = charge(db, user_id, zuanshi=stake, booked=booked)
+            if short is not None:
+                return {"status": 0, "message": short, "chouzuanshi_num": draws}
+            prize = self._slot_prize(prizes)
+            book(db, user_id, {"gamedata": {"zuanshi": prize}}, booked)
             draws += 1
             db.execute(
                 "INSERT INTO slot_draws (user_id, day, draws) VALUES (?, ?, ?) "
                 "ON CONFLICT (user_id) DO UPDATE SET day = excluded.day, draws = excluded.draws",
                 (user_id, _day(now), draws))
-        return {"status": 1, "message": "", "chouzuanshi_num": draws}
+        return {"status": 1, "message": "", "chouzuanshi_num": draws, "stake": stake, "prize": prize,
+                "booked": booked}
 
 
 def register(game):
     """The seven-day and slot paths; their counts join the login data."""
-    activities = Activities(game.store)
+    seed = getattr(game, "seed", None)
+    activities = Activities(game.store, random.Random(seed + 2) if seed is not None else None)
 
     def numbers(form, *names):
         try:

@@ -228,14 +228,17 @@ void ChouZuanShi::HttpResponseChoujiang(NetState state, engine::__String* text)
         refreshXiaohao();
         return;
     }
-    // The stake and the prize are stored together at the reply: the reels and the
-    // count-up only show a prize the player already has.
-    const int stake = std::max(0, drawPrice(player->chouzuanshiNum));
-    const int prize = rollPrize();
-    if (!PlayerBatch::run("the diamond draw", [player, stake, prize] {
-            player->addZuanshi(-stake);
-            player->addZuanshi(prize);
-        })) {
+    // The server booked stake and prize together: they are stored as it booked them, and
+    // the reels and the count-up only show the prize it drew.
+    int prize = 0;
+    if (!answer.getObject("booked").valid() || !answer.getInt("prize", prize) || prize < 0) {
+        engine::log("%s: the draw's reply books no stake and prize; nothing stored, nothing spins", kScreen);
+        NetProblem::tellNetwork();
+        refreshXiaohao();
+        return;
+    }
+    const int stake = answer.intOr("stake", 0);
+    if (!PlayerBatch::run("the diamond draw", [player, &answer] { player->takeBooked(answer); })) {
         showDiamonds(player->getZuanshi());
         refreshXiaohao();
         return;

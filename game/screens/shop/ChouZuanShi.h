@@ -17,9 +17,9 @@ class TextAtlas;
 class SXml;
 
 // The diamond slot machine: five draws a day, each with its stake and prize list in
-// "xml/chouzuanshi.xml". The server books a draw; the stake is then taken, the prize
-// drawn here by the row's odds, five reels spin and stop on its digits, and the diamond
-// counter counts up to the new balance, when the prize is added. Lamps blink around it.
+// "xml/chouzuanshi.xml". The server draws the prize and books it with the stake; the
+// reply's booking is stored as it is, five reels spin and stop on the prize's digits, and
+// the diamond counter counts up to the new balance. Lamps blink around it.
 class ChouZuanShi : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_chouzuanshi.ExportJson";
@@ -58,9 +58,6 @@ public:
     void zhuangdong(float dt);
     void zengjiaZuanshi(float dt);
 
-    // The prize of a row's lists for a roll r (0 to 99): the first prize whose running
-    // sum of odds exceeds r, else 0.
-    static int drawPrize(const std::vector<int>& prizes, const std::vector<int>& odds, int r);
     // The reel digits of a prize, reel 1 first.
     static std::array<int, kReels> reelDigits(int prize);
 
@@ -76,8 +73,6 @@ private:
     void setButtonsLive(bool live);
     void showDiamonds(int value);
     void onReelStopped(engine::Node* label);
-    // The prize of the row of the draws so far, drawn now.
-    int rollPrize() const;
 
     engine::ui::Widget* _hint = nullptr; // "Image_tishi"
     engine::ui::Widget* _root = nullptr; // a child

@@ -14,8 +14,6 @@
 #include "engine/scene/Sequence.h"
 #include "engine/widgets/TextAtlas.h"
 #include "game/screens/shop/ChouZuanShi.h"
-#include "game/base/GameRandom.h"
-#include "game/base/TextPieces.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/ShopTools.h"
 #include "game/core/Sound.h"
@@ -34,16 +32,6 @@ const float kSettleSeconds = 0.2f;
 const float kCountSeconds = 1.0f;
 const float kBumpScale = 1.5f;
 
-// Comma-separated integers, empty pieces skipped.
-std::vector<int> numbers(const engine::__String* cell)
-{
-    std::vector<int> values;
-    for (const std::string& piece : TextPieces::pieces(cell != nullptr ? cell->getCString() : "", ',')) {
-        values.push_back(SXml::cellToInt(piece));
-    }
-    return values;
-}
-
 int digitOf(const engine::ui::TextAtlas* label)
 {
     return label != nullptr ? std::atoi(label->getString().c_str()) : 0;
@@ -58,36 +46,10 @@ void setDigit(engine::ui::TextAtlas* label, int digit)
 
 } // namespace
 
-int ChouZuanShi::drawPrize(const std::vector<int>& prizes, const std::vector<int>& odds, int r)
-{
-    int sum = 0;
-    for (size_t i = 0; i < prizes.size() && i < odds.size(); ++i) {
-        sum += odds[i];
-        if (r < sum) {
-            return prizes[i];
-        }
-    }
-    if (prizes.size() > odds.size()) {
-        engine::log("ChouZuanShi: %zu prizes have no odds and are never won", prizes.size() - odds.size());
-    }
-    return 0;
-}
-
 std::array<int, ChouZuanShi::kReels> ChouZuanShi::reelDigits(int prize)
 {
     const int p = std::abs(prize);
     return {p / 10000 % 10, p / 1000 % 10, p / 100 % 10, p / 10 % 10, p % 10};
-}
-
-int ChouZuanShi::rollPrize() const
-{
-    const int row = std::clamp(UserData::getInstance()->chouzuanshiNum, 1, kDraws);
-    const std::vector<int> prizes = numbers(_table != nullptr ? _table->getString(row, "jiangli") : nullptr);
-    const std::vector<int> odds = numbers(_table != nullptr ? _table->getString(row, "odds") : nullptr);
-    const int r = gameRand() % 100;
-    const int prize = std::max(0, drawPrize(prizes, odds, r));
-    engine::log("ChouZuanShi: draw %d rolled %d, prize %d", row, r, prize);
-    return prize;
 }
 
 void ChouZuanShi::choujiang()

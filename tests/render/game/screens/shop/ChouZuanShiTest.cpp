@@ -25,25 +25,17 @@ using activitytest::ActivityScreenTest;
 const char* const kPath = "caipu/chouzuanshi.lua";
 const float kFrame = 1.0f / 60.0f;
 
-int roll = 0;
-int fixedRoll()
+// A draw the server booked: its stake and the prize it drew.
+std::string booked(int draws, int stake, int prize)
 {
-    return roll;
-}
-
-std::string booked(int draws)
-{
-    return R"({"result":[{"status":1,"message":"","chouzuanshi_num":)" + std::to_string(draws) + "}]}";
+    return R"({"result":[{"status":1,"message":"","chouzuanshi_num":)" + std::to_string(draws) +
+           R"(,"stake":)" + std::to_string(stake) + R"(,"prize":)" + std::to_string(prize) +
+           R"(,"booked":{"gamedata":{"zuanshi":)" + std::to_string(prize - stake) + "}}}]}";
 }
 
 // The slot machine opened through the activities hub, with real taps.
 class ChouZuanShiTest : public ActivityScreenTest {
 protected:
-    void TearDown() override
-    {
-        setGameRandom(nullptr);
-        ActivityScreenTest::TearDown();
-    }
     ChouZuanShi* open(int draws, int diamonds)
     {
         player()->chouzuanshiNum = draws;
@@ -56,11 +48,11 @@ protected:
         advance(0.0f);
         return machine;
     }
-    // Taps the draw button and books the draw with the server's count.
-    void spin(ChouZuanShi* machine, int draws)
+    // Taps the draw button and books the draw with the server's count, stake and prize.
+    void spin(ChouZuanShi* machine, int draws, int stake, int prize)
     {
         tapOn(machine, "Button_choujiang");
-        answerOnly(kPath, "userID=7&caozuo=1", booked(draws));
+        answerOnly(kPath, "userID=7&caozuo=1", booked(draws, stake, prize));
     }
     // Frames until reel 1 has stopped and settled; false when it never does.
     bool runReels(ChouZuanShi* machine)
@@ -87,19 +79,8 @@ protected:
     }
 };
 
-TEST_F(ChouZuanShiTest, PrizesFallByTheRowsOddsAndSpellTheReelDigits)
+TEST_F(ChouZuanShiTest, APrizeSpellsTheReelDigits)
 {
-    const std::vector<int> prizes = {1, 2, 3};
-    struct Case {
-        std::vector<int> odds;
-        int r;
-        int prize;
-    };
-    const Case cases[] = {{{20, 30, 50}, 0, 1}, {{20, 30, 50}, 19, 1}, {{20, 30, 50}, 20, 2}, {{20, 30, 50}, 49, 2},
-        {{20, 30, 50}, 50, 3}, {{20, 30, 50}, 99, 3}, {{20, 30}, 50, 0}, {{20, 30}, 99, 0}, {{}, 0, 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(ChouZuanShi::drawPrize(prizes, c.odds, c.r), c.prize) << c.r;
-    }
     EXPECT_EQ(ChouZuanShi::reelDigits(1234), (std::array<int, 5>{0, 1, 2, 3, 4}));
     EXPECT_EQ(ChouZuanShi::reelDigits(5), (std::array<int, 5>{0, 0, 0, 0, 5}));
     EXPECT_EQ(ChouZuanShi::reelDigits(0), (std::array<int, 5>{0, 0, 0, 0, 0}));
@@ -117,12 +98,10 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
     EXPECT_TRUE(shown(machine, "Image_tishi"));
     drawScene("ChouZuanShiTest.idle.png");
 
-    // Row 1: odds 50, 30, 15, 5 for 12, 15, 20, 30 diamonds; a roll of 60 wins 15.
-    roll = 60;
-    setGameRandom(fixedRoll);
+    // The server drew 15 for a stake of 10.
     tapOn(machine, "Button_choujiang");
     EXPECT_EQ(player()->getZuanshi(), 100) << "nothing before the booking";
-    answerOnly(kPath, "userID=7&caozuo=1", booked(1));
+    answerOnly(kPath, "userID=7&caozuo=1", booked(1, 10, 15));
     EXPECT_EQ(player()->getZuanshi(), 105) << "the stake and the prize are stored at the booking";
     EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "90") << "the prize shows only as the reels stop";
     EXPECT_EQ(machine->getPrize(), 15);
@@ -186,11 +165,9 @@ TEST_F(ChouZuanShiTest, AClosedWaitStillStoresAndShowsTheDrawItsReplyBooks)
 
 TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpChangesNothingStored)
 {
-    roll = 99; // the last prize of row 2: 60
-    setGameRandom(fixedRoll);
     ChouZuanShi* machine = open(1, 20);
     ASSERT_NE(machine, nullptr);
-    spin(machine, 2);
+    spin(machine, 2, 20, 60);
     EXPECT_EQ(player()->getZuanshi(), 60);
     EXPECT_EQ(storedDiamonds(), 60) << "in the store with its stake";
     ASSERT_TRUE(runReels(machine));
@@ -207,8 +184,6 @@ TEST_F(ChouZuanShiTest, ClosingDuringTheCountUpChangesNothingStored)
 // still and the player is told the progress is not saved.
 TEST_F(ChouZuanShiTest, ADrawTheStoreDropsTakesNoStakeAndPaysNoPrize)
 {
-    roll = 99;
-    setGameRandom(fixedRoll);
     ChouZuanShi* machine = open(1, 20);
     ASSERT_NE(machine, nullptr);
     const std::string notice = word(PlayerBatch::kNoticeWord);
@@ -218,7 +193,7 @@ TEST_F(ChouZuanShiTest, ADrawTheStoreDropsTakesNoStakeAndPaysNoPrize)
         {
             testsupport::RefusingStore refusing(nth);
             ASSERT_TRUE(refusing.ready());
-            spin(machine, 2);
+            spin(machine, 2, 20, 60);
         }
         EXPECT_EQ(player()->getZuanshi(), 20);
         EXPECT_EQ(storedDiamonds(), 20);
@@ -229,7 +204,7 @@ TEST_F(ChouZuanShiTest, ADrawTheStoreDropsTakesNoStakeAndPaysNoPrize)
         net.clear();
         player()->chouzuanshiNum = 1;
     }
-    spin(machine, 2);
+    spin(machine, 2, 20, 60);
     EXPECT_EQ(storedDiamonds(), 60) << "stored whole once the store takes it";
 }
 
@@ -297,6 +272,29 @@ TEST_F(ChouZuanShiTest, DrawsUsedUpTooFewDiamondsRefusalsAndFailuresTakeNothing)
     answerOnly(kPath, "userID=7&caozuo=1", R"({"result":["booked"]})");
     EXPECT_EQ(player()->getZuanshi(), 500);
     EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kIdle);
+    // A draw the server counted but booked nothing with stores nothing and spins nothing.
+    tapOn(machine, "Button_choujiang");
+    answerOnly(kPath, "userID=7&caozuo=1", R"({"result":[{"status":1,"message":"","chouzuanshi_num":1,"prize":30}]})");
+    EXPECT_EQ(player()->getZuanshi(), 500);
+    EXPECT_EQ(storedDiamonds(), 500);
+    EXPECT_EQ(machine->getLampMode(), ChouZuanShi::kIdle);
+}
+
+// What is stored is the server's booking: the prize shown is the one it drew.
+TEST_F(ChouZuanShiTest, TheDrawStoresExactlyWhatTheServerBooked)
+{
+    ChouZuanShi* machine = open(0, 100);
+    ASSERT_NE(machine, nullptr);
+    spin(machine, 1, 10, 30);
+    EXPECT_EQ(player()->getZuanshi(), 120);
+    EXPECT_EQ(storedDiamonds(), 120);
+    EXPECT_EQ(machine->getPrize(), 30);
+    ASSERT_TRUE(runReels(machine));
+    advance(0.25f);
+    EXPECT_EQ(digits(machine), "00030");
+    advance(kFrame, 90);
+    EXPECT_EQ(player()->getZuanshi(), 120) << "the count-up only shows it";
+    EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "120");
 }
 
 } // namespace
