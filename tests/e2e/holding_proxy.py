@@ -14,6 +14,7 @@ class HoldingProxy:
         self._server_port = server_port
         self._lock = threading.Lock()
         self._held = set()
+        self._body_parts = {}
         self._delays = {}
         self._arrived = threading.Condition(self._lock)
         self.forwarded = {}
@@ -39,10 +40,13 @@ class HoldingProxy:
         self.base = "http://127.0.0.1:%d/zrelease/" % self.port
         threading.Thread(target=self._httpd.serve_forever, daemon=True).start()
 
-    def hold(self, path):
-        """Replies of path (e.g. "user/updatedata.lua") never reach the game from now on."""
+    def hold(self, path, body_part=None):
+        """Replies of path (e.g. "user/updatedata.lua") never reach the game from now on;
+        with body_part, only those of requests whose form holds it ("qiandao_id=2")."""
         with self._lock:
             self._held.add(path)
+            if body_part is not None:
+                self._body_parts[path] = body_part.encode()
 
     def delay(self, path, seconds):
         with self._lock:
@@ -51,6 +55,7 @@ class HoldingProxy:
     def release(self, path):
         with self._lock:
             self._held.discard(path)
+            self._body_parts.pop(path, None)
             self._delays.pop(path, None)
 
     def wait_forwarded(self, path, count=1, timeout=300):
@@ -63,6 +68,12 @@ class HoldingProxy:
                     return False
                 self._arrived.wait(left)
         return True
+
+    def wait_held(self, path, timeout=300):
+        """Waits until the server answered a request of path whose reply is held back;
+        False on time-out."""
+        with self._arrived:
+            return self._arrived.wait_for(lambda: self.held_replies.get(path), timeout=timeout)
 
     def stop(self):
         self._httpd.shutdown()
@@ -84,7 +95,7 @@ class HoldingProxy:
         with self._arrived:
             self.forwarded[short] = self.forwarded.get(short, 0) + 1
             self._arrived.notify_all()
-            held = short in self._held
+            held = short in self._held and self._body_parts.get(short, b"") in (body or b"")
             if held:
                 self.held_replies.setdefault(short, []).append(data)
             delay = self._delays.get(short, 0)

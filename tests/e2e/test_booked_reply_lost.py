@@ -57,6 +57,8 @@ def draw_goods(answer):
 # The activities hub's slot tile stands where the hub draws it (design point).
 SLOT = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 605 160",
                "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
+SIGN_IN = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 245 160",
+                  "540 await @Button_qiandao 300", "560 tap @Button_qiandao"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
 
 
@@ -77,6 +79,18 @@ def market_goods(answer):
     return goods
 
 
+def signin_goods(answer):
+    """The day's reward of the calendar (the player is below every row's VIP level), and
+    the day is signed on the server."""
+    row = table("qiandao")[(answer["time_data"]["month"] % 3) * 100 + answer["qiandaocishu"]]
+    assert int(row["vip_num"]) >= 1, row
+    item = row["type2"]
+    if row["type"] == "1":
+        return {"cailiao": {item: int(row["number"])}}
+    member = {"9": ("gamedata", "jinbi"), "10": ("gamedata", "zuanshi")}.get(item, ("daoju", item))
+    return {member[0]: {member[1]: int(row["number"])}}
+
+
 # (what, touch script, held path, what its answer gives).
 STEPS = [
     ("the free ingredient draw", CHEST + ["700 tap @Button_bxc01"], DRAW, draw_goods),
@@ -88,6 +102,7 @@ STEPS = [
     ("the ten-draw", DECORATIONS + ["700 await @Button_kaishici 600", "710 tap @Button_kaishici"], DRAW, draw_goods),
     ("the slot machine", SLOT, "caipu/chouzuanshi.lua",
      lambda answer: {"gamedata": {"zuanshi": answer["prize"] - answer["stake"]}}),
+    ("the daily sign-in", SIGN_IN, ("user/qiandao.lua", "qiandao_id=2"), signin_goods),
     ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
     ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
      lambda answer: {"gamedata": {"zuanshi": -5}}),
@@ -125,7 +140,7 @@ def held_back(session, proxy, path, script, what):
     (SIGKILL) and returns that answer."""
     run = session.start(frames=100000, script=script, server=proxy.base)
     try:
-        assert proxy.wait_forwarded(path, timeout=120), f"{what}: the game never asked {path}"
+        assert proxy.wait_held(path, timeout=120), f"{what}: the game never asked {path}"
     finally:
         run.send_signal(signal.SIGKILL)
         log = run.stdout.read()
@@ -168,7 +183,8 @@ with tempfile.TemporaryDirectory(prefix="savlen-booked-lost-") as folder:
                 before_store, before_server = s.settings(), server_values(db, user_id)
                 assert int(before_store["zuanshi"]) == before_server[("gamedata", "zuanshi")], what
                 proxy = HoldingProxy(server.port)
-                proxy.hold(path)
+                path, body_part = path if isinstance(path, tuple) else (path, None)
+                proxy.hold(path, body_part)
                 try:
                     answer = held_back(s, proxy, path, script, what)
                 finally:

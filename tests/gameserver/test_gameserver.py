@@ -8,6 +8,7 @@ import sys
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 import gameserver_process
 from gameserver_process import GameServerProcess
@@ -301,6 +302,32 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)["status"], 0)
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1)["shifouqiandao"], 1)
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=3)["status"], 0)
+
+    def test_a_sign_in_books_the_days_reward_doubled_from_its_vip_level(self):
+        rows = {int(row.get("id")): row.attrib for row in
+                ET.parse(os.path.join(gameserver_process.ROOT, "resources", "xml", "qiandao.xml")).getroot()}
+        self.server.first("user/newdata.lua", userID=self.user)
+        for vip in (0, 9):
+            with self.subTest(vip=vip):
+                if vip:
+                    with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+                        db.execute("DELETE FROM signins WHERE user_id = ?", (self.user,))
+                self.upload({"gamedata": {"vip_level": vip}})
+                before = self.server.first("user/data.lua", userID=self.user)
+                signed = self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)
+                row = rows[(signed["time_data"]["month"] % 3) * 100 + signed["qiandaocishu"]]
+                amount = int(row["number"]) * (2 if vip >= int(row["vip_num"]) else 1)
+                item = row["type2"]
+                group, member = (("cailiao", item) if row["type"] == "1" else
+                                 ("gamedata", {"9": "jinbi", "10": "zuanshi"}[item]) if item in ("9", "10")
+                                 else ("daoju", item))
+                self.assertEqual(signed["booked"], {group: {member: amount}})
+                after = self.server.first("user/data.lua", userID=self.user)
+                self.assertEqual(after[group][member], before[group][member] + amount)
+        # Asking, or signing twice, books nothing.
+        self.assertNotIn("booked", self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1))
+        self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)["status"], 0)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user), after)
 
     def test_a_code_redeems_once_per_player_and_mails_its_reward(self):
         redeemed = self.server.first("user/duihuanma.lua", userID=self.user, duihuama="SAVLEN2026")

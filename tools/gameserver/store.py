@@ -213,6 +213,10 @@ def _held_count(db, user_id, group, member):
     return row[0] if _valid_int(row[0], INT_MIN, 2 ** 63 - 1) else 0
 
 
+# The sign-in rewards' types: 1 an ingredient, 2 coins (9), diamonds (10) or a prop.
+SIGNIN_INGREDIENT, SIGNIN_OTHER, SIGNIN_COINS, SIGNIN_DIAMONDS = 1, 2, 9, 10
+
+
 def book(db, user_id, changes, booked=None):
     """Books counts on the player's copy inside the caller's transaction: changes is
     {group: {member: amount}}, each amount added (a count never goes below 0; time added
@@ -687,7 +691,8 @@ class Store:
     # --- sign-in -----------------------------------------------------------------------
 
     def signin(self, user_id, now, sign):
-        """The month's sign-in count and whether today is signed; sign signs today."""
+        """The month's sign-in count and whether today is signed; sign signs today and
+        books the day's reward in the same transaction (the reply's "booked")."""
         local = time.localtime(now)
         today = time.strftime("%Y-%m-%d", local)
         month = time.strftime("%Y-%m-", local)
@@ -703,9 +708,31 @@ class Store:
             count = self._db.execute(
                 "SELECT COUNT(*) FROM signins WHERE user_id = ? AND substr(day, 1, 8) = ?",
                 (user_id, month)).fetchone()[0]
-        return {"status": 1, "message": "",
-                "time_data": {"year": local.tm_year, "month": local.tm_mon, "day": local.tm_mday},
-                "qiandaocishu": count, "shifouqiandao": 1 if signed else 0}
+            booked = book(self._db, user_id, self._signin_reward(user_id, local.tm_mon, count)) if sign else None
+        answer = {"status": 1, "message": "",
+                  "time_data": {"year": local.tm_year, "month": local.tm_mon, "day": local.tm_mday},
+                  "qiandaocishu": count, "shifouqiandao": 1 if signed else 0}
+        if booked is not None:
+            answer["booked"] = booked
+        return answer
+
+    def _signin_reward(self, user_id, month, count):
+        """The booking of the month's count-th sign-in: the calendar row of the month's
+        group, doubled from its VIP level on."""
+        reward = self._tables.signin_rewards.get((month % 3) * 100 + count)
+        if reward is None:
+            log("gameserver: sign-in %d of month %d has no reward row" % (count, month))
+            return {}
+        number, kind, item, vip_from = reward
+        amount = number * (2 if _held_count(self._db, user_id, "gamedata", "vip_level") >= vip_from else 1)
+        if kind == SIGNIN_INGREDIENT:
+            return {"cailiao": {str(item): amount}}
+        if kind == SIGNIN_OTHER:
+            member = {SIGNIN_COINS: ("gamedata", "jinbi"), SIGNIN_DIAMONDS: ("gamedata", "zuanshi")}.get(
+                item, ("daoju", str(item)))
+            return {member[0]: {member[1]: amount}}
+        log("gameserver: sign-in reward type %d grants nothing" % kind)
+        return {}
 
     # --- redeem codes -------------------------------------------------------------------
 

@@ -23,7 +23,8 @@ def _int(text, default=0):
 class Tables:
     """Ingredient stocks of a new player (row 1 of the garden capacity table, the two
     soup bases at 100), the number of map chests, the extra friends of each VIP
-    level ("viptq_6"), and the nickname rules' banned words and default nickname."""
+    level ("viptq_6"), the nickname rules' banned words and default nickname, and the
+    daily sign-in's rewards."""
 
     def __init__(self, resources):
         self.resources = resources
@@ -37,3 +38,8 @@ class Tables:
         self.banned_words = [row.get("id", "") for row in _rows(resources, "pingbi")]
         words = {row.get("id"): row.get("name", "") for row in _rows(resources, "words")}
         self.default_nickname = words.get("yonghumorenmingzi", "")
+        # The daily sign-in's rewards by row id ((month % 3) * 100 + the month's count):
+        # (count, type, type2, the VIP level from which the count doubles).
+        self.signin_rewards = {_int(row.get("id")): (_int(row.get("number")), _int(row.get("type")),
+                                                     _int(row.get("type2")), _int(row.get("vip_num")))
+                               for row in _rows(resources, "qiandao")}

@@ -15,6 +15,7 @@
 #include "game/core/PopIn.h"
 #include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
+#include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/ScreenLayout.h"
@@ -35,8 +36,6 @@ const int kSecondRowTag = 9;
 const int kSecondColumnTag = 2;
 const int kFood = 1;
 const int kOther = 2;
-const int kCoins = 9;
-const int kDiamonds = 10;
 
 } // namespace
 
@@ -148,13 +147,27 @@ bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__S
     showDate(month, date.intOr("day", 0));
     answer.getInt("qiandaocishu", _cishu);
     answer.getInt("shifouqiandao", _signed);
+    refreshRili(((month % 3) + 3) % 3 + 1, monthDays(month));
     // Called received only once stored: a dropped reward has the player told it is not saved.
-    if (refreshRili(((month % 3) + 3) % 3 + 1, monthDays(month), grant) && grant) {
+    if (grant && storeReward(answer)) {
         if (RootLayer* root = RootLayer::get()) {
             root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
         }
     }
     return true;
+}
+
+bool QianDaoLayer::storeReward(const ReplyObject& answer)
+{
+    UserData* player = UserData::getInstance();
+    player->qiandaoState = 2;
+    // The server booked the day's reward with the sign-in: it is stored as it was booked.
+    if (!answer.getObject("booked").valid()) {
+        engine::log("QianDaoLayer: the sign-in's reply books no reward; nothing stored");
+        NetProblem::tellNetwork();
+        return false;
+    }
+    return PlayerBatch::run("the sign-in reward", [player, &answer] { player->takeBooked(answer); });
 }
 
 void QianDaoLayer::showDate(int month, int day)
@@ -169,7 +182,7 @@ void QianDaoLayer::showDate(int month, int day)
     ShopTools::setText(ScreenLayout::find(_root, "Label_qd_ri", kScreen), dayKnown ? std::to_string(day) : std::string());
 }
 
-bool QianDaoLayer::refreshRili(int group, int days, bool grant)
+void QianDaoLayer::refreshRili(int group, int days)
 {
     engine::ui::Widget* count = ScreenLayout::find(_root, "Label_ljqdc01", kScreen);
     ShopTools::show(count, true);
@@ -183,7 +196,7 @@ bool QianDaoLayer::refreshRili(int group, int days, bool grant)
     auto* next = grid != nullptr ? dynamic_cast<engine::ui::Widget*>(grid->getChildByName("Image_qdg03")) : nullptr;
     if (first == nullptr || below == nullptr || next == nullptr) {
         engine::log("QianDaoLayer: the calendar lacks its template cells; no grid is drawn");
-        return false;
+        return;
     }
     first->setTag(kDayTag);
     below->setTag(kSecondRowTag);
@@ -195,9 +208,8 @@ bool QianDaoLayer::refreshRili(int group, int days, bool grant)
     const SXml* table = SXmlManage::getInstance()->getXml(kTable);
     if (table == nullptr) {
         engine::log("QianDaoLayer: %s cannot be read; no grid is drawn", kTable);
-        return false;
+        return;
     }
-    bool stored = !grant;
     for (const engine::__Dictionary* row : table->rows()) {
         const int id = SXml::cellInt(*row, "id");
         if (id / 100 + 1 != group) {
@@ -222,11 +234,7 @@ bool QianDaoLayer::refreshRili(int group, int days, bool grant)
         fillCell(cell, *row);
         const bool ahead = day > _cishu;
         cell->setColor(ahead ? kAhead : kSigned);
-        if (!ahead && grant && day == _cishu) {
-            stored = grantRow(*row);
-        }
     }
-    return stored;
 }
 
 engine::ui::Widget* QianDaoLayer::cellOf(engine::ui::Widget* grid, int day) const
@@ -263,27 +271,4 @@ void QianDaoLayer::fillCell(engine::ui::Widget* cell, const engine::__Dictionary
     ShopTools::show(badge, true);
     ShopTools::setText(ShopTools::child(badge, "Label_vipf02"),
         WordsFormat::format("vipfanbei", {std::to_string(SXml::cellInt(row, "vip_num"))}));
-}
-
-bool QianDaoLayer::grantRow(const engine::__Dictionary& row)
-{
-    UserData* player = UserData::getInstance();
-    player->qiandaoState = 2;
-    const int multiplier = player->getVipLevel() >= SXml::cellInt(row, "vip_num") ? 2 : 1;
-    const int amount = SXml::cellInt(row, "number") * multiplier;
-    const int type = SXml::cellInt(row, "type");
-    const int type2 = SXml::cellInt(row, "type2");
-    return PlayerBatch::run("the sign-in reward", [&] {
-        if (type == kFood) {
-            player->addShicai(type2, amount);
-        } else if (type == kOther && type2 == kCoins) {
-            player->addJinbi(amount);
-        } else if (type == kOther && type2 == kDiamonds) {
-            player->addZuanshi(amount);
-        } else if (type == kOther) {
-            player->addDaoju(type2, amount);
-        } else {
-            engine::log("QianDaoLayer: reward type %d of day %d grants nothing", type, SXml::cellInt(row, "id") % 100);
-        }
-    });
 }

@@ -14,6 +14,8 @@ class __String;
 // The monthly sign-in calendar: the month's rewards of "xml/qiandao.xml" in an 8-column
 // grid, the sign-ins of this month greyed, and a sign-in button offered once a day. The
 // server keeps the count; a sign-in it confirms grants the reward of the day reached.
+class ReplyObject;
+
 class QianDaoLayer : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_qdlj.ExportJson";
@@ -28,10 +30,8 @@ public:
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void HttpResponseChaxun(NetState state, engine::__String* text);
     void HttpResponseQianDao(NetState state, engine::__String* text);
-    // Redraws the grid of month group (1 to 3) up to days; with grant, also grants the
-    // row of the day equal to the sign-in count. With grant, true only when a row was
-    // granted and stored.
-    bool refreshRili(int group, int days, bool grant);
+    // Redraws the grid of month group (1 to 3) up to days; it only shows.
+    void refreshRili(int group, int days);
 
     // Days of a month (1 to 12); February always 29, any other value 30.
     static int monthDays(int month);
@@ -45,8 +45,9 @@ private:
     bool readReply(const char* path, NetState state, const engine::__String* text, bool grant);
     engine::ui::Widget* cellOf(engine::ui::Widget* grid, int day) const;
     void fillCell(engine::ui::Widget* cell, const engine::__Dictionary& row) const;
-    // False when the store dropped the reward.
-    static bool grantRow(const engine::__Dictionary& row);
+    // Stores the reward the server booked with the sign-in; false (told) when the reply
+    // booked none or the store dropped it.
+    static bool storeReward(const ReplyObject& answer);
     // The calendar page: month 1 to 12 and day 1 to 31 of the answer, blank otherwise.
     void showDate(int month, int day);
     void sendQianDao();

@@ -17,13 +17,15 @@ using activitytest::ActivityScreenTest;
 
 const char* const kPath = "user/qiandao.lua";
 
-// day 0: the answer names no day.
-std::string reply(int status, int month, int count, int signedToday, int day = 0)
+// day 0: the answer names no day; booked: what the server booked with a sign-in (empty:
+// no booking).
+std::string reply(int status, int month, int count, int signedToday, int day = 0, const std::string& booked = "")
 {
     const std::string dayMember = day != 0 ? R"(,"day":)" + std::to_string(day) : std::string();
     return R"({"result":[{"status":)" + std::to_string(status) + R"(,"message":"","time_data":{"month":)"
         + std::to_string(month) + dayMember + R"(},"qiandaocishu":)" + std::to_string(count)
-        + R"(,"shifouqiandao":)" + std::to_string(signedToday) + "}]}";
+        + R"(,"shifouqiandao":)" + std::to_string(signedToday) + (booked.empty() ? "" : R"(,"booked":)" + booked)
+        + "}]}";
 }
 
 // The sign-in calendar opened through the activities hub with real taps.
@@ -98,18 +100,20 @@ TEST_F(QianDaoLayerTest, TheQueryDrawsTheMonthSignedDaysGreyAndOffersTheSignIn)
     EXPECT_EQ(grid(calendar)->getChildren().size(), cells + 1);
 }
 
-TEST_F(QianDaoLayerTest, ASignInSendsOnceAndGrantsTheDayReachedDoubledFromItsVipLevel)
+// The server books the day's reward (doubled from its VIP level) with the sign-in; the
+// calendar stores exactly that booking and only draws the grid.
+TEST_F(QianDaoLayerTest, ASignInSendsOnceAndStoresTheRewardTheServerBooked)
 {
     struct Case {
-        int vip;
+        const char* booked;
         int coins;
+        int props;
     };
-    // Day 5 of month 3 (row 5): 500 coins, doubled from VIP 1.
-    const Case cases[] = {{0, 500}, {1, 1000}};
+    const Case cases[] = {{R"({"gamedata":{"jinbi":1000}})", 1000, 0}, {R"({"daoju":{"4":3}})", 0, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.vip);
-        player()->setVipLevel(c.vip);
+        SCOPED_TRACE(c.booked);
         setCoins(0);
+        const int props = player()->getDaoju(4);
         player()->qiandaoState = 1;
         QianDaoLayer* calendar = open();
         ASSERT_NE(calendar, nullptr);
@@ -121,10 +125,11 @@ TEST_F(QianDaoLayerTest, ASignInSendsOnceAndGrantsTheDayReachedDoubledFromItsVip
         ASSERT_EQ(net.count(), 1u) << "a double tap sends once";
         EXPECT_EQ(net.body(0), "userID=7&qiandao_id=2");
         EXPECT_EQ(player()->getJinbi(), 0) << "nothing before the answer";
-        net.answer(0, reply(1, 3, 5, 1));
+        net.answer(0, reply(1, 3, 5, 1, 0, c.booked));
         net.clear();
         advance(0.0f);
         EXPECT_EQ(player()->getJinbi(), c.coins);
+        EXPECT_EQ(player()->getDaoju(4), props + c.props);
         EXPECT_EQ(player()->qiandaoState, 2);
         EXPECT_EQ(prompted(calendar), word("lingquchenggong"));
         EXPECT_FALSE(shown(calendar, "Button_qiandao"));
@@ -135,6 +140,18 @@ TEST_F(QianDaoLayerTest, ASignInSendsOnceAndGrantsTheDayReachedDoubledFromItsVip
         EXPECT_EQ(only<QianDaoLayer>(), nullptr) << "signed: the button closes";
         nextPrompt();
     }
+    // A sign-in that books nothing stores nothing; the calendar still shows the day signed.
+    setCoins(0);
+    QianDaoLayer* calendar = open();
+    ASSERT_NE(calendar, nullptr);
+    answerOnly(kPath, "userID=7&qiandao_id=1", reply(1, 3, 4, 0));
+    tapOn(calendar, "Button_qiandao");
+    net.answer(0, reply(1, 3, 5, 1));
+    net.clear();
+    advance(0.0f);
+    EXPECT_EQ(player()->getJinbi(), 0);
+    EXPECT_NE(prompted(root), word("lingquchenggong"));
+    EXPECT_TRUE(shown(calendar, "Button_qiandao_0"));
 }
 
 TEST_F(QianDaoLayerTest, FailedOrRefusedAnswersChangeNothing)
@@ -166,9 +183,9 @@ TEST_F(QianDaoLayerTest, FailedOrRefusedAnswersChangeNothing)
     }
     EXPECT_EQ(player()->getZuanshi(), 0);
     EXPECT_EQ(text(calendar, "Label_ljqdc01"), "本月已签到4次");
-    // Day 5 of month 1 is row 105 (5 diamonds): a good answer grants it.
+    // Day 5 of month 1 is row 105 (5 diamonds): a good answer stores what it booked.
     tapOn(calendar, "Button_qiandao");
-    net.answer(0, reply(1, 1, 5, 1));
+    net.answer(0, reply(1, 1, 5, 1, 0, R"({"gamedata":{"zuanshi":)" + std::to_string(number(105)) + "}}"));
     advance(0.0f);
     EXPECT_EQ(player()->getZuanshi(), number(105));
 }
@@ -185,9 +202,9 @@ TEST_F(QianDaoLayerTest, ASignInAnsweredAfterTheCalendarClosedIsDropped)
     drainPool();
     ASSERT_EQ(only<QianDaoLayer>(), nullptr);
     ASSERT_EQ(net.count(), 1u);
-    net.answer(0, reply(1, 3, 5, 1));
+    net.answer(0, reply(1, 3, 5, 1, 0, R"({"gamedata":{"jinbi":500}})"));
     advance(0.0f);
-    EXPECT_EQ(player()->getJinbi(), 0) << "the reward comes only to an open calendar";
+    EXPECT_EQ(player()->getJinbi(), 0) << "a closed calendar takes nothing; the next login brings it";
 }
 
 } // namespace
