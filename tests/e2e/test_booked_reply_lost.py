@@ -59,6 +59,7 @@ SLOT = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 605
                "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
 SIGN_IN = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 245 160",
                   "540 await @Button_qiandao 300", "560 tap @Button_qiandao"]
+SEVEN_DAYS = MENU + ["500 tap @Button_hd04", "520 await @Button_lingqu 300", "540 tap @Button_lingqu"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
 
 
@@ -91,6 +92,17 @@ def signin_goods(answer):
     return {member[0]: {member[1]: int(row["number"])}}
 
 
+def seven_day_goods(answer):
+    """The claimed day's rewards of the table, but VIP points (the device's own)."""
+    goods = {}
+    cell = table("qitiandenglu")[answer["qitiandenglucishu"]]["shicaishuliang"]
+    for item, count in (piece.split(",") for piece in cell.split(";")):
+        if item != "8":
+            add(goods, *{"9": ("gamedata", "jinbi"), "10": ("gamedata", "zuanshi")}.get(item, ("daoju", item)),
+                int(count))
+    return goods
+
+
 # (what, touch script, held path, what its answer gives).
 STEPS = [
     ("the free ingredient draw", CHEST + ["700 tap @Button_bxc01"], DRAW, draw_goods),
@@ -103,6 +115,7 @@ STEPS = [
     ("the slot machine", SLOT, "caipu/chouzuanshi.lua",
      lambda answer: {"gamedata": {"zuanshi": answer["prize"] - answer["stake"]}}),
     ("the daily sign-in", SIGN_IN, ("user/qiandao.lua", "qiandao_id=2"), signin_goods),
+    ("the seven-day claim", SEVEN_DAYS, ("user/qitiandenglu.lua", "qiandao_id=2"), seven_day_goods),
     ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
     ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
      lambda answer: {"gamedata": {"zuanshi": -5}}),

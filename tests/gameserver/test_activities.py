@@ -8,6 +8,8 @@ from test_gameserver import ServerTest
 
 DAY = 86400
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "xml")
+SEVEN = {int(row.get("id")): row.get("shicaishuliang") for row in
+         ET.parse(os.path.join(RESOURCES, "qitiandenglu.xml")).getroot()}
 SLOTS = {int(row.get("id")): row.attrib for row in ET.parse(os.path.join(RESOURCES, "chouzuanshi.xml")).getroot()}
 
 
@@ -46,6 +48,32 @@ class ActivitiesTest(ServerTest):
         self.advance(DAY)
         self.assertEqual(self.seven(2)["status"], 0, "seven days are all")
         self.assertEqual(self.netdata()["qitiandenglucishu"], 7)
+
+    def test_each_seven_day_claim_books_its_days_rewards(self):
+        for day in range(1, 8):
+            with self.subTest(day=day):
+                before = self.server.first("user/data.lua", userID=self.user)
+                claimed = self.seven(2)
+                self.assertEqual((claimed["status"], claimed["qitiandenglucishu"]), (1, day))
+                goods, points = {}, 0
+                for piece in SEVEN[day].split(";"):
+                    item, count = (int(n) for n in piece.split(","))
+                    if item == 8:
+                        points += count
+                        continue
+                    group, member = {9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}.get(
+                        item, ("daoju", str(item)))
+                    goods.setdefault(group, {})[member] = count
+                self.assertEqual((claimed["booked"], claimed["vip_points"]), (goods, points))
+                after = self.server.first("user/data.lua", userID=self.user)
+                for group, members in goods.items():
+                    for member, count in members.items():
+                        self.assertEqual(after[group][member], before[group][member] + count)
+                # A second claim the same day is refused and books nothing.
+                again = self.seven(2)
+                self.assertEqual((again["status"], again.get("booked")), (0, None))
+                self.assertEqual(self.server.first("user/data.lua", userID=self.user)["gamedata"], after["gamedata"])
+                self.advance(DAY)
 
     def test_the_seven_day_event_ends_after_eleven_days(self):
         self.advance(11 * DAY)

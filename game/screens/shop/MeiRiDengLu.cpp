@@ -23,6 +23,8 @@
 #include "game/data/SXmlManage.h"
 #include "game/data/WordsFormat.h"
 #include "game/net/NetManage.h"
+#include "game/net/ReplyObject.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/player/UserData.h"
 
@@ -30,9 +32,6 @@ namespace {
 
 const char* const kScreen = "MeiRiDengLu";
 const char* const kTable = "xml/qitiandenglu.xml";
-const int kDiamonds = 10;
-const int kCoins = 9;
-const int kVipPoints = 8;
 const int kLastProp = 2000;
 const int kRowIcons = 9;
 const engine::Vec2 kTipOffset(120.0f, -30.0f);
@@ -182,7 +181,8 @@ void MeiRiDengLu::HttpResponseLingqu(NetState state, engine::__String* text)
         return;
     }
     // Rewards the store drops are not called received (the player was told why).
-    const bool stored = lingquJiangli(day);
+    const NetReply reply(kPath, text);
+    const bool stored = lingquJiangli(reply.first(), day);
     if (RootLayer* root = RootLayer::get()) {
         if (stored) {
             root->showPrompt(WordsFormat::word("lingquchenggong").c_str(), this, RootLayer::kPromptSeconds);
@@ -357,21 +357,21 @@ void MeiRiDengLu::tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
     ShopTools::setText(ScreenLayout::find(tip, "Label_tsxx01", kScreen), name != nullptr ? name->getCString() : "");
 }
 
-bool MeiRiDengLu::lingquJiangli(int day)
+bool MeiRiDengLu::lingquJiangli(const ReplyObject& answer, int day)
 {
     UserData* player = UserData::getInstance();
-    // The day's rewards are stored together.
-    return PlayerBatch::run("the day's login rewards", [player, day] {
-        for (const auto& [id, count] : rewards(day)) {
-            if (id == kDiamonds) {
-                player->addZuanshi(count);
-            } else if (id == kCoins) {
-                player->addJinbi(count);
-            } else if (id == kVipPoints) {
-                player->jileizuanshi(count);
-            } else {
-                player->addDaoju(id, count);
-            }
+    // The server booked the day's rewards with the claim: they are stored as it booked
+    // them. VIP points only the device keeps: they come with the reply.
+    if (!answer.getObject("booked").valid()) {
+        engine::log("MeiRiDengLu: the claim of day %d books no reward; nothing stored", day);
+        NetProblem::tellNetwork();
+        return false;
+    }
+    const int points = std::max(0, answer.intOr("vip_points", 0));
+    return PlayerBatch::run("the day's login rewards", [player, &answer, points] {
+        player->takeBooked(answer);
+        if (points > 0) {
+            player->jileizuanshi(points);
         }
     });
 }

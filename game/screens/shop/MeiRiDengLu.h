@@ -14,6 +14,8 @@ class __String;
 // next level, the event's count-down, and seven daily rows of "xml/qitiandenglu.xml" of
 // which one a day is claimed in order, the next claim on top. The server counts the
 // claims; a claim it confirms is granted.
+class ReplyObject;
+
 class MeiRiDengLu : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_fl.ExportJson";
@@ -32,8 +34,9 @@ public:
     void tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void initJindu();
     void refreshList();
-    // Grants the rewards of day (1 to 7); false when the store dropped them.
-    static bool lingquJiangli(int day);
+    // Stores the rewards the server booked with the claim of day (1 to 7); false (told)
+    // when the reply booked none or the store dropped them.
+    static bool lingquJiangli(const ReplyObject& answer, int day);
     void HttpResponseChaxun(NetState state, engine::__String* text);
     void HttpResponseLingqu(NetState state, engine::__String* text);
 

@@ -137,8 +137,6 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
 // stored whole and shown, and the closed wait lets no second draw out meanwhile.
 TEST_F(ChouZuanShiTest, AClosedWaitStillStoresAndShowsTheDrawItsReplyBooks)
 {
-    roll = 60; // row 1: 15 diamonds
-    setGameRandom(fixedRoll);
     ChouZuanShi* machine = open(0, 100);
     ASSERT_NE(machine, nullptr);
     tapOn(machine, "Button_choujiang");
@@ -156,7 +154,7 @@ TEST_F(ChouZuanShiTest, AClosedWaitStillStoresAndShowsTheDrawItsReplyBooks)
     tapOn(machine, "Button_choujiang");
     EXPECT_EQ(net.count(), 1u) << "the first draw is still out";
 
-    answerOnly(kPath, "userID=7&caozuo=1", booked(1));
+    answerOnly(kPath, "userID=7&caozuo=1", booked(1, 10, 15));
     EXPECT_EQ(player()->getZuanshi(), 105);
     EXPECT_EQ(storedDiamonds(), 105) << "the stake and the prize the server booked";
     EXPECT_EQ(machine->getPrize(), 15);

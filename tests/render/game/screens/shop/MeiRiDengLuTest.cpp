@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/__String.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/LoadingBar.h"
 #include "engine/widgets/ScrollView.h"
@@ -11,6 +12,7 @@
 #include "game/screens/shop/ShopScene.h"
 #include "tests/render/game/screens/shop/ActivityScreenTest.h"
 #include "game/base/GameClock.h"
+#include "game/net/NetReply.h"
 
 namespace {
 
@@ -19,10 +21,12 @@ using engine::ui::Widget;
 
 const char* const kPath = "user/qitiandenglu.lua";
 
-std::string reply(int status, int claimed, int today)
+// booked: what the server booked with a claim (empty: no booking), with its VIP points.
+std::string reply(int status, int claimed, int today, const std::string& booked = "", int points = 0)
 {
     return R"({"result":[{"status":)" + std::to_string(status) + R"(,"message":"","time_data":{"month":3},)"
-        + R"("qitiandenglucishu":)" + std::to_string(claimed) + R"(,"shifouqiandao":)" + std::to_string(today) + "}]}";
+        + R"("qitiandenglucishu":)" + std::to_string(claimed) + R"(,"shifouqiandao":)" + std::to_string(today)
+        + (booked.empty() ? "" : R"(,"booked":)" + booked + R"(,"vip_points":)" + std::to_string(points)) + "}]}";
 }
 
 // The seven-day rewards as the main menu opens them; the buttons inside get real taps.
@@ -175,11 +179,23 @@ TEST_F(MeiRiDengLuTest, AClaimIsSentOnceAndGrantedOnlyWhenTheServerConfirmsIt)
     renderFrame(scene);
     tapOn(claim(popup, 4));
     ASSERT_EQ(net.count(), 1u);
+    // A claim that books nothing stores nothing and says nothing was received.
     net.answer(0, reply(1, 4, 1));
     net.clear();
     advance(0.0f);
+    EXPECT_EQ(player()->getZuanshi(), 0);
+    EXPECT_NE(prompted(popup), word("lingquchenggong"));
+    nextPrompt();
+    renderFrame(scene);
+    popup->HttpResponseChaxun(NetState::Success, engine::__String::create(reply(1, 3, 0)));
+    tapOn(claim(popup, 4));
+    ASSERT_EQ(net.count(), 1u);
+    // What is stored is the booking, whatever the table's day 4 lists.
+    net.answer(0, reply(1, 4, 1, R"({"gamedata":{"zuanshi":20},"daoju":{"1":2}})"));
+    net.clear();
+    advance(0.0f);
     EXPECT_EQ(player()->getZuanshi(), 20);
-    EXPECT_EQ(player()->getDaoju(1), 3);
+    EXPECT_EQ(player()->getDaoju(1), 2);
     EXPECT_EQ(prompted(popup), word("lingquchenggong"));
     EXPECT_FALSE(root->getGameMenu()->getQitianSent()) << "the menu asks again for its badge";
     for (int day = 1; day <= 7; ++day) {
@@ -191,10 +207,11 @@ TEST_F(MeiRiDengLuTest, AClaimIsSentOnceAndGrantedOnlyWhenTheServerConfirmsIt)
 
 TEST_F(MeiRiDengLuTest, VipExperienceSevenDaysAndTheTopLevel)
 {
-    // Day 3 grants 30 VIP experience through the accumulated diamonds.
+    // Day 3's 30 VIP experience come with the reply, through the accumulated diamonds.
     GameTools::setIntForKey("jileivipzuanshi", 40);
     const int coins = player()->getJinbi();
-    MeiRiDengLu::lingquJiangli(3);
+    const NetReply claimed(kPath, engine::__String::create(reply(1, 3, 1, R"({"gamedata":{"jinbi":5000}})", 30)));
+    EXPECT_TRUE(MeiRiDengLu::lingquJiangli(claimed.first(), 3));
     EXPECT_EQ(GameTools::getIntForKey("jileivipzuanshi", 0), 70);
     EXPECT_EQ(player()->getVipLevel(), 1) << "60 reach level 1";
     EXPECT_EQ(player()->getJinbi(), coins + 5000);
