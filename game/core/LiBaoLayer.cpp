@@ -1,5 +1,7 @@
 #include "game/core/LiBaoLayer.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/platform/FileUtils.h"
@@ -12,13 +14,11 @@
 #include "engine/widgets/Text.h"
 #include "engine/widgets/WidgetSeek.h"
 #include "game/core/ClonedRows.h"
-#include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/Sound.h"
-#include "game/player/UserData.h"
 #include "game/data/WordsFormat.h"
 
 namespace {
@@ -97,34 +97,22 @@ bool LiBaoLayer::init()
     return true;
 }
 
-bool LiBaoLayer::showLibao(int id)
+void LiBaoLayer::showCells(int id, std::vector<LibaoCell> cells)
 {
     setVisible(true);
     if (Widget* panel = widget(kPanel)) {
         panel->stopAllActions();
         panel->setScale(1.0f);
     }
-    // Every cell of the pack is stored together; a pack the store drops is not shown.
-    const bool stored = PlayerBatch::run("the gift pack", [this, id] { fillPack(id); });
-    setVisible(stored);
-    return stored;
-}
-
-void LiBaoLayer::fillPack(int id)
-{
-    const LibaoContent packs(SXmlManage::getInstance()->getXml("xml/libaobiao.xml"));
-    _cells = packs.expandPack(id);
+    _cells = std::move(cells);
     if (_cells.empty()) {
-        engine::log("%s: gift pack %d holds nothing", kScreen, id);
+        engine::log("%s: gift pack %d shows nothing", kScreen, id);
     }
     auto* view = dynamic_cast<engine::ui::ScrollView*>(widget(kView));
     if (view == nullptr) {
-        // Nothing to show them in, but the pack is still the player's.
-        for (LibaoCell& item : _cells) {
-            fillCell(nullptr, item, packs);
-        }
         return;
     }
+    const LibaoContent packs(SXmlManage::getInstance()->getXml("xml/libaobiao.xml"));
     ClonedRows::reset(view, {kTemplates[0], kTemplates[1], kTemplates[2]});
     const int rows = LibaoContent::rows(_cells.size());
     const float height = view->getSize().height;
@@ -133,30 +121,18 @@ void LiBaoLayer::fillPack(int id)
         Widget* cell = ClonedRows::at(view, kTemplates[0], k, kScreen);
         if (cell != nullptr) {
             cell->setPosition(LibaoContent::gridPosition(k, rows, height));
+            fillCell(cell, _cells[k], packs);
         }
-        fillCell(cell, _cells[k], packs);
     }
     view->jumpToPercentVertical(0.0f);
 }
 
-void LiBaoLayer::fillCell(Widget* cell, LibaoCell& item, const LibaoContent& packs)
+void LiBaoLayer::fillCell(Widget* cell, const LibaoCell& item, const LibaoContent& packs)
 {
-    UserData* player = UserData::getInstance();
-    if (item.item >= LibaoContent::kFirstPack && packs.libaotype(item.item) == LibaoContent::kRandomIngredientPack) {
-        const LibaoCell drawn = packs.draw(item.item);
-        if (drawn.item < LibaoContent::kFirstPack) {
-            item = drawn;
-            setText(cell, "Label_name", times(tableText("xml/cailiao.xml", item.item, "name"), item.count));
-            setIcon(cell, engine::formatString("shouji/sj0%d.png", item.item));
-            player->addShicai(item.item, item.count);
-            return;
-        }
-        // No entry reached: the cell shows the pack and gives nothing.
-        setText(cell, "Label_name", times(packs.name(item.item), item.count));
-        setIcon(cell, kGiftPicture);
-        return;
-    }
-    if (item.item >= LibaoContent::kFirstPack) {
+    if (item.ingredient) {
+        setText(cell, "Label_name", times(tableText("xml/cailiao.xml", item.item, "name"), item.count));
+        setIcon(cell, engine::formatString("shouji/sj0%d.png", item.item));
+    } else if (item.item >= LibaoContent::kFirstPack) {
         setText(cell, "Label_name", times(packs.name(item.item), item.count));
         setIcon(cell, kGiftPicture);
     } else if (item.item >= kFirstDecoration) {
@@ -168,10 +144,8 @@ void LiBaoLayer::fillCell(Widget* cell, LibaoCell& item, const LibaoContent& pac
         setText(cell, "Label_name", propLine(item.item, item.count));
         setIcon(cell, engine::formatString("richong/hds%d.png", item.item));
     } else {
-        engine::log("%s: item %d is no reward and is not granted", kScreen, item.item);
-        return;
+        engine::log("%s: item %d is no reward; its cell stays blank", kScreen, item.item);
     }
-    player->addJiangli(item.item, item.count);
 }
 
 void LiBaoLayer::lingquCallBack(engine::Ref* sender, Widget::TouchEventType type)

@@ -7,11 +7,11 @@
 #include "engine/widgets/Widget.h"
 #include "game/data/LibaoContent.h"
 
-// The gift-pack pop-up: lists what a pack holds, two cells a row, and grants it while it
-// is built; its button only closes it (a shrink, then hidden, then "lingquchenggong").
-// The screen that owns it adds it once and calls showLibao for every pack; closing
-// hides it, so it is reused. Random-ingredient packs draw each unit with the game's
-// random function.
+// The gift-pack pop-up: lists what a pack gave, two cells a row; it only shows (the
+// server booked the pack's contents, and the screen that claimed it stored them). Its
+// button only closes it (a shrink, then hidden, then "lingquchenggong"). The screen that
+// owns it adds it once and calls showCells for every pack; closing hides it, so it is
+// reused.
 class LiBaoLayer : public engine::Layer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_crbb.ExportJson";
@@ -23,9 +23,8 @@ public:
 
     bool init() override;
 
-    // Builds the pop-up for pack id, grants every cell and shows it; false (hidden, the
-    // player told) when the store dropped the grant.
-    bool showLibao(int id);
+    // Builds the pop-up for pack id with the cells it gave and shows it.
+    void showCells(int id, std::vector<LibaoCell> cells);
     // "Button_crbb": closes the pop-up.
     void lingquCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
@@ -34,15 +33,13 @@ public:
     static void setPicture(engine::ui::Widget* image, const std::string& file);
     static constexpr const char* kGiftPicture = "richong/hds5001.png";
 
-    // The cells of the last pack shown, as granted (drawn ingredients included).
+    // The cells of the last pack shown (drawn ingredients included).
     const std::vector<LibaoCell>& getCells() const { return _cells; }
     engine::ui::Widget* getLayoutRoot() const { return _root; }
 
 private:
-    // Fills cell k and grants what it shows; a drawn ingredient replaces the cell.
-    // Shows and grants every cell of the pack.
-    void fillPack(int id);
-    void fillCell(engine::ui::Widget* cell, LibaoCell& item, const LibaoContent& packs);
+    // Shows one cell: its name and picture.
+    static void fillCell(engine::ui::Widget* cell, const LibaoCell& item, const LibaoContent& packs);
     void closed();
     engine::ui::Widget* widget(const char* name) const;
 

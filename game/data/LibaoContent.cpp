@@ -9,7 +9,6 @@
 #include "engine/core/__String.h"
 #include "game/data/SXml.h"
 #include "game/base/TextPieces.h"
-#include "game/base/GameRandom.h"
 
 namespace {
 
@@ -78,20 +77,6 @@ std::vector<LibaoCell> LibaoContent::expand(const std::string& content) const
 std::vector<LibaoCell> LibaoContent::expandPack(int pack) const
 {
     return expand(content(pack));
-}
-
-LibaoCell LibaoContent::draw(int pack) const
-{
-    const int d = gameRandBetween(0, 100);
-    long long sum = 0;
-    for (const LibaoCell& entry : pairs(content(pack))) {
-        sum += entry.item;
-        if (d < sum) {
-            return LibaoCell{gameRandBetween(kFirstIngredient, kIngredientEnd), entry.count};
-        }
-    }
-    engine::log("gift pack %d: the draw %d reaches no entry; nothing is drawn", pack, d);
-    return LibaoCell{pack, 1};
 }
 
 int LibaoContent::libaotype(int pack) const

@@ -7,15 +7,18 @@
 
 class SXml;
 
-// One cell of a gift pack: an item of the reward numbering and its count.
+// One cell of a gift pack: an item of the reward numbering and its count, or (ingredient)
+// an ingredient a random-ingredient pack's unit gave.
 struct LibaoCell {
     int item = 0;
     int count = 0;
+    bool ingredient = false;
 };
 
 // What a gift pack of "xml/libaobiao.xml" holds and where its cells sit. A pack whose
 // "libaotype" is 1 is a random-ingredient pack: its own "content" lists weights (in
-// hundredths) with counts, and each of its units is drawn on its own.
+// hundredths) with counts, and each of its units is drawn on its own (by the server,
+// which books what a pack gives).
 class LibaoContent {
 public:
     static constexpr int kRandomIngredientPack = 1;
@@ -38,10 +41,6 @@ public:
     std::vector<LibaoCell> expand(const std::string& content) const;
     std::vector<LibaoCell> expandPack(int pack) const;
 
-    // One unit of a random-ingredient pack: a draw d in 0..99 against the running sum
-    // of the weights; the first entry d stays below gives its count of an ingredient
-    // drawn from 3 to 12. When no entry is reached the cell stays {pack, 1}.
-    LibaoCell draw(int pack) const;
 
     int libaotype(int pack) const;
     std::string content(int pack) const;

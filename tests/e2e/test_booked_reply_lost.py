@@ -60,6 +60,8 @@ SLOT = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 605
 SIGN_IN = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 245 160",
                   "540 await @Button_qiandao 300", "560 tap @Button_qiandao"]
 SEVEN_DAYS = MENU + ["500 tap @Button_hd04", "520 await @Button_lingqu 300", "540 tap @Button_lingqu"]
+MAIL = MENU + ["500 tap @Button_menu_6", "502 await net", "520 tap @Button_youjian3", "550 await @Button_yjxtlq 600",
+               "560 tap @Button_yjxtlq"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
 
 
@@ -103,6 +105,33 @@ def seven_day_goods(answer):
     return goods
 
 
+def send_pack_mail():
+    """A gift pack in the player's mail: random ingredients (drawn by the server), a prop
+    and coins ("5202": "5201,3;2,2;9,2000")."""
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        mail_id = store.execute("INSERT INTO mails (user_id, title, body, sent) VALUES (?, '礼包', '5202:1', 1)",
+                                (user_id,)).lastrowid
+        store.execute("INSERT INTO mail_states (mail_id, state) VALUES (?, 0)", (mail_id,))
+
+
+def mail_goods(answer):
+    """What the claimed pack's cells give, and the mail is claimed on the server."""
+    goods = {}
+    [line] = answer["lingqulist"]
+    for cell in line["cells"]:
+        if cell.get("cailiao"):
+            add(goods, "cailiao", str(cell["id"]), cell["num"])
+        else:
+            add(goods, *{9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}.get(
+                cell["id"], ("daoju", str(cell["id"]))), cell["num"])
+    assert goods.get("gamedata") == {"jinbi": 2000} and goods.get("daoju") == {"2": 2}, line
+    with contextlib.closing(sqlite3.connect(f"file:{db}?mode=ro", uri=True)) as store:
+        waiting = store.execute("SELECT COUNT(*) FROM mails m JOIN mail_states s ON s.mail_id = m.mail_id "
+                                "WHERE m.user_id = ? AND s.state = 0", (user_id,)).fetchone()[0]
+    assert waiting == 0, "the mail is claimed"
+    return goods
+
+
 # (what, touch script, held path, what its answer gives).
 STEPS = [
     ("the free ingredient draw", CHEST + ["700 tap @Button_bxc01"], DRAW, draw_goods),
@@ -116,6 +145,7 @@ STEPS = [
      lambda answer: {"gamedata": {"zuanshi": answer["prize"] - answer["stake"]}}),
     ("the daily sign-in", SIGN_IN, ("user/qiandao.lua", "qiandao_id=2"), signin_goods),
     ("the seven-day claim", SEVEN_DAYS, ("user/qitiandenglu.lua", "qiandao_id=2"), seven_day_goods),
+    ("a mail claim", MAIL, "user/email_lingqu.lua", mail_goods),
     ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
     ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
      lambda answer: {"gamedata": {"zuanshi": -5}}),
@@ -195,6 +225,8 @@ with tempfile.TemporaryDirectory(prefix="savlen-booked-lost-") as folder:
             for what, script, path, gives in STEPS:
                 before_store, before_server = s.settings(), server_values(db, user_id)
                 assert int(before_store["zuanshi"]) == before_server[("gamedata", "zuanshi")], what
+                if what == "a mail claim":
+                    send_pack_mail()
                 proxy = HoldingProxy(server.port)
                 path, body_part = path if isinstance(path, tuple) else (path, None)
                 proxy.hold(path, body_part)

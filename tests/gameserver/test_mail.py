@@ -77,10 +77,12 @@ class MailTest(ServerTest):
         claimed = self.server.first("user/email_lingqu.lua", userID=self.anna, caozuo="lingqu", index=0)
         self.assertEqual(claimed["email_jiangli"], 4)
         self.assertEqual(claimed["lingqulist"], [{"type": "tili", "id": 0, "num": 5}])
+        self.assertEqual(claimed["booked"], {"gamedata": {"tili": 5}})
         self.assertEqual(self.server.first("user/email_lingqu.lua", userID=self.anna, caozuo="lingqu",
                                            index=0)["status"], 0, "claimed once")
 
     def test_system_mail_claimed_one_then_all(self):
+        self.server.first("user/newdata.lua", userID=self.bert)
         for code in ("ZUANSHI50", "SAVLEN2026"):
             self.assertEqual(self.server.first("user/duihuanma.lua", userID=self.bert, duihuama=code)["status"], 1)
         self.seed("INSERT INTO mails (user_id, title, body, sent) VALUES (?, ?, ?, ?)",
@@ -90,12 +92,39 @@ class MailTest(ServerTest):
         self.assertEqual(mails[3]["info"], "欢迎光临")
         one = self.server.first("user/email_lingqu.lua", userID=self.bert, caozuo="lingqu", index=1)
         self.assertEqual(one["lingqulist"], [{"type": "jiangli", "id": 9, "num": 500}])
-        # The client's list is now diamonds, pack, letter, coins: index 1 is the pack.
+        self.assertEqual(one["booked"], {"gamedata": {"jinbi": 500}})
+        # The client's list is now diamonds, pack, letter, coins: index 1 is the pack
+        # ("5201,3;2,2;9,2000": three random-ingredient units, 2 of prop 2, 2000 coins).
+        before = self.server.first("user/data.lua", userID=self.bert)
         pack = self.server.first("user/email_lingqu.lua", userID=self.bert, caozuo="lingqu", index=1)
-        self.assertEqual(pack["lingqulist"], [{"type": "libao", "id": 5202, "num": 1}])
+        [line] = pack["lingqulist"]
+        self.assertEqual((line["type"], line["id"], line["num"]), ("libao", 5202, 1))
+        drawn = [cell for cell in line["cells"] if cell.get("cailiao")]
+        self.assertEqual(line["cells"][len(drawn):], [{"id": 2, "num": 2}, {"id": 9, "num": 2000}])
+        self.assertEqual(len(line["cells"]), 5, "one cell per random unit")
+        ingredients = {}
+        for cell in drawn:
+            self.assertIn(cell["id"], range(3, 13))
+            self.assertIn(cell["num"], (1, 2, 3))
+            ingredients[str(cell["id"])] = ingredients.get(str(cell["id"]), 0) + cell["num"]
+        expected = {"daoju": {"2": 2}, "gamedata": {"jinbi": 2000}}
+        if ingredients:
+            expected["cailiao"] = ingredients
+        self.assertEqual(pack["booked"], expected)
+        after = self.server.first("user/data.lua", userID=self.bert)
+        self.assertEqual(after["gamedata"]["jinbi"], before["gamedata"]["jinbi"] + 2000)
+        self.assertEqual(after["daoju"]["2"], before["daoju"]["2"] + 2)
+        for member, amount in ingredients.items():
+            self.assertEqual(after["cailiao"][member], before["cailiao"][member] + amount)
         rest = self.server.first("user/email_lingqu.lua", userID=self.bert, caozuo="all_lingqu", index=0)
         self.assertEqual((rest["lingqulist"], rest["lingqulist_count"]), ([{"type": "jiangli", "id": 10, "num": 50}], 1))
+        self.assertEqual(rest["booked"], {"gamedata": {"zuanshi": 50}})
         self.assertEqual(self.box(self.bert)["email_jiangli"], [])
+        # A refused claim (nothing waiting) books nothing.
+        before = self.server.first("user/data.lua", userID=self.bert)["gamedata"]
+        refused = self.server.first("user/email_lingqu.lua", userID=self.bert, caozuo="lingqu", index=0)
+        self.assertEqual((refused["status"], refused.get("booked")), (0, None))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.bert)["gamedata"], before)
 
     def test_login_data_and_uploads_say_whether_mail_waits(self):
         self.server.first("user/newdata.lua", userID=self.bert)

@@ -7,12 +7,19 @@ being "jinbi", "zuanshi", "tili" or a reward id ("5202:1"). This module keeps ea
 state (0 to claim, 4 claimed) and sender beside it. Each list is shown in an order kept
 per player: a row that is answered or claimed moves to the bottom as it does on the
 client, so an index names the same row on both sides until the list is asked again.
+
+A claim books what the claimed mails give (stamina, coins, diamonds, props, decoration
+days, and the contents of gift packs of "xml/libaobiao.xml", a random-ingredient pack's
+units drawn here) in the transaction that marks them claimed, and answers it in
+"booked"; a pack's line carries its cells ("cells") for the game to show.
 """
+import random
 import time
 
 from friends import DEFAULT_NAME
 from forms import number
-from store import Refused
+from store import Refused, book
+from tables import _int, _rows
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS mail_states (
@@ -43,6 +50,84 @@ STAMINA_GIFT = 5
 SYSTEM_AVATAR = 8
 MAX_PACKS = 10
 REWARD_KINDS = {"jinbi": 9, "zuanshi": 10}
+# A reward id's booking: props 1 to 7, coins 9, diamonds 10, decorations by days.
+COINS, DIAMONDS = 9, 10
+FIRST_DECORATION, LAST_DECORATION = 2001, 2033
+FIRST_PACK = 5001
+RANDOM_INGREDIENT_PACK = 1
+# A random-ingredient pack's unit gives one of these ingredients.
+FIRST_RANDOM_INGREDIENT, RANDOM_INGREDIENT_END = 3, 13
+DAY = 86400
+
+
+def reward_goods(item, count):
+    """{group: {member: amount}} of count of reward id item; {} when it gives nothing."""
+    if 1 <= item <= 7:
+        return {"daoju": {str(item): count}}
+    if item == COINS:
+        return {"gamedata": {"jinbi": count}}
+    if item == DIAMONDS:
+        return {"gamedata": {"zuanshi": count}}
+    if FIRST_DECORATION <= item <= LAST_DECORATION:
+        return {"zhuangshi": {str(item - FIRST_DECORATION): count * DAY}}
+    return {}
+
+
+def _add(total, goods):
+    for group, members in goods.items():
+        for member, amount in members.items():
+            kept = total.setdefault(group, {})
+            kept[member] = kept.get(member, 0) + amount
+    return total
+
+
+class GiftPacks:
+    """The gift packs of "xml/libaobiao.xml": what a pack's cells are and give."""
+
+    def __init__(self, resources, rng=None):
+        self._random = rng or random.SystemRandom()
+        self.packs = {_int(row.get("id")): (_int(row.get("libaotype")), self._pairs(row.get("content") or ""))
+                      for row in _rows(resources, "libaobiao")}
+
+    @staticmethod
+    def _pairs(content):
+        pairs = []
+        for piece in content.split(";"):
+            fields = piece.split(",")
+            if len(fields) == 2 and all(field.strip().lstrip("-").isdigit() for field in fields):
+                pairs.append((int(fields[0]), int(fields[1])))
+        return pairs
+
+    def _draw(self, pack):
+        """One unit of a random-ingredient pack: a roll against the running sum of the
+        entries' weights (hundredths) gives the entry's count of an ingredient from 3 to
+        12; past them the unit stays the pack (nothing)."""
+        roll, running = self._random.randrange(100), 0
+        for weight, count in self.packs.get(pack, (0, []))[1]:
+            running += weight
+            if roll < running:
+                return self._random.randrange(FIRST_RANDOM_INGREDIENT, RANDOM_INGREDIENT_END), count, True
+        return pack, 1, False
+
+    def open(self, pack):
+        """(cells, booking) of one pack: cells as {"id", "num"} to show, a drawn ingredient
+        as {"id", "num", "cailiao": 1}; a nested pack that is not random gives nothing."""
+        cells, goods = [], {}
+        for item, count in self.packs.get(pack, (0, []))[1]:
+            if count < 1:
+                continue
+            if item >= FIRST_PACK and self.packs.get(item, (0, []))[0] == RANDOM_INGREDIENT_PACK:
+                for _ in range(count):
+                    drawn, amount, ingredient = self._draw(item)
+                    if ingredient:
+                        cells.append({"id": drawn, "num": amount, "cailiao": 1})
+                        _add(goods, {"cailiao": {str(drawn): amount}})
+                    else:
+                        cells.append({"id": drawn, "num": amount})
+                continue
+            cells.append({"id": item, "num": count})
+            _add(goods, reward_goods(item, count))
+        return cells, goods
 
 
 def _int_field(form, name):
@@ -88,6 +173,8 @@ class MailBox:
     def __init__(self, game):
         self.game = game
         self.store = game.store
+        seed = getattr(game, "seed", None)
+        self.packs = GiftPacks(game.store.resources, random.Random(seed + 3) if seed is not None else None)
 
     # --- helpers ----------------------------------------------------------------------
 
@@ -267,25 +354,33 @@ class MailBox:
                 "WHERE m.user_id = ? AND COALESCE(s.state, 0) = ?", (user_id, WAITING))}
             targets = self._targets(rows, waiting, index, one)
             self._keep_rows(db, user_id, MAILS, self._answered(rows, targets, one))
-            grants = []
+            grants, goods = [], {}
             for mail_id in targets:
                 db.execute("INSERT INTO mail_states (mail_id, state) VALUES (?, ?) "
                            "ON CONFLICT (mail_id) DO UPDATE SET state = excluded.state", (mail_id, CLAIMED))
                 body = db.execute("SELECT body FROM mails WHERE mail_id = ?", (mail_id,)).fetchone()[0]
-                grants += self._grants(body)
+                lines, given = self._grants(body)
+                grants += lines
+                _add(goods, given)
+            booked = book(db, user_id, goods)
         return {"result": [{"status": 1, "message": "", MAILS: CLAIMED,
-                            "lingqulist": grants, "lingqulist_count": len(grants)}]}
+                            "lingqulist": grants, "lingqulist_count": len(grants), "booked": booked}]}
 
-    @staticmethod
-    def _grants(body):
+    def _grants(self, body):
+        """(the claim's lines, their booking) of a mail body."""
         kind, count = parse_reward(body)
         if kind is None:
-            return []
+            return [], {}
         if kind == "tili":
-            return [{"type": "tili", "id": 0, "num": count}]
-        if kind >= 5001:
-            return [{"type": "libao", "id": kind, "num": 1}] * min(count, MAX_PACKS)
-        return [{"type": "jiangli", "id": kind, "num": count}]
+            return [{"type": "tili", "id": 0, "num": count}], {"gamedata": {"tili": count}}
+        if kind >= FIRST_PACK:
+            lines, goods = [], {}
+            for _ in range(min(count, MAX_PACKS)):
+                cells, given = self.packs.open(kind)
+                lines.append({"type": "libao", "id": kind, "num": 1, "cells": cells})
+                _add(goods, given)
+            return lines, goods
+        return [{"type": "jiangli", "id": kind, "num": count}], reward_goods(kind, count)
 
 
 def _flagging(route, box):

@@ -1,6 +1,8 @@
 // The mail box itself: layout, tabs and pages, the list request, badges, pop-in and close.
 #include "game/screens/social/EmailLayer.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -278,7 +280,7 @@ void EmailLayer::close()
     GameTools::popAction(engine::CallFunc::create([this] { FrameEndRemoval::schedule(this); }), widget(kPanel), false);
 }
 
-void EmailLayer::showLibao(int id)
+void EmailLayer::showLibao(int id, std::vector<LibaoCell> cells)
 {
     if (_libao == nullptr) {
         _libao = LiBaoLayer::create();
@@ -288,7 +290,7 @@ void EmailLayer::showLibao(int id)
         }
         addChild(_libao, 1);
     }
-    _libao->showLibao(id);
+    _libao->showCells(id, std::move(cells));
 }
 
 // --- the list -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/base/Liveness.h"
 #include "game/core/MenuLayer.h"
 #include "game/net/NetState.h"
+#include "game/data/LibaoContent.h"
 #include "game/net/ReplyObject.h"
 #include "game/screens/social/YouJianData.h"
 
@@ -73,8 +74,8 @@ public:
     void onFasongResponse(NetState state, engine::__String* reply);
     void onLingquResponse(NetState state, engine::__String* reply);
 
-    // The gift-pack pop-up for pack id (made on first use), which grants the pack.
-    void showLibao(int id);
+    // The gift-pack pop-up for pack id (made on first use), showing the cells it gave.
+    void showLibao(int id, std::vector<LibaoCell> cells);
 
     int getTab() const { return _tab; }
     const std::vector<YouJianData>& getJiahaoyou() const { return _jiahaoyou; }
@@ -125,9 +126,11 @@ private:
     static void setPicture(engine::ui::Widget* image, const std::string& file);
 
     void fillJiangliRow(engine::ui::Widget* row, const JiangliData& mail);
-    // One line of a claim reply: stamina, a gift pack or a reward id. The words that tell
-    // the player what came ("" for none), shown once the claim is stored.
-    std::string grant(const std::string& kind, int id, int num);
+    // One line of a claim reply: stamina, a gift pack (its cells shown) or a reward id.
+    // The words that tell the player what came ("" for none); it only shows.
+    std::string describe(const rapidjson::Value& line);
+    // A gift pack line's cells as the server drew them.
+    static std::vector<LibaoCell> packCells(const rapidjson::Value& line);
     // Friends' cells: the tick, and the cell of a friend's position.
     void showTick(size_t position, bool shown);
 

@@ -12,6 +12,7 @@
 #include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/LiBaoLayer.h"
+#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -167,45 +168,42 @@ void EmailLayer::onLingquResponse(NetState state, engine::__String* reply)
     }
     const size_t count = std::min(static_cast<size_t>(std::max(0, first.intOr("lingqulist_count", 0))),
         static_cast<size_t>(list->value.Size()));
-    // Every line of the claim is stored together, and told only once stored: a claim the
-    // store drops shows none of its goods.
-    std::vector<std::string> told;
-    const bool stored = PlayerBatch::run("the mail claim", [&] {
-        for (size_t i = 0; i < count; ++i) {
-            const ReplyObject item(&list->value[static_cast<rapidjson::SizeType>(i)], kClaimPath);
-            std::string kind;
-            item.getString("type", kind);
-            told.push_back(grant(kind, item.intOr("id", 0), item.intOr("num", 0)));
-        }
-    });
-    if (!stored) {
+    // The server booked what the claimed mails give in its reply: it is stored as it was
+    // booked, and told only once stored (a claim the store drops shows none of its goods).
+    if (count > 0 && !first.getObject("booked").valid()) {
+        engine::log("%s: the claim's reply books nothing; nothing stored", kScreen);
+        NetProblem::tellNetwork();
+        return;
+    }
+    if (!PlayerBatch::run("the mail claim", [&first] { UserData::getInstance()->takeBooked(first); })) {
         if (_libao != nullptr) {
             _libao->setVisible(false);
         }
         return;
     }
-    for (const std::string& text : told) {
-        prompt(text);
+    for (size_t i = 0; i < count; ++i) {
+        prompt(describe(list->value[static_cast<rapidjson::SizeType>(i)]));
     }
 }
 
-std::string EmailLayer::grant(const std::string& kind, int id, int num)
+std::string EmailLayer::describe(const rapidjson::Value& value)
 {
-    UserData* player = UserData::getInstance();
-    if (num < 1 && kind != "libao") {
-        // A claim gives; it never takes.
-        engine::log("%s: a claim line of %s %d with count %d is not granted", kScreen, kind.c_str(), id, num);
+    const ReplyObject line(&value, kClaimPath);
+    std::string kind;
+    line.getString("type", kind);
+    const int id = line.intOr("id", 0);
+    const int num = line.intOr("num", 0);
+    if (kind == "libao") {
+        showLibao(id, packCells(value));
+        return std::string();
+    }
+    if (num < 1) {
+        engine::log("%s: a claim line of %s %d with count %d shows nothing", kScreen, kind.c_str(), id, num);
         return std::string();
     }
     if (kind == "tili") {
-        player->addTili(num);
         return WordsFormat::format("huodetili", {std::to_string(num)});
     }
-    if (kind == "libao") {
-        showLibao(id);
-        return std::string();
-    }
-    player->addJiangli(id, num);
     if (id >= kFirstDecoration) {
         return WordsFormat::word("huode") + cell("xml/zhuangshi.xml", id, "mingcheng") + "X" + std::to_string(num);
     }
@@ -217,4 +215,25 @@ std::string EmailLayer::grant(const std::string& kind, int id, int num)
     }
     engine::log("%s: reward %d of the claim names nothing the player can get", kScreen, id);
     return std::string();
+}
+
+std::vector<LibaoCell> EmailLayer::packCells(const rapidjson::Value& line)
+{
+    std::vector<LibaoCell> cells;
+    const auto list = line.IsObject() ? line.FindMember("cells") : line.MemberEnd();
+    if (!line.IsObject() || list == line.MemberEnd() || !list->value.IsArray()) {
+        engine::log("%s: a gift pack's line lists no cells; it shows none", kScreen);
+        return cells;
+    }
+    for (const rapidjson::Value& value : list->value.GetArray()) {
+        const ReplyObject cell(&value, kClaimPath);
+        LibaoCell shown;
+        if (!cell.getInt("id", shown.item) || !cell.getInt("num", shown.count)) {
+            engine::log("%s: a pack cell without its id and count is not shown", kScreen);
+            continue;
+        }
+        shown.ingredient = cell.intOr("cailiao", 0) == 1;
+        cells.push_back(shown);
+    }
+    return cells;
 }

@@ -3,27 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "game/base/GameRandom.h"
 #include "game/data/LibaoContent.h"
 #include "game/data/SXml.h"
 #include "game/data/WordsFormat.h"
 
 namespace {
 
-// Pack 5001 draws ingredients, 40 in a hundred two at a time, 60 five at a time; 5003
-// reaches only 90 of a hundred.
+// Pack 5001 is a random-ingredient pack, spread one cell per unit.
 const char* const kPacks = R"(<RECORDS>
   <RECORD id="5001" name="随机食材" content="40,2;60,5" libaotype="1"/>
   <RECORD id="5002" name="大礼包" content="1,2;5001,3" libaotype="0"/>
   <RECORD id="5003" name="缺一角" content="40,2;50,5" libaotype="1"/>
 </RECORDS>)";
-
-std::vector<int> draws;
-size_t next = 0;
-int scripted()
-{
-    return next < draws.size() ? draws[next++] : 0;
-}
 
 class LibaoContentTest : public ::testing::Test {
 protected:
@@ -31,18 +22,8 @@ protected:
     {
         table = new SXml();
         ASSERT_TRUE(table->parse(reinterpret_cast<const unsigned char*>(kPacks), std::string(kPacks).size()));
-        setGameRandom(scripted);
     }
-    void TearDown() override
-    {
-        setGameRandom(nullptr);
-        table->release();
-    }
-    void script(std::vector<int> values)
-    {
-        draws = std::move(values);
-        next = 0;
-    }
+    void TearDown() override { table->release(); }
 
     SXml* table = nullptr;
 };
@@ -65,31 +46,6 @@ TEST_F(LibaoContentTest, RandomPacksSpreadIntoOneCellPerUnitAndTheGridKeepsFourR
     ASSERT_EQ(odd.size(), 2u) << "malformed pieces and counts below 1 are skipped";
     EXPECT_EQ(odd[1].item, 9);
     EXPECT_TRUE(LibaoContent(nullptr).expandPack(5002).empty());
-}
-
-TEST_F(LibaoContentTest, ADrawPicksTheFirstEntryItStaysBelowAndAnIngredientFromThreeToTwelve)
-{
-    struct Case {
-        int pack;
-        int d;
-        int ingredientDraw;
-        int item;
-        int count;
-    };
-    const Case cases[] = {
-        {5001, 39, 0, 3, 2},
-        {5001, 40, 9, 12, 5},
-        {5001, 199, 25, 8, 5}, // 199 % 100 = 99
-        {5003, 95, 0, 5003, 1}, // no entry reached: nothing drawn
-    };
-    const LibaoContent packs(table);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.d);
-        script({c.d, c.ingredientDraw});
-        const LibaoCell cell = packs.draw(c.pack);
-        EXPECT_EQ(cell.item, c.item);
-        EXPECT_EQ(cell.count, c.count);
-    }
 }
 
 TEST_F(LibaoContentTest, CellsSitTwoARowFromTheTopAndTheGridGrowsPastFortyCells)

@@ -325,7 +325,7 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     tapNode(claim);
     EXPECT_EQ(net.count(), 1u);
     net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"jiangli","id":10,"num":50}],)"
-                  R"("lingqulist_count":1}]})");
+                  R"("lingqulist_count":1,"booked":{"gamedata":{"zuanshi":50}}}]})");
     EXPECT_EQ(player->getZuanshi(), diamonds + 50);
     EXPECT_EQ(promptText(), "获得钻石 x50");
     EXPECT_EQ(box->getJiangli().back().name, "兑换码奖励");
@@ -341,10 +341,21 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     net.clear();
     tapNode(find(row("ScrollView_yjxt02", 1), "Button_yjxtlq"));
     EXPECT_EQ(net.body(0), "userID=7&caozuo=lingqu&index=1");
+    const int coins = player->getJinbi();
     net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"tili","id":0,"num":5},)"
-                  R"({"type":"jiangli","id":9,"num":-100}],"lingqulist_count":2}]})");
+                  R"({"type":"jiangli","id":9,"num":-100}],"lingqulist_count":2,"booked":{"gamedata":{"tili":5}}}]})");
     EXPECT_EQ(player->getTili(), 15);
+    EXPECT_EQ(player->getJinbi(), coins) << "only the booking is stored";
     EXPECT_EQ(promptText(), "获得体力5点");
+
+    // A claim whose reply books nothing stores nothing and tells of no goods.
+    waitForPrompts();
+    net.clear();
+    tapNode(find(row("ScrollView_yjxt02", 1), "Button_yjxtlq"));
+    net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"jiangli","id":9,"num":500}],)"
+                  R"("lingqulist_count":1}]})");
+    EXPECT_EQ(player->getJinbi(), coins);
+    EXPECT_NE(promptText(), "获得金币 x500");
 
     // Claim all: the rest; the badge goes off and the menu's flag with it.
     waitForPrompts();
@@ -361,24 +372,27 @@ TEST_F(EmailLayerTest, ClaimingAMailGrantsTheListMovesItDownAndGreysItsButton)
     EXPECT_EQ(net.count(), 0u) << "nothing left to claim";
 }
 
-TEST_F(EmailLayerTest, AGiftPackOpensItsPopUpGrantsItsDrawsAndItsButtonOnlyCloses)
+TEST_F(EmailLayerTest, AGiftPackOpensItsPopUpShowsTheServersDrawsAndItsButtonOnlyCloses)
 {
     answerList(listReply(0, 0, 0, kMails, 4));
     tapNamed("Button_youjian3");
     advance(0.3f);
-    setGameRandom([] { return 10; }); // every draw: d = 10 (count 1), ingredient 3 + 0
     UserData* player = UserData::getInstance();
     const int coins = player->getJinbi();
     const int beef = player->getCailiaoList()[3].num;
     net.clear();
     tapNode(find(row("ScrollView_yjxt02", 1), "Button_yjxtlq"));
-    net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"libao","id":5202,"num":1}],)"
-                  R"("lingqulist_count":1}]})");
+    // The server drew the pack's three random units (ingredient 3 each) and booked them.
+    net.answer(0, R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[{"type":"libao","id":5202,"num":1,)"
+                  R"("cells":[{"id":3,"num":1,"cailiao":1},{"id":3,"num":1,"cailiao":1},{"id":3,"num":1,"cailiao":1},)"
+                  R"({"id":2,"num":2},{"id":9,"num":2000}]}],"lingqulist_count":1,)"
+                  R"("booked":{"cailiao":{"3":3},"daoju":{"2":2},"gamedata":{"jinbi":2000}}}]})");
     LiBaoLayer* pack = box->getLibao();
     ASSERT_NE(pack, nullptr);
     EXPECT_TRUE(pack->isVisible());
     ASSERT_EQ(pack->getCells().size(), 5u);
     EXPECT_EQ(pack->getCells()[0].item, 3);
+    EXPECT_TRUE(pack->getCells()[0].ingredient);
     EXPECT_EQ(player->getCailiaoList()[3].num, beef + 3);
     EXPECT_EQ(player->getJinbi(), coins + 2000);
     auto* grid = dynamic_cast<engine::ui::ScrollView*>(find(pack, "ScrollView_jiangli"));
@@ -403,7 +417,6 @@ TEST_F(EmailLayerTest, AClaimTheStoreDropsShowsNoneOfItsGoods)
     answerList(listReply(0, 0, 0, kMails, 4));
     tapNamed("Button_youjian3");
     advance(0.3f);
-    setGameRandom([] { return 10; });
     UserData* player = UserData::getInstance();
     struct Case {
         const char* name;
@@ -411,8 +424,9 @@ TEST_F(EmailLayerTest, AClaimTheStoreDropsShowsNoneOfItsGoods)
         const char* line;
     };
     const Case cases[] = {
-        {"diamonds", 0, R"({"type":"jiangli","id":10,"num":50})"},
-        {"a gift pack", 1, R"({"type":"libao","id":5202,"num":1})"},
+        {"diamonds", 0, R"({"type":"jiangli","id":10,"num":50}],"booked":{"gamedata":{"zuanshi":50}})"},
+        {"a gift pack", 1,
+            R"({"type":"libao","id":5202,"num":1,"cells":[{"id":9,"num":2000}]}],"booked":{"gamedata":{"jinbi":2000}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +440,7 @@ TEST_F(EmailLayerTest, AClaimTheStoreDropsShowsNoneOfItsGoods)
             testsupport::RefusingStore refusing(1);
             ASSERT_TRUE(refusing.ready());
             net.answer(0, std::string(R"({"result":[{"status":1,"email_jiangli":4,"lingqulist":[)") + c.line
-                    + R"(],"lingqulist_count":1}]})");
+                    + R"(,"lingqulist_count":1}]})");
         }
         EXPECT_EQ(promptText(), "存档文件不能写入，本次进度不保存");
         EXPECT_EQ(player->getZuanshi(), diamonds);
