@@ -33,6 +33,8 @@ DAY = 86400
 MARKET_PRICES = [{int(row.get("id")): (int(row.get("jinbi")), int(row.get("zuanshi")))
                   for row in ET.parse(os.path.join(RESOURCES, "xml", "jishi_%d.xml" % page)).getroot()}
                  for page in (1, 2, 3)]
+# The ingredient chest's prize rows (type 209: coins).
+PRIZES = {int(row.get("id")): row.attrib for row in ET.parse(os.path.join(RESOURCES, "xml", "prize.xml")).getroot()}
 
 
 def player_paths():
@@ -373,14 +375,18 @@ class PaidOnceTest(TrustSteps, ServerTest):
             with self.subTest(path=path, fields=fields):
                 # The game's upload carries its own balance; the price leaves 7 coins, 1 diamond.
                 self.fund(user, jinbi=jinbi + 7, zuanshi=zuanshi + 1)
-                self.assertNotEqual(self.server.first(path, userID=user, **fields)["status"], 0)
-                self.assertEqual(self.held(user), (7, 1))
+                paid = self.server.first(path, userID=user, **fields)
+                self.assertNotEqual(paid["status"], 0)
+                # An ingredient draw may win coins, which join the balance with the price.
+                won = sum(int(PRIZES[row]["amount"]) for row in paid.get("prizeID_table", [])
+                          if fields.get("caozuo") == 3 and PRIZES[row]["type"] == "209")
+                self.assertEqual(self.held(user), (7 + won, 1))
                 # Paid, the same price (or the next offer's, the next level's) is short.
                 again = dict(fields, index="2") if "index" in fields else fields
                 answer = self.server.first(path, userID=user, **again)
                 self.assertEqual(answer["status"], 0)
                 self.assertIn(answer["message"], ("金币不足", "钻石不足"))
-                self.assertEqual(self.held(user), (7, 1))
+                self.assertEqual(self.held(user), (7 + won, 1))
 
     def test_one_uploaded_price_buys_one_pack_in_a_row_or_at_once(self):
         user = self.account("chefanna")
