@@ -376,6 +376,7 @@ class StopTest(HostileSteps, ServerTest):
     # for a loaded machine.
     PATIENCE = 5
     HELD = 20
+    LATE = 20
 
     def test_sigterm_in_a_busy_moment_stops_the_server_with_what_it_holds_sent(self):
         raise_file_limit(self, 2048)
@@ -416,6 +417,11 @@ class StopTest(HostileSteps, ServerTest):
                 connection.sendall(refusal)
                 held.append(connection)
             time.sleep(0.5)
+            # And refusals sent just before it: the loop may not have read them yet.
+            for _ in range(self.LATE):
+                connection = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+                connection.sendall(refusal)
+                held.append(connection)
             sent = time.monotonic()
             self.server.process.send_signal(signal.SIGTERM)
             try:
@@ -439,7 +445,7 @@ class StopTest(HostileSteps, ServerTest):
         self.assertLess(took, self.PATIENCE)
         # Each refusal was answered before the server went: the reply it held, or 503
         # when its answer had not begun.
-        self.assertEqual(len(replies), self.HELD)
+        self.assertEqual(len(replies), self.HELD + self.LATE)
         for reply in replies:
             head, _, body = reply.partition(b"\r\n\r\n")
             if head.startswith(b"HTTP/1.1 503"):

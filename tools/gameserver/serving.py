@@ -29,9 +29,10 @@ connection (Connection: close): a client keeping connections busy queues again l
 other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
-closes the connections it reads, sends the held replies at once, answers 503 to the
-requests read but not begun, has the game answer those waiting for it (game.stop_waiting),
-and gives those being answered STOP_GRACE seconds to end."""
+answers 503 to every request sent but not begun (read or not, its connection accepted or
+still in the backlog) and closes the idle connections, sends the held replies at once,
+has the game answer those waiting for it (game.stop_waiting), and gives those being
+answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
@@ -667,10 +668,21 @@ class Server(HTTPServer):
             pass
 
     def _wind_down(self):
+        # A request already sent is answered, never dropped unread: on a busy loop its
+        # bytes may still wait in the kernel, or its connection in the backlog.
+        self._answer_backlog()
         # Stops accepting: a new connection is refused from now on.
         self.socket.close()
-        for connection in [*self._heads.values(), *self._bodies.values(), *self._lingering.values()]:
+        begun = 0
+        for connection in [*self._heads.values(), *self._bodies.values()]:
+            if self._last_read(connection):
+                self._send_now(connection, _STOPPING)
+                begun += 1
             self._close(connection)
+        for connection in list(self._lingering.values()):
+            self._close(connection)
+        if begun:
+            log("gameserver: stopping: %d requests not yet read whole are answered 503" % begun)
         self._take_returned()
         self._send_all_held()
         deadline = time.monotonic() + STOP_GRACE
@@ -685,6 +697,37 @@ class Server(HTTPServer):
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
         self._take_returned()
+
+    @staticmethod
+    def _last_read(connection):
+        """Takes what has come on connection without waiting; True when a request has begun."""
+        try:
+            while len(connection.buffer) < MAX_HEAD + MAX_BODY:
+                chunk = connection.socket.recv(RECV_BYTES)
+                if not chunk:
+                    break
+                connection.buffer += chunk
+        except OSError:
+            pass  # nothing more waits (or the client is gone)
+        return bool(connection.buffer) or connection.first_byte is not None
+
+    def _answer_backlog(self):
+        """Accepts the connections still in the backlog and answers 503 to those whose
+        request has come; the others are closed."""
+        answered = 0
+        for _ in range(LISTEN_BACKLOG):
+            try:
+                connection, address = self.socket.accept()
+            except OSError:
+                break  # the backlog is empty (or the file limit is reached)
+            waiting = _Connection(connection, address, time.monotonic())
+            connection.setblocking(False)
+            if self._last_read(waiting):
+                self._send_now(waiting, _STOPPING)
+                answered += 1
+            self.shutdown_request(connection)
+        if answered:
+            log("gameserver: stopping: %d requests of connections not yet accepted are answered 503" % answered)
 
     def _may_give_way(self, now):
         return bool(self._heads) and now - next(iter(self._heads.values())).waiting_since >= GIVE_WAY_AFTER
