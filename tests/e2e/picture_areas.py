@@ -94,25 +94,29 @@ class PictureAreas:
         found = [_inset(line, middle) for line in (row, column, row[::-1], column[::-1])]
         return tuple(inset for inset, _ in found), (w, h), all(rim for _, rim in found)
 
-    def opaque_share(self, name):
-        """(left, top, right, bottom) shares of the picture where its opaque pixels lie,
-        None when unknown or wholly clear (a glow, a shine)."""
+    def _opaque_box(self, name):
+        """(picture, the box of its opaque pixels); None when unknown or wholly clear."""
         picture = self.picture(name)
         if picture is None:
             return None
         box = picture.getchannel("A").point(lambda a: 255 if a >= SOLID_ALPHA else 0).getbbox()
-        if box is None:
+        return None if box is None else (picture, box)
+
+    def opaque_share(self, name):
+        """(left, top, right, bottom) shares of the picture where its opaque pixels lie,
+        None when unknown or wholly clear (a glow, a shine)."""
+        found = self._opaque_box(name)
+        if found is None:
             return None
+        picture, box = found
         return box[0] / picture.width, box[1] / picture.height, box[2] / picture.width, box[3] / picture.height
 
     def ink_share(self, name):
         """(top, bottom) shares of a char map's height where its letters start and end."""
-        picture = self.picture(name)
-        if picture is None:
+        found = self._opaque_box(name)
+        if found is None:
             return None
-        box = picture.getchannel("A").point(lambda a: 255 if a >= SOLID_ALPHA else 0).getbbox()
-        if box is None:
-            return None
+        picture, box = found
         return box[1] / picture.height, box[3] / picture.height
 
 

@@ -91,7 +91,11 @@ Bytes rgbaPng(int width, int height, const Bytes& rgba)
     return encodePng(recipe);
 }
 
-Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
+namespace {
+
+// A JPEG of width x height samples (rows of width * components bytes; a single row stands
+// for every row), baseline at full quality or progressive.
+Bytes compressJpeg(int width, int height, int components, const Bytes& samples, bool progressive)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -105,10 +109,16 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    } else {
+        jpeg_set_quality(&info, 100, TRUE);
+    }
     jpeg_start_compress(&info, TRUE);
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    const bool oneRow = samples.size() == rowBytes;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(samples.data()) + info.next_scanline * width * components;
+        JSAMPROW row = const_cast<uint8_t*>(samples.data()) + (oneRow ? 0 : info.next_scanline * rowBytes);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -118,31 +128,16 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
     return out;
 }
 
+} // namespace
+
+Bytes encodeJpeg(int width, int height, int components, const Bytes& samples)
+{
+    return compressJpeg(width, height, components, samples, false);
+}
+
 Bytes progressiveJpeg(int width, int height, int scans)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    const Bytes row(static_cast<size_t>(width), 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = const_cast<uint8_t*>(row.data());
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const Bytes file(buffer, buffer + size);
-    std::free(buffer);
+    const Bytes file = compressJpeg(width, height, 1, Bytes(static_cast<size_t>(width), 128), true);
     // The last scan runs from its own tables (FF C4, after the scan before it) to the end
     // marker; entropy-coded data holds no FF C4 or FF DA.
     std::vector<size_t> starts;
