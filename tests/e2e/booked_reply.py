@@ -115,8 +115,9 @@ def online_player(game, *server_options):
 def lost_reply_step(s, server, db, user_id, what, script, path, gives, before=None, next_start=MENU, after=None):
     """One booked step whose reply is lost (path, or (path, a part of its form)), then an
     online start (next_start): the store and the server hold what gives(answer) says,
-    together. before runs once the values before are read; after(answer, run) checks what
-    else the next start must show. Returns what the step gave."""
+    together. before runs once the values before are read; after(answer, run, forwarded)
+    checks what else the next start must show (forwarded: its requests by path). Returns
+    what the step gave."""
     before_store, before_server = s.settings(), server_values(db, user_id)
     assert int(before_store["zuanshi"]) == before_server[("gamedata", "zuanshi")], what
     if before is not None:
@@ -129,9 +130,14 @@ def lost_reply_step(s, server, db, user_id, what, script, path, gives, before=No
     finally:
         proxy.stop()
     expected = gives(answer)
-    run = s.run(frames=1200, script=next_start, server=server.base).ok()
+    # Through a proxy that holds nothing: it counts what the next start asks.
+    proxy = HoldingProxy(server.port)
+    try:
+        run = s.run(frames=1200, script=next_start, server=proxy.base).ok()
+    finally:
+        proxy.stop()
     check_together(s, db, user_id, before_store, before_server, expected, what)
     if after is not None:
-        after(answer, run)
+        after(answer, run, proxy.forwarded)
     print(f"{what}: {expected} kept on both sides")
     return expected

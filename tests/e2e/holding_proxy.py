@@ -1,8 +1,9 @@
 """A proxy between the game and the test server for the end-to-end tests: it forwards
 every request as it is and passes the reply back, but the replies of chosen paths it can
 hold back for a while (delay) or forever (hold: the server has answered, the game never
-sees it). Requests that reached the server are counted per path; the replies held back
-are kept, so a test knows what the server booked."""
+sees it), and requests of chosen paths it can turn away (refuse: a 503, the server never
+sees them). Requests that reached the server are counted per path, and those turned
+away; the replies held back are kept, so a test knows what the server booked."""
 import http.client
 import http.server
 import threading
@@ -16,8 +17,10 @@ class HoldingProxy:
         self._held = set()
         self._body_parts = {}
         self._delays = {}
+        self._refused = set()
         self._arrived = threading.Condition(self._lock)
         self.forwarded = {}
+        self.turned_away = {}
         self.held_replies = {}
         proxy = self
 
@@ -47,6 +50,11 @@ class HoldingProxy:
             self._held.add(path)
             if body_part is not None:
                 self._body_parts[path] = body_part.encode()
+
+    def refuse(self, path):
+        """Requests of path get a 503 from now on and never reach the server."""
+        with self._lock:
+            self._refused.add(path)
 
     def delay(self, path, seconds):
         with self._lock:
@@ -82,6 +90,15 @@ class HoldingProxy:
     def _forward(self, handler, body):
         path = handler.path.split("?", 1)[0]
         short = path.split("/zrelease/", 1)[-1]
+        with self._lock:
+            refused = short in self._refused
+            if refused:
+                self.turned_away[short] = self.turned_away.get(short, 0) + 1
+        if refused:
+            handler.send_response(503)
+            handler.send_header("Content-Length", "0")
+            handler.end_headers()
+            return
         upstream = http.client.HTTPConnection("127.0.0.1", self._server_port, timeout=120)
         headers = {name: value for name, value in handler.headers.items()
                    if name.lower() not in ("host", "connection", "content-length")}
