@@ -107,6 +107,7 @@ UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSna
     out.guankaTh = merge(Kind::Max, base.guankaTh, device.guankaTh, server.guankaTh, 1, UploadSnapshot::kLevels - 1);
     out.jinbi = merge(Kind::Count, base.jinbi, device.jinbi, server.jinbi, 0, INT_MAX);
     out.zuanshi = merge(Kind::Count, base.zuanshi, device.zuanshi, server.zuanshi, 0, INT_MAX);
+    out.vipPoints = merge(Kind::Count, base.vipPoints, device.vipPoints, server.vipPoints, 0, INT_MAX);
     // A copy without an avatar or name (a new account) takes this device's.
     out.touxiang = server.touxiang == 0 ? device.touxiang
                                         : merge(Kind::Set, base.touxiang, device.touxiang, server.touxiang, 0, INT_MAX);
@@ -136,6 +137,7 @@ UploadSnapshot ProgressMerge::keptLarger(const UploadSnapshot& device, const Upl
     larger(out.zhuangshiSecs, device.zhuangshiSecs, server.zhuangshiSecs);
     out.jinbi = std::max(device.jinbi, server.jinbi);
     out.zuanshi = std::max(device.zuanshi, server.zuanshi);
+    out.vipPoints = std::max(device.vipPoints, server.vipPoints);
     out.tili = std::max(device.tili, server.tili);
     larger(out.zhuangshiStart, device.zhuangshiStart, server.zhuangshiStart);
     // What others see of the player is the server's, when it holds any.

@@ -6,7 +6,8 @@
 // last agreed on (the values of the last acknowledged upload, or of the copy last taken).
 // The test server runs the same rules (tools/gameserver/ledger.py).
 //
-// - Count (coins, diamonds, props, ingredients, decoration time): both sides' changes add.
+// - Count (coins, diamonds, VIP experience, props, ingredients, decoration time): both
+//   sides' changes add.
 // - Max (levels, stars, VIP level, map chests, utensil levels): the larger.
 // - Set (avatar, name, a decoration's timer state): this device's where it changed it.
 // - Stamina: changes add, but regrowth on two devices never lifts it past the larger of

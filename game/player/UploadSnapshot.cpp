@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -158,6 +159,7 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
     game.take("name", name, now.name);
     game.take("allstars", allStars, now.allStars);
     game.take("zuanshi", zuanshi, now.zuanshi);
+    game.take("jileivipzuanshi", vipPoints, now.vipPoints);
     baoxiang.resize(std::max(baoxiang.size(), now.baoxiang.size()), 0);
     for (size_t n = 0; n < now.baoxiang.size(); ++n) {
         game.take(Group::name("baoxiang%d", static_cast<int>(n) + 1), baoxiang[n], now.baoxiang[n]);
@@ -177,9 +179,17 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
 
 bool UploadSnapshot::addBooked(const std::string& group, const std::string& member, int amount)
 {
-    if (group == "gamedata" && (member == "jinbi" || member == "zuanshi" || member == "tili")) {
-        addCount(member == "jinbi" ? jinbi : member == "zuanshi" ? zuanshi : tili, amount);
-        return true;
+    if (group == "gamedata") {
+        const std::pair<const char*, int*> gamedataCounts[] = {{"jinbi", &jinbi}, {"zuanshi", &zuanshi},
+            {"tili", &tili}, {"jileivipzuanshi", &vipPoints}};
+        int* count = nullptr;
+        for (const auto& [name, value] : gamedataCounts) {
+            count = member == name ? value : count;
+        }
+        if (count != nullptr) {
+            addCount(*count, amount);
+        }
+        return count != nullptr;
     }
     int* counts = nullptr;
     size_t size = 0;

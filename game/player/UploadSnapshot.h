@@ -39,6 +39,8 @@ public:
     std::string name;
     int allStars = 0;
     int zuanshi = 0;
+    // VIP experience: the points toward the VIP levels ("jileivipzuanshi").
+    int vipPoints = 0;
 
     // An upload: the values that changed and, member for member, what they were.
     struct Changes {

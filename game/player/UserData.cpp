@@ -45,6 +45,8 @@ const char* const kDecorationTable = "xml/zhuangshi.xml";
 const char* const kGardenCapacity = "xml/shoucaishu.xml";
 const char* const kGardenSpeed = "xml/shoucaisudu.xml";
 const char* const kDrinksUsedKey = "yinliaoshiyong_num";
+// VIP experience, the ledger's "gamedata" member of the same name.
+const char* const kVipPointsKey = "jileivipzuanshi";
 // The base: for which player, the server's values as of this device's last acknowledged
 // upload (or of the copy it last took) and the server's mark for them. Then the upload
 // on its way: its sequence number and the values it was made from ("" when none).
@@ -324,6 +326,7 @@ void UserData::initXinShou()
     writeInt("jinbi", 0);
     zuanshi = 10;
     writeInt("zuanshi", 10);
+    writeInt(kVipPointsKey, 0);
     for (daojuData& prop : daojuList) {
         prop.num = prop.id == 3 ? 0 : 1;
         writeInt(key("daoju%d_num", prop.id), prop.num);
@@ -761,22 +764,18 @@ void UserData::setVipLevel(int level)
     }
 }
 
-void UserData::jileizuanshi(int points)
+void UserData::setVipPoints(int total)
 {
-    const int total = clampedSum(readInt("jileivipzuanshi", 0), points);
-    writeInt("jileivipzuanshi", total);
+    writeInt(kVipPointsKey, total);
     int reached = 0;
     for (const VIPData& row : vipList) {
         if (total >= row.czzhuanshi) {
             reached = row.viplevel;
         }
     }
-    // Experience only ever raises the level: a level the server granted stays.
     if (reached > vipLevel) {
         setVipLevel(reached);
     }
-    const std::string params = FormBody().add("key", "vipjinyan").add("value", total).str();
-    NetManage::getInstance()->sendMessageID("user/tongbunetdata.lua", params.c_str(), nullptr);
 }
 
 void UserData::dailyReset()
@@ -1157,7 +1156,11 @@ bool UserData::storedBase(UploadSnapshot& base) const
     if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
         return false;
     }
-    return storedSnapshot(kSyncBaseKey, blankCopy(), base);
+    // A base stored before VIP experience was in the ledger holds none: the store's
+    // value was the server's too (the game sent every change of it).
+    UploadSnapshot older = blankCopy();
+    older.vipPoints = std::max(0, readInt(kVipPointsKey, 0));
+    return storedSnapshot(kSyncBaseKey, older, base);
 }
 
 UploadSnapshot UserData::baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const
@@ -1290,6 +1293,8 @@ void UserData::addBookedValue(const std::string& group, const std::string& membe
             addJinbi(amount);
         } else if (member == "zuanshi") {
             addZuanshi(amount);
+        } else if (member == kVipPointsKey) {
+            setVipPoints(std::max(0, clampedSum(readInt(kVipPointsKey, 0), amount)));
         } else {
             tili = std::max(0, clampedSum(tili, amount));
             writeInt("tili", tili);
@@ -1437,10 +1442,6 @@ void UserData::parseNetdata(const ReplyObject& group)
     }
     group.getInt("zhufutime", zhufutime);
     group.getBool("isemail", isEmailFlag);
-    int experience = 0;
-    if (readClamped(group, "vipjinyan", 0, INT_MAX, experience)) {
-        writeInt("jileivipzuanshi", experience);
-    }
     readClamped(group, "zscjcs", 0, INT_MAX, zscjcs);
     readClamped(group, "sccjcs", 0, INT_MAX, sccjcs);
     group.getInt("sccjtime", sccjtime);
@@ -1475,6 +1476,10 @@ void UserData::parseGamedata(const ReplyObject& group)
         vipLevel = value;
         loadedVipLevel = value;
         setVipLevel(value);
+    }
+    // After the level: points past a level's threshold raise it.
+    if (readClamped(group, kVipPointsKey, 0, INT_MAX, value) && takesServer(kVipPointsKey)) {
+        setVipPoints(value);
     }
     if (readClamped(group, "tili", 0, INT_MAX, value) && takesServer("tili")) {
         tili = 0;
@@ -1644,6 +1649,7 @@ UploadSnapshot UserData::captureUpload()
     now.name = userName;
     now.allStars = getAllStars();
     now.zuanshi = getZuanshi();
+    now.vipPoints = std::max(0, readInt(kVipPointsKey, 0));
     for (size_t n = 1; n <= vipList.size(); ++n) {
         now.vipPacks.push_back(readInt(key("lingquVIP_%d", static_cast<int>(n)), 0));
     }
@@ -1679,6 +1685,7 @@ UploadSnapshot UserData::serverCopy(const ReplyObject& data, const UploadSnapsho
         readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
         readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
         readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
+        readClamped(game, kVipPointsKey, 0, INT_MAX, copy.vipPoints);
         int avatar = 0;
         // An avatar out of range names none: it is not held to the nearest.
         if (game.getInt("touxiang", avatar) && avatar >= 1 && avatar <= kAvatars) {

@@ -201,7 +201,6 @@ public:
 
     // VIP, the daily reset, rewards, levels.
     void setVipLevel(int level);
-    void jileizuanshi(int points);
     void dailyReset();
     void addJiangli(int code, int amount);
     void setGuankaXing(int level, int stars);
@@ -377,6 +376,9 @@ private:
     // upload waits for its reply any more.
     void takeBase(const UploadSnapshot& base, int serial);
     void addBookedValue(const std::string& group, const std::string& member, int amount);
+    // The VIP experience total ("jileivipzuanshi", the ledger's count): it only ever
+    // raises the VIP level, so a level the server granted stays.
+    void setVipPoints(int total);
     // Values the store does not hold (never written here, or lost with a damaged store)
     // are taken from groups.
     void restoreUnheldValues(const ReplyObject& data);

@@ -42,7 +42,9 @@ SLOT = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 605
                "540 await @Button_choujiang 300", "560 tap @Button_choujiang"]
 SIGN_IN = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "530 tap 245 160",
                   "540 await @Button_qiandao 300", "560 tap @Button_qiandao"]
-SEVEN_DAYS = MENU + ["500 tap @Button_hd04", "520 await @Button_lingqu 300", "540 tap @Button_lingqu"]
+# The open day's claim button stands on the list's top row (design point), the days
+# claimed before it below.
+SEVEN_DAYS = MENU + ["500 tap @Button_hd04", "520 await @Button_lingqu 300", "530 await net", "540 tap 615 317"]
 MAIL = MENU + ["500 tap @Button_menu_6", "502 await net", "520 tap @Button_youjian3", "550 await @Button_yjxtlq 600",
                "560 tap @Button_yjxtlq"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
@@ -77,14 +79,22 @@ def signin_goods(answer):
     return {member[0]: {member[1]: int(row["number"])}}
 
 
+def seven_days_claimed(days):
+    """The player claimed days of the seven before today (day 3 gives VIP points)."""
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        store.execute("INSERT INTO seven_day_claims (user_id, claimed, last_day) VALUES (?, ?, '2000-01-01') "
+                      "ON CONFLICT (user_id) DO UPDATE SET claimed = excluded.claimed, last_day = excluded.last_day",
+                      (user_id, days))
+
+
 def seven_day_goods(answer):
-    """The claimed day's rewards of the table, but VIP points (the device's own)."""
+    """The claimed day's rewards of the table, VIP points ("jileivipzuanshi") too."""
     goods = {}
     cell = table("qitiandenglu")[answer["qitiandenglucishu"]]["shicaishuliang"]
     for item, count in (piece.split(",") for piece in cell.split(";")):
-        if item != "8":
-            add(goods, *{"9": ("gamedata", "jinbi"), "10": ("gamedata", "zuanshi")}.get(item, ("daoju", item)),
-                int(count))
+        add(goods, *{"8": ("gamedata", "jileivipzuanshi"), "9": ("gamedata", "jinbi"),
+                     "10": ("gamedata", "zuanshi")}.get(item, ("daoju", item)), int(count))
+    assert goods["gamedata"].get("jileivipzuanshi"), ("a day with VIP points", answer)
     return goods
 
 
@@ -135,8 +145,10 @@ STEPS = [
 ]
 
 
+# What a step needs on the server first.
+BEFORE = {"a mail claim": send_pack_mail, "the seven-day claim": functools.partial(seven_days_claimed, 2)}
+
 with online_player(game) as (s, server, db, user_id):
     for what, script, path, gives in STEPS:
-        lost_reply_step(s, server, db, user_id, what, script, path, gives,
-                        before=send_pack_mail if what == "a mail claim" else None)
+        lost_reply_step(s, server, db, user_id, what, script, path, gives, before=BEFORE.get(what))
 print("ok")

@@ -55,20 +55,19 @@ class ActivitiesTest(ServerTest):
                 before = self.server.first("user/data.lua", userID=self.user)
                 claimed = self.seven(2)
                 self.assertEqual((claimed["status"], claimed["qitiandenglucishu"]), (1, day))
-                goods, points = {}, 0
+                goods = {}
                 for piece in SEVEN[day].split(";"):
                     item, count = (int(n) for n in piece.split(","))
-                    if item == 8:
-                        points += count
-                        continue
-                    group, member = {9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}.get(
-                        item, ("daoju", str(item)))
+                    group, member = {8: ("gamedata", "jileivipzuanshi"), 9: ("gamedata", "jinbi"),
+                                     10: ("gamedata", "zuanshi")}.get(item, ("daoju", str(item)))
                     goods.setdefault(group, {})[member] = count
-                self.assertEqual((claimed["booked"], claimed["vip_points"]), (goods, points))
+                self.assertEqual(claimed["booked"], goods)
                 after = self.server.first("user/data.lua", userID=self.user)
                 for group, members in goods.items():
                     for member, count in members.items():
-                        self.assertEqual(after[group][member], before[group][member] + count)
+                        self.assertEqual(after[group][member], before[group].get(member, 0) + count)
+                # An older game reads its VIP experience from the login data's "netdata".
+                self.assertEqual(after["netdata"]["vipjinyan"], after["gamedata"].get("jileivipzuanshi", 0))
                 # A second claim the same day is refused and books nothing.
                 again = self.seven(2)
                 self.assertEqual((again["status"], again.get("booked")), (0, None))

@@ -285,6 +285,31 @@ class PlayerDataTest(ServerTest):
         self.assertEqual((data["serial"], data["gamedata"]["jinbi"]), (0, 5))
         self.assertEqual(self.upload({"gamedata": {"jinbi": 6}})["serial"], 1)
 
+    def test_vip_experience_is_a_count_of_the_ledger(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.server.stop()
+        # An older server kept the VIP experience apart, as the older game synced it.
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            db.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'netdata', 'vipjinyan', 70)",
+                       (self.user,))
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
+        data = self.server.first("user/data.lua", userID=self.user)
+        self.assertEqual((data["gamedata"]["jileivipzuanshi"], data["netdata"]["vipjinyan"]), (70, 70))
+        self.login(uuid=77)
+        # Points booked on the server add to those the device earned since its base.
+        self.server.stop()
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            sys.path.insert(0, TOOLS)
+            import store
+            store.book(db, self.user, {"gamedata": {"jileivipzuanshi": 30}})
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
+        self.login(uuid=77)
+        answer = self.merged_upload({"gamedata": {"jileivipzuanshi": 75}}, {"gamedata": {"jileivipzuanshi": 70}}, 1)
+        self.assertEqual(answer["copy"]["gamedata"]["jileivipzuanshi"], 105)
+        # An older game's total never takes booked points back.
+        self.server.first("user/tongbunetdata.lua", userID=self.user, key="vipjinyan", value=80)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["vipjinyan"], 105)
+
     def test_vip_experience_and_login_news(self):
         self.assertEqual(self.server.first("user/tongbunetdata.lua", userID=self.user, key="vipjinyan",
                                            value=250)["status"], 1)

@@ -3,8 +3,8 @@ and the day's diamond slot draws ("caipu/chouzuanshi.lua"). The daily sign-in
 ("user/qiandao.lua") stays the store's own, which the loading's query also uses.
 
 A seven-day claim books the day's rewards ("shicaishuliang" of "xml/qitiandenglu.xml":
-coins, diamonds, props) in the transaction that counts the day and answers them as
-"booked"; VIP points, which only the device keeps, come as "vip_points".
+coins, diamonds, props and VIP points, the ledger's "gamedata" count of VIP experience)
+in the transaction that counts the day and answers them as "booked".
 A slot draw pays its stake (the draw's row of "xml/chouzuanshi.xml") out of the diamonds
 the server holds, draws its prize by the row's odds and books both in one transaction;
 the reply's "booked" carries them, which the game stores as they are, and "prize" the
@@ -13,7 +13,7 @@ import random
 import time
 
 from forms import number
-from store import book, charge
+from store import VIP_POINTS, book, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -33,9 +33,8 @@ SEVEN_DAYS = 7
 # The seven-day event runs 11 days from registration, as the client counts it down.
 SEVEN_DAY_PERIOD = 950400
 SLOT_DRAWS_PER_DAY = 5
-# A seven-day reward's ids: coins, diamonds, VIP points; 1 to 7 are props.
-SEVEN_GAMEDATA = {9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}
-SEVEN_VIP_POINTS = 8
+# A seven-day reward's ids: VIP points, coins, diamonds; 1 to 7 are props.
+SEVEN_GAMEDATA = {8: ("gamedata", VIP_POINTS), 9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}
 
 
 def _day(now):
@@ -56,7 +55,7 @@ class Activities:
         store.netdata_hooks.append(self.netdata)
         self.words = {row.get("id"): row.get("name", "") for row in _rows(store.resources, "words")}
         self._random = rng or random.SystemRandom()
-        # The seven days' rewards by day: ({group: {member: count}}, VIP points).
+        # The seven days' rewards by day: {group: {member: count}}.
         self.seven_rewards = {_int(row.get("id")): self._day_rewards(row.get("shicaishuliang") or "")
                               for row in _rows(store.resources, "qitiandenglu")}
         # The slot draws by number: (stake, [(prize, odds)]).
@@ -68,21 +67,18 @@ class Activities:
 
     @staticmethod
     def _day_rewards(cell):
-        """A day's "id,count;..." as a booking and VIP points (id 8)."""
-        goods, points = {}, 0
+        """A day's "id,count;..." as a booking."""
+        goods = {}
         for piece in cell.split(";"):
             item, _, count = piece.partition(",")
             item, count = _int(item), _int(count)
             if count <= 0:
                 continue
-            if item == SEVEN_VIP_POINTS:
-                points += count
-                continue
             group, member = SEVEN_GAMEDATA.get(item, ("daoju", str(item)))
             if group == "daoju" and not 1 <= item <= 7:
                 continue
             goods.setdefault(group, {})[member] = goods.get(group, {}).get(member, 0) + count
-        return goods, points
+        return goods
 
     @staticmethod
     def _registered(db, user_id):
@@ -113,7 +109,7 @@ class Activities:
             if registered is None:
                 return {"status": 0, "message": "用户不存在"}
             claimed, last_day = self._seven(db, user_id)
-            status, message, booked, points = 1, "", None, 0
+            status, message, booked = 1, "", None
             if claim:
                 if last_day == today:
                     status, message = 0, "今天已经领取过了"
@@ -127,12 +123,11 @@ class Activities:
                         "INSERT INTO seven_day_claims (user_id, claimed, last_day) VALUES (?, ?, ?) "
                         "ON CONFLICT (user_id) DO UPDATE SET claimed = excluded.claimed, last_day = excluded.last_day",
                         (user_id, claimed, last_day))
-                    goods, points = self.seven_rewards.get(claimed, ({}, 0))
-                    booked = book(db, user_id, goods)
+                    booked = book(db, user_id, self.seven_rewards.get(claimed, {}))
         answer = {"status": status, "message": message, "time_data": _time_data(now),
                   "qitiandenglucishu": claimed, "shifouqiandao": 1 if last_day == today else 0}
         if booked is not None:
-            answer.update(booked=booked, vip_points=points)
+            answer["booked"] = booked
         return answer
 
     def _slot_prize(self, prizes):

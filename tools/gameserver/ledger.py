@@ -6,7 +6,8 @@ that changed, the device's value and its base value; the server merges that chan
 whatever it booked since (another device's uploads, a paid path's price and goods), one
 member at a time, by the member's kind:
 
-- count (coins, diamonds, props, ingredients, decoration time): both sides' changes add;
+- count (coins, diamonds, VIP experience, props, ingredients, decoration time): both
+  sides' changes add;
 - max (levels, stars, unlocks, VIP level, map chests, utensil levels): the larger;
 - set (avatar, name, a decoration's timer state): the device's, since it changed it;
 - stamina: both sides' changes add, but regrowth on two devices never lifts it past the
@@ -25,6 +26,7 @@ STAMINA_CAP = 30
 _GAMEDATA_KINDS = {
     "jinbi": COUNT,
     "zuanshi": COUNT,
+    "jileivipzuanshi": COUNT,
     "tili": STAMINA,
     "vip_level": MAX,
     "level": MAX,

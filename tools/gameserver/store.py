@@ -113,6 +113,9 @@ VIP_PACKS = 20
 
 # Upload groups: allowed members and the range of each value.
 COUNT = (0, INT_MAX)
+# The VIP experience (points toward the VIP levels): a "gamedata" count. An older server
+# kept it apart as "netdata"."vipjinyan", the name the login data still answers it by.
+VIP_POINTS = "jileivipzuanshi"
 
 
 def _numbered(first, last, value_range, prefix=""):
@@ -137,6 +140,7 @@ UPLOAD_GROUPS = {
         "name": names.Nicknames,
         "allstars": COUNT,
         "zuanshi": COUNT,
+        VIP_POINTS: COUNT,
     },
 }
 
@@ -301,6 +305,13 @@ class Store:
             # No device is trusted until its next login with the right password.
             with self._db:
                 self._db.execute("ALTER TABLE accounts ADD COLUMN device_key_hash BLOB")
+        # VIP experience an older server kept apart is the ledger's count from now on.
+        with self._db:
+            self._db.execute(
+                "INSERT INTO player_values (user_id, grp, member, value) SELECT user_id, 'gamedata', ?, value "
+                "FROM player_values WHERE grp = 'netdata' AND member = 'vipjinyan' "
+                "ON CONFLICT (user_id, grp, member) DO NOTHING", (VIP_POINTS,))
+            self._db.execute("DELETE FROM player_values WHERE grp = 'netdata' AND member = 'vipjinyan'")
 
     def close(self):
         with self._lock:
@@ -531,8 +542,7 @@ class Store:
         # The nickname and avatar stay, and so do the client version and VIP experience.
         self._db.execute(
             "DELETE FROM player_values WHERE user_id = ? AND grp != 'client' "
-            "AND NOT (grp = 'netdata' AND member = 'vipjinyan') "
-            "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang'))", (user_id,))
+            "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang', ?))", (user_id, VIP_POINTS))
         first_run = {
             "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1}, **FIRST_RUN_BALANCE,
                              **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
@@ -559,7 +569,8 @@ class Store:
         netdata = {
             "zhucetime": registered,
             "isemail": False,
-            "vipjinyan": stored.get("vipjinyan", 0),
+            # An older game reads its VIP experience here.
+            "vipjinyan": groups.get("gamedata", {}).get(VIP_POINTS, 0),
             "zhufutime": stored.get("zhufutime", -1),
             "nowdaytime": local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec,
         }
@@ -682,11 +693,16 @@ class Store:
         return None if _valid_int(value, *rule) else "not an integer within %d..%d" % rule
 
     def sync_net_value(self, user_id, key, value):
+        """An older game's VIP experience total: the ledger's count keeps the larger, so
+        points the server booked meanwhile stay."""
         if key != "vipjinyan" or not _valid_int(value, 0, INT_MAX):
             raise Refused("不能同步这个值")
         with self._lock, self._db:
             self._account(user_id)
-            self._set(user_id, "netdata", key, value)
+            if value > _held_count(self._db, user_id, "gamedata", VIP_POINTS):
+                self._set(user_id, "gamedata", VIP_POINTS, value)
+                self._db.execute("UPDATE accounts SET upload_serial = upload_serial + 1 WHERE user_id = ?",
+                                 (user_id,))
 
     # --- sign-in -----------------------------------------------------------------------
 

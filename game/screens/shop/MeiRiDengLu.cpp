@@ -359,19 +359,12 @@ void MeiRiDengLu::tipCallBack(engine::Ref* sender, engine::ui::Widget::TouchEven
 
 bool MeiRiDengLu::lingquJiangli(const ReplyObject& answer, int day)
 {
-    UserData* player = UserData::getInstance();
-    // The server booked the day's rewards with the claim: they are stored as it booked
-    // them. VIP points only the device keeps: they come with the reply.
+    // The server booked the day's rewards (VIP points too) with the claim: they are
+    // stored as it booked them.
     if (!answer.getObject("booked").valid()) {
         engine::log("MeiRiDengLu: the claim of day %d books no reward; nothing stored", day);
         NetProblem::tellNetwork();
         return false;
     }
-    const int points = std::max(0, answer.intOr("vip_points", 0));
-    return PlayerBatch::run("the day's login rewards", [player, &answer, points] {
-        player->takeBooked(answer);
-        if (points > 0) {
-            player->jileizuanshi(points);
-        }
-    });
+    return PlayerBatch::run("the day's login rewards", [&answer] { UserData::getInstance()->takeBooked(answer); });
 }

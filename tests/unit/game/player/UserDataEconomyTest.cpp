@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "game/data/SXml.h"
+#include "game/net/NetReply.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
@@ -226,23 +227,30 @@ TEST_F(UserDataEconomyTest, RaisingTheVipLevelAddsTheGrowthOfTheAllowances)
     EXPECT_EQ(user->getVipLevel(), 3);
 }
 
+// VIP experience the server booked (a reply's "booked" points) raises the level.
 TEST_F(UserDataEconomyTest, VipExperienceRaisesTheLevelButNeverLowersIt)
 {
     writeVipRows();
     UserData* user = load();
-    user->jileizuanshi(99);
+    const auto book = [user](int points) {
+        const NetReply reply("user/qitiandenglu.lua",
+            R"({"result":[{"status":1,"booked":{"gamedata":{"jileivipzuanshi":)" + std::to_string(points) + "}}}]}");
+        return user->takeBooked(reply.first());
+    };
+    EXPECT_TRUE(book(99));
     EXPECT_EQ(user->getVipLevel(), 0);
-    user->jileizuanshi(1);
+    book(1);
     EXPECT_EQ(user->getVipLevel(), 1);
-    user->jileizuanshi(5000);
+    book(5000);
     EXPECT_EQ(user->getVipLevel(), 3);
     EXPECT_EQ(storedInt("jileivipzuanshi"), 5100);
     // A level the server granted stays when a small purchase comes in.
     user->setVipLevel(0);
     store()->setIntegerForKey("jileivipzuanshi", 0);
     user->setVipLevel(3);
-    user->jileizuanshi(150);
+    book(150);
     EXPECT_EQ(user->getVipLevel(), 3);
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 150);
 }
 
 TEST_F(UserDataEconomyTest, TheDailyResetRunsOncePerServerDay)

@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,10 +143,10 @@ TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
 TEST_F(UserDataSyncTest, TheLoginDataOverwritesTheStoredValues)
 {
     logIn(R"({"result":[{"status":1,"message":"",
-        "netdata":{"vipjinyan":120,"nowdaytime":3600,"zhucetime":1709200000,"isemail":true,"paystate_1":1,"everydayPay":30,
+        "netdata":{"nowdaytime":3600,"zhucetime":1709200000,"isemail":true,"paystate_1":1,"everydayPay":30,
                    "zhufutime":1709400000,"chouzuanshi_num":2},
         "gamedata":{"vip_level":1,"tili":12,"level":4,"jinbi":900,"zuanshi":55,"touxiang":5,"name":"Mei",
-                    "baoxiang2":2},
+                    "baoxiang2":2,"jileivipzuanshi":120},
         "cailiao":{"3":44},"daoju":{"2":6},"chuju":{"14":9},
         "zhuangshi":{"1":86400,"sj1":1709250000},
         "guanka_xing":{"1":3,"2":2,"3":1,"4":3,"5":3},
@@ -221,7 +222,10 @@ TEST_F(UserDataSyncTest, AFirstLoginResetsBetweenTheServerDataAndTheGameData)
     store()->setIntegerForKey("daoju3_num", 4);
     user = load();
     user->setUserID(7);
-    logIn(R"({"result":[{"status":1,"message":"","netdata":{"vipjinyan":40},"gamedata":{"zuanshi":3}}]})", true);
+    store()->setIntegerForKey("jileivipzuanshi", 90);
+    logIn(R"({"result":[{"status":1,"message":"","gamedata":{"zuanshi":3}}]})", true);
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 0) << "the server holds no VIP experience of the player";
+    logIn(R"({"result":[{"status":1,"message":"","gamedata":{"zuanshi":3,"jileivipzuanshi":40}}]})", true);
     EXPECT_EQ(storedInt("jileivipzuanshi"), 40);
     EXPECT_EQ(user->getJinbi(), 0);
     EXPECT_EQ(user->getGuankaTh(), 1);
@@ -640,6 +644,41 @@ TEST_F(LedgerTest, APriceTheServerBookedIsPaidOnce)
     EXPECT_FALSE(user->takeBooked(none.first()));
 }
 
+// VIP experience is a count of the ledger: points the server booked are in the base (never
+// uploaded again), and a base stored before it was (which holds none) takes the store's
+// value, which the game kept the server's, so the login gives the server's points once.
+TEST_F(LedgerTest, VipExperienceIsACountOfTheLedger)
+{
+    const NetReply claimed("user/qitiandenglu.lua",
+        std::string(R"({"result":[{"status":1,"booked":{"gamedata":{"jileivipzuanshi":30}}}]})"));
+    EXPECT_TRUE(user->takeBooked(claimed.first()));
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 30);
+    tick(3);
+    EXPECT_EQ(net.count(), 0u) << "booked points are the server's already";
+
+    // The older store: points the game synced itself, a base without them.
+    std::string base = store()->getStringForKey("sync_base", "");
+    const size_t member = base.find(R"(,"jileivipzuanshi":30)");
+    ASSERT_NE(member, std::string::npos) << base;
+    store()->setStringForKey("sync_base", base.erase(member, std::strlen(R"(,"jileivipzuanshi":30)")));
+    store()->setIntegerForKey("jileivipzuanshi", 70);
+    restart();
+    // Meanwhile the server booked 20 more.
+    logIn(data("", R"("jinbi":150,"level":3,"jileivipzuanshi":90)"));
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 90);
+    const size_t asked = net.count();
+    tick(3);
+    EXPECT_EQ(net.count(), asked) << "nothing to upload";
+    // Points earned here and there add.
+    const NetReply more("user/qitiandenglu.lua",
+        std::string(R"({"result":[{"status":1,"booked":{"gamedata":{"jileivipzuanshi":5}}}]})"));
+    user->setIsLianwang(false);
+    EXPECT_TRUE(user->takeBooked(more.first()));
+    restart();
+    logIn(data("", R"("jinbi":150,"level":3,"jileivipzuanshi":190)"));
+    EXPECT_EQ(storedInt("jileivipzuanshi"), 190) << "the booked 5 are in the server's 190";
+}
+
 // What the game's own shop sold moves with the diamonds that paid for it: a VIP pack
 // bought here goes up, one bought on the other device comes down, and today's purchases
 // on both devices count against today's allowance.
@@ -816,18 +855,6 @@ TEST_F(UserDataSyncTest, OfflineNothingIsUploaded)
     user->setIsLianwang(true);
     tick();
     EXPECT_EQ(net.count(), 1u);
-}
-
-TEST_F(UserDataSyncTest, VipExperienceIsSyncedWithItsTotal)
-{
-    user->jileizuanshi(100);
-    user->jileizuanshi(25);
-    ASSERT_EQ(net.count(), 2u);
-    EXPECT_EQ(net.path(1), "user/tongbunetdata.lua");
-    EXPECT_EQ(net.body(1), "userID=7&key=vipjinyan&value=125");
-    EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
-    net.answer(1, "ignored");
-    EXPECT_FALSE(WaitOverlay::getInstance()->isShown());
 }
 
 TEST_F(UserDataSyncTest, ServerValuesOfTheWrongTypeOrRangeAreRefusedOrHeld)

@@ -21,12 +21,12 @@ using engine::ui::Widget;
 
 const char* const kPath = "user/qitiandenglu.lua";
 
-// booked: what the server booked with a claim (empty: no booking), with its VIP points.
-std::string reply(int status, int claimed, int today, const std::string& booked = "", int points = 0)
+// booked: what the server booked with a claim (empty: no booking).
+std::string reply(int status, int claimed, int today, const std::string& booked = "")
 {
     return R"({"result":[{"status":)" + std::to_string(status) + R"(,"message":"","time_data":{"month":3},)"
         + R"("qitiandenglucishu":)" + std::to_string(claimed) + R"(,"shifouqiandao":)" + std::to_string(today)
-        + (booked.empty() ? "" : R"(,"booked":)" + booked + R"(,"vip_points":)" + std::to_string(points)) + "}]}";
+        + (booked.empty() ? "" : R"(,"booked":)" + booked) + "}]}";
 }
 
 // The seven-day rewards as the main menu opens them; the buttons inside get real taps.
@@ -207,14 +207,21 @@ TEST_F(MeiRiDengLuTest, AClaimIsSentOnceAndGrantedOnlyWhenTheServerConfirmsIt)
 
 TEST_F(MeiRiDengLuTest, VipExperienceSevenDaysAndTheTopLevel)
 {
-    // Day 3's 30 VIP experience come with the reply, through the accumulated diamonds.
+    // Day 3's 30 VIP experience are booked with the claim, through the accumulated diamonds.
     GameTools::setIntForKey("jileivipzuanshi", 40);
     const int coins = player()->getJinbi();
-    const NetReply claimed(kPath, engine::__String::create(reply(1, 3, 1, R"({"gamedata":{"jinbi":5000}})", 30)));
+    const size_t sent = net.count();
+    const NetReply claimed(kPath,
+        engine::__String::create(reply(1, 3, 1, R"({"gamedata":{"jinbi":5000,"jileivipzuanshi":30}})")));
     EXPECT_TRUE(MeiRiDengLu::lingquJiangli(claimed.first(), 3));
     EXPECT_EQ(GameTools::getIntForKey("jileivipzuanshi", 0), 70);
     EXPECT_EQ(player()->getVipLevel(), 1) << "60 reach level 1";
     EXPECT_EQ(player()->getJinbi(), coins + 5000);
+    EXPECT_EQ(net.count(), sent) << "the booked points are the server's: nothing is sent";
+    // A reply that books no points grants none, whatever the table's day lists.
+    const NetReply older(kPath, engine::__String::create(reply(1, 3, 1, R"({"gamedata":{"jinbi":5000}})")));
+    EXPECT_TRUE(MeiRiDengLu::lingquJiangli(older.first(), 3));
+    EXPECT_EQ(GameTools::getIntForKey("jileivipzuanshi", 0), 70);
     net.clear();
 
     player()->setVipLevel(5);
