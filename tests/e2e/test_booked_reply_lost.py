@@ -6,7 +6,7 @@ import contextlib
 import functools
 import sqlite3
 
-from booked_reply import LOGIN, MENU, add, lost_reply_step, online_player
+from booked_reply import LOGIN, MENU, add, lost_reply_step, online_player, server_values
 from booked_reply import table as bundle_table
 from savlen_e2e import Savlen
 
@@ -48,6 +48,8 @@ SEVEN_DAYS = MENU + ["500 tap @Button_hd04", "520 await @Button_lingqu 300", "53
 MAIL = MENU + ["500 tap @Button_menu_6", "502 await net", "520 tap @Button_youjian3", "550 await @Button_yjxtlq 600",
                "560 tap @Button_yjxtlq"]
 MARKET = MENU + ["600 tap @Button_js_011", "640 await @Button_jsgm01 600"]
+TREE = MENU + ["500 tap @Button_hd01", "510 await @Panel_jchd 300", "520 tap @Button_hd05",
+               "540 await @CheckBox_zzan01 300", "580 tap @CheckBox_zzan01"]
 
 
 def market_goods(answer):
@@ -98,6 +100,31 @@ def seven_day_goods(answer):
     return goods
 
 
+def hold_seeds(count):
+    """The server holds count blessing seeds (prop 7) of the player; the next start brings them."""
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        store.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'daoju', '7', ?) "
+                      "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value", (user_id, count))
+
+
+def ripen_tree():
+    """The planted tree's ripening time has passed on the server."""
+    with contextlib.closing(sqlite3.connect(db)) as store, store:
+        store.execute("UPDATE player_values SET value = 1 WHERE user_id = ? AND grp = 'netdata' "
+                      "AND member = 'zhufutime'", (user_id,))
+
+
+def harvest_goods(answer):
+    """The prize of a row of the blessing table, and the tree is empty on the server."""
+    assert (str(answer["prizeid"]), str(answer["num"])) in {(row["prizeid"], row["num"])
+                                                            for row in table("zhufujiangli").values()}, answer
+    assert server_values(db, user_id)[("netdata", "zhufutime")] == -1, "the tree is harvested"
+    goods = {}
+    add(goods, *{9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}.get(
+        answer["prizeid"], ("daoju", str(answer["prizeid"]))), answer["num"])
+    return goods
+
+
 def send_pack_mail():
     """A gift pack in the player's mail: random ingredients (drawn by the server), a prop
     and coins ("5202": "5201,3;2,2;9,2000")."""
@@ -142,13 +169,19 @@ STEPS = [
     ("a market purchase", MARKET + ["660 tap @Button_jsgm01"], "caipu/shenmigoumai.lua", market_goods),
     ("the market's restock", MARKET + ["660 tap @Button_jssx01"], "caipu/shenmishuaxin.lua",
      lambda answer: {"gamedata": {"zuanshi": -5}}),
+    ("the blessing tree's planting", TREE, ("caipu/zhufushu.lua", "caozuo=1"),
+     lambda answer: {"daoju": {"7": -10}}),
+    ("the blessing tree's harvest", TREE, ("caipu/zhufushu.lua", "caozuo=0"), harvest_goods),
 ]
 
 
 # What a step needs on the server first.
-BEFORE = {"a mail claim": send_pack_mail, "the seven-day claim": functools.partial(seven_days_claimed, 2)}
+BEFORE = {"a mail claim": send_pack_mail, "the seven-day claim": functools.partial(seven_days_claimed, 2),
+          "the blessing tree's harvest": ripen_tree}
 
 with online_player(game) as (s, server, db, user_id):
+    # The planting's seeds, on the device from the first step's start on.
+    hold_seeds(20)
     for what, script, path, gives in STEPS:
         lost_reply_step(s, server, db, user_id, what, script, path, gives, before=BEFORE.get(what))
 print("ok")

@@ -1,8 +1,9 @@
 """The ingredient garden and the blessing tree against the test game server: a level-6
 player whose garden grew for ten minutes of server time opens it from the main menu,
 collects, and the settings hold the larger stock; then plants the blessing tree with ten
-of twelve seeds, and once the server clock passed its ripening harvests one reward, shown
-in the reward pop-up and kept in the settings."""
+of twelve seeds (taken on the server), and once the server clock passed its ripening
+harvests the one reward the server drew, shown in the reward pop-up and kept in the
+settings."""
 import re
 import contextlib
 import os
@@ -97,10 +98,11 @@ with tempfile.TemporaryDirectory(prefix="savlen-garden-") as folder:
             harvest = s.run(frames=700, script=tree + ["580 tap @CheckBox_zzan01", "680 probe @Button_crbb"],
                             shots={699: "reward"}, server=server.base).ok()
             assert harvest.logged("ZhuFuShu: caozuo 0"), harvest.describe()
-            found = re.findall(r"ZhuFuShu: harvest row (\d+) grants (\d+) of (\d+)", harvest.stdout)
+            found = re.findall(r"ZhuFuShu: the harvest brought (\d+) of (\d+)", harvest.stdout)
             assert len(found) == 1, harvest.describe()
-            row, num, prizeid = (int(n) for n in found[0])
-            assert 1 <= row <= 17, found
+            num, prizeid = (int(n) for n in found[0])
+            prizes = {(int(row["prizeid"]), int(row["num"])) for row in rows(game, "zhufujiangli").values()}
+            assert (prizeid, num) in prizes, found
             key, grew = granted(before, s.settings(), prizeid, num)
             assert grew, (key, before.get(key), s.settings().get(key))
             x, y = harvest.where("Button_crbb")

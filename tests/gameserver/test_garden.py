@@ -1,11 +1,13 @@
 """The test game server's ingredient garden: growth on the server clock by the game's own
-garden tables, collecting into the stock, capacity and speed upgrades."""
+garden tables, collecting into the stock, capacity and speed upgrades; the blessing tree."""
 import json
 import os
+import sys
+import types
 import unittest
 import xml.etree.ElementTree as ET
 
-from test_gameserver import ServerTest
+from test_gameserver import TOOLS, ServerTest
 
 RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "xml")
 
@@ -19,6 +21,7 @@ CAPACITY = table("shoucaishu")
 SPEED = table("shoucaisudu")
 OPENS = table("shoucaikaiqi")
 WORDS = {row.get("id"): row.get("name") for row in ET.parse(os.path.join(RESOURCES, "words.xml")).getroot()}
+BLESSINGS = table("zhufujiangli")
 
 
 def seconds(material, level=1):
@@ -130,12 +133,24 @@ class BlessingTreeTest(ServerTest):
     def tree(self, caozuo, user=None):
         return self.server.first("caipu/zhufushu.lua", userID=user or self.user, caozuo=caozuo)
 
+    def data(self):
+        return self.server.first("user/data.lua", userID=self.user)
+
     def test_plant_ripen_harvest_on_the_server_clock(self):
-        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["zhufutime"], -1)
+        self.assertEqual(self.data()["netdata"]["zhufutime"], -1)
         early = self.tree(0)
         self.assertEqual((early["status"], early["message"], early["zhufutime"]), (0, WORDS["chongfucaozuo"], -1))
+        # A new player's one seed plants nothing.
+        short = self.tree(1)
+        self.assertEqual((short["status"], short["message"], short["zhufutime"], short.get("booked")),
+                         (0, WORDS["zhongzibuzu"], -1, None))
+        self.assertEqual(self.data()["daoju"]["7"], 1)
+        self.assertEqual(self.server.first("user/updatedata.lua", userID=self.user, uuid=77,
+                                           data=json.dumps({"daoju": {"7": 25}}))["status"], 1)
         planted = self.tree(1)
-        self.assertEqual((planted["status"], planted["message"]), (1, WORDS["zhongzhichenggong"]))
+        self.assertEqual((planted["status"], planted["message"], planted["booked"]),
+                         (1, WORDS["zhongzhichenggong"], {"daoju": {"7": -10}}))
+        self.assertEqual(self.data()["daoju"]["7"], 15, "the seeds are taken with the planting")
         self.assertGreater(planted["zhufutime"], planted["time"])
         again = self.tree(1)
         self.assertEqual((again["status"], again["message"], again["zhufutime"]),
@@ -144,10 +159,39 @@ class BlessingTreeTest(ServerTest):
         self.assertEqual(self.server.first("user/data.lua", userID=self.user)["netdata"]["zhufutime"],
                          planted["zhufutime"])
         self.server.first("test/clock.lua", advance=planted["zhufutime"] - planted["time"])
+        before = self.data()
         harvest = self.tree(0)
         self.assertEqual((harvest["status"], harvest["message"], harvest["zhufutime"]),
                          (1, WORDS["shouhuochenggong"], -1))
-        self.assertEqual(self.tree(0)["message"], WORDS["chongfucaozuo"], "one harvest per planting")
+        # The drawn row's prize, booked with the harvest.
+        self.assertIn((str(harvest["prizeid"]), str(harvest["num"])),
+                      {(row["prizeid"], row["num"]) for row in BLESSINGS.values()})
+        group, member = {9: ("gamedata", "jinbi"), 10: ("gamedata", "zuanshi")}.get(
+            harvest["prizeid"], ("daoju", str(harvest["prizeid"])))
+        self.assertEqual(harvest["booked"], {group: {member: harvest["num"]}})
+        self.assertEqual(self.data()[group][member], before[group].get(member, 0) + harvest["num"])
+        again = self.tree(0)
+        self.assertEqual((again["message"], again.get("booked")), (WORDS["chongfucaozuo"], None),
+                         "one harvest per planting")
+
+    def test_the_harvest_draws_a_row_by_the_tables_odds(self):
+        sys.path.insert(0, TOOLS)
+        import garden
+
+        class Roll:
+            value = 0
+
+            def randrange(self, stop):
+                assert stop == 100
+                return self.value
+
+        roll = Roll()
+        tree = garden.Tree(types.SimpleNamespace(resources=os.path.dirname(RESOURCES)), roll)
+        # The game's table: odds 13, 8, 4, 10, ... summing to 100.
+        for value, row in ((0, 1), (12, 1), (13, 2), (20, 2), (21, 3), (99, 17)):
+            with self.subTest(roll=value):
+                roll.value = value
+                self.assertEqual(tree._reward(), (int(BLESSINGS[row]["prizeid"]), int(BLESSINGS[row]["num"])))
 
     def test_bad_requests_are_refused(self):
         for fields in ({"caozuo": 2}, {"caozuo": "x"}, {"caozuo": 1, "userID": 99999}):

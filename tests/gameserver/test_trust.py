@@ -193,9 +193,10 @@ class StartOverTest(TrustSteps, ServerTest):
 
     def test_a_start_over_initialises_every_table_of_a_player_without_data(self):
         user = self.account("chefanna", start=False)
-        # Coins for the upgrade, held without an upload (which would make this a player with data).
-        self.seed("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, 'gamedata', 'jinbi', ?)",
-                  [(user, 10 ** 6)])
+        # Coins for the upgrade and seeds for the tree, held without an upload (which would
+        # make this a player with data).
+        self.seed("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
+                  [(user, "gamedata", "jinbi", 10 ** 6), (user, "daoju", "7", 10)])
         # Tables a client touched before its first start-over.
         self.assertEqual(self.server.first("caipu/zhuangyuanshengji.lua", userID=user, sjtype=1)["status"], 1)
         self.assertEqual(self.server.first("caipu/mianfeichoujiang.lua", userID=user, caozuo=1)["status"], 1)

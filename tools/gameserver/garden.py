@@ -10,11 +10,17 @@ when they fall short; the client takes the same price itself when the reply says
 status 1 (capacity) or 2 (speed).
 
 The blessing tree ("caipu/zhufushu.lua", "caozuo" 1 plants, 0 harvests) keeps its
-ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted);
-the client owns the seeds (it takes ten when the answer is "zhongzhichenggong") and draws
-the harvest's reward itself. Answers carry the words texts the client compares."""
+ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted).
+A planting takes ten seeds (prop 7) the server holds, refused when they fall short, and
+a harvest draws one row of "xml/zhufujiangli.xml" by its odds; each books its seeds or
+its reward in the transaction that moves the tree and answers them as "booked" (a
+harvest also "prizeid" and "num", what its pop-up shows). Answers carry the words texts
+the client compares."""
+import random
+
 from forms import number
-from store import book, charge
+from mail import reward_goods
+from store import book, charge, held_count
 from tables import _int, _rows
 
 SCHEMA = """
@@ -36,6 +42,8 @@ MATERIALS = range(3, 13)
 TOP_LEVEL = 15
 # Seconds from planting the blessing tree to its harvest.
 RIPENING = 4 * 3600
+# What a planting takes: ten of the seed prop.
+SEED_PROP, SEEDS_TO_PLANT = "7", 10
 
 
 def _level_table(resources, name):
@@ -172,11 +180,24 @@ class Garden:
 class Tree:
     """The blessing trees; the ripening time is the login data's "netdata"."zhufutime"."""
 
-    def __init__(self, store):
+    def __init__(self, store, rng=None):
         self._store = store
+        self._random = rng or random.SystemRandom()
         words = {row.get("id"): row.get("name", "") for row in _rows(store.resources, "words")}
         self.words = {key: words.get(key, key) for key in
-                      ("zhongzhichenggong", "chongfucaozuo", "shouhuochenggong", "shijianweidao")}
+                      ("zhongzhichenggong", "chongfucaozuo", "shouhuochenggong", "shijianweidao", "zhongzibuzu")}
+        # The harvest's rows in the table's order: (odds in hundredths, prize id, count).
+        self.rewards = [(_int(row.get("odds")), _int(row.get("prizeid")), _int(row.get("num")))
+                        for row in _rows(store.resources, "zhufujiangli")]
+
+    def _reward(self):
+        """(prize id, count) of a row drawn by the odds; (0, 0) past their sum."""
+        roll, running = self._random.randrange(100), 0
+        for odds, prize, count in self.rewards:
+            running += max(0, odds)
+            if roll < running:
+                return prize, max(0, count)
+        return 0, 0
 
     @staticmethod
     def _set(db, user_id, zhufutime):
@@ -193,17 +214,23 @@ class Tree:
             row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = 'netdata' "
                              "AND member = 'zhufutime'", (user_id,)).fetchone()
             zhufutime = _int(row[0], -1) if row is not None else -1
-            status, message = 0, self.words["chongfucaozuo"]
+            status, message, answer = 0, self.words["chongfucaozuo"], {}
             if caozuo == 1 and zhufutime == -1:
-                zhufutime = now + RIPENING
-                status, message = 1, self.words["zhongzhichenggong"]
+                if held_count(db, user_id, "daoju", SEED_PROP) < SEEDS_TO_PLANT:
+                    message = self.words["zhongzibuzu"]
+                else:
+                    zhufutime = now + RIPENING
+                    status, message = 1, self.words["zhongzhichenggong"]
+                    answer["booked"] = book(db, user_id, {"daoju": {SEED_PROP: -SEEDS_TO_PLANT}})
             elif caozuo == 0 and zhufutime != -1 and now < zhufutime:
                 message = self.words["shijianweidao"]
             elif caozuo == 0 and zhufutime != -1:
                 zhufutime = -1
                 status, message = 1, self.words["shouhuochenggong"]
+                prize, count = self._reward()
+                answer.update(prizeid=prize, num=count, booked=book(db, user_id, reward_goods(prize, count)))
             self._set(db, user_id, zhufutime)
-        return {"status": status, "message": message, "zhufutime": zhufutime, "time": now}
+        return dict(answer, status=status, message=message, zhufutime=zhufutime, time=now)
 
 
 def register(game):
@@ -233,7 +260,8 @@ def register(game):
             return {"result": [{"status": 0, "message": "userID and sjtype are numbers"}]}
         return {"result": [garden.upgrade(user_id, sjtype, game.clock.now())]}
 
-    tree = Tree(game.store)
+    seed = getattr(game, "seed", None)
+    tree = Tree(game.store, random.Random(seed + 4) if seed is not None else None)
 
     def blessing(form):
         try:

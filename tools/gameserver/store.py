@@ -209,7 +209,9 @@ def charge(db, user_id, jinbi=0, zuanshi=0, booked=None):
     return None
 
 
-def _held_count(db, user_id, group, member):
+def held_count(db, user_id, group, member):
+    """A count the server holds for the player (a "gamedata" balance never stored is
+    the first-run one, any other 0)."""
     row = db.execute("SELECT value FROM player_values WHERE user_id = ? AND grp = ? AND member = ?",
                      (user_id, group, member)).fetchone()
     if row is None:
@@ -232,10 +234,10 @@ def book(db, user_id, changes, booked=None):
         for member, amount in members.items():
             if amount == 0:
                 continue
-            value = max(0, _held_count(db, user_id, group, member) + amount)
+            value = max(0, held_count(db, user_id, group, member) + amount)
             _store_value(db, user_id, group, member, value)
             if group == "zhuangshi" and amount > 0 and not member.startswith("sj"):
-                timer = _held_count(db, user_id, group, "sj" + member)
+                timer = held_count(db, user_id, group, "sj" + member)
                 if timer in (ledger.DECORATION_UNOWNED, ledger.DECORATION_EXPIRED):
                     _store_value(db, user_id, group, "sj" + member, ledger.DECORATION_OWNED)
             kept = booked.setdefault(group, {})
@@ -699,7 +701,7 @@ class Store:
             raise Refused("不能同步这个值")
         with self._lock, self._db:
             self._account(user_id)
-            if value > _held_count(self._db, user_id, "gamedata", VIP_POINTS):
+            if value > held_count(self._db, user_id, "gamedata", VIP_POINTS):
                 self._set(user_id, "gamedata", VIP_POINTS, value)
                 self._db.execute("UPDATE accounts SET upload_serial = upload_serial + 1 WHERE user_id = ?",
                                  (user_id,))
@@ -740,7 +742,7 @@ class Store:
             log("gameserver: sign-in %d of month %d has no reward row" % (count, month))
             return {}
         number, kind, item, vip_from = reward
-        amount = number * (2 if _held_count(self._db, user_id, "gamedata", "vip_level") >= vip_from else 1)
+        amount = number * (2 if held_count(self._db, user_id, "gamedata", "vip_level") >= vip_from else 1)
         if kind == SIGNIN_INGREDIENT:
             return {"cailiao": {str(item): amount}}
         if kind == SIGNIN_OTHER:

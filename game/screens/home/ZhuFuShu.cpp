@@ -9,20 +9,19 @@
 #include "engine/scene/ScaleTo.h"
 #include "engine/scene/Sequence.h"
 #include "engine/text/LabelProtocol.h"
-#include "game/core/PlayerBatch.h"
 #include "game/core/FrameEndRemoval.h"
-#include "game/base/GameRandom.h"
-#include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/core/LiBaoLayer.h"
+#include "game/core/PlayerBatch.h"
+#include "game/core/RootLayer.h"
+#include "game/core/ScreenLayout.h"
+#include "game/core/Sound.h"
+#include "game/data/SXml.h"
+#include "game/data/SXmlManage.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
-#include "game/data/SXml.h"
-#include "game/data/SXmlManage.h"
-#include "game/core/ScreenLayout.h"
-#include "game/core/Sound.h"
 #include "game/player/UserData.h"
 
 using engine::ui::CheckBox;
@@ -183,12 +182,13 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
     }
     bool done = false;
     if (!message.empty() && message == GameTools::word("zhongzhichenggong")) {
-        if (PlayerBatch::run("the planting", [player] { player->addDaoju(kSeedProp, -kSeedsToPlant); })) {
+        // The server took the seeds with the planting.
+        if (storeBooked(answer, "the planting")) {
             greyCheckBox();
             done = true;
         }
     } else if (!message.empty() && message == GameTools::word("shouhuochenggong")) {
-        showJiangli();
+        showJiangli(answer);
         if (auto* box = dynamic_cast<CheckBox*>(seek("CheckBox_zzan01"))) {
             box->setSelectedState(false);
         }
@@ -211,36 +211,36 @@ void ZhuFuShu::greyCheckBox()
     }
 }
 
-int ZhuFuShu::rewardRow(int r)
+bool ZhuFuShu::storeBooked(const ReplyObject& answer, const char* what)
 {
-    const SXml* table = SXmlManage::getInstance()->getXml(kRewardTable);
-    if (table == nullptr) {
-        engine::log("ZhuFuShu: no %s; the harvest grants nothing", kRewardTable);
-        return 0;
+    if (!answer.getObject("booked").valid()) {
+        engine::log("ZhuFuShu: the reply to %s books nothing; nothing stored", what);
+        NetProblem::tellNetwork();
+        return false;
     }
-    int sum = 0;
-    for (int i = 1; i <= kRewardRows; ++i) {
-        sum += table->getInt(i, "odds", 0);
-        if (sum > r) {
-            return i;
-        }
-    }
-    return 0;
+    return PlayerBatch::run(what, [&answer] { UserData::getInstance()->takeBooked(answer); });
 }
 
-void ZhuFuShu::showJiangli()
+void ZhuFuShu::showJiangli(const ReplyObject& answer)
 {
-    const int row = rewardRow(gameRand() % 100);
-    const SXml* table = SXmlManage::getInstance()->getXml(kRewardTable);
-    const int type = table != nullptr ? table->getInt(row, "type", 0) : 0;
-    const int prizeid = table != nullptr ? table->getInt(row, "prizeid", 0) : 0;
-    const int num = table != nullptr ? table->getInt(row, "num", 0) : 0;
-    const engine::__String* name = table != nullptr ? table->getString(row, "name") : nullptr;
-    // Granted first: the pop-up only shows what the player already has.
-    if (!PlayerBatch::run("the harvest", [prizeid, num] { UserData::getInstance()->addJiangli(prizeid, num); })) {
+    // Stored first: the pop-up only shows what the player already has.
+    if (!storeBooked(answer, "the harvest")) {
         return;
     }
-    engine::log("ZhuFuShu: harvest row %d grants %d of %d", row, num, prizeid);
+    const int prizeid = answer.intOr("prizeid", 0);
+    const int num = answer.intOr("num", 0);
+    engine::log("ZhuFuShu: the harvest brought %d of %d", num, prizeid);
+    int type = 0;
+    std::string name;
+    if (const SXml* table = SXmlManage::getInstance()->getXml(kRewardTable)) {
+        for (const engine::__Dictionary* row : table->rows()) {
+            if (SXml::cellInt(*row, "prizeid") == prizeid) {
+                type = SXml::cellInt(*row, "type");
+                name = SXml::cellText(*row, "name");
+                break;
+            }
+        }
+    }
 
     Widget* popup = ScreenLayout::load(kRewardFile);
     if (popup == nullptr) {
@@ -268,8 +268,7 @@ void ZhuFuShu::showJiangli()
     if (cell == nullptr) {
         return;
     }
-    const std::string title = name != nullptr ? name->getCString() : "";
-    setLabel(ScreenLayout::find(cell, "Label_name", kScreen), title + "X" + std::to_string(num));
+    setLabel(ScreenLayout::find(cell, "Label_name", kScreen), name + "X" + std::to_string(num));
     Widget* icon = ScreenLayout::find(cell, "Image_tubiao", kScreen);
     if (type == kIconFamilyJishi) {
         LiBaoLayer::setPicture(icon, engine::formatString("jishi/js0%d.png", prizeid));

@@ -12,12 +12,14 @@ namespace engine {
 class Ref;
 class __String;
 } // namespace engine
+class ReplyObject;
 
-// The blessing tree pop-up: ten seeds (prop 7) plant it on the server, which decides when
-// it ripens; a ripe tree is harvested for one reward drawn on the device from
-// "xml/zhufujiangli.xml" and shown in the reward pop-up "SavlenUI_crbb". The state comes
-// from the player's ripening time every frame: nothing planted (a sprout), growing (the
-// tree and its countdown), ripe (the tree laden with gifts).
+// The blessing tree pop-up: ten seeds (prop 7) plant it on the server, which takes them
+// and decides when it ripens; a ripe tree is harvested for one reward the server draws
+// from "xml/zhufujiangli.xml" and books, shown in the reward pop-up "SavlenUI_crbb". The
+// device stores what each reply booked. The state comes from the player's ripening time
+// every frame: nothing planted (a sprout), growing (the tree and its countdown), ripe (the
+// tree laden with gifts).
 class ZhuFuShu : public MenuLayer {
 public:
     static constexpr const char* kLayoutFile = "SavlenUI_smzz.ExportJson";
@@ -26,7 +28,6 @@ public:
     static constexpr const char* kRewardTable = "xml/zhufujiangli.xml";
     static constexpr int kSeedProp = 7;
     static constexpr int kSeedsToPlant = 10;
-    static constexpr int kRewardRows = 17;
     // The check box's tag: the tree's state.
     enum Zhuangtai {
         kGrowing = 0,
@@ -46,19 +47,20 @@ public:
     // Plants or harvests by the check box's tag, whatever the event.
     void zhongzhiCallBack(engine::Ref* sender, engine::ui::CheckBox::EventType type);
     void HttpResponseZhuFu(NetState state, engine::__String* text);
-    // Draws the harvest's reward, grants it and shows it.
-    void showJiangli();
+    // Shows the harvest's reward the server drew ("prizeid", "num"): its name and icon
+    // are those of the table's row with that prize.
+    void showJiangli(const ReplyObject& answer);
     // "Button_guanbi" closes the screen, "Button_crbb" the reward pop-up; ENDED only.
     void menuCallBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-
-    // The reward row of a draw r (0 to 99) over the table's odds; 0 when none is reached.
-    static int rewardRow(int r);
 
     engine::ui::Widget* getLayoutRoot() const { return layoutRoot; }
     engine::ui::Widget* getRewardRoot() const { return rewardRoot; }
 
 private:
     void send(int caozuo);
+    // Stores the counts the reply booked; false (told) when it booked none or the store
+    // dropped them.
+    static bool storeBooked(const ReplyObject& answer, const char* what);
     void greyCheckBox();
     void closeReward();
     engine::ui::Widget* seek(const std::string& name) const;

@@ -4,11 +4,10 @@
 
 #include "engine/widgets/CheckBox.h"
 #include "engine/widgets/Widget.h"
-#include "game/base/GameRandom.h"
-#include "game/root/GameScene.h"
-#include "game/screens/shop/HuodongLayer.h"
 #include "game/player/UserData.h"
+#include "game/root/GameScene.h"
 #include "game/screens/home/ZhuFuShu.h"
+#include "game/screens/shop/HuodongLayer.h"
 #include "tests/render/game/root/RootLayerTest.h"
 
 namespace {
@@ -17,12 +16,6 @@ using engine::ui::Widget;
 using roottest::RootLayerTest;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-int drawnValue = 0;
-int fixedDraw()
-{
-    return drawnValue;
-}
 
 // The blessing tree over the main menu, reached through the activities button.
 class ZhuFuShuTest : public RootLayerTest {
@@ -39,12 +32,6 @@ protected:
         player->setZhufutime(-1);
         loadToMenu();
     }
-    void TearDown() override
-    {
-        setGameRandom(nullptr);
-        RootLayerTest::TearDown();
-    }
-
     void play(float seconds) { advance(kFrame, static_cast<int>(seconds * 60.0f + 0.5f)); }
     void setSeeds(int n) { player->addDaoju(ZhuFuShu::kSeedProp, n - player->getDaoju(ZhuFuShu::kSeedProp)); }
     void tap(const std::string& name)
@@ -70,10 +57,11 @@ protected:
     {
         return dynamic_cast<engine::ui::CheckBox*>(find(tree, "CheckBox_zzan01"));
     }
-    static std::string reply(const char* message, int zhufutime, int time)
+    // extra: members the reply carries beside these (what the server booked).
+    static std::string reply(const char* message, int zhufutime, int time, const std::string& extra = "")
     {
-        return std::string(R"({"result":[{"status":1,"message":")") + message + R"(","zhufutime":)" +
-               std::to_string(zhufutime) + R"(,"time":)" + std::to_string(time) + "}]}";
+        return std::string(R"({"result":[{"status":1,"message":")") + message + R"(","zhufutime":)"
+            + std::to_string(zhufutime) + R"(,"time":)" + std::to_string(time) + extra + "}]}";
     }
 
     UserData* player = nullptr;
@@ -102,9 +90,16 @@ TEST_F(ZhuFuShuTest, PlantingNeedsTenSeedsAndShowsTheCountdownOnceTheServerAgree
     EXPECT_EQ(net.path(before), ZhuFuShu::kPath);
     EXPECT_NE(net.body(before).find("caozuo=1"), std::string::npos) << net.body(before);
     EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 12) << "seeds go only when the server agrees";
+    // A planting that books nothing takes nothing here.
     net.answer(before, reply("种植成功", now + 5 + 1000, now + 5));
+    EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 12);
+    player->setZhufutime(-1);
     advance(kFrame);
-    EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 2);
+    tap("CheckBox_zzan01");
+    ASSERT_EQ(net.count(), before + 2);
+    net.answer(before + 1, reply("种植成功", now + 5 + 1000, now + 5, R"(,"booked":{"daoju":{"7":-10}})"));
+    advance(kFrame);
+    EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 2) << "the seeds the server took";
     EXPECT_EQ(player->getZhufutime(), now + 1005);
     EXPECT_EQ(player->serverTime, now + 5);
     EXPECT_EQ(box(tree)->getTag(), ZhuFuShu::kGrowing);
@@ -116,13 +111,13 @@ TEST_F(ZhuFuShuTest, PlantingNeedsTenSeedsAndShowsTheCountdownOnceTheServerAgree
 
     // A growing tree's box does nothing; long waits read in hours.
     tap("CheckBox_zzan01");
-    EXPECT_EQ(net.count(), before + 1);
+    EXPECT_EQ(net.count(), before + 2);
     player->setZhufutime(player->serverTime + 3725);
     advance(kFrame);
     EXPECT_EQ(text(tree, "Label_zzsj02"), "1:02:05");
 }
 
-TEST_F(ZhuFuShuTest, ARipeTreeIsHarvestedForOneDrawnReward)
+TEST_F(ZhuFuShuTest, ARipeTreeIsHarvestedForTheRewardTheServerDrew)
 {
     player->setZhufutime(now - 1);
     ZhuFuShu* tree = open();
@@ -134,14 +129,17 @@ TEST_F(ZhuFuShuTest, ARipeTreeIsHarvestedForOneDrawnReward)
 
     isEmailFlag = false;
     const int diamonds = player->getZuanshi();
-    drawnValue = 99; // the last row of the table's odds (100 in all): 100 diamonds
-    setGameRandom(fixedDraw);
+    const int seeds = player->getDaoju(ZhuFuShu::kSeedProp);
     const size_t before = net.count();
     tap("CheckBox_zzan01");
     ASSERT_EQ(net.count(), before + 1);
     EXPECT_NE(net.body(before).find("caozuo=0"), std::string::npos) << net.body(before);
-    net.answer(before, reply("收获成功", -1, now + 10));
+    // The table's last row: 100 diamonds, with 5 seeds booked beside them: all is stored.
+    net.answer(before,
+        reply("收获成功", -1, now + 10,
+            R"(,"prizeid":10,"num":100,"booked":{"gamedata":{"zuanshi":100},"daoju":{"7":5}})"));
     EXPECT_EQ(player->getZuanshi(), diamonds + 100);
+    EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), seeds + 5);
     ASSERT_NE(tree->getRewardRoot(), nullptr);
     EXPECT_EQ(text(tree->getRewardRoot(), "Label_name"), "钻石X100");
     EXPECT_TRUE(isEmailFlag);
@@ -175,21 +173,17 @@ TEST_F(ZhuFuShuTest, RefusalsAndFailuresChangeNothingButTheBox)
     net.fail(before + 1);
     EXPECT_EQ(player->getZhufutime(), now - 1);
     EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 20);
-}
 
-TEST_F(ZhuFuShuTest, TheDrawWalksTheRunningSumOfTheOdds)
-{
-    // The game's table: odds 13, 8, 4, 10, ... summing to 100.
-    struct Case {
-        int r;
-        int row;
-    };
-    for (const Case& c : {Case{0, 1}, Case{12, 1}, Case{13, 2}, Case{20, 2}, Case{21, 3}, Case{99, 17}}) {
-        EXPECT_EQ(ZhuFuShu::rewardRow(c.r), c.row) << c.r;
-    }
-    for (int r = 0; r < 100; ++r) {
-        EXPECT_NE(ZhuFuShu::rewardRow(r), 0) << "draw " << r << " wins nothing";
-    }
+    // The server holds fewer seeds than the device shows: it refuses, nothing is taken.
+    player->setZhufutime(-1);
+    advance(kFrame);
+    tap("CheckBox_zzan01");
+    ASSERT_EQ(net.count(), before + 3);
+    net.answer(before + 2,
+        R"({"result":[{"status":0,"message":"祝福种子不足10颗","zhufutime":-1,"time":)" + std::to_string(now) + "}]}");
+    EXPECT_EQ(player->getZhufutime(), -1);
+    EXPECT_EQ(player->getDaoju(ZhuFuShu::kSeedProp), 20);
+    EXPECT_FALSE(isEmailFlag);
 }
 
 } // namespace
