@@ -6,8 +6,8 @@ data's "zhuangyuan" group, so the client counts down from where the server stand
 
 An upgrade pays its price (the "jinbi" and "zuanshi" of the current level's row) out of
 the coins and diamonds the server holds for the player (store.charge) and is refused
-when they fall short; the client takes the same price itself when the reply says
-status 1 (capacity) or 2 (speed).
+when they fall short; the price is answered as "booked" with status 1 (capacity) or 2
+(speed), and the client stores exactly that.
 
 The blessing tree ("caipu/zhufushu.lua", "caozuo" 1 plants, 0 harvests) keeps its
 ripening time on the server clock in the login data's "zhufutime" (-1: nothing planted).
