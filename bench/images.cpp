@@ -9,10 +9,6 @@
 //
 //   bench_images [--rounds R] [--crashes FOLDER]
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,19 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/ChildRun.h"
 #include "engine/platform/Image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 struct Decoding {
     double milliseconds = -1;
@@ -47,13 +36,7 @@ struct Decoding {
 // time and its peak memory.
 Decoding decodeInChild(const std::string& bytes, bool quiet)
 {
-    int channel[2] = {-1, -1};
-    if (pipe(channel) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    const ChildRun child = runInChild<2>([&bytes, quiet] {
         if (quiet && std::freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(1);
         }
@@ -62,31 +45,17 @@ Decoding decodeInChild(const std::string& bytes, bool quiet)
         const bool decoded = image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
             static_cast<ssize_t>(bytes.size()), engine::Image::GPUSupport{});
         image->release();
-        const double result[2] = {
+        return std::array<double, 2>{
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
             decoded ? 1.0 : 0.0};
-        const ssize_t written = write(channel[1], result, sizeof result);
-        _exit(written == sizeof result ? 0 : 1);
-    }
-    close(channel[1]);
+    });
     Decoding decoding;
-    double result[2] = {-1, 0};
-    if (read(channel[0], result, sizeof result) == sizeof result) {
-        decoding.milliseconds = result[0];
-        decoding.decoded = result[1] != 0;
+    if (!child.figures.empty()) {
+        decoding.milliseconds = child.figures[0];
+        decoding.decoded = child.figures[1] != 0;
     }
-    close(channel[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    decoding.peakKb = usage.ru_maxrss;
+    decoding.peakKb = child.peakKb;
     return decoding;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A 64x64 grey TGA: a picture that decodes, through the same loader, at next to no cost.

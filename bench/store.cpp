@@ -11,10 +11,6 @@
 //
 //   bench_store [--rounds R] [--crafted FILE]
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,20 +24,13 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/ChildRun.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/RecordShapedFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void writeFile(const std::string& path, const std::string& bytes)
 {
@@ -85,41 +74,20 @@ Opening openInChild(const fs::path& folder, const std::string& bytes)
     fs::create_directories(run);
     const std::string path = (run / hostkit::KeyValueDefaults::kFileName).string();
     writeFile(path, bytes);
-    int channel[2] = {-1, -1};
-    if (pipe(channel) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
+    const ChildRun child = runInChild<1>([&path] {
         const auto start = std::chrono::steady_clock::now();
         {
             hostkit::KeyValueDefaults store(path);
         }
-        const double spent =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const ssize_t written = write(channel[1], &spent, sizeof spent);
-        _exit(written == sizeof spent ? 0 : 1);
-    }
-    close(channel[1]);
+        return std::array<double, 1>{
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
+    });
     Opening opening;
-    if (read(channel[0], &opening.milliseconds, sizeof opening.milliseconds) != sizeof opening.milliseconds) {
-        opening.milliseconds = -1;
-    }
-    close(channel[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    opening.peakKb = usage.ru_maxrss;
+    opening.milliseconds = child.figures.empty() ? -1 : child.figures[0];
+    opening.peakKb = child.peakKb;
     std::error_code error;
     opening.storeBytes = fs::file_size(path, error);
     return opening;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
