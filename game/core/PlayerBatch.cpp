@@ -6,6 +6,8 @@
 #include "engine/platform/UserDefault.h"
 #include "game/core/GameTools.h"
 #include "game/core/RootLayer.h"
+#include "game/net/NetProblem.h"
+#include "game/net/ReplyObject.h"
 #include "game/player/UserData.h"
 
 namespace {
@@ -51,4 +53,14 @@ bool PlayerBatch::run(const char* what, const Step& step)
         root->showPrompt(text.c_str(), nullptr, kNoticeSeconds);
     }
     return false;
+}
+
+bool PlayerBatch::storeBooked(const char* what, const ReplyObject& answer)
+{
+    if (!answer.getObject("booked").valid()) {
+        engine::log("PlayerBatch: the reply to %s books nothing; nothing stored", what);
+        NetProblem::tellNetwork();
+        return false;
+    }
+    return run(what, [&answer] { UserData::getInstance()->takeBooked(answer); });
 }

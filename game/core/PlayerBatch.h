@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class ReplyObject;
+
 // Runs a step that changes several of the player's stored values (a price and what it
 // buys, or the items of one grant) in one settings batch: a process that ends on the way
 // keeps all of it or none.
@@ -21,6 +23,12 @@ public:
 
     // True when the step's values are stored; what names the step in the log.
     static bool run(const char* what, const Step& step);
+    // Stores what a server reply booked ("booked": the price taken and the goods granted
+    // on the server) as one step. A reply without a booking stores nothing, since
+    // granting what the screen shows could grant it twice: it is logged and the player
+    // told of a network problem (the next login brings the server's copy). True when the
+    // booking is stored.
+    static bool storeBooked(const char* what, const ReplyObject& answer);
     // The words the player reads when a step is not saved.
     static const char* const kNoticeWord;
 };

@@ -268,12 +268,7 @@ bool BaoXiang::storeDraw(const ReplyObject& answer, int caozuo, int price)
     // The server booked price and prizes together in its reply: they are stored as it
     // booked them, and the reveal only shows them. A reply without a booking opens
     // nothing, since granting the shown prizes here could grant them twice.
-    if (!answer.getObject("booked").valid()) {
-        engine::log("BaoXiang: caozuo %d: the reply books nothing; nothing stored, nothing opens", caozuo);
-        NetProblem::tellNetwork();
-        return false;
-    }
-    const bool stored = PlayerBatch::run("the chest's draw", [&answer] { UserData::getInstance()->takeBooked(answer); });
+    const bool stored = PlayerBatch::storeBooked("the chest's draw", answer);
     if (stored) {
         engine::log("BaoXiang: caozuo %d stored: %d diamonds paid, the prizes granted", caozuo, price);
         // The server took the price with its reply: the prizes follow it now, not a tick

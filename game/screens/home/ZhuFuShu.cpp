@@ -183,7 +183,7 @@ void ZhuFuShu::HttpResponseZhuFu(NetState state, engine::__String* text)
     bool done = false;
     if (!message.empty() && message == GameTools::word("zhongzhichenggong")) {
         // The server took the seeds with the planting.
-        if (storeBooked(answer, "the planting")) {
+        if (PlayerBatch::storeBooked("the planting", answer)) {
             greyCheckBox();
             done = true;
         }
@@ -211,20 +211,10 @@ void ZhuFuShu::greyCheckBox()
     }
 }
 
-bool ZhuFuShu::storeBooked(const ReplyObject& answer, const char* what)
-{
-    if (!answer.getObject("booked").valid()) {
-        engine::log("ZhuFuShu: the reply to %s books nothing; nothing stored", what);
-        NetProblem::tellNetwork();
-        return false;
-    }
-    return PlayerBatch::run(what, [&answer] { UserData::getInstance()->takeBooked(answer); });
-}
-
 void ZhuFuShu::showJiangli(const ReplyObject& answer)
 {
     // Stored first: the pop-up only shows what the player already has.
-    if (!storeBooked(answer, "the harvest")) {
+    if (!PlayerBatch::storeBooked("the harvest", answer)) {
         return;
     }
     const int prizeid = answer.intOr("prizeid", 0);

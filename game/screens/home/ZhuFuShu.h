@@ -58,9 +58,6 @@ public:
 
 private:
     void send(int caozuo);
-    // Stores the counts the reply booked; false (told) when it booked none or the store
-    // dropped them.
-    static bool storeBooked(const ReplyObject& answer, const char* what);
     void greyCheckBox();
     void closeReward();
     engine::ui::Widget* seek(const std::string& name) const;

@@ -24,7 +24,6 @@
 #include "game/data/WordsFormat.h"
 #include "game/net/NetManage.h"
 #include "game/net/ReplyObject.h"
-#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/player/UserData.h"
 
@@ -361,10 +360,6 @@ bool MeiRiDengLu::lingquJiangli(const ReplyObject& answer, int day)
 {
     // The server booked the day's rewards (VIP points too) with the claim: they are
     // stored as it booked them.
-    if (!answer.getObject("booked").valid()) {
-        engine::log("MeiRiDengLu: the claim of day %d books no reward; nothing stored", day);
-        NetProblem::tellNetwork();
-        return false;
-    }
-    return PlayerBatch::run("the day's login rewards", [&answer] { UserData::getInstance()->takeBooked(answer); });
+    engine::log("MeiRiDengLu: the server booked day %d's rewards", day);
+    return PlayerBatch::storeBooked("the day's login rewards", answer);
 }

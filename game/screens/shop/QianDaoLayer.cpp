@@ -159,15 +159,9 @@ bool QianDaoLayer::readReply(const char* path, NetState state, const engine::__S
 
 bool QianDaoLayer::storeReward(const ReplyObject& answer)
 {
-    UserData* player = UserData::getInstance();
-    player->qiandaoState = 2;
+    UserData::getInstance()->qiandaoState = 2;
     // The server booked the day's reward with the sign-in: it is stored as it was booked.
-    if (!answer.getObject("booked").valid()) {
-        engine::log("QianDaoLayer: the sign-in's reply books no reward; nothing stored");
-        NetProblem::tellNetwork();
-        return false;
-    }
-    return PlayerBatch::run("the sign-in reward", [player, &answer] { player->takeBooked(answer); });
+    return PlayerBatch::storeBooked("the sign-in reward", answer);
 }
 
 void QianDaoLayer::showDate(int month, int day)

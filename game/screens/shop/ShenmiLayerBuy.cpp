@@ -16,7 +16,6 @@
 #include "game/core/RootLayer.h"
 #include "game/core/GameTools.h"
 #include "game/net/NetManage.h"
-#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/screens/shop/ShenmiLayer.h"
@@ -136,15 +135,7 @@ void ShenmiLayer::HttpResponseGoumai(NetState state, engine::__String* text)
         marketSlot& goods = player->shenmiGoods[page][slot];
         goods.isbuy = 1;
         // The server booked price and goods together: they are stored as it booked them.
-        // A reply that books nothing stores nothing (the next login brings the server's copy).
-        if (!answer.getObject("booked").valid()) {
-            engine::log("%s: the purchase of page %d slot %d books nothing; nothing stored", kScreen, page + 1,
-                slot + 1);
-            NetProblem::tellNetwork();
-            stored = false;
-        } else {
-            stored = PlayerBatch::run("the market's purchase", [player, &answer] { player->takeBooked(answer); });
-        }
+        stored = PlayerBatch::storeBooked("the market's purchase", answer);
         const SXml* offers = table(page);
         const int kind = offers != nullptr ? offers->getInt(goods.id, "type", 0) : 0;
         Widget* box = this->slot(page, slot);

@@ -12,7 +12,6 @@
 #include "game/core/PlayerBatch.h"
 #include "game/core/RootLayer.h"
 #include "game/core/LiBaoLayer.h"
-#include "game/net/NetProblem.h"
 #include "game/net/NetReply.h"
 #include "game/data/SXml.h"
 #include "game/data/SXmlManage.h"
@@ -170,12 +169,10 @@ void EmailLayer::onLingquResponse(NetState state, engine::__String* reply)
         static_cast<size_t>(list->value.Size()));
     // The server booked what the claimed mails give in its reply: it is stored as it was
     // booked, and told only once stored (a claim the store drops shows none of its goods).
-    if (count > 0 && !first.getObject("booked").valid()) {
-        engine::log("%s: the claim's reply books nothing; nothing stored", kScreen);
-        NetProblem::tellNetwork();
-        return;
-    }
-    if (!PlayerBatch::run("the mail claim", [&first] { UserData::getInstance()->takeBooked(first); })) {
+    // A claim of nothing need not book.
+    const bool stored = count > 0 ? PlayerBatch::storeBooked("the mail claim", first)
+        : PlayerBatch::run("the mail claim", [&first] { UserData::getInstance()->takeBooked(first); });
+    if (!stored) {
         if (_libao != nullptr) {
             _libao->setVisible(false);
         }
