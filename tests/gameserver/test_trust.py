@@ -97,8 +97,9 @@ class SessionTest(TrustSteps, ServerTest):
 
     def test_a_session_ends_after_30_days_without_use(self):
         user = self.account("chefanna", uuid=1)
-        # Each use keeps the session another 30 days.
-        for idle in (29 * DAY, 29 * DAY, 30 * DAY - 1):
+        # Each use keeps the session another 30 days. The server's clock is wall time plus
+        # the test's advance, so the last idle keeps a minute for a loaded machine.
+        for idle in (29 * DAY, 29 * DAY, 30 * DAY - 60):
             self.server.first("test/clock.lua", advance=idle)
             self.assertEqual(self.data(user)["status"], 1)
         self.server.first("test/clock.lua", advance=30 * DAY)
