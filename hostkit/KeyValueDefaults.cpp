@@ -18,6 +18,7 @@
 #include "hostkit/LastGoodCopy.h"
 #include "hostkit/SettingsFiles.h"
 #include "hostkit/SettingsRows.h"
+#include "hostkit/SettingsSchema.h"
 
 namespace hostkit {
 
@@ -26,13 +27,13 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 
-const char* const kSchema = "PRAGMA journal_mode=WAL;"
-                            "PRAGMA synchronous=FULL;"
-                            "CREATE TABLE IF NOT EXISTS defaults ("
-                            " key TEXT PRIMARY KEY NOT NULL,"
-                            " kind INTEGER NOT NULL,"
-                            " value) WITHOUT ROWID;"
-                            "SELECT count(*) FROM defaults;";
+const std::string& schemaSql()
+{
+    static const std::string sql = std::string("PRAGMA journal_mode=WAL;"
+                                               "PRAGMA synchronous=FULL;")
+        + SettingsSchema::createStatement() + "SELECT count(*) FROM defaults;";
+    return sql;
+}
 
 const char* const kStatementSql[] = {
     "SELECT kind, value FROM defaults WHERE key = ?1",
@@ -307,12 +308,117 @@ int KeyValueDefaults::openDatabase(const std::string& path, bool& sound)
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
     _db.reset(db);
+    if (opened == SQLITE_OK && !ownSchema(path)) {
+        // Not sound: it is kept aside as a damaged store is, before its own objects
+        // change or refuse a write.
+        return SQLITE_OK;
+    }
     if (opened == SQLITE_OK && prepareSchema()) {
-        return SettingsRows::check(_db.get(), path, sound);
+        const int checked = SettingsRows::check(_db.get(), path, sound);
+        if (checked == SQLITE_OK && sound) {
+            dropUnfitValues();
+        }
+        return checked;
     }
     const int code = _db ? sqlite3_extended_errcode(_db.get()) : opened;
     hostkit::log("hostkit: cannot use the settings database %s: %s", path.c_str(), sqlite3_errstr(code));
     return code;
+}
+
+// Checked before the store writes anything to the file (its table, its journal mode).
+bool KeyValueDefaults::ownSchema(const std::string& path)
+{
+    sqlite3_busy_timeout(_db.get(), kBusyTimeoutMs);
+    if (SettingsSchema::check(_db.get(), path) == SettingsSchema::Fit::Own) {
+        return true;
+    }
+    _notice.foreignSchema = true;
+    return false;
+}
+
+// A value the store never writes (a kind it has no storage for, a string past
+// kLargestValue) is dropped at open, so no start reads it again; the last good copy's
+// value of its key takes its place when it has one. Either way the values are no longer
+// one moment's.
+void KeyValueDefaults::dropUnfitValues()
+{
+    const char* const sql = "SELECT key, kind, typeof(value), length(CAST(value AS BLOB)) FROM defaults"
+                            " WHERE NOT ((kind IN (0, 1) AND typeof(value) = 'integer')"
+                            " OR (kind = 2 AND typeof(value) = 'text' AND length(CAST(value AS BLOB)) <= ?1))";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(_db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        hostkit::log("hostkit: the values of %s cannot be checked: %s", _path.c_str(), sqlite3_errmsg(_db.get()));
+        return;
+    }
+    const Statement scan(raw);
+    sqlite3_bind_int64(raw, 1, static_cast<sqlite3_int64>(kLargestValue));
+    std::map<std::string, std::string> unfit;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(raw, 0);
+        const unsigned char* type = sqlite3_column_text(raw, 2);
+        if (key == nullptr) {
+            continue;
+        }
+        unfit[reinterpret_cast<const char*>(key)] = std::string(type != nullptr ? reinterpret_cast<const char*>(type) : "")
+            + " of " + std::to_string(sqlite3_column_int64(raw, 3)) + " bytes as kind "
+            + std::to_string(sqlite3_column_int(raw, 1));
+    }
+    if (unfit.empty()) {
+        return;
+    }
+    Rows copy;
+    std::time_t made = 0;
+    LastGoodCopy::read(_path, copy, made);
+    if (!removeUnfit(copy, unfit)) {
+        hostkit::log("hostkit: the unfit values of %s cannot be dropped: %s", _path.c_str(), sqlite3_errmsg(_db.get()));
+        return;
+    }
+    // The pages they took would still be read by every check and copied into every copy.
+    if (sqlite3_exec(_db.get(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        hostkit::log("hostkit: %s cannot be compacted: %s", _path.c_str(), sqlite3_errmsg(_db.get()));
+    }
+}
+
+// Removes the unfit keys, puts the copy's value of each in its place where it holds
+// one, and marks the values as of mixed moments, in one transaction.
+bool KeyValueDefaults::removeUnfit(const Rows& refill, const std::map<std::string, std::string>& unfit)
+{
+    if (sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    Rows marked;
+    markRestored(Restored::MixedMoments, marked);
+    bool ok = copyRows(marked);
+    for (auto entry = unfit.begin(); ok && entry != unfit.end(); ++entry) {
+        const auto copied = refill.find(entry->first);
+        hostkit::log("hostkit: the setting \"%s\" in %s is dropped: a %s, which the store never writes; %s",
+            entry->first.c_str(), _path.c_str(), entry->second.c_str(),
+            copied != refill.end() ? "the last good copy's value takes its place" : "the key is left unset");
+        sqlite3_stmt* const remove = statement(kRemove);
+        const StatementReset reset(remove);
+        ok = remove != nullptr && bindKey(remove, entry->first) && sqlite3_step(remove) == SQLITE_DONE;
+        if (ok && copied != refill.end()) {
+            ok = copyRows(Rows{*copied});
+        }
+    }
+    if (ok && sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+void KeyValueDefaults::markRestored(Restored how, Rows& kept) const
+{
+    if (how == Restored::None) {
+        return;
+    }
+    Value& mark = kept[kRestoredKey];
+    const bool held = mark.kind == Kind::Integer && mark.number > static_cast<int64_t>(how);
+    mark.kind = Kind::Integer;
+    mark.text.clear();
+    mark.number = held ? mark.number : static_cast<int64_t>(how);
 }
 
 // The damaged file is moved aside before anything is read from it, so a reading that
@@ -390,27 +496,36 @@ void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
         hostkit::log("hostkit: SQLite cannot read the damaged settings database %s: %s", file.c_str(),
             sqlite3_errstr(code));
     }
+    const size_t fromTree = kept.size();
     Rows copy;
     std::time_t made = 0;
     const bool copied = LastGoodCopy::read(_path, copy, made);
-    SettingsRows::addFromPages(file, copy, kept);
+    // A file whose schema is foreign is not damaged: its pages hold no more of the
+    // store's rows than SQLite read, but may hold other tables' records alike.
+    const size_t fromPages = _notice.foreignSchema ? 0 : SettingsRows::addFromPages(file, copy, kept);
     _notice.damage = kept.empty() ? Damage::NothingRead : Damage::PartlyRead;
-    if (copied) {
-        addFromCopy(std::move(copy), made, kept);
+    const size_t fromCopy = copied ? addFromCopy(std::move(copy), made, kept) : 0;
+    // Only rows read whole through the file's own tree, every one of them, are of one
+    // moment; the copy's alone are of another.
+    if (fromTree == 0 && fromPages == 0) {
+        markRestored(fromCopy > 0 ? Restored::FromCopy : Restored::None, kept);
+    } else if (!complete || fromPages > 0 || fromCopy > 0) {
+        markRestored(Restored::MixedMoments, kept);
     }
 }
 
-// Adds the values of the last good copy that kept does not hold.
+// Starts kept (empty) from the values of the last good copy: all of one moment.
 void KeyValueDefaults::addLastGoodCopy(Rows& kept)
 {
     Rows copy;
     std::time_t made = 0;
-    if (LastGoodCopy::read(_path, copy, made)) {
-        addFromCopy(std::move(copy), made, kept);
+    if (LastGoodCopy::read(_path, copy, made) && addFromCopy(std::move(copy), made, kept) > 0) {
+        markRestored(Restored::FromCopy, kept);
     }
 }
 
-void KeyValueDefaults::addFromCopy(Rows copy, std::time_t made, Rows& kept)
+// Adds the values of the copy that kept does not hold; answers how many.
+size_t KeyValueDefaults::addFromCopy(Rows copy, std::time_t made, Rows& kept)
 {
     size_t added = 0;
     for (auto& row : copy) {
@@ -420,6 +535,7 @@ void KeyValueDefaults::addFromCopy(Rows copy, std::time_t made, Rows& kept)
     if (added > 0) {
         _notice.copyTime = made;
     }
+    return added;
 }
 
 // Puts a fresh file holding kept in the store's place, keeps the damaged file aside and
@@ -509,6 +625,16 @@ bool KeyValueDefaults::copyIn(const Rows& rows)
     if (sqlite3_exec(_db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return false;
     }
+    if (copyRows(rows) && sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+// Stores the rows inside the open transaction.
+bool KeyValueDefaults::copyRows(const Rows& rows)
+{
     sqlite3_stmt* const insert = statement(kStore);
     bool ok = insert != nullptr;
     for (auto row = rows.begin(); ok && row != rows.end(); ++row) {
@@ -518,11 +644,7 @@ bool KeyValueDefaults::copyIn(const Rows& rows)
             bindStored(insert, row->first, value.kind, value.number, value.kind == Kind::String ? &value.text : nullptr)
             && sqlite3_step(insert) == SQLITE_DONE;
     }
-    if (ok && sqlite3_exec(_db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        return true;
-    }
-    sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
+    return ok;
 }
 
 // The values of a file that cannot be written, read without changing anything.
@@ -559,7 +681,7 @@ KeyValueDefaults::Notice KeyValueDefaults::takeNotice()
 bool KeyValueDefaults::prepareSchema()
 {
     sqlite3_busy_timeout(_db.get(), kBusyTimeoutMs);
-    return sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(_db.get(), schemaSql().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 void KeyValueDefaults::openInMemory(const Rows& rows)
@@ -567,7 +689,7 @@ void KeyValueDefaults::openInMemory(const Rows& rows)
     sqlite3* db = nullptr;
     sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     _db.reset(db);
-    if (!_db || sqlite3_exec(_db.get(), kSchema, nullptr, nullptr, nullptr) != SQLITE_OK || !copyIn(rows)) {
+    if (!_db || sqlite3_exec(_db.get(), schemaSql().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || !copyIn(rows)) {
         hostkit::log("hostkit: the settings cannot be kept even in memory");
         closeDatabase();
     }
@@ -665,8 +787,11 @@ bool KeyValueDefaults::setInteger(const std::string& key, int32_t value)
 
 bool KeyValueDefaults::setString(const std::string& key, const std::string& value)
 {
-    if (value.size() > static_cast<size_t>(INT_MAX)) {
-        logFailure("store (too long)", key);
+    if (value.size() > kLargestValue) {
+        hostkit::log("hostkit: the setting \"%s\" is not stored in %s: %zu bytes, past the %zu the store keeps",
+            key.c_str(), _path.c_str(), value.size(), kLargestValue);
+        const std::lock_guard<std::mutex> lock(_mutex);
+        failBatch("a value was too long");
         return false;
     }
     return store(key, Kind::String, 0, &value);

@@ -60,6 +60,9 @@ public:
         // When the last good copy the damaged store started from was made; 0 when no
         // copy gave a value.
         std::time_t copyTime = 0;
+        // The store held what the store never makes (a trigger, a view, another table or
+        // column): it was kept aside as a damaged one is.
+        bool foreignSchema = false;
         bool any() const { return damage != Damage::None || unsaved != Unsaved::None; }
     };
 
@@ -69,6 +72,20 @@ public:
         int64_t number = 0;
         std::string text;
     };
+
+    // What a fresh file made at open holds besides the player's values, under
+    // kRestoredKey (an integer) until its user has taken note and removes it: written in
+    // the same transaction as the values, so no start can miss it.
+    enum class Restored {
+        None = 0,
+        FromCopy = 1,     // the last good copy alone: one moment's values, older than the lost ones
+        MixedMoments = 2, // values of different moments (the damaged file's, the copy's), or some dropped
+    };
+    static constexpr const char* kRestoredKey = "hostkit.restored";
+
+    // The longest string value kept. The store's values are small; a larger one was
+    // never written by it and would slow every read of its key.
+    static constexpr size_t kLargestValue = 1u << 20;
 
     // File name of the standard database inside the documents (data) folder.
     static constexpr const char* kFileName = "UserDefaults.sqlite";
@@ -148,17 +165,22 @@ private:
     bool restoreLost(Rows& kept);
     void keepOrphanJournalAside();
     int openDatabase(const std::string& path, bool& sound);
+    bool ownSchema(const std::string& path);
+    void dropUnfitValues();
+    bool removeUnfit(const Rows& refill, const std::map<std::string, std::string>& unfit);
+    void markRestored(Restored how, Rows& kept) const;
     bool recover(Rows& kept, bool read);
     void salvageOrRestore(bool read, const std::string& file, Rows& kept);
     bool resumeRecovery(Rows& kept);
     void salvage(const std::string& file, Rows& kept);
     void addLastGoodCopy(Rows& kept);
-    void addFromCopy(Rows copy, std::time_t made, Rows& kept);
+    size_t addFromCopy(Rows copy, std::time_t made, Rows& kept);
     bool replaceWith(const Rows& kept);
     bool openFresh(size_t keptValues);
     bool createStore(const Rows& rows);
     void keepAside();
     bool copyIn(const Rows& rows);
+    bool copyRows(const Rows& rows);
     bool prepareSchema();
     void openInMemory(const Rows& rows);
     Rows readOnlyCopy();
@@ -179,6 +201,8 @@ private:
     mutable Statement _statements[kStatementKinds];
     bool _persistent = false;
     Notice _notice;
+    // What the rows kept for a fresh file are (set while they are gathered).
+    Restored _restored = Restored::None;
     mutable std::mutex _mutex;
     // Open batches (beginBatch without its endBatch) and whether the open one failed;
     // guarded by _mutex.

@@ -14,6 +14,7 @@
 #include "hostkit/HostLog.h"
 #include "hostkit/SettingsFiles.h"
 #include "hostkit/SettingsPages.h"
+#include "hostkit/SettingsSchema.h"
 
 namespace hostkit {
 
@@ -80,7 +81,21 @@ bool SettingsRows::readValue(sqlite3_stmt* statement, int column, const std::str
         return false;
     }
     value.kind = static_cast<KeyValueDefaults::Kind>(kind);
-    if (value.kind == KeyValueDefaults::Kind::String) {
+    const int type = sqlite3_column_type(statement, column + 1);
+    const bool isString = value.kind == KeyValueDefaults::Kind::String;
+    if (type != (isString ? SQLITE_TEXT : SQLITE_INTEGER)) {
+        hostkit::log("hostkit: the setting \"%s\" in %s holds a value of SQLite type %d as kind %d, which the store "
+                     "never writes; it is ignored",
+            key.c_str(), path.c_str(), type, kind);
+        return false;
+    }
+    if (isString && static_cast<size_t>(sqlite3_column_bytes(statement, column + 1)) > KeyValueDefaults::kLargestValue) {
+        hostkit::log("hostkit: the setting \"%s\" in %s is a string of %d bytes, past the %zu the store keeps; it is "
+                     "ignored",
+            key.c_str(), path.c_str(), sqlite3_column_bytes(statement, column + 1), KeyValueDefaults::kLargestValue);
+        return false;
+    }
+    if (isString) {
         const unsigned char* text = sqlite3_column_text(statement, column + 1);
         const int bytes = sqlite3_column_bytes(statement, column + 1);
         if (text != nullptr) {
@@ -215,16 +230,17 @@ SettingsPages::Value& decided(SettingsPages::Row& row, const KeyValueDefaults::V
 
 } // namespace
 
-void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows& rows)
+size_t SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows& rows)
 {
     std::string bytes;
     if (!readWholeFile(path, kLargestSalvagedFile, bytes)) {
         hostkit::log("hostkit: the pages of the settings database %s cannot be read", path.c_str());
-        return;
+        return 0;
     }
     SettingsPages::Work work;
     std::set<std::string> dropped;
     SettingsPages::Rows found = SettingsPages::rows(bytes, &work, &dropped);
+    size_t erased = 0;
     bytes = std::string();
     // SQLite follows an overflow chain wherever it leads: a value it read over a chain
     // shared with another record may be pieced together from both, unless the tree's
@@ -232,6 +248,7 @@ void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows&
     for (const std::string& key : dropped) {
         const auto live = found.find(key);
         if ((live == found.end() || live->second.standing != SettingsPages::Standing::Live) && rows.erase(key) > 0) {
+            ++erased;
             hostkit::log("hostkit: the setting \"%s\" read from %s is dropped: its overflow chain is shared with "
                          "another record or ends early",
                 key.c_str(), path.c_str());
@@ -281,6 +298,7 @@ void SettingsRows::addFromPages(const std::string& path, const Rows& copy, Rows&
         hostkit::log("hostkit: the search of the pages of %s stopped at %zu records", path.c_str(),
             SettingsPages::kMostRecords);
     }
+    return added + erased;
 }
 
 int SettingsRows::readFile(const std::string& path, Rows& rows, bool& sound, bool& complete)
@@ -315,6 +333,9 @@ int SettingsRows::readOnly(const std::string& path, bool immutable, Rows& rows, 
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     const int checked = check(raw, path, sound);
     if (checked != SQLITE_OK && !isDamage(checked)) {
+        return checked;
+    }
+    if (SettingsSchema::check(raw, path) == SettingsSchema::Fit::Unreadable) {
         return checked;
     }
     complete = addReadable(raw, path, rows);

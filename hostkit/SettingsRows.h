@@ -26,7 +26,8 @@ public:
     // names a problem (the first is logged); the error when the check could not run.
     static int check(sqlite3* db, const std::string& path, bool& sound);
     // The value in the statement's columns (kind, then value) of its current row; false
-    // (logged) for a kind the store does not write.
+    // (logged) for a kind the store does not write, a value not stored as its kind is
+    // (a blob, text as an integer) or a string past KeyValueDefaults::kLargestValue.
     static bool readValue(sqlite3_stmt* statement, int column, const std::string& key, const std::string& path,
         KeyValueDefaults::Value& value);
     // Adds every row SQLite still reads; true when the read in key order reached the
@@ -38,14 +39,15 @@ public:
     // pages hold records of different values for a key and no tree orders them, the one
     // whose value copy (the last good copy) holds is taken, else the most trusted. A key
     // found only in old records (free pages, unused space) is left to copy when it holds
-    // a value for it.
-    static void addFromPages(const std::string& path, const Rows& copy, Rows& rows);
+    // a value for it. Answers how many keys it added or dropped.
+    static size_t addFromPages(const std::string& path, const Rows& copy, Rows& rows);
     // Reads the database at path without writing anything, with the commits of a journal
     // beside it when they can be read, else the file alone (logged). As readOnly.
     static int readFile(const std::string& path, Rows& rows, bool& sound, bool& complete);
     // Reads the database at path without writing anything: opened read-only, or, as
     // immutable, as a file that nothing changes (no lock file is made beside it). The
     // SQLite result of opening and checking it; complete when SQLite read every row.
+    // Nothing is read of a "defaults" that is no table of the store's (SettingsSchema).
     static int readOnly(const std::string& path, bool immutable, Rows& rows, bool& sound, bool& complete);
 };
 

@@ -11,6 +11,7 @@
 #include <grp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <ctime>
@@ -701,15 +702,19 @@ TEST(KeyValueDefaultsTest, ASoundStartKeepsALastGoodCopyAtMostOnceADay)
 // damaged file over it, and the player is told what was restored.
 TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStillBeReadOverIt)
 {
+    // restored: what the fresh store says of its values' moments (the copy's alone, or
+    // the file's beside the copy's).
     struct Case {
         const char* name;
         void (*damage)(std::string& bytes);
         KeyValueDefaults::Damage told;
+        KeyValueDefaults::Restored restored;
     };
     const Case cases[] = {
-        {"zero bytes", [](std::string& bytes) { bytes.clear(); }, KeyValueDefaults::Damage::NothingRead},
+        {"zero bytes", [](std::string& bytes) { bytes.clear(); }, KeyValueDefaults::Damage::NothingRead,
+            KeyValueDefaults::Restored::FromCopy},
         {"no database", [](std::string& bytes) { bytes.assign(bytes.size(), 'x'); },
-            KeyValueDefaults::Damage::NothingRead},
+            KeyValueDefaults::Damage::NothingRead, KeyValueDefaults::Restored::FromCopy},
         {"600 bytes among the records",
             [](std::string& bytes) {
                 // In the middle of the table page's cells, clear of the first values
@@ -718,7 +723,7 @@ TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStil
                     (static_cast<uint8_t>(bytes[4096 + 5]) << 8) | static_cast<uint8_t>(bytes[4096 + 6]);
                 damage(bytes, 4096 + contentStart + 100, 600);
             },
-            KeyValueDefaults::Damage::PartlyRead},
+            KeyValueDefaults::Damage::PartlyRead, KeyValueDefaults::Restored::MixedMoments},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -755,6 +760,7 @@ TEST(KeyValueDefaultsTest, ADamagedStoreStartsFromItsLastGoodCopyWithWhatCanStil
         EXPECT_EQ(notice.damage, c.told);
         EXPECT_EQ(notice.unsaved, KeyValueDefaults::Unsaved::None);
         EXPECT_EQ(notice.copyTime, made) << "the notice names the copy the values came from";
+        EXPECT_EQ(store.integerForKey(KeyValueDefaults::kRestoredKey, 0), static_cast<int>(c.restored));
         const std::map<std::string, std::string> found = valuesOf(store, dayTwo);
         if (c.told == KeyValueDefaults::Damage::NothingRead) {
             EXPECT_EQ(found, dayOne);
@@ -839,6 +845,8 @@ TEST(KeyValueDefaultsTest, ALostStoreStartsFromItsLastGoodCopy)
             EXPECT_EQ(notice.copyTime, made);
             std::map<std::string, std::string> found = valuesOf(store, values);
             EXPECT_EQ(found, values);
+            EXPECT_EQ(store.integerForKey(KeyValueDefaults::kRestoredKey, 0),
+                static_cast<int>(KeyValueDefaults::Restored::FromCopy));
         }
         EXPECT_TRUE(log.contains(std::to_string(values.size()) + " values came from the last good copy"));
         EXPECT_EQ(modifiedTime(copy), made) << "the start that restored it leaves the copy alone";
@@ -1168,7 +1176,11 @@ TEST(KeyValueDefaultsTest, ARecordShapedFileLeavesAStoreOfAtMostTheRecordCap)
         EXPECT_EQ(store.integerForKey("r0000400", -1), 400 % 100);
     }
     EXPECT_TRUE(log.contains("stopped at 10000 records"));
-    EXPECT_EQ(storedValues(path).size(), hostkit::SettingsPages::kMostRecords);
+    // Besides the records, the mark that the values came from the pages.
+    std::map<std::string, std::string> stored = storedValues(path);
+    EXPECT_EQ(stored[KeyValueDefaults::kRestoredKey], "1:2");
+    stored.erase(KeyValueDefaults::kRestoredKey);
+    EXPECT_EQ(stored.size(), hostkit::SettingsPages::kMostRecords);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     // A record of these takes 15 bytes and its cell pointer 2; pages are filled to two
@@ -1279,6 +1291,178 @@ TEST(KeyValueDefaultsTest, ABatchOnAFullDiskKeepsNoneOfItsWrites)
     EXPECT_FALSE(store.objectForKey("jinbi").has_value());
     EXPECT_FALSE(store.objectForKey("big_0").has_value());
     EXPECT_FALSE(store.objectForKey("big_39").has_value());
+}
+
+// Runs SQL on the database at path as another program would, the store closed.
+void runSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The objects of the database at path, as "type name".
+std::vector<std::string> schemaOf(const std::string& path)
+{
+    std::vector<std::string> objects;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema ORDER BY name", -1, &rows, nullptr)
+            == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            objects.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))) + " "
+                + reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)));
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return objects;
+}
+
+// Day one's values in the last good copy, day two's (more coins, level 62) in the store.
+struct TwoDays {
+    std::map<std::string, std::string> one;
+    std::map<std::string, std::string> two;
+};
+
+TwoDays storeTwoDays(const std::string& path)
+{
+    TwoDays days;
+    {
+        KeyValueDefaults store(path);
+        days.one = settingstest::storeReturningPlayer(store);
+    }
+    days.two = days.one;
+    KeyValueDefaults store(path);
+    store.setInteger("jinbi", 123456);
+    days.two["jinbi"] = "1:123456";
+    store.setInteger("guanka_th", 62);
+    days.two["guanka_th"] = "1:62";
+    return days;
+}
+
+// A store whose schema is not the store's own (edited by another program) is kept aside
+// as a damaged one, before any of its objects acts: its values are read where
+// "defaults" still is the store's table, the last good copy gives the rest, the player
+// is told, and the fresh store's writes stick.
+TEST(KeyValueDefaultsTest, AStoreOfAForeignSchemaIsKeptAsideAndTheLastGoodCopyUsed)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool valuesRead; // day two's values read from the file, else day one's from the copy
+    };
+    const Case cases[] = {
+        {"a trigger deleting every row on update",
+            "CREATE TRIGGER wipe AFTER UPDATE ON defaults BEGIN DELETE FROM defaults; END;", true},
+        {"defaults made a view",
+            "ALTER TABLE defaults RENAME TO kept; CREATE VIEW defaults AS SELECT * FROM kept;", false},
+        {"another table", "CREATE TABLE extra (x INTEGER);", true},
+        {"another column", "ALTER TABLE defaults ADD COLUMN note TEXT;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        const TwoDays days = storeTwoDays(path);
+        runSql(path, c.sql);
+        const std::string foreign = settingstest::readFile(path);
+
+        LogCapture log;
+        {
+            KeyValueDefaults store(path);
+            EXPECT_TRUE(store.isPersistent());
+            const KeyValueDefaults::Notice notice = store.takeNotice();
+            EXPECT_TRUE(notice.foreignSchema);
+            EXPECT_EQ(notice.damage,
+                c.valuesRead ? KeyValueDefaults::Damage::PartlyRead : KeyValueDefaults::Damage::NothingRead);
+            EXPECT_EQ(notice.copyTime != 0, !c.valuesRead) << "the copy gave the values";
+            EXPECT_EQ(valuesOf(store, days.two), c.valuesRead ? days.two : days.one);
+            // An update of every key: nothing of the foreign schema acts on it.
+            EXPECT_TRUE(store.setInteger("jinbi", 7));
+            EXPECT_TRUE(store.setInteger("guanka_th", 63));
+            EXPECT_EQ(store.integerForKey("zuanshi", -1), 120);
+            EXPECT_EQ(store.integerForKey(KeyValueDefaults::kRestoredKey, 0),
+                static_cast<int>(
+                    c.valuesRead ? KeyValueDefaults::Restored::None : KeyValueDefaults::Restored::FromCopy));
+        }
+        EXPECT_TRUE(log.contains("holds what the store never makes"));
+        EXPECT_EQ(schemaOf(path), std::vector<std::string>{"table defaults"});
+        const std::vector<std::string> aside = asideFiles(path);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(isDatedAside(aside[0], path)) << aside[0];
+        EXPECT_EQ(settingstest::readFile(aside[0]), foreign) << "kept as it was";
+        KeyValueDefaults store(path);
+        EXPECT_FALSE(store.takeNotice().any()) << "the fresh store is its own";
+        EXPECT_EQ(store.integerForKey("guanka_th", 0), 63);
+    }
+}
+
+// A value the store never writes (a blob, text under an integer's kind, a string past
+// its bound) is dropped at open and the last good copy's value of its key takes its
+// place (the key stays unset when the copy has none); the values are then marked as of
+// mixed moments. The next start reads none of it.
+TEST(KeyValueDefaultsTest, AnUnfitValueIsDroppedLoggedAndRepairedFromTheLastGoodCopy)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string sql;
+        std::string logged;
+        const char* repaired; // the value after the start, "" for unset
+    };
+    const std::string big = std::to_string(KeyValueDefaults::kLargestValue + 1);
+    const Case cases[] = {
+        {"a 12 MiB blob as the coins", "jinbi",
+            "UPDATE defaults SET value = zeroblob(12 * 1024 * 1024) WHERE key = 'jinbi'",
+            "is dropped: a blob of 12582912 bytes as kind 1", "1:98765"},
+        {"text under an integer's kind", "zuanshi", "UPDATE defaults SET value = '5000' WHERE key = 'zuanshi'",
+            "a text of 4 bytes as kind 1", "1:120"},
+        {"a string past the bound", "user_name",
+            "UPDATE defaults SET value = CAST(zeroblob(" + big + ") AS TEXT) WHERE key = 'user_name'",
+            "a text of " + big + " bytes as kind 2", "2:张三"},
+        {"a blob of a key the copy lacks", "fresh",
+            "INSERT INTO defaults VALUES ('fresh', 1, x'0102')", "the key is left unset", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolders folders;
+        const std::string path = folders.databasePath();
+        const TwoDays days = storeTwoDays(path);
+        runSql(path, c.sql);
+        LogCapture log;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            KeyValueDefaults store(path);
+            EXPECT_FALSE(store.takeNotice().any()) << "the store itself is sound";
+            std::map<std::string, std::string> repaired;
+            if (c.repaired[0] != '\0') {
+                repaired[c.key] = c.repaired;
+            }
+            EXPECT_EQ(valuesOf(store, {{c.key, ""}}), repaired);
+            EXPECT_EQ(store.integerForKey("guanka_th", 0), 62) << "the other values stay day two's";
+            EXPECT_EQ(store.integerForKey(KeyValueDefaults::kRestoredKey, 0),
+                static_cast<int>(KeyValueDefaults::Restored::MixedMoments));
+        }
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains("which the store never writes"));
+        // Generous: a start that still read the value would take seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_LT(info.st_size, 1 << 20) << "the pages the value took are given back";
+        LogCapture again;
+        KeyValueDefaults store(path);
+        EXPECT_FALSE(again.contains("which the store never writes")) << "repaired for good";
+    }
+    FreshFolders folders;
+    KeyValueDefaults store(folders.databasePath());
+    LogCapture log;
+    EXPECT_FALSE(store.setString("long", std::string(KeyValueDefaults::kLargestValue + 1, 'x')));
+    EXPECT_TRUE(log.contains("the setting \"long\" is not stored"));
+    EXPECT_FALSE(store.objectForKey("long").has_value());
 }
 
 } // namespace
