@@ -20,6 +20,7 @@
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/data/SXml.h"
+#include "game/player/DeviceIdentity.h"
 #include "game/player/ProgressMerge.h"
 #include "game/player/StoredValueRanges.h"
 #include "game/data/SXmlManage.h"
@@ -166,8 +167,9 @@ void UserData::init()
 {
     StoredValueRanges::clamp(*hostkit::KeyValueDefaults::standardDefaults(),
         StoredValueRanges::playerRanges(kProps, kUtensils, kIngredients, kSavedLevels, kMaxLevel));
-    uuid = readInt("uuid", newDeviceId());
-    writeInt("uuid", uuid);
+    const std::string home = DeviceIdentity::homeOf(hostkit::KeyValueDefaults::standardDefaults()->path());
+    const DeviceIdentity::Start device = DeviceIdentity::read(home, [] { return newDeviceId(); });
+    uuid = device.deviceId;
     serverTime = deviceTime();
 
     userID = readInt("userID", 0);
@@ -205,11 +207,42 @@ void UserData::init()
     // Until a login says what the server holds, nothing counts as unsent.
     _uploaded = captureUpload();
     ++_uploadGeneration;
+    settleDevice(device, home);
     everydayType = serverTime / kDaySeconds % 3;
     _loaded = true;
     if (_timeUnanswered) {
         _timeUnanswered = false;
         onTimeResponse(NetState::Failed, nullptr);
+    }
+}
+
+// The device id, its home and the base change in one batch: a start that ends before
+// finds the store as it was and decides again.
+void UserData::settleDevice(const DeviceIdentity::Start& device, const std::string& home)
+{
+    const engine::UserDefault::Batch together;
+    DeviceIdentity::keep(device, home);
+    if (device.base == DeviceIdentity::Base::Rebased && userID != 0) {
+        takeBase(_uploaded, readInt(kSyncSerialKey, -1));
+    } else if (device.base != DeviceIdentity::Base::Kept) {
+        store()->setStringForKey(kSyncBaseKey, "");
+        store()->setStringForKey(kSyncPendingKey, "");
+        writeInt(kSyncPendingSeqKey, 0);
+    }
+}
+
+// The server answers an upload whose number it applied already without applying it: a
+// store whose numbers fell behind (restored from an older copy) counts on from the
+// server's.
+void UserData::learnAppliedSeq(const ReplyObject& data)
+{
+    int applied = 0;
+    const int stored = readInt(kSyncSeqKey, 0);
+    if (data.getInt("applied", applied) && applied > stored) {
+        engine::log("the server applied this device's uploads up to %d, past the %d this store knows: the next "
+                    "upload counts on from there",
+            applied, stored);
+        writeInt(kSyncSeqKey, applied);
     }
 }
 
@@ -1043,6 +1076,7 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
+    learnAppliedSeq(data);
     if (_keepDeviceLogin) {
         // A new account made on a device that played before it existed: what it played
         // is the account's, uploaded over the server's first-run copy.

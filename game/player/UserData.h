@@ -8,6 +8,7 @@
 #include "game/base/Liveness.h"
 #include "game/net/NetState.h"
 #include "game/base/Singleton.h"
+#include "game/player/DeviceIdentity.h"
 #include "game/player/UploadBackoff.h"
 #include "game/player/UploadSnapshot.h"
 #include "game/player/UserDataRecords.h"
@@ -332,6 +333,9 @@ protected:
 private:
     int randomValue() const;
     static int newDeviceId();
+    // Stores the device id and what becomes of the upload base (DeviceIdentity).
+    void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
+    void learnAppliedSeq(const ReplyObject& data);
     // Props, utensils, VIP level, stamina, levels and stars, coins, diamonds.
     void readBalances();
     // Ingredients, decorations, map chests.

@@ -927,9 +927,13 @@ std::string damageText(const hostkit::KeyValueDefaults::Notice& notice)
     using Damage = hostkit::KeyValueDefaults::Damage;
     const bool partly = notice.damage == Damage::PartlyRead;
     if (notice.copyTime == 0) {
+        if (notice.foreignSchema) {
+            return GameTools::word(partly ? "cundangbeigaidong" : "cundangbeigaidongchongzhi");
+        }
         return GameTools::word(partly ? "cundangbufensunhuai" : "cundangchongzhi");
     }
-    std::string text = GameTools::word(partly ? "cundangbufenhuifubeifen" : "cundanghuifubeifen");
+    const char* restored = partly ? "cundangbufenhuifubeifen" : "cundanghuifubeifen";
+    std::string text = GameTools::word(notice.foreignSchema ? "cundangbeigaidongbeifen" : restored);
     const size_t date = text.find("%s");
     if (date != std::string::npos) {
         text.replace(date, 2, noticeDate(notice.copyTime));

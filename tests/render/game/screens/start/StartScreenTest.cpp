@@ -995,6 +995,25 @@ TEST_F(StartScreenTest, ARestoredCopyIsNamedWithItsDate)
         "存档有损坏，读不出的部分已恢复到2026年12月15日的备份\n" + word("cundangmulubunengxieru"));
 }
 
+// A store another program changed says so, and what became of the progress.
+TEST_F(StartScreenTest, AStoreChangedByAnotherProgramIsToldAsSuch)
+{
+    using Damage = hostkit::KeyValueDefaults::Damage;
+    using Unsaved = hostkit::KeyValueDefaults::Unsaved;
+    const struct {
+        hostkit::KeyValueDefaults::Notice notice;
+        const char* text;
+    } cases[] = {
+        {{Damage::PartlyRead, Unsaved::None, 0, true}, "存档被其他程序改动过，已另存一份，进度已全部读回"},
+        {{Damage::NothingRead, Unsaved::None, 0, true}, "存档被其他程序改动过，已另存一份，进度已从头开始"},
+        {{Damage::NothingRead, Unsaved::None, kCopyTime, true},
+            "存档被其他程序改动过，已另存一份；读不出的部分已恢复到2026年12月15日的备份"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameScene::saveNoticeText(c.notice), c.text);
+    }
+}
+
 TEST_F(StartScreenTest, AReadableSaveShowsNoResetNotice)
 {
     ASSERT_NE(start(), nullptr);
