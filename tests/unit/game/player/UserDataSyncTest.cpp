@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Scheduler.h"
+#include "game/net/AccountLogin.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/base/VersionStrings.h"
@@ -748,6 +749,75 @@ TEST_F(LedgerTest, ANewAccountStartsFromWhatTheDevicePlayed)
     for (const char* part : {R"("guanka_xing":{"1":3,"2":2,"3":3})", R"("level":4)", R"("jinbi":4278)"}) {
         EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
     }
+}
+
+// The login reply of an account that has data on the server.
+NetReply loginReply(int userID)
+{
+    return NetReply(AccountLogin::kLoginPath, R"({"result":[{"status":1,"message":"","newdata":false,"token":"t0k",)"
+            R"("userData":{"userID":)" + std::to_string(userID) + R"(,"username":"mei2024"}}]})");
+}
+
+// A switch to another account whose data never arrives leaves the device the account it
+// was: the next start's login takes the other account's copy, never merges into it.
+TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
+{
+    struct Case {
+        const char* name;
+        // Player 8's login before the restart: its data reply never came.
+        bool switchedBefore;
+    };
+    for (const Case& c : {Case{"a switch whose data never came", true}, Case{"a store holding 8 ahead of its data", false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        user->setIsLianwang(false);
+        user->addJinbi(4000 - user->getJinbi());
+        user->addDaoju(4, 2);
+        if (c.switchedBefore) {
+            ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+            EXPECT_EQ(storedInt("userID"), 7) << "no data of player 8 came";
+        } else {
+            store()->setIntegerForKey("userID", 8);
+        }
+        restart();
+        ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+        net.answer(net.count() - 1, data("", R"("jinbi":900,"level":5)"));
+        EXPECT_EQ(user->getJinbi(), 900);
+        EXPECT_EQ(user->getDaoju(4), 1) << "player 7's props stay out of player 8's";
+        EXPECT_EQ((std::vector<int>{storedInt("userID"), storedInt("sync_user")}), (std::vector<int>{8, 8}));
+    }
+}
+
+// A new install played offline before it logged in to an account that has progress: what
+// it played since a new player's values joins the account's (levels and stars the larger).
+TEST_F(LedgerTest, ANewInstallsOfflinePlayJoinsTheAccount)
+{
+    user = load();
+    for (const char* held : {"userID", "sync_user", "sync_base"}) {
+        hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey(held);
+    }
+    user->initXinShou();
+    user = load();
+    user->setIsLianwang(false);
+    user->setGuankaTh(2);
+    user->setGuankaXing(1, 3);
+    user->addJinbi(120);
+    user->addDaoju(7, 1);
+    restart();
+    ASSERT_TRUE(AccountLogin::accept(loginReply(12).first(), false, "pw12pw"));
+    net.answer(net.count() - 1,
+        data("", R"("jinbi":900,"zuanshi":40,"level":5)", R"("1":2,"2":3,"3":1,"4":2)", R"("7":4,"2":6)"));
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(user->getJinbi(), 1020);
+    EXPECT_EQ(user->getZuanshi(), 40);
+    EXPECT_EQ(user->getGuankaTh(), 5);
+    EXPECT_EQ(user->getGuankaXing(1), 3);
+    EXPECT_EQ(user->getGuankaXing(2), 3);
+    EXPECT_EQ(user->getDaoju(7), 5);
+    EXPECT_EQ(user->getDaoju(2), 6);
+    EXPECT_EQ(storedInt("userID"), 12);
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"daoju":{"7":5},"guanka_xing":{"1":3},"gamedata":{"jinbi":1020,"allstars":9}})");
 }
 
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
