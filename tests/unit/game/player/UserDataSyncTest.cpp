@@ -820,6 +820,48 @@ TEST_F(LedgerTest, ANewInstallsOfflinePlayJoinsTheAccount)
     EXPECT_EQ(uploaded(net.count() - 1), R"({"daoju":{"7":5},"guanka_xing":{"1":3},"gamedata":{"jinbi":1020,"allstars":9}})");
 }
 
+// A running upgrade goes up with the coins that paid for it, and one started on another
+// device comes down with the login's copy.
+TEST_F(LedgerTest, ARunningUpgradeTravelsWithItsCoins)
+{
+    store()->setIntegerForKey("shengji_index_3", 1);
+    store()->setIntegerForKey("shengji_kaishi_3", now);
+    store()->setIntegerForKey("shengji_time_3", 600);
+    user->addJinbi(-100);
+    tick();
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1),
+        R"({"gamedata":{"jinbi":50},"shengji":{"index_3":1,"kaishi_3":1709294400,"time_3":600}})");
+
+    restart();
+    logIn(data(R"("shengji":{"index_5":1,"kaishi_5":1709290000,"time_5":900},)"));
+    EXPECT_EQ((std::vector<int>{storedInt("shengji_index_5"), storedInt("shengji_kaishi_5"), storedInt("shengji_time_5")}),
+        (std::vector<int>{1, 1709290000, 900}));
+    EXPECT_EQ(storedInt("shengji_index_3"), 1) << "this device's own upgrade stays";
+}
+
+// A map chest claimed here offline and on another device from the same base: its
+// diamonds and its decoration count once (chest 4: 20 diamonds and a second of
+// decoration 2001).
+TEST_F(LedgerTest, AMapChestClaimedOnTwoDevicesPaysOnce)
+{
+    logIn(data("", R"("jinbi":150,"level":3,"zuanshi":10,"baoxiang4":2)"));
+    ASSERT_GE(user->ditubaoxiangList.size(), 4u);
+    ASSERT_EQ((std::vector<int>{user->ditubaoxiangList[3].zhuanshi, user->ditubaoxiangList[3].state}),
+        (std::vector<int>{20, 2}));
+
+    user->setIsLianwang(false);
+    user->ditubaoxiangList[3].state = 1;
+    store()->setIntegerForKey("baoxiang_4zt", 1);
+    user->addZuanshi(20);
+    user->addZhuangshiShijian(2001, 1.0f);
+    restart();
+    logIn(data(R"("zhuangshi":{"0":1,"sj0":1},)", R"("jinbi":150,"level":3,"zuanshi":30,"baoxiang4":1)"));
+    EXPECT_EQ(user->getZuanshi(), 30);
+    EXPECT_EQ(user->getZhuangshi(2001).secs, 1);
+    EXPECT_EQ(storedInt("baoxiang_4zt"), 1);
+}
+
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
 {
     std::vector<std::string> messages;
