@@ -186,6 +186,8 @@ UploadSnapshot ProgressMerge::keptLarger(const UploadSnapshot& device, const Upl
     // With server as the base, every max is the larger of both and a count keeps its
     // larger side once the smaller is lifted to it.
     UploadSnapshot out = merged(server, device, server);
+    // Purchases left today: the fewer within one day, as from a base of no day.
+    mergeAll(Kind::Daily, out.allowances, UploadSnapshot().allowances, device.allowances, server.allowances, INT_MAX);
     const auto larger = [](auto& kept, const auto& a, const auto& b) {
         for (size_t i = 0; i < kept.size(); ++i) {
             kept[i] = std::max(a[i], b[i]);

@@ -433,6 +433,11 @@ void UserData::setUserID(int id)
 
 void UserData::setLoginUserID(int id)
 {
+    if (id == userID) {
+        return;
+    }
+    // A reply to the player before's upload is not this player's copy.
+    ++_uploadGeneration;
     userID = id;
 }
 

@@ -192,6 +192,10 @@ TEST(ProgressMergeTest, WithoutABaseTheLargerOfEachIsKept)
     device.guankaXing[5] = 0;
     device.guankaXing[4] = 3;
     device.cailiao[3] = 2;
+    server.allowances[9] = 2033401;
+    device.allowances[9] = 2033402;
+    server.allowances[5] = 2033401;
+    device.allowances[5] = 2033502;
 
     const UploadSnapshot kept = ProgressMerge::keptLarger(device, server);
     EXPECT_EQ(kept.jinbi, 4278);
@@ -201,6 +205,8 @@ TEST(ProgressMergeTest, WithoutABaseTheLargerOfEachIsKept)
     EXPECT_EQ(kept.guankaXing[5], 1);
     EXPECT_EQ(kept.cailiao[3], 9);
     EXPECT_EQ(kept.name, "Mei") << "a device without a name keeps the server's";
+    EXPECT_EQ(kept.allowances[9], 2033401) << "a purchase on either side today counts";
+    EXPECT_EQ(kept.allowances[5], 2033502) << "a new day's allowance replaces yesterday's";
 }
 
 // Time the other side added to a decoration this side saw expire is not lost with it.

@@ -788,6 +788,20 @@ TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
     }
 }
 
+// The player before's upload is answered after the switch: its copy is no base of the
+// account logging in.
+TEST_F(LedgerTest, AReplyToThePlayerBeforesUploadIsNotTheNextAccounts)
+{
+    user->addJinbi(10);
+    tick();
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    const size_t upload = net.count() - 1;
+    ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+    net.answer(upload, R"({"result":[{"status":1,"message":"","serial":5,"copy":{"gamedata":{"jinbi":160}}}]})");
+    EXPECT_EQ((std::vector<int>{storedInt("sync_user"), storedInt("sync_serial"), storedInt("userID")}),
+        (std::vector<int>{7, 4, 7}));
+}
+
 // A new install played offline before it logged in to an account that has progress: what
 // it played since a new player's values joins the account's (levels and stars the larger).
 TEST_F(LedgerTest, ANewInstallsOfflinePlayJoinsTheAccount)
