@@ -2,51 +2,23 @@
 reply with player 8's data never comes; the game is closed. The device stays player 7's
 until player 8's data arrives: the next start takes player 8's copy as it is (900 coins,
 none of player 7's props or stars), and neither player's values on the server change."""
-import contextlib
 import os
 import signal
-import sqlite3
 import sys
 
 from holding_proxy import HoldingProxy
-from savlen_e2e import Savlen, skip_promotions
+from savlen_e2e import Savlen, copy_kit_account, seed_server_values, server_values, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
 MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
         "440 await @Button_menu_11"]
-KIT_ACCOUNT = "chankit.localAccount"
 GUIDES_DONE = {"normalGuide_%d" % n: 1 for n in range(1, 20)} | {"mapGuide_%d" % n: 1 for n in range(1, 20)}
 # Player 7's progress, uploaded before the switch.
 PLAYER_7 = {"jinbi": 4000, "guanka_th": 4, "guanka_1": 3, "guanka_2": 3, "guanka_3": 2, "daoju4_num": 6}
 # Player 8's, on the server only.
 PLAYER_8 = {("gamedata", "jinbi"): 900, ("gamedata", "level"): 2, ("guanka_xing", "1"): 1, ("daoju", "4"): 1}
-
-
-def server_values(db_path, user):
-    with contextlib.closing(sqlite3.connect(db_path)) as db:
-        return {(group, member): value for group, member, value in db.execute(
-            "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user,))}
-
-
-def seed_values(db_path, user, values):
-    with contextlib.closing(sqlite3.connect(db_path)) as db, db:
-        db.executemany("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
-                       [(user, group, member, value) for (group, member), value in values.items()])
-
-
-def kit_account(session):
-    """The channel kit's account row of the session's store: (kind, value)."""
-    path = os.path.join(session.data_dir, "UserDefaults.sqlite")
-    with contextlib.closing(sqlite3.connect(path)) as db:
-        return db.execute("SELECT kind, value FROM defaults WHERE key = ?", (KIT_ACCOUNT,)).fetchone()
-
-
-def set_kit_account(session, row):
-    path = os.path.join(session.data_dir, "UserDefaults.sqlite")
-    with contextlib.closing(sqlite3.connect(path)) as db, db:
-        db.execute("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, ?, ?)", (KIT_ACCOUNT, *row))
 
 
 def value(settings, key):
@@ -61,7 +33,7 @@ with game.session() as a, game.session() as b:
         # Player 8: another device's account with a little progress.
         b.run(frames=520, script=MENU, server=server.base).ok()
         player_8 = int(b.settings()["userID"])
-        seed_values(db, player_8, PLAYER_8)
+        seed_server_values(db, player_8, PLAYER_8)
 
         # Player 7 on device A, its progress uploaded.
         a.run(frames=520, script=MENU, server=server.base).ok()
@@ -75,7 +47,7 @@ with game.session() as a, game.session() as b:
 
         # A switches to player 8; the reply with player 8's data never comes, and the game
         # is closed while it waits.
-        set_kit_account(a, kit_account(b))
+        copy_kit_account(b, a)
         skip_promotions(a, server, db, player_8)
         proxy = HoldingProxy(server.port)
         proxy.hold("user/data.lua")

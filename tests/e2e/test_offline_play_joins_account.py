@@ -3,19 +3,16 @@ coins, a blessing seed) and then logs in to an account that already has progress
 another device. The offline play is kept: its coins and seed add to the account's, the
 level counter and the stars are the larger of both; the game's store and the server
 agree."""
-import contextlib
 import os
-import sqlite3
 import sys
 
-from savlen_e2e import Savlen, skip_promotions
+from savlen_e2e import Savlen, copy_kit_account, seed_server_values, server_values, skip_promotions
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
 
 MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_Kaishi",
         "440 await @Button_menu_11"]
-KIT_ACCOUNT = "chankit.localAccount"
 GUIDES_DONE = {"normalGuide_%d" % n: 1 for n in range(1, 20)} | {"mapGuide_%d" % n: 1 for n in range(1, 20)}
 SEED = 7
 # The account's progress on the server: level 4 open, two stars on levels 1 to 3.
@@ -28,26 +25,6 @@ KEPT = {"jinbi": 5120, "guanka_th": 4, "guanka_1": 3, "guanka_2": 2, "guanka_3":
 ON_SERVER = {"jinbi": ("gamedata", "jinbi"), "guanka_th": ("gamedata", "level"), f"daoju{SEED}_num": ("daoju", str(SEED))}
 
 
-def server_values(db_path, user):
-    with contextlib.closing(sqlite3.connect(db_path)) as db:
-        return {(group, member): value for group, member, value in db.execute(
-            "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user,))}
-
-
-def seed_values(db_path, user, values):
-    with contextlib.closing(sqlite3.connect(db_path)) as db, db:
-        db.executemany("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
-                       [(user, group, member, value) for (group, member), value in values.items()])
-
-
-def copy_kit_account(source, target):
-    """The channel kit's account of source, which the kit gives the player on every device."""
-    with contextlib.closing(sqlite3.connect(os.path.join(source.data_dir, "UserDefaults.sqlite"))) as db:
-        row = db.execute("SELECT kind, value FROM defaults WHERE key = ?", (KIT_ACCOUNT,)).fetchone()
-    with contextlib.closing(sqlite3.connect(os.path.join(target.data_dir, "UserDefaults.sqlite"))) as db, db:
-        db.execute("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, ?, ?)", (KIT_ACCOUNT, *row))
-
-
 game = Savlen.from_argv()
 with game.session() as owner, game.session() as fresh:
     db = os.path.join(owner.folder, "server.sqlite")
@@ -56,7 +33,7 @@ with game.session() as owner, game.session() as fresh:
         # The account, played on another device.
         owner.run(frames=520, script=MENU, server=server.base).ok()
         user = int(owner.settings()["userID"])
-        seed_values(db, user, ACCOUNT)
+        seed_server_values(db, user, ACCOUNT)
 
         # The new install plays offline, never logged in.
         fresh.run(frames=60, script=["5 tap @Button_Kaishi"]).ok()
