@@ -171,8 +171,10 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
     }
     UserData* player = UserData::getInstance();
     player->setIntForKey(kStoredKey, 1);
-    const int before = player->getUserID();
-    player->setUserID(userID);
+    const int before = player->heldAccount();
+    // Stored only with the account's data: a reply that never comes leaves the device
+    // the account it was.
+    player->setLoginUserID(userID);
     std::string text;
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
@@ -199,9 +201,9 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
     } else if (answer.has("newdata")) {
         fresh = false;
     }
-    // A device that played before it held any account makes the new account from what
-    // it played.
-    player->login(fresh, anotherPlayer && !fresh, fresh && before == 0);
+    // A device that played before it held any account keeps what it played: it makes
+    // the new account, or joins the progress of one that has some.
+    player->login(fresh, anotherPlayer && !fresh && before != 0, before == 0);
     return true;
 }
 

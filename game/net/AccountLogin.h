@@ -62,13 +62,14 @@ public:
     // Status 1 of a login reply: stores the account ("zhuce", "username", and as
     // "password" sentPassword, the one sent with the login, or when that is empty (a
     // guest's login sends none) a guest's from the reply) and a new device key, takes the
-    // user id and the session token, goes online and asks for the player's
-    // values. The server's "newdata" decides whether they start new: false takes the
-    // server's copy even for a player this device did not hold (a second device, a
-    // switched account), whose values then replace the device's. Without "newdata" a
-    // player other than the one before starts new. With keepVersion, data of version
-    // "12" is never started new. False, logged, when the reply names no user id:
-    // nothing changes then.
+    // user id (stored only with the player's values when they arrive) and the session
+    // token, goes online and asks for the player's values. The server's "newdata"
+    // decides whether they start new: false takes the server's copy even for a player
+    // this device did not hold (a second device, a switched account), whose values then
+    // replace the device's; a device that held no account adds what it played to it.
+    // Without "newdata" a player other than the one before starts new. With keepVersion,
+    // data of version "12" is never started new. False, logged, when the reply names no
+    // user id: nothing changes then.
     static bool accept(const ReplyObject& answer, bool keepVersion, const std::string& sentPassword);
     // Status 1 of a registration reply: stores the new account (sentPassword, the
     // password sent with it), the device key that trusts this device, and "zhuce".

@@ -58,6 +58,60 @@ void mendDecorations(UploadSnapshot& copy)
     }
 }
 
+// How far a map chest is on: locked, then ready, then claimed.
+int chestRank(int state)
+{
+    return state == ProgressMerge::kChestClaimed ? 2 : state == ProgressMerge::kChestReady ? 1 : 0;
+}
+
+// A purchase allowance: day * 100 + left.
+long long mergedAllowance(int base, int device, int server)
+{
+    const int day = device / 100;
+    if (day != server / 100) {
+        return std::max(device, server);
+    }
+    if (base / 100 != day) {
+        // Both began the day anew: what either spent of it counts.
+        return std::min(device, server);
+    }
+    const long long left = static_cast<long long>(server) + device - base;
+    return std::clamp<long long>(left, static_cast<long long>(day) * 100, static_cast<long long>(day) * 100 + 99);
+}
+
+// A chest claimed here and on the server since the base pays once: this device's claim
+// gives its reward back before the counts add.
+UploadSnapshot withoutRepeatedClaims(const UploadSnapshot& base, const UploadSnapshot& device,
+    const UploadSnapshot& server, const ProgressMerge::ChestRewards& rewards)
+{
+    UploadSnapshot mine = device;
+    for (size_t n = 0; n < rewards.size(); ++n) {
+        const bool claimedHere = at(device.baoxiang, n) == ProgressMerge::kChestClaimed;
+        const bool claimedThere = at(server.baoxiang, n) == ProgressMerge::kChestClaimed;
+        if (at(base.baoxiang, n) == ProgressMerge::kChestClaimed || !claimedHere || !claimedThere) {
+            continue;
+        }
+        for (const ProgressMerge::Grant& grant : rewards[n]) {
+            mine.addBooked(grant.group, grant.member, -grant.amount);
+        }
+    }
+    return mine;
+}
+
+// Each running upgrade whole: this device's where it changed any of it, else the server's.
+void mergeUpgrades(UploadSnapshot& out, const UploadSnapshot& base, const UploadSnapshot& device,
+    const UploadSnapshot& server)
+{
+    for (size_t id = 0; id < out.upgrading.size(); ++id) {
+        const bool changed = device.upgrading[id] != base.upgrading[id]
+            || device.upgradeStart[id] != base.upgradeStart[id] || device.upgradeTime[id] != base.upgradeTime[id];
+        const UploadSnapshot& from = changed ? device : server;
+        out.upgrading[id] = from.upgrading[id];
+        out.upgradeStart[id] = from.upgradeStart[id];
+        out.upgradeTime[id] = from.upgradeTime[id];
+    }
+}
+
 } // namespace
 
 int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, int high)
@@ -68,7 +122,10 @@ int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, i
         merged = std::max(device, server);
         break;
     case Kind::Daily:
-        merged = device / 100 == server / 100 ? std::min(device, server) : std::max(device, server);
+        merged = mergedAllowance(base, device, server);
+        break;
+    case Kind::Chest:
+        merged = chestRank(device) >= chestRank(server) ? device : server;
         break;
     case Kind::Set:
         merged = device != base ? device : server;
@@ -84,9 +141,10 @@ int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, i
     return static_cast<int>(std::clamp<long long>(merged, low, high));
 }
 
-UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSnapshot& device,
-    const UploadSnapshot& server)
+UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSnapshot& played,
+    const UploadSnapshot& server, const ChestRewards& rewards)
 {
+    const UploadSnapshot device = withoutRepeatedClaims(base, played, server, rewards);
     UploadSnapshot out;
     mergeAll(Kind::Count, out.daoju, base.daoju, device.daoju, server.daoju, INT_MAX);
     mergeAll(Kind::Max, out.chuju, base.chuju, device.chuju, server.chuju, INT_MAX);
@@ -100,7 +158,7 @@ UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSna
     mendDecorations(out);
     const size_t chests = std::max(device.baoxiang.size(), server.baoxiang.size());
     for (size_t n = 0; n < chests; ++n) {
-        out.baoxiang.push_back(merge(Kind::Max, at(base.baoxiang, n), at(device.baoxiang, n), at(server.baoxiang, n), 0, 2));
+        out.baoxiang.push_back(merge(Kind::Chest, at(base.baoxiang, n), at(device.baoxiang, n), at(server.baoxiang, n), 0, 2));
     }
     out.vipLevel = merge(Kind::Max, base.vipLevel, device.vipLevel, server.vipLevel, 0, INT_MAX);
     out.tili = merge(Kind::Stamina, base.tili, device.tili, server.tili, 0, INT_MAX);
@@ -117,6 +175,7 @@ UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSna
         out.vipPacks.push_back(merge(Kind::Max, at(base.vipPacks, n), at(device.vipPacks, n), at(server.vipPacks, n), 0, 2));
     }
     mergeAll(Kind::Daily, out.allowances, base.allowances, device.allowances, server.allowances, INT_MAX);
+    mergeUpgrades(out, base, device, server);
     out.lastWonLevel = lastWon(out);
     out.allStars = std::max(sumOfStars(out), merge(Kind::Max, base.allStars, device.allStars, server.allStars, 0, INT_MAX));
     return out;
@@ -127,6 +186,8 @@ UploadSnapshot ProgressMerge::keptLarger(const UploadSnapshot& device, const Upl
     // With server as the base, every max is the larger of both and a count keeps its
     // larger side once the smaller is lifted to it.
     UploadSnapshot out = merged(server, device, server);
+    // Purchases left today: the fewer within one day, as from a base of no day.
+    mergeAll(Kind::Daily, out.allowances, UploadSnapshot().allowances, device.allowances, server.allowances, INT_MAX);
     const auto larger = [](auto& kept, const auto& a, const auto& b) {
         for (size_t i = 0; i < kept.size(); ++i) {
             kept[i] = std::max(a[i], b[i]);

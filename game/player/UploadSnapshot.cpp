@@ -30,10 +30,15 @@ public:
     void take(const std::string& member, int& kept, int now)
     {
         if (kept != now || _everything) {
-            _base.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(kept), _allocator);
-            kept = now;
-            _value.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(now), _allocator);
+            put(member, kept, now);
         }
+    }
+    // Writes the member whether it changed or not (a member of a unit that changed).
+    void put(const std::string& member, int& kept, int now)
+    {
+        _base.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(kept), _allocator);
+        kept = now;
+        _value.AddMember(rapidjson::Value(member.c_str(), _allocator), rapidjson::Value(now), _allocator);
     }
     void take(const std::string& member, std::string& kept, const std::string& now)
     {
@@ -173,6 +178,20 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
     }
     shop.takeRange("djgmsxid_%d", 1, kAllowances, allowances, now.allowances);
     shop.addTo(document, base, "shop");
+
+    Group upgrades(allocator, everything);
+    for (size_t id = 1; id < static_cast<size_t>(kUtensils); ++id) {
+        // A running upgrade is one thing: its start and length never travel apart.
+        const bool moved = upgrading[id] != now.upgrading[id] || upgradeStart[id] != now.upgradeStart[id]
+            || upgradeTime[id] != now.upgradeTime[id];
+        if (moved || everything) {
+            const int n = static_cast<int>(id);
+            upgrades.put(Group::name("index_%d", n), upgrading[id], now.upgrading[id]);
+            upgrades.put(Group::name("kaishi_%d", n), upgradeStart[id], now.upgradeStart[id]);
+            upgrades.put(Group::name("time_%d", n), upgradeTime[id], now.upgradeTime[id]);
+        }
+    }
+    upgrades.addTo(document, base, "shengji");
     lastWonLevel = now.lastWonLevel;
     return Changes{written(document), written(base)};
 }

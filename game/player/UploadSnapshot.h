@@ -29,6 +29,11 @@ public:
     // prop's purchases left today as day * 100 + left (days counted from 1970 locally).
     std::vector<int> vipPacks;
     std::array<int, kAllowances> allowances{};
+    // Each utensil's upgrade: running (1) or not, its start on the device clock and its
+    // length in seconds (utensil ids 1 to 14).
+    std::array<int, kUtensils> upgrading{};
+    std::array<int, kUtensils> upgradeStart{};
+    std::array<int, kUtensils> upgradeTime{};
     int vipLevel = 0;
     int tili = 0;
     int guankaTh = 0;
@@ -51,7 +56,8 @@ public:
 
     // The compact JSON object of the values of `now` that differ from this snapshot, in
     // the server's order ("daoju", "chuju", "cailiao", "guanka_xing", "zhuangshi",
-    // "gamedata"; empty groups left out), with the same members' values of this
+    // "gamedata", "shop", "shengji"; empty groups left out; an upgrade's three members
+    // go together when any of them changed), with the same members' values of this
     // snapshot as its base, and this snapshot takes those values. Stars go up to
     // now.lastWonLevel: the highest unlocked level is still being won, except the last
     // level once won. Both empty when nothing differs.

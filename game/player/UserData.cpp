@@ -59,6 +59,15 @@ const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
 // The local day (counted from 1970) the shop's daily allowances belong to.
 const char* const kAllowanceDayKey = "djgmsxid_day";
+// A utensil's upgrade: running or not, its start on the device clock, its length.
+const char* const kUpgradeRunningKey = "shengji_index_%d";
+const char* const kUpgradeStartKey = "shengji_kaishi_%d";
+const char* const kUpgradeTimeKey = "shengji_time_%d";
+// A map chest's prize types, and the prop that is coins.
+constexpr int kPrizeProp = 1;
+constexpr int kPrizeDecoration = 2;
+constexpr int kPrizeIngredient = 3;
+constexpr int kCoinPrize = 9;
 
 engine::UserDefault* store()
 {
@@ -325,6 +334,12 @@ void UserData::loadMapChests()
         chest.needstars = SXml::cellInt(row, "needstars");
         chest.zhuanshi = SXml::cellInt(row, "zhuanshi");
         chest.state = readInt(key("baoxiang_%dzt", chest.id), 0);
+        chest.prizeType = SXml::cellInt(row, "type");
+        // "id,count"
+        const std::string prize = SXml::cellText(row, "prize");
+        const size_t comma = prize.find(',');
+        chest.prizeId = SXml::cellToInt(prize);
+        chest.prizeCount = comma != std::string::npos ? SXml::cellToInt(prize.substr(comma + 1)) : 0;
         ditubaoxiangList.push_back(chest);
     });
 }
@@ -399,6 +414,12 @@ void UserData::initXinShou()
         chest.state = 0;
         writeInt(key("baoxiang_%dzt", chest.id), 0);
     }
+    // An upgrade the player before paid for is not the new player's.
+    for (int id = 1; id < kUtensils; ++id) {
+        writeInt(key(kUpgradeRunningKey, id), 0);
+        writeInt(key(kUpgradeStartKey, id), 0);
+        writeInt(key(kUpgradeTimeKey, id), 0);
+    }
 }
 
 // --- plain accessors -----------------------------------------------------------------------
@@ -441,6 +462,22 @@ void UserData::setUserID(int id)
 {
     userID = id;
     writeInt("userID", id);
+}
+
+void UserData::setLoginUserID(int id)
+{
+    if (id == userID) {
+        return;
+    }
+    // A reply to the player before's upload is not this player's copy.
+    ++_uploadGeneration;
+    userID = id;
+}
+
+int UserData::heldAccount() const
+{
+    const int based = readInt(kSyncUserKey, 0);
+    return based != 0 ? based : readInt("userID", 0);
 }
 
 void UserData::setTouXiang(int avatar)
@@ -1076,8 +1113,13 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
+    // The account's user id is stored with its values and base, never before them.
+    engine::UserDefault::Batch account;
+    writeInt("userID", userID);
     learnAppliedSeq(data);
-    if (_keepDeviceLogin) {
+    if (_keepDeviceLogin && !newPlayerLogin) {
+        joinWithServer(data);
+    } else if (_keepDeviceLogin) {
         // A new account made on a device that played before it existed: what it played
         // is the account's, uploaded over the server's first-run copy.
         engine::log("the new account starts from this device's values");
@@ -1110,6 +1152,9 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
         }
         takeBase(taken, serverSerial(data));
     }
+    if (!account.end()) {
+        engine::log("the login data of player %d was not stored: the next start asks for it again", userID);
+    }
     migrateVersion();
     startUpload();
     if (_hooks.dataArrived) {
@@ -1141,7 +1186,7 @@ void UserData::mergeWithServer(const ReplyObject& data)
     }
     const UploadSnapshot device = captureUpload();
     const UploadSnapshot server = serverCopy(data, known ? since : device);
-    const UploadSnapshot merged = known ? ProgressMerge::merged(since, device, server)
+    const UploadSnapshot merged = known ? ProgressMerge::merged(since, device, server, chestRewards())
                                         : ProgressMerge::keptLarger(device, server);
     engine::log(known ? "this device's changes since its base are merged with the server's copy"
                       : "no base is known: the larger of this device's and the server's values is kept");
@@ -1150,6 +1195,17 @@ void UserData::mergeWithServer(const ReplyObject& data)
     // What the server holds none of stands in the new base as in the old one (the
     // server's merge takes it as unchanged), or, with no base, at none, so it goes up.
     takeBase(baseFrom(data, known ? since : blankCopy()), serverSerial(data));
+}
+
+void UserData::joinWithServer(const ReplyObject& data)
+{
+    const UploadSnapshot device = captureUpload();
+    const UploadSnapshot fresh = newPlayerCopy(device);
+    const UploadSnapshot server = serverCopy(data, fresh);
+    engine::log("this device played without an account: what it played joins player %d's copy", userID);
+    parseServerOnlyGroups(data);
+    applySnapshot(device, ProgressMerge::merged(fresh, device, server, chestRewards()));
+    takeBase(baseFrom(data, fresh), serverSerial(data));
 }
 
 void UserData::parseServerOnlyGroups(const ReplyObject& data)
@@ -1264,6 +1320,49 @@ UploadSnapshot UserData::blankCopy() const
     return blank;
 }
 
+UploadSnapshot UserData::newPlayerCopy(const UploadSnapshot& device) const
+{
+    UploadSnapshot fresh = blankCopy();
+    fresh.tili = kMaxTili;
+    fresh.zuanshi = 10;
+    fresh.guankaTh = 1;
+    for (size_t id = 0; id < fresh.daoju.size(); ++id) {
+        fresh.daoju[id] = id == 3 ? 0 : 1;
+    }
+    for (size_t id = 0; id < fresh.cailiao.size(); ++id) {
+        const int n = static_cast<int>(id);
+        fresh.cailiao[id] = n == 1 || n == 2 ? 100 : tableInt(kGardenCapacity, 1, key("shicai%d", n));
+    }
+    // What others see of the account stays the server's.
+    fresh.touxiang = device.touxiang;
+    fresh.name = device.name;
+    fresh.zhuangshiStart = device.zhuangshiStart;
+    // The account's purchases left today are its own: those a device without an account
+    // spent were of no account's day.
+    fresh.allowances = device.allowances;
+    return fresh;
+}
+
+ProgressMerge::ChestRewards UserData::chestRewards() const
+{
+    ProgressMerge::ChestRewards rewards;
+    for (const ditubaoxiangData& chest : ditubaoxiangList) {
+        std::vector<ProgressMerge::Grant> reward{{"gamedata", "zuanshi", chest.zhuanshi}};
+        const std::string item = std::to_string(chest.prizeId);
+        if (chest.prizeType == kPrizeProp) {
+            reward.push_back(chest.prizeId == kCoinPrize ? ProgressMerge::Grant{"gamedata", "jinbi", chest.prizeCount}
+                                                         : ProgressMerge::Grant{"daoju", item, chest.prizeCount});
+        } else if (chest.prizeType == kPrizeIngredient) {
+            reward.push_back({"cailiao", item, chest.prizeCount});
+        } else if (chest.prizeType == kPrizeDecoration) {
+            // The claim adds a second to the decoration, which makes it owned.
+            reward.push_back({"zhuangshi", std::to_string(chest.prizeId - kFirstDecoration), 1});
+        }
+        rewards.push_back(std::move(reward));
+    }
+    return rewards;
+}
+
 bool UserData::storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const
 {
     const std::string text = store()->getStringForKey(storeKey, "");
@@ -1354,6 +1453,32 @@ void UserData::parseHoldings(const ReplyObject& data)
     parseZhuangshi(data.getObject("zhuangshi"));
     parseGuankaXing(data.getObject("guanka_xing"));
     parseShop(data.getObject("shop"));
+    parseShengji(data.getObject("shengji"));
+}
+
+void UserData::parseShengji(const ReplyObject& group)
+{
+    if (!group.valid()) {
+        return;
+    }
+    struct Member {
+        const char* name;
+        const char* storeKey;
+        int low;
+        int high;
+    };
+    const Member members[] = {{"index_%d", kUpgradeRunningKey, 0, 1}, {"kaishi_%d", kUpgradeStartKey, INT_MIN, INT_MAX},
+        {"time_%d", kUpgradeTimeKey, 0, INT_MAX}};
+    for (int id = 1; id < kUtensils; ++id) {
+        for (const Member& member : members) {
+            int value = 0;
+            const std::string storeKey = key(member.storeKey, id);
+            if (readClamped(group, key(member.name, id).c_str(), member.low, member.high, value)
+                && takesServer(storeKey)) {
+                writeInt(storeKey, value);
+            }
+        }
+    }
 }
 
 void UserData::parseShop(const ReplyObject& group)
@@ -1691,6 +1816,12 @@ UploadSnapshot UserData::captureUpload()
     for (int id = 1; id < UploadSnapshot::kAllowances; ++id) {
         now.allowances[static_cast<size_t>(id)] = day * 100 + std::clamp(readInt(key("djgmsxid_%d", id), 0), 0, 99);
     }
+    for (int id = 1; id < UploadSnapshot::kUtensils; ++id) {
+        const auto i = static_cast<size_t>(id);
+        now.upgrading[i] = readInt(key(kUpgradeRunningKey, id), 0) != 0 ? 1 : 0;
+        now.upgradeStart[i] = readInt(key(kUpgradeStartKey, id), 0);
+        now.upgradeTime[i] = std::max(0, readInt(key(kUpgradeTimeKey, id), 0));
+    }
     return now;
 }
 
@@ -1738,6 +1869,13 @@ UploadSnapshot UserData::serverCopy(const ReplyObject& data, const UploadSnapsho
     }
     for (int id = 1; shop.valid() && id < UploadSnapshot::kAllowances; ++id) {
         readClamped(shop, key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
+    }
+    const ReplyObject upgrades = data.getObject("shengji");
+    for (int id = 1; upgrades.valid() && id < UploadSnapshot::kUtensils; ++id) {
+        const auto i = static_cast<size_t>(id);
+        readClamped(upgrades, key("index_%d", id).c_str(), 0, 1, copy.upgrading[i]);
+        readClamped(upgrades, key("kaishi_%d", id).c_str(), INT_MIN, INT_MAX, copy.upgradeStart[i]);
+        readClamped(upgrades, key("time_%d", id).c_str(), 0, INT_MAX, copy.upgradeTime[i]);
     }
     return copy;
 }
@@ -1851,7 +1989,7 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
             // What changed here while the upload was on its way meets the merged copy.
             const UploadSnapshot server = serverCopy(copy, _uploading);
             const UploadSnapshot device = captureUpload();
-            applySnapshot(device, ProgressMerge::merged(_uploading, device, server));
+            applySnapshot(device, ProgressMerge::merged(_uploading, device, server, chestRewards()));
             takeBase(baseFrom(copy, _uploading), serial);
         } else {
             // A server that merges nothing stored the values as they were sent.

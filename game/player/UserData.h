@@ -9,6 +9,7 @@
 #include "game/net/NetState.h"
 #include "game/base/Singleton.h"
 #include "game/player/DeviceIdentity.h"
+#include "game/player/ProgressMerge.h"
 #include "game/player/UploadBackoff.h"
 #include "game/player/UploadSnapshot.h"
 #include "game/player/UserDataRecords.h"
@@ -219,7 +220,17 @@ public:
     // copy is applied, so nothing of the previous player stays or is uploaded. With
     // keepDevice (a new account on a device that held no account) the device's values
     // are the account's and go up over the server's first-run copy.
+    // keepDevice on a login that is not the first (an account that has progress, on a
+    // device that held none) adds what the device played since a new player's values to
+    // the account's copy (levels and stars the larger).
     void login(bool firstLogin, bool anotherPlayer = false, bool keepDevice = false);
+    // The account a login names: requests go as it from now on, but the store takes it
+    // only with its login data (values, base and user id in one batch), so until then
+    // the device stays the account it holds.
+    void setLoginUserID(int id);
+    // The account whose values the device holds: the one its base is of, else the stored
+    // user id (0 for none).
+    int heldAccount() const;
     void onLoginResponse(NetState state, engine::__String* text);
     // One upload tick, dt seconds after the one before.
     void updateData(float dt);
@@ -372,6 +383,16 @@ private:
     std::string unsentOfPrevious();
     // A copy that holds nothing.
     UploadSnapshot blankCopy() const;
+    // A new player's values (initXinShou), with device's avatar, name, timer states and
+    // purchases left today.
+    UploadSnapshot newPlayerCopy(const UploadSnapshot& device) const;
+    // A device that held no account logs in to one with progress: what it played since
+    // a new player's values joins the account's copy.
+    void joinWithServer(const ReplyObject& data);
+    // What each map chest's claim adds, for the merge of a chest claimed twice.
+    ProgressMerge::ChestRewards chestRewards() const;
+    // The running utensil upgrades of a login's copy.
+    void parseShengji(const ReplyObject& group);
     // The local day the shop's daily allowances belong to.
     int allowanceDay() const;
     static int localDay(int time);

@@ -76,12 +76,16 @@ struct everydaypayData {
     std::string emailname;
 };
 
-// A map chest: 0 locked, 2 ready to claim, 1 claimed.
+// A map chest: 0 locked, 2 ready to claim, 1 claimed. Its prize: type 1 a prop (9:
+// coins), 2 a decoration, 3 an ingredient; id and count.
 struct ditubaoxiangData {
     int id = 0;
     int needstars = 0;
     int zhuanshi = 0;
     int state = 0;
+    int prizeType = 0;
+    int prizeId = 0;
+    int prizeCount = 0;
 };
 
 // One offer slot of the mystery market: offer id (0 empty) and whether it was bought.

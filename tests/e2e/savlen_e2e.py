@@ -372,3 +372,31 @@ def skip_promotions(session, server, db, user_id):
         store.execute("INSERT OR REPLACE INTO promotion_days (user_id, day) VALUES (?, ?)",
                       (user_id, time.strftime("%Y-%m-%d", time.localtime(now))))
     session.set_integers({"xsggdjb": 3})
+
+
+# --- the test server's store and the channel kit's account --------------------------------
+KIT_ACCOUNT = "chankit.localAccount"
+
+
+def server_values(db_path, user):
+    """What the test server holds of a player: {(group, member): value}."""
+    with contextlib.closing(sqlite3.connect(db_path)) as db:
+        return {(group, member): value for group, member, value in db.execute(
+            "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user,))}
+
+
+def seed_server_values(db_path, user, values):
+    """Sets a player's values on the test server ({(group, member): value})."""
+    with contextlib.closing(sqlite3.connect(db_path)) as db, db:
+        db.executemany("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
+                       [(user, group, member, value) for (group, member), value in values.items()])
+
+
+def copy_kit_account(source, target):
+    """Gives target's store the channel kit's account of source's: the same player, as the
+    kit gives it on every device."""
+    with contextlib.closing(sqlite3.connect(os.path.join(source.data_dir, "UserDefaults.sqlite"))) as db:
+        row = db.execute("SELECT kind, value FROM defaults WHERE key = ?", (KIT_ACCOUNT,)).fetchone()
+    assert row is not None, "the source logged in through the channel kit"
+    with contextlib.closing(sqlite3.connect(os.path.join(target.data_dir, "UserDefaults.sqlite"))) as db, db:
+        db.execute("INSERT OR REPLACE INTO defaults (key, kind, value) VALUES (?, ?, ?)", (KIT_ACCOUNT, *row))

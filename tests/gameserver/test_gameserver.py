@@ -268,9 +268,42 @@ class PlayerDataTest(ServerTest):
         import ledger
         with open(os.path.join(FIXTURES, "progress_merge_cases.json"), encoding="utf-8") as cases:
             for case in json.load(cases):
+                if "kind" not in case:
+                    continue
                 with self.subTest(case["case"]):
                     self.assertEqual(ledger.merge(case["kind"], case["base"], case["device"], case["server"]),
                                      case["merged"])
+
+    def test_whole_copies_of_the_shared_table_merge_on_upload(self):
+        """The table's rows of whole copies, through the upload path: the server holds the
+        base with its side's changes, the device uploads its changes with their base."""
+        sys.path.insert(0, TOOLS)
+        import tables
+        chests = {row.get("id"): row for row in tables._rows(os.path.join(gameserver_process.ROOT, "resources"),
+                                                              "ditubaoxiang")}
+        with open(os.path.join(FIXTURES, "progress_merge_cases.json"), encoding="utf-8") as cases:
+            copies = [case for case in json.load(cases) if "kind" not in case]
+        self.assertTrue(copies, "the table has rows of whole copies")
+        for seq, case in enumerate(copies, start=1):
+            with self.subTest(case["case"]):
+                for chest, reward in case.get("rewards", {}).items():
+                    self.assertEqual([list(grant) for grant in tables.chest_reward(chests[chest])], reward,
+                                     "the row's reward is chest %s's" % chest)
+                held = {(group, member): value for group, members in case["base"].items()
+                        for member, value in members.items()}
+                held.update({(group, member): value for group, members in case["server"].items()
+                             for member, value in members.items()})
+                with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+                    db.execute("DELETE FROM player_values WHERE user_id = ?", (self.user,))
+                    db.executemany("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
+                                   [(self.user, group, member, value) for (group, member), value in held.items()])
+                base = {group: {member: case["base"][group][member] for member in members}
+                        for group, members in case["device"].items()}
+                self.assertEqual(self.merged_upload(case["device"], base, seq)["status"], 1)
+                data = self.server.first("user/data.lua", userID=self.user)
+                for group, members in case["merged"].items():
+                    for member, value in members.items():
+                        self.assertEqual(data.get(group, {}).get(member), value, "%s.%s" % (group, member))
 
     def test_an_older_servers_database_gets_upload_serials(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -8,17 +8,22 @@ member at a time, by the member's kind:
 
 - count (coins, diamonds, VIP experience, props, ingredients, decoration time): both
   sides' changes add;
-- max (levels, stars, unlocks, VIP level, map chests, utensil levels): the larger;
+- max (levels, stars, unlocks, VIP level, utensil levels): the larger;
 - set (avatar, name, a decoration's timer state): the device's, since it changed it;
 - stamina: both sides' changes add, but regrowth on two devices never lifts it past the
   larger of the cap and either side's value (stamina is time, not progress);
-- daily (a shop's purchases left today, day * 100 + left): the later day's, and within
-  one day the fewer left, so a purchase on either device counts.
+- daily (a shop's purchases left today, day * 100 + left): the later day's; within the
+  base's day both sides' changes add (purchases and VIP raises alike); within a day both
+  sides began anew, the fewer left;
+- chest (a map chest: locked, ready, claimed): the further on; a chest both sides claimed
+  since the base pays once (repeated_claims);
+- a running utensil upgrade ("shengji": index_<n>, kaishi_<n>, time_<n>) moves whole:
+  the device's where it changed any of the three, else the server's (changed_units).
 
 The game runs the same rules (game/player/ProgressMerge.cpp); both test the same table.
 """
 
-COUNT, MAX, SET, STAMINA, DAILY = "count", "max", "set", "stamina", "daily"
+COUNT, MAX, SET, STAMINA, DAILY, CHEST = "count", "max", "set", "stamina", "daily", "chest"
 
 # Stamina regrows to this on its own; more only comes bought.
 STAMINA_CAP = 30
@@ -37,6 +42,10 @@ _GAMEDATA_KINDS = {
 
 _GROUP_KINDS = {"daoju": COUNT, "cailiao": COUNT, "chuju": MAX, "guanka_xing": MAX}
 
+# A map chest's states; the ranks say how far each is on.
+CHEST_LOCKED, CHEST_CLAIMED, CHEST_READY = 0, 1, 2
+_CHEST_RANK = {CHEST_LOCKED: 0, CHEST_READY: 1, CHEST_CLAIMED: 2}
+
 # A decoration's timer state ("sj<n>"): 0 not owned, 1 owned and not started, 2 expired,
 # else the time it started.
 DECORATION_UNOWNED, DECORATION_OWNED, DECORATION_EXPIRED = 0, 1, 2
@@ -45,7 +54,7 @@ DECORATION_UNOWNED, DECORATION_OWNED, DECORATION_EXPIRED = 0, 1, 2
 def kind(group, member):
     """The merge kind of an uploaded member."""
     if group == "gamedata":
-        return MAX if member.startswith("baoxiang") else _GAMEDATA_KINDS.get(member, SET)
+        return CHEST if member.startswith("baoxiang") else _GAMEDATA_KINDS.get(member, SET)
     if group == "zhuangshi":
         return SET if member.startswith("sj") else COUNT
     if group == "shop":
@@ -62,7 +71,9 @@ def merge(member_kind, base, device, server, low=0, high=2 ** 31 - 1):
     if member_kind == MAX:
         return max(device, server)
     if member_kind == DAILY:
-        return min(device, server) if device // 100 == server // 100 else max(device, server)
+        return _daily(base, device, server)
+    if member_kind == CHEST:
+        return device if _CHEST_RANK.get(device, 0) >= _CHEST_RANK.get(server, 0) else server
     if member_kind == SET:
         return device if device != base else server
     if not all(isinstance(value, int) for value in (base, device, server)):
@@ -84,3 +95,37 @@ def mend_decorations(members):
             members[timer] = DECORATION_OWNED
     return members
 
+
+
+def _daily(base, device, server):
+    day = device // 100
+    if day != server // 100:
+        return max(device, server)
+    if base // 100 != day:
+        # Both began the day anew: what either spent of it counts.
+        return min(device, server)
+    return max(day * 100, min(day * 100 + 99, server + device - base))
+
+
+def repeated_claims(bases, device, held):
+    """The map chests ("baoxiang<n>" of "gamedata") this upload claims that the server
+    holds claimed since the device's base: their rewards go back once."""
+    repeated = []
+    for member, value in device.items():
+        if not member.startswith("baoxiang") or value != CHEST_CLAIMED or member not in bases:
+            continue
+        if bases[member] != CHEST_CLAIMED and held.get(member) == CHEST_CLAIMED:
+            repeated.append(member)
+    return repeated
+
+
+def upgrade_unit(member):
+    """The utensil an upgrade member ("index_3", "kaishi_3", "time_3") is of."""
+    return member.rsplit("_", 1)[-1]
+
+
+def changed_units(device, bases):
+    """The upgrades of which the device changed any member since its base: they are the
+    device's whole."""
+    return {upgrade_unit(member) for member, value in device.items()
+            if not isinstance(bases, dict) or member not in bases or bases[member] != value}

@@ -131,6 +131,9 @@ UPLOAD_GROUPS = {
     # What the game's own shop sold on the device: VIP packs (1 may be bought, 2 bought)
     # and the purchases left today (day * 100 + left).
     "shop": {**_numbered(1, VIP_PACKS, (0, 2), "lingquVIP_"), **_numbered(1, 9, COUNT, "djgmsxid_")},
+    # Each utensil's upgrade: running (1) or not, its start on the device clock, its length.
+    "shengji": {**_numbered(1, 14, (0, 1), "index_"), **_numbered(1, 14, (INT_MIN, INT_MAX), "kaishi_"),
+                **_numbered(1, 14, COUNT, "time_")},
     "gamedata": {
         "vip_level": COUNT,
         "tili": COUNT,
@@ -145,7 +148,8 @@ UPLOAD_GROUPS = {
 }
 
 # Login data groups in reply order.
-REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "shop", "zhuangyuan", "shenmi")
+REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xing", "shop", "shengji", "zhuangyuan",
+                "shenmi")
 
 
 # A player's coins and diamonds before any upload: the game's own first-run values.
@@ -634,6 +638,7 @@ class Store:
                     return [], 0, json.loads(row[1])
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
+            repeated = self._repeated_claims(document, base, held)
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
                 if allowed is None:
@@ -643,10 +648,13 @@ class Store:
                     refused.append((group, "not an object"))
                     continue
                 bases = base.get(group) if isinstance(base, dict) else None
+                # A running upgrade the device changed is the device's whole.
+                whole = ledger.changed_units(members, bases) if group == "shengji" else ()
                 for member, value in members.items():
                     rule = allowed.get(member)
                     fault = "unknown" if rule is None else self._fault(rule, value)
-                    if fault is None and isinstance(bases, dict) and member in bases:
+                    as_sent = ledger.upgrade_unit(member) in whole
+                    if fault is None and not as_sent and isinstance(bases, dict) and member in bases:
                         value, fault = self._merged(group, member, rule, bases[member], value,
                                                     held.get(group, {}).get(member))
                     if fault is None:
@@ -657,6 +665,8 @@ class Store:
                         unknown += 1
                     else:
                         refused.append(("%s.%s" % (group, member), fault))
+            if stored:
+                self._give_back_rewards(user_id, repeated, held)
             if stored and "zhuangshi" in held:
                 for member, value in ledger.mend_decorations(dict(held["zhuangshi"])).items():
                     if held["zhuangshi"].get(member) != value:
@@ -673,6 +683,28 @@ class Store:
                                  "ON CONFLICT (user_id, device) DO UPDATE SET seq = excluded.seq, "
                                  "answer = excluded.answer", (user_id, device, seq, json.dumps(answer)))
             return refused, unknown, answer
+
+    def _repeated_claims(self, document, base, held):
+        """The map chests this upload claims that another device claimed since its base."""
+        claims = document.get("gamedata") if isinstance(document, dict) else None
+        bases = base.get("gamedata") if isinstance(base, dict) else None
+        if not isinstance(claims, dict) or not isinstance(bases, dict):
+            return []
+        return ledger.repeated_claims(bases, claims, held.get("gamedata", {}))
+
+    def _give_back_rewards(self, user_id, chests, held):
+        """A chest claimed on two devices pays once: the second claim's reward goes."""
+        for chest in chests:
+            number = int(chest[len("baoxiang"):])
+            for group, member, amount in self._tables.chest_rewards.get(number, ()):
+                value = held.get(group, {}).get(member)
+                if not _valid_int(value, INT_MIN, INT_MAX):
+                    continue
+                value = max(0, value - amount)
+                self._set(user_id, group, member, value)
+                held.setdefault(group, {})[member] = value
+            log("gameserver: map chest %d of player %d was claimed on another device already: it pays once"
+                % (number, user_id))
 
     def _merged(self, group, member, rule, base, value, server):
         """(value, fault): the member's upload merged with what the server holds."""

@@ -3,6 +3,10 @@ import os
 import xml.etree.ElementTree as ET
 
 INGREDIENTS = 13
+FIRST_DECORATION = 2001
+# A map chest's prize types, and the prop that is coins.
+PRIZE_PROP, PRIZE_DECORATION, PRIZE_INGREDIENT = 1, 2, 3
+COIN_PROP = 9
 
 
 def _rows(resources, name):
@@ -20,6 +24,22 @@ def _int(text, default=0):
         return default
 
 
+def chest_reward(row):
+    """What claiming a map chest adds: (group, member, amount) of the upload document."""
+    reward = [("gamedata", "zuanshi", _int(row.get("zhuanshi")))]
+    prize = (row.get("prize") or "").split(",")
+    item, count = _int(prize[0]), _int(prize[1]) if len(prize) > 1 else 0
+    kind = _int(row.get("type"))
+    if kind == PRIZE_PROP:
+        reward.append(("gamedata", "jinbi", count) if item == COIN_PROP else ("daoju", str(item), count))
+    elif kind == PRIZE_INGREDIENT:
+        reward.append(("cailiao", str(item), count))
+    elif kind == PRIZE_DECORATION:
+        # The claim adds a second to the decoration, which makes it owned.
+        reward.append(("zhuangshi", str(item - FIRST_DECORATION), 1))
+    return reward
+
+
 class Tables:
     """Ingredient stocks of a new player (row 1 of the garden capacity table, the two
     soup bases at 100), the number of map chests, the extra friends of each VIP
@@ -33,7 +53,9 @@ class Tables:
         for ingredient in range(1, INGREDIENTS):
             stock = _int(first.get("shicai%d" % ingredient)) if first is not None else 0
             self.ingredients[ingredient] = 100 if ingredient in (1, 2) else stock
-        self.chests = len(_rows(resources, "ditubaoxiang"))
+        chests = _rows(resources, "ditubaoxiang")
+        self.chests = len(chests)
+        self.chest_rewards = {_int(row.get("id")): chest_reward(row) for row in chests}
         self.vip_friends = {_int(row.get("viplevel")): _int(row.get("viptq_6")) for row in _rows(resources, "viplevel")}
         self.banned_words = [row.get("id", "") for row in _rows(resources, "pingbi")]
         words = {row.get("id"): row.get("name", "") for row in _rows(resources, "words")}

@@ -245,13 +245,15 @@ TEST_F(GameServerRoundTripTest, ASecondDeviceTakesTheServersCopyAndNeverWipesIt)
     user->addZuanshi(290);
     EXPECT_TRUE(pumpUntil([this] { return serverCoins() == 5000; }));
 
-    // Device B: a fresh install with values of its own (another player's leftovers).
+    // Device B: values of its own, another player's leftovers.
     hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
     store->setInteger("uuid", deviceA + 1);
     store->setInteger("jinbi", 7);
     store->setInteger("zuanshi", 3);
+    const int otherPlayer = user->getUserID() + 1000;
+    store->setInteger("userID", otherPlayer);
+    store->setInteger("sync_user", otherPlayer);
     user = load();
-    user->setUserID(0);
     login();
     EXPECT_EQ(user->getJinbi(), 5000);
     EXPECT_EQ(user->getZuanshi(), 300);

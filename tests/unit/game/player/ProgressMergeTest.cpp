@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,14 +14,65 @@ namespace {
 
 using Kind = ProgressMerge::Kind;
 
-// The same table the test server's merge is checked against.
-TEST(ProgressMergeTest, EachKindMergesAsTheServerDoes)
+// The same table the test server's merge is checked against: rows of one member's kind,
+// and rows of whole copies (each side's members that differ from the base).
+rapidjson::Document sharedCases()
 {
     std::ifstream file(TEST_FIXTURES_DIR "/progress_merge_cases.json");
     std::stringstream text;
     text << file.rdbuf();
     rapidjson::Document cases;
     cases.Parse(text.str().c_str());
+    return cases;
+}
+
+// The snapshot's value of an upload document's member; null for one the table's rows
+// have no use for.
+int* member(UploadSnapshot& copy, const std::string& group, const std::string& name)
+{
+    const auto numbered = [&name](const char* prefix) {
+        const std::string head(prefix);
+        return name.compare(0, head.size(), head) == 0 ? std::atoi(name.c_str() + head.size()) : -1;
+    };
+    if (group == "gamedata") {
+        if (name == "jinbi" || name == "zuanshi") {
+            return name == "jinbi" ? &copy.jinbi : &copy.zuanshi;
+        }
+        const int chest = numbered("baoxiang");
+        return chest >= 1 && static_cast<size_t>(chest) <= copy.baoxiang.size() ? &copy.baoxiang[chest - 1] : nullptr;
+    }
+    if (group == "zhuangshi") {
+        const bool timer = numbered("sj") >= 0;
+        const auto i = static_cast<size_t>(timer ? numbered("sj") : numbered(""));
+        return i < copy.zhuangshiSecs.size() ? (timer ? &copy.zhuangshiStart[i] : &copy.zhuangshiSecs[i]) : nullptr;
+    }
+    if (group == "shengji") {
+        for (auto [prefix, values] : {std::pair{"index_", &copy.upgrading}, std::pair{"kaishi_", &copy.upgradeStart},
+                 std::pair{"time_", &copy.upgradeTime}}) {
+            const auto id = static_cast<size_t>(numbered(prefix));
+            if (id < values->size()) {
+                return &(*values)[id];
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Sets the members of a document of groups in copy.
+void apply(const rapidjson::Value& document, UploadSnapshot& copy)
+{
+    for (const auto& group : document.GetObject()) {
+        for (const auto& value : group.value.GetObject()) {
+            int* kept = member(copy, group.name.GetString(), value.name.GetString());
+            ASSERT_NE(kept, nullptr) << group.name.GetString() << "." << value.name.GetString();
+            *kept = value.value.GetInt();
+        }
+    }
+}
+
+TEST(ProgressMergeTest, EachKindMergesAsTheServerDoes)
+{
+    const rapidjson::Document cases = sharedCases();
     ASSERT_TRUE(cases.IsArray()) << "progress_merge_cases.json is a JSON array";
     ASSERT_FALSE(cases.Empty());
     const auto kindOf = [](const std::string& name) {
@@ -28,14 +80,57 @@ TEST(ProgressMergeTest, EachKindMergesAsTheServerDoes)
             : name == "max"    ? Kind::Max
             : name == "set"    ? Kind::Set
             : name == "daily"  ? Kind::Daily
+            : name == "chest"  ? Kind::Chest
                                : Kind::Stamina;
     };
     for (const auto& c : cases.GetArray()) {
+        if (!c.HasMember("kind")) {
+            continue;
+        }
         SCOPED_TRACE(c["case"].GetString());
         EXPECT_EQ(ProgressMerge::merge(kindOf(c["kind"].GetString()), c["base"].GetInt(), c["device"].GetInt(),
                       c["server"].GetInt(), 0, INT_MAX),
             c["merged"].GetInt());
     }
+}
+
+TEST(ProgressMergeTest, WholeCopiesMergeAsTheServerDoes)
+{
+    const rapidjson::Document cases = sharedCases();
+    ASSERT_TRUE(cases.IsArray());
+    int copies = 0;
+    for (const auto& c : cases.GetArray()) {
+        if (c.HasMember("kind")) {
+            continue;
+        }
+        SCOPED_TRACE(c["case"].GetString());
+        ++copies;
+        UploadSnapshot base;
+        base.baoxiang.assign(10, 0);
+        apply(c["base"], base);
+        UploadSnapshot device = base;
+        apply(c["device"], device);
+        UploadSnapshot server = base;
+        apply(c["server"], server);
+        ProgressMerge::ChestRewards rewards(base.baoxiang.size());
+        if (c.HasMember("rewards")) {
+            for (const auto& chest : c["rewards"].GetObject()) {
+                for (const auto& grant : chest.value.GetArray()) {
+                    rewards.at(std::stoul(chest.name.GetString()) - 1).push_back(
+                        {grant[0].GetString(), grant[1].GetString(), grant[2].GetInt()});
+                }
+            }
+        }
+        UploadSnapshot merged = ProgressMerge::merged(base, device, server, rewards);
+        for (const auto& group : c["merged"].GetObject()) {
+            for (const auto& value : group.value.GetObject()) {
+                const int* held = member(merged, group.name.GetString(), value.name.GetString());
+                ASSERT_NE(held, nullptr);
+                EXPECT_EQ(*held, value.value.GetInt()) << group.name.GetString() << "." << value.name.GetString();
+            }
+        }
+    }
+    EXPECT_GT(copies, 0) << "the table has rows of whole copies";
 }
 
 // Two devices took turns from one base: every win of both is kept.
@@ -97,6 +192,10 @@ TEST(ProgressMergeTest, WithoutABaseTheLargerOfEachIsKept)
     device.guankaXing[5] = 0;
     device.guankaXing[4] = 3;
     device.cailiao[3] = 2;
+    server.allowances[9] = 2033401;
+    device.allowances[9] = 2033402;
+    server.allowances[5] = 2033401;
+    device.allowances[5] = 2033502;
 
     const UploadSnapshot kept = ProgressMerge::keptLarger(device, server);
     EXPECT_EQ(kept.jinbi, 4278);
@@ -106,6 +205,8 @@ TEST(ProgressMergeTest, WithoutABaseTheLargerOfEachIsKept)
     EXPECT_EQ(kept.guankaXing[5], 1);
     EXPECT_EQ(kept.cailiao[3], 9);
     EXPECT_EQ(kept.name, "Mei") << "a device without a name keeps the server's";
+    EXPECT_EQ(kept.allowances[9], 2033401) << "a purchase on either side today counts";
+    EXPECT_EQ(kept.allowances[5], 2033502) << "a new day's allowance replaces yesterday's";
 }
 
 // Time the other side added to a decoration this side saw expire is not lost with it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Scheduler.h"
+#include "game/net/AccountLogin.h"
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/base/VersionStrings.h"
@@ -748,6 +749,131 @@ TEST_F(LedgerTest, ANewAccountStartsFromWhatTheDevicePlayed)
     for (const char* part : {R"("guanka_xing":{"1":3,"2":2,"3":3})", R"("level":4)", R"("jinbi":4278)"}) {
         EXPECT_NE(document.find(part), std::string::npos) << part << " in " << document;
     }
+}
+
+// The login reply of an account that has data on the server.
+NetReply loginReply(int userID)
+{
+    return NetReply(AccountLogin::kLoginPath, R"({"result":[{"status":1,"message":"","newdata":false,"token":"t0k",)"
+            R"("userData":{"userID":)" + std::to_string(userID) + R"(,"username":"mei2024"}}]})");
+}
+
+// A switch to another account whose data never arrives leaves the device the account it
+// was: the next start's login takes the other account's copy, never merges into it.
+TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
+{
+    struct Case {
+        const char* name;
+        // Player 8's login before the restart: its data reply never came.
+        bool switchedBefore;
+    };
+    for (const Case& c : {Case{"a switch whose data never came", true}, Case{"a store holding 8 ahead of its data", false}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        user->setIsLianwang(false);
+        user->addJinbi(4000 - user->getJinbi());
+        user->addDaoju(4, 2);
+        if (c.switchedBefore) {
+            ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+            EXPECT_EQ(storedInt("userID"), 7) << "no data of player 8 came";
+        } else {
+            store()->setIntegerForKey("userID", 8);
+        }
+        restart();
+        ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+        net.answer(net.count() - 1, data("", R"("jinbi":900,"level":5)"));
+        EXPECT_EQ(user->getJinbi(), 900);
+        EXPECT_EQ(user->getDaoju(4), 1) << "player 7's props stay out of player 8's";
+        EXPECT_EQ((std::vector<int>{storedInt("userID"), storedInt("sync_user")}), (std::vector<int>{8, 8}));
+    }
+}
+
+// The player before's upload is answered after the switch: its copy is no base of the
+// account logging in.
+TEST_F(LedgerTest, AReplyToThePlayerBeforesUploadIsNotTheNextAccounts)
+{
+    user->addJinbi(10);
+    tick();
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    const size_t upload = net.count() - 1;
+    ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
+    net.answer(upload, R"({"result":[{"status":1,"message":"","serial":5,"copy":{"gamedata":{"jinbi":160}}}]})");
+    EXPECT_EQ((std::vector<int>{storedInt("sync_user"), storedInt("sync_serial"), storedInt("userID")}),
+        (std::vector<int>{7, 4, 7}));
+}
+
+// A new install played offline before it logged in to an account that has progress: what
+// it played since a new player's values joins the account's (levels and stars the larger).
+TEST_F(LedgerTest, ANewInstallsOfflinePlayJoinsTheAccount)
+{
+    user = load();
+    for (const char* held : {"userID", "sync_user", "sync_base"}) {
+        hostkit::KeyValueDefaults::standardDefaults()->removeObjectForKey(held);
+    }
+    user->initXinShou();
+    user = load();
+    user->setIsLianwang(false);
+    user->setGuankaTh(2);
+    user->setGuankaXing(1, 3);
+    user->addJinbi(120);
+    user->addDaoju(7, 1);
+    restart();
+    ASSERT_TRUE(AccountLogin::accept(loginReply(12).first(), false, "pw12pw"));
+    net.answer(net.count() - 1,
+        data("", R"("jinbi":900,"zuanshi":40,"level":5)", R"("1":2,"2":3,"3":1,"4":2)", R"("7":4,"2":6)"));
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
+    EXPECT_EQ(user->getJinbi(), 1020);
+    EXPECT_EQ(user->getZuanshi(), 40);
+    EXPECT_EQ(user->getGuankaTh(), 5);
+    EXPECT_EQ(user->getGuankaXing(1), 3);
+    EXPECT_EQ(user->getGuankaXing(2), 3);
+    EXPECT_EQ(user->getDaoju(7), 5);
+    EXPECT_EQ(user->getDaoju(2), 6);
+    EXPECT_EQ(storedInt("userID"), 12);
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"daoju":{"7":5},"guanka_xing":{"1":3},"gamedata":{"jinbi":1020,"allstars":9}})");
+}
+
+// A running upgrade goes up with the coins that paid for it, and one started on another
+// device comes down with the login's copy.
+TEST_F(LedgerTest, ARunningUpgradeTravelsWithItsCoins)
+{
+    store()->setIntegerForKey("shengji_index_3", 1);
+    store()->setIntegerForKey("shengji_kaishi_3", now);
+    store()->setIntegerForKey("shengji_time_3", 600);
+    user->addJinbi(-100);
+    tick();
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1),
+        R"({"gamedata":{"jinbi":50},"shengji":{"index_3":1,"kaishi_3":1709294400,"time_3":600}})");
+
+    restart();
+    logIn(data(R"("shengji":{"index_5":1,"kaishi_5":1709290000,"time_5":900},)"));
+    EXPECT_EQ((std::vector<int>{storedInt("shengji_index_5"), storedInt("shengji_kaishi_5"), storedInt("shengji_time_5")}),
+        (std::vector<int>{1, 1709290000, 900}));
+    EXPECT_EQ(storedInt("shengji_index_3"), 1) << "this device's own upgrade stays";
+}
+
+// A map chest claimed here offline and on another device from the same base: its
+// diamonds and its decoration count once (chest 4: 20 diamonds and a second of
+// decoration 2001).
+TEST_F(LedgerTest, AMapChestClaimedOnTwoDevicesPaysOnce)
+{
+    logIn(data("", R"("jinbi":150,"level":3,"zuanshi":10,"baoxiang4":2)"));
+    ASSERT_GE(user->ditubaoxiangList.size(), 4u);
+    ASSERT_EQ((std::vector<int>{user->ditubaoxiangList[3].zhuanshi, user->ditubaoxiangList[3].state}),
+        (std::vector<int>{20, 2}));
+
+    user->setIsLianwang(false);
+    user->ditubaoxiangList[3].state = 1;
+    store()->setIntegerForKey("baoxiang_4zt", 1);
+    user->addZuanshi(20);
+    user->addZhuangshiShijian(2001, 1.0f);
+    restart();
+    logIn(data(R"("zhuangshi":{"0":1,"sj0":1},)", R"("jinbi":150,"level":3,"zuanshi":30,"baoxiang4":1)"));
+    EXPECT_EQ(user->getZuanshi(), 30);
+    EXPECT_EQ(user->getZhuangshi(2001).secs, 1);
+    EXPECT_EQ(storedInt("baoxiang_4zt"), 1);
 }
 
 TEST_F(UserDataSyncTest, ARefusedUploadReturnsToTheStartScreen)
