@@ -27,13 +27,15 @@ id and the kit's account id): no registered name takes or locks out one.
 
 Trusted devices: a registration, a new guest and a login with the right password from
 any other device answer a new random key in "device_key" (256 bits; the database keeps
-only its hash, it is never logged), which makes that device the account's trusted one
-(the one before is not any more). The game keeps it and sends it back as the login
-form's "device_key"; a login that sends the trusted key gets no new one. The key is
-compared in constant time; a login without it (an older client) is any other device's.
+only its hash, it is never logged), which makes that device one of the account's
+trusted ones (the last store.TRUSTED_DEVICES of them): a new device's login untrusts
+none of the others but the least recent beyond them. The game keeps the key and sends
+it back as the login form's "device_key"; a login that sends a trusted key gets no new
+one. Keys are compared in constant time; a login without one (an older client) is any
+other device's.
 
 Login replies carry no password but a guest's, which the server made. Only a password
-found wrong counts against a login: the account's trusted device at most
+found wrong counts against a login: each of the account's trusted devices at most
 WRONG_PER_DEVICE of its own, and no other login's count holds it; any other login at most
 WRONG_PER_ADDRESS_AND_NAME of one name from one client address and WRONG_PER_NAME of one
 name from all. Counts are of the account (a name not yet registered counts apart), checks
@@ -333,15 +335,16 @@ class GameServer:
     def _login_limits(self, username, device_key, address):
         """(limit, key, whose logins it holds) of each count a login is checked under.
 
-        The device that registered the account, or last logged in to it with the right
-        password, is trusted, known by the key the server gave it then: its logins
-        count only their own wrong passwords, so no one else's guesses lock its owner
-        out. Any other login counts against the account from its address and from
+        The devices that registered the account or logged in to it with the right
+        password lately are trusted, each known by the key the server gave it then: a
+        device's logins count only its own wrong passwords, so no one else's guesses
+        lock out any of its owner's devices. Any other login counts against the account from its address and from
         everywhere. Counts are of the account (a name not registered counts apart), so
         guesses at a name before it was registered do not lock its new owner out."""
         account = self.store.login_account(username, device_key)
-        if account is not None and account[1]:
-            return ((self.wrong_by_device, ("trusted", account[0]), "from its trusted device: that device's logins"),)
+        if account is not None and account[1] is not None:
+            return ((self.wrong_by_device, ("trusted", account[0], account[1]),
+                     "from one of its trusted devices: that device's logins"),)
         key = ("account", account[0]) if account is not None else ("name", username[:NAME_KEY])
         return ((self.wrong_by_address_and_name, (address, key),
                  "from address %s: its logins from there" % quoted(address)),
