@@ -50,6 +50,7 @@ request whose hash finds no turn before its deadline is answered "busy".
 import argparse
 import contextlib
 import os
+import re
 import signal
 import sys
 import threading
@@ -67,6 +68,7 @@ from forms import log, parse_int, quoted, read_document, read_form  # noqa: E402
 from serving import HOST, REQUEST_DEADLINE, Handler, Server, raise_file_limit  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
+import throttle  # noqa: E402
 from throttle import Full, Throttle  # noqa: E402
 import mail  # noqa: E402
 import passwords  # noqa: E402
@@ -105,9 +107,12 @@ BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
-# Paths whose answer may wait for a password hash or for other logins' outcome: each
-# waits on a thread of its own, holding up no other request.
-WAITING_PATHS = frozenset({"user/register.lua", "user/user_login.lua", "user/youkedenglu.lua"})
+# Paths whose answer may wait for a password hash or for other logins' outcome: they
+# wait in a pool of their own, holding up no other request.
+LOGIN_PATH = "user/user_login.lua"
+WAITING_PATHS = frozenset({"user/register.lua", LOGIN_PATH, "user/youkedenglu.lua"})
+# A form field that sends a device key (not empty), as the reading loop finds it.
+_SENT_DEVICE_KEY = re.compile(rb"(?:^|&)device_key=[^&]")
 # Paths that change nothing: the only ones a GET is answered on (any page may send one).
 GET_PATHS = frozenset({"ios/time.lua", "user/gonggao.lua"})
 # Paths only a --test-clock server has; the tests call them beside the game's own session.
@@ -214,12 +219,33 @@ class GameServer:
         return path in GET_PATHS
 
     def stop_waiting(self):
-        """The server is stopping: requests waiting for a hash are answered busy now."""
+        """The server is stopping: requests waiting for a hash or for other logins'
+        outcome are answered busy now, and no hash starts any more."""
         passwords.drop_waiting()
+        for limit in (self.wrong_by_device, self.wrong_by_address_and_name, self.wrong_by_name):
+            limit.stop()
 
     def may_wait(self, path):
         """True when the answer of path may wait for a hash or a login limit."""
         return path in WAITING_PATHS
+
+    def claims_trust(self, path, body):
+        """True when a request's body (bytes) sends a device key to a login: it may be a
+        trusted device's, looked at before the other waiting requests (the reading loop
+        asks: a glance, no parsing)."""
+        return path == LOGIN_PATH and _SENT_DEVICE_KEY.search(body) is not None
+
+    def is_trusted(self, path, body):
+        """True when a login's body (bytes) sends a key its account trusts (a worker
+        asks, before the login takes its turn among the others)."""
+        try:
+            form = read_form(body.decode("utf-8", errors="replace"), MAX_FIELDS)
+        except ValueError:
+            return False
+        if path != LOGIN_PATH or not isinstance(form.get("username"), str):
+            return False
+        account = self.store.login_account(form["username"], _text_field(form, DEVICE_KEY))
+        return account is not None and account[1] is not None
 
     def reply(self, path, form_text, address, deadline=None):
         """The reply object of a known path to a form-encoded request; None for an
@@ -253,6 +279,9 @@ class GameServer:
             return _refusal(str(refusal))
         except Full:
             log("gameserver: %s refused: every key of a login limit is waiting" % path)
+            return _refusal(BUSY)
+        except (passwords.Stopping, throttle.Stopping):
+            log("gameserver: %s refused: the server is stopping" % path)
             return _refusal(BUSY)
         except TimeoutError:
             log("gameserver: %s waited past its deadline for a password check" % path)
