@@ -100,9 +100,9 @@ WAITING_WORKERS = 64
 BIG_BODY = 256 * 1024
 # Bodies past BIG_BODY being read at once (a mebibyte each at most).
 MAX_BIG_BODIES = 96
-# Bodies of one client address that may be read for more than SLOW_BODY seconds at once:
-# the ones beyond are answered 503, so a few clients sending slowly (but above
-# BODY_FLOOR) do not hold the places of all.
+# Bodies of one client address that may be read for more than SLOW_BODY seconds at once
+# (or at all while connections wait for a place): the ones beyond are answered 503, so
+# a few clients sending slowly (but above BODY_FLOOR) do not hold the places of all.
 SLOW_BODY = 1.0
 SLOW_BODIES_PER_ADDRESS = 8
 # Seconds a worker waits for work before its thread ends.
@@ -1006,10 +1006,13 @@ class Server(HTTPServer):
 
     def _refuse_slow_bodies(self, now):
         """Answers 503 to the bodies of an address read for more than SLOW_BODY seconds
-        beyond its first SLOW_BODIES_PER_ADDRESS (the latest begun go first)."""
+        (any, while connections wait for a place) beyond its first SLOW_BODIES_PER_ADDRESS
+        (the latest begun go first)."""
         slow = collections.defaultdict(list)
+        # While connections wait for a place, every body is as slow as it may be.
+        since = 0 if self._crowded else SLOW_BODY
         for connection in self._bodies.values():
-            if now - connection.body_start >= SLOW_BODY:
+            if now - connection.body_start >= since:
                 slow[connection.address[0]].append(connection)
         for address, connections in slow.items():
             if len(connections) <= SLOW_BODIES_PER_ADDRESS:
