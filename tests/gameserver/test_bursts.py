@@ -2,6 +2,7 @@
 replies, slow bodies from one address and a stop in the midst of it all hold back no
 honest request, and every request read gets a reply."""
 import json
+import os
 import re
 import selectors
 import signal
@@ -14,6 +15,8 @@ import urllib.parse
 
 import gameserver_process
 from test_gameserver import ServerTest
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
+import throttle  # noqa: E402
 from test_hostile_clients import FORM, PASSWORD_WAIT, request
 from test_requests import raise_file_limit
 
@@ -61,6 +64,7 @@ class Burst:
                 connection.sendall(data)
                 connection.setblocking(False)
                 selector.register(connection, selectors.EVENT_READ, (n, bytearray()))
+            self.sent_at = time.monotonic()
             self.sent.set()
             give_up = time.monotonic() + 120
             while selector.get_map() and time.monotonic() < give_up:
@@ -281,3 +285,85 @@ class SlowBodiesTest(BurstSteps, ServerTest):
         self.assertLess(max(times), self.PATIENCE)
         self.assertGreater(slow.refused, 0)
         self.assertTrue(self.server.wait_for_log("slow bodies of that address beyond", 1))
+
+
+class StopUnderLoadTest(BurstSteps, ServerTest):
+    # Seconds from SIGTERM to the exit: the server's own bound is two, the rest is room
+    # for a loaded machine.
+    PATIENCE = 5
+    STOPPING = re.compile(r"stopping: (\d+) requests.* answered 503")
+
+    def stop_after(self, burst, seconds):
+        """SIGTERM seconds after the burst's requests were all sent; (exit code, seconds
+        the exit took, the server's log)."""
+        self.assertTrue(burst.sent.wait(60))
+        time.sleep(max(0.0, burst.sent_at + seconds - time.monotonic()))
+        sent = time.monotonic()
+        self.server.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.server.process.wait(60)
+        finally:
+            took = time.monotonic() - sent
+        self.assertTrue(burst.join(60))
+        return code, took, self.server.stop()
+
+    def check_every_reply(self, burst, log, answers):
+        """Every request got a whole reply among answers or 503, and the log says why each
+        was refused: one line per busy reply, the count of the 503s."""
+        self.assertEqual(burst.unanswered(), [])
+        said = [answer_of(reply) for reply in burst.replies]
+        stopped = [text for status, text in said if status == 503]
+        self.assertEqual(set(stopped) | {"server stopping\n"}, {"server stopping\n"})
+        for status, text in said:
+            if status == 200:
+                self.assertTrue(text in answers or PASSWORD_WAIT.fullmatch(text), text)
+        self.assertEqual(sum(int(count) for count in self.STOPPING.findall(log)), len(stopped))
+        self.assertEqual(log.count("refused: the server is stopping"), said.count((200, BUSY)))
+        self.assertNotIn("waited past its deadline", log)
+        self.assertNotIn("Traceback", log)
+
+    def test_sigterm_in_a_burst_of_logins_answers_every_one_and_exits_at_once(self):
+        raise_file_limit(self, 3000 + 512)
+        burst = Burst(self.server.port, guesses(3000, "chefnobody"))
+        code, took, log = self.stop_after(burst, 0.05)
+        print("SIGTERM as 3000 logins came: exit %d after %.2f s; %d without a reply"
+              % (code, took, len(burst.unanswered())), file=sys.stderr)
+        self.assertEqual(code, 0)
+        self.assertLess(took, self.PATIENCE)
+        self.check_every_reply(burst, log, (WRONG, BUSY))
+
+    def test_sigterm_while_logins_wait_on_the_limiter_answers_each(self):
+        self.register("chefstop")
+        # Guesses at names nobody has fill the hashing line; then logins of one name
+        # from one address, five checked at once and the others waiting for them.
+        requests = guesses(400, "chefnobody") + [post_bytes("user/user_login.lua", {
+            "username": "chefstop", "password": "wrong-%d" % n, "uuid": 5}) for n in range(40)]
+        burst = Burst(self.server.port, requests)
+        code, took, log = self.stop_after(burst, 0.5)
+        print("SIGTERM while 40 logins wait behind 400: exit %d after %.2f s; %d without a reply"
+              % (code, took, len(burst.unanswered())), file=sys.stderr)
+        self.assertEqual(code, 0)
+        self.assertLess(took, self.PATIENCE)
+        self.check_every_reply(burst, log, (WRONG, BUSY))
+
+    def test_a_stopping_limit_ends_every_wait(self):
+        limit = throttle.Throttle(1, 300)
+        self.assertEqual(limit.reserve("name", 0, time.monotonic() + 30), 0)
+        ended = []
+
+        def wait():
+            try:
+                limit.reserve("name", 0, time.monotonic() + 30)
+            except throttle.Stopping:
+                ended.append(time.monotonic())
+
+        waiting = threading.Thread(target=wait)
+        waiting.start()
+        time.sleep(0.2)
+        stopped = time.monotonic()
+        limit.stop()
+        waiting.join(10)
+        self.assertEqual(len(ended), 1)
+        self.assertLess(ended[0] - stopped, 1)
+        with self.assertRaises(throttle.Stopping):
+            limit.reserve("name", 0, time.monotonic() + 30)

@@ -716,7 +716,6 @@ class Server(HTTPServer):
             log("gameserver: stopping: %d requests not yet read whole are answered 503" % begun)
         self._take_returned()
         self._send_all_held()
-        deadline = time.monotonic() + STOP_GRACE
         unanswered = [connection for lane in self._lanes.values() for connection in lane.drain()]
         if unanswered:
             log("gameserver: stopping: %d requests read but not begun are answered 503" % len(unanswered))
@@ -726,6 +725,8 @@ class Server(HTTPServer):
         # Requests waiting for the game (a hash's turn, other logins' outcome) are
         # answered at once, and no new hash starts.
         getattr(self.game, "stop_waiting", lambda: None)()
+        # Counted from here: answering the rest above may take a while under load.
+        deadline = time.monotonic() + STOP_GRACE
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
         self._take_returned()
