@@ -5,14 +5,22 @@ with room for the store), the rest wait in the listen backlog. One thread, the s
 loop, reads every connection without a thread of its own: a request's head (its line and
 headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its body at
 BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
-cut off, with one log line. Only a whole request goes to a worker, each lane of workers
-in order of arrival: requests that may wait for a password hash or a login limit
-(game.may_wait) each on a thread of their own (as many as connections, so none queues
-behind others' waits), bodies past BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES
-read at once, the next ones refused with 503), the rest on LIGHT_WORKERS threads. A head
-whose body has not come yet is checked first, so a refused one is answered at once. A
+cut off, with one log line. Bodies of one address read for more than SLOW_BODY seconds
+(any, while connections wait for a place) beyond SLOW_BODIES_PER_ADDRESS are answered
+503. Only a whole request goes to a worker, each lane of workers in order of arrival:
+requests that may wait for a password hash or a login limit (game.may_wait) on
+WAITING_WORKERS threads (a login that sends a key its account trusts, game.claims_trust
+and game.is_trusted, before the others), bodies past BIG_BODY on HEAVY_WORKERS threads
+(MAX_BIG_BODIES read at once, the next ones refused with 503), the rest on LIGHT_WORKERS
+threads. Handing a request over only puts it in its lane's line: the loop never waits
+for a worker. A head whose body has not come yet is checked first, so a refused one is
+answered at once. A worker's reply goes to the connection's output, which the loop
+sends: a client that does not read holds no worker, its connection's next request is
+read only once its reply is sent (the unsent output of a connection is one reply at
+most), and it is cut off when it takes none of it for WRITE_TIMEOUT seconds. A
 connection kept alive goes back to the loop once answered, holding no worker while it
-waits for its next request; one that sends nothing gives way (see Server).
+waits for its next request; one that sends nothing gives way (see Server), but only
+after a last read finds nothing of a request in the kernel either.
 
 A malformed request line, header or target, a Host other than the server's own loopback
 name or address, an Origin other than the server's own exactly (scheme, the Host's name,
@@ -30,9 +38,10 @@ other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
 answers 503 to every request sent but not begun (read or not, its connection accepted or
-still in the backlog) and closes the idle connections, sends the held replies at once,
-has the game answer those waiting for it (game.stop_waiting), and gives those being
-answered STOP_GRACE seconds to end."""
+still in the backlog, or in a lane's line) and closes the idle connections, sends the
+held replies and what it can of the unsent ones at once, has the game answer those
+waiting for it (game.stop_waiting: a hash's turn, other logins' outcome; no hash starts
+any more) and gives those being answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
