@@ -125,12 +125,18 @@ def figures(what, times):
     print("%-44s median %6.3f s  at most %6.3f s  (%d)" % (what, statistics.median(times), max(times), len(times)))
 
 
-def login_burst(count):
+def start_burst(count):
+    """A server, and a burst of count logins sent to it: (server, its thread, replies)."""
     server = Server()
     sent, replies = threading.Event(), [False] * count
     thread = threading.Thread(target=burst, args=(server.port, count, sent, replies))
     thread.start()
     sent.wait(60)
+    return server, thread, replies
+
+
+def login_burst(count):
+    server, thread, replies = start_burst(count)
     reads, logins = [], []
     while thread.is_alive():
         start = time.monotonic()
@@ -171,11 +177,7 @@ def non_reading_clients():
 
 
 def stop_in_burst(count):
-    server = Server()
-    sent, replies = threading.Event(), [False] * count
-    thread = threading.Thread(target=burst, args=(server.port, count, sent, replies))
-    thread.start()
-    sent.wait(60)
+    server, thread, replies = start_burst(count)
     start = time.monotonic()
     server.process.send_signal(signal.SIGTERM)
     server.process.wait(60)
