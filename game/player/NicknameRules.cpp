@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <unicode/locid.h>
@@ -10,6 +11,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
+#include <unicode/uscript.h>
 #include <unicode/unistr.h>
 #include <unicode/usetiter.h>
 #include <unicode/uspoof.h>
@@ -21,6 +23,7 @@
 namespace {
 
 const char32_t kGap = U' ';
+const int kNoScript = -1;
 const char* const kGameFont = "fonts/wqy-microhei.ttc";
 // Any size: only the face's character map is read.
 const int kCoverageFontSize = 12;
@@ -64,6 +67,8 @@ public:
     const icu::UnicodeSet invisible = frozenSet("[[:Default_Ignorable_Code_Point:][:M:][:Cf:]\\u2800]");
     const icu::UnicodeSet spaces = frozenSet("[:White_Space:]");
     const icu::UnicodeSet letters = frozenSet("[:L:]");
+    // Letters that stand for none of a word's own (length and tone marks): gaps in a word.
+    const icu::UnicodeSet modifierLetters = frozenSet("[:Lm:]");
     // What parts letters: a gap, not part of a word.
     const icu::UnicodeSet gaps = frozenSet("[[:Z:][:P:][:S:]]");
 
@@ -192,14 +197,27 @@ bool isAsciiLetter(char32_t c)
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
+// Whether a glyph draws nothing: an outline of no contours (a composite draws its parts).
+// Unscaled and unhinted, so the check costs little for a whole font.
+bool hasNoOutline(FT_Face face, FT_UInt glyph)
+{
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_NO_RECURSE;
+    if (FT_Load_Glyph(face, glyph, flags) != 0) {
+        return false;
+    }
+    return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours == 0;
+}
+
 } // namespace
 
 // A name as banned words are matched in it: its letters as text (every run of gaps one
 // kGap), and for each character of text whether it stands for a letter of the name (a
-// digit may read as a letter, but touches no word).
+// digit may read as a letter, but touches no word) and the script of that letter (kNoScript
+// for what is no letter of any script: a digit, a modifier letter, a gap).
 struct NicknameRules::Form {
     std::u32string text;
     std::vector<bool> letters;
+    std::vector<int> scripts;
 
     enum class Case { Folded, Upper };
 
@@ -210,8 +228,7 @@ struct NicknameRules::Form {
             const UChar32 c = folded.char32At(at);
             if (unicode.gaps.contains(c)) {
                 if (!text.empty() && text.back() != kGap) {
-                    text.push_back(kGap);
-                    letters.push_back(false);
+                    push(kGap, false, kNoScript);
                 }
                 continue;
             }
@@ -221,13 +238,16 @@ struct NicknameRules::Form {
             } else {
                 one.toUpper(icu::Locale::getRoot());
             }
-            const std::u32string piece = charactersOf(unicode.skeleton(one));
-            text += piece;
-            letters.insert(letters.end(), piece.size(), unicode.letters.contains(c) != 0);
+            const bool letter = unicode.letters.contains(c) != 0;
+            const int script = scriptOf(c);
+            for (const char32_t piece : charactersOf(unicode.skeleton(one))) {
+                push(piece, letter, script);
+            }
         }
         if (!text.empty() && text.back() == kGap) {
             text.pop_back();
             letters.pop_back();
+            scripts.pop_back();
         }
     }
 
@@ -237,56 +257,95 @@ struct NicknameRules::Form {
         return index < text.size() && letters[index] && isAsciiLetter(text[index]);
     }
 
-    std::u32string withoutGaps() const
+private:
+    void push(char32_t c, bool letter, int script)
     {
-        std::u32string result = text;
-        result.erase(std::remove(result.begin(), result.end(), kGap), result.end());
-        return result;
+        text.push_back(c);
+        letters.push_back(letter);
+        scripts.push_back(script);
+    }
+
+    // The script of a letter that may be a word's own; kNoScript for anything else.
+    static int scriptOf(UChar32 c)
+    {
+        const Unicode& unicode = Unicode::shared();
+        if (!unicode.letters.contains(c) || unicode.modifierLetters.contains(c)) {
+            return kNoScript;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(c, &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) {
+            return kNoScript;
+        }
+        return static_cast<int>(script);
     }
 };
 
 // A banned word in one form: a word of Latin letters stands alone, any other is found
-// anywhere.
+// anywhere. Between two of its letters a name may hold gaps: spaces, punctuation,
+// symbols, digits, modifier letters and letters of none of the word's scripts.
 struct NicknameRules::Word {
     std::u32string letters;
+    std::set<int> scripts;
     bool latin = false;
 
     explicit Word(const Form& form)
-        : letters(form.withoutGaps())
     {
+        for (size_t index = 0; index < form.text.size(); ++index) {
+            if (form.text[index] != kGap) {
+                letters.push_back(form.text[index]);
+            }
+            if (form.scripts[index] != kNoScript) {
+                scripts.insert(form.scripts[index]);
+            }
+        }
         latin = !letters.empty() && std::all_of(letters.begin(), letters.end(), isAsciiLetter);
     }
 
-    bool foundIn(const Form& form) const
+    // Where the matches of this word that start at start end (past their last letter).
+    std::set<size_t> ends(const Form& form, size_t start) const
     {
-        if (!latin) {
-            return form.withoutGaps().find(letters) != std::u32string::npos;
-        }
-        const std::u32string& text = form.text;
-        for (size_t start = 0; start < text.size(); ++start) {
-            size_t at = start;
-            size_t matched = 0;
-            while (matched < letters.size() && at < text.size() && text[at] == letters[matched]) {
-                ++matched;
-                ++at;
-                if (matched < letters.size() && at < text.size() && text[at] == kGap) {
-                    ++at;
-                }
+        std::set<size_t> found;
+        std::set<std::pair<size_t, size_t>> states = {{start, 0}};
+        while (!states.empty()) {
+            const auto [at, matched] = *states.begin();
+            states.erase(states.begin());
+            if (matched == letters.size()) {
+                found.insert(at);
+                continue;
             }
-            const bool touched = (start > 0 && form.touched(start - 1)) || form.touched(at);
-            if (matched == letters.size() && !touched) {
-                return true;
+            if (at >= form.text.size()) {
+                continue;
+            }
+            if (form.text[at] == letters[matched]) {
+                states.emplace(at + 1, matched + 1);
+            }
+            if (matched > 0 && parts(form, at)) {
+                states.emplace(at + 1, matched);
             }
         }
-        return false;
+        return found;
+    }
+
+private:
+    // Whether the character at index of form is a gap inside this word.
+    bool parts(const Form& form, size_t index) const
+    {
+        const int script = form.scripts[index];
+        return script == kNoScript || (!scripts.empty() && scripts.count(script) == 0);
     }
 };
 
-NicknameRules::NicknameRules(const std::vector<std::string>& bannedWords, std::vector<char32_t> drawn)
-    : _drawn(std::move(drawn))
+NicknameRules::NicknameRules(const std::vector<std::string>& bannedWords, Coverage coverage)
+    : _coverage(std::move(coverage))
 {
-    std::sort(_drawn.begin(), _drawn.end());
+    std::sort(_coverage.drawn.begin(), _coverage.drawn.end());
+    // A space the font draws as nothing stays a gap.
     const Unicode& unicode = Unicode::shared();
+    _coverage.blank.erase(std::remove_if(_coverage.blank.begin(), _coverage.blank.end(),
+                              [&unicode](char32_t c) { return unicode.spaces.contains(static_cast<UChar32>(c)); }),
+        _coverage.blank.end());
+    std::sort(_coverage.blank.begin(), _coverage.blank.end());
     for (const std::string& word : bannedWords) {
         std::u32string characters;
         if (!decode(word, characters)) {
@@ -309,7 +368,52 @@ NicknameRules::~NicknameRules() = default;
 
 bool NicknameRules::draws(char32_t character) const
 {
-    return std::binary_search(_drawn.begin(), _drawn.end(), character);
+    return std::binary_search(_coverage.drawn.begin(), _coverage.drawn.end(), character);
+}
+
+bool NicknameRules::blank(char32_t character) const
+{
+    return std::binary_search(_coverage.blank.begin(), _coverage.blank.end(), character);
+}
+
+// Any word of other letters counts wherever it stands; Latin words count as a row of them
+// one after another (one alone, or a word beside itself or another word) that no other
+// Latin letter touches.
+bool NicknameRules::holdsBanned(const Form& form, size_t firstWord) const
+{
+    std::map<size_t, std::set<size_t>> latinEnds;
+    for (size_t index = firstWord; index < _words.size(); index += 2) {
+        const Word& word = _words[index];
+        for (size_t start = 0; start < form.text.size(); ++start) {
+            const std::set<size_t> ends = word.ends(form, start);
+            if (!ends.empty() && !word.latin) {
+                return true;
+            }
+            latinEnds[start].insert(ends.begin(), ends.end());
+        }
+    }
+    std::vector<size_t> reached;
+    std::set<size_t> seen;
+    for (const auto& [start, ends] : latinEnds) {
+        if (!ends.empty() && !(start > 0 && form.touched(start - 1))) {
+            reached.push_back(start);
+            seen.insert(start);
+        }
+    }
+    while (!reached.empty()) {
+        const size_t start = reached.back();
+        reached.pop_back();
+        for (const size_t end : latinEnds[start]) {
+            if (!form.touched(end)) {
+                return true;
+            }
+            const auto next = latinEnds.find(end);
+            if (next != latinEnds.end() && !next->second.empty() && seen.insert(end).second) {
+                reached.push_back(end);
+            }
+        }
+    }
+    return false;
 }
 
 std::string NicknameRules::refusal(const std::string& name) const
@@ -327,6 +431,9 @@ std::string NicknameRules::refusal(const std::string& name) const
             return "feifazifu";
         }
     }
+    // What the font draws as nothing is read as if it were not there.
+    characters.erase(std::remove_if(characters.begin(), characters.end(), [this](char32_t c) { return blank(c); }),
+        characters.end());
     const icu::UnicodeString folded = unicode.folded(unicodeOf(characters));
     bool visible = false;
     for (int32_t at = 0; at < folded.length() && !visible; at = folded.moveIndex32(at, 1)) {
@@ -336,11 +443,8 @@ std::string NicknameRules::refusal(const std::string& name) const
         return "feifazifu";
     }
     // Words are kept in pairs: the case-folded form, then the upper-case one.
-    const Form forms[2] = {Form(folded, Form::Case::Folded), Form(folded, Form::Case::Upper)};
-    for (size_t index = 0; index < _words.size(); ++index) {
-        if (_words[index].foundIn(forms[index % 2])) {
-            return "feifazifu";
-        }
+    if (holdsBanned(Form(folded, Form::Case::Folded), 0) || holdsBanned(Form(folded, Form::Case::Upper), 1)) {
+        return "feifazifu";
     }
     return "";
 }
@@ -355,26 +459,29 @@ std::string NicknameRules::folded(const std::string& text)
     return result;
 }
 
-std::vector<char32_t> NicknameRules::fontCoverage(const std::string& fontFile)
+NicknameRules::Coverage NicknameRules::fontCoverage(const std::string& fontFile)
 {
-    std::vector<char32_t> drawn;
+    Coverage coverage;
     engine::FontFreeType* font =
         engine::FontFreeType::create(fontFile, kCoverageFontSize, engine::GlyphCollection::DYNAMIC, nullptr);
     if (font == nullptr) {
         engine::log("NicknameRules: cannot open the font %s; no nickname can be checked", fontFile.c_str());
-        return drawn;
+        return coverage;
     }
     FT_Face face = font->getFace();
     FT_UInt glyph = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
-        drawn.push_back(static_cast<char32_t>(code));
+        coverage.drawn.push_back(static_cast<char32_t>(code));
+        if (hasNoOutline(face, glyph)) {
+            coverage.blank.push_back(static_cast<char32_t>(code));
+        }
     }
     font->release();
-    return drawn;
+    return coverage;
 }
 
-const std::vector<char32_t>& NicknameRules::gameFontCoverage()
+const NicknameRules::Coverage& NicknameRules::gameFontCoverage()
 {
-    static const std::vector<char32_t> drawn = fontCoverage(kGameFont);
-    return drawn;
+    static const Coverage coverage = fontCoverage(kGameFont);
+    return coverage;
 }

@@ -8,19 +8,29 @@
 // data of the same version, so the two agree; tests/fixtures/nicknames.json is the table
 // both test): 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use or
 // unassigned code point, nor a line or paragraph separator; only characters the game's
-// font draws, at least one of them visible; none of the banned words, matched on ICU's
-// confusable skeletons (Unicode's look-alike data) of the folded name, in its case-folded
-// and its upper-case form. Spaces, punctuation and symbols between letters are gaps a word
-// is found across; a word of Latin letters counts only where no Latin letter touches it
-// without a gap ("GM Tom" holds "GM", "Egmont" does not). Main thread only.
+// font has, at least one of them visible (a glyph with no outline shows nothing, and is
+// read as if it were not there); none of the banned words, matched on ICU's confusable
+// skeletons (Unicode's look-alike data) of the folded name, in its case-folded and its
+// upper-case form. Spaces, punctuation, symbols, digits, modifier letters and letters of
+// another script than the word's are gaps a word is found across ("系1统", "G一M"); a word
+// of Latin letters counts only where no Latin letter touches it without a gap, or the
+// letter touching it is another banned word's ("GM Tom" and "GMGM" hold "GM", "Egmont"
+// does not). Main thread only.
 class NicknameRules {
 public:
     static constexpr std::size_t kMinBytes = 4;
     static constexpr std::size_t kMaxBytes = 14;
 
-    // drawn: the characters the game's font draws (fontCoverage). Banned words without
-    // a letter are left out (logged): they would refuse every name.
-    NicknameRules(const std::vector<std::string>& bannedWords, std::vector<char32_t> drawn);
+    // The characters a font has (its Unicode map), and those of them whose glyph has no
+    // outline (a space, or a glyph left empty).
+    struct Coverage {
+        std::vector<char32_t> drawn;
+        std::vector<char32_t> blank;
+    };
+
+    // coverage: the game font's (fontCoverage). Banned words without a letter are left
+    // out (logged): they would refuse every name.
+    NicknameRules(const std::vector<std::string>& bannedWords, Coverage coverage);
     ~NicknameRules();
     NicknameRules(const NicknameRules&) = delete;
     NicknameRules& operator=(const NicknameRules&) = delete;
@@ -34,18 +44,21 @@ public:
     // and regional indicators as their capitals, recomposed, traditional Chinese as
     // simplified. Empty for text that is not UTF-8.
     static std::string folded(const std::string& text);
-    // The characters face 0 of a font file of the bundle draws (its Unicode map), sorted;
-    // empty (logged) when the font cannot be opened.
-    static std::vector<char32_t> fontCoverage(const std::string& fontFile);
+    // The characters of face 0 of a font file of the bundle, each list sorted; empty
+    // (logged) when the font cannot be opened.
+    static Coverage fontCoverage(const std::string& fontFile);
     // Those of the game's font ("fonts/wqy-microhei.ttc"), read once.
-    static const std::vector<char32_t>& gameFontCoverage();
+    static const Coverage& gameFontCoverage();
 
     struct Form;
     struct Word;
 
 private:
     bool draws(char32_t character) const;
+    bool blank(char32_t character) const;
+    bool holdsBanned(const Form& form, size_t firstWord) const;
 
+    // Each word twice: its case-folded form, then its upper-case one.
     std::vector<Word> _words;
-    std::vector<char32_t> _drawn;
+    Coverage _coverage;
 };

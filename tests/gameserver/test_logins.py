@@ -5,6 +5,7 @@ a burst of right passwords never waits, and new accounts have a budget per addre
 one for the whole server."""
 import base64
 import contextlib
+import hashlib
 import hmac
 import math
 import os
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", 
 import gameserver  # noqa: E402
 import passwords  # noqa: E402
 import throttle  # noqa: E402
+import store as store_module  # noqa: E402
 from store import Refused, Store  # noqa: E402
 from tables import Tables  # noqa: E402
 
@@ -144,6 +146,51 @@ class ThrottleTest(ServerTest):
         self.advance(wait)
         self.assertEqual(self.login("chefowner", device_key=key)["status"], 1)
 
+    def test_an_owner_is_trusted_on_each_of_their_devices(self):
+        phone = self.register("chefowner")["device_key"]
+        tablet = self.login("chefowner", uuid=2)["device_key"]
+        for guesses in range(2):
+            with self.subTest(guesses=guesses):
+                self.guess_from_everywhere("chefowner", uuid=1, device_key=phone[:-2] + "AA")
+                self.assertGreater(self.wait_of(self.login("chefowner", uuid=3)), 0)
+                # Neither device waits, nor is given a new key: the other's login moved nothing.
+                for uuid, key in ((1, phone), (2, tablet), (1, phone)):
+                    answer = self.login("chefowner", uuid=uuid, device_key=key)
+                    self.assertEqual((answer["status"], "device_key" in answer), (1, False))
+                self.advance(300)
+        # One device's own typos hold only that device.
+        for n in range(5):
+            self.assertEqual(self.login("chefowner", "typo-%d" % n, uuid=2, device_key=tablet)["message"], WRONG)
+        self.assertGreater(self.wait_of(self.login("chefowner", uuid=2, device_key=tablet)), 0)
+        self.assertEqual(self.login("chefowner", uuid=1, device_key=phone)["status"], 1)
+
+    def test_the_last_few_devices_stay_trusted(self):
+        keys = [self.register("chefowner")["device_key"]]
+        for uuid in range(1, store_module.TRUSTED_DEVICES + 1):
+            self.advance(60)
+            if uuid == 3:
+                # The first device logs in again: it is among the recent ones.
+                self.assertNotIn("device_key", self.login("chefowner", uuid=0, device_key=keys[0]))
+            keys.append(self.login("chefowner", uuid=uuid)["device_key"])
+        # The least recent device (the second) gave way; the rest are trusted.
+        for key in (keys[0], *keys[2:]):
+            self.assertNotIn("device_key", self.login("chefowner", uuid=9, device_key=key))
+        self.assertIn("device_key", self.login("chefowner", uuid=1, device_key=keys[1]))
+
+    def test_an_older_servers_trusted_device_stays_trusted(self):
+        self.register("chefolder")
+        self.server.stop()
+        # An older server kept the one device it trusted in the account's row.
+        key = "older-servers-key"
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            db.execute("DROP TABLE trusted_devices")
+            db.execute("ALTER TABLE accounts ADD COLUMN device_key_hash BLOB")
+            db.execute("UPDATE accounts SET device_key_hash = ?", (hashlib.sha256(key.encode()).digest(),))
+        self.server = GameServerProcess("--db", self.db, *self.arguments)
+        self.guess_from_everywhere("chefolder", uuid=77)
+        answer = self.login("chefolder", uuid=77, device_key=key)
+        self.assertEqual((answer["status"], "device_key" in answer), (1, False))
+
     def test_guesses_after_registering_never_hold_the_owners_first_login(self):
         registered = self.register("chefowner")
         self.guess_from_everywhere("chefowner", uuid=77)
@@ -158,9 +205,9 @@ class ThrottleTest(ServerTest):
         self.assertEqual(len(set(keys)), len(keys))
         for key in keys:
             self.assertGreaterEqual(len(base64.urlsafe_b64decode(key + "=" * (-len(key) % 4))) * 8, 128)
-        # Only the last login's device is trusted now: the one before gets a new key.
+        # Each device keeps its own key: a later login elsewhere untrusts none of them.
         self.assertNotIn("device_key", self.login("chefanna", uuid=2, device_key=keys[2]))
-        self.assertIn("device_key", self.login("chefanna", uuid=1, device_key=keys[1]))
+        self.assertNotIn("device_key", self.login("chefanna", uuid=1, device_key=keys[1]))
         with contextlib.closing(sqlite3.connect(self.db)) as db:
             dump = "\n".join(db.iterdump())
         log = self.server.stop()
@@ -203,7 +250,9 @@ class ThrottleTest(ServerTest):
             user, _, key = store.register("chefanna", "pot4rice1", "")
             older = store.register("chefbert", "pot4rice1", "")[0]
             with store.transaction() as db:
-                db.execute("UPDATE accounts SET device_key_hash = NULL WHERE user_id = ?", (older,))
+                db.execute("DELETE FROM trusted_devices WHERE user_id = ?", (older,))
+            # A second trusted device: the check costs the same whichever it is.
+            store.login("chefanna", "pot4rice1", 2)
             hmac.compare_digest = compare
             for name, sent, answer in (("chefanna", key, (user, True)), ("chefanna", key[:-1] + "x", (user, False)),
                                        ("chefanna", "", (user, False)), ("chefanna", key * 2, (user, False)),
@@ -211,9 +260,10 @@ class ThrottleTest(ServerTest):
                                        ("nobody99", key, None)):
                 with self.subTest(name=name, sent=sent[:4]):
                     compared.clear()
-                    self.assertEqual(store.login_account(name, sent), answer)
-                    # One compare of two digests, whatever is sent or stored.
-                    self.assertEqual(compared, [(32, 32)])
+                    found = store.login_account(name, sent)
+                    self.assertEqual(found and (found[0], found[1] is not None), answer)
+                    # As many compares of two digests, whatever is sent or stored.
+                    self.assertEqual(compared, [(32, 32)] * store_module.TRUSTED_DEVICES)
         finally:
             hmac.compare_digest = real
             store.close()

@@ -27,13 +27,15 @@ id and the kit's account id): no registered name takes or locks out one.
 
 Trusted devices: a registration, a new guest and a login with the right password from
 any other device answer a new random key in "device_key" (256 bits; the database keeps
-only its hash, it is never logged), which makes that device the account's trusted one
-(the one before is not any more). The game keeps it and sends it back as the login
-form's "device_key"; a login that sends the trusted key gets no new one. The key is
-compared in constant time; a login without it (an older client) is any other device's.
+only its hash, it is never logged), which makes that device one of the account's
+trusted ones (the last store.TRUSTED_DEVICES of them): a new device's login untrusts
+none of the others but the least recent beyond them. The game keeps the key and sends
+it back as the login form's "device_key"; a login that sends a trusted key gets no new
+one. Keys are compared in constant time; a login without one (an older client) is any
+other device's.
 
 Login replies carry no password but a guest's, which the server made. Only a password
-found wrong counts against a login: the account's trusted device at most
+found wrong counts against a login: each of the account's trusted devices at most
 WRONG_PER_DEVICE of its own, and no other login's count holds it; any other login at most
 WRONG_PER_ADDRESS_AND_NAME of one name from one client address and WRONG_PER_NAME of one
 name from all. Counts are of the account (a name not yet registered counts apart), checks
@@ -48,6 +50,7 @@ request whose hash finds no turn before its deadline is answered "busy".
 import argparse
 import contextlib
 import os
+import re
 import signal
 import sys
 import threading
@@ -65,6 +68,7 @@ from forms import log, parse_int, quoted, read_document, read_form  # noqa: E402
 from serving import HOST, REQUEST_DEADLINE, Handler, Server, raise_file_limit  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
+import throttle  # noqa: E402
 from throttle import Full, Throttle  # noqa: E402
 import mail  # noqa: E402
 import passwords  # noqa: E402
@@ -103,9 +107,12 @@ BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
-# Paths whose answer may wait for a password hash or for other logins' outcome: each
-# waits on a thread of its own, holding up no other request.
-WAITING_PATHS = frozenset({"user/register.lua", "user/user_login.lua", "user/youkedenglu.lua"})
+# Paths whose answer may wait for a password hash or for other logins' outcome: they
+# wait in a pool of their own, holding up no other request.
+LOGIN_PATH = "user/user_login.lua"
+WAITING_PATHS = frozenset({"user/register.lua", LOGIN_PATH, "user/youkedenglu.lua"})
+# A form field that sends a device key (not empty), as the reading loop finds it.
+_SENT_DEVICE_KEY = re.compile(rb"(?:^|&)device_key=[^&]")
 # Paths that change nothing: the only ones a GET is answered on (any page may send one).
 GET_PATHS = frozenset({"ios/time.lua", "user/gonggao.lua"})
 # Paths only a --test-clock server has; the tests call them beside the game's own session.
@@ -212,12 +219,33 @@ class GameServer:
         return path in GET_PATHS
 
     def stop_waiting(self):
-        """The server is stopping: requests waiting for a hash are answered busy now."""
+        """The server is stopping: requests waiting for a hash or for other logins'
+        outcome are answered busy now, and no hash starts any more."""
         passwords.drop_waiting()
+        for limit in (self.wrong_by_device, self.wrong_by_address_and_name, self.wrong_by_name):
+            limit.stop()
 
     def may_wait(self, path):
         """True when the answer of path may wait for a hash or a login limit."""
         return path in WAITING_PATHS
+
+    def claims_trust(self, path, body):
+        """True when a request's body (bytes) sends a device key to a login: it may be a
+        trusted device's, looked at before the other waiting requests (the reading loop
+        asks: a glance, no parsing)."""
+        return path == LOGIN_PATH and _SENT_DEVICE_KEY.search(body) is not None
+
+    def is_trusted(self, path, body):
+        """True when a login's body (bytes) sends a key its account trusts (a worker
+        asks, before the login takes its turn among the others)."""
+        try:
+            form = read_form(body.decode("utf-8", errors="replace"), MAX_FIELDS)
+        except ValueError:
+            return False
+        if path != LOGIN_PATH or not isinstance(form.get("username"), str):
+            return False
+        account = self.store.login_account(form["username"], _text_field(form, DEVICE_KEY))
+        return account is not None and account[1] is not None
 
     def reply(self, path, form_text, address, deadline=None):
         """The reply object of a known path to a form-encoded request; None for an
@@ -251,6 +279,9 @@ class GameServer:
             return _refusal(str(refusal))
         except Full:
             log("gameserver: %s refused: every key of a login limit is waiting" % path)
+            return _refusal(BUSY)
+        except (passwords.Stopping, throttle.Stopping):
+            log("gameserver: %s refused: the server is stopping" % path)
             return _refusal(BUSY)
         except TimeoutError:
             log("gameserver: %s waited past its deadline for a password check" % path)
@@ -333,15 +364,16 @@ class GameServer:
     def _login_limits(self, username, device_key, address):
         """(limit, key, whose logins it holds) of each count a login is checked under.
 
-        The device that registered the account, or last logged in to it with the right
-        password, is trusted, known by the key the server gave it then: its logins
-        count only their own wrong passwords, so no one else's guesses lock its owner
-        out. Any other login counts against the account from its address and from
+        The devices that registered the account or logged in to it with the right
+        password lately are trusted, each known by the key the server gave it then: a
+        device's logins count only its own wrong passwords, so no one else's guesses
+        lock out any of its owner's devices. Any other login counts against the account from its address and from
         everywhere. Counts are of the account (a name not registered counts apart), so
         guesses at a name before it was registered do not lock its new owner out."""
         account = self.store.login_account(username, device_key)
-        if account is not None and account[1]:
-            return ((self.wrong_by_device, ("trusted", account[0]), "from its trusted device: that device's logins"),)
+        if account is not None and account[1] is not None:
+            return ((self.wrong_by_device, ("trusted", account[0], account[1]),
+                     "from one of its trusted devices: that device's logins"),)
         key = ("account", account[0]) if account is not None else ("name", username[:NAME_KEY])
         return ((self.wrong_by_address_and_name, (address, key),
                  "from address %s: its logins from there" % quoted(address)),

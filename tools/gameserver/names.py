@@ -2,10 +2,11 @@
 
 A nickname holds 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use or
 unassigned code point (noncharacters are unassigned), nor a line or paragraph separator;
-only characters the game's own font draws (face 0 of the bundle's
+only characters the game's own font has (face 0 of the bundle's
 "fonts/wqy-microhei.ttc", read once at start), at least one of them visible (not only
-combining marks, variation selectors, fillers, spaces or other invisible characters);
-and none of the banned words of "xml/pingbi.xml".
+combining marks, variation selectors, fillers, spaces, other invisible characters or
+characters whose glyph in that font has no outline); and none of the banned words of
+"xml/pingbi.xml". A character the font draws as nothing is read as if it were not there.
 
 Banned words are matched on confusable skeletons (ICU's spoof checker, the look-alike
 data of Unicode): the name and each word are read in compatibility decomposition with
@@ -14,9 +15,11 @@ circled, squared and parenthesised letters as plain ones, "á" as "a"), small ca
 and negative circled or squared letters as their capitals, recomposed, traditional
 Chinese as simplified, then as the skeleton of their case-folded form and as the
 skeleton of their upper case. Spaces, punctuation and symbols between letters are gaps:
-a word is found across them ("系 统", "G.M"). A banned word of Latin letters counts only
-where no Latin letter touches it without a gap ("GM", "大厨 G M", "G M Tom" and "xx ad min"
-are refused, "Egmont", "Big Mama" and "GMTom" are not). The game checks a name it is
+a word is found across them ("系 统", "G.M"); so are digits, modifier letters and
+letters of another script than the word's ("系1统", "adｰmin", "G一M", "管a理员"). A banned
+word of Latin letters counts only where no Latin letter touches it without a gap, or the
+letter touching it is another banned word's ("GM", "大厨 G M", "G M Tom", "xx ad min",
+"GMGM" and "adminGM" are refused, "Egmont", "Big Mama" and "GMTom" are not). The game checks a name it is
 given by the same rules (game/player/NicknameRules), with ICU's data of the same
 version, so the two agree; tests/fixtures/nicknames.json is the table both test. The
 game's default nickname ("yonghumorenmingzi" of the words table), which every new client
@@ -31,6 +34,7 @@ the whole name."""
 import functools
 import os
 import re
+import struct
 import threading
 
 from forms import log
@@ -72,6 +76,12 @@ _LETTERS = _frozen("[:L:]")
 # Characters that part letters: a gap, not part of a word.
 _GAPS = _frozen("[[:Z:][:P:][:S:]]")
 _GAP = " "
+# Letters that stand for none of a word's own: modifier letters (length marks, tone
+# marks) read as gaps inside any word.
+_MODIFIER_LETTERS = _frozen("[:Lm:]")
+# Scripts a letter of a word may share with a letter of a name (any other letter parts
+# the word's letters, as a gap does).
+_SHARED_SCRIPTS = (icu.UScriptCode.COMMON, icu.UScriptCode.INHERITED)
 _LATIN_WORD = re.compile(r"[A-Za-z]+")
 # Letters with no compatibility form that read as another letter, by their names: small
 # capitals, negative circled and squared letters, regional indicators.
@@ -113,9 +123,18 @@ def _letter_forms():
 _LETTER_FORMS = _letter_forms()
 
 
+class Coverage:
+    """The characters a font has (drawn: its Unicode character map), and those of them
+    whose glyph has no outline (blank: a space, or a glyph left empty)."""
+
+    def __init__(self, drawn, blank=frozenset()):
+        self.drawn = frozenset(drawn)
+        self.blank = frozenset(blank)
+
+
 def font_coverage(resources):
-    """The characters face 0 of the game's font draws (its Unicode character map), from
-    the bundle under resources when it has the font, else from Debian's copy."""
+    """The Coverage of face 0 of the game's font, from the bundle under resources when it
+    has the font, else from Debian's copy."""
     bundled = os.path.join(resources, GAME_FONT)
     return _coverage(bundled if os.path.isfile(bundled) else DEBIAN_GAME_FONT)
 
@@ -125,12 +144,30 @@ def _coverage(path):
     try:
         font = TTFont(path, fontNumber=0, lazy=True)
         try:
-            return frozenset(chr(code) for code in font.getBestCmap())
+            cmap = font.getBestCmap()
+            empty = _empty_glyphs(font)
+            return Coverage((chr(code) for code in cmap),
+                            (chr(code) for code, glyph in cmap.items() if glyph in empty))
         finally:
             font.close()
-    except (OSError, TTLibError, AttributeError, TypeError) as error:
+    except (OSError, TTLibError, AttributeError, TypeError, KeyError, IndexError, struct.error) as error:
         raise SystemExit("gameserver: cannot read the game font %s (Debian's fonts-wqy-microhei): %s"
                          % (path, error))
+
+
+def _empty_glyphs(font):
+    """Names of the glyphs with no outline: no data, or no contours (a composite draws its
+    parts). Read from the glyph table's raw bytes: decoding every glyph would take a
+    second at each start."""
+    if "glyf" not in font:
+        return frozenset()
+    offsets, data = font["loca"], font.reader["glyf"]
+    empty = set()
+    for index, name in enumerate(font.getGlyphOrder()):
+        start, end = offsets[index], offsets[index + 1]
+        if end <= start or struct.unpack_from(">h", data, start)[0] == 0:
+            empty.add(name)
+    return frozenset(empty)
 
 
 def is_account_name(name):
@@ -154,23 +191,28 @@ def folded(text):
 class Form:
     """A name as banned words are matched in it: its letters as text (every run of gaps
     one _GAP), and for each character of text whether it stands for a letter of the name
-    (a digit may read as a letter, but touches no word)."""
+    (a digit may read as a letter, but touches no word) and the script of that letter
+    (None for what is no letter of any script: a digit, a modifier letter, a gap)."""
 
     def __init__(self, pieces):
-        text, letters = [], []
-        for piece, kind in pieces:
+        text, letters, scripts = [], [], []
+        for piece, kind, script in pieces:
             if kind == "gap":
                 if text and text[-1] != _GAP:
                     text.append(_GAP)
                     letters.append(False)
+                    scripts.append(None)
                 continue
             text.extend(piece)
             letters.extend([kind == "letter"] * len(piece))
+            scripts.extend([script] * len(piece))
         if text and text[-1] == _GAP:
             text.pop()
             letters.pop()
+            scripts.pop()
         self.text = "".join(text)
         self.letters = letters
+        self.scripts = scripts
 
     def touched(self, index):
         """True when index holds a Latin letter that stands for a letter of the name."""
@@ -180,6 +222,14 @@ class Form:
 
 def _kind(character):
     return "gap" if _GAPS.contains(character) else "letter" if _LETTERS.contains(character) else "other"
+
+
+def _script(character):
+    """The script of a letter that may be a word's own; None for anything else."""
+    if not _LETTERS.contains(character) or _MODIFIER_LETTERS.contains(character):
+        return None
+    code = icu.Script.getScript(character).getScriptCode()
+    return None if code in _SHARED_SCRIPTS else code
 
 
 def _upper_skeleton(character):
@@ -196,32 +246,75 @@ def forms(text):
     """The two forms banned words are matched in: the skeleton of the case-folded text and
     the skeleton of its upper case."""
     text = folded(text)
-    return tuple(Form([(skeleton(c), _kind(c)) for c in text]) for skeleton in (_lower_skeleton, _upper_skeleton))
+    return tuple(Form([(skeleton(c), _kind(c), _script(c)) for c in text])
+                 for skeleton in (_lower_skeleton, _upper_skeleton))
 
 
 class _Word:
-    """A banned word in one form: Latin letters stand alone, any other is found anywhere."""
+    """A banned word in one form: Latin letters stand alone, any other is found anywhere.
+    Between two of its letters a name may hold gaps: spaces, punctuation, symbols,
+    digits, modifier letters and letters of none of the word's scripts."""
 
     def __init__(self, form):
-        letters = form.text.replace(_GAP, "")
-        self.latin = _LATIN_WORD.fullmatch(letters) is not None
-        self.pattern = re.compile((_GAP + "?").join(re.escape(c) for c in letters))
-        self.letters = letters
+        self.letters = form.text.replace(_GAP, "")
+        self.latin = _LATIN_WORD.fullmatch(self.letters) is not None
+        self.scripts = frozenset(script for script in form.scripts if script is not None)
 
-    def found(self, form):
-        if not self.latin:
-            return self.letters in form.text.replace(_GAP, "")
+    def _parts(self, form, index):
+        """True when the character at index of form is a gap inside this word."""
+        script = form.scripts[index]
+        return script is None or (bool(self.scripts) and script not in self.scripts)
+
+    def ends(self, form, start):
+        """Where the matches of this word that start at start end (past their last letter)."""
+        found, states = set(), {(start, 0)}
+        while states:
+            at, matched = states.pop()
+            if matched == len(self.letters):
+                found.add(at)
+                continue
+            if at >= len(form.text):
+                continue
+            if form.text[at] == self.letters[matched]:
+                states.add((at + 1, matched + 1))
+            if matched > 0 and self._parts(form, at):
+                states.add((at + 1, matched))
+        return found
+
+
+def _holds_banned(words, form):
+    """True when form holds a banned word: any of a word of other letters; of Latin ones,
+    a row of them one after another (alone, or a word beside itself or another word)
+    that no other Latin letter touches."""
+    latin_ends = {}
+    for word in words:
         for start in range(len(form.text)):
-            match = self.pattern.match(form.text, start)
-            if match and not form.touched(start - 1) and not form.touched(match.end()):
+            ends = word.ends(form, start)
+            if ends and not word.latin:
                 return True
-        return False
+            if ends:
+                latin_ends.setdefault(start, set()).update(ends)
+    # Starts a row of Latin words may reach, from those no letter touches on the left.
+    reached = sorted(start for start in latin_ends if not form.touched(start - 1))
+    seen = set(reached)
+    while reached:
+        start = reached.pop()
+        for end in latin_ends[start]:
+            if not form.touched(end):
+                return True
+            if end in latin_ends and end not in seen:
+                seen.add(end)
+                reached.append(end)
+    return False
 
 
 class Nicknames:
-    def __init__(self, banned_words, default_name, drawn):
-        """drawn: the characters the game's font draws (font_coverage)."""
-        self.drawn = drawn
+    def __init__(self, banned_words, default_name, coverage):
+        """coverage: the Coverage of the game's font (font_coverage)."""
+        self.drawn = coverage.drawn
+        # Characters the font draws as nothing: read as if they were not there, but a
+        # space stays a gap.
+        self.blank = frozenset(c for c in coverage.blank if not _SPACES.contains(c))
         self.words = []
         for word in banned_words:
             word_forms = forms(word) if isinstance(word, str) else ()
@@ -248,9 +341,11 @@ class Nicknames:
             return "a control, format, private-use, unassigned or line-separator character"
         if any(c not in self.drawn for c in name):
             return "a character the game's font does not draw"
-        if all(_SPACES.contains(c) for c in folded(name)):
+        shown = "".join(c for c in name if c not in self.blank)
+        if all(_SPACES.contains(c) for c in folded(shown)):
             return "no visible character"
-        name_forms = forms(name)
-        if any(word.found(form) for word_forms in self.words for word, form in zip(word_forms, name_forms)):
+        name_forms = forms(shown)
+        if any(_holds_banned([word_forms[index] for word_forms in self.words], form)
+               for index, form in enumerate(name_forms)):
             return "a banned word"
         return None

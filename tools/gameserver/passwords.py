@@ -66,6 +66,14 @@ class Busy(TimeoutError):
     """No hashing thread came free before the request's deadline."""
 
 
+class Stopping(Busy):
+    """The server is stopping: no hash starts any more."""
+
+
+# Set once the server stops: hashes asked for from then on are refused.
+_stopping = threading.Event()
+
+
 def _scrypt(password, salt):
     return hashlib.scrypt(password.encode("utf-8"), salt=salt, n=_N, r=_R, p=_P, dklen=_LENGTH)
 
@@ -97,8 +105,13 @@ def trusted_lane():
 
 
 def _hash(password, salt, deadline):
+    if _stopping.is_set():
+        raise Stopping()
     job = concurrent.futures.Future()
     _jobs.put((getattr(_asking, "lane", OTHER_LANE), next(_order), job, password, salt))
+    # A stop that came while it was put in line may have missed it.
+    if _stopping.is_set() and job.cancel():
+        raise Stopping()
     wait = None if deadline is None else max(0.0, deadline - time.monotonic())
     try:
         return job.result(timeout=wait)
@@ -107,12 +120,13 @@ def _hash(password, salt, deadline):
         job.cancel()
         raise Busy() from None
     except concurrent.futures.CancelledError:
-        raise Busy() from None
+        raise (Stopping() if _stopping.is_set() else Busy()) from None
 
 
 def drop_waiting():
-    """Drops every hash that waits for its turn (their requests get Busy): the server is
-    stopping."""
+    """Drops every hash that waits for its turn, and refuses those asked for from now on
+    (their requests get Stopping): the server is stopping."""
+    _stopping.set()
     while True:
         try:
             _, _, job, _, _ = _jobs.get_nowait()

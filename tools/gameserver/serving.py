@@ -5,14 +5,22 @@ with room for the store), the rest wait in the listen backlog. One thread, the s
 loop, reads every connection without a thread of its own: a request's head (its line and
 headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its body at
 BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
-cut off, with one log line. Only a whole request goes to a worker, each lane of workers
-in order of arrival: requests that may wait for a password hash or a login limit
-(game.may_wait) each on a thread of their own (as many as connections, so none queues
-behind others' waits), bodies past BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES
-read at once, the next ones refused with 503), the rest on LIGHT_WORKERS threads. A head
-whose body has not come yet is checked first, so a refused one is answered at once. A
+cut off, with one log line. Bodies of one address read for more than SLOW_BODY seconds
+(any, while connections wait for a place) beyond SLOW_BODIES_PER_ADDRESS are answered
+503. Only a whole request goes to a worker, each lane of workers in order of arrival:
+requests that may wait for a password hash or a login limit (game.may_wait) on
+WAITING_WORKERS threads (a login that sends a key its account trusts, game.claims_trust
+and game.is_trusted, before the others), bodies past BIG_BODY on HEAVY_WORKERS threads
+(MAX_BIG_BODIES read at once, the next ones refused with 503), the rest on LIGHT_WORKERS
+threads. Handing a request over only puts it in its lane's line: the loop never waits
+for a worker. A head whose body has not come yet is checked first, so a refused one is
+answered at once. A worker's reply goes to the connection's output, which the loop
+sends: a client that does not read holds no worker, its connection's next request is
+read only once its reply is sent (the unsent output of a connection is one reply at
+most), and it is cut off when it takes none of it for WRITE_TIMEOUT seconds. A
 connection kept alive goes back to the loop once answered, holding no worker while it
-waits for its next request; one that sends nothing gives way (see Server).
+waits for its next request; one that sends nothing gives way (see Server), but only
+after a last read finds nothing of a request in the kernel either.
 
 A malformed request line, header or target, a Host other than the server's own loopback
 name or address, an Origin other than the server's own exactly (scheme, the Host's name,
@@ -30,9 +38,10 @@ other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
 answers 503 to every request sent but not begun (read or not, its connection accepted or
-still in the backlog) and closes the idle connections, sends the held replies at once,
-has the game answer those waiting for it (game.stop_waiting), and gives those being
-answered STOP_GRACE seconds to end."""
+still in the backlog, or in a lane's line) and closes the idle connections, sends the
+held replies and what it can of the unsent ones at once, has the game answer those
+waiting for it (game.stop_waiting: a hash's turn, other logins' outcome; no hash starts
+any more) and gives those being answered STOP_GRACE seconds to end."""
 import collections
 import heapq
 import io
@@ -71,7 +80,8 @@ REQUEST_DEADLINE = 30
 # than half of its connections open).
 IDLE_TIMEOUT = 10
 BUSY_IDLE_TIMEOUT = 1.0
-# Seconds a worker's write of a reply may wait for the client to read.
+# Seconds a reply may wait for its client to read on (its next bytes sent), else the
+# connection is cut. The loop writes every reply: no worker waits for a client.
 WRITE_TIMEOUT = 10
 # Seconds a connection that sent nothing (or not its whole head) is kept open for the
 # next one when all are open.
@@ -91,12 +101,19 @@ MAX_PARKED = 1024
 # Files the server asks for when its soft limit is lower (within the hard limit).
 WANTED_FILES = 8192
 # Workers: quick requests, and bodies past BIG_BODY bytes (their decoding takes a core
-# for a while). Requests that may wait have a thread each.
+# for a while), and requests that may wait (for a hash or a login limit; their waits
+# are bounded by the request's deadline, and the hashes' turns by the hashing threads).
 LIGHT_WORKERS = 8
 HEAVY_WORKERS = 2
+WAITING_WORKERS = 64
 BIG_BODY = 256 * 1024
 # Bodies past BIG_BODY being read at once (a mebibyte each at most).
 MAX_BIG_BODIES = 96
+# Bodies of one client address that may be read for more than SLOW_BODY seconds at once
+# (or at all while connections wait for a place): the ones beyond are answered 503, so
+# a few clients sending slowly (but above BODY_FLOOR) do not hold the places of all.
+SLOW_BODY = 1.0
+SLOW_BODIES_PER_ADDRESS = 8
 # Seconds a worker waits for work before its thread ends.
 WORKER_IDLE = 5.0
 # Seconds the requests being answered have to end once the server stops.
@@ -129,6 +146,11 @@ class _Connection:
         self.parked = False
         # Whether a body past BIG_BODY of it is being read or answered.
         self.big = False
+        # A reply not yet sent whole, and since when the client took none of it; whether
+        # the connection closes once it is sent.
+        self.output = bytearray()
+        self.write_since = None
+        self.close_after = False
         self.next_request(now)
 
     def next_request(self, now):
@@ -151,13 +173,14 @@ class _Connection:
 
 
 class _Writer:
-    """A worker's writes of a reply, each sent whole (within the socket's timeout)."""
+    """A worker's writes of a reply: kept in the connection's output, which the loop
+    sends (a worker never waits for a client)."""
 
     def __init__(self, connection):
         self._connection = connection
 
     def write(self, data):
-        self._connection.sendall(data)
+        self._connection.output += data
         return len(data)
 
     def flush(self):
@@ -166,22 +189,25 @@ class _Writer:
 
 class _Lane:
     """Requests answered in order of arrival by at most `most` threads, started when work
-    comes and ended after WORKER_IDLE seconds without any."""
+    comes and ended after WORKER_IDLE seconds without any. Jobs put first (a claim) go
+    before the others once vet(job) holds; one it refuses takes its place at the end."""
 
-    def __init__(self, name, most, serve):
+    def __init__(self, name, most, serve, vet=None):
         self.name = name
         self.most = most
         self._serve = serve
+        self._vet = vet
         self._jobs = collections.deque()
+        self._claims = collections.deque()
         self._changed = threading.Condition()
         self._threads = 0
         self._idle = 0
         self._running = 0
 
-    def put(self, job):
+    def put(self, job, first=False):
         with self._changed:
-            self._jobs.append(job)
-            if self._idle >= len(self._jobs):
+            (self._claims if first and self._vet is not None else self._jobs).append(job)
+            if self._idle >= len(self._jobs) + len(self._claims):
                 self._changed.notify()
             elif self._threads < self.most:
                 self._threads += 1
@@ -190,8 +216,23 @@ class _Lane:
     def drain(self):
         """The jobs not yet begun, taken out of the lane."""
         with self._changed:
-            jobs, self._jobs = list(self._jobs), collections.deque()
+            jobs = [*self._claims, *self._jobs]
+            self._claims, self._jobs = collections.deque(), collections.deque()
             return jobs
+
+    def _next(self):
+        """The next job to serve (None when it timed out waiting); under the lock."""
+        self._idle += 1
+        try:
+            if not self._changed.wait_for(lambda: self._jobs or self._claims, WORKER_IDLE):
+                self._threads -= 1
+                return None
+        finally:
+            self._idle -= 1
+        self._running += 1
+        if self._claims:
+            return self._claims.popleft(), True
+        return self._jobs.popleft(), False
 
     def wait_idle(self, deadline):
         """True once no job runs; False at deadline (a monotonic time)."""
@@ -201,17 +242,16 @@ class _Lane:
     def _work(self):
         while True:
             with self._changed:
-                self._idle += 1
-                try:
-                    if not self._changed.wait_for(lambda: self._jobs, WORKER_IDLE):
-                        self._threads -= 1
-                        return
-                finally:
-                    self._idle -= 1
-                job = self._jobs.popleft()
-                self._running += 1
+                taken = self._next()
+            if taken is None:
+                return
+            job, claimed = taken
             try:
-                self._serve(job)
+                if claimed and not self._vet(job):
+                    with self._changed:
+                        self._jobs.append(job)
+                else:
+                    self._serve(job)
             finally:
                 with self._changed:
                     self._running -= 1
@@ -271,15 +311,14 @@ def _path_of(target):
 class Handler(BaseHTTPRequestHandler):
     """Answers one whole request the loop read (request: its _Connection), as the
     standard library's handler would but every refusal is an HTTP error with one log
-    line. The reply is written at once, within WRITE_TIMEOUT."""
+    line. The reply goes to the connection's output, which the loop sends."""
     protocol_version = "HTTP/1.1"
     server_version = "savlen-gameserver"
 
     def setup(self):
         self.connection = self.request.socket
-        self.connection.settimeout(WRITE_TIMEOUT)
         self.rfile = io.BytesIO(self.request.message)
-        self.wfile = _Writer(self.connection)
+        self.wfile = _Writer(self.request)
         self._refused = False
 
     def handle(self):
@@ -294,31 +333,26 @@ class Handler(BaseHTTPRequestHandler):
         connection's wants_body set when the body may come."""
         self._request_deadline = self.request.first_byte + REQUEST_DEADLINE
         self.command, self.path, self.requestline, self._refused = None, "", "", False
-        try:
-            self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
-            if len(self.raw_requestline) > MAX_REQUEST_LINE:
-                self.send_error(414)
-                return
-            if not self.raw_requestline:
-                return
-            if not self.parse_request():
-                return
-            if self.request.head_cut:
-                self.refuse(431, "request head too large")
-                return
-            refusal = self.refusal()
-            if refusal is not None:
-                self.refuse(*refusal)
-                return
-            method = getattr(self, "do_" + self.command, None)
-            if method is None:
-                self.refuse(501, "unsupported method", self.command)
-                return
-            method()
-        except TimeoutError:
-            self.close_connection = True
-            log("gameserver: connection from %s did not take its reply within %d s; closed"
-                % (self.client_address[0], WRITE_TIMEOUT))
+        self.raw_requestline = self.rfile.readline(MAX_REQUEST_LINE + 1)
+        if len(self.raw_requestline) > MAX_REQUEST_LINE:
+            self.send_error(414)
+            return
+        if not self.raw_requestline:
+            return
+        if not self.parse_request():
+            return
+        if self.request.head_cut:
+            self.refuse(431, "request head too large")
+            return
+        refusal = self.refusal()
+        if refusal is not None:
+            self.refuse(*refusal)
+            return
+        method = getattr(self, "do_" + self.command, None)
+        if method is None:
+            self.refuse(501, "unsupported method", self.command)
+            return
+        method()
 
     def handle_expect_100(self):
         # Sent when the head is checked, before its body is read.
@@ -519,6 +553,8 @@ class Server(HTTPServer):
         self._heads = collections.OrderedDict()
         self._bodies = {}
         self._lingering = {}
+        # Connections whose reply the loop sends (their client has not taken it all yet).
+        self._writing = {}
         # Connections workers give back to the loop, and the loop's wake-up.
         self._returned = collections.deque()
         self._wake_in, self._wake_out = socket.socketpair()
@@ -530,8 +566,8 @@ class Server(HTTPServer):
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
                        "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
-                       # One request at most from each open connection: none waits for a thread.
-                       "waiting": _Lane("waiting worker", self.max_connections, self._answer)}
+                       # A login that sends a trusted key goes before the others.
+                       "waiting": _Lane("waiting worker", WAITING_WORKERS, self._answer, self._vet_claim)}
         super().__init__(address, handler)
         self.socket.setblocking(False)
         threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
@@ -644,14 +680,16 @@ class Server(HTTPServer):
                 accepting = may_accept
             # Full with connections in the backlog: replies close their connections.
             self._crowded = not accepting and bool(select.select([self.socket], [], [], 0)[0])
-            reading = self._heads or self._bodies or self._lingering
+            reading = self._heads or self._bodies or self._lingering or self._writing
             # While full, a worker's end frees room without waking the loop.
             wait = min(SWEEP if reading else poll_interval, poll_interval if accepting else 0.05)
-            for key, _ in self._selector.select(wait):
+            for key, events in self._selector.select(wait):
                 if key.fileobj is self.socket:
                     self._accept_all()
                 elif key.fileobj is self._wake_out:
                     self._drain_wake()
+                elif events & selectors.EVENT_WRITE:
+                    self._write(key.data)
                 else:
                     self._read(key.data)
             self._take_returned()
@@ -681,19 +719,23 @@ class Server(HTTPServer):
             self._close(connection)
         for connection in list(self._lingering.values()):
             self._close(connection)
+        for connection in list(self._writing.values()):
+            self._finish_now(connection)
         if begun:
             log("gameserver: stopping: %d requests not yet read whole are answered 503" % begun)
         self._take_returned()
         self._send_all_held()
-        deadline = time.monotonic() + STOP_GRACE
-        # Requests waiting for the game (a hash's turn) are answered at once.
-        getattr(self.game, "stop_waiting", lambda: None)()
         unanswered = [connection for lane in self._lanes.values() for connection in lane.drain()]
         if unanswered:
             log("gameserver: stopping: %d requests read but not begun are answered 503" % len(unanswered))
         for connection in unanswered:
             self._send_now(connection, _STOPPING)
             self._close(connection)
+        # Requests waiting for the game (a hash's turn, other logins' outcome) are
+        # answered at once, and no new hash starts.
+        getattr(self.game, "stop_waiting", lambda: None)()
+        # Counted from here: answering the rest above may take a while under load.
+        deadline = time.monotonic() + STOP_GRACE
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
         self._take_returned()
@@ -818,11 +860,7 @@ class Server(HTTPServer):
                 connection.big = True
                 return True
         log("gameserver: 503 to %s: %d large bodies are being read" % (connection.address[0], MAX_BIG_BODIES))
-        body = b"too many large bodies at once"
-        self._send_now(connection, b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                                   b"Content-Length: %d\r\nRetry-After: 5\r\nConnection: close\r\n\r\n%s"
-                       % (len(body), body))
-        self._start_lingering(connection)
+        self._send_busy(connection, b"too many large bodies at once")
         return False
 
     def _release_big_body(self, connection):
@@ -860,13 +898,25 @@ class Server(HTTPServer):
         if complete:
             del connection.buffer[:end]
         path = _target_path(connection.message)
+        first = False
         if not complete:
             lane = "light"
         elif path.startswith(PREFIX) and self.game.may_wait(path[len(PREFIX):]):
             lane = "waiting"
+            first = self.game.claims_trust(path[len(PREFIX):], connection.message[connection.head_end:])
         else:
             lane = "heavy" if connection.length > BIG_BODY else "light"
-        self._lanes[lane].put(connection)
+        self._lanes[lane].put(connection, first)
+
+    def _vet_claim(self, connection):
+        """True when a waiting request that claims a trusted device's key has one (a
+        worker asks; a wrong claim waits its turn with the others)."""
+        path = _target_path(connection.message)
+        try:
+            return self.game.is_trusted(path[len(PREFIX):], connection.message[connection.head_end:])
+        except Exception as error:  # noqa: BLE001 - a claim that cannot be checked waits its turn
+            log("gameserver: a trusted-device claim could not be checked: %s" % type(error).__name__)
+            return False
 
     def _take_returned(self):
         """Takes back the connections workers are done with: kept alive, they wait for
@@ -874,21 +924,70 @@ class Server(HTTPServer):
         while self._returned:
             connection = self._returned.popleft()
             if self._stop_asked:
-                self._close(connection)
+                self._finish_now(connection)
                 continue
-            now = time.monotonic()
-            if connection.lingering is not None:
-                self._lingering[connection.socket] = connection
-                self._selector.register(connection.socket, selectors.EVENT_READ, connection)
+            if connection.output:
+                connection.write_since = time.monotonic()
+                self._writing[connection.socket] = connection
+                self._selector.register(connection.socket, selectors.EVENT_WRITE, connection)
+                # Most replies fit the socket's buffer: sent at once.
+                self._write(connection)
                 continue
-            if connection.wants_body is not None:
-                self._read_body(connection, now)
-                continue
-            connection.next_request(now)
-            self._heads[connection.socket] = connection
+            self._after_reply(connection)
+
+    def _write(self, connection):
+        """Sends what the connection's client takes of its reply; once all is sent, the
+        connection goes on (its next request is read only then)."""
+        try:
+            sent = connection.socket.send(connection.output)
+        except (BlockingIOError, InterruptedError):
+            return
+        except OSError as error:
+            if isinstance(error, ConnectionError) and self.verbose:
+                log("gameserver: connection from %s dropped by the client (%s)"
+                    % (connection.address[0], type(error).__name__))
+            self._close(connection)
+            return
+        if sent:
+            del connection.output[:sent]
+            connection.write_since = time.monotonic()
+        if not connection.output:
+            del self._writing[connection.socket]
+            self._selector.unregister(connection.socket)
+            self._after_reply(connection)
+
+    def _after_reply(self, connection):
+        """A connection whose reply is sent: it closes, or its body or next request is read."""
+        now = time.monotonic()
+        if connection.close_after:
+            self._start_lingering(connection)
             self._selector.register(connection.socket, selectors.EVENT_READ, connection)
-            if connection.buffer:
-                self._advance(connection, now)
+            return
+        if connection.wants_body is not None:
+            self._read_body(connection, now)
+            return
+        connection.next_request(now)
+        self._heads[connection.socket] = connection
+        self._selector.register(connection.socket, selectors.EVENT_READ, connection)
+        if connection.buffer:
+            self._advance(connection, now)
+
+    def _finish_now(self, connection):
+        """The server stops: sends what fits of the connection's reply, takes what its
+        client sent (so closing resets nothing unread) and closes it."""
+        self._writing.pop(connection.socket, None)
+        try:
+            connection.socket.setblocking(False)
+            if connection.output:
+                connection.socket.send(connection.output)
+        except OSError:
+            pass  # the client is gone or takes nothing more
+        self._last_read(connection)
+        try:
+            connection.socket.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+        self._close(connection)
 
     def _sweep(self, now):
         """Closes the connections past their deadlines."""
@@ -896,9 +995,16 @@ class Server(HTTPServer):
         for connection in list(self._heads.values()):
             if connection.first_byte is None:
                 if now - connection.waiting_since >= idle:
-                    self._close(connection)
+                    # A request may have come while the loop was busy: it is no idle one.
+                    self._read(connection)
+                    if connection.first_byte is None and not connection.closed:
+                        self._close(connection)
             elif now - connection.first_byte >= self.head_deadline:
                 self._cut(connection, "its request's head took more than %g s" % self.head_deadline)
+        for connection in list(self._writing.values()):
+            if now - connection.write_since >= WRITE_TIMEOUT:
+                self._cut(connection, "its client took none of its reply for %d s" % WRITE_TIMEOUT)
+        self._refuse_slow_bodies(now)
         for connection in list(self._bodies.values()):
             came = len(connection.buffer) - connection.head_end
             if now - connection.body_start > self.body_grace + came / self.body_floor:
@@ -907,6 +1013,33 @@ class Server(HTTPServer):
         for connection in list(self._lingering.values()):
             if now >= connection.lingering:
                 self._close(connection)
+
+    def _refuse_slow_bodies(self, now):
+        """Answers 503 to the bodies of an address read for more than SLOW_BODY seconds
+        (any, while connections wait for a place) beyond its first SLOW_BODIES_PER_ADDRESS
+        (the latest begun go first)."""
+        slow = collections.defaultdict(list)
+        # While connections wait for a place, every body is as slow as it may be.
+        since = 0 if self._crowded else SLOW_BODY
+        for connection in self._bodies.values():
+            if now - connection.body_start >= since:
+                slow[connection.address[0]].append(connection)
+        for address, connections in slow.items():
+            if len(connections) <= SLOW_BODIES_PER_ADDRESS:
+                continue
+            connections.sort(key=lambda connection: connection.body_start)
+            beyond = connections[SLOW_BODIES_PER_ADDRESS:]
+            log("gameserver: 503 to %s: %d slow bodies of that address beyond %d being read"
+                % (address, len(beyond), SLOW_BODIES_PER_ADDRESS))
+            for connection in beyond:
+                self._send_busy(connection, b"too many slow bodies from one address")
+
+    def _send_busy(self, connection, why):
+        """A 503 reply sent now, and the connection closed after it."""
+        self._send_now(connection, b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                                   b"Content-Length: %d\r\nRetry-After: 5\r\nConnection: close\r\n\r\n%s"
+                       % (len(why), why))
+        self._start_lingering(connection)
 
     def _cut(self, connection, why):
         log("gameserver: connection from %s cut off: %s" % (connection.address[0], why))
@@ -928,7 +1061,7 @@ class Server(HTTPServer):
         if connection.closed:
             return
         connection.closed = True
-        for reading in (self._heads, self._bodies, self._lingering):
+        for reading in (self._heads, self._bodies, self._lingering, self._writing):
             reading.pop(connection.socket, None)
         if self._selector is not None:
             try:
@@ -958,15 +1091,7 @@ class Server(HTTPServer):
         if connection.wants_body is not None and (handler is None or self._stop_asked):
             connection.wants_body = None
         if connection.wants_body is None and (handler is None or handler.close_connection or self._stop_asked):
-            try:
-                connection.socket.shutdown(socket.SHUT_WR)
-            except OSError:
-                pass
-            connection.lingering = time.monotonic() + self.LINGER
-        try:
-            connection.socket.setblocking(False)
-        except OSError:
-            pass
+            connection.close_after = True
         self._returned.append(connection)
         self._wake()
 

@@ -28,8 +28,13 @@ CREATE TABLE IF NOT EXISTS accounts (
     registered INTEGER NOT NULL,
     has_data INTEGER NOT NULL DEFAULT 0,
     upload_serial INTEGER NOT NULL DEFAULT 0,
-    upload_device INTEGER,
-    device_key_hash BLOB
+    upload_device INTEGER
+);
+CREATE TABLE IF NOT EXISTS trusted_devices (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    key_hash BLOB NOT NULL,
+    last_login INTEGER NOT NULL,
+    PRIMARY KEY (user_id, key_hash)
 );
 CREATE TABLE IF NOT EXISTS sessions (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
@@ -93,6 +98,8 @@ INT_MIN, INT_MAX = -2 ** 31, 2 ** 31 - 1
 # A session token's random bytes (256 bits), and a trusted device's key's.
 TOKEN_BYTES = 32
 DEVICE_KEY_BYTES = 32
+# Devices each account trusts at most: those of its last logins with the right password.
+TRUSTED_DEVICES = 5
 # What a key is compared with when the account has none: every check costs the same.
 _NO_KEY_HASH = bytes(32)
 # Seconds a session lasts without a request, and the steps in which its last use is kept
@@ -307,10 +314,12 @@ class Store:
             with self._db:
                 self._db.execute("ALTER TABLE accounts ADD COLUMN upload_serial INTEGER NOT NULL DEFAULT 0")
                 self._db.execute("ALTER TABLE accounts ADD COLUMN upload_device INTEGER")
-        if "device_key_hash" not in columns:
-            # No device is trusted until its next login with the right password.
+        if "device_key_hash" in columns:
+            # An older server trusted one device per account, kept in the account's row.
             with self._db:
-                self._db.execute("ALTER TABLE accounts ADD COLUMN device_key_hash BLOB")
+                self._db.execute("INSERT OR IGNORE INTO trusted_devices (user_id, key_hash, last_login) "
+                                 "SELECT user_id, device_key_hash, 0 FROM accounts WHERE device_key_hash IS NOT NULL")
+                self._db.execute("UPDATE accounts SET device_key_hash = NULL")
         # VIP experience an older server kept apart is the ledger's count from now on.
         with self._db:
             self._db.execute(
@@ -370,24 +379,24 @@ class Store:
                 raise Refused("用户名已经存在")
             # The registering device is trusted from the start: no guess made before its
             # first login holds that login up.
-            return user_id, self._open_session(user_id, _now(now)), self._trust_new_device(user_id)
+            return user_id, self._open_session(user_id, _now(now)), self._trust_new_device(user_id, _now(now))
 
     def login_account(self, username, device_key):
-        """(user_id, whether device_key is the account's trusted device's) of a registered
-        account or guest of that name; None when there is none. The key is checked in
-        the same time whether it is right, wrong or missing, or the account has none."""
+        """(user_id, the trusted device device_key is, None when it is none of the
+        account's) of a registered account or guest of that name; None when there is
+        none. The key is checked in the same time whether it is right, wrong or missing,
+        and whatever number of devices the account trusts."""
         with self._lock:
             account = self._find(username)
-            stored = None if account is None else self._device_key_hash(account[0])
-        trusted = _key_matches(stored, device_key)
+            trusted = self._trusted_device(None if account is None else account[0], device_key)
         return None if account is None else (account[0], trusted)
 
     def login(self, username, password, device, device_key="", now=None, deadline=None):
         """Returns (user_id, has_data, token, new device key) of a registered account or a
-        guest. The new session ends any other of the player. A device that sent its
-        account's trusted key keeps it (no new key, None); any other becomes the trusted
-        device with a new key. WrongPassword when the name or the password does not
-        match."""
+        guest. The new session ends any other of the player. A device that sent one of its
+        account's trusted keys keeps it (no new key, None); any other becomes trusted too,
+        with a new key (the least recent beyond TRUSTED_DEVICES is trusted no more).
+        WrongPassword when the name or the password does not match."""
         with self._lock:
             account = self._find(username)
         if account is None:
@@ -397,23 +406,40 @@ class Store:
         if not passwords.matches(password, salt, digest, deadline):
             raise WrongPassword()
         with self._lock, self._db:
-            row = self._db.execute("SELECT has_data, device_key_hash FROM accounts WHERE user_id = ? "
-                                   "AND password_hash = ?", (user_id, digest)).fetchone()
+            row = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ? AND password_hash = ?",
+                                   (user_id, digest)).fetchone()
             if row is None:
                 raise WrongPassword()
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
-            new_key = None if _key_matches(row[1], device_key) else self._trust_new_device(user_id)
+            trusted = self._trusted_device(user_id, device_key)
+            if trusted is None:
+                new_key = self._trust_new_device(user_id, _now(now))
+            else:
+                new_key = None
+                self._db.execute("UPDATE trusted_devices SET last_login = ? WHERE rowid = ?", (_now(now), trusted))
             return user_id, bool(row[0]), self._open_session(user_id, _now(now)), new_key
 
-    def _device_key_hash(self, user_id):
-        row = self._db.execute("SELECT device_key_hash FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
-        return None if row is None else row[0]
+    def _trusted_device(self, user_id, device_key):
+        """The row of the account's trusted device whose key device_key is; None for none.
+        Every check compares TRUSTED_DEVICES hashes, stored or not."""
+        rows = self._db.execute("SELECT rowid, key_hash FROM trusted_devices WHERE user_id = ? "
+                                "ORDER BY last_login DESC, rowid DESC LIMIT ?", (user_id, TRUSTED_DEVICES)).fetchall()
+        rows += [(None, None)] * (TRUSTED_DEVICES - len(rows))
+        found = None
+        for rowid, stored in rows:
+            if _key_matches(stored, device_key) and found is None:
+                found = rowid
+        return found
 
-    def _trust_new_device(self, user_id):
-        """A new key for the device the player logs in on, which makes it the account's
-        trusted device (the one before is not any more); only its hash is kept."""
+    def _trust_new_device(self, user_id, now):
+        """A new key for the device the player logs in on, which the account trusts from
+        now on beside its other recent devices; only its hash is kept."""
         key = secrets.token_urlsafe(DEVICE_KEY_BYTES)
-        self._db.execute("UPDATE accounts SET device_key_hash = ? WHERE user_id = ?", (_token_hash(key), user_id))
+        self._db.execute("INSERT INTO trusted_devices (user_id, key_hash, last_login) VALUES (?, ?, ?)",
+                         (user_id, _token_hash(key), now))
+        self._db.execute("DELETE FROM trusted_devices WHERE user_id = ? AND rowid NOT IN (SELECT rowid FROM "
+                         "trusted_devices WHERE user_id = ? ORDER BY last_login DESC, rowid DESC LIMIT ?)",
+                         (user_id, user_id, TRUSTED_DEVICES))
         return key
 
     def channel_login(self, channel, name, device, now=None, deadline=None, create=True):
@@ -466,7 +492,7 @@ class Store:
                 user_id = self._create(username, salt, digest, "guest", "")
             self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
             return (user_id, username, password, self._open_session(user_id, _now(now)),
-                    self._trust_new_device(user_id))
+                    self._trust_new_device(user_id, _now(now)))
 
     def _open_session(self, user_id, now):
         """A new session of the player, ending the one before; only its hash is kept."""

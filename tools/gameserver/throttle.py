@@ -31,6 +31,10 @@ class Full(Exception):
     """Every key kept is waiting or checking: no room for another."""
 
 
+class Stopping(Exception):
+    """The server is stopping: no check waits for others' outcome any more."""
+
+
 class Throttle:
     def __init__(self, limit, window, max_keys=MAX_KEYS):
         self.limit = limit
@@ -47,6 +51,7 @@ class Throttle:
         self._locked = []
         self._entry = {}
         self._entries = itertools.count()
+        self._stopping = False
 
     def _wait(self, key, now):
         times = self._times.get(key)
@@ -123,7 +128,7 @@ class Throttle:
         """Starts a check of key that may count: 0 when it may run now (settle it when it
         ends), else the seconds to wait, nothing reserved. While the checks running could
         reach the limit, it waits for their outcome until deadline (a monotonic time),
-        then raises TimeoutError."""
+        then raises TimeoutError; once stop() is called it raises Stopping instead."""
         with self._changed:
             while True:
                 wait = self._wait(key, now)
@@ -134,10 +139,18 @@ class Throttle:
                 if self._counted(key, now) + running < self.limit:
                     self._running[key] = running + 1
                     return 0
+                if self._stopping:
+                    raise Stopping()
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise TimeoutError("the checks of a key did not end in time")
                 self._changed.wait(left)
+
+    def stop(self):
+        """Ends every wait of reserve (Stopping), and those to come: the server stops."""
+        with self._changed:
+            self._stopping = True
+            self._changed.notify_all()
 
     def settle(self, key, counts, now):
         """Ends a reserved check; counts says whether it counts as an act."""

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(NicknameRulesTest, TheGameAndTheServerAgreeOnEveryCase)
 {
-    ASSERT_GT(NicknameRules::gameFontCoverage().size(), 30000u) << "the game font's characters were not read";
+    ASSERT_GT(NicknameRules::gameFontCoverage().drawn.size(), 30000u) << "the game font's characters were not read";
     const NicknameRules rules(banned, NicknameRules::gameFontCoverage());
     const std::string refusals[][2] = {{"ok", ""}, {"length", "nichengxianzhi"}, {"refused", "feifazifu"}};
     int cases = 0;
