@@ -26,9 +26,15 @@ struct TextLine {
 // Text broken into lines at the break opportunities of the Unicode line-breaking rules
 // (between words, around each Chinese character, after hyphens), each line no wider than
 // the given width; a word wider than that breaks between characters. Hard line breaks
-// always break; white space at a line's end takes no width. Main thread only.
+// always break; white space at a line's end takes no width. A wrapped paragraph's last
+// line holds at least kShortestLastLine letters where an earlier break opportunity of
+// the line above allows it and the moved words still fit: a character or two alone
+// below a full line (a Chinese one with its full stop) reads as left behind. Main
+// thread only.
 class TextLayout {
 public:
+    static constexpr int kShortestLastLine = 3;
+
     // False when no installed font can draw the text. maxWidth 0: unbounded.
     bool build(const std::u32string& text, const std::string& family, int pixelSize, int maxWidth);
 
@@ -49,6 +55,13 @@ private:
 
     bool shape(const std::u32string& text, const std::string& family);
     size_t lineEnd(size_t start, FT_Pos maxWidth) const;
+    // Moves each wrapped paragraph's last break back until its last line holds enough
+    // letters, where that line still fits; ends are the lines' ends in order.
+    void fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const;
+    bool softBreakAt(size_t end) const;
+    int letters(size_t start, size_t end) const;
+    // 26.6: the width [start, end) takes as one line, white space at its end not counted.
+    FT_Pos span(size_t start, size_t end) const;
     void addLine(size_t start, size_t end);
 
     std::vector<Item> _items;
