@@ -183,7 +183,7 @@ TextLines describeText(const std::u32string& text, const TextStyle& style)
         ++found.lines;
         found.lastLineLetters = static_cast<int>(line.glyphs.size());
         for (const PlacedGlyph& placed : line.glyphs) {
-            FT_Glyph glyph = faces.outlineGlyph(placed.face, placed.index, layout.pixelSize());
+            FT_Glyph glyph = placed.letter ? faces.outlineGlyph(placed.face, placed.index, layout.pixelSize()) : nullptr;
             if (glyph == nullptr) {
                 continue;
             }

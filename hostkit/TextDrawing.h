@@ -36,8 +36,9 @@ struct TextSize {
     int height = 0;
 };
 
-// What a reader sees of a laid-out text: the lines that hold letters, the letters of
-// the last of them and the tallest letter's ink in pixels.
+// What a reader sees of a laid-out text: the lines that hold anything drawn, what the
+// last of them draws (letters, digits, punctuation) and the tallest letter's or digit's
+// ink in pixels (0 for a text of symbols alone: a "=" is short by its nature).
 struct TextLines {
     int lines = 0;
     int lastLineLetters = 0;

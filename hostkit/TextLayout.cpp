@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_ADVANCES_H
 #include <linebreak.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -160,6 +161,7 @@ bool TextLayout::shape(const std::u32string& text, const std::string& family)
         }
         const char32_t drawn = cp == U'\t' ? U' ' : cp;
         item.space = isSpace(cp);
+        item.letter = u_isalnum(static_cast<UChar32>(cp)) != 0;
         FT_Face face = faces.faceFor(family, drawn);
         if (face != nullptr && FontFaces::setPixelSize(face, _pixelSize)) {
             item.face = face;
@@ -220,7 +222,7 @@ void TextLayout::addLine(size_t start, size_t end)
             pen += kerning(item.face, _items[i - 1].index, item.index);
         }
         if (!item.space) {
-            line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen});
+            line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen, item.letter});
             line.width = pen + item.advance;
         }
         pen += item.advance;

@@ -9,11 +9,13 @@
 namespace hostkit {
 
 // One glyph on a line: its face, glyph index and pen position (26.6 pixels from the
-// line's start).
+// line's start), and whether it is a letter or digit of any script (not punctuation or
+// a symbol).
 struct PlacedGlyph {
     FT_Face face = nullptr;
     FT_UInt index = 0;
     FT_Pos x = 0;
+    bool letter = false;
 };
 
 struct TextLine {
@@ -51,6 +53,7 @@ private:
         FT_Pos advance = 0;
         bool space = false;  // takes width but ends no line's visible width
         bool visible = true; // false for line breaks and other control characters
+        bool letter = false;
     };
 
     bool shape(const std::u32string& text, const std::string& family);

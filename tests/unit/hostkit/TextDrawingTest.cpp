@@ -221,6 +221,11 @@ TEST(TextDrawingTest, TheTallestLetterIsTheHeightOfTheInkDrawn)
         EXPECT_EQ(found.lines, 1);
         EXPECT_NEAR(found.tallestLetter, ink.bottom - ink.top + 1, 1) << size;
     }
+    // Symbols and punctuation are no letters: a "=" is short whatever its size.
+    const TextStyle big = style("Thonburi", 30);
+    EXPECT_EQ(hostkit::describeText(U"=", big).tallestLetter, 0);
+    EXPECT_EQ(hostkit::describeText(U"=", big).lastLineLetters, 1);
+    EXPECT_EQ(hostkit::describeText(U"—订=。", big).tallestLetter, hostkit::describeText(U"订", big).tallestLetter);
     EXPECT_EQ(hostkit::describeText(U"Hi", style("Thonburi", 0)).lines, 0) << "a refused size lays out nothing";
     EXPECT_EQ(hostkit::describeText(U"   ", style("Thonburi", 20)).lines, 0) << "white space holds no letter";
 }
