@@ -97,6 +97,12 @@ int TextLayout::letters(size_t start, size_t end) const
     return count;
 }
 
+FT_Pos TextLayout::kerningBefore(size_t i, size_t start) const
+{
+    const Item& item = _items[i];
+    return i > start && _items[i - 1].face == item.face ? kerning(item.face, _items[i - 1].index, item.index) : 0;
+}
+
 FT_Pos TextLayout::span(size_t start, size_t end) const
 {
     FT_Pos pen = 0;
@@ -106,9 +112,7 @@ FT_Pos TextLayout::span(size_t start, size_t end) const
         if (!item.visible) {
             continue;
         }
-        if (i > start && _items[i - 1].face == item.face) {
-            pen += kerning(item.face, _items[i - 1].index, item.index);
-        }
+        pen += kerningBefore(i, start);
         pen += item.advance;
         if (!item.space) {
             width = pen;
@@ -183,9 +187,7 @@ size_t TextLayout::lineEnd(size_t start, FT_Pos maxWidth) const
     FT_Pos pen = 0;
     for (size_t i = start; i < _items.size(); ++i) {
         const Item& item = _items[i];
-        if (i > start && _items[i - 1].face == item.face) {
-            pen += kerning(item.face, _items[i - 1].index, item.index);
-        }
+        pen += kerningBefore(i, start);
         const FT_Pos right = pen + item.advance;
         if (maxWidth > 0 && i > start && item.visible && !item.space && right > maxWidth) {
             return lastBreak != none ? lastBreak + 1 : i;
@@ -218,9 +220,7 @@ void TextLayout::addLine(size_t start, size_t end)
         if (!item.visible) {
             continue;
         }
-        if (i > start && _items[i - 1].face == item.face) {
-            pen += kerning(item.face, _items[i - 1].index, item.index);
-        }
+        pen += kerningBefore(i, start);
         if (!item.space) {
             line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen, item.letter});
             line.width = pen + item.advance;

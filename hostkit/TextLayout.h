@@ -63,6 +63,8 @@ private:
     void fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const;
     bool softBreakAt(size_t end) const;
     int letters(size_t start, size_t end) const;
+    // 26.6: the kerning between item i and the one before it on a line from start.
+    FT_Pos kerningBefore(size_t i, size_t start) const;
     // 26.6: the width [start, end) takes as one line, white space at its end not counted.
     FT_Pos span(size_t start, size_t end) const;
     void addLine(size_t start, size_t end);
