@@ -13,10 +13,13 @@
 #include "engine/editor-data/Bone.h"
 #include "engine/editor-data/DisplayManager.h"
 #include "engine/editor-data/Skin.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/ImageView.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/TextAtlas.h"
@@ -149,12 +152,31 @@ std::string pictureDetails(const std::string& file, bool scale9, const engine::R
     return text;
 }
 
+// A text of symbols alone has no letter to measure: no glyph then.
+std::string letterText(float tallest, int lines, int last, const engine::Node* label)
+{
+    const std::string counts = "lines=" + std::to_string(lines) + ";last=" + std::to_string(last);
+    return tallest > 0.0f ? "glyph=" + number(tallest * worldScale(label).y) + ";" + counts : counts;
+}
+
+// A system-font text is one picture: its lines are those the platform lays out.
+std::string systemFontLetters(engine::Label* label)
+{
+    label->getContentSize(); // lays a changed text out first
+    const engine::Device::TextLines found =
+        engine::Texture2D::linesForString(label->getString().c_str(), label->getFontDefinition());
+    return found.lines == 0 ? "" : letterText(found.tallestLetter, found.lines, found.lastLineLetters, label);
+}
+
 // The tallest drawn letter in window points, the lines and the letters of the last line.
 std::string letterDetails(engine::Node* renderer)
 {
     auto* label = dynamic_cast<engine::Label*>(renderer);
-    if (label == nullptr) {
+    if (label == nullptr || label->getString().empty()) {
         return "";
+    }
+    if (label->getLabelType() == engine::Label::LabelType::STRING_TEXTURE) {
+        return systemFontLetters(label);
     }
     const std::vector<engine::Label::LetterInfo>& letters = label->getLettersInfo();
     const size_t count = std::min(letters.size(), static_cast<size_t>(label->getStringLength()));
@@ -176,8 +198,7 @@ std::string letterDetails(engine::Node* renderer)
             ++last;
         }
     }
-    return "glyph=" + number(tallest * worldScale(label).y) + ";lines=" + std::to_string(lines.size())
-        + ";last=" + std::to_string(last);
+    return letterText(tallest, static_cast<int>(lines.size()), last, label);
 }
 
 std::string joined(const std::string& a, const std::string& b)
@@ -199,6 +220,9 @@ std::string detailsOf(const engine::ui::WidgetBoxes::Entry& entry)
         text = joined("pic=" + atlas->getCharMapFile(), letterDetails(atlas->getVirtualRenderer()));
     } else if (entry.widget != nullptr && entry.widget->getDescription().rfind("Label", 0) == 0) {
         text = letterDetails(entry.widget->getVirtualRenderer());
+    } else if (auto* button = dynamic_cast<engine::ui::Button*>(entry.widget)) {
+        // A title is read as a label is; a button without one makes no label for it.
+        text = button->getTitleText().empty() ? "" : letterDetails(button->getTitleRenderer());
     } else if (auto* bone = dynamic_cast<editor::Bone*>(entry.node)) {
         if (editor::Skin* skin = shownSkin(bone)) {
             text = "pic=" + skin->getDisplayName();

@@ -14,8 +14,9 @@ class Node;
 // g (a gate holds its touches back), '-' for none. Details are key=value pairs joined by
 // ';' ('-' for none): pic (the picture file or sheet frame of an image, a panel's
 // background, a text atlas's char map or a bone), cap and scale (a nine-slice picture's
-// cap insets in its pixels and its size on screen in percent), glyph (a text's tallest
-// letter in points), lines and last (its lines and the letters of its last line), dim
+// cap insets in its pixels and its size on screen in percent), glyph (the tallest
+// letter in points of a text or a button's title, any font), lines and last (its lines
+// and the letters of its last line), dim
 // (a mask's opacity of 255) and hole (the box a mask leaves clear). A line
 // "layout: end <count>" closes the report. The e2e layout check reads it.
 class LayoutReport {

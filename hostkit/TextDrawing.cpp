@@ -168,6 +168,34 @@ TextSize textBitmapSize(const std::u32string& text, const TextStyle& style)
     return {plan.width, plan.height};
 }
 
+TextLines describeText(const std::u32string& text, const TextStyle& style)
+{
+    TextLayout layout;
+    TextLines found;
+    if (!layOut(text, style, layout)) {
+        return found;
+    }
+    FontFaces& faces = FontFaces::shared();
+    for (const TextLine& line : layout.lines()) {
+        if (line.glyphs.empty()) {
+            continue;
+        }
+        ++found.lines;
+        found.lastLineLetters = static_cast<int>(line.glyphs.size());
+        for (const PlacedGlyph& placed : line.glyphs) {
+            FT_Glyph glyph = placed.letter ? faces.outlineGlyph(placed.face, placed.index, layout.pixelSize()) : nullptr;
+            if (glyph == nullptr) {
+                continue;
+            }
+            FT_BBox box{};
+            FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+            FT_Done_Glyph(glyph);
+            found.tallestLetter = std::max(found.tallestLetter, static_cast<int>(box.yMax - box.yMin));
+        }
+    }
+    return found;
+}
+
 bool drawText(const std::u32string& text, const TextStyle& style, TextBitmap& out)
 {
     out = TextBitmap();

@@ -36,6 +36,15 @@ struct TextSize {
     int height = 0;
 };
 
+// What a reader sees of a laid-out text: the lines that hold anything drawn, what the
+// last of them draws (letters, digits, punctuation) and the tallest letter's or digit's
+// ink in pixels (0 for a text of symbols alone: a "=" is short by its nature).
+struct TextLines {
+    int lines = 0;
+    int lastLineLetters = 0;
+    int tallestLetter = 0;
+};
+
 // RGBA8888 with premultiplied alpha, rows top first, exactly width x height x 4 bytes.
 struct TextBitmap {
     int width = 0;
@@ -53,6 +62,10 @@ TextSize measureText(const std::u32string& text, const TextStyle& style);
 // The sides of the bitmap drawText would make of the text, found without drawing it;
 // (0, 0) where drawText would refuse.
 TextSize textBitmapSize(const std::u32string& text, const TextStyle& style);
+
+// The lines of the text as drawText lays it out (every line, also those the bounds'
+// height cuts); all 0 when no font can draw it or the size is not above 0.
+TextLines describeText(const std::u32string& text, const TextStyle& style);
 
 // Draws the text into a bitmap as large as the bounds where they exceed the measured
 // text (the text placed in the box by the alignment), else as the text, plus

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_ADVANCES_H
 #include <linebreak.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -65,13 +66,85 @@ bool TextLayout::build(const std::u32string& text, const std::string& family, in
         set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), text.size(), language, _breaks.data());
     }
     const FT_Pos limit = maxWidth > 0 ? static_cast<FT_Pos>(maxWidth) * 64 : 0;
+    std::vector<size_t> ends;
     size_t start = 0;
     do {
-        const size_t end = lineEnd(start, limit);
+        ends.push_back(lineEnd(start, limit));
+        start = ends.back();
+    } while (start < _items.size());
+    if (limit > 0) {
+        fillLastLines(ends, limit);
+    }
+    start = 0;
+    for (const size_t end : ends) {
         addLine(start, end);
         start = end;
-    } while (start < _items.size());
+    }
     return true;
+}
+
+bool TextLayout::softBreakAt(size_t end) const
+{
+    return end > 0 && end < _items.size() && _breaks[end - 1] != LINEBREAK_MUSTBREAK;
+}
+
+int TextLayout::letters(size_t start, size_t end) const
+{
+    int count = 0;
+    for (size_t i = start; i < end; ++i) {
+        count += _items[i].visible && !_items[i].space ? 1 : 0;
+    }
+    return count;
+}
+
+FT_Pos TextLayout::kerningBefore(size_t i, size_t start) const
+{
+    const Item& item = _items[i];
+    return i > start && _items[i - 1].face == item.face ? kerning(item.face, _items[i - 1].index, item.index) : 0;
+}
+
+FT_Pos TextLayout::span(size_t start, size_t end) const
+{
+    FT_Pos pen = 0;
+    FT_Pos width = 0;
+    for (size_t i = start; i < end; ++i) {
+        const Item& item = _items[i];
+        if (!item.visible) {
+            continue;
+        }
+        pen += kerningBefore(i, start);
+        pen += item.advance;
+        if (!item.space) {
+            width = pen;
+        }
+    }
+    return width;
+}
+
+void TextLayout::fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const
+{
+    for (size_t k = 1; k < ends.size(); ++k) {
+        const bool endsParagraph = !softBreakAt(ends[k]);
+        const size_t above = k >= 2 ? ends[k - 2] : 0;
+        const size_t start = ends[k - 1];
+        if (!endsParagraph || !softBreakAt(start) || letters(start, ends[k]) >= kShortestLastLine) {
+            continue;
+        }
+        // The latest break of the line above that gives the last line enough letters,
+        // keeps a letter above and still fits.
+        for (size_t b = start - 1; b > above; --b) {
+            if (_breaks[b - 1] != LINEBREAK_ALLOWBREAK) {
+                continue;
+            }
+            if (span(b, ends[k]) > maxWidth || letters(above, b) == 0) {
+                break;
+            }
+            if (letters(b, ends[k]) >= kShortestLastLine) {
+                ends[k - 1] = b;
+                break;
+            }
+        }
+    }
 }
 
 bool TextLayout::shape(const std::u32string& text, const std::string& family)
@@ -92,6 +165,7 @@ bool TextLayout::shape(const std::u32string& text, const std::string& family)
         }
         const char32_t drawn = cp == U'\t' ? U' ' : cp;
         item.space = isSpace(cp);
+        item.letter = u_isalnum(static_cast<UChar32>(cp)) != 0;
         FT_Face face = faces.faceFor(family, drawn);
         if (face != nullptr && FontFaces::setPixelSize(face, _pixelSize)) {
             item.face = face;
@@ -113,9 +187,7 @@ size_t TextLayout::lineEnd(size_t start, FT_Pos maxWidth) const
     FT_Pos pen = 0;
     for (size_t i = start; i < _items.size(); ++i) {
         const Item& item = _items[i];
-        if (i > start && _items[i - 1].face == item.face) {
-            pen += kerning(item.face, _items[i - 1].index, item.index);
-        }
+        pen += kerningBefore(i, start);
         const FT_Pos right = pen + item.advance;
         if (maxWidth > 0 && i > start && item.visible && !item.space && right > maxWidth) {
             return lastBreak != none ? lastBreak + 1 : i;
@@ -148,11 +220,9 @@ void TextLayout::addLine(size_t start, size_t end)
         if (!item.visible) {
             continue;
         }
-        if (i > start && _items[i - 1].face == item.face) {
-            pen += kerning(item.face, _items[i - 1].index, item.index);
-        }
+        pen += kerningBefore(i, start);
         if (!item.space) {
-            line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen});
+            line.glyphs.push_back(PlacedGlyph{item.face, item.index, pen, item.letter});
             line.width = pen + item.advance;
         }
         pen += item.advance;

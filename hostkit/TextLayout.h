@@ -9,11 +9,13 @@
 namespace hostkit {
 
 // One glyph on a line: its face, glyph index and pen position (26.6 pixels from the
-// line's start).
+// line's start), and whether it is a letter or digit of any script (not punctuation or
+// a symbol).
 struct PlacedGlyph {
     FT_Face face = nullptr;
     FT_UInt index = 0;
     FT_Pos x = 0;
+    bool letter = false;
 };
 
 struct TextLine {
@@ -26,9 +28,15 @@ struct TextLine {
 // Text broken into lines at the break opportunities of the Unicode line-breaking rules
 // (between words, around each Chinese character, after hyphens), each line no wider than
 // the given width; a word wider than that breaks between characters. Hard line breaks
-// always break; white space at a line's end takes no width. Main thread only.
+// always break; white space at a line's end takes no width. A wrapped paragraph's last
+// line holds at least kShortestLastLine letters where an earlier break opportunity of
+// the line above allows it and the moved words still fit: a character or two alone
+// below a full line (a Chinese one with its full stop) reads as left behind. Main
+// thread only.
 class TextLayout {
 public:
+    static constexpr int kShortestLastLine = 3;
+
     // False when no installed font can draw the text. maxWidth 0: unbounded.
     bool build(const std::u32string& text, const std::string& family, int pixelSize, int maxWidth);
 
@@ -45,10 +53,20 @@ private:
         FT_Pos advance = 0;
         bool space = false;  // takes width but ends no line's visible width
         bool visible = true; // false for line breaks and other control characters
+        bool letter = false;
     };
 
     bool shape(const std::u32string& text, const std::string& family);
     size_t lineEnd(size_t start, FT_Pos maxWidth) const;
+    // Moves each wrapped paragraph's last break back until its last line holds enough
+    // letters, where that line still fits; ends are the lines' ends in order.
+    void fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const;
+    bool softBreakAt(size_t end) const;
+    int letters(size_t start, size_t end) const;
+    // 26.6: the kerning between item i and the one before it on a line from start.
+    FT_Pos kerningBefore(size_t i, size_t start) const;
+    // 26.6: the width [start, end) takes as one line, white space at its end not counted.
+    FT_Pos span(size_t start, size_t end) const;
     void addLine(size_t start, size_t end);
 
     std::vector<Item> _items;

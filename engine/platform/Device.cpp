@@ -148,6 +148,21 @@ bool Device::getTextureSizeForText(const char* text, const FontDefinition& textD
     return true;
 }
 
+Device::TextLines Device::getTextLines(const char* text, const FontDefinition& textDefinition)
+{
+    TextLines found;
+    std::u32string characters;
+    if (text == nullptr || *text == '\0' || !decodeText(text, characters)) {
+        return found;
+    }
+    const hostkit::TextLines lines =
+        hostkit::describeText(characters, textStyle(textDefinition, TextAlign::TOP_LEFT));
+    found.lines = lines.lines;
+    found.lastLineLetters = lines.lastLineLetters;
+    found.tallestLetter = static_cast<float>(lines.tallestLetter);
+    return found;
+}
+
 Size Device::calculateStringSize(const std::string& text, const FontDefinition& textDefinition)
 {
     std::u32string characters;

@@ -27,6 +27,14 @@ public:
         TOP_LEFT = 0x11,
     };
 
+    // What a reader sees of a text as getTextureDataForText lays it out: its lines that
+    // hold letters, the letters of the last one and the tallest letter's ink in pixels.
+    struct TextLines {
+        int lines = 0;
+        int lastLineLetters = 0;
+        float tallestLetter = 0.0f;
+    };
+
     static int getDPI();
 
     static void setAccelerometerEnabled(bool isEnabled);
@@ -48,6 +56,9 @@ public:
     // drawing; false (logged) where it would give an empty buffer.
     static bool getTextureSizeForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
         int& width, int& height);
+    // The lines of the text as getTextureDataForText lays them out; all 0 for null or
+    // malformed text or text that cannot be drawn.
+    static TextLines getTextLines(const char* text, const FontDefinition& textDefinition);
     // The size the text takes in the definition's font, wrapped in its dimensions (0:
     // unbounded), in whole pixels rounded up; (0, 0) when it cannot be drawn.
     static Size calculateStringSize(const std::string& text, const FontDefinition& textDefinition);

@@ -471,6 +471,18 @@ Size Texture2D::contentSizeForString(const char* text, const FontDefinition& tex
     return Size(static_cast<float>(width), static_cast<float>(height)) / RenderContext::contentScaleFactor();
 }
 
+Device::TextLines Texture2D::linesForString(const char* text, const FontDefinition& textDefinition)
+{
+    FontDefinition scaled;
+    Device::TextAlign align = Device::TextAlign::TOP_LEFT;
+    if (text == nullptr || *text == '\0' || !platformTextRequest(textDefinition, scaled, align)) {
+        return {};
+    }
+    Device::TextLines lines = Device::getTextLines(text, scaled);
+    lines.tallestLetter /= RenderContext::contentScaleFactor();
+    return lines;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
 {
     if (_name == 0) {

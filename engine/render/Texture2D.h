@@ -8,6 +8,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/FontDefinition.h"
 #include "engine/platform/TexturePixelFormat.h"
 
@@ -71,6 +72,8 @@ public:
     // text; zero where it would fail. Measuring first lets a text that is never shown
     // cost no pixels.
     static Size contentSizeForString(const char* text, const FontDefinition& textDefinition);
+    // The lines initWithString would draw of the text, the tallest letter in points.
+    static Device::TextLines linesForString(const char* text, const FontDefinition& textDefinition);
 
     // Replaces a rectangle of level 0 (same format as the texture). False without a GL
     // name, for compressed textures, or for a rectangle outside the texture.

@@ -142,18 +142,25 @@ its scale).
    but not wholly inside its drawn inner area (one reaching the board's outer edge, a
    ribbon or a header strip, hangs over it and is not on it). A text or button may
    overlap the rim by RIM_SLACK points.
-9. Tiny text: a text of the top screen whose tallest letter is under READABLE_GLYPH
-   points at the tour's size (a char map's letters measured by its opaque pixels).
-10. Lone last line: a text wrapped to several lines leaves LONE_LETTERS letters or
-   fewer alone on its last line.
+9. Tiny text: a text or a button's title (any text the report gives letters for, READ)
+   of the top screen whose tallest letter is under READABLE_GLYPH points at the tour's
+   size (a char map's letters measured by its opaque pixels).
+10. Lone last line: a text or a button's title wrapped to several lines leaves
+   LONE_LETTERS letters or fewer alone on its last line.
 11. Guide without its darkening: while a guide's hand (GUIDE_HAND) shows, no mask lies
    under it that darkens the window by at least GUIDE_DIM of 255 and leaves clear at
    most GUIDE_HOLE_SHARE of it: what the guide points at must stand out of a dimmed
-   screen."""
+   screen.
+12. Covered figure: a text of the top screen lies more than COVERED_LOW under a
+   picture of its own screen drawn after it (an image cut to its opaque pixels, or an
+   animation's picture; neither a part of the text nor one it lies in; a pointing hand
+   points on purpose): a mark or an icon over a figure hides what it says."""
 SCROLLING = ("ScrollView", "ListView", "PageView")
 TOUCHED = ("Button", "CheckBox", "ImageView")
 TEXTS = ("Label", "TextAtlas", "TextBMFont")
 COUNTERS = ("TextAtlas", "TextBMFont")
+# What the report gives letters for: texts and buttons' titles.
+READ = TEXTS + ("Button",)
 # Animations that show words: the level's clock, which turns into its closing sign.
 SIGNS = ("shijiandaoshu",)
 # Besides the pictures (PICTURES).
@@ -408,7 +415,7 @@ def tiny_text_problems(boxes, top, lines, pictures=None):
     """Rule 9: a text whose letters are too short to read."""
     problems = []
     for text in boxes[top:]:
-        height = glyph_height(text, pictures) if text.kind in TEXTS else None
+        height = glyph_height(text, pictures) if text.kind in READ else None
         if height is not None and height < READABLE_GLYPH:
             problems.append(f"{text} has letters {height:.1f} points tall, under {READABLE_GLYPH:.0f}")
     return problems
@@ -419,7 +426,7 @@ def lone_line_problems(boxes, top, lines, pictures=None):
     problems = []
     for text in boxes[top:]:
         count, last = int(text.details.get("lines", 1)), int(text.details.get("last", 0))
-        if text.kind in TEXTS and count >= 2 and last <= LONE_LETTERS:
+        if text.kind in READ and count >= 2 and last <= LONE_LETTERS:
             problems.append(f"{text} leaves {last} letter(s) alone on the last of its {count} lines")
     return problems
 
@@ -441,8 +448,46 @@ def guide_mask_problems(boxes, top, lines, pictures=None):
     return problems
 
 
+def opaque_part(box, pictures):
+    """The part of a picture's box its opaque pixels fill (the box itself without the
+    bundle's pictures, or for a nine-slice picture, which stretches its margins); None
+    when its picture is unknown or draws nothing solid (a glow, a shine)."""
+    name = box.details.get("pic")
+    if pictures is None or "cap" in box.details:
+        return box
+    share = pictures.opaque_share(name) if name is not None else None
+    if share is None:
+        return None
+    left, top, right, bottom = share
+    cut = box.shrunk(0)
+    cut.x, cut.w = box.x + left * box.w, (right - left) * box.w
+    cut.y, cut.h = box.y + (1 - bottom) * box.h, (bottom - top) * box.h
+    return cut
+
+
+def covered_text_problems(boxes, top, lines, pictures=None):
+    """Rule 12: a text under a picture of its own screen drawn after it."""
+    problems = []
+    for position in range(top, len(boxes)):
+        text = boxes[position]
+        if text.kind not in TEXTS or text.area() < 1:
+            continue
+        covers = []
+        for picture in boxes[position + 1:]:
+            if (picture.kind not in PICTURES or picture.name in POINTERS or picture.index in lines[text.index]
+                    or text.index in lines[picture.index] or min(shared(picture, text)) <= 0):
+                continue
+            drawn = opaque_part(picture, pictures) if picture.kind == "ImageView" else picture
+            if drawn is not None and min(shared(drawn, text)) > 0:
+                covers.append(drawn)
+        share = covered_share(text, covers) if covers else 0.0
+        if share > COVERED_LOW:
+            problems.append(f"{text} is {share:.0%} covered by {covers[0].kind} {covers[0].name}")
+    return problems
+
+
 RULES = [text_problems, panel_problems, half_covered_problems, close_button_problems, off_board_problems,
-         tiny_text_problems, lone_line_problems, guide_mask_problems]
+         tiny_text_problems, lone_line_problems, guide_mask_problems, covered_text_problems]
 
 
 def drawn_pictures(boxes, pictures):
@@ -452,16 +497,10 @@ def drawn_pictures(boxes, pictures):
         return boxes
     seen = []
     for box in boxes:
-        share = pictures.opaque_share(box.details["pic"]) if box.kind == "Bone" and "pic" in box.details else None
-        if box.kind == "Bone" and "pic" in box.details and share is None:
-            continue
-        if share is not None:
-            left, top, right, bottom = share
-            cut = box.shrunk(0)
-            cut.x, cut.w = box.x + left * box.w, (right - left) * box.w
-            cut.y, cut.h = box.y + (1 - bottom) * box.h, (bottom - top) * box.h
-            box = cut
-        seen.append(box)
+        if box.kind == "Bone" and "pic" in box.details:
+            box = opaque_part(box, pictures)
+        if box is not None:
+            seen.append(box)
     return seen
 
 

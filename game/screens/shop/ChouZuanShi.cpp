@@ -110,9 +110,10 @@ void ChouZuanShi::initLaohuji()
         reel.panel = ScreenLayout::find(_root, engine::formatString("Panel_num%d", n), kScreen);
         reel.first = dynamic_cast<engine::ui::TextAtlas*>(ScreenLayout::find(reel.panel, "AtlasLabel_num1", kScreen));
         reel.second = dynamic_cast<engine::ui::TextAtlas*>(ScreenLayout::find(reel.panel, "AtlasLabel_num2", kScreen));
+        // Before a spin the reels hold no draw: all nines would read as a jackpot.
         if (reel.first != nullptr) {
             reel.first->setTag(1);
-            reel.first->setString("9");
+            reel.first->setString("0");
         }
         if (reel.second != nullptr) {
             reel.second->setTag(2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostkit/TextDrawing.h"
@@ -174,6 +175,59 @@ TEST(TextDrawingTest, WrappedChineseShowsTwoCharactersOnEachOfTwoLines)
         }
     }
     EXPECT_GT(inkBelow, 50);
+}
+
+// A wrapped paragraph's last line is never a letter or two left behind where the line
+// above can give it a word and the two still fit; hard breaks stay where they are.
+TEST(TextDrawingTest, AWrappedParagraphsLastLineHoldsAtLeastThreeLettersWhereTheyFit)
+{
+    TextStyle base = style("Thonburi", 20);
+    const int glyph = hostkit::measureText(U"订", base).width;
+    const int hello = hostkit::measureText(U"Hello world", base).width;
+    struct Case {
+        const char* what;
+        std::u32string text;
+        int boundsWidth;
+        int lines;
+        int lastLineLetters;
+    };
+    const Case cases[] = {
+        // Seven a line would leave 购 with its full stop below; 限 goes down with them.
+        {"a Chinese word with its full stop", U"获得金币每日限购。", glyph * 15 / 2, 2, 3},
+        {"a Latin word", U"Hello world ok", hello, 2, 7},
+        {"a last line that would not fit", U"订单完成", glyph * 5 / 2, 2, 2},
+        {"a hard break", U"订单完成\n好", 0, 2, 1},
+        {"a hard break in a wrapped text", U"获得金币每日限\n购。", glyph * 15 / 2, 2, 2},
+        {"a paragraph per line", U"订单完成了\n获得金币每日限购。", glyph * 15 / 2, 3, 3},
+    };
+    for (const Case& c : cases) {
+        TextStyle textStyle = base;
+        textStyle.boundsWidth = c.boundsWidth;
+        const hostkit::TextLines found = hostkit::describeText(c.text, textStyle);
+        EXPECT_EQ(found.lines, c.lines) << c.what;
+        EXPECT_EQ(found.lastLineLetters, c.lastLineLetters) << c.what;
+        if (c.boundsWidth > 0) {
+            EXPECT_LE(hostkit::measureText(c.text, textStyle).width, c.boundsWidth) << c.what;
+        }
+    }
+}
+
+TEST(TextDrawingTest, TheTallestLetterIsTheHeightOfTheInkDrawn)
+{
+    // Letters that stand on one line and reach as high: their ink is the tallest one's.
+    for (const auto& [text, size] : {std::pair{U"订", 24}, std::pair{U"Hi", 30}, std::pair{U"ace", 16}}) {
+        const Ink ink = inkOf(draw(text, style("Thonburi", size)));
+        const hostkit::TextLines found = hostkit::describeText(text, style("Thonburi", size));
+        EXPECT_EQ(found.lines, 1);
+        EXPECT_NEAR(found.tallestLetter, ink.bottom - ink.top + 1, 1) << size;
+    }
+    // Symbols and punctuation are no letters: a "=" is short whatever its size.
+    const TextStyle big = style("Thonburi", 30);
+    EXPECT_EQ(hostkit::describeText(U"=", big).tallestLetter, 0);
+    EXPECT_EQ(hostkit::describeText(U"=", big).lastLineLetters, 1);
+    EXPECT_EQ(hostkit::describeText(U"—订=。", big).tallestLetter, hostkit::describeText(U"订", big).tallestLetter);
+    EXPECT_EQ(hostkit::describeText(U"Hi", style("Thonburi", 0)).lines, 0) << "a refused size lays out nothing";
+    EXPECT_EQ(hostkit::describeText(U"   ", style("Thonburi", 20)).lines, 0) << "white space holds no letter";
 }
 
 TEST(TextDrawingTest, AStrokeGrowsTheBitmapByItsRoundedUpSizeOnEverySideAndLiesUnderTheFill)

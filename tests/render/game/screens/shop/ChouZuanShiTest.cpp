@@ -96,6 +96,7 @@ TEST_F(ChouZuanShiTest, ABookedDrawTakesTheStakeStopsTheReelsOnThePrizeAndCounts
     EXPECT_EQ(text(machine, "AtlasLabel_shengyucishu"), "5");
     EXPECT_EQ(text(machine, "AtlasLabel_wjzssz01"), "100");
     EXPECT_TRUE(shown(machine, "Image_tishi"));
+    EXPECT_EQ(digits(machine), "00000") << "no draw yet: nothing won, no jackpot's look";
     drawScene("ChouZuanShiTest.idle.png");
 
     // The server drew 15 for a stake of 10.
