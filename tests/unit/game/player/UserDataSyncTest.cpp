@@ -854,27 +854,43 @@ TEST_F(LedgerTest, TheShopsOwnSalesMoveWithTheLedger)
 
 // Another account logs in on this device: what the player before earned here and never
 // uploaded cannot go to their account, so it goes, and the player is told what.
-TEST_F(LedgerTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
+// How the player before left their progress: never sent; or sent, its answer lost, and the
+// new account's login data saying the server applied it (or not).
+enum class Left { Nothing, Offline, Landed, NotLanded };
+
+class AccountSwitchTest : public LedgerTest, public ::testing::WithParamInterface<Left> {};
+
+TEST_P(AccountSwitchTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
 {
-    for (const bool earned : {false, true}) {
-        SCOPED_TRACE(earned ? "unsent progress" : "nothing unsent");
-        SetUp();
-        notices.clear();
-        user->setIsLianwang(false);
-        if (earned) {
-            user->addJinbi(40);
-            user->setGuankaXing(3, 2);
-            user->addDaoju(4, 1);
-        }
-        restart();
-        user->setUserID(8);
-        user->login(false, true);
-        net.answer(net.count() - 1, data("", R"("jinbi":900,"level":5)"));
-        EXPECT_EQ(user->getJinbi(), 900);
-        EXPECT_EQ(notices, earned ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第3关2星，其他物品）"}
-                                  : std::vector<std::string>{});
+    const Left left = GetParam();
+    const bool online = left == Left::Landed || left == Left::NotLanded;
+    user->setIsLianwang(online);
+    if (left != Left::Nothing) {
+        user->addJinbi(40);
+        user->setGuankaXing(2, 3);
+        user->addDaoju(4, 1);
     }
+    std::string seq = "0";
+    if (online) {
+        tick();
+        ASSERT_EQ(net.count(), 1u);
+        seq = field(0, "seq");
+        net.fail(0);
+    }
+    restart();
+    user->setUserID(8);
+    user->login(false, true);
+    EXPECT_EQ(field(net.count() - 1, "previous"), online ? "7" : "<none>");
+    const std::string applied = left == Left::Landed ? seq : std::to_string(std::max(0, std::stoi(seq) - 1));
+    net.answer(net.count() - 1, data(R"("previous_applied":)" + applied + ",", R"("jinbi":900,"level":5)"));
+    EXPECT_EQ(user->getJinbi(), 900);
+    const bool told = left == Left::Offline || left == Left::NotLanded;
+    EXPECT_EQ(notices, told ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第2关3星，其他物品）"}
+                            : std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Left, AccountSwitchTest,
+    ::testing::Values(Left::Nothing, Left::Offline, Left::Landed, Left::NotLanded));
 
 // A new account made on a device that played before it had any: what it played is the
 // account's, uploaded over the server's first-run copy.
