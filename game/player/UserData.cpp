@@ -1338,6 +1338,7 @@ bool UserData::takeBase(const UploadSnapshot& base, int serial, const UploadSnap
     } else {
         _pendingSeq = 0;
         _pendingRecord.clear();
+        _bookedWhileWaiting.clear();
     }
     return true;
 }
@@ -1352,6 +1353,7 @@ bool UserData::takeBooked(const ReplyObject& answer)
     // record leaves the server at, never what that record sends.
     UploadSnapshot base = _uploaded;
     UploadSnapshot pending = _uploading;
+    std::vector<std::pair<std::string, std::string>> bookedNow;
     bool stored = false;
     {
         engine::UserDefault::Batch together;
@@ -1365,6 +1367,9 @@ bool UserData::takeBooked(const ReplyObject& answer)
                 }
                 pending.addBooked(group, member, amount);
                 addBookedValue(group, member, amount);
+                if (_pendingSeq > 0) {
+                    bookedNow.emplace_back(group, member);
+                }
             }
         }
         store()->setStringForKey(kSyncBaseKey, base.document());
@@ -1380,6 +1385,7 @@ bool UserData::takeBooked(const ReplyObject& answer)
     _uploaded = base;
     if (_pendingSeq > 0) {
         _uploading = pending;
+        _bookedWhileWaiting.insert(_bookedWhileWaiting.end(), bookedNow.begin(), bookedNow.end());
     }
     return true;
 }
@@ -1953,10 +1959,18 @@ void UserData::takeAnswer(const ReplyObject& answer)
         const ReplyObject copy = answer.getObject("copy");
         if (copy.valid()) {
             // What changed here while the upload was on its way meets the merged copy.
-            const UploadSnapshot server = serverCopy(copy, _uploading);
+            UploadSnapshot server = serverCopy(copy, _uploading);
+            UploadSnapshot base = baseFrom(copy, _uploading);
+            // The copy of a record that landed on an earlier try is kept from then, and
+            // may predate a booking taken since: what was booked stands as the record
+            // leaves it, booking included.
+            for (const auto& [group, member] : _bookedWhileWaiting) {
+                server.takeBookedMember(_uploading, group, member);
+                base.takeBookedMember(_uploading, group, member);
+            }
             const UploadSnapshot device = captureUpload();
             applySnapshot(device, ProgressMerge::merged(_uploading, device, server));
-            takeBase(baseFrom(copy, _uploading), serial);
+            takeBase(base, serial);
         } else {
             // A server that merges nothing stored the values as they were sent.
             takeBase(_uploading, serial);

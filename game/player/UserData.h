@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/base/Liveness.h"
@@ -427,6 +428,8 @@ private:
     // The record waiting for its answer: its sequence number (0: none) and its form.
     int _pendingSeq = 0;
     std::string _pendingRecord;
+    // The members (group, member) bookings changed while that record waited.
+    std::vector<std::pair<std::string, std::string>> _bookedWhileWaiting;
     bool _uploadInFlight = false;
     engine::Scheduler* _uploadScheduler = nullptr; // retained while the upload timer runs
     UploadBackoff _backoff;

@@ -606,12 +606,14 @@ TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
 
 // A booking taken while a record waits for its answer is the server's already: it joins
 // the base and what the record leaves the server at, never the record itself, so however
-// the record is settled (answered on a retry, or found applied or not by the next login
-// after a kill) the booking counts once.
+// the record is settled (answered on a retry with a copy taken after the booking or, the
+// record having landed before it, the first answer's copy; or found applied or not by the
+// next login after a kill) the booking counts once.
 TEST_F(LedgerTest, ABookingWhileARecordWaitsCountsOnce)
 {
-    enum class Settled { Answered, LoginApplied, LoginNotApplied };
-    for (const Settled settled : {Settled::Answered, Settled::LoginApplied, Settled::LoginNotApplied}) {
+    enum class Settled { Answered, AnsweredAsFirst, LoginApplied, LoginNotApplied };
+    for (const Settled settled :
+        {Settled::Answered, Settled::AnsweredAsFirst, Settled::LoginApplied, Settled::LoginNotApplied}) {
         SCOPED_TRACE(static_cast<int>(settled));
         SetUp();
         const int diamonds = user->getZuanshi();
@@ -630,11 +632,15 @@ TEST_F(LedgerTest, ABookingWhileARecordWaitsCountsOnce)
         // The server's copy: the record's coins and the booking.
         const std::string server = R"("gamedata":{"jinbi":200,"zuanshi":)" + std::to_string(diamonds + 5)
             + R"(,"touxiang":3,"name":"Mei"},"daoju":{"2":8})";
-        if (settled == Settled::Answered) {
+        if (settled == Settled::Answered || settled == Settled::AnsweredAsFirst) {
             tick(2);
             ASSERT_EQ(net.count(), first + 2);
             EXPECT_EQ(net.body(first + 1), record) << "the booking is not in the record";
-            net.answer(first + 1, R"({"result":[{"status":1,"serial":6,"seq":)" + seq + ",\"copy\":{" + server + "}}]}");
+            const std::string copy = settled == Settled::Answered
+                ? server
+                : R"("gamedata":{"jinbi":200,"zuanshi":)" + std::to_string(diamonds)
+                    + R"(,"touxiang":3,"name":"Mei"},"daoju":{"2":6})";
+            net.answer(first + 1, R"({"result":[{"status":1,"serial":6,"seq":)" + seq + ",\"copy\":{" + copy + "}}]}");
         } else {
             restart();
             const std::string applied = settled == Settled::LoginApplied ? seq : std::to_string(std::stoi(seq) - 1);
