@@ -71,10 +71,10 @@ def draws_counted(db, user_id):
         return store.execute("SELECT zscjcs FROM chest_draws WHERE user_id = ?", (user_id,)).fetchone()[0]
 
 
-def answer_lost(s, server, db, user_id, what, script, change=None, gives=None):
+def answer_lost(s, server, db, user_id, what, script, gives, change=None):
     """The step (script, after change made the device's values) runs online; its upload's
     first answer is lost after the server applied it, the game runs on and tries again.
-    The store and the server moved by gives (or by what the step gave the store), once."""
+    The store and the server moved by what the step gives, once."""
     before_store, before_server = s.settings(), server_values(db, user_id)
     if change is not None:
         s.set_integers({key: int(before_store.get(key, 0)) + amount for key, amount in change.items()})
@@ -85,32 +85,20 @@ def answer_lost(s, server, db, user_id, what, script, change=None, gives=None):
     finally:
         proxy.stop()
     assert proxy.dropped.get(UPLOAD) == 1, (what, proxy.forwarded, run.describe()[-3000:])
-    expected = gives(s.settings(), before_store) if gives is not None else {}
-    check_together(s, db, user_id, before_store, before_server, expected, what)
+    check_together(s, db, user_id, before_store, before_server, gives, what)
     sent = proxy.bodies[UPLOAD]
     assert len(sent) >= 2 and sent[1] == sent[0], f"{what}: the retry is the record as it was"
-    print(f"{what}: {expected} counted once")
-
-
-def moved(*keys):
-    """What the step moved in the store, by the ledger's members of keys."""
-    members = {"tili": ("gamedata", "tili"), "zuanshi": ("gamedata", "zuanshi"), "daoju1_num": ("daoju", "1")}
-
-    def gives(after, before):
-        goods = {}
-        for key in keys:
-            amount = int(after.get(key, 0)) - int(before.get(key, 0))
-            assert amount != 0, f"the step moved no {key}"
-            add(goods, *members[key], amount)
-        return goods
-    return gives
+    print(f"{what}: {gives} counted once")
 
 
 with online_player(game) as (s, server, db, user_id):
-    answer_lost(s, server, db, user_id, "a won level", MENU, change={"jinbi": 120, "daoju2_num": 1},
-                gives=lambda after, before: {"gamedata": {"jinbi": 120}, "daoju": {"2": 1}})
-    answer_lost(s, server, db, user_id, "a level start", LEVEL_START, gives=moved("tili"))
-    answer_lost(s, server, db, user_id, "a shop purchase", SHOP, gives=moved("zuanshi", "daoju1_num"))
+    answer_lost(s, server, db, user_id, "a won level", MENU, {"gamedata": {"jinbi": 120}, "daoju": {"2": 1}},
+                change={"jinbi": 120, "daoju2_num": 1})
+    answer_lost(s, server, db, user_id, "a level start", LEVEL_START, {"gamedata": {"tili": -5}})
+    # Two of prop 1 at the shop table's price.
+    price = int(table(game.bundle, "sdProp")[1]["price"])
+    answer_lost(s, server, db, user_id, "a shop purchase", SHOP,
+                {"gamedata": {"zuanshi": -2 * price}, "daoju": {"1": 2}})
 
     # The day's free decoration draw, booked while this device's record of 50 coins waits
     # for its answer (the server applied it; every answer is lost until the draw is in,
