@@ -114,13 +114,13 @@ with online_player(game) as (s, server, db, user_id):
         assert run.read_to_end() == 0, run.text()[-3000:]
     finally:
         proxy.stop()
+    goods = draw_goods(json.loads(proxy.replies[DRAW][0])["result"][0])
+    add(goods, "gamedata", "jinbi", 50)
+    check_together(s, db, user_id, before_store, before_server, goods, "a draw while a record waits")
     assert proxy.dropped.get(UPLOAD, 0) >= 2, proxy.dropped
     sent = proxy.bodies[UPLOAD]
     assert len(sent) > proxy.dropped[UPLOAD] and len(set(sent[:proxy.dropped[UPLOAD] + 1])) == 1, \
         "every try of the waiting record is the record as it was"
-    goods = draw_goods(json.loads(proxy.replies[DRAW][0])["result"][0])
-    add(goods, "gamedata", "jinbi", 50)
-    check_together(s, db, user_id, before_store, before_server, goods, "a draw while a record waits")
     print(f"a draw while a record waits: {goods} counted once")
 
     # The paid decoration draw whose batch the store refuses: nothing of it on the device,
