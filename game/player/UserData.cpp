@@ -1850,7 +1850,14 @@ void UserData::updateData(float dt)
     if (_uploadInFlight || !isLianwang || !due) {
         return;
     }
-    if (_pendingSeq > 0 || newRecord()) {
+    if (_pendingSeq > 0) {
+        // A record an older game stored without its form waits for a login to settle it.
+        if (!_pendingRecord.empty()) {
+            sendRecord();
+        }
+        return;
+    }
+    if (newRecord()) {
         sendRecord();
     }
 }

@@ -604,6 +604,23 @@ TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
     }
 }
 
+// An older game kept the number and values of its upload but not its form: a login that
+// says the server lacks it settles it, and what it carried goes in a new record.
+TEST_F(LedgerTest, ARecordKeptWithoutItsFormGoesInANewOne)
+{
+    user->addJinbi(50);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    const int seq = std::stoi(field(0, "seq"));
+    store()->setStringForKey("sync_pending_record", "");
+    restart();
+    logIn(data(R"("applied":)" + std::to_string(seq - 1) + ",", R"("jinbi":150,"level":3)"));
+    EXPECT_EQ(user->getJinbi(), 200);
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":200}})");
+    EXPECT_EQ(field(net.count() - 1, "seq"), std::to_string(seq + 1));
+}
+
 // A booking taken while a record waits for its answer is the server's already: it joins
 // the base and what the record leaves the server at, never the record itself, so however
 // the record is settled (answered on a retry with a copy taken after the booking or, the
