@@ -4,7 +4,7 @@ hold back for a while (delay) or forever (hold: the server has answered, the gam
 sees it) or drop (the server has answered, the game sees the connection end without a
 reply), and requests of chosen paths it can turn away (refuse: a 503, the server never
 sees them). Requests that reached the server are counted per path (their bodies and the
-server's replies kept in order), and those turned away; the replies held back are kept, so a test knows what the
+server's replies kept in order), and those turned away (their bodies too); the replies held back are kept, so a test knows what the
 server booked."""
 import http.client
 import http.server
@@ -24,6 +24,7 @@ class HoldingProxy:
         self._arrived = threading.Condition(self._lock)
         self.forwarded = {}
         self.turned_away = {}
+        self.turned_away_bodies = {}
         self.held_replies = {}
         self.dropped = {}
         self.bodies = {}
@@ -90,6 +91,11 @@ class HoldingProxy:
                 self._arrived.wait(left)
         return True
 
+    def wait_turned_away(self, path, timeout=300):
+        """Waits until a request of path was turned away; False on time-out."""
+        with self._arrived:
+            return self._arrived.wait_for(lambda: self.turned_away.get(path), timeout=timeout)
+
     def wait_held(self, path, timeout=300):
         """Waits until the server answered a request of path whose reply is held back;
         False on time-out."""
@@ -107,6 +113,8 @@ class HoldingProxy:
             refused = short in self._refused
             if refused:
                 self.turned_away[short] = self.turned_away.get(short, 0) + 1
+                self.turned_away_bodies.setdefault(short, []).append(body)
+                self._arrived.notify_all()
         if refused:
             handler.send_response(503)
             handler.send_header("Content-Length", "0")

@@ -4,6 +4,8 @@ through a proxy; each road ends with the values in the game's store and on the s
 
 - a won level, a level start and a shop purchase whose upload's answer is lost after the
   server applied it (the game not killed): the retry is the same record, counted once;
+- a won level whose record never reached the server, the game killed: the next start
+  sends that record as it was, and what was earned since after its answer;
 - a draw the server booked while a record waited for its answer: counted once;
 - a paid draw whose batch the store refuses: price, goods and the day's draw counter
   together after the next start;
@@ -14,6 +16,7 @@ import json
 import os
 import sqlite3
 import time
+import urllib.parse
 
 from booked_reply import (LOGIN, MENU, add, check_together, online_player, server_values, set_server_value,
                           table)
@@ -66,6 +69,11 @@ def draw_goods(answer):
     return goods
 
 
+def record(body):
+    """An upload's form without its session token (each start has its own)."""
+    return [(name, value) for name, value in urllib.parse.parse_qsl(body.decode()) if name != "token"]
+
+
 def draws_counted(db, user_id):
     with contextlib.closing(sqlite3.connect(f"file:{db}?mode=ro", uri=True)) as store:
         return store.execute("SELECT zscjcs FROM chest_draws WHERE user_id = ?", (user_id,)).fetchone()[0]
@@ -99,6 +107,33 @@ with online_player(game) as (s, server, db, user_id):
     price = int(table(game.bundle, "sdProp")[1]["price"])
     answer_lost(s, server, db, user_id, "a shop purchase", SHOP,
                 {"gamedata": {"zuanshi": -2 * price}, "daoju": {"1": 2}})
+
+    # A won level whose record the server never sees; the game is killed, the player earns
+    # 30 coins more offline, and the next start sends the record as it was, then the 30.
+    before_store, before_server = s.settings(), server_values(db, user_id)
+    s.set_integers({"jinbi": int(before_store["jinbi"]) + 120, "daoju2_num": int(before_store["daoju2_num"]) + 1})
+    proxy = HoldingProxy(server.port)
+    proxy.refuse(UPLOAD)
+    try:
+        run = s.start(frames=3000, script=MENU, server=proxy.base)
+        try:
+            assert proxy.wait_turned_away(UPLOAD, timeout=300), "the won level was never uploaded"
+        finally:
+            run.end()
+    finally:
+        proxy.stop()
+    s.set_integers({"jinbi": int(s.settings()["jinbi"]) + 30})
+    unsent = record(proxy.turned_away_bodies[UPLOAD][0])
+    proxy = HoldingProxy(server.port)
+    try:
+        s.run(frames=1500, script=MENU + SETTLE, server=proxy.base).ok()
+    finally:
+        proxy.stop()
+    check_together(s, db, user_id, before_store, before_server, {"gamedata": {"jinbi": 150}, "daoju": {"2": 1}},
+                   "a won level's record after a kill")
+    sent = [record(body) for body in proxy.bodies[UPLOAD]]
+    assert sent[0] == unsent and len(sent) >= 2 and sent[1] != unsent, "the record went first as it was"
+    print("a won level's record after a kill: sent again as it was, counted once")
 
     # The day's free decoration draw, booked while this device's record of 50 coins waits
     # for its answer (the server applied it; every answer is lost until the draw is in,
