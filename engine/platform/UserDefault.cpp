@@ -402,6 +402,11 @@ UserDefault::Batch::~Batch()
     end();
 }
 
+bool UserDefault::Batch::open()
+{
+    return s_batchDepth > 0;
+}
+
 bool UserDefault::Batch::end()
 {
     if (!_open) {

@@ -62,6 +62,8 @@ public:
         // Ends it now: true when its values are stored (an inner batch: when none of its
         // writes failed so far). Later calls give the same answer.
         bool end();
+        // A batch is open: what is read now may still be taken back with it.
+        static bool open();
 
     private:
         bool _open = true;

@@ -198,17 +198,29 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
 
 bool UploadSnapshot::addBooked(const std::string& group, const std::string& member, int amount)
 {
+    int* count = bookedCount(group, member);
+    if (count == nullptr) {
+        return false;
+    }
+    addCount(*count, amount);
+    if (group == "zhuangshi" && amount > 0) {
+        int& timer = zhuangshiStart[static_cast<size_t>(count - zhuangshiSecs.data())];
+        timer = timer == 0 || timer == 2 ? 1 : timer;
+    }
+    return true;
+}
+
+int* UploadSnapshot::bookedCount(const std::string& group, const std::string& member)
+{
     if (group == "gamedata") {
         const std::pair<const char*, int*> gamedataCounts[] = {{"jinbi", &jinbi}, {"zuanshi", &zuanshi},
             {"tili", &tili}, {"jileivipzuanshi", &vipPoints}};
-        int* count = nullptr;
         for (const auto& [name, value] : gamedataCounts) {
-            count = member == name ? value : count;
+            if (member == name) {
+                return value;
+            }
         }
-        if (count != nullptr) {
-            addCount(*count, amount);
-        }
-        return count != nullptr;
+        return nullptr;
     }
     int* counts = nullptr;
     size_t size = 0;
@@ -223,13 +235,20 @@ bool UploadSnapshot::addBooked(const std::string& group, const std::string& memb
         size = zhuangshiSecs.size();
     }
     const int index = memberIndex(member, size);
-    if (counts == nullptr || index < 0) {
-        return false;
+    return counts == nullptr || index < 0 ? nullptr : counts + index;
+}
+
+void UploadSnapshot::takeBookedMember(const UploadSnapshot& from, const std::string& group, const std::string& member)
+{
+    UploadSnapshot source = from;
+    int* value = source.bookedCount(group, member);
+    int* count = bookedCount(group, member);
+    if (value == nullptr || count == nullptr) {
+        return;
     }
-    addCount(counts[index], amount);
-    if (group == "zhuangshi" && amount > 0) {
-        int& timer = zhuangshiStart[static_cast<size_t>(index)];
-        timer = timer == 0 || timer == 2 ? 1 : timer;
+    *count = *value;
+    if (group == "zhuangshi") {
+        const auto index = static_cast<size_t>(count - zhuangshiSecs.data());
+        zhuangshiStart[index] = from.zhuangshiStart[index];
     }
-    return true;
 }

@@ -70,6 +70,12 @@ public:
     // member's value (never below 0; time added to a decoration makes it owned again).
     // False for a member that is no count of the snapshot.
     bool addBooked(const std::string& group, const std::string& member, int amount);
+    // The count of a member a booking may name; null for a member that is no count of
+    // the snapshot.
+    int* bookedCount(const std::string& group, const std::string& member);
+    // Takes from `from` the value of a member a booking named (and a decoration's timer
+    // with its time).
+    void takeBookedMember(const UploadSnapshot& from, const std::string& group, const std::string& member);
 
 
 private:

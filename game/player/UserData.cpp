@@ -49,14 +49,16 @@ const char* const kDrinksUsedKey = "yinliaoshiyong_num";
 // VIP experience, the ledger's "gamedata" member of the same name.
 const char* const kVipPointsKey = "jileivipzuanshi";
 // The base: for which player, the server's values as of this device's last acknowledged
-// upload (or of the copy it last took) and the server's mark for them. Then the upload
-// on its way: its sequence number and the values it was made from ("" when none).
+// upload (or of the copy it last took) and the server's mark for them. Then the last
+// sequence number given, and the record waiting for its answer: its number (0 when
+// none), what it leaves the server's copy at, and its form as sent.
 const char* const kSyncUserKey = "sync_user";
 const char* const kSyncBaseKey = "sync_base";
 const char* const kSyncSerialKey = "sync_serial";
 const char* const kSyncSeqKey = "sync_seq";
 const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
+const char* const kSyncRecordKey = "sync_pending_record";
 // The local day (counted from 1970) the shop's daily allowances belong to.
 const char* const kAllowanceDayKey = "djgmsxid_day";
 // A utensil's upgrade: running or not, its start on the device clock, its length.
@@ -215,8 +217,8 @@ void UserData::init()
     loadVipRows();
     // Until a login says what the server holds, nothing counts as unsent.
     _uploaded = captureUpload();
-    ++_uploadGeneration;
     settleDevice(device, home);
+    loadLedger();
     everydayType = serverTime / kDaySeconds % 3;
     _loaded = true;
     if (_timeUnanswered) {
@@ -237,6 +239,7 @@ void UserData::settleDevice(const DeviceIdentity::Start& device, const std::stri
         store()->setStringForKey(kSyncBaseKey, "");
         store()->setStringForKey(kSyncPendingKey, "");
         writeInt(kSyncPendingSeqKey, 0);
+        store()->setStringForKey(kSyncRecordKey, "");
     }
 }
 
@@ -293,6 +296,29 @@ void UserData::reloadStored()
     readBalances();
     readHoldings();
     yinliaoShiyongNum = std::max(0, readInt(kDrinksUsedKey, 0));
+    loadLedger();
+}
+
+void UserData::loadLedger()
+{
+    UploadSnapshot base;
+    if (storedBase(base)) {
+        _uploaded = base;
+    }
+    _pendingSeq = std::max(0, readInt(kSyncPendingSeqKey, 0));
+    _pendingRecord = store()->getStringForKey(kSyncRecordKey, "");
+    if (_pendingSeq > 0 && !storedSnapshot(kSyncPendingKey, _uploaded, _uploading)) {
+        _uploading = _uploaded;
+    }
+}
+
+void UserData::afterDroppedBatch(const char* what)
+{
+    if (engine::UserDefault::Batch::open()) {
+        return; // the outermost batch's end reads the store again
+    }
+    engine::log("%s was not stored: the player's values, base and waiting upload are read back from the store", what);
+    reloadStored();
 }
 
 void UserData::loadDailyGifts()
@@ -469,8 +495,6 @@ void UserData::setLoginUserID(int id)
     if (id == userID) {
         return;
     }
-    // A reply to the player before's upload is not this player's copy.
-    ++_uploadGeneration;
     userID = id;
 }
 
@@ -1085,9 +1109,15 @@ void UserData::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
     NetManage* net = NetManage::getInstance();
     const std::string news = FormBody().add("ver", getVersionName()).str();
     net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
-    // The device id lets the server say which of this device's uploads it holds.
-    const std::string asking = FormBody().add("uuid", uuid).str();
-    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.c_str(),
+    // The device id lets the server say which of this device's uploads it holds; of the
+    // player before too, while a record of theirs waits for its answer.
+    FormBody asking;
+    asking.add("uuid", uuid);
+    const int previous = readInt(kSyncUserKey, 0);
+    if (_pendingSeq > 0 && previous != 0 && previous != userID) {
+        asking.add("previous", previous);
+    }
+    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.str().c_str(),
         _liveness.guard([this](NetState state, engine::__String* text) { onLoginResponse(state, text); }));
 }
 
@@ -1132,7 +1162,7 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
     } else {
         // What the player before had not yet uploaded is not the new player's: it goes,
         // and the player is told what.
-        const std::string lost = unsentOfPrevious();
+        const std::string lost = unsentOfPrevious(data);
         applyLoginGroups(data);
         if (!lost.empty() && _hooks.showNotice) {
             _hooks.showNotice(WordsFormat::format("jinduweibaoliu", {lost}));
@@ -1164,17 +1194,37 @@ void UserData::onLoginResponse(NetState state, engine::__String* text)
 
 void UserData::mergeWithServer(const ReplyObject& data)
 {
+    bool stored = false;
+    {
+        engine::UserDefault::Batch together;
+        mergeInBatch(data);
+        stored = together.end();
+    }
+    if (!stored) {
+        afterDroppedBatch("the login's merge");
+    }
+}
+
+void UserData::mergeInBatch(const ReplyObject& data)
+{
     UploadSnapshot since;
     const bool known = storedBase(since);
-    const int pendingSeq = readInt(kSyncPendingSeqKey, 0);
+    const UploadSnapshot before = since;
+    UploadSnapshot sent;
+    const bool waiting = known && _pendingSeq > 0 && storedSnapshot(kSyncPendingKey, since, sent);
     int applied = 0;
-    if (known && pendingSeq > 0 && data.getInt("applied", applied) && applied >= pendingSeq) {
+    const bool landed = waiting && data.getInt("applied", applied) && applied >= _pendingSeq;
+    if (landed) {
         // The upload whose reply never came landed: its changes are in the server's copy.
-        UploadSnapshot sent;
-        if (storedSnapshot(kSyncPendingKey, since, sent)) {
-            engine::log("upload %d landed though its reply was lost: its changes count once", pendingSeq);
-            since = sent;
-        }
+        engine::log("upload %d landed though its reply was lost: its changes count once", _pendingSeq);
+        since = sent;
+    }
+    // A record the server does not hold yet goes again as it is, from the base it was
+    // made on; a store of an older game kept no record to send.
+    const bool resend = waiting && !landed && !_pendingRecord.empty();
+    if (waiting && !landed && !resend) {
+        engine::log("upload %d is not on the server and its record was not kept: its changes go in a new one",
+            _pendingSeq);
     }
     // A value the store does not hold (never written, or lost with a damaged store) is
     // taken as it stood at the base, so the merge gives the server's.
@@ -1194,7 +1244,14 @@ void UserData::mergeWithServer(const ReplyObject& data)
     applySnapshot(device, merged);
     // What the server holds none of stands in the new base as in the old one (the
     // server's merge takes it as unchanged), or, with no base, at none, so it goes up.
-    takeBase(baseFrom(data, known ? since : blankCopy()), serverSerial(data));
+    const UploadSnapshot base = baseFrom(data, known ? since : blankCopy());
+    if (resend) {
+        engine::log("upload %d is not on the server yet: it goes again unchanged", _pendingSeq);
+        const UploadSnapshot after = ProgressMerge::merged(before, sent, base);
+        takeBase(base, serverSerial(data), &after);
+    } else {
+        takeBase(base, serverSerial(data));
+    }
 }
 
 void UserData::joinWithServer(const ReplyObject& data)
@@ -1267,12 +1324,20 @@ UploadSnapshot UserData::baseFrom(const ReplyObject& data, const UploadSnapshot&
     return base;
 }
 
-std::string UserData::unsentOfPrevious()
+std::string UserData::unsentOfPrevious(const ReplyObject& data)
 {
     const int previous = readInt(kSyncUserKey, 0);
     UploadSnapshot base;
     if (previous == 0 || previous == userID || !storedSnapshot(kSyncBaseKey, blankCopy(), base)) {
         return std::string();
+    }
+    // Their record the server applied is theirs on the server, though its answer never came.
+    int applied = 0;
+    UploadSnapshot sent;
+    if (_pendingSeq > 0 && data.getInt("previous_applied", applied) && applied >= _pendingSeq
+        && storedSnapshot(kSyncPendingKey, base, sent)) {
+        engine::log("player %d's upload %d is on the server: it is not counted as lost", previous, _pendingSeq);
+        base = sent;
     }
     const UploadSnapshot now = captureUpload();
     std::vector<std::string> parts;
@@ -1378,16 +1443,36 @@ bool UserData::storedSnapshot(const char* storeKey, const UploadSnapshot& missin
     return true;
 }
 
-void UserData::takeBase(const UploadSnapshot& base, int serial)
+bool UserData::takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending)
 {
+    bool stored = false;
+    {
+        engine::UserDefault::Batch together;
+        writeInt(kSyncUserKey, userID);
+        store()->setStringForKey(kSyncBaseKey, base.document());
+        writeInt(kSyncSerialKey, serial);
+        if (stillPending != nullptr) {
+            store()->setStringForKey(kSyncPendingKey, stillPending->document());
+        } else {
+            store()->setStringForKey(kSyncPendingKey, "");
+            writeInt(kSyncPendingSeqKey, 0);
+            store()->setStringForKey(kSyncRecordKey, "");
+        }
+        stored = together.end();
+    }
+    if (!stored) {
+        afterDroppedBatch("the server's copy as the base");
+        return false;
+    }
     _uploaded = base;
-    ++_uploadGeneration;
-    const engine::UserDefault::Batch together;
-    writeInt(kSyncUserKey, userID);
-    store()->setStringForKey(kSyncBaseKey, base.document());
-    writeInt(kSyncSerialKey, serial);
-    store()->setStringForKey(kSyncPendingKey, "");
-    writeInt(kSyncPendingSeqKey, 0);
+    if (stillPending != nullptr) {
+        _uploading = *stillPending;
+    } else {
+        _pendingSeq = 0;
+        _pendingRecord.clear();
+        _bookedWhileWaiting.clear();
+    }
+    return true;
 }
 
 bool UserData::takeBooked(const ReplyObject& answer)
@@ -1396,24 +1481,43 @@ bool UserData::takeBooked(const ReplyObject& answer)
     if (!booked.valid()) {
         return false;
     }
-    const engine::UserDefault::Batch together;
-    for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
-        const ReplyObject members = booked.getObject(group);
-        for (const std::string& member : members.memberNames()) {
-            int amount = 0;
-            if (!members.getInt(member.c_str(), amount) || !_uploaded.addBooked(group, member, amount)) {
-                engine::log("booked %s.%s is no count this game keeps: it is left out", group, member.c_str());
-                continue;
+    // The booking is the server's already: it joins the base, and the copy the waiting
+    // record leaves the server at, never what that record sends.
+    UploadSnapshot base = _uploaded;
+    UploadSnapshot pending = _uploading;
+    std::vector<std::pair<std::string, std::string>> bookedNow;
+    bool stored = false;
+    {
+        engine::UserDefault::Batch together;
+        for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
+            const ReplyObject members = booked.getObject(group);
+            for (const std::string& member : members.memberNames()) {
+                int amount = 0;
+                if (!members.getInt(member.c_str(), amount) || !base.addBooked(group, member, amount)) {
+                    engine::log("booked %s.%s is no count this game keeps: it is left out", group, member.c_str());
+                    continue;
+                }
+                pending.addBooked(group, member, amount);
+                addBookedValue(group, member, amount);
+                if (_pendingSeq > 0) {
+                    bookedNow.emplace_back(group, member);
+                }
             }
-            if (_uploadInFlight) {
-                _uploading.addBooked(group, member, amount);
-            }
-            addBookedValue(group, member, amount);
         }
+        store()->setStringForKey(kSyncBaseKey, base.document());
+        if (_pendingSeq > 0) {
+            store()->setStringForKey(kSyncPendingKey, pending.document());
+        }
+        stored = together.end();
     }
-    store()->setStringForKey(kSyncBaseKey, _uploaded.document());
-    if (_uploadInFlight) {
-        store()->setStringForKey(kSyncPendingKey, _uploading.document());
+    if (!stored) {
+        afterDroppedBatch("a booking");
+        return true;
+    }
+    _uploaded = base;
+    if (_pendingSeq > 0) {
+        _uploading = pending;
+        _bookedWhileWaiting.insert(_bookedWhileWaiting.end(), bookedNow.begin(), bookedNow.end());
     }
     return true;
 }
@@ -1913,50 +2017,94 @@ void UserData::updateData(float dt)
 {
     // The wait after a failure runs whether or not a try could go.
     const bool due = _backoff.ready(dt);
-    // One upload at a time: its reply decides what counts as uploaded.
+    // One upload at a time: its answer decides what counts as uploaded.
     if (_uploadInFlight || !isLianwang || !due) {
         return;
     }
+    if (_pendingSeq > 0) {
+        // A record an older game stored without its form waits for a login to settle it.
+        if (!_pendingRecord.empty()) {
+            sendRecord();
+        }
+        return;
+    }
+    if (newRecord()) {
+        sendRecord();
+    }
+}
+
+bool UserData::newRecord()
+{
     UploadSnapshot next = _uploaded;
     const UploadSnapshot::Changes changes = next.takeChanges(captureUpload());
     if (changes.empty()) {
-        return;
+        return false;
+    }
+    const int seq = std::max(0, readInt(kSyncSeqKey, 0)) + 1;
+    const std::string record = FormBody()
+                                   .add("userID", userID)
+                                   .add("uuid", uuid)
+                                   .add("data", changes.data)
+                                   .add("base", changes.base)
+                                   .add("seq", seq)
+                                   .str();
+    // Kept before it goes: should the answer be lost, it goes again as it is, and the
+    // next login tells whether it landed.
+    bool stored = false;
+    {
+        engine::UserDefault::Batch together;
+        writeInt(kSyncSeqKey, seq);
+        store()->setStringForKey(kSyncPendingKey, next.document());
+        writeInt(kSyncPendingSeqKey, seq);
+        store()->setStringForKey(kSyncRecordKey, record);
+        stored = together.end();
+    }
+    if (!stored) {
+        _backoff.failed();
+        engine::log("upload %d was not stored, so it is not sent: the changed values go again in %.0f s", seq,
+            _backoff.delay());
+        afterDroppedBatch("the upload's record");
+        return false;
     }
     _uploading = std::move(next);
-    // Kept before it goes: should the reply be lost, the next login tells whether it landed.
-    const int seq = std::max(0, readInt(kSyncSeqKey, 0)) + 1;
-    {
-        const engine::UserDefault::Batch together;
-        writeInt(kSyncSeqKey, seq);
-        store()->setStringForKey(kSyncPendingKey, _uploading.document());
-        writeInt(kSyncPendingSeqKey, seq);
-    }
-    const std::string body = FormBody()
-                                 .add("userID", userID)
-                                 .add("uuid", uuid)
-                                 .add("data", changes.data)
-                                 .add("base", changes.base)
-                                 .add("seq", seq)
-                                 .str();
-    const unsigned int generation = _uploadGeneration;
+    _pendingSeq = seq;
+    _pendingRecord = record;
+    return true;
+}
+
+void UserData::sendRecord()
+{
+    const int seq = _pendingSeq;
+    const int account = userID;
     _uploadInFlight = true;
-    const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, body.c_str(),
-        _liveness.guard(
-            [this, generation](NetState state, engine::__String* text) { onUploadResponse(state, text, generation); }),
+    const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, _pendingRecord.c_str(),
+        _liveness.guard([this, seq, account](NetState state, engine::__String* text) {
+            onUploadResponse(state, text, seq, account);
+        }),
         false);
     if (!sent) {
         _uploadInFlight = false;
         _backoff.failed();
-        engine::log("upload not sent: the changed values go again in %.0f s", _backoff.delay());
+        engine::log("upload %d not sent: it goes again in %.0f s", seq, _backoff.delay());
     }
 }
 
-void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned int generation)
+void UserData::onUploadResponse(NetState state, engine::__String* text, int seq, int account)
 {
     _uploadInFlight = false;
+    if (account != userID) {
+        // The player before's copy is no base of the account logging in now.
+        engine::log("the answer to upload %d is player %d's, not player %d's: it is not taken", seq, account, userID);
+        return;
+    }
+    if (seq != _pendingSeq) {
+        // A login since took the server's copy with this upload in it, or another player's.
+        engine::log("the answer to upload %d comes after its record was settled: it is not taken", seq);
+        return;
+    }
     if (state != NetState::Success) {
         _backoff.failed();
-        engine::log("upload failed: the changed values go again in %.0f s", _backoff.delay());
+        engine::log("upload %d failed: it goes again unchanged in %.0f s", seq, _backoff.delay());
         return;
     }
     const NetReply reply(kUploadPath, text);
@@ -1964,21 +2112,31 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
     int status = 0;
     if (!answer.getInt("status", status)) {
         _backoff.failed();
-        engine::log("upload not confirmed: the changed values go again in %.0f s", _backoff.delay());
+        engine::log("upload %d not confirmed: it goes again unchanged in %.0f s", seq, _backoff.delay());
         return;
     }
     if (status == 0) {
         std::string message;
         answer.getString("message", message);
-        engine::log("upload refused by the server: %s", message.c_str());
+        engine::log("upload %d refused by the server: %s", seq, message.c_str());
         stopUpload();
+        // Answered: the record goes; its changes stay on the device for the next login.
+        takeBase(_uploaded, readInt(kSyncSerialKey, -1));
         if (_hooks.uploadRejected) {
             _hooks.uploadRejected(message);
         }
         return;
     }
     _backoff.succeeded();
-    if (generation == _uploadGeneration) {
+    takeAnswer(answer);
+    answer.getBool("isemail", isEmailFlag);
+}
+
+void UserData::takeAnswer(const ReplyObject& answer)
+{
+    bool stored = false;
+    {
+        engine::UserDefault::Batch together;
         putBackRefused(answer);
         int serial = -1;
         if (!answer.getInt("serial", serial) || serial < 0) {
@@ -1987,16 +2145,28 @@ void UserData::onUploadResponse(NetState state, engine::__String* text, unsigned
         const ReplyObject copy = answer.getObject("copy");
         if (copy.valid()) {
             // What changed here while the upload was on its way meets the merged copy.
-            const UploadSnapshot server = serverCopy(copy, _uploading);
+            UploadSnapshot server = serverCopy(copy, _uploading);
+            UploadSnapshot base = baseFrom(copy, _uploading);
+            // The copy of a record that landed on an earlier try is kept from then, and
+            // may predate a booking taken since: what was booked stands as the record
+            // leaves it, booking included.
+            for (const auto& [group, member] : _bookedWhileWaiting) {
+                server.takeBookedMember(_uploading, group, member);
+                base.takeBookedMember(_uploading, group, member);
+            }
             const UploadSnapshot device = captureUpload();
             applySnapshot(device, ProgressMerge::merged(_uploading, device, server, chestRewards()));
-            takeBase(baseFrom(copy, _uploading), serial);
+            takeBase(base, serial);
         } else {
             // A server that merges nothing stored the values as they were sent.
             takeBase(_uploading, serial);
         }
+        stored = together.end();
     }
-    answer.getBool("isemail", isEmailFlag);
+    if (!stored) {
+        // The record still waits in the store: it goes again, and is answered as before.
+        afterDroppedBatch("the upload's answer");
+    }
 }
 
 // The server stores no member it refused (its reply's "refused" names them). A refused

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/base/Liveness.h"
@@ -37,10 +38,14 @@ extern bool isEmailFlag;
 // taken). A login merges what changed here since the base with the server's copy
 // (ProgressMerge), and then uploads, once a second, the values that changed since the
 // base with what they were; the server merges them with what it booked since and answers
-// the merged copy, the new base. Every upload has a sequence number, kept until its
-// reply, and the login data says which of this device's uploads the server holds, so a
-// lost reply never counts an upload twice nor drops it. A failed upload goes again after
-// a wait that doubles up to a minute (UploadBackoff).
+// the merged copy, the new base. An upload is one record (device id, sequence number,
+// the changed values and their base), stored with the snapshot it was made from before
+// it goes; until the server answers it, every try (a failed or lost reply, the next
+// start) sends that record unchanged, and what changes meanwhile waits for the next
+// record. The server answers a record again as it did the first time, and the login
+// data says which of this device's records it holds, so a lost reply never counts an
+// upload twice nor drops it. A failed upload goes again after a wait that doubles up to
+// a minute (UploadBackoff). Values, base and the waiting record change in one batch.
 class UserData : public Singleton<UserData> {
 public:
     using DeviceClock = std::function<int()>;
@@ -88,8 +93,8 @@ public:
     // The first-run values after a first login.
     void initXinShou();
     // Reads the stored values this object keeps in memory (counts, levels, stars,
-    // coins, diamonds, decorations, map chests) back from the store, as after a batch
-    // the store dropped.
+    // coins, diamonds, decorations, map chests, the base and the upload waiting for its
+    // answer) back from the store, as after a batch the store dropped.
     void reloadStored();
 
     // The device clock in whole seconds (the system's unless replaced); null restores it.
@@ -364,8 +369,10 @@ private:
     // The groups only the server keeps (net data, garden, market).
     void parseServerOnlyGroups(const ReplyObject& data);
     // The same player's login: this device's changes since its base meet the server's
-    // copy; without a base the larger of each value is kept.
+    // copy; without a base the larger of each value is kept. Values, base and the
+    // waiting record change in one batch.
     void mergeWithServer(const ReplyObject& data);
+    void mergeInBatch(const ReplyObject& data);
     // Sets the values that differ between from (what is held) and to.
     void applySnapshot(const UploadSnapshot& from, const UploadSnapshot& to);
     // The uploaded groups of data as a snapshot: what the server holds; members it does
@@ -379,8 +386,8 @@ private:
     UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
     // What the player this device held before the one logging in earned and never had
     // uploaded (coins, diamonds, stars, other holdings), as the player reads it; empty
-    // when nothing.
-    std::string unsentOfPrevious();
+    // when nothing. A record of theirs the login data says the server applied is kept.
+    std::string unsentOfPrevious(const ReplyObject& data);
     // A copy that holds nothing.
     UploadSnapshot blankCopy() const;
     // A new player's values (initXinShou), with device's avatar, name, timer states and
@@ -398,8 +405,12 @@ private:
     static int localDay(int time);
     bool storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const;
     // base is the server's copy as of serial: kept in memory and in the store, and no
-    // upload waits for its reply any more.
-    void takeBase(const UploadSnapshot& base, int serial);
+    // upload waits for its reply any more; with stillPending, the record waiting stays
+    // and stillPending is what it leaves the server's copy at once applied. False when
+    // the store refused it (memory then reads the store again).
+    bool takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending = nullptr);
+    // The base and the record waiting for its answer, as the store holds them.
+    void loadLedger();
     void addBookedValue(const std::string& group, const std::string& member, int amount);
     // The VIP experience total ("jileivipzuanshi", the ledger's count): it only ever
     // raises the VIP level, so a level the server granted stays.
@@ -417,7 +428,16 @@ private:
     void migrateVersion();
     void startUpload();
     UploadSnapshot captureUpload();
-    void onUploadResponse(NetState state, engine::__String* text, unsigned int generation);
+    // Stores the record of what changed since the base; false when nothing changed or
+    // the store refused it (nothing is sent then).
+    bool newRecord();
+    void sendRecord();
+    void onUploadResponse(NetState state, engine::__String* text, int seq, int account);
+    // The server's answer to the record: the merged copy meets what changed here since,
+    // and is the new base, in one batch.
+    void takeAnswer(const ReplyObject& answer);
+    // Memory reads the store again after a batch it dropped (only once no batch is open).
+    void afterDroppedBatch(const char* what);
     // The members the server refused go back to what it holds (see UserData.cpp).
     void putBackRefused(const ReplyObject& answer);
 
@@ -426,13 +446,16 @@ private:
     RootHooks _hooks;
     bool _loaded = false;
     bool _timeUnanswered = false;
-    // The values the server confirmed, and those of the upload on its way.
+    // The values the server confirmed (the base), and what the record waiting for its
+    // answer leaves them at.
     UploadSnapshot _uploaded;
     UploadSnapshot _uploading;
+    // The record waiting for its answer: its sequence number (0: none) and its form.
+    int _pendingSeq = 0;
+    std::string _pendingRecord;
+    // The members (group, member) bookings changed while that record waited.
+    std::vector<std::pair<std::string, std::string>> _bookedWhileWaiting;
     bool _uploadInFlight = false;
-    // Advances whenever _uploaded is set anew, so an older upload's reply cannot
-    // overwrite it.
-    unsigned int _uploadGeneration = 0;
     engine::Scheduler* _uploadScheduler = nullptr; // retained while the upload timer runs
     UploadBackoff _backoff;
     bool _lostOnly = false;

@@ -1,9 +1,11 @@
 """A proxy between the game and the test server for the end-to-end tests: it forwards
 every request as it is and passes the reply back, but the replies of chosen paths it can
 hold back for a while (delay) or forever (hold: the server has answered, the game never
-sees it), and requests of chosen paths it can turn away (refuse: a 503, the server never
-sees them). Requests that reached the server are counted per path, and those turned
-away; the replies held back are kept, so a test knows what the server booked."""
+sees it) or drop (the server has answered, the game sees the connection end without a
+reply), and requests of chosen paths it can turn away (refuse: a 503, the server never
+sees them). Requests that reached the server are counted per path (their bodies and the
+server's replies kept in order), and those turned away (their bodies too); the replies held back are kept, so a test knows what the
+server booked."""
 import http.client
 import http.server
 import threading
@@ -18,10 +20,15 @@ class HoldingProxy:
         self._body_parts = {}
         self._delays = {}
         self._refused = set()
+        self._drops = {}
         self._arrived = threading.Condition(self._lock)
         self.forwarded = {}
         self.turned_away = {}
+        self.turned_away_bodies = {}
         self.held_replies = {}
+        self.dropped = {}
+        self.bodies = {}
+        self.replies = {}
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -56,6 +63,12 @@ class HoldingProxy:
         with self._lock:
             self._refused.add(path)
 
+    def drop(self, path, count=1):
+        """The next count replies of path are lost after the server answered: the game
+        sees its connection end (count None: every one until release)."""
+        with self._lock:
+            self._drops[path] = count
+
     def delay(self, path, seconds):
         with self._lock:
             self._delays[path] = seconds
@@ -65,6 +78,7 @@ class HoldingProxy:
             self._held.discard(path)
             self._body_parts.pop(path, None)
             self._delays.pop(path, None)
+            self._drops.pop(path, None)
 
     def wait_forwarded(self, path, count=1, timeout=300):
         """Waits until count requests of path reached the server; False on time-out."""
@@ -76,6 +90,11 @@ class HoldingProxy:
                     return False
                 self._arrived.wait(left)
         return True
+
+    def wait_turned_away(self, path, timeout=300):
+        """Waits until a request of path was turned away; False on time-out."""
+        with self._arrived:
+            return self._arrived.wait_for(lambda: self.turned_away.get(path), timeout=timeout)
 
     def wait_held(self, path, timeout=300):
         """Waits until the server answered a request of path whose reply is held back;
@@ -94,6 +113,8 @@ class HoldingProxy:
             refused = short in self._refused
             if refused:
                 self.turned_away[short] = self.turned_away.get(short, 0) + 1
+                self.turned_away_bodies.setdefault(short, []).append(body)
+                self._arrived.notify_all()
         if refused:
             handler.send_response(503)
             handler.send_header("Content-Length", "0")
@@ -111,6 +132,14 @@ class HoldingProxy:
             upstream.close()
         with self._arrived:
             self.forwarded[short] = self.forwarded.get(short, 0) + 1
+            self.bodies.setdefault(short, []).append(body)
+            self.replies.setdefault(short, []).append(data)
+            drops = self._drops.get(short, 0)
+            dropped = drops is None or drops > 0
+            if dropped:
+                self.dropped[short] = self.dropped.get(short, 0) + 1
+                if drops is not None:
+                    self._drops[short] = drops - 1
             self._arrived.notify_all()
             held = short in self._held and self._body_parts.get(short, b"") in (body or b"")
             if held:
@@ -120,6 +149,10 @@ class HoldingProxy:
             # The server booked it; the game waits for a reply that never comes.
             while True:
                 time.sleep(3600)
+        if dropped:
+            # The server answered; the game's connection ends without the answer.
+            handler.close_connection = True
+            return
         if delay:
             time.sleep(delay)
         handler.send_response(reply.status)

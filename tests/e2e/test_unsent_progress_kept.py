@@ -116,7 +116,7 @@ with game.session() as s:
         assert game_run.returncode == 0, log
         assert server.process.poll() is not None, "the level never started\n" + log
         coins = value(before, "jinbi") + won_coins(log, 4)
-        failures = log.count("upload failed: the changed values go again in")
+        failures = len(re.findall(r"upload \d+ failed: it goes again unchanged in", log))
         assert 1 <= failures <= 12, f"{failures} failed uploads: no back-off\n{log}"
         local = s.settings()
         assert (value(local, "jinbi"), value(local, "guanka_th"), value(local, "guanka_4")) == (coins, 5, 2), local

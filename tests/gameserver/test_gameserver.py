@@ -1,5 +1,6 @@
 """The test game server answers the client's paths with the forms the client reads."""
 import contextlib
+import functools
 import json
 import os
 import socket
@@ -8,6 +9,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 import xml.etree.ElementTree as ET
 
 import gameserver_process
@@ -225,21 +227,57 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(answer["copy"]["guanka_xing"], {"1": 3, "2": 2})
         self.assertEqual(self.server.first("user/data.lua", userID=self.user)["gamedata"]["jinbi"], 490)
 
+    def game_record(self, document, base, seq, uuid=77):
+        """An upload's form as the game sends it (compact JSON, every byte but letters,
+        digits and "-._~" percent-encoded), and sends again unchanged until answered."""
+        compact = functools.partial(json.dumps, separators=(",", ":"), ensure_ascii=False)
+        fields = [("token", gameserver_process.SESSIONS[self.user]), ("userID", self.user), ("uuid", uuid),
+                  ("data", compact(document)), ("base", compact(base)), ("seq", seq)]
+        return "&".join("%s=%s" % (name, urllib.parse.quote(str(value), safe="")) for name, value in fields)
+
+    def send(self, body):
+        status, reply = self.server.raw("user/updatedata.lua", body)
+        self.assertEqual(status, 200)
+        return json.loads(reply)["result"][0]
+
     def test_an_upload_applies_once_and_the_login_data_says_which(self):
-        self.server.first("user/newdata.lua", userID=self.user)
+        start = self.server.first("user/newdata.lua", userID=self.user)
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied"], 0)
-        document, base = {"gamedata": {"jinbi": 50}}, {"gamedata": {"jinbi": 0}}
-        first = self.merged_upload(document, base, 1)
-        # The reply was lost; the same upload comes again, and an older one arrives late.
-        again = self.merged_upload(document, base, 1)
-        late = self.merged_upload({"gamedata": {"jinbi": 20}}, base, 1)
-        self.assertEqual((first["seq"], again["seq"], late["seq"]), (1, 1, 1))
-        self.assertEqual(again["copy"]["gamedata"]["jinbi"], 50)
-        self.assertEqual(late["copy"]["gamedata"]["jinbi"], 50)
+        coins, props = start["gamedata"].get("jinbi", 0), start["daoju"]["2"]
+        # A won level: 120 coins and a prop.
+        record = self.game_record({"daoju": {"2": props + 1}, "gamedata": {"jinbi": coins + 120}},
+                                  {"daoju": {"2": props}, "gamedata": {"jinbi": coins}}, 5)
+        first = self.send(record)
+        self.assertEqual((first["status"], first["seq"], first["copy"]["gamedata"]["jinbi"]), (1, 5, coins + 120))
+        # Its answer was lost; meanwhile the server booked a price (a chest draw's 30 coins).
+        self.server.stop()
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            sys.path.insert(0, TOOLS)
+            import store
+            store.book(db, self.user, {"gamedata": {"jinbi": -30}})
+        self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
+        self.login(uuid=77)
+        # The game sends the same record again, byte for byte: answered as the first time,
+        # applied once.
+        self.assertEqual(self.send(self.game_record({"daoju": {"2": props + 1}, "gamedata": {"jinbi": coins + 120}},
+                                                    {"daoju": {"2": props}, "gamedata": {"jinbi": coins}}, 5)), first)
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
-        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (1, 50))
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["daoju"]["2"]), (5, coins + 90, props + 1))
+        # An older record arriving late changes nothing and gets the copy as it is now.
+        late = self.merged_upload({"gamedata": {"jinbi": coins + 20}}, {"gamedata": {"jinbi": coins}}, 4)
+        self.assertEqual((late["seq"], late["copy"]["gamedata"]["jinbi"]), (5, coins + 90))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user)["gamedata"]["jinbi"], coins + 90)
         self.assertNotIn("applied", self.server.first("user/data.lua", userID=self.user))
         self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 40}}, {"gamedata": {"jinbi": 50}}, 0)["status"], 0)
+
+    def test_the_login_data_says_which_record_of_the_player_before_landed(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 3)
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=77)["userData"]["userID"]
+        data = self.server.first("user/newdata.lua", userID=other, uuid=77, previous=self.user)
+        self.assertEqual((data["applied"], data["previous_applied"]), (0, 3))
+        self.assertNotIn("previous_applied", self.server.first("user/data.lua", userID=other, uuid=77))
 
     def test_a_paid_paths_price_is_never_undone_by_an_upload(self):
         self.server.first("user/newdata.lua", userID=self.user)

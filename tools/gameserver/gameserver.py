@@ -469,7 +469,11 @@ class GameServer:
     def _with_applied(self, answer, form):
         """The login data says which of the asking device's uploads the server holds."""
         if form.get("uuid", "") != "":
-            answer["applied"] = self.store.applied_upload(_int_field(form, "userID"), _int_field(form, "uuid"))
+            device = _int_field(form, "uuid")
+            answer["applied"] = self.store.applied_upload(_int_field(form, "userID"), device)
+            # The player this device held before, whose record still waits for its answer.
+            if form.get("previous", "") != "":
+                answer["previous_applied"] = self.store.applied_upload(_int_field(form, "previous"), device)
         return answer
 
     def upload(self, form):
@@ -479,21 +483,20 @@ class GameServer:
         if seq is not None and seq < 1:
             raise BadRequest("seq counts from 1")
         user_id = _int_field(form, "userID")
-        refused, unknown, applied = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq)
+        refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"
                   % (user_id, len(refused), ": " + ", ".join("%s (%s)" % pair for pair in refused[:MAX_LOGGED])
                      if refused else "", unknown))
-        # The game puts back what was refused (a nickname it showed as taken); an upload
-        # with a base takes the merged copy as its values and its new base.
-        answer = {"status": 1, "message": "", "isemail": False,
-                  "refused": [member for member, _ in refused],
-                  "serial": self.store.upload_serial(user_id)}
-        if seq is not None:
-            answer["seq"] = applied["seq"]
-            answer["copy"] = self.store.copy(user_id)
-        return {"result": [answer]}
+        # The game puts back what was refused (a nickname it showed as taken); a record
+        # (an upload with a sequence number) takes the merged copy as its values and its
+        # new base, and is answered alike however often it comes.
+        if recorded is not None:
+            return {"result": [recorded]}
+        return {"result": [{"status": 1, "message": "", "isemail": False,
+                            "refused": [member for member, _ in refused],
+                            "serial": self.store.upload_serial(user_id)}]}
 
     def sync_net_value(self, form):
         self.store.sync_net_value(_int_field(form, "userID"), _text_field(form, "key"), _int_field(form, "value"))

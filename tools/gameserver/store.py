@@ -637,8 +637,17 @@ class Store:
     def copy(self, user_id):
         """The uploaded groups the server holds for the player."""
         with self._lock:
-            groups = self._groups(user_id)
+            return self._copy(user_id)
+
+    def _copy(self, user_id):
+        groups = self._groups(user_id)
         return {group: groups[group] for group in self.upload_groups if group in groups}
+
+    def _upload_answer(self, user_id, seq, refused):
+        """The answer to a record: what was refused, the serial and the merged copy."""
+        serial = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?", (user_id,)).fetchone()[0]
+        return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
+                "serial": serial, "seq": seq, "copy": self._copy(user_id)}
 
     def upload(self, user_id, device, document, base=None, seq=None):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
@@ -648,9 +657,10 @@ class Store:
 
         With base (the device's values as of its last acknowledged upload, for the members
         it sends) each member is merged with what the server holds (ledger.merge); without
-        it (an older game) the device's value is stored as it is. An upload whose sequence
-        number this device has already had applied changes nothing and gets the answer
-        it got then."""
+        it (an older game) the device's value is stored as it is. The answer of a record
+        (an upload with a sequence number) is stored with it: the same record again (its
+        answer was lost) changes nothing and gets that answer as it was; an older one
+        changes nothing and is answered with the server's copy now."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -659,9 +669,14 @@ class Store:
                 row = self._db.execute("SELECT seq, answer FROM uploads_applied WHERE user_id = ? AND device = ?",
                                        (user_id, device)).fetchone()
                 if row is not None and seq <= row[0]:
+                    stored = json.loads(row[1])
+                    if seq == row[0] and stored.get("status") == 1:
+                        log("gameserver: upload %d of player %d's device came again: answered as the first time"
+                            % (seq, user_id))
+                        return [], 0, stored
                     log("gameserver: upload %d of player %d's device was applied already (last %d): answered again"
                         % (seq, user_id, row[0]))
-                    return [], 0, json.loads(row[1])
+                    return [], 0, self._upload_answer(user_id, row[0], [])
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
@@ -702,9 +717,7 @@ class Store:
                                  "upload_device = ? WHERE user_id = ?", (device, user_id))
             answer = None
             if seq is not None:
-                serial = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?",
-                                          (user_id,)).fetchone()[0]
-                answer = {"seq": seq, "serial": serial}
+                answer = self._upload_answer(user_id, seq, refused)
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer) VALUES (?, ?, ?, ?) "
                                  "ON CONFLICT (user_id, device) DO UPDATE SET seq = excluded.seq, "
                                  "answer = excluded.answer", (user_id, device, seq, json.dumps(answer)))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/base/VersionStrings.h"
 #include "game/net/WaitOverlay.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RefusingStore.h"
 #include "tests/unit/game/player/UserDataTestSupport.h"
 
 namespace {
@@ -440,28 +442,35 @@ TEST_F(UserDataSyncTest, AnUnconfirmedUploadGoesAgain)
     EXPECT_EQ(net.count(), 1u) << "the first retry waits 2 s";
     tick();
     ASSERT_EQ(net.count(), 2u);
-    EXPECT_EQ(uploaded(1), uploaded(0));
+    EXPECT_EQ(net.body(1), net.body(0)) << "the same record: number, values and base";
     net.answer(1, "<html>busy</html>");
+    // Earned while the record waits: it goes in the next record, after the answer.
     user->addJinbi(5);
     tick(3);
     EXPECT_EQ(net.count(), 2u) << "the second retry waits 4 s";
     tick();
     ASSERT_EQ(net.count(), 3u);
-    EXPECT_EQ(uploaded(2), R"({"gamedata":{"jinbi":15}})");
+    EXPECT_EQ(net.body(2), net.body(0));
     net.answer(2, R"({"result":[{"status":1,"isemail":true}]})");
     EXPECT_TRUE(isEmailFlag);
+    tick();
+    ASSERT_EQ(net.count(), 4u);
+    EXPECT_EQ(uploaded(3), R"({"gamedata":{"jinbi":15}})");
+    EXPECT_EQ(formField(net.body(3), "base"), R"({"gamedata":{"jinbi":10}})");
+    EXPECT_EQ(std::stoi(formField(net.body(3), "seq")), std::stoi(formField(net.body(0), "seq")) + 1);
+    net.answer(3, R"({"result":[{"status":1}]})");
     tick(3);
-    EXPECT_EQ(net.count(), 3u);
+    EXPECT_EQ(net.count(), 4u);
     // A confirmed upload ends the waiting: the next change goes on the next tick, and
     // the doubling starts anew: the next failure waits 2 s, not the 8 s that follow 4 s.
     user->addJinbi(1);
     tick();
-    ASSERT_EQ(net.count(), 4u);
-    net.fail(3);
+    ASSERT_EQ(net.count(), 5u);
+    net.fail(4);
     tick();
-    EXPECT_EQ(net.count(), 4u);
+    EXPECT_EQ(net.count(), 5u);
     tick();
-    EXPECT_EQ(net.count(), 5u) << "the first retry after a confirmed upload waits 2 s";
+    EXPECT_EQ(net.count(), 6u) << "the first retry after a confirmed upload waits 2 s";
 }
 
 TEST_F(UserDataSyncTest, FailedUploadsWaitTwiceAsLongEachTimeUpToAMinute)
@@ -562,7 +571,8 @@ TEST_F(LedgerTest, ChangesOnBothSidesSinceTheBaseAreKept)
 }
 
 // An upload whose reply never came: the login data says whether the server holds it, so
-// its changes count once either way.
+// its changes count once either way. One it does not hold goes again as it was, and what
+// was earned since waits for its answer.
 TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
 {
     for (const bool landed : {true, false}) {
@@ -571,6 +581,7 @@ TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
         user->addJinbi(50);
         tick();
         ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        const std::string record = net.body(net.count() - 1);
         const std::string seq = field(net.count() - 1, "seq");
         restart(); // killed before the reply
         user->addJinbi(5);
@@ -579,10 +590,96 @@ TEST_F(LedgerTest, AnUploadWhoseReplyWasLostCountsOnce)
             R"("jinbi":)" + serverCoins + R"(,"level":3)"));
         EXPECT_EQ(user->getJinbi(), 205);
         ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        if (!landed) {
+            EXPECT_EQ(net.body(net.count() - 1), record);
+            net.answer(net.count() - 1, R"({"result":[{"status":1,"message":"","serial":5,"seq":)" + seq
+                    + R"(,"copy":{"gamedata":{"jinbi":200,"touxiang":3,"name":"Mei"}}}]})");
+            EXPECT_EQ(user->getJinbi(), 205);
+            tick();
+        }
         EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":205}})");
-        EXPECT_EQ(field(net.count() - 1, "base"), R"({"gamedata":{"jinbi":)" + serverCoins + "}}");
-        EXPECT_EQ(std::stoi(field(net.count() - 1, "seq")), std::stoi(seq) + 1) << "a new upload, never a repeat";
+        EXPECT_EQ(field(net.count() - 1, "base"), R"({"gamedata":{"jinbi":200}})");
+        EXPECT_EQ(std::stoi(field(net.count() - 1, "seq")), std::stoi(seq) + 1);
         EXPECT_TRUE(notices.empty());
+        restart();
+    }
+}
+
+// An older game kept the number and values of its upload but not its form: a login that
+// says the server lacks it settles it, and what it carried goes in a new record.
+TEST_F(LedgerTest, ARecordKeptWithoutItsFormGoesInANewOne)
+{
+    user->addJinbi(50);
+    tick();
+    ASSERT_EQ(net.count(), 1u);
+    const int seq = std::stoi(field(0, "seq"));
+    store()->setStringForKey("sync_pending_record", "");
+    restart();
+    logIn(data(R"("applied":)" + std::to_string(seq - 1) + ",", R"("jinbi":150,"level":3)"));
+    EXPECT_EQ(user->getJinbi(), 200);
+    ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+    EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":200}})");
+    EXPECT_EQ(field(net.count() - 1, "seq"), std::to_string(seq + 1));
+}
+
+// A booking taken while a record waits for its answer is the server's already: it joins
+// the base and what the record leaves the server at, never the record itself, so however
+// the record is settled (answered on a retry with a copy taken after the booking or, the
+// record having landed before it, the first answer's copy; or found applied or not by the
+// next login after a kill) the booking counts once.
+TEST_F(LedgerTest, ABookingWhileARecordWaitsCountsOnce)
+{
+    enum class Settled { Answered, AnsweredAsFirst, LoginApplied, LoginNotApplied };
+    for (const Settled settled :
+        {Settled::Answered, Settled::AnsweredAsFirst, Settled::LoginApplied, Settled::LoginNotApplied}) {
+        SCOPED_TRACE(static_cast<int>(settled));
+        SetUp();
+        const int diamonds = user->getZuanshi();
+        user->addJinbi(50);
+        tick();
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        const size_t first = net.count() - 1;
+        const std::string record = net.body(first);
+        const std::string seq = field(first, "seq");
+        net.fail(first); // the server applied it; the answer is lost
+        const NetReply draw("caipu/mianfeichoujiang.lua",
+            std::string(R"({"result":[{"status":1,"booked":{"gamedata":{"zuanshi":5},"daoju":{"2":2}}}]})"));
+        ASSERT_TRUE(user->takeBooked(draw.first()));
+        EXPECT_EQ(user->getZuanshi(), diamonds + 5);
+        EXPECT_EQ(user->getDaoju(2), 8);
+        // The server's copy: the record's coins and the booking.
+        const std::string server = R"("gamedata":{"jinbi":200,"zuanshi":)" + std::to_string(diamonds + 5)
+            + R"(,"touxiang":3,"name":"Mei"},"daoju":{"2":8})";
+        if (settled == Settled::Answered || settled == Settled::AnsweredAsFirst) {
+            tick(2);
+            ASSERT_EQ(net.count(), first + 2);
+            EXPECT_EQ(net.body(first + 1), record) << "the booking is not in the record";
+            const std::string copy = settled == Settled::Answered
+                ? server
+                : R"("gamedata":{"jinbi":200,"zuanshi":)" + std::to_string(diamonds)
+                    + R"(,"touxiang":3,"name":"Mei"},"daoju":{"2":6})";
+            net.answer(first + 1, R"({"result":[{"status":1,"serial":6,"seq":)" + seq + ",\"copy\":{" + copy + "}}]}");
+        } else {
+            restart();
+            const std::string applied = settled == Settled::LoginApplied ? seq : std::to_string(std::stoi(seq) - 1);
+            // Not applied: the server holds the booking only.
+            const std::string held = settled == Settled::LoginApplied
+                ? R"("jinbi":200,"level":3,"zuanshi":)" + std::to_string(diamonds + 5)
+                : R"("jinbi":150,"level":3,"zuanshi":)" + std::to_string(diamonds + 5);
+            logIn(data(R"("applied":)" + applied + ",", held, R"("1":3,"2":2)", R"("2":8)"));
+            if (settled == Settled::LoginNotApplied) {
+                ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+                EXPECT_EQ(net.body(net.count() - 1), record) << "the booking is not in the record";
+                net.answer(net.count() - 1,
+                    R"({"result":[{"status":1,"serial":6,"seq":)" + seq + ",\"copy\":{" + server + "}}]}");
+            }
+        }
+        EXPECT_EQ(user->getJinbi(), 200);
+        EXPECT_EQ(user->getZuanshi(), diamonds + 5);
+        EXPECT_EQ(user->getDaoju(2), 8);
+        const size_t sent = net.count();
+        tick(3);
+        EXPECT_EQ(net.count(), sent) << "nothing is left to upload: " << uploaded(net.count() - 1);
         restart();
     }
 }
@@ -645,6 +742,82 @@ TEST_F(LedgerTest, APriceTheServerBookedIsPaidOnce)
     EXPECT_FALSE(user->takeBooked(none.first()));
 }
 
+// A batch the store drops leaves memory as the store holds it, the base and the record
+// waiting for its answer included: what goes up next is what a fresh start would send.
+TEST_F(LedgerTest, ABatchTheStoreDropsLeavesMemoryAsTheStore)
+{
+    // This device earned 50 coins over its base of 150.
+    const auto earn = [this] {
+        user->setIsLianwang(false);
+        user->addJinbi(50);
+        user->setIsLianwang(true);
+    };
+    const auto refusingFirstWrite = [](const std::function<void()>& step) {
+        testsupport::RefusingStore refusing(1);
+        ASSERT_TRUE(refusing.ready());
+        step();
+    };
+    {
+        SCOPED_TRACE("a new record");
+        earn();
+        const int seq = store()->getIntegerForKey("sync_seq", 0);
+        refusingFirstWrite([] { tick(); });
+        EXPECT_EQ(net.count(), 0u) << "a record the store refused is not sent";
+        EXPECT_EQ(store()->getIntegerForKey("sync_seq", 0), seq);
+        tick(2);
+        ASSERT_EQ(net.count(), 1u);
+        EXPECT_EQ(field(0, "seq"), std::to_string(seq + 1));
+        EXPECT_EQ(uploaded(0), R"({"gamedata":{"jinbi":200}})");
+    }
+    {
+        SCOPED_TRACE("the upload's answer");
+        const std::string record = net.body(0);
+        const std::string answer = R"({"result":[{"status":1,"serial":6,"seq":)" + field(0, "seq")
+            + R"(,"copy":{"gamedata":{"jinbi":230,"touxiang":3,"name":"Mei"}}}]})";
+        refusingFirstWrite([&] { net.answer(0, answer); });
+        EXPECT_EQ(user->getJinbi(), 200);
+        EXPECT_EQ(storedInt("jinbi"), 200);
+        tick();
+        ASSERT_EQ(net.count(), 2u);
+        EXPECT_EQ(net.body(1), record) << "the record still waits for its answer";
+        net.answer(1, answer);
+        EXPECT_EQ(user->getJinbi(), 230);
+        EXPECT_EQ(storedInt("sync_pending_seq"), 0);
+        tick(3);
+        EXPECT_EQ(net.count(), 2u);
+    }
+    {
+        SCOPED_TRACE("the login's merge");
+        earn(); // 280 over the base of 230
+        restart();
+        refusingFirstWrite([this] { logIn(data(R"("serial":9,)", R"("jinbi":400,"level":3)")); });
+        EXPECT_EQ(user->getJinbi(), 280);
+        EXPECT_EQ(storedInt("sync_serial"), 6);
+        EXPECT_NE(net.paths().back(), "user/updatedata.lua") << "its record was refused too";
+        tick(2);
+        ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
+        EXPECT_EQ(uploaded(net.count() - 1), R"({"gamedata":{"jinbi":280}})");
+        EXPECT_EQ(field(net.count() - 1, "base"), R"({"gamedata":{"jinbi":230}})") << "the base the store holds";
+    }
+    {
+        SCOPED_TRACE("a booking");
+        // The record of 280 landed, and the server booked 170 more since.
+        const std::string landed = std::to_string(storedInt("sync_pending_seq"));
+        restart();
+        logIn(data(R"("serial":10,"applied":)" + landed + ",", R"("jinbi":450,"level":3)"));
+        EXPECT_EQ(user->getJinbi(), 450);
+        net.clear();
+        const int diamonds = user->getZuanshi();
+        const NetReply draw("caipu/mianfeichoujiang.lua",
+            std::string(R"({"result":[{"status":1,"booked":{"gamedata":{"zuanshi":5},"daoju":{"2":2}}}]})"));
+        refusingFirstWrite([&] { EXPECT_TRUE(user->takeBooked(draw.first())); });
+        EXPECT_EQ(user->getZuanshi(), diamonds);
+        EXPECT_EQ(user->getDaoju(2), 6);
+        tick(3);
+        EXPECT_EQ(net.count(), 0u) << "nothing of the booking is taken back by an upload";
+    }
+}
+
 // VIP experience is a count of the ledger: points the server booked are in the base (never
 // uploaded again), and a base stored before it was (which holds none) takes the store's
 // value, which the game kept the server's, so the login gives the server's points once.
@@ -705,27 +878,43 @@ TEST_F(LedgerTest, TheShopsOwnSalesMoveWithTheLedger)
 
 // Another account logs in on this device: what the player before earned here and never
 // uploaded cannot go to their account, so it goes, and the player is told what.
-TEST_F(LedgerTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
+// How the player before left their progress: never sent; or sent, its answer lost, and the
+// new account's login data saying the server applied it (or not).
+enum class Left { Nothing, Offline, Landed, NotLanded };
+
+class AccountSwitchTest : public LedgerTest, public ::testing::WithParamInterface<Left> {};
+
+TEST_P(AccountSwitchTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
 {
-    for (const bool earned : {false, true}) {
-        SCOPED_TRACE(earned ? "unsent progress" : "nothing unsent");
-        SetUp();
-        notices.clear();
-        user->setIsLianwang(false);
-        if (earned) {
-            user->addJinbi(40);
-            user->setGuankaXing(3, 2);
-            user->addDaoju(4, 1);
-        }
-        restart();
-        user->setUserID(8);
-        user->login(false, true);
-        net.answer(net.count() - 1, data("", R"("jinbi":900,"level":5)"));
-        EXPECT_EQ(user->getJinbi(), 900);
-        EXPECT_EQ(notices, earned ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第3关2星，其他物品）"}
-                                  : std::vector<std::string>{});
+    const Left left = GetParam();
+    const bool online = left == Left::Landed || left == Left::NotLanded;
+    user->setIsLianwang(online);
+    if (left != Left::Nothing) {
+        user->addJinbi(40);
+        user->setGuankaXing(2, 3);
+        user->addDaoju(4, 1);
     }
+    std::string seq = "0";
+    if (online) {
+        tick();
+        ASSERT_EQ(net.count(), 1u);
+        seq = field(0, "seq");
+        net.fail(0);
+    }
+    restart();
+    user->setUserID(8);
+    user->login(false, true);
+    EXPECT_EQ(field(net.count() - 1, "previous"), online ? "7" : "<none>");
+    const std::string applied = left == Left::Landed ? seq : std::to_string(std::max(0, std::stoi(seq) - 1));
+    net.answer(net.count() - 1, data(R"("previous_applied":)" + applied + ",", R"("jinbi":900,"level":5)"));
+    EXPECT_EQ(user->getJinbi(), 900);
+    const bool told = left == Left::Offline || left == Left::NotLanded;
+    EXPECT_EQ(notices, told ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第2关3星，其他物品）"}
+                            : std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Left, AccountSwitchTest,
+    ::testing::Values(Left::Nothing, Left::Offline, Left::Landed, Left::NotLanded));
 
 // A new account made on a device that played before it had any: what it played is the
 // account's, uploaded over the server's first-run copy.
