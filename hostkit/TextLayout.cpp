@@ -66,8 +66,9 @@ bool TextLayout::build(const std::u32string& text, const std::string& family, in
         const char* language = breakLanguage();
         set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), text.size(), language, _breaks.data());
     }
-    _splitsWord = WordBreaks::splitsWord(text);
     const FT_Pos limit = maxWidth > 0 ? static_cast<FT_Pos>(maxWidth) * 64 : 0;
+    // Words matter only where lines wrap.
+    _splitsWord = limit > 0 ? WordBreaks::splitsWord(text) : std::vector<char>(text.size(), 0);
     std::vector<size_t> ends;
     size_t start = 0;
     do {

@@ -2,11 +2,11 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf16.h>
 
 #include <memory>
-#include <string>
 
 #include "hostkit/HostLog.h"
 
@@ -92,7 +92,8 @@ std::vector<char> wordBoundaries(std::u16string_view text)
     return boundaries;
 }
 
-std::vector<char> splitsWord(std::u16string_view text, const CodePoints& points)
+// 1 after each unit where a break would split a word.
+std::vector<char> markSplits(std::u16string_view text, const CodePoints& points)
 {
     std::vector<char> splits(text.size(), 0);
     if (!points.ideographPair) {
@@ -108,7 +109,8 @@ std::vector<char> splitsWord(std::u16string_view text, const CodePoints& points)
         UChar32 after = 0;
         U16_GET(text.data(), 0, at - 1, static_cast<int32_t>(text.size()), before);
         U16_GET(text.data(), 0, at, static_cast<int32_t>(text.size()), after);
-        splits[static_cast<size_t>(at - 1)] = isIdeograph(before) && isIdeograph(after) && boundaries[static_cast<size_t>(at)] == 0;
+        splits[static_cast<size_t>(at - 1)] =
+            isIdeograph(before) && isIdeograph(after) && boundaries[static_cast<size_t>(at)] == 0;
     }
     return splits;
 }
@@ -117,26 +119,17 @@ std::vector<char> splitsWord(std::u16string_view text, const CodePoints& points)
 
 std::vector<char> WordBreaks::splitsWord(std::u16string_view text)
 {
-    return hostkit::splitsWord(text, scan(text));
+    return markSplits(text, scan(text));
 }
 
 std::vector<char> WordBreaks::splitsWord(std::u32string_view text)
 {
-    std::u16string units;
-    units.reserve(text.size());
-    for (const char32_t cp : text) {
-        // Not a character: stands in as U+FFFD, one unit, as ICU would read it.
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            units.push_back(u'\uFFFD');
-        } else if (cp > 0xFFFF) {
-            units.push_back(static_cast<char16_t>(U16_LEAD(cp)));
-            units.push_back(static_cast<char16_t>(U16_TRAIL(cp)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
+    // What is no character becomes one U+FFFD, so code points and units still pair up.
+    const icu::UnicodeString converted =
+        icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()));
+    const std::u16string_view units(converted.getBuffer(), static_cast<size_t>(converted.length()));
     const CodePoints points = scan(units);
-    const std::vector<char> byUnit = hostkit::splitsWord(units, points);
+    const std::vector<char> byUnit = markSplits(units, points);
     std::vector<char> splits(text.size(), 0);
     for (size_t i = 0; i < splits.size() && i < points.ends.size(); ++i) {
         splits[i] = byUnit[static_cast<size_t>(points.ends[i] - 1)];

@@ -217,7 +217,8 @@ TEST(TextDrawingTest, AWrappedParagraphsLastLineHoldsAtLeastThreeLettersWhereThe
 std::string utf8(const std::u32string& text)
 {
     std::string out;
-    return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()))
+    return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
+        static_cast<int32_t>(text.size()))
         .toUTF8String(out);
 }
 
