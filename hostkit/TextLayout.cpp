@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "hostkit/FontFaces.h"
+#include "hostkit/WordBreaks.h"
 
 namespace hostkit {
 
@@ -66,6 +67,8 @@ bool TextLayout::build(const std::u32string& text, const std::string& family, in
         set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data()), text.size(), language, _breaks.data());
     }
     const FT_Pos limit = maxWidth > 0 ? static_cast<FT_Pos>(maxWidth) * 64 : 0;
+    // Words matter only where lines wrap.
+    _splitsWord = limit > 0 ? WordBreaks::splitsWord(text) : std::vector<char>(text.size(), 0);
     std::vector<size_t> ends;
     size_t start = 0;
     do {
@@ -81,6 +84,16 @@ bool TextLayout::build(const std::u32string& text, const std::string& family, in
         start = end;
     }
     return true;
+}
+
+bool TextLayout::allowsBreak(size_t i) const
+{
+    return _breaks[i] == LINEBREAK_ALLOWBREAK;
+}
+
+bool TextLayout::wordBreak(size_t i) const
+{
+    return allowsBreak(i) && _splitsWord[i] == 0;
 }
 
 bool TextLayout::softBreakAt(size_t end) const
@@ -131,18 +144,28 @@ void TextLayout::fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const
             continue;
         }
         // The latest break of the line above that gives the last line enough letters,
-        // keeps a letter above and still fits.
+        // keeps a letter above and still fits; one inside a word only where no word
+        // boundary does.
+        size_t chosen = 0;
+        size_t insideWord = 0;
         for (size_t b = start - 1; b > above; --b) {
-            if (_breaks[b - 1] != LINEBREAK_ALLOWBREAK) {
+            if (!allowsBreak(b - 1)) {
                 continue;
             }
             if (span(b, ends[k]) > maxWidth || letters(above, b) == 0) {
                 break;
             }
-            if (letters(b, ends[k]) >= kShortestLastLine) {
-                ends[k - 1] = b;
+            if (letters(b, ends[k]) < kShortestLastLine) {
+                continue;
+            }
+            if (wordBreak(b - 1)) {
+                chosen = b;
                 break;
             }
+            insideWord = insideWord == 0 ? b : insideWord;
+        }
+        if (chosen != 0 || insideWord != 0) {
+            ends[k - 1] = chosen != 0 ? chosen : insideWord;
         }
     }
 }
@@ -184,20 +207,27 @@ size_t TextLayout::lineEnd(size_t start, FT_Pos maxWidth) const
 {
     const size_t none = _items.size();
     size_t lastBreak = none;
+    size_t lastWordBreak = none;
     FT_Pos pen = 0;
     for (size_t i = start; i < _items.size(); ++i) {
         const Item& item = _items[i];
         pen += kerningBefore(i, start);
         const FT_Pos right = pen + item.advance;
         if (maxWidth > 0 && i > start && item.visible && !item.space && right > maxWidth) {
+            if (lastWordBreak != none) {
+                return lastWordBreak + 1;
+            }
             return lastBreak != none ? lastBreak + 1 : i;
         }
         pen = right;
         if (_breaks[i] == LINEBREAK_MUSTBREAK) {
             return i + 1;
         }
-        if (_breaks[i] == LINEBREAK_ALLOWBREAK) {
+        if (allowsBreak(i)) {
             lastBreak = i;
+        }
+        if (wordBreak(i)) {
+            lastWordBreak = i;
         }
     }
     return _items.size();
@@ -206,6 +236,8 @@ size_t TextLayout::lineEnd(size_t start, FT_Pos maxWidth) const
 void TextLayout::addLine(size_t start, size_t end)
 {
     TextLine line;
+    line.begin = start;
+    line.end = end;
     FT_Pos pen = 0;
     int descent = 0;
     int height = 0;

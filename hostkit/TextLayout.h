@@ -20,6 +20,8 @@ struct PlacedGlyph {
 
 struct TextLine {
     std::vector<PlacedGlyph> glyphs;
+    size_t begin = 0; // the characters of the text the line holds: [begin, end)
+    size_t end = 0;
     FT_Pos width = 0; // 26.6, up to the end of the last glyph that is not white space
     int ascent = 0;   // pixels from the line's top to its baseline
     int height = 0;   // pixels from this line's top to the next one's
@@ -27,7 +29,9 @@ struct TextLine {
 
 // Text broken into lines at the break opportunities of the Unicode line-breaking rules
 // (between words, around each Chinese character, after hyphens), each line no wider than
-// the given width; a word wider than that breaks between characters. Hard line breaks
+// the given width; a word wider than that breaks between characters. Between two Chinese
+// characters a line breaks where a word ends (WordBreaks), inside a word only when no
+// word boundary fits on the line. Hard line breaks
 // always break; white space at a line's end takes no width. A wrapped paragraph's last
 // line holds at least kShortestLastLine letters where an earlier break opportunity of
 // the line above allows it and the moved words still fit: a character or two alone
@@ -58,6 +62,10 @@ private:
 
     bool shape(const std::u32string& text, const std::string& family);
     size_t lineEnd(size_t start, FT_Pos maxWidth) const;
+    // Whether a line may end after character i, and whether it does so without
+    // splitting a word.
+    bool allowsBreak(size_t i) const;
+    bool wordBreak(size_t i) const;
     // Moves each wrapped paragraph's last break back until its last line holds enough
     // letters, where that line still fits; ends are the lines' ends in order.
     void fillLastLines(std::vector<size_t>& ends, FT_Pos maxWidth) const;
@@ -70,7 +78,8 @@ private:
     void addLine(size_t start, size_t end);
 
     std::vector<Item> _items;
-    std::vector<char> _breaks;
+    std::vector<char> _breaks;     // libunibreak's, after each character
+    std::vector<char> _splitsWord; // 1 where an allowed break would split a word
     std::vector<TextLine> _lines;
     FT_Face _primary = nullptr;
     int _pixelSize = 0;

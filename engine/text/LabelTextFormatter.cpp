@@ -11,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
+#include "hostkit/WordBreaks.h"
 
 namespace engine {
 
@@ -36,11 +37,13 @@ void append(std::vector<char16_t>& to, const std::vector<char16_t>& units)
     to.insert(to.end(), units.begin(), units.end());
 }
 
-// State of the wrap walk: the text written so far, the word being read and where
-// the word and the line began (label x, scaled).
+// State of the wrap walk: the text written so far, the word being read (with where
+// in the text each of its units stands) and where the word and the line began (label
+// x, scaled).
 struct WrapState {
     std::vector<char16_t> output;
     std::vector<char16_t> word;
+    std::vector<int> wordAt;
     bool wordStarted = false;
     bool lineStarted = false;
     float startOfWord = -1.0f;
@@ -51,15 +54,36 @@ struct WrapState {
         startOfWord = x;
         wordStarted = true;
     }
+    void add(char16_t unit, int at)
+    {
+        word.push_back(unit);
+        wordAt.push_back(at);
+    }
+    // The word goes to the output as it is.
+    void flushWord()
+    {
+        append(output, word);
+        word.clear();
+        wordAt.clear();
+    }
     // The word goes out, ended by a line break; the next character opens a line.
     void breakLineAfterWord()
     {
         UnicodeUtils::trimUTF16Vector(word);
         word.push_back(u'\n');
-        append(output, word);
-        word.clear();
+        flushWord();
         wordStarted = lineStarted = false;
         startOfWord = startOfLine = -1.0f;
+    }
+    // The word's first units end the line; the rest, from x, opens the next one.
+    void breakLineInsideWord(size_t kept, float x)
+    {
+        output.insert(output.end(), word.begin(), word.begin() + static_cast<std::ptrdiff_t>(kept));
+        output.push_back(u'\n');
+        word.erase(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(kept));
+        wordAt.erase(wordAt.begin(), wordAt.begin() + static_cast<std::ptrdiff_t>(kept));
+        startOfWord = startOfLine = x;
+        wordStarted = lineStarted = true;
     }
     // The word, still being read, will start the next line.
     void moveWordToNextLine()
@@ -76,6 +100,19 @@ struct WrapState {
         startOfLine = -1.0f;
     }
 };
+
+// The last unit of the word being read before which a line may break without splitting
+// a word (a CJK character where a word ends before it); 0 when there is none.
+size_t lastWholeWordCut(const WrapState& state, const std::u16string& text, const std::vector<char>& splits)
+{
+    for (size_t j = state.word.size(); j-- > 1;) {
+        const auto at = static_cast<size_t>(state.wordAt[j]);
+        if (isCJKUnicode(text[at]) && splits[at - 1] == 0) {
+            return j;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -173,8 +210,10 @@ bool LabelTextFormatter::multilineText(Label& label)
     const float scaleX = std::fabs(label.getScaleX());
     const auto lineWidth = static_cast<float>(label._maxLineWidth);
 
+    const std::vector<char> splits = hostkit::WordBreaks::splitsWord(text);
     WrapState state;
     state.word.reserve(25);
+    state.wordAt.reserve(25);
     int read = 0;
     while (true) {
         // Letters the font lacks are dropped; a newline ends the line.
@@ -203,10 +242,9 @@ bool LabelTextFormatter::multilineText(Label& label)
         if (space || (!state.word.empty() && isCJKUnicode(state.word.back()) && !isCJKUnicode(unit))) {
             // A word ends: after a space, or where CJK text meets other text.
             if (space) {
-                state.word.push_back(unit);
+                state.add(unit, read);
             }
-            append(state.output, state.word);
-            state.word.clear();
+            state.flushWord();
             state.wordStarted = false;
             state.startOfWord = -1.0f;
             if (space) {
@@ -219,27 +257,42 @@ bool LabelTextFormatter::multilineText(Label& label)
 
         const float right = scaleX * (info.position.x + info.contentSize.width);
         if (right - state.startOfLine <= lineWidth) {
-            state.word.push_back(unit);
+            state.add(unit, read);
             ++read;
             continue;
         }
         if (!isCJKUnicode(unit)) {
             // Words are not broken: this one moves to the next line whole.
-            state.word.push_back(unit);
+            state.add(unit, read);
             state.moveWordToNextLine();
             ++read;
             continue;
         }
         if (opensLine && state.word.empty()) {
             // A character wider than the line gets a line of its own.
-            state.word.push_back(unit);
+            state.add(unit, read);
             ++read;
             continue;
+        }
+        if (!state.word.empty() && splits[static_cast<size_t>(read) - 1] != 0) {
+            // Breaking here would split a word: the line ends at the last word end
+            // within the text being read, else before that text where the line holds
+            // more, else here after all.
+            const size_t cut = lastWholeWordCut(state, text, splits);
+            if (cut > 0) {
+                const Label::LetterInfo& first = label._lettersInfo[static_cast<size_t>(state.wordAt[cut])];
+                state.breakLineInsideWord(cut, scaleX * first.position.x);
+                continue;
+            }
+            if (state.startOfWord > state.startOfLine) {
+                state.moveWordToNextLine();
+                continue;
+            }
         }
         // CJK text breaks before any character; this one opens the next line.
         state.breakLineAfterWord();
     }
-    append(state.output, state.word);
+    state.flushWord();
 
     label._utf16String.assign(state.output.begin(), state.output.end());
     label.computeStringNumLines();

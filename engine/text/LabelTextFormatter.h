@@ -13,8 +13,9 @@ public:
     // False for an empty text.
     static bool createStringSprites(Label& label);
     // Inserts newlines into the label's UTF-16 text where a line grows wider than the
-    // label's wrap width: between words, or between any two CJK characters. A word
-    // wider than the line is not broken. The caller lays the text out again.
+    // label's wrap width: between words, or between two CJK characters, where a word
+    // ends unless none does on the line (hostkit::WordBreaks). A word wider than the line
+    // is not broken. The caller lays the text out again.
     static bool multilineText(Label& label);
     // Shifts each line right for centre and right alignment in the content width.
     static bool alignText(Label& label);

@@ -95,6 +95,12 @@ TEST_F(LabelLayoutTest, WrappingBreaksBetweenWordsAndBetweenCjkCharacters)
         {"中文abc", 60, "中文\nabc"}, // a Latin word after CJK moves whole
         {"中文", 10, "中\n文"},       // wider than the line: alone on its line
         {"a 中文字", 50, "a 中\n文字"},
+        // Between CJK characters a line ends where a word does, inside a word only where
+        // no word's end fits on it.
+        {"字中文", 45, "字\n中文"},
+        {"中文字体大小", 70, "中文\n字体\n大小"},
+        {"a 字体中文", 50, "a\n字体\n中文"},
+        {"中文", 30, "中\n文"},
     };
     for (const auto& c : cases) {
         Label* label = bitmapLabel(c.text, c.width);

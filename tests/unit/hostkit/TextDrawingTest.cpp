@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "hostkit/TextDrawing.h"
+#include "hostkit/TextLayout.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -209,6 +211,50 @@ TEST(TextDrawingTest, AWrappedParagraphsLastLineHoldsAtLeastThreeLettersWhereThe
         if (c.boundsWidth > 0) {
             EXPECT_LE(hostkit::measureText(c.text, textStyle).width, c.boundsWidth) << c.what;
         }
+    }
+}
+
+std::string utf8(const std::u32string& text)
+{
+    std::string out;
+    return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
+        static_cast<int32_t>(text.size()))
+        .toUTF8String(out);
+}
+
+// The text of each line, joined by " / ".
+std::string lineTexts(const std::u32string& text, const std::string& family, int size, int maxWidth)
+{
+    hostkit::TextLayout layout;
+    EXPECT_TRUE(layout.build(text, family, size, maxWidth));
+    std::string joined;
+    for (const hostkit::TextLine& line : layout.lines()) {
+        joined += (joined.empty() ? "" : " / ") + utf8(text.substr(line.begin, line.end - line.begin));
+    }
+    return joined;
+}
+
+// Chinese lines break where a word ends (a break is allowed around every character, also
+// inside a word), inside a word only where no word's end fits on the line. Each width is
+// that of the words a line held before, up to the character the word was split after.
+TEST(TextDrawingTest, ChineseLinesBreakBetweenWordsWhereOneFits)
+{
+    const TextStyle base = style("Thonburi", 20);
+    const struct {
+        std::u32string text;
+        std::u32string widthOf;
+        const char* lines;
+    } cases[] = {
+        {U"差一点就过关了！升级厨具和桌椅，做菜更快、客人更耐心，再来挑战吧！", U"差一点就过关了！升级厨具和桌椅，做",
+            "差一点就过关了！升级厨具和桌椅， / 做菜更快、客人更耐心，再来挑战吧！"},
+        {U"立即恢复30点体力，每日限购。", U"立即恢复30点体", "立即恢复30点 / 体力，每日 / 限购。"},
+        {U"获得20000金币，每日限购。", U"获得20000金", "获得20000 / 金币，每日 / 限购。"},
+        // 差一点 is one word wider than the line.
+        {U"差一点就", U"差一", "差一 / 点就"},
+    };
+    for (const auto& c : cases) {
+        const int width = hostkit::measureText(c.widthOf, base).width;
+        EXPECT_EQ(lineTexts(c.text, base.fontName, base.fontSize, width), c.lines) << utf8(c.text) << " in " << width;
     }
 }
 
