@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/SqliteHandles.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "hostkit/SettingsFiles.h"
 
@@ -16,7 +17,6 @@ namespace hostkit {
 
 namespace {
 
-using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
 std::string copyPath(const std::string& path)
 {

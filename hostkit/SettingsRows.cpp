@@ -12,6 +12,7 @@
 #include <set>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/SqliteHandles.h"
 #include "hostkit/SettingsFiles.h"
 #include "hostkit/SettingsPages.h"
 #include "hostkit/SettingsSchema.h"
@@ -27,18 +28,6 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr size_t kLargestSalvagedFile = 16u << 20;
 
 using Rows = SettingsRows::Rows;
-using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
-using OwnStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-OwnStatement prepared(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
-    return OwnStatement(statement, &sqlite3_finalize);
-}
 
 } // namespace
 

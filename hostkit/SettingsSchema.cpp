@@ -5,23 +5,12 @@
 #include <memory>
 
 #include "hostkit/HostLog.h"
+#include "hostkit/SqliteHandles.h"
 
 namespace hostkit {
 
 namespace {
 
-using OwnStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-using OpenDatabase = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
-
-OwnStatement prepared(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
-    return OwnStatement(statement, &sqlite3_finalize);
-}
 
 std::string textColumn(sqlite3_stmt* statement, int column)
 {

@@ -13,7 +13,7 @@ import re
 import sqlite3
 import sys
 
-from savlen_e2e import Savlen, level_bundle, skip_promotions
+from savlen_e2e import Savlen, level_bundle, server_values, skip_promotions
 from short_level import LEVEL, MUSHROOM, SCRIPT, SHORT_LEVEL
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
@@ -27,12 +27,6 @@ AFTER_LEVEL_3 = {"guanka_th": LEVEL, "guanka_1": 3, "guanka_2": 3, "guanka_3": 3
 STORE = "UserDefaults.sqlite"
 SERVER_MEMBER = {"jinbi": ("gamedata", "jinbi"), "zuanshi": ("gamedata", "zuanshi"),
                  "guanka_th": ("gamedata", "level"), "daoju7_num": ("daoju", "7")}
-
-
-def server_values(db_path, user):
-    with contextlib.closing(sqlite3.connect(db_path)) as db:
-        return {(group, member): value for group, member, value in db.execute(
-            "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user,))}
 
 
 def check_both(session, db, user, expected, how):

@@ -8,7 +8,8 @@ import shutil
 import sqlite3
 import sys
 
-from savlen_e2e import Savlen, skip_promotions
+from savlen_e2e import KIT_ACCOUNT, Savlen, server_values, skip_promotions
+from savlen_e2e import seed_server_values as seed_values
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gameserver"))
 from gameserver_process import GameServerProcess  # noqa: E402
@@ -23,21 +24,6 @@ MENU = ["100 await @Button_guanbi", "120 tap @Button_guanbi", "150 tap @Button_K
 SHOP = MENU + ["500 tap @Button_menu_11", "620 tap @Button_menu_11", "650 await @Panel_sd03",
                "660 tap 369 186", "670 await @Button_gmja01", "680 tap @Button_gmja01",
                "685 await @Button_shgm03", "690 tap @Button_shgm03"]
-KIT_ACCOUNT = "chankit.localAccount"
-
-
-def server_values(db_path, user):
-    with contextlib.closing(sqlite3.connect(db_path)) as db:
-        return {(group, member): value for group, member, value in db.execute(
-            "SELECT grp, member, value FROM player_values WHERE user_id = ?", (user,))}
-
-
-def seed_values(db_path, user, values):
-    with contextlib.closing(sqlite3.connect(db_path)) as db, db:
-        db.executemany("INSERT OR REPLACE INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?)",
-                       [(user, group, member, value) for (group, member), value in values.items()])
-
-
 def only_kit_account(source, target):
     """Device B's settings: none but the channel kit's account, which the kit gives the
     player on every device."""
