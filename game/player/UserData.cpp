@@ -237,9 +237,7 @@ void UserData::settleDevice(const DeviceIdentity::Start& device, const std::stri
         takeBase(_uploaded, readInt(kSyncSerialKey, -1));
     } else if (device.base != DeviceIdentity::Base::Kept) {
         store()->setStringForKey(kSyncBaseKey, "");
-        store()->setStringForKey(kSyncPendingKey, "");
-        writeInt(kSyncPendingSeqKey, 0);
-        store()->setStringForKey(kSyncRecordKey, "");
+        forgetWaitingRecord();
     }
 }
 
@@ -1443,6 +1441,14 @@ bool UserData::storedSnapshot(const char* storeKey, const UploadSnapshot& missin
     return true;
 }
 
+// Every key of the record waiting for its answer, so no part of it outlives the rest.
+void UserData::forgetWaitingRecord()
+{
+    store()->setStringForKey(kSyncPendingKey, "");
+    writeInt(kSyncPendingSeqKey, 0);
+    store()->setStringForKey(kSyncRecordKey, "");
+}
+
 bool UserData::takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending)
 {
     bool stored = false;
@@ -1454,9 +1460,7 @@ bool UserData::takeBase(const UploadSnapshot& base, int serial, const UploadSnap
         if (stillPending != nullptr) {
             store()->setStringForKey(kSyncPendingKey, stillPending->document());
         } else {
-            store()->setStringForKey(kSyncPendingKey, "");
-            writeInt(kSyncPendingSeqKey, 0);
-            store()->setStringForKey(kSyncRecordKey, "");
+            forgetWaitingRecord();
         }
         stored = together.end();
     }

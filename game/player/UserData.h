@@ -411,6 +411,8 @@ private:
     bool takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending = nullptr);
     // The base and the record waiting for its answer, as the store holds them.
     void loadLedger();
+    // Clears the stored record waiting for its answer (within the caller's batch).
+    void forgetWaitingRecord();
     void addBookedValue(const std::string& group, const std::string& member, int amount);
     // The VIP experience total ("jileivipzuanshi", the ledger's count): it only ever
     // raises the VIP level, so a level the server granted stays.
