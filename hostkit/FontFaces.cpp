@@ -1,6 +1,7 @@
 #include "hostkit/FontFaces.h"
 
 #include <strings.h>
+#include <unicode/uchar.h>
 
 #include "hostkit/HostLog.h"
 
@@ -79,6 +80,15 @@ std::string familyOf(FcPattern* font)
         return "?";
     }
     return reinterpret_cast<const char*>(family);
+}
+
+// Characters a font rightly draws as nothing: white space, invisible format characters
+// and fillers (U+3164), controls.
+bool blankByNature(char32_t cp)
+{
+    const auto c = static_cast<UChar32>(cp);
+    return u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)
+        || u_charType(c) == U_CONTROL_CHAR;
 }
 
 bool fontHasCharacter(FcPattern* font, char32_t cp)
@@ -161,19 +171,19 @@ FT_Face FontFaces::primaryFace(const std::string& name)
 FT_Face FontFaces::faceFor(const std::string& name, char32_t cp)
 {
     Family& entry = family(name);
-    if (entry.primary == nullptr || FT_Get_Char_Index(entry.primary, cp) != 0) {
-        return entry.primary;
+    if (entry.primary == nullptr) {
+        return nullptr;
     }
     auto cached = entry.byCharacter.find(cp);
     if (cached != entry.byCharacter.end()) {
         return cached->second;
     }
-    FT_Face face = fallbackFor(entry, cp);
-    entry.byCharacter[cp] = face;
+    FT_Face face = draws(entry.primary, cp) ? entry.primary : fallbackFor(name, entry, cp);
+    entry.byCharacter.emplace(cp, face);
     return face;
 }
 
-FT_Face FontFaces::fallbackFor(Family& entry, char32_t cp)
+FT_Face FontFaces::fallbackFor(const std::string& name, Family& entry, char32_t cp)
 {
     if (entry.fallbacks) {
         for (int i = 0; i < entry.fallbacks->nfont; ++i) {
@@ -182,16 +192,67 @@ FT_Face FontFaces::fallbackFor(Family& entry, char32_t cp)
                 continue;
             }
             FT_Face face = openFace(font);
-            if (face != nullptr && FT_Get_Char_Index(face, cp) != 0) {
+            if (face != nullptr && draws(face, cp)) {
                 return face;
             }
         }
     }
+    if (FT_Face best = bestFaceFor(name, cp)) {
+        return best;
+    }
     FT_Face cjk = cjkFace();
-    if (cjk != nullptr && FT_Get_Char_Index(cjk, cp) != 0) {
+    if (cjk != nullptr && draws(cjk, cp)) {
         return cjk;
     }
+    hostkit::log("hostkit: no installed font draws U+%04X; \"%s\" shows it as its own face does",
+        static_cast<unsigned>(cp), name.c_str());
     return entry.primary;
+}
+
+FT_Face FontFaces::bestFaceFor(const std::string& name, char32_t cp)
+{
+    // The family's sorted list leaves out faces that add no character to those before
+    // them, so a face that only draws what an earlier one maps blank is found here.
+    PatternPtr pattern = familyPattern(_config.get(), name);
+    using CharSetPtr = std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)>;
+    CharSetPtr wanted(FcCharSetCreate(), &FcCharSetDestroy);
+    if (!pattern || !wanted || !FcCharSetAddChar(wanted.get(), cp)
+        || !FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get())) {
+        return nullptr;
+    }
+    FcResult result = FcResultNoMatch;
+    const std::unique_ptr<FcFontSet, FontSetDeleter> sorted(
+        FcFontSort(_config.get(), pattern.get(), FcFalse, nullptr, &result));
+    if (!sorted) {
+        return nullptr;
+    }
+    for (int i = 0; i < sorted->nfont; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        if (!fontHasCharacter(font, cp)) {
+            continue;
+        }
+        FT_Face face = openFace(font);
+        if (face != nullptr && draws(face, cp)) {
+            return face;
+        }
+    }
+    return nullptr;
+}
+
+bool FontFaces::draws(FT_Face face, char32_t cp)
+{
+    const FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0) {
+        return false;
+    }
+    if (blankByNature(cp)) {
+        return true;
+    }
+    // Unscaled: the check neither needs nor changes the face's size.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+        return false;
+    }
+    return face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours > 0;
 }
 
 FT_Face FontFaces::openFace(FcPattern* font)

@@ -10,23 +10,27 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace hostkit {
 
 // Installed fonts by family name, as the platform's font lookup does it: fontconfig picks
 // the best installed match for a name (the default sans-serif face when nothing of that
-// name is installed), and a character the chosen face lacks is drawn with the first
-// installed face that has it, WenQuanYi Micro Hei last, so Chinese text always renders.
-// Faces stay open for the life of the process. Main thread only.
+// name is installed), and a character the chosen face lacks, or maps to a glyph with no
+// outline (WenQuanYi Micro Hei's "ǚ" or "℃"), is drawn with the first installed face that
+// draws it (the family's fallbacks, then fontconfig's best face for the character,
+// WenQuanYi Micro Hei last), so Chinese text and pinyin always render. Each character's
+// face is looked up once a family. Faces stay open for the life of the process. Main
+// thread only.
 class FontFaces {
 public:
     static FontFaces& shared();
 
     // The face a family is drawn with; null only when no usable font is installed.
     FT_Face primaryFace(const std::string& family);
-    // The face that draws cp for a family: the primary face when it has the glyph, else
-    // a fallback that has it, else the primary face (its missing-glyph box).
+    // The face that draws cp for a family: the primary face when it draws it, else a
+    // fallback that does, else the primary face (its missing-glyph box or blank).
     FT_Face faceFor(const std::string& family, char32_t cp);
     // Sets the face's size in pixels unless it already has it; false when the face
     // cannot take that size.
@@ -57,14 +61,20 @@ private:
     struct Family {
         FT_Face primary = nullptr;
         std::unique_ptr<FcFontSet, FontSetDeleter> fallbacks; // best first
-        std::map<char32_t, FT_Face> byCharacter;
+        std::unordered_map<char32_t, FT_Face> byCharacter;
     };
 
     FontFaces();
     ~FontFaces();
 
     Family& family(const std::string& name);
-    FT_Face fallbackFor(Family& family, char32_t cp);
+    FT_Face fallbackFor(const std::string& name, Family& family, char32_t cp);
+    // The first face fontconfig ranks for the character (outside the family's list) that
+    // draws it; null when none does.
+    FT_Face bestFaceFor(const std::string& name, char32_t cp);
+    // Whether the face has an outline for cp, or cp is blank by nature (white space,
+    // an invisible format character) and the face maps it.
+    static bool draws(FT_Face face, char32_t cp);
     // Opens (once) the face a fontconfig pattern names; null when it is not a usable
     // scalable face.
     FT_Face openFace(FcPattern* font);

@@ -258,6 +258,41 @@ TEST(TextDrawingTest, ChineseLinesBreakBetweenWordsWhereOneFits)
     }
 }
 
+// The game's labels ask for "微软雅黑", drawn with WenQuanYi Micro Hei, which maps
+// pinyin tone letters and a few symbols to glyphs with no outline.
+TEST(TextDrawingTest, LettersTheFaceDrawsBlankAreDrawnWithAFaceThatHasThem)
+{
+    const std::u32string name = U"Lǚ Bù";
+    const TextStyle game = style("微软雅黑", 24);
+    hostkit::TextLayout layout;
+    ASSERT_TRUE(layout.build(name, game.fontName, game.fontSize, 0));
+    ASSERT_EQ(layout.lines().size(), 1u);
+    // The space takes its width but places no glyph.
+    const std::vector<hostkit::PlacedGlyph>& glyphs = layout.lines()[0].glyphs;
+    ASSERT_EQ(glyphs.size(), 4u);
+    const TextBitmap bitmap = draw(name, game);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        // Every letter leaves ink between its pen position and the next one's.
+        const int left = static_cast<int>(glyphs[i].x >> 6);
+        const int right = i + 1 < glyphs.size() ? static_cast<int>(glyphs[i + 1].x >> 6) : bitmap.width;
+        bool inked = false;
+        for (int y = 0; y < bitmap.height && !inked; ++y) {
+            for (int x = left; x < right && !inked; ++x) {
+                inked = alphaAt(bitmap, x, y) != 0;
+            }
+        }
+        EXPECT_TRUE(inked) << "letter " << i << " of Lǚ Bù, without its space";
+    }
+    EXPECT_STRNE(glyphs[1].face->family_name, "WenQuanYi Micro Hei") << "ǚ comes from a face that draws it";
+    EXPECT_STREQ(glyphs[0].face->family_name, "WenQuanYi Micro Hei") << "what the face draws stays its own";
+
+    // Each of the letters WenQuanYi Micro Hei draws blank, alone; white space stays blank.
+    for (const char32_t* text : {U"ǎ", U"ǐ", U"ǒ", U"ǔ", U"ǘ", U"ǚ", U"ǜ", U"ˊ", U"ˋ", U"℃", U"Ⅴ", U"∼"}) {
+        EXPECT_FALSE(inkOf(draw(text, game)).empty()) << utf8(text);
+    }
+    EXPECT_TRUE(inkOf(draw(U"\u3000 \u00A0", game)).empty());
+}
+
 TEST(TextDrawingTest, TheTallestLetterIsTheHeightOfTheInkDrawn)
 {
     // Letters that stand on one line and reach as high: their ink is the tallest one's.
