@@ -15,6 +15,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/text/DistanceField.h"
 #include "engine/text/FontAtlas.h"
+#include "engine/text/FontFallbacks.h"
 #include "engine/text/FreeTypeLibrary.h"
 
 namespace engine {
@@ -123,7 +124,14 @@ FontFreeType* FontFreeType::create(const std::string& fontName, int fontSize, Gl
 
 void FontFreeType::shutdownFreeType()
 {
+    FontFallbacks::destroyInstance();
     FreeTypeLibrary::shutdown();
+}
+
+void FontFreeType::FaceDeleter::operator()(FT_FaceRec_* face) const
+{
+    FT_Done_Face(face);
+    FreeTypeLibrary::release();
 }
 
 unsigned FontFreeType::getFontDataUseCount(const std::string& fontName)
@@ -160,6 +168,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
 
 FontFreeType::~FontFreeType()
 {
+    _fallbackFaces.clear();
     if (_stroker != nullptr) {
         FT_Stroker_Done(_stroker);
         _stroker = nullptr;
@@ -223,6 +232,7 @@ bool FontFreeType::openFace(const std::string& fontName, int fontSize)
         return false;
     }
     const auto size = static_cast<FT_F26Dot6>(static_cast<double>(fontSize) * 64.0 * contentScaleFactor());
+    _charSize = size;
     error = FT_Set_Char_Size(face, size, size, 72, 72);
     if (error != 0) {
         log("FontFreeType: %s refuses the size %d (error %d)", fontName.c_str(), fontSize, error);
@@ -298,6 +308,50 @@ int FontFreeType::getFontAscender() const
     return _fontRef != nullptr ? wholePixels(_fontRef->size->metrics.ascender) : 0;
 }
 
+FT_Face FontFreeType::faceFor(char16_t charCode, FT_UInt& glyphIndex) const
+{
+    glyphIndex = FT_Get_Char_Index(_fontRef, charCode);
+    if (FontFallbacks::draws(_fontRef, charCode)) {
+        return _fontRef;
+    }
+    const char* family = _fontRef->family_name != nullptr ? _fontRef->family_name : "";
+    const FontFallbacks::FontFile* file = FontFallbacks::getInstance()->fontFor(family, charCode);
+    FT_Face fallback = file != nullptr ? fallbackFace(file->path, file->faceIndex) : nullptr;
+    const FT_UInt fallbackIndex = fallback != nullptr ? FT_Get_Char_Index(fallback, charCode) : 0;
+    if (fallbackIndex == 0) {
+        return _fontRef;
+    }
+    glyphIndex = fallbackIndex;
+    return fallback;
+}
+
+FT_Face FontFreeType::fallbackFace(const std::string& path, int faceIndex) const
+{
+    const auto key = std::make_pair(path, faceIndex);
+    auto found = _fallbackFaces.find(key);
+    if (found != _fallbackFaces.end()) {
+        return found->second.get();
+    }
+    FT_Face face = nullptr;
+    FT_Library library = FreeTypeLibrary::acquire();
+    if (library != nullptr) {
+        if (FT_New_Face(library, path.c_str(), faceIndex, &face) != 0) {
+            log("FontFreeType: the fallback font %s (face %d) cannot be opened", path.c_str(), faceIndex);
+            face = nullptr;
+        } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0
+            || FT_Set_Char_Size(face, _charSize, _charSize, 72, 72) != 0) {
+            log("FontFreeType: the fallback font %s (face %d) refuses a Unicode map or the size of %s",
+                path.c_str(), faceIndex, _fontName.c_str());
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+        if (face == nullptr) {
+            FreeTypeLibrary::release();
+        }
+    }
+    return _fallbackFaces.emplace(key, FacePtr(face)).first->second.get();
+}
+
 bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& rect, int& xAdvance) const
 {
     bitmap = GlyphBitmap();
@@ -306,16 +360,17 @@ bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& 
     if (_fontRef == nullptr) {
         return false;
     }
-    const FT_UInt glyphIndex = FT_Get_Char_Index(_fontRef, charCode);
+    FT_UInt glyphIndex = 0;
+    const FT_Face face = faceFor(charCode, glyphIndex);
     if (glyphIndex == 0) {
         return false;
     }
     const FT_Int32 flags =
         _distanceFieldEnabled ? (FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) : FT_LOAD_RENDER;
-    if (FT_Load_Glyph(_fontRef, glyphIndex, flags) != 0) {
+    if (FT_Load_Glyph(face, glyphIndex, flags) != 0) {
         return false;
     }
-    const FT_GlyphSlot slot = _fontRef->glyph;
+    const FT_GlyphSlot slot = face->glyph;
     GlyphBitmap glyph;
     if (!copyCoverage(slot->bitmap, glyph)) {
         return false;
@@ -326,7 +381,7 @@ bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& 
     int advance = wholePixels(slot->metrics.horiAdvance);
     if (_outlineSize > 0.0f) {
         // A blank letter has no border to stroke; it keeps its (widened) advance.
-        if (!glyph.empty() && !blendOutline(glyphIndex, glyph, glyphRect, advance)) {
+        if (!glyph.empty() && !blendOutline(face, glyphIndex, glyph, glyphRect, advance)) {
             return false;
         }
         if (glyph.empty()) {
@@ -339,11 +394,12 @@ bool FontFreeType::rasterizeGlyph(char16_t charCode, GlyphBitmap& bitmap, Rect& 
     return true;
 }
 
-bool FontFreeType::blendOutline(FT_UInt glyphIndex, GlyphBitmap& bitmap, Rect& rect, int& xAdvance) const
+bool FontFreeType::blendOutline(FT_Face face, FT_UInt glyphIndex, GlyphBitmap& bitmap, Rect& rect,
+    int& xAdvance) const
 {
     GlyphBitmap outline;
     FT_BBox box{};
-    if (!rasterizeOutline(glyphIndex, outline, box)) {
+    if (!rasterizeOutline(face, glyphIndex, outline, box)) {
         return false;
     }
     const int width = std::max(outline.width, bitmap.width);
@@ -374,14 +430,14 @@ bool FontFreeType::blendOutline(FT_UInt glyphIndex, GlyphBitmap& bitmap, Rect& r
     return true;
 }
 
-bool FontFreeType::rasterizeOutline(FT_UInt glyphIndex, GlyphBitmap& outline, FT_BBox& box) const
+bool FontFreeType::rasterizeOutline(FT_Face face, FT_UInt glyphIndex, GlyphBitmap& outline, FT_BBox& box) const
 {
-    if (_stroker == nullptr || FT_Load_Glyph(_fontRef, glyphIndex, FT_LOAD_NO_BITMAP) != 0
-        || _fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    if (_stroker == nullptr || FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP) != 0
+        || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return false;
     }
     FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(_fontRef->glyph, &glyph) != 0) {
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) {
         return false;
     }
     // Replaces the glyph with its outer border.
@@ -414,7 +470,7 @@ bool FontFreeType::rasterizeOutline(FT_UInt glyphIndex, GlyphBitmap& outline, FT
     params.target = &target;
     params.flags = FT_RASTER_FLAG_AA;
     FT_Outline_Translate(border, -box.xMin, -box.yMin);
-    const FT_Error error = FT_Outline_Render(_fontRef->glyph->library, border, &params);
+    const FT_Error error = FT_Outline_Render(face->glyph->library, border, &params);
     FT_Done_Glyph(glyph);
     return error == 0;
 }

@@ -141,6 +141,46 @@ TEST_F(FontAtlasTest, BlankAndMissingCharacters)
     EXPECT_EQ(unknown.xAdvance, 77) << "only the valid flag is touched";
 }
 
+// The game font maps pinyin tone letters and a few symbols to glyphs with no outline:
+// they come from an installed font that draws them, plain and outlined.
+TEST_F(FontAtlasTest, LettersTheGameFontDrawsBlankComeFromAFontThatHasThem)
+{
+    const std::u16string name = u"Lǚ Bù";
+    for (const int outline : {0, 2}) {
+        FontAtlas* atlas = atlasOf(24, outline);
+        ASSERT_NE(atlas, nullptr);
+        ASSERT_TRUE(atlas->prepareLetters(name));
+        for (const char16_t code : name) {
+            const LetterDefinition drawn = letter(*atlas, code);
+            EXPECT_TRUE(drawn.valid) << static_cast<int>(code);
+            if (code == u' ') {
+                EXPECT_EQ(drawn.width, 0.0f) << "white space stays blank";
+                continue;
+            }
+            EXPECT_GT(drawn.width, 4.0f) << static_cast<int>(code) << " outline " << outline;
+            EXPECT_GT(drawn.height, 4.0f) << static_cast<int>(code) << " outline " << outline;
+            if (outline == 0) {
+                const texttest::TextRenderTest::Ink ink = drawLetter(*atlas, drawn);
+                EXPECT_GT(ink.inside, 10) << static_cast<int>(code);
+                EXPECT_EQ(ink.outside, 0) << static_cast<int>(code);
+            }
+        }
+        // The letter from the other font stands on the same baseline: its top is above
+        // the caron-less "u"'s, its bottom level with it.
+        const LetterDefinition lu = letter(*atlas, u'ǚ');
+        const LetterDefinition u = letter(*atlas, u'ù');
+        EXPECT_LT(lu.offsetY, u.offsetY);
+        EXPECT_NEAR(lu.offsetY + lu.height, u.offsetY + u.height, 2.0f);
+    }
+    FontAtlas* atlas = atlasOf(20);
+    ASSERT_NE(atlas, nullptr);
+    const std::u16string blanks = u"ǎǐǒǔǘǚǜˊˋ℃Ⅴ∼";
+    ASSERT_TRUE(atlas->prepareLetters(blanks));
+    for (const char16_t code : blanks) {
+        EXPECT_GT(letter(*atlas, code).width, 0.0f) << static_cast<int>(code);
+    }
+}
+
 TEST_F(FontAtlasTest, FullPageIsFlushedAndTheNextStartsAtItsOrigin)
 {
     FontAtlas* atlas = atlasOf(48);
