@@ -11,6 +11,9 @@ namespace {
 
 FontFallbacks* s_sharedFallbacks = nullptr;
 
+// Families and characters whose choice is kept at most.
+constexpr size_t kMaxChoices = 4096;
+
 struct PatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
@@ -92,6 +95,10 @@ const FontFallbacks::FontFile* FontFallbacks::fontFor(const std::string& family,
     const auto key = std::make_pair(family, cp);
     auto found = _chosen.find(key);
     if (found == _chosen.end()) {
+        // Bounded: fonts of many families (files a player brings) start the store afresh.
+        if (_chosen.size() >= kMaxChoices) {
+            _chosen.clear();
+        }
         found = _chosen.emplace(key, choose(family, cp)).first;
     }
     return found->second < 0 ? nullptr : &_files[static_cast<size_t>(found->second)];
