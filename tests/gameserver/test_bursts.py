@@ -1,6 +1,7 @@
 """The server under bursts: thousands of logins at once, clients that never read their
 replies, slow bodies from one address and a stop in the midst of it all hold back no
 honest request, and every request read gets a reply."""
+import asyncio
 import json
 import os
 import re
@@ -348,22 +349,25 @@ class StopUnderLoadTest(BurstSteps, ServerTest):
 
     def test_a_stopping_limit_ends_every_wait(self):
         limit = throttle.Throttle(1, 300)
-        self.assertEqual(limit.reserve("name", 0, time.monotonic() + 30), 0)
-        ended = []
+        loop = asyncio.new_event_loop()
+        waiter = threading.Thread(target=loop.run_forever)
+        waiter.start()
+        try:
+            def reserve():
+                return asyncio.run_coroutine_threadsafe(limit.reserve("name", 0, time.monotonic() + 30), loop)
 
-        def wait():
-            try:
-                limit.reserve("name", 0, time.monotonic() + 30)
-            except throttle.Stopping:
-                ended.append(time.monotonic())
-
-        waiting = threading.Thread(target=wait)
-        waiting.start()
-        time.sleep(0.2)
-        stopped = time.monotonic()
-        limit.stop()
-        waiting.join(10)
-        self.assertEqual(len(ended), 1)
-        self.assertLess(ended[0] - stopped, 1)
-        with self.assertRaises(throttle.Stopping):
-            limit.reserve("name", 0, time.monotonic() + 30)
+            self.assertEqual(reserve().result(10), 0)
+            waiting = reserve()
+            time.sleep(0.2)
+            self.assertFalse(waiting.done())
+            stopped = time.monotonic()
+            limit.stop()
+            with self.assertRaises(throttle.Stopping):
+                waiting.result(10)
+            self.assertLess(time.monotonic() - stopped, 1)
+            with self.assertRaises(throttle.Stopping):
+                reserve().result(10)
+        finally:
+            loop.call_soon_threadsafe(loop.stop)
+            waiter.join(10)
+            loop.close()

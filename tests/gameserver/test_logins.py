@@ -3,6 +3,7 @@ most one per core, only wrong passwords count (per name and address, and per nam
 every address; the refusal says how long, and the right password works after the wait),
 a burst of right passwords never waits, and new accounts have a budget per address and
 one for the whole server."""
+import asyncio
 import base64
 import contextlib
 import hashlib
@@ -347,9 +348,9 @@ class FullLimiterTest(ServerTest):
                         self.assertEqual(limiter.take(key, 0 if count > 0 else -1000), 0)
                 if outcome == "full":
                     with self.assertRaises(throttle.Full):
-                        limiter.reserve("new", 10, time.monotonic() + 1)
+                        asyncio.run(limiter.reserve("new", 10, time.monotonic() + 1))
                 else:
-                    self.assertEqual(limiter.reserve("new", 10, time.monotonic() + 1), 0)
+                    self.assertEqual(asyncio.run(limiter.reserve("new", 10, time.monotonic() + 1)), 0)
                     limiter.settle("new", True, 10)
                 for key, count in enumerate(acts):
                     if count == 5:
@@ -422,7 +423,6 @@ class HashingTest(ServerTest):
             for what, call in (("registration", lambda: store.register("chefbert", "pot4rice1", "")),
                                ("right password", lambda: store.login("chefanna", "pot4rice1", 1)),
                                ("wrong password", lambda: store.login("chefanna", "wrong-one", 1)),
-                               ("unknown name", lambda: store.login("nobody99", "pot4rice1", 1)),
                                ("older channel player", lambda: store.channel_login("555", "kit-player-9", 1)),
                                ("guest", lambda: store.guest(2))):
                 with self.subTest(what):
@@ -439,6 +439,11 @@ class HashingTest(ServerTest):
                     release.set()
                     login.join(10)
                     data.join(10)
+            # A name no account has costs no hash: nothing could succeed.
+            hashing.clear()
+            with self.assertRaises(store_module.WrongPassword):
+                store.login("nobody99", "pot4rice1", 1)
+            self.assertFalse(hashing.is_set())
         finally:
             passwords._scrypt = real
             release.set()
@@ -465,6 +470,9 @@ class HashingTest(ServerTest):
         # The registering device is the trusted one.
         key = store.register("chefowner", "pot4rice1", "")[2]
         guesses = passwords.HASH_SLOTS * 3
+        # Guessed names have accounts: a name without one costs no hash.
+        for n in range(guesses):
+            store.register("chefguess%d" % n, "pot4rice1", "")
         # Guesses at many names from many addresses: no limit holds them back.
         threads = [threading.Thread(target=login, args=("chefguess%d" % n, "guess-%d" % n, 5, "127.0.2.%d" % n))
                    for n in range(guesses)]

@@ -144,6 +144,9 @@ class _Connection:
         # A closing connection is read only to be drained (its reply may be unread).
         self.lingering = None
         self.parked = False
+        # Whether its held reply keeps its place among the open connections (every
+        # place for a held reply was taken).
+        self.keeps_place = False
         # Whether a body past BIG_BODY of it is being read or answered.
         self.big = False
         # A reply not yet sent whole, and since when the client took none of it; whether
@@ -189,25 +192,22 @@ class _Writer:
 
 class _Lane:
     """Requests answered in order of arrival by at most `most` threads, started when work
-    comes and ended after WORKER_IDLE seconds without any. Jobs put first (a claim) go
-    before the others once vet(job) holds; one it refuses takes its place at the end."""
+    comes and ended after WORKER_IDLE seconds without any."""
 
-    def __init__(self, name, most, serve, vet=None):
+    def __init__(self, name, most, serve):
         self.name = name
         self.most = most
         self._serve = serve
-        self._vet = vet
         self._jobs = collections.deque()
-        self._claims = collections.deque()
         self._changed = threading.Condition()
         self._threads = 0
         self._idle = 0
         self._running = 0
 
-    def put(self, job, first=False):
+    def put(self, job):
         with self._changed:
-            (self._claims if first and self._vet is not None else self._jobs).append(job)
-            if self._idle >= len(self._jobs) + len(self._claims):
+            self._jobs.append(job)
+            if self._idle >= len(self._jobs):
                 self._changed.notify()
             elif self._threads < self.most:
                 self._threads += 1
@@ -216,23 +216,20 @@ class _Lane:
     def drain(self):
         """The jobs not yet begun, taken out of the lane."""
         with self._changed:
-            jobs = [*self._claims, *self._jobs]
-            self._claims, self._jobs = collections.deque(), collections.deque()
+            jobs, self._jobs = list(self._jobs), collections.deque()
             return jobs
 
     def _next(self):
         """The next job to serve (None when it timed out waiting); under the lock."""
         self._idle += 1
         try:
-            if not self._changed.wait_for(lambda: self._jobs or self._claims, WORKER_IDLE):
+            if not self._changed.wait_for(lambda: self._jobs, WORKER_IDLE):
                 self._threads -= 1
                 return None
         finally:
             self._idle -= 1
         self._running += 1
-        if self._claims:
-            return self._claims.popleft(), True
-        return self._jobs.popleft(), False
+        return self._jobs.popleft()
 
     def wait_idle(self, deadline):
         """True once no job runs; False at deadline (a monotonic time)."""
@@ -245,13 +242,8 @@ class _Lane:
                 taken = self._next()
             if taken is None:
                 return
-            job, claimed = taken
             try:
-                if claimed and not self._vet(job):
-                    with self._changed:
-                        self._jobs.append(job)
-                else:
-                    self._serve(job)
+                self._serve(taken)
             finally:
                 with self._changed:
                     self._running -= 1
@@ -268,17 +260,6 @@ def _body_length(head):
         return 0
     length = int(lengths[0])
     return length if length <= MAX_BODY else 0
-
-
-def _target_path(message):
-    """The path of a request's target ("" when its line has none)."""
-    words = message.split(b"\n", 1)[0].split()
-    if len(words) < 2:
-        return ""
-    try:
-        return urlsplit(words[1].decode("latin-1")).path
-    except ValueError:
-        return ""
 
 
 def is_own_host(host, port):
@@ -320,6 +301,8 @@ class Handler(BaseHTTPRequestHandler):
         self.rfile = io.BytesIO(self.request.message)
         self.wfile = _Writer(self.request)
         self._refused = False
+        # Whether its reply comes later (a login's), delivered by the server.
+        self.awaited = False
 
     def handle(self):
         self.close_connection = True
@@ -462,6 +445,14 @@ class Handler(BaseHTTPRequestHandler):
         if reply is None:
             self.send_plain(404, b"unknown path")
             return
+        if hasattr(reply, "future"):
+            # A login: answered once its reply comes, by whichever thread it comes on.
+            self.server.await_reply(self, reply.future)
+            return
+        self.send_reply(reply)
+
+    def send_reply(self, reply):
+        """Writes a reply object (held back first when it has a pause)."""
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         pause = getattr(reply, "pause", 0)
         self.send_response(200)
@@ -472,9 +463,6 @@ class Handler(BaseHTTPRequestHandler):
         reply = self._head() + body
         if pause > 0 and self.server.park(self.request, reply, pause):
             return
-        if pause > 0 and not self.server.stopping():
-            # Every place for a held reply is taken: this one holds its worker.
-            time.sleep(pause)
         self.wfile.write(reply)
 
     def _head(self):
@@ -542,6 +530,8 @@ class Server(HTTPServer):
         # Held replies, soonest first: (when, order, connection, bytes); their connections.
         self._park_queue = []
         self._parked = set()
+        # Held replies whose connections left their places (MAX_PARKED at most).
+        self._held_apart = 0
         self._park_order = itertools.count()
         self._park_changed = threading.Condition()
         self._crowded = False
@@ -565,9 +555,10 @@ class Server(HTTPServer):
         self._stopped = threading.Event()
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
-                       "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
-                       # A login that sends a trusted key goes before the others.
-                       "waiting": _Lane("waiting worker", WAITING_WORKERS, self._answer, self._vet_claim)}
+                       "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer)}
+        # Logins whose reply is still to come (on the game's logins' loop).
+        self._pending = 0
+        self._pending_changed = threading.Condition()
         super().__init__(address, handler)
         self.socket.setblocking(False)
         threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
@@ -616,11 +607,14 @@ class Server(HTTPServer):
 
     def park(self, connection, data, pause):
         """Holds connection's reply data for pause seconds, then sends it and closes the
-        connection; False (nothing held) when MAX_PARKED replies wait already."""
+        connection; it leaves its place among the open connections unless MAX_PARKED
+        replies wait already. False (nothing held) once the server stops."""
         with self._park_changed:
-            if len(self._parked) >= self.max_parked or self._stop_asked:
+            if self._stop_asked:
                 return False
             connection.parked = True
+            connection.keeps_place = self._held_apart >= self.max_parked
+            self._held_apart += not connection.keeps_place
             self._parked.add(connection)
             heapq.heappush(self._park_queue, (time.monotonic() + pause, next(self._park_order), connection, data))
             self._park_changed.notify()
@@ -644,7 +638,10 @@ class Server(HTTPServer):
             pass
         with self._park_changed:
             self._parked.discard(connection)
+            self._held_apart -= not connection.keeps_place
         self.shutdown_request(connection.socket)
+        if connection.keeps_place:
+            self._count_open(-1)
 
     def _send_all_held(self):
         with self._park_changed:
@@ -738,6 +735,8 @@ class Server(HTTPServer):
         deadline = time.monotonic() + STOP_GRACE
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
+        with self._pending_changed:
+            self._pending_changed.wait_for(lambda: self._pending == 0, max(0.0, deadline - time.monotonic()))
         self._take_returned()
 
     @staticmethod
@@ -897,31 +896,15 @@ class Server(HTTPServer):
         connection.complete = complete
         if complete:
             del connection.buffer[:end]
-        path = _target_path(connection.message)
-        first = False
-        if not complete:
-            lane = "light"
-        elif path.startswith(PREFIX) and self.game.may_wait(path[len(PREFIX):]):
-            lane = "waiting"
-            first = self.game.claims_trust(path[len(PREFIX):], connection.message[connection.head_end:])
-        else:
-            lane = "heavy" if connection.length > BIG_BODY else "light"
-        self._lanes[lane].put(connection, first)
-
-    def _vet_claim(self, connection):
-        """True when a waiting request that claims a trusted device's key has one (a
-        worker asks; a wrong claim waits its turn with the others)."""
-        path = _target_path(connection.message)
-        try:
-            return self.game.is_trusted(path[len(PREFIX):], connection.message[connection.head_end:])
-        except Exception as error:  # noqa: BLE001 - a claim that cannot be checked waits its turn
-            log("gameserver: a trusted-device claim could not be checked: %s" % type(error).__name__)
-            return False
+        lane = "heavy" if complete and connection.length > BIG_BODY else "light"
+        self._lanes[lane].put(connection)
 
     def _take_returned(self):
         """Takes back the connections workers are done with: kept alive, they wait for
-        their next request; else they close."""
-        while self._returned:
+        their next request; else they close. Only those returned before it began: a
+        pipelined request whose reply goes at once is back before the loop's next look at
+        the other connections, which it must not wait for."""
+        for _ in range(len(self._returned)):
             connection = self._returned.popleft()
             if self._stop_asked:
                 self._finish_now(connection)
@@ -1076,7 +1059,7 @@ class Server(HTTPServer):
 
     def _answer(self, connection):
         """Answers a whole request on a worker, then gives its connection back to the loop
-        (or to the held replies)."""
+        (or to the held replies); a login's reply still to come does so when it comes."""
         handler = None
         try:
             handler = self.RequestHandlerClass(connection, connection.address, self)
@@ -1085,8 +1068,36 @@ class Server(HTTPServer):
         finally:
             self._release_big_body(connection)
             connection.message = b""
+        # A reply that came at once was handed back by its delivery already.
+        if handler is None or not handler.awaited:
+            self._hand_back(connection, handler)
+
+    def await_reply(self, handler, future):
+        """Sends a login's reply (future: of its reply object) once it comes: no worker
+        waits for it."""
+        handler.awaited = True
+        with self._pending_changed:
+            self._pending += 1
+        future.add_done_callback(lambda done: self._deliver(handler, done))
+
+    def _deliver(self, handler, future):
+        connection = handler.request
+        try:
+            handler.send_reply(future.result())
+        except Exception:  # noqa: BLE001 - one request's fault never stops the server
+            handler.close_connection = True
+            self.handle_error(connection.socket, connection.address)
+        self._hand_back(connection, handler)
+        with self._pending_changed:
+            self._pending -= 1
+            self._pending_changed.notify_all()
+
+    def _hand_back(self, connection, handler):
+        """A connection whose request is answered goes back to the loop (its reply may
+        wait in its output), or its place is freed when its reply is held."""
         if connection.parked:
-            self._count_open(-1)
+            if not connection.keeps_place:
+                self._count_open(-1)
             return
         if connection.wants_body is not None and (handler is None or self._stop_asked):
             connection.wants_body = None
