@@ -2,6 +2,7 @@
 replies, slow bodies from one address and a stop in the midst of it all hold back no
 honest request, and every request read gets a reply."""
 import asyncio
+import itertools
 import json
 import os
 import re
@@ -111,22 +112,56 @@ class BurstSteps:
     def time_honest(self, key, user, until, samples):
         """Seconds each data read and each login of the owner's trusted device took,
         made one after another until until() holds (samples of each at least)."""
-        reads, logins = [], []
-        token = gameserver_process.SESSIONS[user]
-        while len(reads) < samples or not until():
-            start = time.monotonic()
-            status, reply = request(self.server.port, "POST", "user/data.lua",
-                                    urllib.parse.urlencode({"userID": user, "token": token}), FORM, 60)
-            self.assertEqual((status, json.loads(reply)["result"][0]["status"]), (200, 1))
-            reads.append(time.monotonic() - start)
-            start = time.monotonic()
-            status, reply = request(self.server.port, "POST", "user/user_login.lua", urllib.parse.urlencode(
-                {"username": "chefowner", "password": "pot4rice1", "uuid": 1, "device_key": key}), FORM, 60)
-            answer = json.loads(reply)["result"][0]
-            self.assertEqual((status, answer["status"]), (200, 1))
-            logins.append(time.monotonic() - start)
-            token = answer["token"]
-        return reads, logins
+        times = self.time_steps(self.honest_steps(key, user), until, samples)
+        return times["data reads"], times["trusted logins"]
+
+    def honest_steps(self, key, user, newcomers=False):
+        """{what: step} of an honest player's requests, each returning its reply's first
+        result: a data read and a login of the owner's trusted device; with newcomers, a
+        right-password login from a new device (another account's) and a new guest."""
+        token = [gameserver_process.SESSIONS[user]]
+        guests = itertools.count(1)
+
+        def ask(path, fields, address=None):
+            status, reply = request(self.server.port, "POST", path, urllib.parse.urlencode(fields), FORM, 60,
+                                    address)
+            self.assertEqual(status, 200)
+            return json.loads(reply)["result"][0]
+
+        def trusted_login():
+            answer = ask("user/user_login.lua", {"username": "chefowner", "password": "pot4rice1", "uuid": 1,
+                                                 "device_key": key})
+            token[0] = answer.get("token", token[0])
+            return answer
+
+        steps = {"data reads": lambda: ask("user/data.lua", {"userID": user, "token": token[0]}),
+                 "trusted logins": trusted_login}
+        if newcomers:
+            self.assertEqual(self.register("chefnewdev")["status"], 1)
+            # Each guest from an address of its own: the budget of one holds twenty a minute.
+            steps["new-device logins"] = lambda: ask("user/user_login.lua", {
+                "username": "chefnewdev", "password": "pot4rice1", "uuid": 3})
+            steps["new guests"] = lambda: ask("user/youkedenglu.lua", {"uuid": 1000 + next(guests)},
+                                              "127.0.6.%d" % next(guests))
+        return steps
+
+    # Samples of new guests at most: the server makes sixty new accounts a minute.
+    MOST_GUESTS = 20
+
+    def time_steps(self, steps, until, samples):
+        """{what: seconds each took} of steps made one after another, each answered status
+        1, until until() holds (samples of each at least)."""
+        times = {what: [] for what in steps}
+        while min(map(len, times.values())) < samples or not until():
+            for what, step in steps.items():
+                if what == "new guests" and len(times[what]) >= self.MOST_GUESTS:
+                    continue
+                start = time.monotonic()
+                answer = step()
+                took = time.monotonic() - start
+                self.assertEqual(answer["status"], 1, (what, answer))
+                times[what].append(took)
+        return times
 
 
 def guesses(count, prefix):
@@ -136,28 +171,31 @@ def guesses(count, prefix):
 
 class LoginBurstTest(BurstSteps, ServerTest):
     LOGINS, SAMPLES = 2000, 5
-    # Seconds an honest request may take during the burst: its own bound is a second,
-    # the rest is room for a loaded machine (a loop that stalls makes them wait for most
-    # of the burst).
-    PATIENCE = 3
+    # Seconds an honest request may take during the burst (a loop that stalls, or a
+    # line of logins served first come first, makes them wait for most of the burst):
+    # the owner's trusted device a second, a new device's login and a new guest three;
+    # a data read three (a fraction of a second alone).
+    PATIENCE = {"data reads": 3, "trusted logins": 1, "new-device logins": 3, "new guests": 3}
 
-    def test_a_burst_of_logins_holds_back_no_read_and_no_trusted_login(self):
+    def test_a_burst_of_logins_at_as_many_names_holds_back_no_other_login(self):
         raise_file_limit(self, self.LOGINS + 512)
         key, user = self.owner()
+        steps = self.honest_steps(key, user, newcomers=True)
         burst = Burst(self.server.port, guesses(self.LOGINS, "chefnobody"))
         try:
             self.assertTrue(burst.sent.wait(60))
-            reads, logins = self.time_honest(key, user, lambda: not burst._thread.is_alive(), self.SAMPLES)
+            times = self.time_steps(steps, lambda: not burst._thread.is_alive(), self.SAMPLES)
         finally:
             self.assertTrue(burst.join(120))
-        print("%d logins at once: data reads %.2f s median, %.2f s at most; trusted logins %.2f s median, "
-              "%.2f s at most" % (self.LOGINS, statistics.median(reads), max(reads), statistics.median(logins),
-                                  max(logins)), file=sys.stderr)
+        print("%d logins at as many names at once: %s" % (self.LOGINS, "; ".join(
+            "%s %.2f s median, %.2f s at most" % (what, statistics.median(took), max(took))
+            for what, took in times.items())), file=sys.stderr)
         self.assertEqual(burst.unanswered(), [])
         for reply in burst.replies:
             self.assertIn(answer_of(reply), ((200, WRONG), (200, BUSY)))
-        self.assertLess(max(reads), self.PATIENCE)
-        self.assertLess(max(logins), self.PATIENCE)
+        for what, took in times.items():
+            with self.subTest(what):
+                self.assertLess(max(took), self.PATIENCE[what])
 
 
 class NonReadingClientsTest(BurstSteps, ServerTest):

@@ -96,6 +96,8 @@ NAME_KEY = 64
 # time): no form field's name is a tuple.
 PEER = ("peer",)
 DEADLINE = ("deadline",)
+# The form key of the login's loop (Logins).
+LOGINS = ("logins",)
 # Seconds the store may take to close once the server has stopped.
 STORE_CLOSE_WAIT = 0.5
 # The member of a login reply, and the login's form field, of the trusted device's key.
@@ -153,10 +155,10 @@ class Logins:
     outcome, a hash's turn, their reply's time) holding no thread: a crowd of waiting
     logins holds no worker, and a login's turn is its account's, not a thread's."""
 
-    def __init__(self):
+    def __init__(self, name):
         self.loop = asyncio.new_event_loop()
         self._stopping = asyncio.Event()
-        threading.Thread(target=self.loop.run_forever, name="logins", daemon=True).start()
+        threading.Thread(target=self.loop.run_forever, name=name, daemon=True).start()
 
     def start(self, coroutine):
         """Runs coroutine on the loop; returns a concurrent.futures.Future of its result."""
@@ -226,7 +228,10 @@ class GameServer:
         self.wrong_by_name = Throttle(*WRONG_PER_NAME)
         self.new_by_address = Throttle(*NEW_ACCOUNTS_PER_ADDRESS)
         self.new_by_server = Throttle(*NEW_ACCOUNTS_PER_SERVER)
-        self.logins = Logins()
+        # Logins that send a device key (a trusted device's, maybe) have a loop of their
+        # own: a crowd of other logins' steps does not queue before theirs.
+        self.logins = Logins("logins")
+        self.key_logins = Logins("logins with a key")
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -261,6 +266,11 @@ class GameServer:
         for limit in (self.wrong_by_device, self.wrong_by_address_and_name, self.wrong_by_name):
             limit.stop()
         self.logins.stop()
+        self.key_logins.stop()
+
+    def is_login(self, path):
+        """True when path's answer waits on the logins' loop (its reply comes later)."""
+        return asyncio.iscoroutinefunction(self.routes.get(path))
 
     def reply(self, path, form_text, address, deadline=None):
         """The reply object of a known path to a form-encoded request (a Pending one for
@@ -289,7 +299,8 @@ class GameServer:
         form[PEER] = address
         form[DEADLINE] = time.monotonic() + REQUEST_DEADLINE if deadline is None else deadline
         if asyncio.iscoroutinefunction(route):
-            return waited(self.logins.start(self._answer_login(path, route, form)))
+            logins = self.key_logins if form.get(DEVICE_KEY) else self.logins
+            return waited(logins.start(self._answer_login(path, route, form, logins)))
         try:
             if is_player_path(path):
                 self.check_session(form)
@@ -297,11 +308,16 @@ class GameServer:
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
             return self._refused(path, error)
 
-    async def _answer_login(self, path, route, form):
+    async def _answer_login(self, path, route, form, logins):
+        form[LOGINS] = logins
         try:
             return await route(form)
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
             return self._refused(path, error)
+
+    def stopped_reply(self, path):
+        """The reply to a login the server stops before it ended."""
+        return self._refused(path, throttle.Stopping())
 
     @staticmethod
     def _refused(path, error):
@@ -379,7 +395,7 @@ class GameServer:
         running = await self._start_login_checks(limits, now, form[DEADLINE])
         wrong = False
         try:
-            login = await self._check_password(username, password, device, device_key, limits, now, form[DEADLINE])
+            login = await self._check_password(username, password, device, device_key, limits, now, form)
         except WrongPassword:
             wrong = True
             raise
@@ -393,14 +409,15 @@ class GameServer:
             throttle.clear(key)
         return login
 
-    async def _check_password(self, username, password, device, device_key, limits, now, deadline):
+    async def _check_password(self, username, password, device, device_key, limits, now, form):
         """The login (store.open_login) when password is the account's; WrongPassword
         else. No hash is spent on a name no account has, but its reply comes when a
         check's would. A trusted device's hash goes before every other; an other login's
         takes its account's turn (the accounts tried least lately first)."""
+        deadline = form[DEADLINE]
         found = self.store.login_password(username)
         if found is None:
-            await self.logins.pause(passwords.check_time(), deadline)
+            await form[LOGINS].pause(passwords.check_time(), deadline)
             raise WrongPassword()
         user_id, salt, digest = found
         if limits[0][0] is self.wrong_by_device:

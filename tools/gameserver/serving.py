@@ -105,7 +105,7 @@ WANTED_FILES = 8192
 # are bounded by the request's deadline, and the hashes' turns by the hashing threads).
 LIGHT_WORKERS = 8
 HEAVY_WORKERS = 2
-WAITING_WORKERS = 64
+LOGIN_WORKERS = 2
 BIG_BODY = 256 * 1024
 # Bodies past BIG_BODY being read at once (a mebibyte each at most).
 MAX_BIG_BODIES = 96
@@ -127,6 +127,8 @@ _STOPPING = (b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nC
 FORM_TYPE = "application/x-www-form-urlencoded"
 # Characters no header value holds (line breaks of a folded line among them).
 _CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
+# A form field that sends a device key (not empty), as the reading loop glances at it.
+_SENT_DEVICE_KEY = re.compile(rb"(?:^|&|\n)device_key=[^&]")
 # The end of a request's head: its first empty line.
 _HEAD_END = re.compile(rb"\r?\n\r?\n")
 # A body's length as the loop reads it (the handler checks the header strictly).
@@ -192,22 +194,24 @@ class _Writer:
 
 class _Lane:
     """Requests answered in order of arrival by at most `most` threads, started when work
-    comes and ended after WORKER_IDLE seconds without any."""
+    comes and ended after WORKER_IDLE seconds without any; those put first go before
+    the others."""
 
     def __init__(self, name, most, serve):
         self.name = name
         self.most = most
         self._serve = serve
         self._jobs = collections.deque()
+        self._firsts = collections.deque()
         self._changed = threading.Condition()
         self._threads = 0
         self._idle = 0
         self._running = 0
 
-    def put(self, job):
+    def put(self, job, first=False):
         with self._changed:
-            self._jobs.append(job)
-            if self._idle >= len(self._jobs):
+            (self._firsts if first else self._jobs).append(job)
+            if self._idle >= len(self._jobs) + len(self._firsts):
                 self._changed.notify()
             elif self._threads < self.most:
                 self._threads += 1
@@ -216,20 +220,21 @@ class _Lane:
     def drain(self):
         """The jobs not yet begun, taken out of the lane."""
         with self._changed:
-            jobs, self._jobs = list(self._jobs), collections.deque()
+            jobs = [*self._firsts, *self._jobs]
+            self._firsts, self._jobs = collections.deque(), collections.deque()
             return jobs
 
     def _next(self):
         """The next job to serve (None when it timed out waiting); under the lock."""
         self._idle += 1
         try:
-            if not self._changed.wait_for(lambda: self._jobs, WORKER_IDLE):
+            if not self._changed.wait_for(lambda: self._jobs or self._firsts, WORKER_IDLE):
                 self._threads -= 1
                 return None
         finally:
             self._idle -= 1
         self._running += 1
-        return self._jobs.popleft()
+        return (self._firsts or self._jobs).popleft()
 
     def wait_idle(self, deadline):
         """True once no job runs; False at deadline (a monotonic time)."""
@@ -260,6 +265,17 @@ def _body_length(head):
         return 0
     length = int(lengths[0])
     return length if length <= MAX_BODY else 0
+
+
+def _target_path(message):
+    """The path of a request's target ("" when its line has none)."""
+    words = message.split(b"\n", 1)[0].split()
+    if len(words) < 2:
+        return ""
+    try:
+        return urlsplit(words[1].decode("latin-1")).path
+    except ValueError:
+        return ""
 
 
 def is_own_host(host, port):
@@ -451,6 +467,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.send_reply(reply)
 
+    def path_answered(self):
+        return self._target.path[len(PREFIX):]
+
     def send_reply(self, reply):
         """Writes a reply object (held back first when it has a pause)."""
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
@@ -555,9 +574,10 @@ class Server(HTTPServer):
         self._stopped = threading.Event()
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
-                       "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer)}
-        # Logins whose reply is still to come (on the game's logins' loop).
-        self._pending = 0
+                       "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
+                       "logins": _Lane("login reader", LOGIN_WORKERS, self._answer)}
+        # Futures of the logins whose reply is still to come (on the game's logins' loop).
+        self._pending = set()
         self._pending_changed = threading.Condition()
         super().__init__(address, handler)
         self.socket.setblocking(False)
@@ -735,8 +755,12 @@ class Server(HTTPServer):
         deadline = time.monotonic() + STOP_GRACE
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
+        # Logins not ended by then are answered busy at once.
         with self._pending_changed:
-            self._pending_changed.wait_for(lambda: self._pending == 0, max(0.0, deadline - time.monotonic()))
+            self._pending_changed.wait_for(lambda: not self._pending, max(0.0, deadline - time.monotonic()))
+            pending = list(self._pending)
+        for future in pending:
+            future.cancel()
         self._take_returned()
 
     @staticmethod
@@ -896,6 +920,13 @@ class Server(HTTPServer):
         connection.complete = complete
         if complete:
             del connection.buffer[:end]
+        path = _target_path(connection.message)
+        if complete and path.startswith(PREFIX) and self.game.is_login(path[len(PREFIX):]):
+            # Only read and handed to the game's logins' loop here: quick, whatever waits.
+            # A login that sends a device key may be its account's trusted device's.
+            self._lanes["logins"].put(connection, _SENT_DEVICE_KEY.search(connection.message, connection.head_end)
+                                      is not None)
+            return
         lane = "heavy" if complete and connection.length > BIG_BODY else "light"
         self._lanes[lane].put(connection)
 
@@ -1077,19 +1108,24 @@ class Server(HTTPServer):
         waits for it."""
         handler.awaited = True
         with self._pending_changed:
-            self._pending += 1
+            self._pending.add(future)
         future.add_done_callback(lambda done: self._deliver(handler, done))
 
     def _deliver(self, handler, future):
         connection = handler.request
         try:
-            handler.send_reply(future.result())
+            if future.cancelled():
+                # The server stops, and the login had not ended yet.
+                reply = self.game.stopped_reply(handler.path_answered())
+            else:
+                reply = future.result()
+            handler.send_reply(reply)
         except Exception:  # noqa: BLE001 - one request's fault never stops the server
             handler.close_connection = True
             self.handle_error(connection.socket, connection.address)
         self._hand_back(connection, handler)
         with self._pending_changed:
-            self._pending -= 1
+            self._pending.discard(future)
             self._pending_changed.notify_all()
 
     def _hand_back(self, connection, handler):
