@@ -150,6 +150,11 @@ class Pending:
         self.future = future
 
 
+def _end_pause(pause):
+    if not pause.done():
+        pause.set_result(False)
+
+
 class Logins:
     """An asyncio loop on a thread of its own, on which logins wait (for other logins'
     outcome, a hash's turn, their reply's time) holding no thread: a crowd of waiting
@@ -157,7 +162,9 @@ class Logins:
 
     def __init__(self, name):
         self.loop = asyncio.new_event_loop()
-        self._stopping = asyncio.Event()
+        self._stopping = False
+        # The pauses running: each a future, done when its time has come.
+        self._pauses = set()
         threading.Thread(target=self.loop.run_forever, name=name, daemon=True).start()
 
     def start(self, coroutine):
@@ -166,19 +173,30 @@ class Logins:
 
     def stop(self):
         """Ends every pause (throttle.Stopping): the server stops."""
-        self.loop.call_soon_threadsafe(self._stopping.set)
+        self.loop.call_soon_threadsafe(self._stop)
+
+    def _stop(self):
+        self._stopping = True
+        for pause in self._pauses:
+            if not pause.done():
+                pause.set_result(True)
 
     async def pause(self, seconds, deadline):
         """Waits seconds (at most until deadline, a monotonic time); throttle.Stopping
-        when the server stops meanwhile."""
-        seconds = max(0.0, min(seconds, deadline - time.monotonic()))
-        if self._stopping.is_set():
+        when the server stops meanwhile. (A timer and a future: thousands at once cost
+        the loop little.)"""
+        if self._stopping:
             raise throttle.Stopping()
+        pause = self.loop.create_future()
+        timer = self.loop.call_later(max(0.0, min(seconds, deadline - time.monotonic())), _end_pause, pause)
+        self._pauses.add(pause)
         try:
-            await asyncio.wait_for(self._stopping.wait(), seconds)
-        except asyncio.TimeoutError:
-            return
-        raise throttle.Stopping()
+            stopped = await pause
+        finally:
+            timer.cancel()
+            self._pauses.discard(pause)
+        if stopped:
+            raise throttle.Stopping()
 
 
 def _int_field(form, name):

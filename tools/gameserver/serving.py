@@ -129,6 +129,7 @@ FORM_TYPE = "application/x-www-form-urlencoded"
 _CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
 # A form field that sends a device key (not empty), as the reading loop glances at it.
 _SENT_DEVICE_KEY = re.compile(rb"(?:^|&|\n)device_key=[^&]")
+_USERNAME = re.compile(rb"(?:^|&|\n)username=([^&]{0,256})")
 # The end of a request's head: its first empty line.
 _HEAD_END = re.compile(rb"\r?\n\r?\n")
 # A body's length as the loop reads it (the handler checks the header strictly).
@@ -210,8 +211,8 @@ class _Lane:
 
     def put(self, job, first=False):
         with self._changed:
-            (self._firsts if first else self._jobs).append(job)
-            if self._idle >= len(self._jobs) + len(self._firsts):
+            self._add(job, first)
+            if self._idle >= self._waiting():
                 self._changed.notify()
             elif self._threads < self.most:
                 self._threads += 1
@@ -220,21 +221,33 @@ class _Lane:
     def drain(self):
         """The jobs not yet begun, taken out of the lane."""
         with self._changed:
-            jobs = [*self._firsts, *self._jobs]
-            self._firsts, self._jobs = collections.deque(), collections.deque()
+            jobs = []
+            while self._waiting():
+                jobs.append(self._take())
             return jobs
+
+    # How jobs wait (under the lock): put first, then in order of arrival.
+
+    def _add(self, job, first):
+        (self._firsts if first else self._jobs).append(job)
+
+    def _waiting(self):
+        return len(self._jobs) + len(self._firsts)
+
+    def _take(self):
+        return (self._firsts or self._jobs).popleft()
 
     def _next(self):
         """The next job to serve (None when it timed out waiting); under the lock."""
         self._idle += 1
         try:
-            if not self._changed.wait_for(lambda: self._jobs or self._firsts, WORKER_IDLE):
+            if not self._changed.wait_for(self._waiting, WORKER_IDLE):
                 self._threads -= 1
                 return None
         finally:
             self._idle -= 1
         self._running += 1
-        return (self._firsts or self._jobs).popleft()
+        return self._take()
 
     def wait_idle(self, deadline):
         """True once no job runs; False at deadline (a monotonic time)."""
@@ -256,6 +269,48 @@ class _Lane:
                         self._changed.notify_all()
 
 
+class _TurnsLane(_Lane):
+    """A lane whose jobs are grouped (group(job), e.g. the account a login names): the
+    groups take turns, the one served least since it began to wait first and, of those,
+    the latest to begin; jobs put first go before all. A crowd sent before a job holds
+    it back by one job of each group the crowd's are in at most, and a crowd of one
+    group by one job."""
+
+    def __init__(self, name, most, serve, group):
+        super().__init__(name, most, serve)
+        self._group = group
+        # Group key to [its jobs, how many of them were served]; the groups' turns,
+        # a heap of (not first, served, -order of its first wait, key).
+        self._groups = {}
+        self._turns = []
+        self._orders = itertools.count()
+        self._count = 0
+
+    def _add(self, job, first):
+        key = (not first, self._group(job))
+        entry = self._groups.get(key)
+        if entry is None:
+            entry = self._groups[key] = [collections.deque(), 0]
+            heapq.heappush(self._turns, (key[0], 0, -next(self._orders), key))
+        entry[0].append(job)
+        self._count += 1
+
+    def _waiting(self):
+        return self._count
+
+    def _take(self):
+        not_first, _, order, key = heapq.heappop(self._turns)
+        entry = self._groups[key]
+        job = entry[0].popleft()
+        if entry[0]:
+            entry[1] += 1
+            heapq.heappush(self._turns, (not_first, entry[1], order, key))
+        else:
+            del self._groups[key]
+        self._count -= 1
+        return job
+
+
 def _body_length(head):
     """The bytes of the body the head gives at a glance: 0 when it gives no length,
     several, or one past MAX_BODY (the handler refuses those without a body). The handler
@@ -265,6 +320,13 @@ def _body_length(head):
         return 0
     length = int(lengths[0])
     return length if length <= MAX_BODY else 0
+
+
+def _named(connection):
+    """The user name a login's body sends, as the loop glances at it (a login without
+    one is a group of its own)."""
+    found = _USERNAME.search(connection.message, connection.head_end)
+    return found.group(1) if found is not None else connection
 
 
 def _target_path(message):
@@ -575,7 +637,7 @@ class Server(HTTPServer):
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
                        "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
-                       "logins": _Lane("login reader", LOGIN_WORKERS, self._answer)}
+                       "logins": _TurnsLane("login reader", LOGIN_WORKERS, self._answer, _named)}
         # Futures of the logins whose reply is still to come (on the game's logins' loop).
         self._pending = set()
         self._pending_changed = threading.Condition()

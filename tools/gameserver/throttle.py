@@ -48,8 +48,10 @@ class Throttle:
         self.max_keys = max_keys
         self._changed = threading.Lock()
         self._times = {}
-        # Checks of each key that are running and may yet count.
+        # Checks of each key that are running and may yet count, and how many keys have
+        # only such checks (no acts counted).
         self._running = {}
+        self._only_running = 0
         # Keys by their last act, least recent first: (last act, entry, key); and locked
         # keys by the end of their wait: (end, entry, key). A key's current entry is
         # _entry[key]; any other of its entries is stale, skipped when met.
@@ -72,7 +74,10 @@ class Throttle:
 
     def _count(self, key, now):
         self._make_room(key, now)
-        self._times.setdefault(key, collections.deque(maxlen=self.limit)).append(now)
+        if key not in self._times:
+            self._times[key] = collections.deque(maxlen=self.limit)
+            self._only_running -= key in self._running
+        self._times[key].append(now)
         self._file(key)
 
     def _file(self, key):
@@ -89,7 +94,8 @@ class Throttle:
         heapq.heapify(self._locked)
 
     def _forget(self, key):
-        self._times.pop(key, None)
+        if self._times.pop(key, None) is not None:
+            self._only_running += key in self._running
         self._entry.pop(key, None)
 
     def _make_room(self, key, now):
@@ -103,8 +109,7 @@ class Throttle:
             raise Full()
 
     def _kept(self):
-        # Few checks run at once: the scan is short.
-        return len(self._times) + sum(1 for key in self._running if key not in self._times)
+        return len(self._times) + self._only_running
 
     def wait(self, key, now):
         """Seconds until key may act again (0: now)."""
@@ -152,6 +157,7 @@ class Throttle:
                 running = self._running.get(key, 0)
                 if self._counted(key, now) + running < self.limit:
                     self._running[key] = running + 1
+                    self._only_running += running == 0 and key not in self._times
                     return 0
                 if self._stopping:
                     raise Stopping()
@@ -189,8 +195,8 @@ class Throttle:
             running = self._running.get(key, 0) - 1
             if running > 0:
                 self._running[key] = running
-            else:
-                self._running.pop(key, None)
+            elif self._running.pop(key, None) is not None:
+                self._only_running -= key not in self._times
             self._wake(key)
 
     def clear(self, key):
