@@ -7,15 +7,17 @@ headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its
 BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
 cut off, with one log line. Bodies of one address read for more than SLOW_BODY seconds
 (any, while connections wait for a place) beyond SLOW_BODIES_PER_ADDRESS are answered
-503. Only a whole request goes to a worker, each lane of workers in order of arrival:
-requests that may wait for a password hash or a login limit (game.may_wait) on
-WAITING_WORKERS threads (a login that sends a key its account trusts, game.claims_trust
-and game.is_trusted, before the others), bodies past BIG_BODY on HEAVY_WORKERS threads
-(MAX_BIG_BODIES read at once, the next ones refused with 503), the rest on LIGHT_WORKERS
-threads. Handing a request over only puts it in its lane's line: the loop never waits
-for a worker. A head whose body has not come yet is checked first, so a refused one is
-answered at once. A worker's reply goes to the connection's output, which the loop
-sends: a client that does not read holds no worker, its connection's next request is
+503. Only a whole request goes to a worker: a login (game.is_login) to one of
+LOGIN_WORKERS threads, which only read it and hand it to the game's logins' loop (those
+that send a device key first, the others by the account they name in turn, _TurnsLane),
+whose reply comes later (await_reply) with no thread waiting for it; bodies past
+BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES read at once, the next ones refused
+with 503), the rest on LIGHT_WORKERS threads, each in order of arrival. Handing a
+request over only puts it in its lane's line: the loop never waits for a worker. A
+head whose body has not come yet is checked first, so a refused one is answered at once. A worker's reply goes to the connection's output, which the loop
+sends (each round only the replies finished before it began, so a client pipelining
+requests whose replies go out at once holds the loop no longer than a round): a client
+that does not read holds no worker, its connection's next request is
 read only once its reply is sent (the unsent output of a connection is one reply at
 most), and it is cut off when it takes none of it for WRITE_TIMEOUT seconds. A
 connection kept alive goes back to the loop once answered, holding no worker while it
@@ -32,8 +34,8 @@ PREFIX go to the server's game (game.reply); any other path is a 404.
 A reply the game holds back (a refusal to wait, game.reply's .pause) is parked: the
 connection leaves its worker and its place among the open ones, and a thread of its own
 sends the reply when its time comes and closes it (with MAX_PARKED replies held, the
-next one waits on its worker). While connections wait for a place, a reply closes its
-connection (Connection: close): a client keeping connections busy queues again like any
+next ones keep their places among the open connections while held). While connections
+wait for a place, a reply closes its connection (Connection: close): a client keeping connections busy queues again like any
 other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
