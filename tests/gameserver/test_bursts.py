@@ -174,10 +174,9 @@ class LoginBurstTest(BurstSteps, ServerTest):
     LOGINS, SAMPLES = 2000, 5
     # Seconds an honest request may take during the burst (a loop that stalls, or a
     # line of logins served first come first, makes them wait for most of the burst):
-    # a new device's login and a new guest three; a data read and the owner's trusted
-    # device three too, their own bound a second, the rest room for a loaded machine
-    # (two busy cores took a trusted login to 1.9 s).
-    PATIENCE = {"data reads": 3, "trusted logins": 3, "new-device logins": 3, "new guests": 3}
+    # the owner's trusted device a second, a new device's login and a new guest three;
+    # a data read three (its own bound a second, the rest room for a loaded machine).
+    PATIENCE = {"data reads": 3, "trusted logins": 1, "new-device logins": 3, "new guests": 3}
 
     def test_a_burst_of_logins_at_as_many_names_holds_back_no_other_login(self):
         raise_file_limit(self, self.LOGINS + 512)

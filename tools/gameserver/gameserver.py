@@ -98,6 +98,8 @@ PEER = ("peer",)
 DEADLINE = ("deadline",)
 # The form key of the login's loop (Logins).
 LOGINS = ("logins",)
+# Seconds a thread holds the interpreter's lock while others wait for it.
+SWITCH_INTERVAL = 0.001
 # Seconds the store may take to close once the server has stopped.
 STORE_CLOSE_WAIT = 0.5
 # The member of a login reply, and the login's form field, of the trusted device's key.
@@ -622,6 +624,9 @@ def main(argv=None):
     options = parser.parse_args(argv)
 
     raise_file_limit()
+    # Threads take turns at the interpreter's lock every millisecond (every five by
+    # default): the few steps of a login beside a crowd's each wait a turn, not five.
+    sys.setswitchinterval(SWITCH_INTERVAL)
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = Server((HOST, options.port), Handler)
     server.game = GameServer(store, options.state, options.announcement, options.test_clock,
