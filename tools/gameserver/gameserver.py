@@ -44,8 +44,15 @@ their outcome); a limit whose every key is waiting answers a new key "busy". New
 accounts (registrations, guests, a channel player's first login) have a budget per
 address and one for the whole server; a refusal says how long to wait. A loopback client
 may send from any 127.x.y.z address, hence the limits of all addresses. Password hashes
-run at most passwords.HASH_SLOTS at once, a trusted device's login's before any other; a
-request whose hash finds no turn before its deadline is answered "busy".
+run at most passwords.HASH_SLOTS at once, a trusted device's login's before any other,
+then new accounts', then the others' by account in turn; a request whose hash finds no
+turn before its deadline is answered "busy". A name no account has costs no hash, its
+reply coming when a check's would.
+
+Logins, registrations and guests (the coroutine routes) run on an asyncio loop of their
+own thread (Logins; those that send a device key on a second one): waiting for other
+logins' outcome, for a hash's turn or for their reply's time, they hold no thread, and
+the serving layer sends their reply when it comes (Pending).
 """
 import argparse
 import asyncio
