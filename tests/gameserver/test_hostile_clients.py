@@ -43,9 +43,11 @@ def every_path():
         store.close()
 
 
-def request(port, method, path, body=None, headers=None, timeout=30):
-    """(HTTP status, body) of one request on a connection of its own."""
-    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+def request(port, method, path, body=None, headers=None, timeout=30, address=None):
+    """(HTTP status, body) of one request on a connection of its own (from a loopback
+    address of its own, when given)."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout,
+                                            source_address=None if address is None else (address, 0))
     try:
         connection.request(method, "/zrelease/" + path, body, headers or {})
         response = connection.getresponse()

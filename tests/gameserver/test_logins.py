@@ -3,6 +3,7 @@ most one per core, only wrong passwords count (per name and address, and per nam
 every address; the refusal says how long, and the right password works after the wait),
 a burst of right passwords never waits, and new accounts have a budget per address and
 one for the whole server."""
+import asyncio
 import base64
 import contextlib
 import hashlib
@@ -22,6 +23,7 @@ from test_gameserver import ServerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
 import passwords  # noqa: E402
+import serving  # noqa: E402
 import throttle  # noqa: E402
 import store as store_module  # noqa: E402
 from store import Refused, Store  # noqa: E402
@@ -347,9 +349,9 @@ class FullLimiterTest(ServerTest):
                         self.assertEqual(limiter.take(key, 0 if count > 0 else -1000), 0)
                 if outcome == "full":
                     with self.assertRaises(throttle.Full):
-                        limiter.reserve("new", 10, time.monotonic() + 1)
+                        asyncio.run(limiter.reserve("new", 10, time.monotonic() + 1))
                 else:
-                    self.assertEqual(limiter.reserve("new", 10, time.monotonic() + 1), 0)
+                    self.assertEqual(asyncio.run(limiter.reserve("new", 10, time.monotonic() + 1)), 0)
                     limiter.settle("new", True, 10)
                 for key, count in enumerate(acts):
                     if count == 5:
@@ -422,7 +424,6 @@ class HashingTest(ServerTest):
             for what, call in (("registration", lambda: store.register("chefbert", "pot4rice1", "")),
                                ("right password", lambda: store.login("chefanna", "pot4rice1", 1)),
                                ("wrong password", lambda: store.login("chefanna", "wrong-one", 1)),
-                               ("unknown name", lambda: store.login("nobody99", "pot4rice1", 1)),
                                ("older channel player", lambda: store.channel_login("555", "kit-player-9", 1)),
                                ("guest", lambda: store.guest(2))):
                 with self.subTest(what):
@@ -439,6 +440,11 @@ class HashingTest(ServerTest):
                     release.set()
                     login.join(10)
                     data.join(10)
+            # A name no account has costs no hash: nothing could succeed.
+            hashing.clear()
+            with self.assertRaises(store_module.WrongPassword):
+                store.login("nobody99", "pot4rice1", 1)
+            self.assertFalse(hashing.is_set())
         finally:
             passwords._scrypt = real
             release.set()
@@ -465,6 +471,9 @@ class HashingTest(ServerTest):
         # The registering device is the trusted one.
         key = store.register("chefowner", "pot4rice1", "")[2]
         guesses = passwords.HASH_SLOTS * 3
+        # Guessed names have accounts: a name without one costs no hash.
+        for n in range(guesses):
+            store.register("chefguess%d" % n, "pot4rice1", "")
         # Guesses at many names from many addresses: no limit holds them back.
         threads = [threading.Thread(target=login, args=("chefguess%d" % n, "guess-%d" % n, 5, "127.0.2.%d" % n))
                    for n in range(guesses)]
@@ -538,6 +547,51 @@ class HashingTest(ServerTest):
             passwords._scrypt = real
             release.set()
             store.close()
+
+
+class LoginTurnsTest(ServerTest):
+    def test_a_name_no_account_has_costs_no_hash_and_answers_in_a_checks_time(self):
+        store = Store(":memory:", Tables(RESOURCES))
+        game = gameserver.GameServer(store, 2)
+        real, hashes = passwords._scrypt, []
+        store.register("chefanna", "pot4rice1", "")
+        # What a check takes now, made long enough to be told apart from no wait.
+        took_before = passwords._hash_time[0]
+        passwords._hash_time[0] = 0.4
+        passwords._scrypt = lambda password, salt: hashes.append(password) or real(password, salt)
+        try:
+            for name, hashed in (("nobody99", []), ("chefanna", ["wrong-one"])):
+                with self.subTest(name):
+                    del hashes[:]
+                    started = time.monotonic()
+                    answer = game.answer("user/user_login.lua", {"username": name, "password": "wrong-one",
+                                                                 "uuid": "5"}, "127.0.0.1")
+                    self.assertEqual(answer["result"][0], {"status": 0, "message": WRONG})
+                    self.assertEqual(hashes, hashed)
+                    if not hashed:
+                        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        finally:
+            passwords._scrypt = real
+            passwords._hash_time[0] = took_before
+            store.close()
+
+    def test_logins_are_read_by_account_in_turn_the_latest_first(self):
+        taken = []
+        lane = serving._TurnsLane("test", 1, taken.append, lambda job: job[0])
+        # Jobs queued while no thread may take them: a crowd at one account and at many
+        # names, then an honest login, then one that sends a device key.
+        with lane._changed:
+            for n in range(50):
+                lane._add(("crowd", n), False)
+            for n in range(50):
+                lane._add(("name%d" % n, n), False)
+            lane._add(("honest", 0), False)
+            lane._add(("crowd", 50), True)
+            order = [lane._take() for _ in range(lane._waiting())]
+        self.assertEqual(order[:3], [("crowd", 50), ("honest", 0), ("name49", 49)])
+        # Every account is served once before the crowd's second job.
+        self.assertEqual(order.index(("crowd", 1)), 53)
+        self.assertEqual(len(order), 102)
 
 
 def _quietly(call):

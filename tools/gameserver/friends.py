@@ -8,6 +8,8 @@ in that shown list, so the server keeps each player's list as it was last shown 
 places through it: a friend who levels up meanwhile moves nobody.
 How long ago a player was active is counted from the last request of a playing client
 (login, data, upload), or from the registration when none came yet."""
+import asyncio
+
 from forms import number, parse_int
 from store import Refused
 
@@ -66,15 +68,23 @@ class Friends:
     # --- activity ----------------------------------------------------------------------
 
     def noting_activity(self, route):
-        """route, which also marks the form's player active when it answers status 1."""
+        """route, which also marks the form's player active when it answers status 1 (a
+        login's route is a coroutine function, and so is its wrapper)."""
+        if asyncio.iscoroutinefunction(route):
+            async def answer_login(form):
+                return self._noted(await route(form), form)
+            return answer_login
+
         def answer(form):
-            reply = route(form)
-            first = reply.get("result", [None])[0]
-            if isinstance(first, dict) and first.get("status") == 1:
-                account = first.get("userData")
-                self.note_active(account.get("userID") if isinstance(account, dict) else form.get("userID"))
-            return reply
+            return self._noted(route(form), form)
         return answer
+
+    def _noted(self, reply, form):
+        first = reply.get("result", [None])[0]
+        if isinstance(first, dict) and first.get("status") == 1:
+            account = first.get("userData")
+            self.note_active(account.get("userID") if isinstance(account, dict) else form.get("userID"))
+        return reply
 
     def note_active(self, user_id):
         try:

@@ -44,13 +44,22 @@ their outcome); a limit whose every key is waiting answers a new key "busy". New
 accounts (registrations, guests, a channel player's first login) have a budget per
 address and one for the whole server; a refusal says how long to wait. A loopback client
 may send from any 127.x.y.z address, hence the limits of all addresses. Password hashes
-run at most passwords.HASH_SLOTS at once, a trusted device's login's before any other; a
-request whose hash finds no turn before its deadline is answered "busy".
+run at most passwords.HASH_SLOTS at once, a trusted device's login's before any other,
+then new accounts', then the others' by account in turn; a request whose hash finds no
+turn before its deadline is answered "busy". A name no account has costs no hash, its
+reply coming when a check's would.
+
+Logins, registrations and guests (the coroutine routes) run on an asyncio loop of their
+own thread (Logins; those that send a device key on a second one): waiting for other
+logins' outcome, for a hash's turn or for their reply's time, they hold no thread, and
+the serving layer sends their reply when it comes (Pending).
 """
 import argparse
+import asyncio
 import contextlib
+import functools
+import hmac
 import os
-import re
 import signal
 import sys
 import threading
@@ -94,6 +103,10 @@ NAME_KEY = 64
 # time): no form field's name is a tuple.
 PEER = ("peer",)
 DEADLINE = ("deadline",)
+# The form key of the login's loop (Logins).
+LOGINS = ("logins",)
+# Seconds a thread holds the interpreter's lock while others wait for it.
+SWITCH_INTERVAL = 0.001
 # Seconds the store may take to close once the server has stopped.
 STORE_CLOSE_WAIT = 0.5
 # The member of a login reply, and the login's form field, of the trusted device's key.
@@ -107,12 +120,6 @@ BUSY = "服务器繁忙，请稍后再试"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
-# Paths whose answer may wait for a password hash or for other logins' outcome: they
-# wait in a pool of their own, holding up no other request.
-LOGIN_PATH = "user/user_login.lua"
-WAITING_PATHS = frozenset({"user/register.lua", LOGIN_PATH, "user/youkedenglu.lua"})
-# A form field that sends a device key (not empty), as the reading loop finds it.
-_SENT_DEVICE_KEY = re.compile(rb"(?:^|&)device_key=[^&]")
 # Paths that change nothing: the only ones a GET is answered on (any page may send one).
 GET_PATHS = frozenset({"ios/time.lua", "user/gonggao.lua"})
 # Paths only a --test-clock server has; the tests call them beside the game's own session.
@@ -142,6 +149,63 @@ class HeldReply(dict):
     def __init__(self, reply, pause):
         super().__init__(reply)
         self.pause = pause
+
+
+class Pending:
+    """A reply still to come: a login waiting on the logins' loop. future is a
+    concurrent.futures.Future of the reply object."""
+
+    def __init__(self, future):
+        self.future = future
+
+
+def _end_pause(pause):
+    if not pause.done():
+        pause.set_result(False)
+
+
+class Logins:
+    """An asyncio loop on a thread of its own, on which logins wait (for other logins'
+    outcome, a hash's turn, their reply's time) holding no thread: a crowd of waiting
+    logins holds no worker, and a login's turn is its account's, not a thread's."""
+
+    def __init__(self, name):
+        self.loop = asyncio.new_event_loop()
+        self._stopping = False
+        # The pauses running: each a future, done when its time has come.
+        self._pauses = set()
+        threading.Thread(target=self.loop.run_forever, name=name, daemon=True).start()
+
+    def start(self, coroutine):
+        """Runs coroutine on the loop; returns a concurrent.futures.Future of its result."""
+        return asyncio.run_coroutine_threadsafe(coroutine, self.loop)
+
+    def stop(self):
+        """Ends every pause (throttle.Stopping): the server stops."""
+        self.loop.call_soon_threadsafe(self._stop)
+
+    def _stop(self):
+        self._stopping = True
+        for pause in self._pauses:
+            if not pause.done():
+                pause.set_result(True)
+
+    async def pause(self, seconds, deadline):
+        """Waits seconds (at most until deadline, a monotonic time); throttle.Stopping
+        when the server stops meanwhile. (A timer and a future: thousands at once cost
+        the loop little.)"""
+        if self._stopping:
+            raise throttle.Stopping()
+        pause = self.loop.create_future()
+        timer = self.loop.call_later(max(0.0, min(seconds, deadline - time.monotonic())), _end_pause, pause)
+        self._pauses.add(pause)
+        try:
+            stopped = await pause
+        finally:
+            timer.cancel()
+            self._pauses.discard(pause)
+        if stopped:
+            raise throttle.Stopping()
 
 
 def _int_field(form, name):
@@ -191,6 +255,10 @@ class GameServer:
         self.wrong_by_name = Throttle(*WRONG_PER_NAME)
         self.new_by_address = Throttle(*NEW_ACCOUNTS_PER_ADDRESS)
         self.new_by_server = Throttle(*NEW_ACCOUNTS_PER_SERVER)
+        # Logins that send a device key (a trusted device's, maybe) have a loop of their
+        # own: a crowd of other logins' steps does not queue before theirs.
+        self.logins = Logins("logins")
+        self.key_logins = Logins("logins with a key")
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -224,72 +292,79 @@ class GameServer:
         passwords.drop_waiting()
         for limit in (self.wrong_by_device, self.wrong_by_address_and_name, self.wrong_by_name):
             limit.stop()
+        self.logins.stop()
+        self.key_logins.stop()
 
-    def may_wait(self, path):
-        """True when the answer of path may wait for a hash or a login limit."""
-        return path in WAITING_PATHS
-
-    def claims_trust(self, path, body):
-        """True when a request's body (bytes) sends a device key to a login: it may be a
-        trusted device's, looked at before the other waiting requests (the reading loop
-        asks: a glance, no parsing)."""
-        return path == LOGIN_PATH and _SENT_DEVICE_KEY.search(body) is not None
-
-    def is_trusted(self, path, body):
-        """True when a login's body (bytes) sends a key its account trusts (a worker
-        asks, before the login takes its turn among the others)."""
-        try:
-            form = read_form(body.decode("utf-8", errors="replace"), MAX_FIELDS)
-        except ValueError:
-            return False
-        if path != LOGIN_PATH or not isinstance(form.get("username"), str):
-            return False
-        account = self.store.login_account(form["username"], _text_field(form, DEVICE_KEY))
-        return account is not None and account[1] is not None
+    def is_login(self, path):
+        """True when path's answer waits on the logins' loop (its reply comes later)."""
+        return asyncio.iscoroutinefunction(self.routes.get(path))
 
     def reply(self, path, form_text, address, deadline=None):
-        """The reply object of a known path to a form-encoded request; None for an
-        unknown path."""
+        """The reply object of a known path to a form-encoded request (a Pending one for
+        a login, which waits on the logins' loop); None for an unknown path."""
         if path not in self.routes:
             return None
         try:
             form = read_form(form_text, MAX_FIELDS)
         except ValueError:
             return _refusal("too many form fields")
-        return self.answer(path, form, address, deadline)
+        return self._answer(path, form, address, deadline, Pending)
 
     def answer(self, path, form, address="", deadline=None):
         """The reply object of a known path for a client at address; None for an unknown
         path. Whatever goes wrong in a path is a status-0 reply (its transaction rolled
         back); the server goes on. Waits (for a hashing slot, for a name's running
         logins) end at deadline, a monotonic time (REQUEST_DEADLINE from now by default)."""
+        return self._answer(path, form, address, deadline, lambda future: future.result())
+
+    def _answer(self, path, form, address, deadline, waited):
+        """answer; a login's reply is waited(future of it)."""
         route = self.routes.get(path)
         if route is None:
             return None
         form = dict(form)
         form[PEER] = address
         form[DEADLINE] = time.monotonic() + REQUEST_DEADLINE if deadline is None else deadline
+        if asyncio.iscoroutinefunction(route):
+            logins = self.key_logins if form.get(DEVICE_KEY) else self.logins
+            return waited(logins.start(self._answer_login(path, route, form, logins)))
         try:
             if is_player_path(path):
                 self.check_session(form)
             return route(form)
-        except Throttled as refusal:
-            return HeldReply(_refusal(str(refusal)), THROTTLED_PAUSE)
-        except (Refused, BadRequest) as refusal:
-            return _refusal(str(refusal))
-        except Full:
+        except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
+            return self._refused(path, error)
+
+    async def _answer_login(self, path, route, form, logins):
+        form[LOGINS] = logins
+        try:
+            return await route(form)
+        except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
+            return self._refused(path, error)
+
+    def stopped_reply(self, path):
+        """The reply to a login the server stops before it ended."""
+        return self._refused(path, throttle.Stopping())
+
+    @staticmethod
+    def _refused(path, error):
+        """The reply refusing a request for error (logged where it is the server's)."""
+        if isinstance(error, Throttled):
+            return HeldReply(_refusal(str(error)), THROTTLED_PAUSE)
+        if isinstance(error, (Refused, BadRequest)):
+            return _refusal(str(error))
+        if isinstance(error, Full):
             log("gameserver: %s refused: every key of a login limit is waiting" % path)
             return _refusal(BUSY)
-        except (passwords.Stopping, throttle.Stopping):
+        if isinstance(error, (passwords.Stopping, throttle.Stopping)):
             log("gameserver: %s refused: the server is stopping" % path)
             return _refusal(BUSY)
-        except TimeoutError:
+        if isinstance(error, TimeoutError):
             log("gameserver: %s waited past its deadline for a password check" % path)
             return _refusal(BUSY)
-        except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
-            # The type only: a message could quote the form, which holds the token.
-            log("gameserver: %s failed: %s" % (path, type(error).__name__))
-            return _refusal("请求无法处理")
+        # The type only: a message could quote the form, which holds the token.
+        log("gameserver: %s failed: %s" % (path, type(error).__name__))
+        return _refusal("请求无法处理")
 
     def check_session(self, form):
         user_id = _int_field(form, "userID")
@@ -314,40 +389,40 @@ class GameServer:
             raise BadRequest("channel is missing")
         return {"result": [{"status": 1, "message": "", "info": self.announcement}]}
 
-    def register(self, form):
+    async def register(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
         now, address = self.clock.now(), form[PEER]
         with self._new_account(address, now, ACCOUNTS_WAIT):
-            user_id, token, device_key = self.store.register(username, password, _text_field(form, "mail"), now,
-                                                             form[DEADLINE])
+            self.store.check_registration(username, password)
+            salt = passwords.new_salt()
+            digest = await passwords.hashed(password, salt, form[DEADLINE], passwords.NEW_LANE)
+            user_id, token, device_key = self.store.create_account(username, salt, digest, _text_field(form, "mail"),
+                                                                   now)
         return {"result": [{"status": 1, "message": "", "token": token, DEVICE_KEY: device_key,
                             "userData": {"userID": user_id, "username": username}}]}
 
-    def login(self, form):
+    async def login(self, form):
         username, password = _text_field(form, "username"), _text_field(form, "password")
         device = _int_field(form, "uuid")
         device_key = None
         if self.store.is_channel_id(password):
-            user_id, has_data, token = self._channel_login(password, username, device, form)
+            user_id, has_data, token = await self._channel_login(password, username, device, form)
         else:
-            user_id, has_data, token, device_key = self._password_login(username, password, device, form)
+            user_id, has_data, token, device_key = await self._password_login(username, password, device, form)
         answer = {"status": 1, "message": "", "newdata": not has_data, "token": token,
                   "userData": {"userID": user_id, "username": username}}
         if device_key is not None:
             answer[DEVICE_KEY] = device_key
         return {"result": [answer]}
 
-    def _password_login(self, username, password, device, form):
+    async def _password_login(self, username, password, device, form):
         now = self.clock.now()
         device_key = _text_field(form, DEVICE_KEY)
         limits = self._login_limits(username, device_key, form[PEER])
-        running = self._start_login_checks(limits, now, form[DEADLINE])
+        running = await self._start_login_checks(limits, now, form[DEADLINE])
         wrong = False
-        # A trusted device's hash goes before every guess's.
-        lane = passwords.trusted_lane() if limits[0][0] is self.wrong_by_device else contextlib.nullcontext()
         try:
-            with lane:
-                login = self.store.login(username, password, device, device_key, now, form[DEADLINE])
+            login = await self._check_password(username, password, device, device_key, limits, now, form)
         except WrongPassword:
             wrong = True
             raise
@@ -360,6 +435,25 @@ class GameServer:
         for throttle, key, _ in limits:
             throttle.clear(key)
         return login
+
+    async def _check_password(self, username, password, device, device_key, limits, now, form):
+        """The login (store.open_login) when password is the account's; WrongPassword
+        else. No hash is spent on a name no account has, but its reply comes when a
+        check's would. A trusted device's hash goes before every other; an other login's
+        takes its account's turn (the accounts tried least lately first)."""
+        deadline = form[DEADLINE]
+        found = self.store.login_password(username)
+        if found is None:
+            await form[LOGINS].pause(passwords.check_time(), deadline)
+            raise WrongPassword()
+        user_id, salt, digest = found
+        if limits[0][0] is self.wrong_by_device:
+            lane, level = passwords.TRUSTED_LANE, 0
+        else:
+            lane, level = passwords.OTHER_LANE, self.wrong_by_name.level(limits[-1][1], now)
+        if not hmac.compare_digest(await passwords.hashed(password, salt, deadline, lane, level), digest):
+            raise WrongPassword()
+        return self.store.open_login(user_id, digest, device, device_key, now)
 
     def _login_limits(self, username, device_key, address):
         """(limit, key, whose logins it holds) of each count a login is checked under.
@@ -379,14 +473,14 @@ class GameServer:
                  "from address %s: its logins from there" % quoted(address)),
                 (self.wrong_by_name, key, "from all addresses: its logins"))
 
-    def _start_login_checks(self, limits, now, deadline):
+    async def _start_login_checks(self, limits, now, deadline):
         """Reserves a check of the login under each of its limits (in this order, so two
         logins never wait for each other); refused, with a held reply, when one must
         wait."""
         running = []
         try:
             for throttle, key, whence in limits:
-                wait = throttle.reserve(key, now, deadline)
+                wait = await throttle.reserve(key, now, deadline)
                 if wait:
                     break
                 running.append((throttle, key, whence))
@@ -407,14 +501,18 @@ class GameServer:
                 log("gameserver: %d wrong passwords for account %s %s wait %d s"
                     % (throttle.limit, quoted(username[:NAME_KEY]), whence, wait))
 
-    def _channel_login(self, channel, name, device, form):
+    async def _channel_login(self, channel, name, device, form):
         """A channel player's login; the first one makes the account, within the budget
-        of new accounts."""
+        of new accounts. (An older server's channel player is checked by a hash once: on
+        a worker thread.)"""
         now, deadline = self.clock.now(), form[DEADLINE]
-        login = self.store.channel_login(channel, name, device, now, deadline, create=False)
+        run = asyncio.get_running_loop().run_in_executor
+        login = await run(None, functools.partial(self.store.channel_login, channel, name, device, now, deadline,
+                                                  create=False))
         if login is None:
             with self._new_account(form[PEER], now, ACCOUNTS_WAIT):
-                login = self.store.channel_login(channel, name, device, now, deadline)
+                login = await run(None, functools.partial(self.store.channel_login, channel, name, device, now,
+                                                          deadline))
         return login
 
     @contextlib.contextmanager
@@ -447,11 +545,14 @@ class GameServer:
                 throttle.give_back(key)
             raise
 
-    def guest(self, form):
+    async def guest(self, form):
         device = _int_field(form, "uuid")
         now = self.clock.now()
         with self._new_account(form[PEER], now, GUESTS_WAIT):
-            user_id, username, password, token, device_key = self.store.guest(device, now, form[DEADLINE])
+            password, salt = self.store.guest_password(), passwords.new_salt()
+            digest = await passwords.hashed(password, salt, form[DEADLINE], passwords.NEW_LANE)
+            user_id, username, password, token, device_key = self.store.create_guest(password, salt, digest, device,
+                                                                                     now)
         # A guest's password exists only here: the game keeps it to log in again.
         return {"result": [{"status": 1, "message": "", "newdata": True, "token": token, DEVICE_KEY: device_key,
                             "userData": {"userID": user_id, "username": username, "password": password}}]}
@@ -530,6 +631,9 @@ def main(argv=None):
     options = parser.parse_args(argv)
 
     raise_file_limit()
+    # Threads take turns at the interpreter's lock every millisecond (every five by
+    # default): the few steps of a login beside a crowd's each wait a turn, not five.
+    sys.setswitchinterval(SWITCH_INTERVAL)
     store = Store(options.db, Tables(options.resources), options.channel_id)
     server = Server((HOST, options.port), Handler)
     server.game = GameServer(store, options.state, options.announcement, options.test_clock,

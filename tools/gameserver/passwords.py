@@ -5,13 +5,15 @@ of their own run them, so a burst of logins or registrations neither takes every
 from the other requests nor the server's memory (the C library keeps a hash's freed
 16 MiB for the thread that hashed: with one thread per connection hashing, each kept its
 own). A hash waits for its turn until the deadline it is given (a monotonic time; None
-waits as long as it takes), else Busy. Hashes wait in lanes: those of a trusted device's
-login (asked for within trusted_lane()) go before every other, so guesses at a password,
-however many, hold its owner's login back by one hash at most. The C library's threads share MALLOC_ARENAS pools
+waits as long as it takes), else Busy; the server's logins await it on an asyncio loop
+(hashed), so no thread waits for a turn. Hashes wait in lanes: those of a trusted
+device's login go before every other, so guesses at a password, however many, hold its
+owner's login back by one hash at most; then new accounts'; within a lane, accounts in
+turn (the one that tried least lately first). The C library's threads share MALLOC_ARENAS pools
 of memory, so a hash's freed 16 MiB serves the next hash of any thread, not one kept
 by each."""
+import asyncio
 import concurrent.futures
-import contextlib
 import ctypes
 import hashlib
 import hmac
@@ -53,13 +55,21 @@ def _cores():
 
 
 HASH_SLOTS = max(1, min(_cores(), MAX_HASH_SLOTS))
-# Lanes, the first served first.
-TRUSTED_LANE, OTHER_LANE = 0, 1
-# Hashes waiting for a hashing thread: (lane, order, future, password, salt).
+# Lanes, the first served first: a trusted device's login; a new account's (their
+# budgets bound them to a few a minute); every other login.
+TRUSTED_LANE, NEW_LANE, OTHER_LANE = 0, 1, 2
+# Hashes waiting for a hashing thread: (lane, level, -order, future, password, salt).
+# Within a lane, the hash of the account that tried least lately (its level) goes
+# first, and of those the latest asked for: a burst sent before it holds it back by
+# one hash per account it tried at most.
 _jobs = queue.PriorityQueue()
 _order = itertools.count()
-# The lane of the hashes the current thread asks for.
-_asking = threading.local()
+# Seconds since (monotonic) an other lane's check, waiting and hashing, last ended and
+# what it took; seconds the last hash took; how long ago the first may be (seconds) to
+# stand for a check now.
+_last_check = [0.0, 0.0]
+_hash_time = [0.05]
+RECENT_CHECK = 5.0
 
 
 class Busy(TimeoutError):
@@ -80,35 +90,52 @@ def _scrypt(password, salt):
 
 def _hasher():
     while True:
-        _, _, job, password, salt = _jobs.get()
+        lane, _, _, job, password, salt = _jobs.get()
         if not job.set_running_or_notify_cancel():
             continue
+        started = time.monotonic()
         try:
             job.set_result(_scrypt(password, salt))
         except BaseException as error:  # noqa: BLE001 - the waiting request raises it
             job.set_exception(error)
+        ended = time.monotonic()
+        _hash_time[0] = ended - started
+        if lane == OTHER_LANE:
+            _last_check[:] = [ended, ended - job.asked]
 
 
+def _warm_up():
+    # The first hash measures what one takes (and maps the pool's memory once).
+    started = time.monotonic()
+    hashlib.scrypt(b"", salt=b"\0" * SALT_BYTES, n=_N, r=_R, p=_P, dklen=_LENGTH)
+    _hash_time[0] = time.monotonic() - started
+
+
+threading.Thread(target=_warm_up, name="hasher", daemon=True).start()
 for _ in range(HASH_SLOTS):
     threading.Thread(target=_hasher, name="hasher", daemon=True).start()
 
 
-@contextlib.contextmanager
-def trusted_lane():
-    """The hashes this thread asks for within it go before those of any other lane."""
-    before = getattr(_asking, "lane", OTHER_LANE)
-    _asking.lane = TRUSTED_LANE
-    try:
-        yield
-    finally:
-        _asking.lane = before
+def check_time():
+    """Seconds a login's check takes now, waiting and hashing: what the last check of
+    the other lane took when it ended lately, else what a hash takes."""
+    ended, took = _last_check
+    if time.monotonic() - ended <= RECENT_CHECK:
+        return max(took, _hash_time[0])
+    return _hash_time[0]
 
 
-def _hash(password, salt, deadline):
+def _submit(password, salt, lane, level):
+    job = concurrent.futures.Future()
+    job.asked = time.monotonic()
+    _jobs.put((lane, level, -next(_order), job, password, salt))
+    return job
+
+
+def _hash(password, salt, deadline, lane=OTHER_LANE):
     if _stopping.is_set():
         raise Stopping()
-    job = concurrent.futures.Future()
-    _jobs.put((getattr(_asking, "lane", OTHER_LANE), next(_order), job, password, salt))
+    job = _submit(password, salt, lane, 0)
     # A stop that came while it was put in line may have missed it.
     if _stopping.is_set() and job.cancel():
         raise Stopping()
@@ -123,32 +150,50 @@ def _hash(password, salt, deadline):
         raise (Stopping() if _stopping.is_set() else Busy()) from None
 
 
+async def hashed(password, salt, deadline, lane=OTHER_LANE, level=0):
+    """The hash of password with salt, awaited on an asyncio loop (no thread waits for
+    its turn); Busy when no hashing thread takes it before deadline (a monotonic time)."""
+    if _stopping.is_set():
+        raise Stopping()
+    job = _submit(password, salt, lane, level)
+    if _stopping.is_set() and job.cancel():
+        raise Stopping()
+    try:
+        return await asyncio.wait_for(asyncio.wrap_future(job), max(0.0, deadline - time.monotonic()))
+    except asyncio.TimeoutError:
+        job.cancel()
+        raise Busy() from None
+    except asyncio.CancelledError:
+        if not job.cancelled():
+            raise
+        raise (Stopping() if _stopping.is_set() else Busy()) from None
+
+
 def drop_waiting():
     """Drops every hash that waits for its turn, and refuses those asked for from now on
     (their requests get Stopping): the server is stopping."""
     _stopping.set()
     while True:
         try:
-            _, _, job, _, _ = _jobs.get_nowait()
+            job = _jobs.get_nowait()[3]
         except queue.Empty:
             return
         job.cancel()
 
 
+def new_salt():
+    return secrets.token_bytes(SALT_BYTES)
+
+
 def make(password, deadline=None):
     """Returns (salt, hash) for a new password."""
-    salt = secrets.token_bytes(SALT_BYTES)
+    salt = new_salt()
     return salt, _hash(password, salt, deadline)
 
 
 def matches(password, salt, expected, deadline=None):
     """True when password hashes to expected with salt (compared in constant time)."""
     return hmac.compare_digest(_hash(password, salt, deadline), expected)
-
-
-def burn(password, deadline=None):
-    """Spends the time of one check, so an unknown name answers as slowly as a known one."""
-    _hash(password, b"\0" * SALT_BYTES, deadline)
 
 
 def unusable():

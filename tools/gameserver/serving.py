@@ -7,15 +7,17 @@ headers) must come whole within HEAD_DEADLINE seconds of its first byte, and its
 BODY_FLOOR bytes a second at least once BODY_GRACE seconds have passed; a slower sender is
 cut off, with one log line. Bodies of one address read for more than SLOW_BODY seconds
 (any, while connections wait for a place) beyond SLOW_BODIES_PER_ADDRESS are answered
-503. Only a whole request goes to a worker, each lane of workers in order of arrival:
-requests that may wait for a password hash or a login limit (game.may_wait) on
-WAITING_WORKERS threads (a login that sends a key its account trusts, game.claims_trust
-and game.is_trusted, before the others), bodies past BIG_BODY on HEAVY_WORKERS threads
-(MAX_BIG_BODIES read at once, the next ones refused with 503), the rest on LIGHT_WORKERS
-threads. Handing a request over only puts it in its lane's line: the loop never waits
-for a worker. A head whose body has not come yet is checked first, so a refused one is
-answered at once. A worker's reply goes to the connection's output, which the loop
-sends: a client that does not read holds no worker, its connection's next request is
+503. Only a whole request goes to a worker: a login (game.is_login) to one of
+LOGIN_WORKERS threads, which only read it and hand it to the game's logins' loop (those
+that send a device key first, the others by the account they name in turn, _TurnsLane),
+whose reply comes later (await_reply) with no thread waiting for it; bodies past
+BIG_BODY on HEAVY_WORKERS threads (MAX_BIG_BODIES read at once, the next ones refused
+with 503), the rest on LIGHT_WORKERS threads, each in order of arrival. Handing a
+request over only puts it in its lane's line: the loop never waits for a worker. A
+head whose body has not come yet is checked first, so a refused one is answered at once. A worker's reply goes to the connection's output, which the loop
+sends (each round only the replies finished before it began, so a client pipelining
+requests whose replies go out at once holds the loop no longer than a round): a client
+that does not read holds no worker, its connection's next request is
 read only once its reply is sent (the unsent output of a connection is one reply at
 most), and it is cut off when it takes none of it for WRITE_TIMEOUT seconds. A
 connection kept alive goes back to the loop once answered, holding no worker while it
@@ -32,8 +34,8 @@ PREFIX go to the server's game (game.reply); any other path is a 404.
 A reply the game holds back (a refusal to wait, game.reply's .pause) is parked: the
 connection leaves its worker and its place among the open ones, and a thread of its own
 sends the reply when its time comes and closes it (with MAX_PARKED replies held, the
-next one waits on its worker). While connections wait for a place, a reply closes its
-connection (Connection: close): a client keeping connections busy queues again like any
+next ones keep their places among the open connections while held). While connections
+wait for a place, a reply closes its connection (Connection: close): a client keeping connections busy queues again like any
 other.
 
 Stopping (stop(), from any thread or a signal handler): the server stops accepting,
@@ -105,7 +107,7 @@ WANTED_FILES = 8192
 # are bounded by the request's deadline, and the hashes' turns by the hashing threads).
 LIGHT_WORKERS = 8
 HEAVY_WORKERS = 2
-WAITING_WORKERS = 64
+LOGIN_WORKERS = 2
 BIG_BODY = 256 * 1024
 # Bodies past BIG_BODY being read at once (a mebibyte each at most).
 MAX_BIG_BODIES = 96
@@ -127,6 +129,9 @@ _STOPPING = (b"HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nC
 FORM_TYPE = "application/x-www-form-urlencoded"
 # Characters no header value holds (line breaks of a folded line among them).
 _CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f]")
+# A form field that sends a device key (not empty), as the reading loop glances at it.
+_SENT_DEVICE_KEY = re.compile(rb"(?:^|&|\n)device_key=[^&]")
+_USERNAME = re.compile(rb"(?:^|&|\n)username=([^&]{0,256})")
 # The end of a request's head: its first empty line.
 _HEAD_END = re.compile(rb"\r?\n\r?\n")
 # A body's length as the loop reads it (the handler checks the header strictly).
@@ -144,6 +149,9 @@ class _Connection:
         # A closing connection is read only to be drained (its reply may be unread).
         self.lingering = None
         self.parked = False
+        # Whether its held reply keeps its place among the open connections (every
+        # place for a held reply was taken).
+        self.keeps_place = False
         # Whether a body past BIG_BODY of it is being read or answered.
         self.big = False
         # A reply not yet sent whole, and since when the client took none of it; whether
@@ -189,16 +197,15 @@ class _Writer:
 
 class _Lane:
     """Requests answered in order of arrival by at most `most` threads, started when work
-    comes and ended after WORKER_IDLE seconds without any. Jobs put first (a claim) go
-    before the others once vet(job) holds; one it refuses takes its place at the end."""
+    comes and ended after WORKER_IDLE seconds without any; those put first go before
+    the others."""
 
-    def __init__(self, name, most, serve, vet=None):
+    def __init__(self, name, most, serve):
         self.name = name
         self.most = most
         self._serve = serve
-        self._vet = vet
         self._jobs = collections.deque()
-        self._claims = collections.deque()
+        self._firsts = collections.deque()
         self._changed = threading.Condition()
         self._threads = 0
         self._idle = 0
@@ -206,8 +213,8 @@ class _Lane:
 
     def put(self, job, first=False):
         with self._changed:
-            (self._claims if first and self._vet is not None else self._jobs).append(job)
-            if self._idle >= len(self._jobs) + len(self._claims):
+            self._add(job, first)
+            if self._idle >= self._waiting():
                 self._changed.notify()
             elif self._threads < self.most:
                 self._threads += 1
@@ -216,23 +223,33 @@ class _Lane:
     def drain(self):
         """The jobs not yet begun, taken out of the lane."""
         with self._changed:
-            jobs = [*self._claims, *self._jobs]
-            self._claims, self._jobs = collections.deque(), collections.deque()
+            jobs = []
+            while self._waiting():
+                jobs.append(self._take())
             return jobs
+
+    # How jobs wait (under the lock): put first, then in order of arrival.
+
+    def _add(self, job, first):
+        (self._firsts if first else self._jobs).append(job)
+
+    def _waiting(self):
+        return len(self._jobs) + len(self._firsts)
+
+    def _take(self):
+        return (self._firsts or self._jobs).popleft()
 
     def _next(self):
         """The next job to serve (None when it timed out waiting); under the lock."""
         self._idle += 1
         try:
-            if not self._changed.wait_for(lambda: self._jobs or self._claims, WORKER_IDLE):
+            if not self._changed.wait_for(self._waiting, WORKER_IDLE):
                 self._threads -= 1
                 return None
         finally:
             self._idle -= 1
         self._running += 1
-        if self._claims:
-            return self._claims.popleft(), True
-        return self._jobs.popleft(), False
+        return self._take()
 
     def wait_idle(self, deadline):
         """True once no job runs; False at deadline (a monotonic time)."""
@@ -245,18 +262,55 @@ class _Lane:
                 taken = self._next()
             if taken is None:
                 return
-            job, claimed = taken
             try:
-                if claimed and not self._vet(job):
-                    with self._changed:
-                        self._jobs.append(job)
-                else:
-                    self._serve(job)
+                self._serve(taken)
             finally:
                 with self._changed:
                     self._running -= 1
                     if self._running == 0:
                         self._changed.notify_all()
+
+
+class _TurnsLane(_Lane):
+    """A lane whose jobs are grouped (group(job), e.g. the account a login names): the
+    groups take turns, the one served least since it began to wait first and, of those,
+    the latest to begin; jobs put first go before all. A crowd sent before a job holds
+    it back by one job of each group the crowd's are in at most, and a crowd of one
+    group by one job."""
+
+    def __init__(self, name, most, serve, group):
+        super().__init__(name, most, serve)
+        self._group = group
+        # Group key to [its jobs, how many of them were served]; the groups' turns,
+        # a heap of (not first, served, -order of its first wait, key).
+        self._groups = {}
+        self._turns = []
+        self._orders = itertools.count()
+        self._count = 0
+
+    def _add(self, job, first):
+        key = (not first, self._group(job))
+        entry = self._groups.get(key)
+        if entry is None:
+            entry = self._groups[key] = [collections.deque(), 0]
+            heapq.heappush(self._turns, (key[0], 0, -next(self._orders), key))
+        entry[0].append(job)
+        self._count += 1
+
+    def _waiting(self):
+        return self._count
+
+    def _take(self):
+        not_first, _, order, key = heapq.heappop(self._turns)
+        entry = self._groups[key]
+        job = entry[0].popleft()
+        if entry[0]:
+            entry[1] += 1
+            heapq.heappush(self._turns, (not_first, entry[1], order, key))
+        else:
+            del self._groups[key]
+        self._count -= 1
+        return job
 
 
 def _body_length(head):
@@ -268,6 +322,13 @@ def _body_length(head):
         return 0
     length = int(lengths[0])
     return length if length <= MAX_BODY else 0
+
+
+def _named(connection):
+    """The user name a login's body sends, as the loop glances at it (a login without
+    one is a group of its own)."""
+    found = _USERNAME.search(connection.message, connection.head_end)
+    return found.group(1) if found is not None else connection
 
 
 def _target_path(message):
@@ -320,6 +381,8 @@ class Handler(BaseHTTPRequestHandler):
         self.rfile = io.BytesIO(self.request.message)
         self.wfile = _Writer(self.request)
         self._refused = False
+        # Whether its reply comes later (a login's), delivered by the server.
+        self.awaited = False
 
     def handle(self):
         self.close_connection = True
@@ -462,6 +525,17 @@ class Handler(BaseHTTPRequestHandler):
         if reply is None:
             self.send_plain(404, b"unknown path")
             return
+        if hasattr(reply, "future"):
+            # A login: answered once its reply comes, by whichever thread it comes on.
+            self.server.await_reply(self, reply.future)
+            return
+        self.send_reply(reply)
+
+    def path_answered(self):
+        return self._target.path[len(PREFIX):]
+
+    def send_reply(self, reply):
+        """Writes a reply object (held back first when it has a pause)."""
         body = json.dumps(reply, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         pause = getattr(reply, "pause", 0)
         self.send_response(200)
@@ -472,9 +546,6 @@ class Handler(BaseHTTPRequestHandler):
         reply = self._head() + body
         if pause > 0 and self.server.park(self.request, reply, pause):
             return
-        if pause > 0 and not self.server.stopping():
-            # Every place for a held reply is taken: this one holds its worker.
-            time.sleep(pause)
         self.wfile.write(reply)
 
     def _head(self):
@@ -542,6 +613,8 @@ class Server(HTTPServer):
         # Held replies, soonest first: (when, order, connection, bytes); their connections.
         self._park_queue = []
         self._parked = set()
+        # Held replies whose connections left their places (MAX_PARKED at most).
+        self._held_apart = 0
         self._park_order = itertools.count()
         self._park_changed = threading.Condition()
         self._crowded = False
@@ -566,8 +639,10 @@ class Server(HTTPServer):
         self._stopped.set()
         self._lanes = {"light": _Lane("light worker", LIGHT_WORKERS, self._answer),
                        "heavy": _Lane("heavy worker", HEAVY_WORKERS, self._answer),
-                       # A login that sends a trusted key goes before the others.
-                       "waiting": _Lane("waiting worker", WAITING_WORKERS, self._answer, self._vet_claim)}
+                       "logins": _TurnsLane("login reader", LOGIN_WORKERS, self._answer, _named)}
+        # Futures of the logins whose reply is still to come (on the game's logins' loop).
+        self._pending = set()
+        self._pending_changed = threading.Condition()
         super().__init__(address, handler)
         self.socket.setblocking(False)
         threading.Thread(target=self._send_held, name="held replies", daemon=True).start()
@@ -616,11 +691,14 @@ class Server(HTTPServer):
 
     def park(self, connection, data, pause):
         """Holds connection's reply data for pause seconds, then sends it and closes the
-        connection; False (nothing held) when MAX_PARKED replies wait already."""
+        connection; it leaves its place among the open connections unless MAX_PARKED
+        replies wait already. False (nothing held) once the server stops."""
         with self._park_changed:
-            if len(self._parked) >= self.max_parked or self._stop_asked:
+            if self._stop_asked:
                 return False
             connection.parked = True
+            connection.keeps_place = self._held_apart >= self.max_parked
+            self._held_apart += not connection.keeps_place
             self._parked.add(connection)
             heapq.heappush(self._park_queue, (time.monotonic() + pause, next(self._park_order), connection, data))
             self._park_changed.notify()
@@ -644,7 +722,10 @@ class Server(HTTPServer):
             pass
         with self._park_changed:
             self._parked.discard(connection)
+            self._held_apart -= not connection.keeps_place
         self.shutdown_request(connection.socket)
+        if connection.keeps_place:
+            self._count_open(-1)
 
     def _send_all_held(self):
         with self._park_changed:
@@ -738,6 +819,12 @@ class Server(HTTPServer):
         deadline = time.monotonic() + STOP_GRACE
         for lane in self._lanes.values():
             lane.wait_idle(deadline)
+        # Logins not ended by then are answered busy at once.
+        with self._pending_changed:
+            self._pending_changed.wait_for(lambda: not self._pending, max(0.0, deadline - time.monotonic()))
+            pending = list(self._pending)
+        for future in pending:
+            future.cancel()
         self._take_returned()
 
     @staticmethod
@@ -898,30 +985,21 @@ class Server(HTTPServer):
         if complete:
             del connection.buffer[:end]
         path = _target_path(connection.message)
-        first = False
-        if not complete:
-            lane = "light"
-        elif path.startswith(PREFIX) and self.game.may_wait(path[len(PREFIX):]):
-            lane = "waiting"
-            first = self.game.claims_trust(path[len(PREFIX):], connection.message[connection.head_end:])
-        else:
-            lane = "heavy" if connection.length > BIG_BODY else "light"
-        self._lanes[lane].put(connection, first)
-
-    def _vet_claim(self, connection):
-        """True when a waiting request that claims a trusted device's key has one (a
-        worker asks; a wrong claim waits its turn with the others)."""
-        path = _target_path(connection.message)
-        try:
-            return self.game.is_trusted(path[len(PREFIX):], connection.message[connection.head_end:])
-        except Exception as error:  # noqa: BLE001 - a claim that cannot be checked waits its turn
-            log("gameserver: a trusted-device claim could not be checked: %s" % type(error).__name__)
-            return False
+        if complete and path.startswith(PREFIX) and self.game.is_login(path[len(PREFIX):]):
+            # Only read and handed to the game's logins' loop here: quick, whatever waits.
+            # A login that sends a device key may be its account's trusted device's.
+            self._lanes["logins"].put(connection, _SENT_DEVICE_KEY.search(connection.message, connection.head_end)
+                                      is not None)
+            return
+        lane = "heavy" if complete and connection.length > BIG_BODY else "light"
+        self._lanes[lane].put(connection)
 
     def _take_returned(self):
         """Takes back the connections workers are done with: kept alive, they wait for
-        their next request; else they close."""
-        while self._returned:
+        their next request; else they close. Only those returned before it began: a
+        pipelined request whose reply goes at once is back before the loop's next look at
+        the other connections, which it must not wait for."""
+        for _ in range(len(self._returned)):
             connection = self._returned.popleft()
             if self._stop_asked:
                 self._finish_now(connection)
@@ -1076,7 +1154,7 @@ class Server(HTTPServer):
 
     def _answer(self, connection):
         """Answers a whole request on a worker, then gives its connection back to the loop
-        (or to the held replies)."""
+        (or to the held replies); a login's reply still to come does so when it comes."""
         handler = None
         try:
             handler = self.RequestHandlerClass(connection, connection.address, self)
@@ -1085,8 +1163,41 @@ class Server(HTTPServer):
         finally:
             self._release_big_body(connection)
             connection.message = b""
+        # A reply that came at once was handed back by its delivery already.
+        if handler is None or not handler.awaited:
+            self._hand_back(connection, handler)
+
+    def await_reply(self, handler, future):
+        """Sends a login's reply (future: of its reply object) once it comes: no worker
+        waits for it."""
+        handler.awaited = True
+        with self._pending_changed:
+            self._pending.add(future)
+        future.add_done_callback(lambda done: self._deliver(handler, done))
+
+    def _deliver(self, handler, future):
+        connection = handler.request
+        try:
+            if future.cancelled():
+                # The server stops, and the login had not ended yet.
+                reply = self.game.stopped_reply(handler.path_answered())
+            else:
+                reply = future.result()
+            handler.send_reply(reply)
+        except Exception:  # noqa: BLE001 - one request's fault never stops the server
+            handler.close_connection = True
+            self.handle_error(connection.socket, connection.address)
+        self._hand_back(connection, handler)
+        with self._pending_changed:
+            self._pending.discard(future)
+            self._pending_changed.notify_all()
+
+    def _hand_back(self, connection, handler):
+        """A connection whose request is answered goes back to the loop (its reply may
+        wait in its output), or its place is freed when its reply is held."""
         if connection.parked:
-            self._count_open(-1)
+            if not connection.keeps_place:
+                self._count_open(-1)
             return
         if connection.wants_body is not None and (handler is None or self._stop_asked):
             connection.wants_body = None

@@ -360,6 +360,12 @@ class Store:
         return text in self._channel_ids
 
     def register(self, username, password, mail, now=None, deadline=None):
+        self.check_registration(username, password)
+        salt, digest = passwords.make(password, deadline)
+        return self.create_account(username, salt, digest, mail, now)
+
+    def check_registration(self, username, password):
+        """Refused when a registration of that name and password cannot be made."""
         if not names.is_account_name(username):
             raise Refused("账号只能是6到12位英文或数字")
         # Counted in UTF-8 bytes, as the client counts it.
@@ -372,7 +378,10 @@ class Store:
             taken = self._find(username) is not None
         if taken:
             raise Refused("用户名已经存在")
-        salt, digest = passwords.make(password, deadline)
+
+    def create_account(self, username, salt, digest, mail, now=None):
+        """The registered account (its password's salt and hash made); returns (user_id,
+        token, device key)."""
         with self._lock, self._db:
             user_id = self._create(username, salt, digest, "account", mail[:128])
             if user_id is None:
@@ -391,20 +400,31 @@ class Store:
             trusted = self._trusted_device(None if account is None else account[0], device_key)
         return None if account is None else (account[0], trusted)
 
+    def login_password(self, username):
+        """(user_id, salt, hash) of the password of a registered account or guest of that
+        name; None when there is none."""
+        with self._lock:
+            account = self._find(username)
+        return None if account is None else tuple(account[:3])
+
     def login(self, username, password, device, device_key="", now=None, deadline=None):
         """Returns (user_id, has_data, token, new device key) of a registered account or a
         guest. The new session ends any other of the player. A device that sent one of its
         account's trusted keys keeps it (no new key, None); any other becomes trusted too,
         with a new key (the least recent beyond TRUSTED_DEVICES is trusted no more).
-        WrongPassword when the name or the password does not match."""
-        with self._lock:
-            account = self._find(username)
+        WrongPassword when the name or the password does not match (no hash is spent on a
+        name no account has: the server times that reply)."""
+        account = self.login_password(username)
         if account is None:
-            passwords.burn(password, deadline)
             raise WrongPassword()
-        user_id, salt, digest, _ = account
+        user_id, salt, digest = account
         if not passwords.matches(password, salt, digest, deadline):
             raise WrongPassword()
+        return self.open_login(user_id, digest, device, device_key, now)
+
+    def open_login(self, user_id, digest, device, device_key="", now=None):
+        """The login of an account whose password matched digest (login returns it);
+        WrongPassword when the password changed meanwhile."""
         with self._lock, self._db:
             row = self._db.execute("SELECT has_data FROM accounts WHERE user_id = ? AND password_hash = ?",
                                    (user_id, digest)).fetchone()
@@ -482,9 +502,17 @@ class Store:
         """A new guest account; returns (user_id, username, password, token, device key) -
         the only time the password exists outside the device, whose key makes it the
         guest's trusted device."""
-        alphabet = string.ascii_letters + string.digits
-        password = "".join(secrets.choice(alphabet) for _ in range(12))
+        password = self.guest_password()
         salt, digest = passwords.make(password, deadline)
+        return self.create_guest(password, salt, digest, device, now)
+
+    @staticmethod
+    def guest_password():
+        alphabet = string.ascii_letters + string.digits
+        return "".join(secrets.choice(alphabet) for _ in range(12))
+
+    def create_guest(self, password, salt, digest, device, now=None):
+        """The guest account of password (its salt and hash made); returns what guest does."""
         with self._lock, self._db:
             user_id = None
             while user_id is None:

@@ -4,8 +4,8 @@ any window seconds, counted on the server's clock.
 Acts are counted at once (take) or, for checks whose outcome decides whether they count
 (a password found wrong), reserved while they run and counted when they end (reserve,
 settle): checks of one key run at once only while they could all still count, the
-others wait for their outcome, so a burst is held to the limit and a burst that never
-counts is never refused.
+others wait for their outcome (on an asyncio loop, holding no thread), so a burst is
+held to the limit and a burst that never counts is never refused.
 
 Memory: at most max_keys keys are kept. A new key finds room by dropping a key whose
 acts are over, else the least recent of those not waiting (a lock that is still running
@@ -14,6 +14,7 @@ key is refused with Full. Keys are kept in heaps, by their last act and (while l
 by the end of their wait: finding room costs O(log n) for each key looked at, and each
 locked key is looked at once per lock, so a full limiter's cost per act does not grow
 with its size."""
+import asyncio
 import collections
 import heapq
 import itertools
@@ -35,15 +36,22 @@ class Stopping(Exception):
     """The server is stopping: no check waits for others' outcome any more."""
 
 
+def _settle(outcome):
+    if not outcome.done():
+        outcome.set_result(None)
+
+
 class Throttle:
     def __init__(self, limit, window, max_keys=MAX_KEYS):
         self.limit = limit
         self.window = window
         self.max_keys = max_keys
-        self._changed = threading.Condition()
+        self._changed = threading.Lock()
         self._times = {}
-        # Checks of each key that are running and may yet count.
+        # Checks of each key that are running and may yet count, and how many keys have
+        # only such checks (no acts counted).
         self._running = {}
+        self._only_running = 0
         # Keys by their last act, least recent first: (last act, entry, key); and locked
         # keys by the end of their wait: (end, entry, key). A key's current entry is
         # _entry[key]; any other of its entries is stale, skipped when met.
@@ -52,6 +60,8 @@ class Throttle:
         self._entry = {}
         self._entries = itertools.count()
         self._stopping = False
+        # Checks waiting for the outcome of key's running ones: futures of their loops.
+        self._waiting = {}
 
     def _wait(self, key, now):
         times = self._times.get(key)
@@ -64,7 +74,10 @@ class Throttle:
 
     def _count(self, key, now):
         self._make_room(key, now)
-        self._times.setdefault(key, collections.deque(maxlen=self.limit)).append(now)
+        if key not in self._times:
+            self._times[key] = collections.deque(maxlen=self.limit)
+            self._only_running -= key in self._running
+        self._times[key].append(now)
         self._file(key)
 
     def _file(self, key):
@@ -81,7 +94,8 @@ class Throttle:
         heapq.heapify(self._locked)
 
     def _forget(self, key):
-        self._times.pop(key, None)
+        if self._times.pop(key, None) is not None:
+            self._only_running += key in self._running
         self._entry.pop(key, None)
 
     def _make_room(self, key, now):
@@ -95,8 +109,7 @@ class Throttle:
             raise Full()
 
     def _kept(self):
-        # Few checks run at once: the scan is short.
-        return len(self._times) + sum(1 for key in self._running if key not in self._times)
+        return len(self._times) + self._only_running
 
     def wait(self, key, now):
         """Seconds until key may act again (0: now)."""
@@ -124,13 +137,19 @@ class Throttle:
             elif times is not None:
                 self._forget(key)
 
-    def reserve(self, key, now, deadline):
+    def level(self, key, now):
+        """Acts of key within the window and its checks running: how much it has tried."""
+        with self._changed:
+            return self._counted(key, now) + self._running.get(key, 0)
+
+    async def reserve(self, key, now, deadline):
         """Starts a check of key that may count: 0 when it may run now (settle it when it
         ends), else the seconds to wait, nothing reserved. While the checks running could
-        reach the limit, it waits for their outcome until deadline (a monotonic time),
-        then raises TimeoutError; once stop() is called it raises Stopping instead."""
-        with self._changed:
-            while True:
+        reach the limit, it waits for their outcome (holding no thread) until deadline (a
+        monotonic time), then raises TimeoutError; once stop() is called it raises
+        Stopping instead."""
+        while True:
+            with self._changed:
                 wait = self._wait(key, now)
                 if wait:
                     return wait
@@ -138,19 +157,34 @@ class Throttle:
                 running = self._running.get(key, 0)
                 if self._counted(key, now) + running < self.limit:
                     self._running[key] = running + 1
+                    self._only_running += running == 0 and key not in self._times
                     return 0
                 if self._stopping:
                     raise Stopping()
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise TimeoutError("the checks of a key did not end in time")
-                self._changed.wait(left)
+                outcome = asyncio.get_running_loop().create_future()
+                self._waiting.setdefault(key, []).append(outcome)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("the checks of a key did not end in time")
+            try:
+                await asyncio.wait_for(outcome, left)
+            except asyncio.TimeoutError:
+                raise TimeoutError("the checks of a key did not end in time") from None
+
+    def _wake(self, key=None):
+        """Wakes the checks waiting for key's outcome (every key's when None); under the lock."""
+        woken = self._waiting.pop(key, []) if key is not None else [
+            outcome for outcomes in self._waiting.values() for outcome in outcomes]
+        if key is None:
+            self._waiting.clear()
+        for outcome in woken:
+            outcome.get_loop().call_soon_threadsafe(_settle, outcome)
 
     def stop(self):
         """Ends every wait of reserve (Stopping), and those to come: the server stops."""
         with self._changed:
             self._stopping = True
-            self._changed.notify_all()
+            self._wake()
 
     def settle(self, key, counts, now):
         """Ends a reserved check; counts says whether it counts as an act."""
@@ -161,14 +195,14 @@ class Throttle:
             running = self._running.get(key, 0) - 1
             if running > 0:
                 self._running[key] = running
-            else:
-                self._running.pop(key, None)
-            self._changed.notify_all()
+            elif self._running.pop(key, None) is not None:
+                self._only_running -= key not in self._times
+            self._wake(key)
 
     def clear(self, key):
         with self._changed:
             self._forget(key)
-            self._changed.notify_all()
+            self._wake(key)
 
     def _drop(self, now):
         """Drops the least recent key that is not waiting and has no check running (one
