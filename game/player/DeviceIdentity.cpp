@@ -55,24 +55,25 @@ DeviceIdentity::Start DeviceIdentity::read(const LedgerStore& store, const std::
     if (stored <= 0) {
         start.deviceId = drawId();
         start.newId = true;
-    } else if (!storedHome.empty() && storedHome != home) {
-        engine::log("device id: this store was copied here from another machine or folder; it uploads under a new "
-                    "id, and its values as they stand are its upload base");
-        start.deviceId = drawId();
-        start.newId = true;
-        start.base = Base::Rebased;
     } else {
-        // A store of a version that kept no home is taken as this one's.
         start.deviceId = stored;
+        // A store of a version that kept no home is taken as this one's.
+        if (!storedHome.empty() && storedHome != home) {
+            engine::log("device id: this store was moved or copied here, or the machine's id changed; its base "
+                        "waits for the login to say what the server holds of device %d",
+                stored);
+            start.found |= kOtherHome;
+        }
     }
     const int mark = restoredMark(store);
     if (mark == static_cast<int>(Restored::MixedMoments)) {
-        engine::log("device id: the store's values are of more than one moment; its upload base is not used");
-        start.base = Base::Dropped;
-    } else if (mark == static_cast<int>(Restored::FromCopy) && start.base == Base::Kept) {
-        engine::log("device id: the store was restored from its last good copy; its values as they stand are its "
-                    "upload base");
-        start.base = Base::Rebased;
+        engine::log("device id: the store's values are of more than one moment; the login's copy is taken "
+                    "in place of its base");
+        start.found |= kSalvaged;
+    } else if (mark == static_cast<int>(Restored::FromCopy)) {
+        engine::log("device id: the store was restored from its last good copy; its base waits for the login to "
+                    "say what the server holds of this device");
+        start.found |= kRestored;
     }
     return start;
 }

@@ -107,8 +107,27 @@ public:
     const UploadSnapshot& base() const { return _uploaded; }
 
 private:
+    // What a found store's login takes as its base (DeviceIdentity::Found).
+    enum class FoundBase {
+        // Its own: the server holds nothing of its id past its numbers (or it was not found).
+        Own,
+        // The values it held when found: another store of its id uploaded them.
+        AsFound,
+        // None of its own: a salvaged store takes the server's copy.
+        ServersCopy,
+    };
+
     static int newDeviceId();
     void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
+    // Within the login's batch: what a found store's base is, by the login's word of what
+    // the server holds of its id; newId when it goes on under a new one.
+    FoundBase settleFound(const ReplyObject& data, bool& newId);
+    // A new device id, numbers from 1, the id left named in the records (within a batch).
+    void takeNewId();
+    void mergeFromFound(const ReplyObject& data);
+    void takeServersCopy(const ReplyObject& data);
+    // The waiting record's form names this account, device id and number.
+    bool recordIsWhole() const;
     void learnAppliedSeq(const ReplyObject& data);
     void mergeWithServer(const ReplyObject& data);
     void mergeInBatch(const ReplyObject& data);
@@ -147,6 +166,7 @@ private:
     LedgerLink& _link;
     LedgerValues& _values;
     Hooks _hooks;
+    std::function<int()> _drawId;
     int _deviceId = 0;
     int _userId = 0;
     bool _firstLogin = false;
