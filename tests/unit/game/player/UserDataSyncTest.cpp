@@ -632,6 +632,9 @@ TEST_F(LedgerTest, ABookingWhileARecordWaitsCountsOnce)
     for (const Settled settled :
         {Settled::Answered, Settled::AnsweredAsFirst, Settled::LoginApplied, Settled::LoginNotApplied}) {
         SCOPED_TRACE(static_cast<int>(settled));
+        // Each case starts from the server's copy of serial 4, which an earlier case's
+        // answers would otherwise make older than the device's base.
+        store()->setIntegerForKey("sync_serial", -1);
         SetUp();
         const int diamonds = user->getZuanshi();
         user->addJinbi(50);
@@ -777,6 +780,8 @@ TEST_F(LedgerTest, ABatchTheStoreDropsLeavesMemoryAsTheStore)
         EXPECT_EQ(user->getJinbi(), 200);
         EXPECT_EQ(storedInt("jinbi"), 200);
         tick();
+        EXPECT_EQ(net.count(), 1u) << "an answer the store refused waits as a failed upload does";
+        tick();
         ASSERT_EQ(net.count(), 2u);
         EXPECT_EQ(net.body(1), record) << "the record still waits for its answer";
         net.answer(1, answer);
@@ -907,9 +912,11 @@ TEST_P(AccountSwitchTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
     const std::string applied = left == Left::Landed ? seq : std::to_string(std::max(0, std::stoi(seq) - 1));
     net.answer(net.count() - 1, data(R"("previous_applied":)" + applied + ",", R"("jinbi":900,"level":5)"));
     EXPECT_EQ(user->getJinbi(), 900);
-    const bool told = left == Left::Offline || left == Left::NotLanded;
+    // A record the server lacks waits for player 7's next login here: it is not lost.
+    const bool told = left == Left::Offline;
     EXPECT_EQ(notices, told ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第2关3星，其他物品）"}
                             : std::vector<std::string>{});
+    EXPECT_EQ(store()->getIntegerForKey("sync_parked_7_seq", 0), left == Left::NotLanded ? std::stoi(seq) : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, AccountSwitchTest,
