@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "game/player/LedgerStore.h"
@@ -70,6 +71,11 @@ DeviceIdentity::Start DeviceIdentity::read(const LedgerStore& store, const std::
         engine::log("device id: the store's values are of more than one moment; the login's copy is taken "
                     "in place of its base");
         start.found |= kSalvaged;
+        std::istringstream keys(store.getString(hostkit::KeyValueDefaults::kRestoredKeysKey,
+            hostkit::KeyValueDefaults::kAnyKey));
+        for (std::string key; std::getline(keys, key);) {
+            start.otherMoments.push_back(key);
+        }
     } else if (mark == static_cast<int>(Restored::FromCopy)) {
         engine::log("device id: the store was restored from its last good copy; its base waits for the login to "
                     "say what the server holds of this device");
@@ -82,7 +88,9 @@ void DeviceIdentity::keep(LedgerStore& store, const Start& start, const std::str
 {
     store.setInt(kIdKey, start.deviceId);
     store.setString(kHomeKey, home);
-    if (store.has(hostkit::KeyValueDefaults::kRestoredKey)) {
-        store.remove(hostkit::KeyValueDefaults::kRestoredKey);
+    for (const char* mark : {hostkit::KeyValueDefaults::kRestoredKey, hostkit::KeyValueDefaults::kRestoredKeysKey}) {
+        if (store.has(mark)) {
+            store.remove(mark);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class LedgerStore;
 
@@ -24,11 +25,16 @@ public:
         kRestored = 2,
         // Salvaged: values of more than one moment, the base among them.
         kSalvaged = 4,
+        // Salvaged, but only the upload base is of another moment (or lost): the values
+        // are all of the store's last one.
+        kBaseLost = 8,
     };
     struct Start {
         int deviceId = 0;
         bool newId = false;
         int found = kNotFound;
+        // With kSalvaged: the keys whose values are of another moment; "*" for any.
+        std::vector<std::string> otherMoments;
     };
 
     static constexpr const char* kIdKey = "uuid";

@@ -139,8 +139,15 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     if (device.found == DeviceIdentity::kNotFound) {
         return;
     }
+    int found = device.found;
+    // A salvage that lost only the base leaves values of one moment.
+    const auto baseOnly = [](const std::string& key) { return key == kSyncBaseKey; };
+    if ((found & DeviceIdentity::kSalvaged) != 0
+        && std::all_of(device.otherMoments.begin(), device.otherMoments.end(), baseOnly)) {
+        found = (found & ~DeviceIdentity::kSalvaged) | DeviceIdentity::kBaseLost;
+    }
     const int before = _store.getInt(kSyncFoundKey, 0);
-    _store.setInt(kSyncFoundKey, before | device.found);
+    _store.setInt(kSyncFoundKey, before | found);
     // The values as first found are those of the moment the store was copied: kept while
     // it is found again (a new machine id every boot). A restore takes the values back to
     // an older moment, which is then the one the store was found at.
@@ -175,6 +182,9 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     if ((found & DeviceIdentity::kSalvaged) != 0) {
         return FoundBase::ServersCopy;
     }
+    if ((found & DeviceIdentity::kBaseLost) != 0 && !wentOn) {
+        return baseIsServers(data) ? FoundBase::ServersBase : FoundBase::ServersCopy;
+    }
     if (wentOn) {
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
                     "held when it was found are on the server, and only its play since counts",
@@ -185,6 +195,16 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         numbers);
     _store.remove(kSyncFoundValuesKey);
     return FoundBase::Own;
+}
+
+// The base lost with a salvage was the server's copy as of the serial the store still
+// holds: a server whose copy is of that serial changed nothing since, so its copy is that
+// base. No record waits (its answer would move the serial).
+bool PlayerLedger::baseIsServers(const ReplyObject& data) const
+{
+    const int serial = serverSerial(data);
+    return _pendingSeq == 0 && serial >= 0 && _store.getInt(kSyncSerialKey, -1) == serial
+        && _store.getInt(kSyncUserKey, 0) == _userId;
 }
 
 void PlayerLedger::takeNewId()
@@ -440,6 +460,8 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
         }
         if (found == FoundBase::ServersCopy) {
             takeServersCopy(data);
+        } else if (found == FoundBase::ServersBase) {
+            mergeOverServersCopy(data);
         } else {
             mergeFromFound(data);
         }
@@ -679,6 +701,18 @@ void PlayerLedger::takeServersCopy(const ReplyObject& data)
         }
         takeBase(base, serverSerial(data));
     }
+}
+
+// Values of one moment over the server's copy as their base: what changed here since
+// goes up, as after any login.
+void PlayerLedger::mergeOverServersCopy(const ReplyObject& data)
+{
+    engine::log("the store was salvaged with its base lost; the server's copy is that base: this device's values "
+                "stand");
+    _values.restoreUnheld(data);
+    _values.takeServerOnly(data);
+    // What the server holds none of goes up whole.
+    takeBase(baseFrom(data, _values.blankCopy()), serverSerial(data));
 }
 
 bool PlayerLedger::recordIsWhole() const

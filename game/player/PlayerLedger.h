@@ -123,6 +123,8 @@ private:
         AsFound,
         // None of its own: a salvaged store takes the server's copy.
         ServersCopy,
+        // The server's copy: its values are of one moment, the lost base was that copy.
+        ServersBase,
     };
 
     static int newDeviceId();
@@ -134,6 +136,8 @@ private:
     void takeNewId();
     void mergeFromFound(const ReplyObject& data);
     void takeServersCopy(const ReplyObject& data);
+    bool baseIsServers(const ReplyObject& data) const;
+    void mergeOverServersCopy(const ReplyObject& data);
     // The waiting record's form names this account, device id and number.
     bool recordIsWhole() const;
     void learnAppliedSeq(const ReplyObject& data);

@@ -2,6 +2,7 @@
 // device id, base and waiting record until the login's data says what the server holds
 // of its id. Each device is a real store file; the server's answers are scripted.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -135,9 +136,10 @@ std::string coins(int jinbi)
     return "{\"gamedata\":{\"jinbi\":" + std::to_string(jinbi) + "}}";
 }
 
-std::string loginData(int jinbi, int applied, int zuanshi = 10)
+std::string loginData(int jinbi, int applied, int zuanshi = 10, int serial = 7)
 {
-    return "{\"result\":[{\"status\":1,\"message\":\"\",\"serial\":7,\"applied\":" + std::to_string(applied)
+    return "{\"result\":[{\"status\":1,\"message\":\"\",\"serial\":" + std::to_string(serial)
+        + ",\"applied\":" + std::to_string(applied)
         + ",\"gamedata\":{\"level\":1,\"jinbi\":" + std::to_string(jinbi) + ",\"zuanshi\":" + std::to_string(zuanshi)
         + "}}]}";
 }
@@ -398,6 +400,42 @@ TEST_F(FoundStoreTest, ASalvagedStoreTakesTheServersCopyAndResendsAWholeRecord)
         salvaged.link.requests.back().reply(NetState::Success, answer(4, 1410));
         EXPECT_EQ(salvaged.coins(), 1410);
         EXPECT_EQ(salvaged.upload(), nullptr);
+    }
+}
+
+// Salvaged with only its base lost (an unfit value the store drops at open): the values
+// are of one moment. A server whose copy is of the serial the store still holds changed
+// nothing since, so its copy is that base and the device's spend (-20) goes up; a server
+// that moved on (another device's +360) gives its copy, as for any salvage.
+TEST_F(FoundStoreTest, ASalvagedStoreThatLostOnlyItsBaseKeepsItsPlayOverAnUnchangedCopy)
+{
+    struct Case {
+        const char* name;
+        int serial;
+        int server;
+        int kept;
+    };
+    for (const Case& c : {Case{"same serial", 7, 1000, 980}, Case{"moved on", 8, 1360, 1360}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = storeIn(c.name);
+        settled(path)->earn(-20);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'", nullptr, nullptr,
+                      nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        Device salvaged(path);
+        salvaged.login(loginData(c.server, 3, 10, c.serial));
+        EXPECT_EQ(salvaged.coins(), c.kept);
+        const auto* sent = salvaged.sent();
+        if (c.kept == c.server) {
+            EXPECT_EQ(sent, nullptr);
+            continue;
+        }
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "data"), coins(980));
+        EXPECT_EQ(field(sent->form, "base"), coins(1000));
     }
 }
 
