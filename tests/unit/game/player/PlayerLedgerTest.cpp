@@ -156,7 +156,10 @@ TEST_F(PlayerLedgerTest, ARefusedLoginMergeLeavesMemoryAsTheStore)
     {
         testsupport::RefusingStore refusing(1, store->path());
         ASSERT_TRUE(refusing.ready());
+        // Offline for the moment: the upload the login starts waits for the store.
+        link.isOnline = false;
         link.answer(kData, loginData(R"("serial":2,)", 100, 3));
+        link.isOnline = true;
     }
     EXPECT_EQ(values->daoju[2], 2);
     EXPECT_EQ(values->jinbi, 120);

@@ -968,9 +968,14 @@ TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
         user->setIsLianwang(false);
         user->addJinbi(4000 - user->getJinbi());
         user->addDaoju(4, 2);
+        store()->setStringForKey("username", "mei7");
+        store()->setStringForKey("password", "pw7pw7");
         if (c.switchedBefore) {
             ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
             EXPECT_EQ(storedInt("userID"), 7) << "no data of player 8 came";
+            // The next start logs in as player 7 again.
+            EXPECT_EQ(AccountLogin::storedName(), "mei7");
+            EXPECT_EQ(AccountLogin::storedPassword(), "pw7pw7");
         } else {
             store()->setIntegerForKey("userID", 8);
         }
@@ -980,6 +985,8 @@ TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
         EXPECT_EQ(user->getJinbi(), 900);
         EXPECT_EQ(user->getDaoju(4), 1) << "player 7's props stay out of player 8's";
         EXPECT_EQ((std::vector<int>{storedInt("userID"), storedInt("sync_user")}), (std::vector<int>{8, 8}));
+        EXPECT_EQ(AccountLogin::storedName(), "mei2024");
+        EXPECT_EQ(AccountLogin::storedPassword(), "pw8pw8");
     }
 }
 
