@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <sstream>
+#include <set>
 #include <ctime>
 
 #include "hostkit/Folders.h"
@@ -388,6 +391,16 @@ bool KeyValueDefaults::removeUnfit(const Rows& refill, const std::map<std::strin
         return false;
     }
     Rows marked;
+    for (const char* key : {kRestoredKey, kRestoredKeysKey}) {
+        if (std::optional<Value> held = objectForKey(key)) {
+            marked[key] = std::move(*held);
+        }
+    }
+    std::vector<std::string> keys;
+    for (const auto& entry : unfit) {
+        keys.push_back(entry.first);
+    }
+    markOtherMoments(keys, marked);
     markRestored(Restored::MixedMoments, marked);
     bool ok = copyRows(marked);
     for (auto entry = unfit.begin(); ok && entry != unfit.end(); ++entry) {
@@ -419,6 +432,44 @@ void KeyValueDefaults::markRestored(Restored how, Rows& kept) const
     mark.kind = Kind::Integer;
     mark.text.clear();
     mark.number = held ? mark.number : static_cast<int64_t>(how);
+}
+
+void KeyValueDefaults::markOtherMoments(const std::vector<std::string>& keys, Rows& kept)
+{
+    const auto mark = kept.find(kRestoredKey);
+    const bool mixedBefore = mark != kept.end() && mark->second.kind == Kind::Integer
+        && mark->second.number == static_cast<int64_t>(Restored::MixedMoments);
+    Value& list = kept[kRestoredKeysKey];
+    const bool listed = list.kind == Kind::String && !list.text.empty();
+    if (list.kind != Kind::String || (mixedBefore && !listed) || list.text == kAnyKey) {
+        list.kind = Kind::String;
+        list.number = 0;
+        list.text = kAnyKey;
+        return;
+    }
+    std::set<std::string> all;
+    std::istringstream lines(list.text);
+    for (std::string line; std::getline(lines, line);) {
+        all.insert(line);
+    }
+    for (const std::string& key : keys) {
+        // A key holding a line break cannot be listed: which is not known then.
+        if (key.find('\n') != std::string::npos) {
+            list.text = kAnyKey;
+            return;
+        }
+        if (key.compare(0, 8, "hostkit.") != 0) {
+            all.insert(key);
+        }
+    }
+    list.text.clear();
+    for (const std::string& key : all) {
+        list.text += (list.text.empty() ? "" : "\n") + key;
+    }
+    // A list the size of the store's values says no more than that any may be.
+    if (list.text.size() > kLargestValue / 16) {
+        list.text = kAnyKey;
+    }
 }
 
 // The damaged file is moved aside before anything is read from it, so a reading that
@@ -497,6 +548,10 @@ void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
             sqlite3_errstr(code));
     }
     const size_t fromTree = kept.size();
+    std::set<std::string> treeKeys;
+    for (const auto& row : kept) {
+        treeKeys.insert(row.first);
+    }
     Rows copy;
     std::time_t made = 0;
     const bool copied = LastGoodCopy::read(_path, copy, made);
@@ -510,6 +565,13 @@ void KeyValueDefaults::salvage(const std::string& file, Rows& kept)
     if (fromTree == 0 && fromPages == 0) {
         markRestored(fromCopy > 0 ? Restored::FromCopy : Restored::None, kept);
     } else if (!complete || fromPages > 0 || fromCopy > 0) {
+        std::vector<std::string> other;
+        for (const auto& row : kept) {
+            if (treeKeys.count(row.first) == 0) {
+                other.push_back(row.first);
+            }
+        }
+        markOtherMoments(other, kept);
         markRestored(Restored::MixedMoments, kept);
     }
 }

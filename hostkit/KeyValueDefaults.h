@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -82,6 +83,12 @@ public:
         MixedMoments = 2, // values of different moments (the damaged file's, the copy's), or some dropped
     };
     static constexpr const char* kRestoredKey = "hostkit.restored";
+    // Beside a MixedMoments mark: the keys whose values are not the store's own of its
+    // last moment (read from a damaged file's stray pages or from the last good copy,
+    // or put back by the copy in place of an unfit one), one a line; kAnyKey when which
+    // is not known. Its user removes it with the mark.
+    static constexpr const char* kRestoredKeysKey = "hostkit.restored_keys";
+    static constexpr const char* kAnyKey = "*";
 
     // The longest string value kept. The store's values are small; a larger one was
     // never written by it and would slow every read of its key.
@@ -169,6 +176,10 @@ private:
     void dropUnfitValues();
     bool removeUnfit(const Rows& refill, const std::map<std::string, std::string>& unfit);
     void markRestored(Restored how, Rows& kept) const;
+    // Adds keys to the list of kept's values of another moment (kRestoredKeysKey); call
+    // before markRestored, as a MixedMoments mark kept holds without a list says every
+    // value may be of another moment.
+    static void markOtherMoments(const std::vector<std::string>& keys, Rows& kept);
     bool recover(Rows& kept, bool read);
     void salvageOrRestore(bool read, const std::string& file, Rows& kept);
     bool resumeRecovery(Rows& kept);

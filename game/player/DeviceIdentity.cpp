@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "game/player/LedgerStore.h"
@@ -55,24 +56,30 @@ DeviceIdentity::Start DeviceIdentity::read(const LedgerStore& store, const std::
     if (stored <= 0) {
         start.deviceId = drawId();
         start.newId = true;
-    } else if (!storedHome.empty() && storedHome != home) {
-        engine::log("device id: this store was copied here from another machine or folder; it uploads under a new "
-                    "id, and its values as they stand are its upload base");
-        start.deviceId = drawId();
-        start.newId = true;
-        start.base = Base::Rebased;
     } else {
-        // A store of a version that kept no home is taken as this one's.
         start.deviceId = stored;
+        // A store of a version that kept no home is taken as this one's.
+        if (!storedHome.empty() && storedHome != home) {
+            engine::log("device id: this store was moved or copied here, or the machine's id changed; its base "
+                        "waits for the login to say what the server holds of device %d",
+                stored);
+            start.found |= kOtherHome;
+        }
     }
     const int mark = restoredMark(store);
     if (mark == static_cast<int>(Restored::MixedMoments)) {
-        engine::log("device id: the store's values are of more than one moment; its upload base is not used");
-        start.base = Base::Dropped;
-    } else if (mark == static_cast<int>(Restored::FromCopy) && start.base == Base::Kept) {
-        engine::log("device id: the store was restored from its last good copy; its values as they stand are its "
-                    "upload base");
-        start.base = Base::Rebased;
+        engine::log("device id: the store's values are of more than one moment; the login's copy is taken "
+                    "in place of its base");
+        start.found |= kSalvaged;
+        std::istringstream keys(store.getString(hostkit::KeyValueDefaults::kRestoredKeysKey,
+            hostkit::KeyValueDefaults::kAnyKey));
+        for (std::string key; std::getline(keys, key);) {
+            start.otherMoments.push_back(key);
+        }
+    } else if (mark == static_cast<int>(Restored::FromCopy)) {
+        engine::log("device id: the store was restored from its last good copy; its base waits for the login to "
+                    "say what the server holds of this device");
+        start.found |= kRestored;
     }
     return start;
 }
@@ -81,7 +88,9 @@ void DeviceIdentity::keep(LedgerStore& store, const Start& start, const std::str
 {
     store.setInt(kIdKey, start.deviceId);
     store.setString(kHomeKey, home);
-    if (store.has(hostkit::KeyValueDefaults::kRestoredKey)) {
-        store.remove(hostkit::KeyValueDefaults::kRestoredKey);
+    for (const char* mark : {hostkit::KeyValueDefaults::kRestoredKey, hostkit::KeyValueDefaults::kRestoredKeysKey}) {
+        if (store.has(mark)) {
+            store.remove(mark);
+        }
     }
 }

@@ -30,6 +30,14 @@ const char* const kSyncSeqKey = "sync_seq";
 const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
 const char* const kSyncRecordKey = "sync_pending_record";
+// A store that cannot vouch for its base (DeviceIdentity::Found bits), and its values as
+// they were when it was found, until a login's data says what the server holds of its
+// device id.
+const char* const kSyncFoundKey = "sync_found";
+const char* const kSyncFoundValuesKey = "sync_found_values";
+// The device id this store left for a new one, named in its records until one is answered:
+// the server's session still knows the store by it.
+const char* const kSyncLeftIdKey = "sync_left_uuid";
 const char* const kVersionKey = "Version";
 // A record of another account kept for its next login here: its number, its form, the
 // base it was made on and what it leaves that base at ("%d" is the account).
@@ -120,18 +128,97 @@ void PlayerLedger::open(const std::function<int()>& drawId)
     loadLedger();
 }
 
-// The device id, its home and the base change in one batch: a start that ends before
-// finds the store as it was and decides again.
+// The device id, its home and what the store was found as change in one batch: a start
+// that ends before finds the store as it was and decides again. A found store keeps its
+// id, base and waiting record: nothing is guessed before a login says what the server
+// holds of this id.
 void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::string& home)
 {
     const LedgerStore::Batch together(_store);
     DeviceIdentity::keep(_store, device, home);
-    if (device.base == DeviceIdentity::Base::Rebased && _userId != 0) {
-        takeBase(_uploaded, _store.getInt(kSyncSerialKey, -1));
-    } else if (device.base != DeviceIdentity::Base::Kept) {
-        _store.setString(kSyncBaseKey, "");
-        forgetWaitingRecord();
+    if (device.found == DeviceIdentity::kNotFound) {
+        return;
     }
+    int found = device.found;
+    // A salvage that lost only the base leaves values of one moment.
+    const auto baseOnly = [](const std::string& key) { return key == kSyncBaseKey; };
+    if ((found & DeviceIdentity::kSalvaged) != 0
+        && std::all_of(device.otherMoments.begin(), device.otherMoments.end(), baseOnly)) {
+        found = (found & ~DeviceIdentity::kSalvaged) | DeviceIdentity::kBaseLost;
+    }
+    const int before = _store.getInt(kSyncFoundKey, 0);
+    _store.setInt(kSyncFoundKey, before | found);
+    // The values as first found are those of the moment the store was copied: kept while
+    // it is found again (a new machine id every boot). A restore takes the values back to
+    // an older moment, which is then the one the store was found at.
+    const bool wentBack = (device.found & (DeviceIdentity::kRestored | DeviceIdentity::kSalvaged)) != 0;
+    if (before == 0 || wentBack || _store.getString(kSyncFoundValuesKey, "").empty()) {
+        _store.setString(kSyncFoundValuesKey, _uploaded.document());
+    }
+}
+
+PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool& newId)
+{
+    newId = false;
+    const int found = _store.getInt(kSyncFoundKey, 0);
+    if (found == DeviceIdentity::kNotFound) {
+        return FoundBase::Own;
+    }
+    _store.remove(kSyncFoundKey);
+    if (_firstLogin || _anotherPlayer) {
+        // The values are the login's: nothing of the store's base is used.
+        _store.remove(kSyncFoundValuesKey);
+        return FoundBase::Own;
+    }
+    int applied = 0;
+    const int numbers = std::max(0, _store.getInt(kSyncSeqKey, 0));
+    // Another store of this id went on past this one's numbers: a copy still running, or
+    // the store this one was restored from after its copy was taken.
+    const bool wentOn = data.getInt("applied", applied) && applied > numbers;
+    if (wentOn && (found & DeviceIdentity::kOtherHome) != 0) {
+        takeNewId();
+        newId = true;
+    }
+    if ((found & DeviceIdentity::kSalvaged) != 0) {
+        return FoundBase::ServersCopy;
+    }
+    if ((found & DeviceIdentity::kBaseLost) != 0 && !wentOn) {
+        return baseIsServers(data) ? FoundBase::ServersBase : FoundBase::ServersCopy;
+    }
+    if (wentOn) {
+        engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
+                    "held when it was found are on the server, and only its play since counts",
+            applied, numbers);
+        return FoundBase::AsFound;
+    }
+    engine::log("the server holds no upload of this device past this store's %d: its base and waiting record stand",
+        numbers);
+    _store.remove(kSyncFoundValuesKey);
+    return FoundBase::Own;
+}
+
+// The base lost with a salvage was the server's copy as of the serial the store still
+// holds: a server whose copy is of that serial changed nothing since, so its copy is that
+// base. No record waits (its answer would move the serial).
+bool PlayerLedger::baseIsServers(const ReplyObject& data) const
+{
+    const int serial = serverSerial(data);
+    return _pendingSeq == 0 && serial >= 0 && _store.getInt(kSyncSerialKey, -1) == serial
+        && _store.getInt(kSyncUserKey, 0) == _userId;
+}
+
+void PlayerLedger::takeNewId()
+{
+    const int left = _deviceId;
+    int drawn = _drawId();
+    while (drawn == left || drawn <= 0) {
+        drawn = _drawId();
+    }
+    engine::log("another store uploads as device %d: this one goes on as a new device", left);
+    _deviceId = drawn;
+    _store.setInt(DeviceIdentity::kIdKey, _deviceId);
+    _store.setInt(kSyncSeqKey, 0);
+    _store.setInt(kSyncLeftIdKey, left);
 }
 
 void PlayerLedger::setUserId(int id)
@@ -196,6 +283,7 @@ void PlayerLedger::reload()
 
 void PlayerLedger::loadLedger()
 {
+    _deviceId = _store.getInt(DeviceIdentity::kIdKey, _deviceId);
     UploadSnapshot base;
     if (storedBase(base)) {
         _uploaded = base;
@@ -364,7 +452,20 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
 
 void PlayerLedger::takeLoginData(const ReplyObject& data)
 {
-    if (_keepDevice && !_firstLogin) {
+    bool newId = false;
+    const FoundBase found = settleFound(data, newId);
+    if (found != FoundBase::Own) {
+        if (!newId) {
+            learnAppliedSeq(data);
+        }
+        if (found == FoundBase::ServersCopy) {
+            takeServersCopy(data);
+        } else if (found == FoundBase::ServersBase) {
+            mergeOverServersCopy(data);
+        } else {
+            mergeFromFound(data);
+        }
+    } else if (_keepDevice && !_firstLogin) {
         learnAppliedSeq(data);
         joinWithServer(data);
     } else if (_keepDevice) {
@@ -550,6 +651,81 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
     } else {
         takeBase(base, serverSerial(data));
     }
+}
+
+// The store's values as found are what the server holds of it (the other store of its
+// id uploaded them): only what changed here since meets the server's copy, and the waiting
+// record, which that store saw answered before it went on, is settled.
+void PlayerLedger::mergeFromFound(const ReplyObject& data)
+{
+    UploadSnapshot found;
+    if (!storedSnapshot(kSyncFoundValuesKey, _values.blankCopy(), found)) {
+        engine::log("the values this store held when it was found are unreadable: its values as they stand are "
+                    "taken as the server's");
+        found = _values.capture();
+    }
+    _store.remove(kSyncFoundValuesKey);
+    const NetReply asFound(kSyncFoundValuesKey, "{\"result\":[" + found.document() + "]}");
+    _values.restoreUnheld(asFound.first());
+    const UploadSnapshot device = _values.capture();
+    const UploadSnapshot server = serverCopy(data, found);
+    _values.takeServerOnly(data);
+    _values.apply(device, ProgressMerge::merged(found, device, server, _values.chestRewards()));
+    takeBase(baseFrom(data, found), serverSerial(data));
+}
+
+// A salvaged store's values and base are of more than one moment: none of them is taken
+// over the server's (the larger of each would take back what another device spent, or
+// what this one spent and the server booked). The server's copy is the values and the
+// base; only the waiting record, read whole and not on the server, goes again unchanged,
+// so its answer brings what it carries.
+void PlayerLedger::takeServersCopy(const ReplyObject& data)
+{
+    engine::log("the store was salvaged: the server's copy is taken as its values and base");
+    const UploadSnapshot device = _values.capture();
+    const UploadSnapshot server = serverCopy(data, device);
+    _values.takeServerOnly(data);
+    _values.apply(device, server);
+    // What the server holds none of goes up whole.
+    const UploadSnapshot base = baseFrom(data, _values.blankCopy());
+    int applied = 0;
+    data.getInt("applied", applied);
+    if (_pendingSeq > applied && recordIsWhole()) {
+        engine::log("upload %d of the salvaged store is not on the server: it goes again unchanged", _pendingSeq);
+        takeBase(base, serverSerial(data), &server);
+    } else {
+        if (_pendingSeq > applied) {
+            engine::log("upload %d of the salvaged store is not on the server and its record is not whole: it is "
+                        "dropped",
+                _pendingSeq);
+        }
+        takeBase(base, serverSerial(data));
+    }
+}
+
+// Values of one moment over the server's copy as their base: what changed here since
+// goes up, as after any login.
+void PlayerLedger::mergeOverServersCopy(const ReplyObject& data)
+{
+    engine::log("the store was salvaged with its base lost; the server's copy is that base: this device's values "
+                "stand");
+    _values.restoreUnheld(data);
+    _values.takeServerOnly(data);
+    // What the server holds none of goes up whole.
+    takeBase(baseFrom(data, _values.blankCopy()), serverSerial(data));
+}
+
+bool PlayerLedger::recordIsWhole() const
+{
+    if (_pendingRecord.empty()) {
+        return false;
+    }
+    const std::string form = "&" + _pendingRecord + "&";
+    const auto names = [&form](const char* field, int value) {
+        return form.find("&" + std::string(field) + "=" + std::to_string(value) + "&") != std::string::npos;
+    };
+    return names("userID", _userId) && names("uuid", _deviceId) && names("seq", _pendingSeq)
+        && form.find("&data=") != std::string::npos && form.find("&base=") != std::string::npos;
 }
 
 void PlayerLedger::joinWithServer(const ReplyObject& data)
@@ -804,13 +980,13 @@ bool PlayerLedger::newRecord()
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
-    const std::string record = FormBody()
-                                   .add("userID", _userId)
-                                   .add("uuid", _deviceId)
-                                   .add("data", changes.data)
-                                   .add("base", changes.base)
-                                   .add("seq", seq)
-                                   .str();
+    FormBody form;
+    form.add("userID", _userId).add("uuid", _deviceId);
+    const int left = _store.getInt(kSyncLeftIdKey, 0);
+    if (left > 0) {
+        form.add("olduuid", left);
+    }
+    const std::string record = form.add("data", changes.data).add("base", changes.base).add("seq", seq).str();
     // Kept before it goes: should the answer be lost, it goes again as it is, and the
     // next login tells whether it landed.
     bool stored = false;
@@ -940,6 +1116,9 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
             // A server that merges nothing stored the values as they were sent.
             takeBase(_uploading, serial);
         }
+        if (_store.has(kSyncLeftIdKey)) {
+            _store.remove(kSyncLeftIdKey);
+        }
         stored = together.end();
     }
     if (!stored) {
@@ -963,12 +1142,21 @@ void PlayerLedger::renumberRecord(bool newId, int applied)
             _backoff.delay());
         return;
     }
-    const std::string form = withField(withField(_pendingRecord, "uuid", id), "seq", seq);
+    std::string form = withField(withField(_pendingRecord, "uuid", id), "seq", seq);
+    if (newId) {
+        // The session is still the id's this record went under (the server checked it
+        // before it refused the number): the record names it, and the server moves the
+        // session to the new id.
+        form = ("&" + form).find("&olduuid=") == std::string::npos
+            ? form + "&olduuid=" + std::to_string(_deviceId)
+            : withField(form, "olduuid", _deviceId);
+    }
     bool stored = false;
     {
         LedgerStore::Batch together(_store);
         if (newId) {
             _store.setInt(DeviceIdentity::kIdKey, id);
+            _store.setInt(kSyncLeftIdKey, _deviceId);
         }
         _store.setInt(kSyncSeqKey, seq);
         _store.setInt(kSyncPendingSeqKey, seq);

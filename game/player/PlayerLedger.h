@@ -115,8 +115,31 @@ public:
     const UploadSnapshot& base() const { return _uploaded; }
 
 private:
+    // What a found store's login takes as its base (DeviceIdentity::Found).
+    enum class FoundBase {
+        // Its own: the server holds nothing of its id past its numbers (or it was not found).
+        Own,
+        // The values it held when found: another store of its id uploaded them.
+        AsFound,
+        // None of its own: a salvaged store takes the server's copy.
+        ServersCopy,
+        // The server's copy: its values are of one moment, the lost base was that copy.
+        ServersBase,
+    };
+
     static int newDeviceId();
     void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
+    // Within the login's batch: what a found store's base is, by the login's word of what
+    // the server holds of its id; newId when it goes on under a new one.
+    FoundBase settleFound(const ReplyObject& data, bool& newId);
+    // A new device id, numbers from 1, the id left named in the records (within a batch).
+    void takeNewId();
+    void mergeFromFound(const ReplyObject& data);
+    void takeServersCopy(const ReplyObject& data);
+    bool baseIsServers(const ReplyObject& data) const;
+    void mergeOverServersCopy(const ReplyObject& data);
+    // The waiting record's form names this account, device id and number.
+    bool recordIsWhole() const;
     void learnAppliedSeq(const ReplyObject& data);
     // The login data's values, base and waiting record, within the caller's batch.
     void takeLoginData(const ReplyObject& data);
@@ -165,11 +188,11 @@ private:
     void takeAnswer(const ReplyObject& answer);
     void putBackRefused(const ReplyObject& answer);
 
-    std::function<int()> _drawId;
     LedgerStore& _store;
     LedgerLink& _link;
     LedgerValues& _values;
     Hooks _hooks;
+    std::function<int()> _drawId;
     int _deviceId = 0;
     int _userId = 0;
     // The name and password of the account a login named, until its data is stored.

@@ -210,6 +210,24 @@ class PlayerDataTest(ServerTest):
         return self.server.first("user/updatedata.lua", userID=self.user, uuid=uuid, data=json.dumps(document),
                                  base=json.dumps(base), seq=seq)
 
+    def test_a_store_that_goes_on_under_a_new_id_names_the_one_it_left(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
+        # Logged in as 77, the store moves to 90: only naming 77 keeps its session.
+        fields = {"userID": self.user, "uuid": 90, "data": json.dumps({"gamedata": {"jinbi": 170}}),
+                  "base": json.dumps({"gamedata": {"jinbi": 120}}), "seq": 1}
+        for left in (None, 78):
+            with self.subTest(left=left):
+                extra = {} if left is None else {"olduuid": left}
+                self.assertEqual(self.server.first("user/updatedata.lua", **fields, **extra)["status"], 0)
+        answer = self.server.first("user/updatedata.lua", **fields, olduuid=77)
+        self.assertEqual((answer["status"], answer["copy"]["gamedata"]["jinbi"]), (1, 170))
+        # The session is 90's now: the id left behind is another device's, and the record
+        # sent again is answered as the first time.
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 999}}, {"gamedata": {"jinbi": 170}}, 2)["status"], 0)
+        self.assertEqual(self.server.first("user/updatedata.lua", **fields, olduuid=77), answer)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=90)["applied"], 1)
+
     def test_two_devices_in_turns_keep_every_win(self):
         self.server.first("user/newdata.lua", userID=self.user)
         # A wins level 1 and uploads; B takes that copy as its base.

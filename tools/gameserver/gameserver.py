@@ -584,7 +584,8 @@ class GameServer:
         if seq is not None and seq < 1:
             raise BadRequest("seq counts from 1")
         user_id = _int_field(form, "userID")
-        refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq)
+        left = _int_field(form, "olduuid") if form.get("olduuid", "") != "" else None
+        refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq, left)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"

@@ -677,7 +677,7 @@ class Store:
         return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
                 "serial": serial, "seq": seq, "copy": self._copy(user_id)}
 
-    def upload(self, user_id, device, document, base=None, seq=None):
+    def upload(self, user_id, device, document, base=None, seq=None, left_device=None):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
         the protocol's members refused for their values, each as ("group.member", why),
         how many members or groups the protocol does not know, and for an upload with a
@@ -688,11 +688,17 @@ class Store:
         it (an older game) the device's value is stored as it is. The answer of a record
         (an upload with a sequence number) is stored with it: the same record again (its
         answer was lost) changes nothing and gets that answer as it was; an older one
-        changes nothing and is answered with the server's copy now."""
+        changes nothing and is answered with the server's copy now.
+
+        A session belongs to the device id its login named. A store that went on under a
+        new id in that session (another store uploads under its old one) names the old one
+        (left_device): the session is then the new id's."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
-                raise Refused("账号已在其他设备登录")
+                if left_device is None or known_device != left_device:
+                    raise Refused("账号已在其他设备登录")
+                self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
             if seq is not None:
                 row = self._db.execute("SELECT seq, answer FROM uploads_applied WHERE user_id = ? AND device = ?",
                                        (user_id, device)).fetchone()

@@ -1179,7 +1179,9 @@ TEST(KeyValueDefaultsTest, ARecordShapedFileLeavesAStoreOfAtMostTheRecordCap)
     // Besides the records, the mark that the values came from the pages.
     std::map<std::string, std::string> stored = storedValues(path);
     EXPECT_EQ(stored[KeyValueDefaults::kRestoredKey], "1:2");
+    EXPECT_EQ(stored[KeyValueDefaults::kRestoredKeysKey], "2:*") << "too many to list: any value may be old";
     stored.erase(KeyValueDefaults::kRestoredKey);
+    stored.erase(KeyValueDefaults::kRestoredKeysKey);
     EXPECT_EQ(stored.size(), hostkit::SettingsPages::kMostRecords);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -1404,6 +1406,25 @@ TEST(KeyValueDefaultsTest, AStoreOfAForeignSchemaIsKeptAsideAndTheLastGoodCopyUs
 // its bound) is dropped at open and the last good copy's value of its key takes its
 // place (the key stays unset when the copy has none); the values are then marked as of
 // mixed moments. The next start reads none of it.
+// The keys of another moment add up while no one took note of the mark; a mark of an
+// older version, which listed none, says any value may be of another moment.
+TEST(KeyValueDefaultsTest, TheKeysOfAnotherMomentAddUpUntilTheMarkIsTaken)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    storeTwoDays(path);
+    const auto listAfter = [&path](const std::string& sql) {
+        runSql(path, sql);
+        const KeyValueDefaults store(path);
+        return store.stringForKey(KeyValueDefaults::kRestoredKeysKey, "none");
+    };
+    EXPECT_EQ(listAfter("UPDATE defaults SET value = '5000' WHERE key = 'zuanshi'"), "zuanshi");
+    EXPECT_EQ(listAfter("UPDATE defaults SET value = '7' WHERE key = 'jinbi'"), "jinbi\nzuanshi");
+    EXPECT_EQ(listAfter("DELETE FROM defaults WHERE key = 'hostkit.restored_keys'; "
+                        "UPDATE defaults SET value = '8' WHERE key = 'guanka_th'"),
+        KeyValueDefaults::kAnyKey);
+}
+
 TEST(KeyValueDefaultsTest, AnUnfitValueIsDroppedLoggedAndRepairedFromTheLastGoodCopy)
 {
     struct Case {
@@ -1445,6 +1466,8 @@ TEST(KeyValueDefaultsTest, AnUnfitValueIsDroppedLoggedAndRepairedFromTheLastGood
             EXPECT_EQ(store.integerForKey("guanka_th", 0), 62) << "the other values stay day two's";
             EXPECT_EQ(store.integerForKey(KeyValueDefaults::kRestoredKey, 0),
                 static_cast<int>(KeyValueDefaults::Restored::MixedMoments));
+            EXPECT_EQ(store.stringForKey(KeyValueDefaults::kRestoredKeysKey, ""), c.key)
+                << "only that value is of another moment";
         }
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_TRUE(log.contains("which the store never writes"));

@@ -1,0 +1,476 @@
+// A store that cannot vouch for its base (moved, copied, restored, salvaged) keeps its
+// device id, base and waiting record until the login's data says what the server holds
+// of its id. Each device is a real store file; the server's answers are scripted.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/net/ReplyObject.h"
+#include "game/player/FileLedgerStore.h"
+#include "game/player/LedgerLink.h"
+#include "game/player/LedgerValues.h"
+#include "game/player/PlayerLedger.h"
+#include "hostkit/KeyValueDefaults.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Coins and diamonds under the game's keys; every other value as a new player's.
+class CoinValues : public LedgerValues {
+public:
+    explicit CoinValues(LedgerStore& store)
+        : _store(store)
+    {
+    }
+    UploadSnapshot capture() override
+    {
+        UploadSnapshot now;
+        now.guankaTh = 1;
+        now.jinbi = _store.getInt("jinbi", 0);
+        now.zuanshi = _store.getInt("zuanshi", 10);
+        return now;
+    }
+    void apply(const UploadSnapshot& from, const UploadSnapshot& to) override
+    {
+        if (from.jinbi != to.jinbi) {
+            _store.setInt("jinbi", to.jinbi);
+        }
+        if (from.zuanshi != to.zuanshi) {
+            _store.setInt("zuanshi", to.zuanshi);
+        }
+    }
+    UploadSnapshot blankCopy() const override { return UploadSnapshot(); }
+    UploadSnapshot newPlayerCopy(const UploadSnapshot&) const override
+    {
+        UploadSnapshot fresh;
+        fresh.guankaTh = 1;
+        fresh.zuanshi = 10;
+        return fresh;
+    }
+    ProgressMerge::ChestRewards chestRewards() const override { return {}; }
+    void takeServerOnly(const ReplyObject&) override {}
+    void takeLoginCopy(const ReplyObject& data, bool) override
+    {
+        const ReplyObject game = data.getObject("gamedata");
+        int value = 0;
+        if (game.getInt("jinbi", value)) {
+            _store.setInt("jinbi", value);
+        }
+        if (game.getInt("zuanshi", value)) {
+            _store.setInt("zuanshi", value);
+        }
+    }
+    void restoreUnheld(const ReplyObject& data) override
+    {
+        const ReplyObject game = data.getObject("gamedata");
+        int value = 0;
+        if (!_store.has("jinbi") && game.getInt("jinbi", value)) {
+            _store.setInt("jinbi", value);
+        }
+    }
+    void addBooked(const std::string&, const std::string& member, int amount) override
+    {
+        if (member == "jinbi" || member == "zuanshi") {
+            _store.setInt(member, _store.getInt(member, 0) + amount);
+        }
+    }
+    void putBackName(const std::string&, const std::string&) override {}
+    void takeAnswerNews(const ReplyObject&) override {}
+    void reload() override {}
+
+private:
+    LedgerStore& _store;
+};
+
+// Requests kept for the test to read and answer.
+class ScriptedLink : public LedgerLink {
+public:
+    struct Request {
+        std::string path;
+        std::string form;
+        Reply reply;
+    };
+    bool online() const override { return true; }
+    bool send(const std::string& path, const std::string& form, bool, Reply reply) override
+    {
+        requests.push_back({path, form, std::move(reply)});
+        return true;
+    }
+    std::vector<Request> requests;
+};
+
+std::string decoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+// A form field's value, decoded; "-" when the form has none.
+std::string field(const std::string& form, const std::string& name)
+{
+    const std::string all = "&" + form;
+    const size_t at = all.find("&" + name + "=");
+    if (at == std::string::npos) {
+        return "-";
+    }
+    const size_t start = at + name.size() + 2;
+    return decoded(all.substr(start, all.find('&', start) - start));
+}
+
+std::string coins(int jinbi)
+{
+    return "{\"gamedata\":{\"jinbi\":" + std::to_string(jinbi) + "}}";
+}
+
+std::string loginData(int jinbi, int applied, int zuanshi = 10, int serial = 7)
+{
+    return "{\"result\":[{\"status\":1,\"message\":\"\",\"serial\":" + std::to_string(serial)
+        + ",\"applied\":" + std::to_string(applied)
+        + ",\"gamedata\":{\"level\":1,\"jinbi\":" + std::to_string(jinbi) + ",\"zuanshi\":" + std::to_string(zuanshi)
+        + "}}]}";
+}
+
+std::string answer(int seq, int jinbi)
+{
+    return "{\"result\":[{\"status\":1,\"message\":\"\",\"refused\":[],\"serial\":9,\"seq\":" + std::to_string(seq)
+        + ",\"copy\":{\"gamedata\":{\"level\":1,\"jinbi\":" + std::to_string(jinbi) + ",\"zuanshi\":10}}}]}";
+}
+
+constexpr int kUser = 501;
+constexpr int kDevice = 4242;
+
+// One device: its store file, the player's values, its ledger and the requests it sent.
+struct Device {
+    explicit Device(const std::string& path, int draw = 9090)
+        : store(path)
+        , values(store)
+        , ledger(store, link, values)
+    {
+        nextId = draw;
+        ledger.open([this] { return nextId++; });
+    }
+    int coins() { return store.getInt("jinbi", -1); }
+    void earn(int jinbi) { store.setInt("jinbi", coins() + jinbi); }
+    // The login of the account the store holds (or, with joining, of one it joins).
+    void login(const std::string& data, bool joining = false)
+    {
+        ledger.setLoginUserId(kUser);
+        ledger.login(false, false, joining);
+        ASSERT_EQ(link.requests.back().path, "user/data.lua");
+        EXPECT_EQ(field(link.requests.back().form, "uuid"), std::to_string(ledger.deviceId()));
+        link.requests.back().reply(NetState::Success, data);
+    }
+    // The upload a tick sent; null when none went.
+    const ScriptedLink::Request* upload()
+    {
+        const size_t before = link.requests.size();
+        ledger.tick(60.0f);
+        return link.requests.size() > before ? sent() : nullptr;
+    }
+    // The last request when it is an upload (the login's data starts them at once).
+    const ScriptedLink::Request* sent() const
+    {
+        return !link.requests.empty() && link.requests.back().path == PlayerLedger::kUploadPath
+            ? &link.requests.back()
+            : nullptr;
+    }
+
+    FileLedgerStore store;
+    CoinValues values;
+    ScriptedLink link;
+    PlayerLedger ledger;
+    int nextId = 9090;
+};
+
+class FoundStoreTest : public ::testing::Test {
+protected:
+    std::string storeIn(const std::string& folder) const
+    {
+        fs::create_directories(fs::path(_dir.path()) / folder);
+        return (fs::path(_dir.path()) / folder / hostkit::KeyValueDefaults::kFileName).string();
+    }
+
+    // A device of the account whose base is 1000 coins, its uploads up to 3 answered.
+    std::unique_ptr<Device> settled(const std::string& path)
+    {
+        auto device = std::make_unique<Device>(path, kDevice);
+        device->store.setInt("jinbi", 1000);
+        device->store.setInt("sync_seq", 3);
+        device->login(loginData(1000, 3));
+        EXPECT_EQ(device->upload(), nullptr);
+        return device;
+    }
+
+    // The store file (closed) copied or moved to to.
+    static void copyStore(const std::string& from, const std::string& to)
+    {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+
+    testfiles::TempDir _dir;
+};
+
+// A folder moved (or a new machine id) with a waiting record of +50 and an unsent +120:
+// the server lacks both, so both go up under the same id.
+TEST_F(FoundStoreTest, AMovedStoreUploadsWhatTheServerLacks)
+{
+    const std::string before = storeIn("before");
+    const std::string after = storeIn("after");
+    std::string record;
+    {
+        auto device = settled(before);
+        device->earn(50);
+        const auto* sent = device->upload();
+        ASSERT_NE(sent, nullptr);
+        record = sent->form; // its answer is lost
+        device->earn(120);
+    }
+    fs::rename(before, after);
+    Device moved(after);
+    EXPECT_EQ(moved.ledger.deviceId(), kDevice);
+    EXPECT_EQ(moved.coins(), 1170);
+    moved.login(loginData(1000, 3));
+    // The record the server lacks goes again unchanged, then the play after it.
+    ASSERT_GE(moved.link.requests.size(), 1u);
+    EXPECT_EQ(moved.link.requests.back().form, record);
+    moved.link.requests.back().reply(NetState::Success, answer(4, 1050));
+    const auto* next = moved.upload();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(field(next->form, "seq"), "5");
+    EXPECT_EQ(field(next->form, "data"), coins(1170));
+    EXPECT_EQ(field(next->form, "base"), coins(1050));
+    EXPECT_EQ(field(next->form, "olduuid"), "-");
+}
+
+// The store it was copied from went on (logged in, uploaded its unsent +120, then
+// +200): the copy's values as found are on the server; only its own +30 since counts,
+// under a new id that names the one it left until an answer comes.
+TEST_F(FoundStoreTest, ACopyWhoseOriginalWentOnCountsOnlyItsOwnPlay)
+{
+    const std::string original = storeIn("original");
+    const std::string copy = storeIn("copy");
+    settled(original)->earn(120);
+    copyStore(original, copy);
+    Device copied(copy, 777);
+    EXPECT_EQ(copied.ledger.deviceId(), kDevice);
+    copied.earn(30);
+    copied.login(loginData(1320, 5));
+    EXPECT_EQ(copied.coins(), 1350);
+    EXPECT_EQ(copied.ledger.deviceId(), 777);
+    const auto* sent = copied.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "uuid"), "777");
+    EXPECT_EQ(field(sent->form, "olduuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(sent->form, "seq"), "1");
+    EXPECT_EQ(field(sent->form, "data"), coins(1350));
+    EXPECT_EQ(field(sent->form, "base"), coins(1320));
+    copied.link.requests.back().reply(NetState::Success, answer(1, 1350));
+    copied.earn(5);
+    const auto* next = copied.upload();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(field(next->form, "olduuid"), "-");
+    EXPECT_EQ(field(next->form, "seq"), "2");
+}
+
+// Restored from its last good copy, which holds an offline win (+120) in a record whose
+// answer never came: the server lacks it (applied 3), so it goes again unchanged.
+TEST_F(FoundStoreTest, ARestoredStoreResendsWhatTheServerLacks)
+{
+    const std::string path = storeIn("data");
+    std::string record;
+    {
+        auto device = settled(path);
+        device->earn(120);
+        const auto* sent = device->upload();
+        ASSERT_NE(sent, nullptr);
+        record = sent->form;
+    }
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    fs::remove(path);
+    Device restored(path);
+    EXPECT_EQ(restored.coins(), 1120);
+    restored.login(loginData(1000, 3));
+    EXPECT_EQ(restored.coins(), 1120);
+    EXPECT_EQ(restored.link.requests.back().form, record);
+    EXPECT_EQ(restored.ledger.deviceId(), kDevice);
+}
+
+// The lost store uploaded after its last good copy was made (its unsent +120 as 4, then
+// +200 as 5): the restored values are on the server, only the +30 since counts, and the
+// numbers go on from the server's.
+TEST_F(FoundStoreTest, ARestoredStoreWhoseLostSelfUploadedCountsOnlyItsPlaySince)
+{
+    const std::string path = storeIn("data");
+    settled(path)->earn(120);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    fs::remove(path);
+    Device restored(path);
+    restored.earn(30);
+    restored.login(loginData(1320, 5));
+    EXPECT_EQ(restored.coins(), 1350);
+    EXPECT_EQ(restored.ledger.deviceId(), kDevice);
+    const auto* sent = restored.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "seq"), "6");
+    EXPECT_EQ(field(sent->form, "data"), coins(1350));
+    EXPECT_EQ(field(sent->form, "base"), coins(1320));
+    EXPECT_EQ(field(sent->form, "olduuid"), "-");
+}
+
+// A copy taken before the device joined an account with its offline +120 (the account
+// had 900), restored: the join ran and was uploaded (applied 1), so it is not run again.
+TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
+{
+    const std::string path = storeIn("data");
+    {
+        Device fresh(path, kDevice);
+        fresh.store.setInt("jinbi", 120);
+    }
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device joined(path);
+        joined.login(loginData(900, 0), true);
+        EXPECT_EQ(joined.coins(), 1020);
+        const auto* sent = joined.sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "seq"), "1");
+    }
+    fs::remove(path);
+    Device restored(path);
+    EXPECT_EQ(restored.ledger.heldAccount(), 0);
+    restored.login(loginData(1020, 1), true);
+    EXPECT_EQ(restored.coins(), 1020);
+    EXPECT_EQ(restored.sent(), nullptr);
+    EXPECT_EQ(restored.upload(), nullptr);
+}
+
+// Salvaged (values of more than one moment, the base among them) beside a second device
+// that earned 360 coins and spent 50 diamonds: the server's copy stands; a waiting
+// record read whole and not on the server goes again unchanged.
+TEST_F(FoundStoreTest, ASalvagedStoreTakesTheServersCopyAndResendsAWholeRecord)
+{
+    struct Case {
+        const char* name;
+        bool garbled;
+    };
+    for (const Case& c : {Case{"whole record", false}, Case{"garbled record", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = storeIn(c.name);
+        std::string record;
+        {
+            auto device = settled(path);
+            device->earn(50);
+            const auto* sent = device->upload();
+            ASSERT_NE(sent, nullptr);
+            record = sent->form;
+            // The salvage: older values, a base of another moment, the restore mark.
+            device->store.setInt("jinbi", 700);
+            device->store.setInt("zuanshi", 100);
+            device->store.setString("sync_base", "{\"gamedata\":{\"jinbi\":400,\"zuanshi\":10}}");
+            if (c.garbled) {
+                device->store.setString("sync_pending_record", "userID=501&uuid=4242&da");
+            }
+            device->store.setInt(hostkit::KeyValueDefaults::kRestoredKey,
+                static_cast<int>(hostkit::KeyValueDefaults::Restored::MixedMoments));
+        }
+        Device salvaged(path);
+        salvaged.login(loginData(1360, 3, 50 - 40));
+        EXPECT_EQ(salvaged.coins(), 1360);
+        EXPECT_EQ(salvaged.store.getInt("zuanshi", -1), 10);
+        if (c.garbled) {
+            EXPECT_EQ(salvaged.sent(), nullptr);
+            EXPECT_EQ(salvaged.upload(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(salvaged.link.requests.back().form, record);
+        salvaged.link.requests.back().reply(NetState::Success, answer(4, 1410));
+        EXPECT_EQ(salvaged.coins(), 1410);
+        EXPECT_EQ(salvaged.upload(), nullptr);
+    }
+}
+
+// Salvaged with only its base lost (an unfit value the store drops at open): the values
+// are of one moment. A server whose copy is of the serial the store still holds changed
+// nothing since, so its copy is that base and the device's spend (-20) goes up; a server
+// that moved on (another device's +360) gives its copy, as for any salvage.
+TEST_F(FoundStoreTest, ASalvagedStoreThatLostOnlyItsBaseKeepsItsPlayOverAnUnchangedCopy)
+{
+    struct Case {
+        const char* name;
+        int serial;
+        int server;
+        int kept;
+    };
+    for (const Case& c : {Case{"same serial", 7, 1000, 980}, Case{"moved on", 8, 1360, 1360}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = storeIn(c.name);
+        settled(path)->earn(-20);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'", nullptr, nullptr,
+                      nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        Device salvaged(path);
+        salvaged.login(loginData(c.server, 3, 10, c.serial));
+        EXPECT_EQ(salvaged.coins(), c.kept);
+        const auto* sent = salvaged.sent();
+        if (c.kept == c.server) {
+            EXPECT_EQ(sent, nullptr);
+            continue;
+        }
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "data"), coins(980));
+        EXPECT_EQ(field(sent->form, "base"), coins(1000));
+    }
+}
+
+// An answer to a record the login settled since (it landed, and the login's copy holds
+// another device's +300 besides) is not taken: the base stays the login's copy.
+TEST_F(FoundStoreTest, AnAnswerToASettledRecordIsNotTaken)
+{
+    auto device = settled(storeIn("data"));
+    device->earn(50);
+    ASSERT_NE(device->upload(), nullptr);
+    ScriptedLink::Reply late = device->link.requests.back().reply;
+    device->login(loginData(1350, 4));
+    EXPECT_EQ(device->coins(), 1350);
+    late(NetState::Success, answer(4, 1050));
+    EXPECT_EQ(device->coins(), 1350);
+    EXPECT_EQ(device->upload(), nullptr);
+}
+
+// Found again before a login decided (a new machine id at every boot): the values as
+// first found stay the ones the server may hold.
+TEST_F(FoundStoreTest, AStoreFoundTwiceKeepsTheValuesItWasFirstFoundWith)
+{
+    const std::string original = storeIn("a");
+    const std::string second = storeIn("b");
+    const std::string third = storeIn("c");
+    settled(original)->earn(120);
+    copyStore(original, second);
+    {
+        Device once(second);
+        once.earn(30);
+    }
+    fs::rename(second, third);
+    Device twice(third, 777);
+    twice.login(loginData(1320, 5));
+    EXPECT_EQ(twice.coins(), 1350);
+}
+
+} // namespace
