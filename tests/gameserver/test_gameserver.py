@@ -355,6 +355,7 @@ class PlayerDataTest(ServerTest):
         import tables
         chests = {row.get("id"): row for row in tables._rows(os.path.join(gameserver_process.ROOT, "resources"),
                                                               "ditubaoxiang")}
+        prices = tables.upgrade_prices(os.path.join(gameserver_process.ROOT, "resources"))
         with open(os.path.join(FIXTURES, "progress_merge_cases.json"), encoding="utf-8") as cases:
             copies = [case for case in json.load(cases) if "kind" not in case]
         self.assertTrue(copies, "the table has rows of whole copies")
@@ -363,6 +364,10 @@ class PlayerDataTest(ServerTest):
                 for chest, reward in case.get("rewards", {}).items():
                     self.assertEqual([list(grant) for grant in tables.chest_reward(chests[chest])], reward,
                                      "the row's reward is chest %s's" % chest)
+                for utensil, levels in case.get("prices", {}).items():
+                    for level, coins in levels.items():
+                        self.assertEqual(prices.get((int(utensil), int(level))), coins,
+                                         "the row's price is utensil %s's from level %s" % (utensil, level))
                 held = {(group, member): value for group, members in case["base"].items()
                         for member, value in members.items()}
                 held.update({(group, member): value for group, members in case["server"].items()

@@ -706,6 +706,8 @@ class Store:
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
+            upgrades = ledger.repeated_upgrades(base, document, held, self._tables.upgrade_prices) \
+                if isinstance(base, dict) else []
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
                 if allowed is None:
@@ -734,6 +736,10 @@ class Store:
                         refused.append(("%s.%s" % (group, member), fault))
             if stored:
                 self._give_back_rewards(user_id, repeated, held)
+                self._give_back_prices(user_id, upgrades, held)
+                for unit in ledger.upgrades_passed(base, document, held) if isinstance(base, dict) else ():
+                    self._set(user_id, "shengji", "index_" + unit, 0)
+                    held.setdefault("shengji", {})["index_" + unit] = 0
             if stored and "zhuangshi" in held:
                 for member, value in ledger.mend_decorations(dict(held["zhuangshi"])).items():
                     if held["zhuangshi"].get(member) != value:
@@ -771,6 +777,19 @@ class Store:
                 held.setdefault(group, {})[member] = value
             log("gameserver: map chest %d of player %d was claimed on another device already: it pays once"
                 % (number, user_id))
+
+    def _give_back_prices(self, user_id, upgrades, held):
+        """An upgrade bought on two devices from one base is paid once: the second
+        start's price goes back."""
+        for utensil, level in upgrades:
+            coins = held.get("gamedata", {}).get("jinbi")
+            if not _valid_int(coins, 0, INT_MAX):
+                continue
+            coins = min(INT_MAX, coins + self._tables.upgrade_prices[(utensil, level)])
+            self._set(user_id, "gamedata", "jinbi", coins)
+            held.setdefault("gamedata", {})["jinbi"] = coins
+            log("gameserver: utensil %d's upgrade from level %d of player %d was bought on another device already: "
+                "it is paid once" % (utensil, level, user_id))
 
     def _merged(self, group, member, rule, base, value, server):
         """(value, fault): the member's upload merged with what the server holds."""
