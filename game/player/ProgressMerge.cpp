@@ -98,7 +98,32 @@ UploadSnapshot withoutRepeatedClaims(const UploadSnapshot& base, const UploadSna
     return mine;
 }
 
+// How far a utensil's upgrades are bought: its level, one more while one runs.
+long long upgradesBought(const UploadSnapshot& copy, size_t id)
+{
+    return static_cast<long long>(copy.chuju[id]) + (copy.upgrading[id] != 0 ? 1 : 0);
+}
+
+// An upgrade bought here and on the server since the base (the same level's on both
+// sides) is paid once: this device's price goes back before the counts add.
+void withoutRepeatedUpgrades(UploadSnapshot& mine, const UploadSnapshot& base, const UploadSnapshot& server,
+    const ProgressMerge::UpgradePrice& price)
+{
+    for (size_t id = 1; id < mine.chuju.size(); ++id) {
+        const long long both = std::min(upgradesBought(mine, id), upgradesBought(server, id));
+        for (long long level = std::max(0LL, upgradesBought(base, id)); level < both; ++level) {
+            const int coins = price(static_cast<int>(id), static_cast<int>(level));
+            if (coins < 0) {
+                break; // past the last level there is nothing to buy
+            }
+            mine.jinbi = static_cast<int>(std::min<long long>(static_cast<long long>(mine.jinbi) + coins, INT_MAX));
+        }
+    }
+}
+
 // Each running upgrade whole: this device's where it changed any of it, else the server's.
+// One running here from a level below the merged one is over: the other side finished
+// that step.
 void mergeUpgrades(UploadSnapshot& out, const UploadSnapshot& base, const UploadSnapshot& device,
     const UploadSnapshot& server)
 {
@@ -109,6 +134,9 @@ void mergeUpgrades(UploadSnapshot& out, const UploadSnapshot& base, const Upload
         out.upgrading[id] = from.upgrading[id];
         out.upgradeStart[id] = from.upgradeStart[id];
         out.upgradeTime[id] = from.upgradeTime[id];
+        if (changed && device.upgrading[id] != 0 && device.chuju[id] < out.chuju[id]) {
+            out.upgrading[id] = 0;
+        }
     }
 }
 
@@ -142,9 +170,12 @@ int ProgressMerge::merge(Kind kind, int base, int device, int server, int low, i
 }
 
 UploadSnapshot ProgressMerge::merged(const UploadSnapshot& base, const UploadSnapshot& played,
-    const UploadSnapshot& server, const ChestRewards& rewards)
+    const UploadSnapshot& server, const ChestRewards& rewards, const UpgradePrice& upgradePrice)
 {
-    const UploadSnapshot device = withoutRepeatedClaims(base, played, server, rewards);
+    UploadSnapshot device = withoutRepeatedClaims(base, played, server, rewards);
+    if (upgradePrice) {
+        withoutRepeatedUpgrades(device, base, server, upgradePrice);
+    }
     UploadSnapshot out;
     mergeAll(Kind::Count, out.daoju, base.daoju, device.daoju, server.daoju, INT_MAX);
     mergeAll(Kind::Max, out.chuju, base.chuju, device.chuju, server.chuju, INT_MAX);

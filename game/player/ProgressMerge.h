@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/player/UpgradePrices.h"
 #include "game/player/UploadSnapshot.h"
 
 // How this device's progress meets the server's copy, value by value, from the base both
@@ -21,7 +23,10 @@
 // - Chest (a map chest: locked, ready, claimed): the further on. A chest both sides
 //   claimed since the base pays once: this device's claim gives back its reward.
 // - A running utensil upgrade (started, its start and its length) moves whole: this
-//   device's where it changed any of the three, else the server's.
+//   device's where it changed any of the three, else the server's. An upgrade both
+//   sides bought since the base (the same level's) is paid once: this device's price
+//   goes back; and one running from a level the merge passed is over (the other side
+//   finished that step).
 class ProgressMerge {
 public:
     enum class Kind { Count, Max, Set, Stamina, Daily, Chest };
@@ -40,6 +45,8 @@ public:
     };
     // Each map chest's reward, chest n at n - 1.
     using ChestRewards = std::vector<std::vector<Grant>>;
+    // The coins of a utensil's upgrade from a level; below 0 where there is none to buy.
+    using UpgradePrice = std::function<int(int utensil, int level)>;
 
     ProgressMerge() = delete;
 
@@ -48,9 +55,12 @@ public:
     static int merge(Kind kind, int base, int device, int server, int low, int high);
 
     // Every value of the snapshots merged; the name and avatar are this device's where
-    // they differ from base. rewards: the map chests' rewards, for chests claimed twice.
+    // they differ from base. rewards: the map chests' rewards, for chests claimed twice;
+    // upgradePrice: the upgrades' prices (the game's tables unless given), asked only
+    // for an upgrade bought twice.
     static UploadSnapshot merged(const UploadSnapshot& base, const UploadSnapshot& device,
-        const UploadSnapshot& server, const ChestRewards& rewards = {});
+        const UploadSnapshot& server, const ChestRewards& rewards = {},
+        const UpgradePrice& upgradePrice = &UpgradePrices::coins);
 
     // Without a base (a store of an older game) nothing earned on either side may go:
     // the larger of each value; the name and avatar the server's when it holds one.

@@ -18,7 +18,10 @@ member at a time, by the member's kind:
 - chest (a map chest: locked, ready, claimed): the further on; a chest both sides claimed
   since the base pays once (repeated_claims);
 - a running utensil upgrade ("shengji": index_<n>, kaishi_<n>, time_<n>) moves whole:
-  the device's where it changed any of the three, else the server's (changed_units).
+  the device's where it changed any of the three, else the server's (changed_units);
+  an upgrade both sides bought since the base (the same level's) is paid once
+  (repeated_upgrades), and one running from a level the merge passed is over
+  (upgrades_passed): the other side finished that step.
 
 The game runs the same rules (game/player/ProgressMerge.cpp); both test the same table.
 """
@@ -129,3 +132,64 @@ def changed_units(device, bases):
     device's whole."""
     return {upgrade_unit(member) for member, value in device.items()
             if not isinstance(bases, dict) or member not in bases or bases[member] != value}
+
+
+def _level(value):
+    """A stored or sent utensil level or running flag; None for anything else."""
+    return value if isinstance(value, int) and not isinstance(value, bool) and 0 <= value <= 2 ** 31 - 1 else None
+
+
+def upgrades_bought(level, running):
+    """How far a utensil's upgrades are bought: its level, one more while one runs."""
+    return level + (1 if running else 0)
+
+
+def repeated_upgrades(bases, device, held, prices):
+    """The utensil upgrades this upload bought that the server holds bought since the
+    device's base as well, each as (utensil, level it went up from): the device's price
+    of each goes back once. bases and device are the upload's base and document (their
+    "chuju" and "shengji" groups), held the server's groups, prices {(utensil, level):
+    coins}. A device sends its level when it changed; one it did not send stands at
+    the level the server holds."""
+    sent, sent_bases = device.get("shengji"), bases.get("shengji")
+    if not isinstance(sent, dict) or not isinstance(sent_bases, dict):
+        return []
+    levels, level_bases = device.get("chuju"), bases.get("chuju")
+    levels = levels if isinstance(levels, dict) else {}
+    level_bases = level_bases if isinstance(level_bases, dict) else {}
+    held_levels, held_units = held.get("chuju", {}), held.get("shengji", {})
+    repeated = []
+    for unit in changed_units(sent, sent_bases):
+        index = "index_" + unit
+        held_level = _level(held_levels.get(unit, 0))
+        base_level = _level(level_bases.get(unit, held_level))
+        device_level = _level(levels.get(unit, base_level))
+        flags = (_level(sent_bases.get(index)), _level(sent.get(index)), _level(held_units.get(index, 0)))
+        if None in (held_level, base_level, device_level) + flags or not unit.isdigit():
+            continue
+        base = upgrades_bought(base_level, flags[0])
+        both = min(upgrades_bought(device_level, flags[1]), upgrades_bought(held_level, flags[2]))
+        for level in range(base, both):
+            if (int(unit), level) not in prices:
+                break
+            repeated.append((int(unit), level))
+    return repeated
+
+
+def upgrades_passed(bases, device, held):
+    """The utensils whose upgrade this upload sends running from a level below the one
+    the server holds after the merge (held): the other side finished that step, so the
+    upgrade is over. Only where the device's level is known (sent, or its base)."""
+    sent, sent_bases = device.get("shengji"), bases.get("shengji")
+    if not isinstance(sent, dict) or not isinstance(sent_bases, dict):
+        return []
+    levels, level_bases = device.get("chuju"), bases.get("chuju")
+    levels = levels if isinstance(levels, dict) else {}
+    level_bases = level_bases if isinstance(level_bases, dict) else {}
+    passed = []
+    for unit in changed_units(sent, sent_bases):
+        level = _level(levels.get(unit, level_bases.get(unit)))
+        merged = _level(held.get("chuju", {}).get(unit))
+        if sent.get("index_" + unit) == 1 and level is not None and merged is not None and level < merged:
+            passed.append(unit)
+    return passed

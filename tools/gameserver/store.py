@@ -53,6 +53,7 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     device INTEGER NOT NULL,
     seq INTEGER NOT NULL,
     answer TEXT NOT NULL,
+    digest TEXT,
     PRIMARY KEY (user_id, device)
 );
 CREATE TABLE IF NOT EXISTS signins (
@@ -117,6 +118,11 @@ PASSWORD_LENGTH = (6, 12)
 MAX_LEVEL = 100
 DECORATIONS = 33
 VIP_PACKS = 20
+
+# The upload path's answer to a different record under a number the device used: nothing
+# is applied, and "applied" says the last number of the device the server applied.
+RECORD_DIFFERS = 3
+RECORD_DIFFERS_TEXT = "这个编号的上传已经用过了，内容不同，未保存"
 
 # Upload groups: allowed members and the range of each value.
 COUNT = (0, INT_MAX)
@@ -264,6 +270,13 @@ def _store_value(db, user_id, group, member, value):
                (user_id, group, member, value))
 
 
+def _record_digest(document, base):
+    """The mark of a record's content (its data and base as sent, whatever the order of
+    their members): the same record sent again has the same one."""
+    content = json.dumps([document, base], sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+    return hashlib.sha256(content.encode("utf-8")).hexdigest()
+
+
 def _now(now):
     return int(time.time()) if now is None else now
 
@@ -320,6 +333,12 @@ class Store:
                 self._db.execute("INSERT OR IGNORE INTO trusted_devices (user_id, key_hash, last_login) "
                                  "SELECT user_id, device_key_hash, 0 FROM accounts WHERE device_key_hash IS NOT NULL")
                 self._db.execute("UPDATE accounts SET device_key_hash = NULL")
+        columns = {row[1] for row in self._db.execute("PRAGMA table_info(uploads_applied)")}
+        if "digest" not in columns:
+            # A record applied before its content was kept: any record under its number
+            # is taken for it, as that server did.
+            with self._db:
+                self._db.execute("ALTER TABLE uploads_applied ADD COLUMN digest TEXT")
         # VIP experience an older server kept apart is the ledger's count from now on.
         with self._db:
             self._db.execute(
@@ -686,9 +705,11 @@ class Store:
         With base (the device's values as of its last acknowledged upload, for the members
         it sends) each member is merged with what the server holds (ledger.merge); without
         it (an older game) the device's value is stored as it is. The answer of a record
-        (an upload with a sequence number) is stored with it: the same record again (its
-        answer was lost) changes nothing and gets that answer as it was; an older one
-        changes nothing and is answered with the server's copy now.
+        (an upload with a sequence number) is stored with it and a digest of its content:
+        the same record again (its answer was lost) changes nothing and gets that answer
+        as it was; a different record under that number changes nothing and is answered
+        RECORD_DIFFERS; an older one changes nothing and is answered with the server's
+        copy now.
 
         A session belongs to the device id its login named. A store that went on under a
         new id in that session (another store uploads under its old one) names the old one
@@ -700,8 +721,13 @@ class Store:
                     raise Refused("账号已在其他设备登录")
                 self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
             if seq is not None:
-                row = self._db.execute("SELECT seq, answer FROM uploads_applied WHERE user_id = ? AND device = ?",
-                                       (user_id, device)).fetchone()
+                digest = _record_digest(document, base)
+                row = self._db.execute("SELECT seq, answer, digest FROM uploads_applied "
+                                       "WHERE user_id = ? AND device = ?", (user_id, device)).fetchone()
+                if row is not None and seq == row[0] and row[2] is not None and row[2] != digest:
+                    log("gameserver: upload %d of player %d's device differs from the record applied under that "
+                        "number: refused, nothing applied" % (seq, user_id))
+                    return [], 0, {"status": RECORD_DIFFERS, "message": RECORD_DIFFERS_TEXT, "applied": row[0]}
                 if row is not None and seq <= row[0]:
                     stored = json.loads(row[1])
                     if seq == row[0] and stored.get("status") == 1:
@@ -714,6 +740,8 @@ class Store:
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
+            upgrades = ledger.repeated_upgrades(base, document, held, self._tables.upgrade_prices) \
+                if isinstance(base, dict) else []
             for group, members in document.items():
                 allowed = self.upload_groups.get(group)
                 if allowed is None:
@@ -742,6 +770,10 @@ class Store:
                         refused.append(("%s.%s" % (group, member), fault))
             if stored:
                 self._give_back_rewards(user_id, repeated, held)
+                self._give_back_prices(user_id, upgrades, held)
+                for unit in ledger.upgrades_passed(base, document, held) if isinstance(base, dict) else ():
+                    self._set(user_id, "shengji", "index_" + unit, 0)
+                    held.setdefault("shengji", {})["index_" + unit] = 0
             if stored and "zhuangshi" in held:
                 for member, value in ledger.mend_decorations(dict(held["zhuangshi"])).items():
                     if held["zhuangshi"].get(member) != value:
@@ -752,9 +784,10 @@ class Store:
             answer = None
             if seq is not None:
                 answer = self._upload_answer(user_id, seq, refused)
-                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer) VALUES (?, ?, ?, ?) "
-                                 "ON CONFLICT (user_id, device) DO UPDATE SET seq = excluded.seq, "
-                                 "answer = excluded.answer", (user_id, device, seq, json.dumps(answer)))
+                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest) "
+                                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
+                                 "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest",
+                                 (user_id, device, seq, json.dumps(answer), digest))
             return refused, unknown, answer
 
     def _repeated_claims(self, document, base, held):
@@ -778,6 +811,19 @@ class Store:
                 held.setdefault(group, {})[member] = value
             log("gameserver: map chest %d of player %d was claimed on another device already: it pays once"
                 % (number, user_id))
+
+    def _give_back_prices(self, user_id, upgrades, held):
+        """An upgrade bought on two devices from one base is paid once: the second
+        start's price goes back."""
+        for utensil, level in upgrades:
+            coins = held.get("gamedata", {}).get("jinbi")
+            if not _valid_int(coins, 0, INT_MAX):
+                continue
+            coins = min(INT_MAX, coins + self._tables.upgrade_prices[(utensil, level)])
+            self._set(user_id, "gamedata", "jinbi", coins)
+            held.setdefault("gamedata", {})["jinbi"] = coins
+            log("gameserver: utensil %d's upgrade from level %d of player %d was bought on another device already: "
+                "it is paid once" % (utensil, level, user_id))
 
     def _merged(self, group, member, rule, base, value, server):
         """(value, fault): the member's upload merged with what the server holds."""

@@ -26,6 +26,7 @@
 #include "game/data/SXmlManage.h"
 #include "game/core/ScreenLayout.h"
 #include "game/core/Sound.h"
+#include "game/player/UpgradePrices.h"
 #include "game/player/UserData.h"
 
 namespace {
@@ -288,7 +289,7 @@ void ShengJi::initShengJiData()
     const int percent =
         vip >= 1 && static_cast<size_t>(vip) <= player->vipList.size() ? player->vipList[vip - 1].viptq_4 : 0;
     for (int index = 1; index <= kKinds; ++index) {
-        const int row = index <= 8 ? 1000 + index : 1009;
+        const int row = UpgradePrices::utensilRow(index);
         ShengJiData record;
         record.index = index;
         if (daoju != nullptr) {
@@ -309,7 +310,8 @@ void ShengJi::initShengJiData()
             return levels != nullptr && levels->getRecord(level) != nullptr ? levels->getPrice(level, column, 0)
                                                                             : SXml::kNoPrice;
         };
-        record.jinbi = price(record.level + 1, "jinbi");
+        // The ledger gives this price back for an upgrade two devices bought.
+        record.jinbi = UpgradePrices::coins(index, record.level);
         record.shijian = vipShijian(cell(record.level + 1, "shijian"), percent);
         record.zuanshi = price(record.level + 1, "zuanshi");
         record.maxBaifenbi = cell(kMaxLevel, "baifenbi");

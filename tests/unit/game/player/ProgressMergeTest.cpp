@@ -5,10 +5,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
 
+#include "game/data/SXml.h"
 #include "game/player/ProgressMerge.h"
+#include "game/player/UpgradePrices.h"
+#include "tests/unit/game/data/GameDataTestSupport.h"
 
 namespace {
 
@@ -45,6 +50,10 @@ int* member(UploadSnapshot& copy, const std::string& group, const std::string& n
         const bool timer = numbered("sj") >= 0;
         const auto i = static_cast<size_t>(timer ? numbered("sj") : numbered(""));
         return i < copy.zhuangshiSecs.size() ? (timer ? &copy.zhuangshiStart[i] : &copy.zhuangshiSecs[i]) : nullptr;
+    }
+    if (group == "chuju") {
+        const auto id = static_cast<size_t>(numbered(""));
+        return id < copy.chuju.size() ? &copy.chuju[id] : nullptr;
     }
     if (group == "shengji") {
         for (auto [prefix, values] : {std::pair{"index_", &copy.upgrading}, std::pair{"kaishi_", &copy.upgradeStart},
@@ -121,7 +130,17 @@ TEST(ProgressMergeTest, WholeCopiesMergeAsTheServerDoes)
                 }
             }
         }
-        UploadSnapshot merged = ProgressMerge::merged(base, device, server, rewards);
+        // The row's upgrade prices ("prices": utensil to level to coins); none beside them.
+        const rapidjson::Value* prices = c.HasMember("prices") ? &c["prices"] : nullptr;
+        const auto price = [prices](int utensil, int level) {
+            const std::string id = std::to_string(utensil);
+            const std::string from = std::to_string(level);
+            if (prices == nullptr || !prices->HasMember(id.c_str()) || !(*prices)[id.c_str()].HasMember(from.c_str())) {
+                return -1;
+            }
+            return (*prices)[id.c_str()][from.c_str()].GetInt();
+        };
+        UploadSnapshot merged = ProgressMerge::merged(base, device, server, rewards, price);
         for (const auto& group : c["merged"].GetObject()) {
             for (const auto& value : group.value.GetObject()) {
                 const int* held = member(merged, group.name.GetString(), value.name.GetString());
@@ -226,3 +245,52 @@ TEST(ProgressMergeTest, AddedTimeRevivesAnExpiredDecoration)
 }
 
 } // namespace
+
+// The other device finished the upgrade this one started from the same base (this
+// device uploads no level it did not change, so the server cannot tell; the device's
+// merge can): the upgrade is paid once and is over here, at the level both bought.
+TEST(ProgressMergeTest, AnUpgradeTheOtherSideFinishedIsPaidOnceAndOverHere)
+{
+    UploadSnapshot base;
+    base.jinbi = 5000;
+    base.chuju[6] = 1;
+    UploadSnapshot device = base;
+    device.jinbi = 4968;
+    device.upgrading[6] = 1;
+    device.upgradeStart[6] = 1709294400;
+    device.upgradeTime[6] = 120;
+    UploadSnapshot server = base;
+    server.jinbi = 4968;
+    server.chuju[6] = 2;
+    server.upgradeStart[6] = 1709290000;
+    server.upgradeTime[6] = 120;
+    std::vector<std::pair<int, int>> asked;
+    const auto price = [&asked](int utensil, int level) {
+        asked.emplace_back(utensil, level);
+        return utensil == 6 && level == 1 ? 32 : -1;
+    };
+
+    const UploadSnapshot merged = ProgressMerge::merged(base, device, server, {}, price);
+    EXPECT_EQ(merged.jinbi, 4968);
+    EXPECT_EQ(merged.chuju[6], 2);
+    EXPECT_EQ(merged.upgrading[6], 0);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{6, 1}})) << "only the upgrade bought twice is priced";
+}
+
+// The prices are the upgrade screen's: the utensil table's row names the kind whose next
+// level's row holds the coins; the chairs share a row, and past the last level or
+// without a price there is nothing to buy.
+TEST(ProgressMergeTest, UpgradePricesComeFromTheTables)
+{
+    const gamedatatest::ScratchTables tables;
+    tables.write("daoju", R"(<RECORD id="1006" image="yinliao"/><RECORD id="1009" image="yizi"/>)");
+    tables.write("yinliao", R"(<RECORD id="1" jinbi="0"/><RECORD id="2" jinbi="32"/><RECORD id="3" jinbi="x"/>)");
+    tables.write("yizi", R"(<RECORD id="1" jinbi="0"/><RECORD id="2" jinbi="45"/>)");
+    const struct {
+        int utensil, level, coins;
+    } cases[] = {{6, 0, 0}, {6, 1, 32}, {6, 2, SXml::kNoPrice}, {6, 3, SXml::kNoPrice}, {9, 1, 45}, {14, 1, 45},
+        {5, 1, SXml::kNoPrice}, {15, 1, SXml::kNoPrice}, {6, -1, SXml::kNoPrice}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(UpgradePrices::coins(c.utensil, c.level), c.coins) << c.utensil << " from " << c.level;
+    }
+}
