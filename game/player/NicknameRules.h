@@ -4,17 +4,22 @@
 #include <string>
 #include <vector>
 
+#include <unicode/unistr.h>
+
 // The rules a nickname keeps, the game server's own (tools/gameserver/names.py, on ICU's
 // data of the same version, so the two agree; tests/fixtures/nicknames.json is the table
 // both test): 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use or
 // unassigned code point, nor a line or paragraph separator; only characters the game's
-// font has, at least one of them visible (a glyph with no outline shows nothing, and is
-// read as if it were not there); none of the banned words, matched on ICU's confusable
-// skeletons (Unicode's look-alike data) of the folded name, in its case-folded and its
-// upper-case form. Spaces, punctuation, symbols, digits, modifier letters and letters of
-// another script than the word's are gaps a word is found across ("系1统", "G一M"); a word
-// of Latin letters counts only where no Latin letter touches it without a gap, or the
-// letter touching it is another banned word's ("GM Tom" and "GMGM" hold "GM", "Egmont"
+// font has, at least one of them visible (a letter whose glyph has no outline, "ǔ", is
+// drawn from a fallback font and read as any other); none of the banned words, matched
+// on ICU's confusable skeletons (Unicode's look-alike data) of the folded name, in its
+// case-folded and its upper-case form, as written and with the look-alikes of letters as
+// those letters ("l", "|", "!" as "I", "ƒ" as "f", "¢" as "c"). Spaces, punctuation,
+// symbols, digits, modifier letters and letters of another script than the word's are
+// gaps a word is found across ("系1统", "G一M"); a word of Latin letters counts only where
+// no Latin letter touches it without a gap, or the letter touching it is another banned
+// word's ("GM Tom" and "GMGM" hold "GM", "Egmont" does not); spelled with dots, a single
+// dot joins it to a Latin letter beside it, as initials are ("G.M.Lee" passes, "G.M Lee"
 // does not). Main thread only.
 class NicknameRules {
 public:
@@ -55,8 +60,8 @@ public:
 
 private:
     bool draws(char32_t character) const;
-    bool blank(char32_t character) const;
     bool holdsBanned(const Form& form, size_t firstWord) const;
+    bool holdsBanned(const icu::UnicodeString& folded) const;
 
     // Each word twice: its case-folded form, then its upper-case one.
     std::vector<Word> _words;
