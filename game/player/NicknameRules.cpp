@@ -219,17 +219,6 @@ icu::UnicodeString withLookAlikes(const icu::UnicodeString& folded)
     return read;
 }
 
-// Whether a glyph draws nothing: an outline of no contours (a composite draws its parts).
-// Unscaled and unhinted, so the check costs little for a whole font.
-bool hasNoOutline(FT_Face face, FT_UInt glyph)
-{
-    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_NO_RECURSE;
-    if (FT_Load_Glyph(face, glyph, flags) != 0) {
-        return false;
-    }
-    return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours == 0;
-}
-
 } // namespace
 
 // A name as banned words are matched in it: its letters as text (every run of gaps one
@@ -524,9 +513,6 @@ NicknameRules::Coverage NicknameRules::fontCoverage(const std::string& fontFile)
     FT_UInt glyph = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
         coverage.drawn.push_back(static_cast<char32_t>(code));
-        if (hasNoOutline(face, glyph)) {
-            coverage.blank.push_back(static_cast<char32_t>(code));
-        }
     }
     font->release();
     return coverage;

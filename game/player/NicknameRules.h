@@ -26,11 +26,9 @@ public:
     static constexpr std::size_t kMinBytes = 4;
     static constexpr std::size_t kMaxBytes = 14;
 
-    // The characters a font has (its Unicode map), and those of them whose glyph has no
-    // outline (a space, or a glyph left empty).
+    // The characters a font has (its Unicode map).
     struct Coverage {
         std::vector<char32_t> drawn;
-        std::vector<char32_t> blank;
     };
 
     // coverage: the game font's (fontCoverage). Banned words without a letter are left
@@ -49,7 +47,7 @@ public:
     // and regional indicators as their capitals, recomposed, traditional Chinese as
     // simplified. Empty for text that is not UTF-8.
     static std::string folded(const std::string& text);
-    // The characters of face 0 of a font file of the bundle, each list sorted; empty
+    // The characters of face 0 of a font file of the bundle, sorted; empty
     // (logged) when the font cannot be opened.
     static Coverage fontCoverage(const std::string& fontFile);
     // Those of the game's font ("fonts/wqy-microhei.ttc"), read once.

@@ -133,12 +133,10 @@ _LETTER_FORMS = _letter_forms()
 
 
 class Coverage:
-    """The characters a font has (drawn: its Unicode character map), and those of them
-    whose glyph has no outline (blank: a space, or a glyph left empty)."""
+    """The characters a font has (its Unicode character map)."""
 
-    def __init__(self, drawn, blank=frozenset()):
+    def __init__(self, drawn):
         self.drawn = frozenset(drawn)
-        self.blank = frozenset(blank)
 
 
 def font_coverage(resources):
@@ -153,30 +151,12 @@ def _coverage(path):
     try:
         font = TTFont(path, fontNumber=0, lazy=True)
         try:
-            cmap = font.getBestCmap()
-            empty = _empty_glyphs(font)
-            return Coverage((chr(code) for code in cmap),
-                            (chr(code) for code, glyph in cmap.items() if glyph in empty))
+            return Coverage(chr(code) for code in font.getBestCmap())
         finally:
             font.close()
     except (OSError, TTLibError, AttributeError, TypeError, KeyError, IndexError, struct.error) as error:
         raise SystemExit("gameserver: cannot read the game font %s (Debian's fonts-wqy-microhei): %s"
                          % (path, error))
-
-
-def _empty_glyphs(font):
-    """Names of the glyphs with no outline: no data, or no contours (a composite draws its
-    parts). Read from the glyph table's raw bytes: decoding every glyph would take a
-    second at each start."""
-    if "glyf" not in font:
-        return frozenset()
-    offsets, data = font["loca"], font.reader["glyf"]
-    empty = set()
-    for index, name in enumerate(font.getGlyphOrder()):
-        start, end = offsets[index], offsets[index + 1]
-        if end <= start or struct.unpack_from(">h", data, start)[0] == 0:
-            empty.add(name)
-    return frozenset(empty)
 
 
 def is_account_name(name):
