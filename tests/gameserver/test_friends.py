@@ -128,6 +128,20 @@ class FriendsTest(FriendSteps, ServerTest):
         self.assertNotIn(others[0], ids)
         self.assertEqual(set(answer["nearby_list"][0]), {"userID", "name", "touxiang", "level"})
 
+    def test_an_older_servers_players_are_listed_nearby(self):
+        me, active, idle = self.player("chefmain"), self.player("chefact1"), self.player("chefidl2")
+        self.server.first("test/clock.lua", advance=60)
+        self.server.first("user/data.lua", userID=active)
+        self.server.stop()
+        # An older server's activity table, which had no row for a player who never came back.
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            db.execute("DROP INDEX friend_activity_listed")
+            db.execute("ALTER TABLE friend_activity DROP COLUMN listed")
+            db.execute("DELETE FROM friend_activity WHERE user_id = ?", (idle,))
+        self.server = type(self.server)("--db", self.db, *self.arguments)
+        answer = self.server.first("user/fujinhaoyou.lua", userID=me)
+        self.assertEqual([p["userID"] for p in answer["nearby_list"]], [active, idle])
+
     def test_unknown_players_are_refused_on_every_path(self):
         for path in ("user/contact_list.lua", "user/contact_remove.lua", "user/chazhaohaoyou.lua",
                      "user/contact_new.lua", "user/fujinhaoyou.lua"):
