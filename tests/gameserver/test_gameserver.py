@@ -325,6 +325,15 @@ class PlayerDataTest(ServerTest):
             answer = self.merged_upload({"gamedata": {"jinbi": jinbi}}, {"gamedata": {"jinbi": jinbi - 10}}, seq)
             self.assertEqual((answer["status"], answer["seq"], answer["copy"]["gamedata"]["jinbi"]), (1, seq, jinbi))
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied"], 3)
+        # The device numbers on for another account it holds: 4 is its next, 6 is not.
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=77)["userData"]["userID"]
+        self.server.first("user/newdata.lua", userID=other)
+        upload = functools.partial(self.server.first, "user/updatedata.lua", userID=other, uuid=77,
+                                   data=json.dumps({"gamedata": {"jinbi": 5}}),
+                                   base=json.dumps({"gamedata": {"jinbi": 0}}))
+        self.assertEqual(upload(seq=6), {"status": 4, "message": "上传编号不连续，请重新上传", "applied": 3})
+        self.assertEqual((upload(seq=4)["status"], upload(seq=5)["status"]), (1, 1))
 
     def test_a_paid_paths_price_is_never_undone_by_an_upload(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -55,6 +55,7 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     answer TEXT NOT NULL,
     PRIMARY KEY (user_id, device)
 );
+CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
 CREATE TABLE IF NOT EXISTS signins (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     day TEXT NOT NULL,
@@ -745,14 +746,15 @@ class Store:
             return refused, unknown, answer
 
     def _ahead_of_applied(self, user_id, device, seq):
-        """The status-4 answer to a record numbered past the device's applied number plus
-        one (nothing is applied: a number taken there would answer every later record of
-        the device as already applied); None for any other upload."""
+        """The status-4 answer to a record numbered past the device id's applied number
+        plus one (nothing is applied: a number taken there would answer every later record
+        of the device as already applied); None for any other upload. A device numbers its
+        records once for every account it holds, so its applied number is the last of any
+        account's."""
         if seq is None:
             return None
-        row = self._db.execute("SELECT seq FROM uploads_applied WHERE user_id = ? AND device = ?",
-                               (user_id, device)).fetchone()
-        applied = 0 if row is None else row[0]
+        applied = self._db.execute("SELECT COALESCE(MAX(seq), 0) FROM uploads_applied WHERE device = ?",
+                                   (device,)).fetchone()[0]
         if seq <= applied + 1:
             return None
         log("gameserver: upload %d of player %d's device refused: the server applied up to %d"
