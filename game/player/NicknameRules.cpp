@@ -23,6 +23,12 @@
 namespace {
 
 const char32_t kGap = U' ';
+// What joins initials ("G.M.Lee"): a gap, but one that binds a dotted word to its neighbours.
+const char32_t kDot = U'.';
+// Characters that read as a letter of a banned word though they are other letters or no
+// letter at all; a name is also read with them replaced.
+const std::pair<char32_t, char32_t> kLookAlikes[] = {
+    {U'l', U'I'}, {U'|', U'I'}, {U'!', U'I'}, {U'\u0192', U'f'}, {U'\u00a2', U'c'}};
 const int kNoScript = -1;
 const char* const kGameFont = "fonts/wqy-microhei.ttc";
 // Any size: only the face's character map is read.
@@ -197,27 +203,34 @@ bool isAsciiLetter(char32_t c)
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
-// Whether a glyph draws nothing: an outline of no contours (a composite draws its parts).
-// Unscaled and unhinted, so the check costs little for a whole font.
-bool hasNoOutline(FT_Face face, FT_UInt glyph)
+// The folded text with the look-alikes of letters as those letters.
+icu::UnicodeString withLookAlikes(const icu::UnicodeString& folded)
 {
-    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_NO_RECURSE;
-    if (FT_Load_Glyph(face, glyph, flags) != 0) {
-        return false;
+    icu::UnicodeString read;
+    for (int32_t at = 0; at < folded.length(); at = folded.moveIndex32(at, 1)) {
+        UChar32 c = folded.char32At(at);
+        for (const auto& [alike, letter] : kLookAlikes) {
+            if (c == static_cast<UChar32>(alike)) {
+                c = static_cast<UChar32>(letter);
+            }
+        }
+        read.append(c);
     }
-    return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours == 0;
+    return read;
 }
 
 } // namespace
 
 // A name as banned words are matched in it: its letters as text (every run of gaps one
 // kGap), and for each character of text whether it stands for a letter of the name (a
-// digit may read as a letter, but touches no word) and the script of that letter (kNoScript
-// for what is no letter of any script: a digit, a modifier letter, a gap).
+// digit may read as a letter, but touches no word), the script of that letter (kNoScript
+// for what is no letter of any script: a digit, a modifier letter, a gap) and whether it
+// is a gap of a single dot.
 struct NicknameRules::Form {
     std::u32string text;
     std::vector<bool> letters;
     std::vector<int> scripts;
+    std::vector<bool> dots;
 
     enum class Case { Folded, Upper };
 
@@ -229,6 +242,9 @@ struct NicknameRules::Form {
             if (unicode.gaps.contains(c)) {
                 if (!text.empty() && text.back() != kGap) {
                     push(kGap, false, kNoScript);
+                    dots.back() = c == static_cast<UChar32>(kDot);
+                } else if (!text.empty()) {
+                    dots.back() = false;
                 }
                 continue;
             }
@@ -248,6 +264,7 @@ struct NicknameRules::Form {
             text.pop_back();
             letters.pop_back();
             scripts.pop_back();
+            dots.pop_back();
         }
     }
 
@@ -257,12 +274,36 @@ struct NicknameRules::Form {
         return index < text.size() && letters[index] && isAsciiLetter(text[index]);
     }
 
+    // Whether a dot parts letters between start and end.
+    bool dotted(size_t start, size_t end) const
+    {
+        for (size_t index = start; index < end && index < dots.size(); ++index) {
+            if (dots[index]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether index holds a single dot with a Latin letter of the name before it.
+    bool joinedBefore(size_t index) const
+    {
+        return index < text.size() && dots[index] && index > 0 && touched(index - 1);
+    }
+
+    // Whether index holds a single dot with a Latin letter of the name after it.
+    bool joinedAfter(size_t index) const
+    {
+        return index < text.size() && dots[index] && touched(index + 1);
+    }
+
 private:
     void push(char32_t c, bool letter, int script)
     {
         text.push_back(c);
         letters.push_back(letter);
         scripts.push_back(script);
+        dots.push_back(false);
     }
 
     // The script of a letter that may be a word's own; kNoScript for anything else.
@@ -340,12 +381,7 @@ NicknameRules::NicknameRules(const std::vector<std::string>& bannedWords, Covera
     : _coverage(std::move(coverage))
 {
     std::sort(_coverage.drawn.begin(), _coverage.drawn.end());
-    // A space the font draws as nothing stays a gap.
     const Unicode& unicode = Unicode::shared();
-    _coverage.blank.erase(std::remove_if(_coverage.blank.begin(), _coverage.blank.end(),
-                              [&unicode](char32_t c) { return unicode.spaces.contains(static_cast<UChar32>(c)); }),
-        _coverage.blank.end());
-    std::sort(_coverage.blank.begin(), _coverage.blank.end());
     for (const std::string& word : bannedWords) {
         std::u32string characters;
         if (!decode(word, characters)) {
@@ -371,11 +407,6 @@ bool NicknameRules::draws(char32_t character) const
     return std::binary_search(_coverage.drawn.begin(), _coverage.drawn.end(), character);
 }
 
-bool NicknameRules::blank(char32_t character) const
-{
-    return std::binary_search(_coverage.blank.begin(), _coverage.blank.end(), character);
-}
-
 // Any word of other letters counts wherever it stands; Latin words count as a row of them
 // one after another (one alone, or a word beside itself or another word) that no other
 // Latin letter touches.
@@ -392,10 +423,16 @@ bool NicknameRules::holdsBanned(const Form& form, size_t firstWord) const
             latinEnds[start].insert(ends.begin(), ends.end());
         }
     }
+    // Rows start where no letter touches a word on the left (nor joins it by a dot, where
+    // the word is spelled with dots).
     std::vector<size_t> reached;
     std::set<size_t> seen;
     for (const auto& [start, ends] : latinEnds) {
-        if (!ends.empty() && !(start > 0 && form.touched(start - 1))) {
+        const bool joined = start > 0
+            && std::any_of(ends.begin(), ends.end(), [&form, start = start](size_t end) {
+                   return form.dotted(start, end) && form.joinedBefore(start - 1);
+               });
+        if (!ends.empty() && !(start > 0 && form.touched(start - 1)) && !joined) {
             reached.push_back(start);
             seen.insert(start);
         }
@@ -404,16 +441,24 @@ bool NicknameRules::holdsBanned(const Form& form, size_t firstWord) const
         const size_t start = reached.back();
         reached.pop_back();
         for (const size_t end : latinEnds[start]) {
-            if (!form.touched(end)) {
+            const bool joined = form.dotted(start, end) && form.joinedAfter(end);
+            if (!form.touched(end) && !joined) {
                 return true;
             }
-            const auto next = latinEnds.find(end);
-            if (next != latinEnds.end() && !next->second.empty() && seen.insert(end).second) {
-                reached.push_back(end);
+            const size_t beside = joined ? end + 1 : end;
+            const auto next = latinEnds.find(beside);
+            if (next != latinEnds.end() && !next->second.empty() && seen.insert(beside).second) {
+                reached.push_back(beside);
             }
         }
     }
     return false;
+}
+
+bool NicknameRules::holdsBanned(const icu::UnicodeString& folded) const
+{
+    // Words are kept in pairs: the case-folded form, then the upper-case one.
+    return holdsBanned(Form(folded, Form::Case::Folded), 0) || holdsBanned(Form(folded, Form::Case::Upper), 1);
 }
 
 std::string NicknameRules::refusal(const std::string& name) const
@@ -431,9 +476,6 @@ std::string NicknameRules::refusal(const std::string& name) const
             return "feifazifu";
         }
     }
-    // What the font draws as nothing is read as if it were not there.
-    characters.erase(std::remove_if(characters.begin(), characters.end(), [this](char32_t c) { return blank(c); }),
-        characters.end());
     const icu::UnicodeString folded = unicode.folded(unicodeOf(characters));
     bool visible = false;
     for (int32_t at = 0; at < folded.length() && !visible; at = folded.moveIndex32(at, 1)) {
@@ -442,8 +484,7 @@ std::string NicknameRules::refusal(const std::string& name) const
     if (!visible) {
         return "feifazifu";
     }
-    // Words are kept in pairs: the case-folded form, then the upper-case one.
-    if (holdsBanned(Form(folded, Form::Case::Folded), 0) || holdsBanned(Form(folded, Form::Case::Upper), 1)) {
+    if (holdsBanned(folded) || holdsBanned(withLookAlikes(folded))) {
         return "feifazifu";
     }
     return "";
@@ -472,9 +513,6 @@ NicknameRules::Coverage NicknameRules::fontCoverage(const std::string& fontFile)
     FT_UInt glyph = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
         coverage.drawn.push_back(static_cast<char32_t>(code));
-        if (hasNoOutline(face, glyph)) {
-            coverage.blank.push_back(static_cast<char32_t>(code));
-        }
     }
     font->release();
     return coverage;

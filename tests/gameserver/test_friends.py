@@ -1,9 +1,12 @@
 """The friends paths: list, removal by shown place, search by id, nearby players and
 friend requests that wait for the other player's mail box."""
+import contextlib
 import json
 import os
 import sqlite3
 import sys
+import threading
+import time
 
 from test_gameserver import ServerTest
 
@@ -14,7 +17,8 @@ from tables import Tables  # noqa: E402
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "..", "resources")
 
 
-class FriendsTest(ServerTest):
+class FriendSteps:
+    """Players with data and friendships between them."""
     arguments = ("--test-clock",)
 
     def player(self, name, level=1, stars=0, avatar=1, vip=0, uuid=50):
@@ -35,6 +39,8 @@ class FriendsTest(ServerTest):
         finally:
             store.close()
 
+
+class FriendsTest(FriendSteps, ServerTest):
     def listed(self, user):
         answer = self.server.first("user/contact_list.lua", userID=user)
         self.assertEqual(answer["status"], 1)
@@ -122,6 +128,20 @@ class FriendsTest(ServerTest):
         self.assertNotIn(others[0], ids)
         self.assertEqual(set(answer["nearby_list"][0]), {"userID", "name", "touxiang", "level"})
 
+    def test_an_older_servers_players_are_listed_nearby(self):
+        me, active, idle = self.player("chefmain"), self.player("chefact1"), self.player("chefidl2")
+        self.server.first("test/clock.lua", advance=60)
+        self.server.first("user/data.lua", userID=active)
+        self.server.stop()
+        # An older server's activity table, which had no row for a player who never came back.
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            db.execute("DROP INDEX friend_activity_listed")
+            db.execute("ALTER TABLE friend_activity DROP COLUMN listed")
+            db.execute("DELETE FROM friend_activity WHERE user_id = ?", (idle,))
+        self.server = type(self.server)("--db", self.db, *self.arguments)
+        answer = self.server.first("user/fujinhaoyou.lua", userID=me)
+        self.assertEqual([p["userID"] for p in answer["nearby_list"]], [active, idle])
+
     def test_unknown_players_are_refused_on_every_path(self):
         for path in ("user/contact_list.lua", "user/contact_remove.lua", "user/chazhaohaoyou.lua",
                      "user/contact_new.lua", "user/fujinhaoyou.lua"):
@@ -129,3 +149,81 @@ class FriendsTest(ServerTest):
                 self.assertEqual(self.server.first(path, userID=99999, str="", haoyou_id="1",
                                                    new_contact_userID=1)["status"], 0)
                 self.assertEqual(self.server.first(path, userID="me")["status"], 0)
+
+
+class NearbyAtScaleTest(FriendSteps, ServerTest):
+    """The nearby list at 100,000 accounts: the same answer as a full scan would give, at
+    a cost that holds up nobody."""
+    ACCOUNTS = 100000
+
+    def build_accounts(self, first_id, now):
+        """ACCOUNTS players with data registered a day or more ago, every tenth active
+        since (those ending in 990 an hour from now), and every hundredth without data,
+        active two hours from now; the real players are active now."""
+        registered = now - 86400
+        with contextlib.closing(sqlite3.connect(self.db)) as db, db:
+            ids = range(first_id, first_id + self.ACCOUNTS)
+            db.executemany("INSERT INTO accounts (user_id, username, password_salt, password_hash, kind, registered, "
+                           "has_data) VALUES (?, ?, x'00', x'00', 'account', ?, ?)",
+                           ((n, "bulk%07d" % n, registered - n, 0 if n % 100 == 0 else 1) for n in ids))
+
+            def active(n):
+                if n % 100 == 0:
+                    return now + 7200
+                return now + 3600 if n % 1000 == 990 else registered + n % 1000
+
+            db.executemany("INSERT INTO friend_activity (user_id, last_active) VALUES (?, ?)",
+                           ((n, active(n)) for n in ids if n % 10 == 0))
+
+    @staticmethod
+    def scanned_nearby(db, user_id):
+        """The nearby list as a scan of every account finds it."""
+        return [row[0] for row in db.execute(
+            "SELECT a.user_id FROM accounts a LEFT JOIN friend_activity f ON f.user_id = a.user_id "
+            "WHERE a.user_id != ? AND a.has_data = 1 AND a.user_id NOT IN "
+            "(SELECT friend_id FROM friends WHERE user_id = ?) "
+            "ORDER BY COALESCE(f.last_active, a.registered) DESC, a.user_id LIMIT 7", (user_id, user_id))]
+
+    def nearby_ids(self, user):
+        answer = self.server.first("user/fujinhaoyou.lua", userID=user)
+        self.assertEqual(answer["count"], len(answer["nearby_list"]))
+        return [p["userID"] for p in answer["nearby_list"]]
+
+    def test_the_list_at_100000_accounts_is_the_full_scans_and_holds_nobody_up(self):
+        owner = self.player("chefowner")
+        askers = [self.player("chefask%d" % n, uuid=60 + n) for n in range(8)]
+        self.befriend(askers[0], askers[1])
+        now = self.server.first("test/clock.lua", advance=0)["time"]
+        self.server.stop()
+        self.build_accounts(10 ** 6, now)
+        self.server = type(self.server)("--db", self.db, *self.arguments)
+        with contextlib.closing(sqlite3.connect(self.db)) as db:
+            for user in (askers[0], owner):
+                with self.subTest(user=user):
+                    self.assertEqual(self.nearby_ids(user), self.scanned_nearby(db, user))
+        # Accounts active since outrank the real players; those without data never show.
+        self.assertEqual(self.nearby_ids(owner)[:3], [10 ** 6 + 990, 10 ** 6 + 1990, 10 ** 6 + 2990])
+
+        stop = threading.Event()
+        faults = []
+
+        def ask(user):
+            while not stop.is_set():
+                if self.server.first("user/fujinhaoyou.lua", userID=user)["status"] != 1:
+                    faults.append(user)
+
+        threads = [threading.Thread(target=ask, args=(user,)) for user in askers]
+        for thread in threads:
+            thread.start()
+        waits = []
+        try:
+            for _ in range(40):
+                started = time.monotonic()
+                self.assertEqual(self.server.first("user/data.lua", userID=owner)["status"], 1)
+                waits.append(time.monotonic() - started)
+        finally:
+            stop.set()
+            for thread in threads:
+                thread.join()
+        self.assertEqual(faults, [])
+        self.assertLess(max(waits), 0.3, sorted(waits)[-5:])

@@ -262,6 +262,9 @@ class PlayerDataTest(ServerTest):
         start = self.server.first("user/newdata.lua", userID=self.user)
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied"], 0)
         coins, props = start["gamedata"].get("jinbi", 0), start["daoju"]["2"]
+        # Records 1 to 4 changed nothing.
+        for seq in range(1, 5):
+            self.assertEqual(self.merged_upload({}, {}, seq)["status"], 1)
         # A won level: 120 coins and a prop.
         record = self.game_record({"daoju": {"2": props + 1}, "gamedata": {"jinbi": coins + 120}},
                                   {"daoju": {"2": props}, "gamedata": {"jinbi": coins}}, 5)
@@ -326,12 +329,65 @@ class PlayerDataTest(ServerTest):
 
     def test_the_login_data_says_which_record_of_the_player_before_landed(self):
         self.server.first("user/newdata.lua", userID=self.user)
-        self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 3)
+        for seq in range(1, 4):
+            self.merged_upload({"gamedata": {"jinbi": 130 * seq}}, {"gamedata": {"jinbi": 130 * (seq - 1)}}, seq)
         self.register("chef2025")
         other = self.login("chef2025", uuid=77)["userData"]["userID"]
         data = self.server.first("user/newdata.lua", userID=other, uuid=77, previous=self.user)
         self.assertEqual((data["applied"], data["previous_applied"]), (0, 3))
         self.assertNotIn("previous_applied", self.server.first("user/data.lua", userID=other, uuid=77))
+
+    def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 1)
+        self.merged_upload({"gamedata": {"jinbi": 140}}, {"gamedata": {"jinbi": 130}}, 2)
+        self.register("chef2025")
+        self.register("chef2026")
+        other = self.login("chef2025", uuid=88)["userData"]["userID"]
+        never = self.login("chef2026", uuid=77)["userData"]["userID"]
+        # A player logged in on device 88 names device 77, which uploaded for chef2024;
+        # or its own device, which never did; chef2026 on device 77 names a player who
+        # never uploaded there.
+        for asker, uuid, previous in ((other, 77, self.user), (other, 88, self.user), (never, 77, other)):
+            with self.subTest(asker=asker, uuid=uuid, previous=previous):
+                data = self.server.first("user/data.lua", userID=asker, uuid=uuid, previous=previous)
+                self.assertEqual(data["status"], 1)
+                self.assertNotIn("previous_applied", data)
+        # The device that uploaded for chef2024 is told.
+        self.assertEqual(self.server.first("user/data.lua", userID=never, uuid=77, previous=self.user)
+                         ["previous_applied"], 2)
+
+    def test_a_record_numbered_past_the_next_is_refused_and_the_device_goes_on(self):
+        start = self.server.first("user/newdata.lua", userID=self.user)
+        coins = start["gamedata"].get("jinbi", 0)
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": coins + 10}}, {"gamedata": {"jinbi": coins}}, 1)
+                         ["status"], 1)
+        for seq in (3, 2 ** 31, 2 ** 63 - 1):
+            with self.subTest(seq=seq):
+                self.assertEqual(self.merged_upload({"gamedata": {"jinbi": coins + 999}},
+                                                    {"gamedata": {"jinbi": coins + 10}}, seq),
+                                 {"status": 4, "message": "上传编号不连续，请重新上传", "applied": 1})
+        # Past a 64-bit number it is no number of the protocol.
+        for seq in (2 ** 63, 2 ** 64 + 1):
+            with self.subTest(seq=seq):
+                self.assertEqual(self.merged_upload({"gamedata": {"jinbi": coins + 999}},
+                                                    {"gamedata": {"jinbi": coins + 10}}, seq)["status"], 0)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (1, coins + 10))
+        # The device's next numbers are taken.
+        for seq, jinbi in ((2, coins + 20), (3, coins + 30)):
+            answer = self.merged_upload({"gamedata": {"jinbi": jinbi}}, {"gamedata": {"jinbi": jinbi - 10}}, seq)
+            self.assertEqual((answer["status"], answer["seq"], answer["copy"]["gamedata"]["jinbi"]), (1, seq, jinbi))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied"], 3)
+        # The device numbers on for another account it holds: 4 is its next, 6 is not.
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=77)["userData"]["userID"]
+        self.server.first("user/newdata.lua", userID=other)
+        upload = functools.partial(self.server.first, "user/updatedata.lua", userID=other, uuid=77,
+                                   data=json.dumps({"gamedata": {"jinbi": 5}}),
+                                   base=json.dumps({"gamedata": {"jinbi": 0}}))
+        self.assertEqual(upload(seq=6), {"status": 4, "message": "上传编号不连续，请重新上传", "applied": 3})
+        self.assertEqual((upload(seq=4)["status"], upload(seq=5)["status"]), (1, 1))
 
     def test_a_paid_paths_price_is_never_undone_by_an_upload(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -16,7 +16,8 @@ from store import Refused
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS friend_activity (
     user_id INTEGER PRIMARY KEY REFERENCES accounts(user_id),
-    last_active INTEGER NOT NULL
+    last_active INTEGER NOT NULL,
+    listed INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS friend_list_rows (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -24,6 +25,21 @@ CREATE TABLE IF NOT EXISTS friend_list_rows (
     friend_id INTEGER NOT NULL,
     PRIMARY KEY (user_id, position)
 );
+"""
+
+# The nearby list reads the most recent rows of players with data ("listed": every such
+# player has one, from their registration until a request comes) in an index of its own,
+# never every account: it passes over the asker and their friends only.
+LISTING = """
+CREATE TRIGGER IF NOT EXISTS friend_activity_of_new_data AFTER UPDATE OF has_data ON accounts
+WHEN NEW.has_data = 1 BEGIN
+    INSERT INTO friend_activity (user_id, last_active, listed) VALUES (NEW.user_id, NEW.registered, 1)
+    ON CONFLICT (user_id) DO UPDATE SET listed = 1;
+END;
+INSERT INTO friend_activity (user_id, last_active, listed)
+SELECT user_id, registered, 1 FROM accounts WHERE has_data = 1
+ON CONFLICT (user_id) DO UPDATE SET listed = 1;
+CREATE INDEX IF NOT EXISTS friend_activity_listed ON friend_activity (last_active DESC, user_id) WHERE listed = 1;
 """
 
 # The paths of a playing client that mark its player active.
@@ -40,6 +56,10 @@ def _start_over(db, user_id):
 
 def register(game):
     game.store.add_schema(SCHEMA)
+    with game.store.transaction() as db:
+        if "listed" not in {row[1] for row in db.execute("PRAGMA table_info(friend_activity)")}:
+            db.execute("ALTER TABLE friend_activity ADD COLUMN listed INTEGER NOT NULL DEFAULT 0")
+    game.store.add_schema(LISTING)
     game.store.start_over_hooks.append(_start_over)
     friends = Friends(game)
     game.routes.update({
@@ -92,9 +112,10 @@ class Friends:
         except (TypeError, ValueError):
             return
         with self.store.transaction() as db:
-            db.execute("INSERT INTO friend_activity (user_id, last_active) "
-                       "SELECT user_id, ? FROM accounts WHERE user_id = ? "
-                       "ON CONFLICT (user_id) DO UPDATE SET last_active = excluded.last_active",
+            db.execute("INSERT INTO friend_activity (user_id, last_active, listed) "
+                       "SELECT user_id, ?, has_data FROM accounts WHERE user_id = ? "
+                       "ON CONFLICT (user_id) DO UPDATE SET last_active = excluded.last_active, "
+                       "listed = excluded.listed",
                        (self.game.clock.now(), user_id))
 
     # --- players as others see them -------------------------------------------------
@@ -219,10 +240,8 @@ class Friends:
         user_id = self._player(form)
         with self.store.transaction() as db:
             ids = [row[0] for row in db.execute(
-                "SELECT a.user_id FROM accounts a LEFT JOIN friend_activity f ON f.user_id = a.user_id "
-                "WHERE a.user_id != ? AND a.has_data = 1 AND a.user_id NOT IN "
-                "(SELECT friend_id FROM friends WHERE user_id = ?) "
-                "ORDER BY COALESCE(f.last_active, a.registered) DESC, a.user_id LIMIT ?",
+                "SELECT user_id FROM friend_activity WHERE listed = 1 AND user_id != ? AND user_id NOT IN "
+                "(SELECT friend_id FROM friends WHERE user_id = ?) ORDER BY last_active DESC, user_id LIMIT ?",
                 (user_id, user_id, NEARBY_LIMIT))]
             profiles = self._profiles(db, ids)
         players = [{key: profiles[i][key] for key in ("userID", "name", "touxiang", "level")} for i in ids]

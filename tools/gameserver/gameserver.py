@@ -572,9 +572,13 @@ class GameServer:
         if form.get("uuid", "") != "":
             device = _int_field(form, "uuid")
             answer["applied"] = self.store.applied_upload(_int_field(form, "userID"), device)
-            # The player this device held before, whose record still waits for its answer.
+            # The player this device held before, whose record still waits for its answer:
+            # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":
-                answer["previous_applied"] = self.store.applied_upload(_int_field(form, "previous"), device)
+                previous = self.store.previous_applied(_int_field(form, "userID"), _int_field(form, "previous"),
+                                                       device)
+                if previous is not None:
+                    answer["previous_applied"] = previous
         return answer
 
     def upload(self, form):

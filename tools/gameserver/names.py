@@ -4,9 +4,9 @@ A nickname holds 4 to 14 UTF-8 bytes; no control, format, surrogate, private-use
 unassigned code point (noncharacters are unassigned), nor a line or paragraph separator;
 only characters the game's own font has (face 0 of the bundle's
 "fonts/wqy-microhei.ttc", read once at start), at least one of them visible (not only
-combining marks, variation selectors, fillers, spaces, other invisible characters or
-characters whose glyph in that font has no outline); and none of the banned words of
-"xml/pingbi.xml". A character the font draws as nothing is read as if it were not there.
+combining marks, variation selectors, fillers, spaces or other invisible characters);
+and none of the banned words of "xml/pingbi.xml". A letter whose glyph in that font has
+no outline ("ǔ", "Ⅴ") is drawn from a fallback font in the game, and read as any other.
 
 Banned words are matched on confusable skeletons (ICU's spoof checker, the look-alike
 data of Unicode): the name and each word are read in compatibility decomposition with
@@ -19,7 +19,11 @@ a word is found across them ("系 统", "G.M"); so are digits, modifier letters 
 letters of another script than the word's ("系1统", "adｰmin", "G一M", "管a理员"). A banned
 word of Latin letters counts only where no Latin letter touches it without a gap, or the
 letter touching it is another banned word's ("GM", "大厨 G M", "G M Tom", "xx ad min",
-"GMGM" and "adminGM" are refused, "Egmont", "Big Mama" and "GMTom" are not). The game checks a name it is
+"GMGM" and "adminGM" are refused, "Egmont", "Big Mama" and "GMTom" are not); spelled
+with dots between its letters, a single dot joins it to a Latin letter beside it, as
+initials are ("G.M.Lee" and "A.G.M" pass, "G.M", "G.M Lee" do not). A name is read as
+written and once more with look-alikes of letters as those letters ("l", "|", "!" as
+"I", "ƒ" as "f", "¢" as "c"): a word found in either counts. The game checks a name it is
 given by the same rules (game/player/NicknameRules), with ICU's data of the same
 version, so the two agree; tests/fixtures/nicknames.json is the table both test. The
 game's default nickname ("yonghumorenmingzi" of the words table), which every new client
@@ -76,6 +80,11 @@ _LETTERS = _frozen("[:L:]")
 # Characters that part letters: a gap, not part of a word.
 _GAPS = _frozen("[[:Z:][:P:][:S:]]")
 _GAP = " "
+# What joins initials ("G.M.Lee"): a gap, but one that binds a dotted word to its neighbours.
+_DOT = "."
+# Characters that read as a letter of a banned word though they are other letters or no
+# letter at all; a name is also read with them replaced.
+_LOOK_ALIKES = str.maketrans({"l": "I", "|": "I", "!": "I", "ƒ": "f", "¢": "c"})
 # Letters that stand for none of a word's own: modifier letters (length marks, tone
 # marks) read as gaps inside any word.
 _MODIFIER_LETTERS = _frozen("[:Lm:]")
@@ -124,12 +133,10 @@ _LETTER_FORMS = _letter_forms()
 
 
 class Coverage:
-    """The characters a font has (drawn: its Unicode character map), and those of them
-    whose glyph has no outline (blank: a space, or a glyph left empty)."""
+    """The characters a font has (its Unicode character map)."""
 
-    def __init__(self, drawn, blank=frozenset()):
+    def __init__(self, drawn):
         self.drawn = frozenset(drawn)
-        self.blank = frozenset(blank)
 
 
 def font_coverage(resources):
@@ -144,30 +151,12 @@ def _coverage(path):
     try:
         font = TTFont(path, fontNumber=0, lazy=True)
         try:
-            cmap = font.getBestCmap()
-            empty = _empty_glyphs(font)
-            return Coverage((chr(code) for code in cmap),
-                            (chr(code) for code, glyph in cmap.items() if glyph in empty))
+            return Coverage(chr(code) for code in font.getBestCmap())
         finally:
             font.close()
     except (OSError, TTLibError, AttributeError, TypeError, KeyError, IndexError, struct.error) as error:
         raise SystemExit("gameserver: cannot read the game font %s (Debian's fonts-wqy-microhei): %s"
                          % (path, error))
-
-
-def _empty_glyphs(font):
-    """Names of the glyphs with no outline: no data, or no contours (a composite draws its
-    parts). Read from the glyph table's raw bytes: decoding every glyph would take a
-    second at each start."""
-    if "glyf" not in font:
-        return frozenset()
-    offsets, data = font["loca"], font.reader["glyf"]
-    empty = set()
-    for index, name in enumerate(font.getGlyphOrder()):
-        start, end = offsets[index], offsets[index + 1]
-        if end <= start or struct.unpack_from(">h", data, start)[0] == 0:
-            empty.add(name)
-    return frozenset(empty)
 
 
 def is_account_name(name):
@@ -191,36 +180,52 @@ def folded(text):
 class Form:
     """A name as banned words are matched in it: its letters as text (every run of gaps
     one _GAP), and for each character of text whether it stands for a letter of the name
-    (a digit may read as a letter, but touches no word) and the script of that letter
-    (None for what is no letter of any script: a digit, a modifier letter, a gap)."""
+    (a digit may read as a letter, but touches no word), the script of that letter
+    (None for what is no letter of any script: a digit, a modifier letter, a gap) and
+    whether it is a gap of a single dot."""
 
     def __init__(self, pieces):
-        text, letters, scripts = [], [], []
+        text, letters, scripts, dots = [], [], [], []
         for piece, kind, script in pieces:
-            if kind == "gap":
+            if kind in ("gap", "dot"):
                 if text and text[-1] != _GAP:
                     text.append(_GAP)
                     letters.append(False)
                     scripts.append(None)
+                    dots.append(kind == "dot")
+                elif text:
+                    dots[-1] = False
                 continue
             text.extend(piece)
             letters.extend([kind == "letter"] * len(piece))
             scripts.extend([script] * len(piece))
+            dots.extend([False] * len(piece))
         if text and text[-1] == _GAP:
-            text.pop()
-            letters.pop()
-            scripts.pop()
+            for kept in (text, letters, scripts, dots):
+                kept.pop()
         self.text = "".join(text)
         self.letters = letters
         self.scripts = scripts
+        self.dots = dots
 
     def touched(self, index):
         """True when index holds a Latin letter that stands for a letter of the name."""
         return 0 <= index < len(self.text) and self.letters[index] and self.text[index].isascii() \
             and self.text[index].isalpha()
 
+    def dotted(self, start, end):
+        """True when a dot parts letters between start and end."""
+        return any(self.dots[start:end])
+
+    def joined(self, index, step):
+        """True when index holds a single dot with a Latin letter of the name beyond it
+        (step -1: before it, 1: after it)."""
+        return 0 <= index < len(self.text) and self.dots[index] and self.touched(index + step)
+
 
 def _kind(character):
+    if character == _DOT:
+        return "dot"
     return "gap" if _GAPS.contains(character) else "letter" if _LETTERS.contains(character) else "other"
 
 
@@ -242,10 +247,13 @@ def _lower_skeleton(character):
         return _spoof.getSkeleton(0, str(icu.UnicodeString(character).foldCase()))
 
 
-def forms(text):
+def forms(text, look_alikes=False):
     """The two forms banned words are matched in: the skeleton of the case-folded text and
-    the skeleton of its upper case."""
+    the skeleton of its upper case; with look_alikes, of the text with the look-alikes of
+    letters as those letters."""
     text = folded(text)
+    if look_alikes:
+        text = text.translate(_LOOK_ALIKES)
     return tuple(Form([(skeleton(c), _kind(c), _script(c)) for c in text])
                  for skeleton in (_lower_skeleton, _upper_skeleton))
 
@@ -294,17 +302,21 @@ def _holds_banned(words, form):
                 return True
             if ends:
                 latin_ends.setdefault(start, set()).update(ends)
-    # Starts a row of Latin words may reach, from those no letter touches on the left.
-    reached = sorted(start for start in latin_ends if not form.touched(start - 1))
+    # Starts a row of Latin words may reach, from those no letter touches on the left
+    # (nor joins by a dot, where the word is spelled with dots).
+    reached = sorted(start for start, ends in latin_ends.items() if not form.touched(start - 1)
+                     and not any(form.dotted(start, end) and form.joined(start - 1, -1) for end in ends))
     seen = set(reached)
     while reached:
         start = reached.pop()
         for end in latin_ends[start]:
-            if not form.touched(end):
+            joined = form.dotted(start, end) and form.joined(end, 1)
+            if not form.touched(end) and not joined:
                 return True
-            if end in latin_ends and end not in seen:
-                seen.add(end)
-                reached.append(end)
+            beside = end + 1 if joined else end
+            if beside in latin_ends and beside not in seen:
+                seen.add(beside)
+                reached.append(beside)
     return False
 
 
@@ -312,9 +324,6 @@ class Nicknames:
     def __init__(self, banned_words, default_name, coverage):
         """coverage: the Coverage of the game's font (font_coverage)."""
         self.drawn = coverage.drawn
-        # Characters the font draws as nothing: read as if they were not there, but a
-        # space stays a gap.
-        self.blank = frozenset(c for c in coverage.blank if not _SPACES.contains(c))
         self.words = []
         for word in banned_words:
             word_forms = forms(word) if isinstance(word, str) else ()
@@ -341,11 +350,10 @@ class Nicknames:
             return "a control, format, private-use, unassigned or line-separator character"
         if any(c not in self.drawn for c in name):
             return "a character the game's font does not draw"
-        shown = "".join(c for c in name if c not in self.blank)
-        if all(_SPACES.contains(c) for c in folded(shown)):
+        if all(_SPACES.contains(c) for c in folded(name)):
             return "no visible character"
-        name_forms = forms(shown)
-        if any(_holds_banned([word_forms[index] for word_forms in self.words], form)
-               for index, form in enumerate(name_forms)):
-            return "a banned word"
+        for look_alikes in (False, True):
+            if any(_holds_banned([word_forms[index] for word_forms in self.words], form)
+                   for index, form in enumerate(forms(name, look_alikes))):
+                return "a banned word"
         return None

@@ -56,6 +56,7 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     digest TEXT,
     PRIMARY KEY (user_id, device)
 );
+CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
 CREATE TABLE IF NOT EXISTS signins (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     day TEXT NOT NULL,
@@ -167,6 +168,10 @@ REPLY_GROUPS = ("gamedata", "cailiao", "daoju", "chuju", "zhuangshi", "guanka_xi
 
 # A player's coins and diamonds before any upload: the game's own first-run values.
 FIRST_RUN_BALANCE = {"jinbi": 0, "zuanshi": 10}
+
+
+# The status of an upload numbered past the device's applied number plus one.
+UPLOAD_AHEAD = 4
 
 
 class Refused(Exception):
@@ -681,6 +686,20 @@ class Store:
                                    (user_id, device)).fetchone()
         return 0 if row is None else row[0]
 
+    def previous_applied(self, user_id, previous, device):
+        """applied_upload of the player the device held before the asker; None unless the
+        asker's session logged in from that device id and the server applied an upload of
+        that player from it, so no one learns anything of an account never held there."""
+        with self._lock:
+            asker = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+            row = self._db.execute("SELECT seq FROM uploads_applied WHERE user_id = ? AND device = ?",
+                                   (previous, device)).fetchone()
+        if asker is None or asker[0] != device:
+            log("gameserver: player %d asked for an earlier player's uploads of a device it did not log in from"
+                % user_id)
+            return None
+        return None if row is None else row[0]
+
     def copy(self, user_id):
         """The uploaded groups the server holds for the player."""
         with self._lock:
@@ -720,6 +739,9 @@ class Store:
                 if left_device is None or known_device != left_device:
                     raise Refused("账号已在其他设备登录")
                 self._db.execute("UPDATE accounts SET device = ? WHERE user_id = ?", (device, user_id))
+            ahead = self._ahead_of_applied(user_id, device, seq)
+            if ahead is not None:
+                return [], 0, ahead
             if seq is not None:
                 digest = _record_digest(document, base)
                 row = self._db.execute("SELECT seq, answer, digest FROM uploads_applied "
@@ -789,6 +811,22 @@ class Store:
                                  "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest",
                                  (user_id, device, seq, json.dumps(answer), digest))
             return refused, unknown, answer
+
+    def _ahead_of_applied(self, user_id, device, seq):
+        """The status-4 answer to a record numbered past the device id's applied number
+        plus one (nothing is applied: a number taken there would answer every later record
+        of the device as already applied); None for any other upload. A device numbers its
+        records once for every account it holds, so its applied number is the last of any
+        account's."""
+        if seq is None:
+            return None
+        applied = self._db.execute("SELECT COALESCE(MAX(seq), 0) FROM uploads_applied WHERE device = ?",
+                                   (device,)).fetchone()[0]
+        if seq <= applied + 1:
+            return None
+        log("gameserver: upload %d of player %d's device refused: the server applied up to %d"
+            % (seq, user_id, applied))
+        return {"status": UPLOAD_AHEAD, "message": "上传编号不连续，请重新上传", "applied": applied}
 
     def _repeated_claims(self, document, base, held):
         """The map chests this upload claims that another device claimed since its base."""
