@@ -1,0 +1,113 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/sim/SimServer.h"
+#include "tests/sim/SimTrace.h"
+#include "tests/sim/Tally.h"
+
+class UserData;
+namespace engine::network {
+class HttpRequest;
+}
+
+namespace ledgersim {
+
+// One run of a trace: devices with their own store folders running the game's ledger
+// code, the real test server, a network that loses, drops and delays as the steps say,
+// and the simulation's own tally of every play. Its checks run at every settle step.
+class LedgerSim {
+public:
+    LedgerSim(SimServer& server, const std::string& folder, int runId);
+    ~LedgerSim();
+    LedgerSim(const LedgerSim&) = delete;
+    LedgerSim& operator=(const LedgerSim&) = delete;
+
+    // Runs the trace; false on the first failed check, with what failed in `failure`.
+    bool run(const Trace& trace, std::string& failure);
+    // Steps run so far.
+    int stepsRun() const { return _stepsRun; }
+
+private:
+    enum class Fault { None, Lose, Drop, Late };
+    struct Exchange {
+        engine::network::HttpRequest* request = nullptr;
+        std::string path;
+        std::string body;
+        bool orphan = false; // its sender died: the answer goes nowhere
+    };
+    struct Held {
+        engine::network::HttpRequest* request = nullptr;
+        std::string text;
+    };
+    struct Device {
+        int index = 0;
+        std::string folder; // ends with '/'
+        UserData* user = nullptr;
+        std::string token;
+        std::deque<Exchange> outbox;
+        std::vector<Held> late;
+        Fault fault = Fault::None;
+        bool online = true;
+        int account = 0;           // the account it logs in to
+        std::set<int> heldBefore;  // accounts it held other than that one
+        int held = -1;             // the account its values are of (-1: none yet)
+        int clock = 1709294400;
+        bool dirty = false;        // played since its last record was made
+        int lastSeq = 0;
+        std::map<int, long long> spendable; // coins it earned itself, by account
+        int moves = 0;
+    };
+
+    void step(const Step& step);
+    void play(Device& device, const Step& step);
+    void account(Device& device, const Step& step);
+    void storeFault(Device& device, const Step& step);
+    bool settle(std::string& failure);
+    bool check(std::string& failure);
+
+    Device* device(int index);
+    void activate(Device& device);
+    void start(Device& device);
+    void kill(Device& device);
+    void restart(Device& device);
+    void closeStore();
+    void pump();
+    void deliver(Device& device, engine::network::HttpRequest* request, bool answered, const std::string& text);
+    void observe(const Exchange& exchange, const std::string& text);
+    void notePlay(Device& device);
+    void afterStep();
+    void noteHeld(Device& device);
+    Tally& tallyOf(Device& device);
+
+    void loginAs(Device& device, int account);
+    bool uploadAll(Device& device);
+    void tick(Device& device, float seconds);
+    int storedInt(Device& device, const std::string& key, int fallback);
+    void makeLastGoodCopy(Device& device);
+    bool rawStoreEdit(Device& device, const std::string& sql);
+
+    std::map<std::string, long long> deviceValues(Device& device);
+    std::map<std::string, long long> serverValues(int account);
+
+    SimServer& _server;
+    std::string _folder;
+    int _runId;
+    int _accounts = 1;
+    std::vector<std::unique_ptr<Device>> _devices;
+    Device* _active = nullptr;
+    std::vector<int> _userIds;          // by account; 0 until the server made it
+    std::vector<bool> _registered;
+    std::vector<Tally> _tallies;        // by account
+    std::map<int, Tally> _buckets;      // by device: play before it held an account
+    std::map<std::string, long long> _start;
+    int _stepsRun = 0;
+    std::string _note;
+};
+
+} // namespace ledgersim
