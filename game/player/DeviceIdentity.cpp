@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/platform/UserDefault.h"
+#include "game/player/LedgerStore.h"
 #include "hostkit/KeyValueDefaults.h"
 
 namespace {
@@ -27,16 +27,12 @@ std::string machineId()
     return std::string();
 }
 
-engine::UserDefault* store()
-{
-    return engine::UserDefault::getInstance();
-}
-
 // The store's marks of a restore (hostkit::KeyValueDefaults::Restored).
-int restoredMark()
+int restoredMark(const LedgerStore& store)
 {
-    const auto mark = hostkit::KeyValueDefaults::standardDefaults()->objectForKey(hostkit::KeyValueDefaults::kRestoredKey);
-    return mark && mark->kind == hostkit::KeyValueDefaults::Kind::Integer ? static_cast<int>(mark->number) : 0;
+    return store.has(hostkit::KeyValueDefaults::kRestoredKey)
+        ? store.getInt(hostkit::KeyValueDefaults::kRestoredKey, 0)
+        : 0;
 }
 
 } // namespace
@@ -49,12 +45,13 @@ std::string DeviceIdentity::homeOf(const std::string& storePath)
     return digest;
 }
 
-DeviceIdentity::Start DeviceIdentity::read(const std::string& home, const std::function<int()>& drawId)
+DeviceIdentity::Start DeviceIdentity::read(const LedgerStore& store, const std::string& home,
+    const std::function<int()>& drawId)
 {
     using Restored = hostkit::KeyValueDefaults::Restored;
     Start start;
-    const int stored = store()->getIntegerForKey(kIdKey, 0);
-    const std::string storedHome = store()->getStringForKey(kHomeKey, "");
+    const int stored = store.getInt(kIdKey, 0);
+    const std::string storedHome = store.getString(kHomeKey, "");
     if (stored <= 0) {
         start.deviceId = drawId();
         start.newId = true;
@@ -68,7 +65,7 @@ DeviceIdentity::Start DeviceIdentity::read(const std::string& home, const std::f
         // A store of a version that kept no home is taken as this one's.
         start.deviceId = stored;
     }
-    const int mark = restoredMark();
+    const int mark = restoredMark(store);
     if (mark == static_cast<int>(Restored::MixedMoments)) {
         engine::log("device id: the store's values are of more than one moment; its upload base is not used");
         start.base = Base::Dropped;
@@ -80,12 +77,11 @@ DeviceIdentity::Start DeviceIdentity::read(const std::string& home, const std::f
     return start;
 }
 
-void DeviceIdentity::keep(const Start& start, const std::string& home)
+void DeviceIdentity::keep(LedgerStore& store, const Start& start, const std::string& home)
 {
-    store()->setIntegerForKey(kIdKey, start.deviceId);
-    store()->setStringForKey(kHomeKey, home);
-    hostkit::KeyValueDefaults* defaults = hostkit::KeyValueDefaults::standardDefaults();
-    if (defaults->objectForKey(hostkit::KeyValueDefaults::kRestoredKey)) {
-        defaults->removeObjectForKey(hostkit::KeyValueDefaults::kRestoredKey);
+    store.setInt(kIdKey, start.deviceId);
+    store.setString(kHomeKey, home);
+    if (store.has(hostkit::KeyValueDefaults::kRestoredKey)) {
+        store.remove(hostkit::KeyValueDefaults::kRestoredKey);
     }
 }

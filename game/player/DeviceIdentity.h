@@ -3,13 +3,15 @@
 #include <functional>
 #include <string>
 
+class LedgerStore;
+
 // Which device a store's uploads come from, and whether its upload base still fits its
 // values. An install draws its id once; the store also keeps where it lives (a digest of
 // the machine's id and the store's own path), so a store copied to another machine or
 // folder takes a new id at its first start there: the store it came from may upload
 // beside it, and the server tells devices apart by id. The numbers of one id never go
 // back: a store restored from an older copy learns the server's last applied number at
-// login (UserData), before its first upload.
+// login (PlayerLedger), before its first upload.
 class DeviceIdentity {
 public:
     // What becomes of the stored upload base at this start.
@@ -38,8 +40,8 @@ public:
     static std::string homeOf(const std::string& storePath);
     // Reads the device id, the store's home and what the store says of its restore;
     // writes nothing. drawId gives a new id.
-    static Start read(const std::string& home, const std::function<int()>& drawId);
+    static Start read(const LedgerStore& store, const std::string& home, const std::function<int()>& drawId);
     // Stores the id and the home and forgets the store's restore mark; the caller
     // changes the base in the same batch.
-    static void keep(const Start& start, const std::string& home);
+    static void keep(LedgerStore& store, const Start& start, const std::string& home);
 };

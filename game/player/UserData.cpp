@@ -48,17 +48,6 @@ const char* const kGardenSpeed = "xml/shoucaisudu.xml";
 const char* const kDrinksUsedKey = "yinliaoshiyong_num";
 // VIP experience, the ledger's "gamedata" member of the same name.
 const char* const kVipPointsKey = "jileivipzuanshi";
-// The base: for which player, the server's values as of this device's last acknowledged
-// upload (or of the copy it last took) and the server's mark for them. Then the last
-// sequence number given, and the record waiting for its answer: its number (0 when
-// none), what it leaves the server's copy at, and its form as sent.
-const char* const kSyncUserKey = "sync_user";
-const char* const kSyncBaseKey = "sync_base";
-const char* const kSyncSerialKey = "sync_serial";
-const char* const kSyncSeqKey = "sync_seq";
-const char* const kSyncPendingKey = "sync_pending";
-const char* const kSyncPendingSeqKey = "sync_pending_seq";
-const char* const kSyncRecordKey = "sync_pending_record";
 // The local day (counted from 1970) the shop's daily allowances belong to.
 const char* const kAllowanceDayKey = "djgmsxid_day";
 // A utensil's upgrade: running or not, its start on the device clock, its length.
@@ -131,7 +120,14 @@ void forEachRow(const char* path, Visit visit)
 
 } // namespace
 
-UserData::UserData() = default;
+UserData::UserData()
+    : _ledgerLink([this] { return isLianwang; })
+    , _ledger(_ledgerStore, _ledgerLink, *this)
+{
+    PlayerLedger::Hooks hooks;
+    hooks.uploadTicks = [this](bool running) { running ? startUploadTimer() : stopUpload(); };
+    _ledger.setHooks(std::move(hooks));
+}
 
 UserData::~UserData()
 {
@@ -164,13 +160,6 @@ int UserData::randomValue() const
     return _random ? _random() : gameRand();
 }
 
-int UserData::newDeviceId()
-{
-    // Every install draws its own id; the largest matches the range the server knows.
-    std::random_device device;
-    std::uniform_int_distribution<int> draw(1, 9998 * 9998);
-    return draw(device);
-}
 
 // --- loading -------------------------------------------------------------------------------
 
@@ -178,12 +167,8 @@ void UserData::init()
 {
     StoredValueRanges::clamp(*hostkit::KeyValueDefaults::standardDefaults(),
         StoredValueRanges::playerRanges(kProps, kUtensils, kIngredients, kSavedLevels, kMaxLevel));
-    const std::string home = DeviceIdentity::homeOf(hostkit::KeyValueDefaults::standardDefaults()->path());
-    const DeviceIdentity::Start device = DeviceIdentity::read(home, [] { return newDeviceId(); });
-    uuid = device.deviceId;
     serverTime = deviceTime();
 
-    userID = readInt("userID", 0);
     readBalances();
     loadedVipLevel = vipLevel;
     mendLevelCounter();
@@ -215,10 +200,7 @@ void UserData::init()
     shenmiJiange = 10800;
     shenmiGoods[0].fill(marketSlot());
     loadVipRows();
-    // Until a login says what the server holds, nothing counts as unsent.
-    _uploaded = captureUpload();
-    settleDevice(device, home);
-    loadLedger();
+    _ledger.open();
     everydayType = serverTime / kDaySeconds % 3;
     _loaded = true;
     if (_timeUnanswered) {
@@ -227,34 +209,7 @@ void UserData::init()
     }
 }
 
-// The device id, its home and the base change in one batch: a start that ends before
-// finds the store as it was and decides again.
-void UserData::settleDevice(const DeviceIdentity::Start& device, const std::string& home)
-{
-    const engine::UserDefault::Batch together;
-    DeviceIdentity::keep(device, home);
-    if (device.base == DeviceIdentity::Base::Rebased && userID != 0) {
-        takeBase(_uploaded, readInt(kSyncSerialKey, -1));
-    } else if (device.base != DeviceIdentity::Base::Kept) {
-        store()->setStringForKey(kSyncBaseKey, "");
-        forgetWaitingRecord();
-    }
-}
 
-// The server answers an upload whose number it applied already without applying it: a
-// store whose numbers fell behind (restored from an older copy) counts on from the
-// server's.
-void UserData::learnAppliedSeq(const ReplyObject& data)
-{
-    int applied = 0;
-    const int stored = readInt(kSyncSeqKey, 0);
-    if (data.getInt("applied", applied) && applied > stored) {
-        engine::log("the server applied this device's uploads up to %d, past the %d this store knows: the next "
-                    "upload counts on from there",
-            applied, stored);
-        writeInt(kSyncSeqKey, applied);
-    }
-}
 
 void UserData::readBalances()
 {
@@ -294,30 +249,17 @@ void UserData::reloadStored()
     readBalances();
     readHoldings();
     yinliaoShiyongNum = std::max(0, readInt(kDrinksUsedKey, 0));
-    loadLedger();
+    _ledger.reload();
 }
 
-void UserData::loadLedger()
+void UserData::reload()
 {
-    UploadSnapshot base;
-    if (storedBase(base)) {
-        _uploaded = base;
-    }
-    _pendingSeq = std::max(0, readInt(kSyncPendingSeqKey, 0));
-    _pendingRecord = store()->getStringForKey(kSyncRecordKey, "");
-    if (_pendingSeq > 0 && !storedSnapshot(kSyncPendingKey, _uploaded, _uploading)) {
-        _uploading = _uploaded;
-    }
+    readBalances();
+    readHoldings();
+    yinliaoShiyongNum = std::max(0, readInt(kDrinksUsedKey, 0));
 }
 
-void UserData::afterDroppedBatch(const char* what)
-{
-    if (engine::UserDefault::Batch::open()) {
-        return; // the outermost batch's end reads the store again
-    }
-    engine::log("%s was not stored: the player's values, base and waiting upload are read back from the store", what);
-    reloadStored();
-}
+
 
 void UserData::loadDailyGifts()
 {
@@ -484,22 +426,17 @@ int UserData::getMeiriLibao(int index) const
 
 void UserData::setUserID(int id)
 {
-    userID = id;
-    writeInt("userID", id);
+    _ledger.setUserId(id);
 }
 
 void UserData::setLoginUserID(int id)
 {
-    if (id == userID) {
-        return;
-    }
-    userID = id;
+    _ledger.setLoginUserId(id);
 }
 
 int UserData::heldAccount() const
 {
-    const int based = readInt(kSyncUserKey, 0);
-    return based != 0 ? based : readInt("userID", 0);
+    return _ledger.heldAccount();
 }
 
 void UserData::setTouXiang(int avatar)
@@ -1014,7 +951,6 @@ std::string UserData::getMingriShijianStr() const
 namespace {
 
 const char* const kTimePath = "ios/time.lua";
-const char* const kUploadPath = "user/updatedata.lua";
 
 // A member read as an int held to [low, high]; false when missing or unusable.
 bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
@@ -1047,6 +983,12 @@ void forEachNumbered(const ReplyObject& group, size_t end, int low, int high, Ap
 void UserData::setRootHooks(RootHooks hooks)
 {
     _hooks = std::move(hooks);
+    PlayerLedger::Hooks ledger;
+    ledger.uploadRejected = _hooks.uploadRejected;
+    ledger.showNotice = _hooks.showNotice;
+    ledger.dataArrived = _hooks.dataArrived;
+    ledger.uploadTicks = [this](bool running) { running ? startUploadTimer() : stopUpload(); };
+    _ledger.setHooks(std::move(ledger));
 }
 
 void UserData::requestTime()
@@ -1101,166 +1043,12 @@ void UserData::onTimeResponse(NetState state, engine::__String* text)
 
 void UserData::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
 {
-    newPlayerLogin = firstLogin;
-    _anotherPlayerLogin = anotherPlayer;
-    _keepDeviceLogin = keepDevice;
-    NetManage* net = NetManage::getInstance();
-    const std::string news = FormBody().add("ver", getVersionName()).str();
-    net->sendMessageID("user/gengxinjiangli.lua", news.c_str(), nullptr);
-    // The device id lets the server say which of this device's uploads it holds; of the
-    // player before too, while a record of theirs waits for its answer.
-    FormBody asking;
-    asking.add("uuid", uuid);
-    const int previous = readInt(kSyncUserKey, 0);
-    if (_pendingSeq > 0 && previous != 0 && previous != userID) {
-        asking.add("previous", previous);
-    }
-    net->sendMessageID(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.str().c_str(),
-        _liveness.guard([this](NetState state, engine::__String* text) { onLoginResponse(state, text); }));
+    _ledger.login(firstLogin, anotherPlayer, keepDevice);
 }
 
 void UserData::onLoginResponse(NetState state, engine::__String* text)
 {
-    if (state != NetState::Success) {
-        engine::log("login data not received: nothing changes and nothing is uploaded");
-        return;
-    }
-    const char* path = newPlayerLogin ? "user/newdata.lua" : "user/data.lua";
-    const NetReply reply(path, text);
-    const ReplyObject data = reply.first();
-    int status = 0;
-    if (!data.getInt("status", status)) {
-        // An answer of HTTP 200 that is no game-server reply (a portal page, an empty
-        // body): uploading now could push this device's values over the server's.
-        engine::log("login data without a numeric status: nothing changes and nothing is uploaded");
-        return;
-    }
-    if (status != 1) {
-        std::string message;
-        data.getString("message", message);
-        engine::log("login refused by the server (status %d): %s", status, message.c_str());
-        return;
-    }
-    // The account's user id is stored with its values and base, never before them.
-    engine::UserDefault::Batch account;
-    writeInt("userID", userID);
-    learnAppliedSeq(data);
-    if (_keepDeviceLogin && !newPlayerLogin) {
-        joinWithServer(data);
-    } else if (_keepDeviceLogin) {
-        // A new account made on a device that played before it existed: what it played
-        // is the account's, uploaded over the server's first-run copy.
-        engine::log("the new account starts from this device's values");
-        parseServerOnlyGroups(data);
-        // Values still read from the tables' defaults are stored as the account's own.
-        applySnapshot(blankCopy(), captureUpload());
-        takeBase(serverCopy(data, blankCopy()), serverSerial(data));
-    } else if (!newPlayerLogin && !_anotherPlayerLogin) {
-        mergeWithServer(data);
-    } else {
-        // What the player before had not yet uploaded is not the new player's: it goes,
-        // and the player is told what.
-        const std::string lost = unsentOfPrevious(data);
-        applyLoginGroups(data);
-        if (!lost.empty() && _hooks.showNotice) {
-            _hooks.showNotice(WordsFormat::format("jinduweibaoliu", {lost}));
-        }
-        UploadSnapshot taken = captureUpload();
-        // A server that holds no avatar or name of this device's player (a new account)
-        // gets the player's own with the next upload; else other players see every one
-        // alike. Another player's login keeps what the device held before to itself.
-        const ReplyObject profile = data.getObject("gamedata");
-        if (profile.valid() && !_anotherPlayerLogin) {
-            if (!profile.has("touxiang")) {
-                taken.touxiang = 0;
-            }
-            if (!profile.has("name")) {
-                taken.name.clear();
-            }
-        }
-        takeBase(taken, serverSerial(data));
-    }
-    if (!account.end()) {
-        engine::log("the login data of player %d was not stored: the next start asks for it again", userID);
-    }
-    migrateVersion();
-    startUpload();
-    if (_hooks.dataArrived) {
-        _hooks.dataArrived();
-    }
-}
-
-void UserData::mergeWithServer(const ReplyObject& data)
-{
-    bool stored = false;
-    {
-        engine::UserDefault::Batch together;
-        mergeInBatch(data);
-        stored = together.end();
-    }
-    if (!stored) {
-        afterDroppedBatch("the login's merge");
-    }
-}
-
-void UserData::mergeInBatch(const ReplyObject& data)
-{
-    UploadSnapshot since;
-    const bool known = storedBase(since);
-    const UploadSnapshot before = since;
-    UploadSnapshot sent;
-    const bool waiting = known && _pendingSeq > 0 && storedSnapshot(kSyncPendingKey, since, sent);
-    int applied = 0;
-    const bool landed = waiting && data.getInt("applied", applied) && applied >= _pendingSeq;
-    if (landed) {
-        // The upload whose reply never came landed: its changes are in the server's copy.
-        engine::log("upload %d landed though its reply was lost: its changes count once", _pendingSeq);
-        since = sent;
-    }
-    // A record the server does not hold yet goes again as it is, from the base it was
-    // made on; a store of an older game kept no record to send.
-    const bool resend = waiting && !landed && !_pendingRecord.empty();
-    if (waiting && !landed && !resend) {
-        engine::log("upload %d is not on the server and its record was not kept: its changes go in a new one",
-            _pendingSeq);
-    }
-    // A value the store does not hold (never written, or lost with a damaged store) is
-    // taken as it stood at the base, so the merge gives the server's.
-    if (known) {
-        const NetReply stored(kSyncBaseKey, "{\"result\":[" + since.document() + "]}");
-        restoreUnheldValues(stored.first());
-    } else {
-        restoreUnheldValues(data);
-    }
-    const UploadSnapshot device = captureUpload();
-    const UploadSnapshot server = serverCopy(data, known ? since : device);
-    const UploadSnapshot merged = known ? ProgressMerge::merged(since, device, server, chestRewards())
-                                        : ProgressMerge::keptLarger(device, server);
-    engine::log(known ? "this device's changes since its base are merged with the server's copy"
-                      : "no base is known: the larger of this device's and the server's values is kept");
-    parseServerOnlyGroups(data);
-    applySnapshot(device, merged);
-    // What the server holds none of stands in the new base as in the old one (the
-    // server's merge takes it as unchanged), or, with no base, at none, so it goes up.
-    const UploadSnapshot base = baseFrom(data, known ? since : blankCopy());
-    if (resend) {
-        engine::log("upload %d is not on the server yet: it goes again unchanged", _pendingSeq);
-        const UploadSnapshot after = ProgressMerge::merged(before, sent, base);
-        takeBase(base, serverSerial(data), &after);
-    } else {
-        takeBase(base, serverSerial(data));
-    }
-}
-
-void UserData::joinWithServer(const ReplyObject& data)
-{
-    const UploadSnapshot device = captureUpload();
-    const UploadSnapshot fresh = newPlayerCopy(device);
-    const UploadSnapshot server = serverCopy(data, fresh);
-    engine::log("this device played without an account: what it played joins player %d's copy", userID);
-    parseServerOnlyGroups(data);
-    applySnapshot(device, ProgressMerge::merged(fresh, device, server, chestRewards()));
-    takeBase(baseFrom(data, fresh), serverSerial(data));
+    _ledger.onLoginData(state, text != nullptr ? text->getCString() : std::string());
 }
 
 void UserData::parseServerOnlyGroups(const ReplyObject& data)
@@ -1286,94 +1074,9 @@ void UserData::applySnapshot(const UploadSnapshot& from, const UploadSnapshot& t
     parseHoldings(merged.first());
 }
 
-int UserData::serverSerial(const ReplyObject& data)
-{
-    int serial = -1;
-    if (data.has("serial") && (!data.getInt("serial", serial) || serial < 0)) {
-        engine::log("login data's upload serial is no count: it is taken as unknown");
-        serial = -1;
-    }
-    return serial;
-}
 
-bool UserData::storedBase(UploadSnapshot& base) const
-{
-    if (userID == 0 || readInt(kSyncUserKey, 0) != userID) {
-        return false;
-    }
-    // A base stored before VIP experience was in the ledger holds none: the store's
-    // value was the server's too (the game sent every change of it).
-    UploadSnapshot older = blankCopy();
-    older.vipPoints = std::max(0, readInt(kVipPointsKey, 0));
-    return storedSnapshot(kSyncBaseKey, older, base);
-}
 
-UploadSnapshot UserData::baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const
-{
-    UploadSnapshot base = serverCopy(data, missing);
-    // A server that holds no avatar or name of the player gets the player's own.
-    const ReplyObject profile = data.getObject("gamedata");
-    if (profile.valid() && !profile.has("touxiang")) {
-        base.touxiang = 0;
-    }
-    if (profile.valid() && !profile.has("name")) {
-        base.name.clear();
-    }
-    return base;
-}
 
-std::string UserData::unsentOfPrevious(const ReplyObject& data)
-{
-    const int previous = readInt(kSyncUserKey, 0);
-    UploadSnapshot base;
-    if (previous == 0 || previous == userID || !storedSnapshot(kSyncBaseKey, blankCopy(), base)) {
-        return std::string();
-    }
-    // Their record the server applied is theirs on the server, though its answer never came.
-    int applied = 0;
-    UploadSnapshot sent;
-    if (_pendingSeq > 0 && data.getInt("previous_applied", applied) && applied >= _pendingSeq
-        && storedSnapshot(kSyncPendingKey, base, sent)) {
-        engine::log("player %d's upload %d is on the server: it is not counted as lost", previous, _pendingSeq);
-        base = sent;
-    }
-    const UploadSnapshot now = captureUpload();
-    std::vector<std::string> parts;
-    if (now.jinbi > base.jinbi) {
-        parts.push_back(WordsFormat::format("jinduweibaoliu_jinbi", {"+" + std::to_string(now.jinbi - base.jinbi)}));
-    }
-    if (now.zuanshi > base.zuanshi) {
-        parts.push_back(
-            WordsFormat::format("jinduweibaoliu_zuanshi", {"+" + std::to_string(now.zuanshi - base.zuanshi)}));
-    }
-    for (size_t level = 1; level < now.guankaXing.size(); ++level) {
-        if (now.guankaXing[level] > base.guankaXing[level]) {
-            parts.push_back(WordsFormat::format(
-                "jinduweibaoliu_xing", {std::to_string(level), std::to_string(now.guankaXing[level])}));
-        }
-    }
-    // Id 0 of props and ingredients is never uploaded; decorations count from index 0.
-    const auto grew = [](const auto& after, const auto& before, size_t first) {
-        for (size_t i = first; i < after.size(); ++i) {
-            if (after[i] > before[i]) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (grew(now.daoju, base.daoju, 1) || grew(now.cailiao, base.cailiao, 1)
-        || grew(now.zhuangshiSecs, base.zhuangshiSecs, 0)) {
-        parts.push_back(WordsFormat::word("jinduweibaoliu_qita"));
-    }
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : "，") + part;
-    }
-    if (!text.empty()) {
-        engine::log("player %d's progress this device never uploaded is not kept for player %d", previous, userID);
-    }
-    return text;
-}
 
 UploadSnapshot UserData::blankCopy() const
 {
@@ -1426,104 +1129,12 @@ ProgressMerge::ChestRewards UserData::chestRewards() const
     return rewards;
 }
 
-bool UserData::storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const
-{
-    const std::string text = store()->getStringForKey(storeKey, "");
-    if (text.empty()) {
-        return false;
-    }
-    const NetReply stored(storeKey, "{\"result\":[" + text + "]}");
-    if (!stored.first().valid()) {
-        engine::log("the stored %s is unreadable: it is not used", storeKey);
-        return false;
-    }
-    out = serverCopy(stored.first(), missing);
-    return true;
-}
 
-// Every key of the record waiting for its answer, so no part of it outlives the rest.
-void UserData::forgetWaitingRecord()
-{
-    store()->setStringForKey(kSyncPendingKey, "");
-    writeInt(kSyncPendingSeqKey, 0);
-    store()->setStringForKey(kSyncRecordKey, "");
-}
 
-bool UserData::takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending)
-{
-    bool stored = false;
-    {
-        engine::UserDefault::Batch together;
-        writeInt(kSyncUserKey, userID);
-        store()->setStringForKey(kSyncBaseKey, base.document());
-        writeInt(kSyncSerialKey, serial);
-        if (stillPending != nullptr) {
-            store()->setStringForKey(kSyncPendingKey, stillPending->document());
-        } else {
-            forgetWaitingRecord();
-        }
-        stored = together.end();
-    }
-    if (!stored) {
-        afterDroppedBatch("the server's copy as the base");
-        return false;
-    }
-    _uploaded = base;
-    if (stillPending != nullptr) {
-        _uploading = *stillPending;
-    } else {
-        _pendingSeq = 0;
-        _pendingRecord.clear();
-        _bookedWhileWaiting.clear();
-    }
-    return true;
-}
 
 bool UserData::takeBooked(const ReplyObject& answer)
 {
-    const ReplyObject booked = answer.getObject("booked");
-    if (!booked.valid()) {
-        return false;
-    }
-    // The booking is the server's already: it joins the base, and the copy the waiting
-    // record leaves the server at, never what that record sends.
-    UploadSnapshot base = _uploaded;
-    UploadSnapshot pending = _uploading;
-    std::vector<std::pair<std::string, std::string>> bookedNow;
-    bool stored = false;
-    {
-        engine::UserDefault::Batch together;
-        for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
-            const ReplyObject members = booked.getObject(group);
-            for (const std::string& member : members.memberNames()) {
-                int amount = 0;
-                if (!members.getInt(member.c_str(), amount) || !base.addBooked(group, member, amount)) {
-                    engine::log("booked %s.%s is no count this game keeps: it is left out", group, member.c_str());
-                    continue;
-                }
-                pending.addBooked(group, member, amount);
-                addBookedValue(group, member, amount);
-                if (_pendingSeq > 0) {
-                    bookedNow.emplace_back(group, member);
-                }
-            }
-        }
-        store()->setStringForKey(kSyncBaseKey, base.document());
-        if (_pendingSeq > 0) {
-            store()->setStringForKey(kSyncPendingKey, pending.document());
-        }
-        stored = together.end();
-    }
-    if (!stored) {
-        afterDroppedBatch("a booking");
-        return true;
-    }
-    _uploaded = base;
-    if (_pendingSeq > 0) {
-        _uploading = pending;
-        _bookedWhileWaiting.insert(_bookedWhileWaiting.end(), bookedNow.begin(), bookedNow.end());
-    }
-    return true;
+    return _ledger.takeBooked(answer);
 }
 
 void UserData::addBookedValue(const std::string& group, const std::string& member, int amount)
@@ -1629,10 +1240,10 @@ int UserData::localDay(int time)
     return static_cast<int>((static_cast<long long>(time) + local.tm_gmtoff) / kDaySeconds);
 }
 
-void UserData::applyLoginGroups(const ReplyObject& data)
+void UserData::applyLoginGroups(const ReplyObject& data, bool startNew)
 {
     parseNetdata(data.getObject("netdata"));
-    if (newPlayerLogin || _anotherPlayerLogin) {
+    if (startNew) {
         initXinShou();
     }
     parseGamedata(data.getObject("gamedata"));
@@ -1690,17 +1301,6 @@ void UserData::mendLevelCounter()
     }
 }
 
-void UserData::migrateVersion()
-{
-    const std::string stored = store()->getStringForKey("Version", "");
-    const std::string& current = getVersionCode();
-    if (stored == current) {
-        return;
-    }
-    // Players of version 12 kept values the server never saw: they hold no base, so the
-    // login kept the larger of theirs and the server's, and the upload sends them.
-    store()->setStringForKey("Version", current);
-}
 
 void UserData::parseNetdata(const ReplyObject& group)
 {
@@ -1933,70 +1533,13 @@ UploadSnapshot UserData::captureUpload()
     return now;
 }
 
-UploadSnapshot UserData::serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const
-{
-    UploadSnapshot copy = missing;
-    copy.baoxiang.resize(ditubaoxiangList.size(), 0);
-    // Members "1" up; id 0 is never uploaded.
-    const auto readArray = [](const ReplyObject& group, auto& values, int high) {
-        forEachNumbered(group, values.size(), 0, high,
-            [&values](int id, int value) { values[static_cast<size_t>(id)] = value; });
-    };
-    readArray(data.getObject("daoju"), copy.daoju, INT_MAX);
-    readArray(data.getObject("chuju"), copy.chuju, INT_MAX);
-    readArray(data.getObject("cailiao"), copy.cailiao, INT_MAX);
-    readArray(data.getObject("guanka_xing"), copy.guankaXing, 3);
-    const ReplyObject decorations = data.getObject("zhuangshi");
-    for (int i = 0; decorations.valid() && i < UploadSnapshot::kDecorations; ++i) {
-        readClamped(decorations, key("%d", i).c_str(), 0, INT_MAX, copy.zhuangshiSecs[static_cast<size_t>(i)]);
-        decorations.getInt(key("sj%d", i).c_str(), copy.zhuangshiStart[static_cast<size_t>(i)]);
-    }
-    const ReplyObject game = data.getObject("gamedata");
-    if (game.valid()) {
-        readClamped(game, "vip_level", 0, static_cast<int>(vipList.size()), copy.vipLevel);
-        readClamped(game, "tili", 0, INT_MAX, copy.tili);
-        readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
-        readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
-        readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
-        readClamped(game, kVipPointsKey, 0, INT_MAX, copy.vipPoints);
-        int avatar = 0;
-        // An avatar out of range names none: it is not held to the nearest.
-        if (game.getInt("touxiang", avatar) && avatar >= 1 && avatar <= kAvatars) {
-            copy.touxiang = avatar;
-        }
-        readClamped(game, "allstars", 0, INT_MAX, copy.allStars);
-        game.getString("name", copy.name);
-        for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
-            readClamped(game, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
-        }
-    }
-    const ReplyObject shop = data.getObject("shop");
-    copy.vipPacks.resize(vipList.size(), 0);
-    for (size_t n = 1; shop.valid() && n <= copy.vipPacks.size(); ++n) {
-        readClamped(shop, key("lingquVIP_%d", static_cast<int>(n)).c_str(), 0, 2, copy.vipPacks[n - 1]);
-    }
-    for (int id = 1; shop.valid() && id < UploadSnapshot::kAllowances; ++id) {
-        readClamped(shop, key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
-    }
-    const ReplyObject upgrades = data.getObject("shengji");
-    for (int id = 1; upgrades.valid() && id < UploadSnapshot::kUtensils; ++id) {
-        const auto i = static_cast<size_t>(id);
-        readClamped(upgrades, key("index_%d", id).c_str(), 0, 1, copy.upgrading[i]);
-        readClamped(upgrades, key("kaishi_%d", id).c_str(), INT_MIN, INT_MAX, copy.upgradeStart[i]);
-        readClamped(upgrades, key("time_%d", id).c_str(), 0, INT_MAX, copy.upgradeTime[i]);
-    }
-    return copy;
-}
-
 void UserData::snapshotUpload()
 {
-    takeBase(captureUpload(), readInt(kSyncSerialKey, -1));
+    _ledger.takeValuesAsBase();
 }
 
-void UserData::startUpload()
+void UserData::startUploadTimer()
 {
-    _backoff = UploadBackoff();
-    updateData(0.0f);
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     if (_uploadScheduler != scheduler) {
         stopUpload();
@@ -2019,182 +1562,59 @@ void UserData::stopUpload()
 
 void UserData::updateData(float dt)
 {
-    // The wait after a failure runs whether or not a try could go.
-    const bool due = _backoff.ready(dt);
-    // One upload at a time: its answer decides what counts as uploaded.
-    if (_uploadInFlight || !isLianwang || !due) {
-        return;
-    }
-    if (_pendingSeq > 0) {
-        // A record an older game stored without its form waits for a login to settle it.
-        if (!_pendingRecord.empty()) {
-            sendRecord();
-        }
-        return;
-    }
-    if (newRecord()) {
-        sendRecord();
-    }
+    _ledger.tick(dt);
 }
 
-bool UserData::newRecord()
+// --- the ledger's view of the values -----------------------------------------------------------
+
+UploadSnapshot UserData::capture()
 {
-    UploadSnapshot next = _uploaded;
-    const UploadSnapshot::Changes changes = next.takeChanges(captureUpload());
-    if (changes.empty()) {
-        return false;
-    }
-    const int seq = std::max(0, readInt(kSyncSeqKey, 0)) + 1;
-    const std::string record = FormBody()
-                                   .add("userID", userID)
-                                   .add("uuid", uuid)
-                                   .add("data", changes.data)
-                                   .add("base", changes.base)
-                                   .add("seq", seq)
-                                   .str();
-    // Kept before it goes: should the answer be lost, it goes again as it is, and the
-    // next login tells whether it landed.
-    bool stored = false;
-    {
-        engine::UserDefault::Batch together;
-        writeInt(kSyncSeqKey, seq);
-        store()->setStringForKey(kSyncPendingKey, next.document());
-        writeInt(kSyncPendingSeqKey, seq);
-        store()->setStringForKey(kSyncRecordKey, record);
-        stored = together.end();
-    }
-    if (!stored) {
-        _backoff.failed();
-        engine::log("upload %d was not stored, so it is not sent: the changed values go again in %.0f s", seq,
-            _backoff.delay());
-        afterDroppedBatch("the upload's record");
-        return false;
-    }
-    _uploading = std::move(next);
-    _pendingSeq = seq;
-    _pendingRecord = record;
-    return true;
+    return captureUpload();
 }
 
-void UserData::sendRecord()
+void UserData::apply(const UploadSnapshot& from, const UploadSnapshot& to)
 {
-    const int seq = _pendingSeq;
-    const int account = userID;
-    _uploadInFlight = true;
-    const bool sent = NetManage::getInstance()->sendMessagefunc(kUploadPath, _pendingRecord.c_str(),
-        _liveness.guard([this, seq, account](NetState state, engine::__String* text) {
-            onUploadResponse(state, text, seq, account);
-        }),
-        false);
-    if (!sent) {
-        _uploadInFlight = false;
-        _backoff.failed();
-        engine::log("upload %d not sent: it goes again in %.0f s", seq, _backoff.delay());
-    }
+    applySnapshot(from, to);
 }
 
-void UserData::onUploadResponse(NetState state, engine::__String* text, int seq, int account)
+void UserData::takeServerOnly(const ReplyObject& data)
 {
-    _uploadInFlight = false;
-    if (account != userID) {
-        // The player before's copy is no base of the account logging in now.
-        engine::log("the answer to upload %d is player %d's, not player %d's: it is not taken", seq, account, userID);
-        return;
-    }
-    if (seq != _pendingSeq) {
-        // A login since took the server's copy with this upload in it, or another player's.
-        engine::log("the answer to upload %d comes after its record was settled: it is not taken", seq);
-        return;
-    }
-    if (state != NetState::Success) {
-        _backoff.failed();
-        engine::log("upload %d failed: it goes again unchanged in %.0f s", seq, _backoff.delay());
-        return;
-    }
-    const NetReply reply(kUploadPath, text);
-    const ReplyObject answer = reply.first();
-    int status = 0;
-    if (!answer.getInt("status", status)) {
-        _backoff.failed();
-        engine::log("upload %d not confirmed: it goes again unchanged in %.0f s", seq, _backoff.delay());
-        return;
-    }
-    if (status == 0) {
-        std::string message;
-        answer.getString("message", message);
-        engine::log("upload %d refused by the server: %s", seq, message.c_str());
-        stopUpload();
-        // Answered: the record goes; its changes stay on the device for the next login.
-        takeBase(_uploaded, readInt(kSyncSerialKey, -1));
-        if (_hooks.uploadRejected) {
-            _hooks.uploadRejected(message);
-        }
-        return;
-    }
-    _backoff.succeeded();
-    takeAnswer(answer);
+    parseServerOnlyGroups(data);
+}
+
+void UserData::takeLoginCopy(const ReplyObject& data, bool startNew)
+{
+    applyLoginGroups(data, startNew);
+}
+
+void UserData::restoreUnheld(const ReplyObject& data)
+{
+    restoreUnheldValues(data);
+}
+
+void UserData::addBooked(const std::string& group, const std::string& member, int amount)
+{
+    addBookedValue(group, member, amount);
+}
+
+void UserData::takeAnswerNews(const ReplyObject& answer)
+{
     answer.getBool("isemail", isEmailFlag);
 }
 
-void UserData::takeAnswer(const ReplyObject& answer)
+// A refused nickname is the player's only once the server takes it: the name the server
+// holds is put back (the game's default when it holds none, which goes up with the next
+// upload), and the player is told why with the words table's refusal line.
+void UserData::putBackName(const std::string& sent, const std::string& held)
 {
-    bool stored = false;
-    {
-        engine::UserDefault::Batch together;
-        putBackRefused(answer);
-        int serial = -1;
-        if (!answer.getInt("serial", serial) || serial < 0) {
-            serial = -1;
-        }
-        const ReplyObject copy = answer.getObject("copy");
-        if (copy.valid()) {
-            // What changed here while the upload was on its way meets the merged copy.
-            UploadSnapshot server = serverCopy(copy, _uploading);
-            UploadSnapshot base = baseFrom(copy, _uploading);
-            // The copy of a record that landed on an earlier try is kept from then, and
-            // may predate a booking taken since: what was booked stands as the record
-            // leaves it, booking included.
-            for (const auto& [group, member] : _bookedWhileWaiting) {
-                server.takeBookedMember(_uploading, group, member);
-                base.takeBookedMember(_uploading, group, member);
-            }
-            const UploadSnapshot device = captureUpload();
-            applySnapshot(device, ProgressMerge::merged(_uploading, device, server, chestRewards()));
-            takeBase(base, serial);
-        } else {
-            // A server that merges nothing stored the values as they were sent.
-            takeBase(_uploading, serial);
-        }
-        stored = together.end();
-    }
-    if (!stored) {
-        // The record still waits in the store: it goes again, and is answered as before.
-        afterDroppedBatch("the upload's answer");
-    }
-}
-
-// The server stores no member it refused (its reply's "refused" names them). A refused
-// nickname is the player's only once the server takes it: the name the server holds is
-// put back (the game's default when it holds none, which goes up with the next upload),
-// and the player is told why with the words table's refusal line.
-void UserData::putBackRefused(const ReplyObject& answer)
-{
-    std::vector<std::string> refused;
-    if (!answer.getStrings("refused", refused)
-        || std::find(refused.begin(), refused.end(), "gamedata.name") == refused.end()) {
-        return;
-    }
     const SXml* words = table(kWords);
-    const std::string sent = _uploading.name;
-    std::string held = _uploaded.name;
-    if (held.empty() && words != nullptr) {
-        held = words->getCString("yonghumorenmingzi", "name", "");
+    std::string name = held;
+    if (name.empty() && words != nullptr) {
+        name = words->getCString("yonghumorenmingzi", "name", "");
     }
-    engine::log("the server refused the nickname (%zu bytes): the one it holds is back", sent.size());
-    _uploading.name = _uploaded.name;
     // A name typed since then stays: it goes up on its own.
     if (userName == sent) {
-        setName(held);
+        setName(name);
     }
     const bool badLength = sent.size() < kNicknameBytes[0] || sent.size() > kNicknameBytes[1];
     const char* line = badLength ? "nichengxianzhi" : "feifazifu";

@@ -9,9 +9,11 @@
 #include "game/base/Liveness.h"
 #include "game/net/NetState.h"
 #include "game/base/Singleton.h"
-#include "game/player/DeviceIdentity.h"
+#include "game/player/DefaultsLedgerStore.h"
+#include "game/player/LedgerValues.h"
+#include "game/player/NetLedgerLink.h"
+#include "game/player/PlayerLedger.h"
 #include "game/player/ProgressMerge.h"
-#include "game/player/UploadBackoff.h"
 #include "game/player/UploadSnapshot.h"
 #include "game/player/UserDataRecords.h"
 
@@ -33,20 +35,11 @@ extern bool isEmailFlag;
 // the game clock `serverTime`. Both the device clock and the random draws can be
 // replaced (tests); the device id comes from std::random_device.
 //
-// The server copy: creation asks the server time. The store keeps, beside the values,
-// the base: the server's values as of the last acknowledged upload (or of the copy last
-// taken). A login merges what changed here since the base with the server's copy
-// (ProgressMerge), and then uploads, once a second, the values that changed since the
-// base with what they were; the server merges them with what it booked since and answers
-// the merged copy, the new base. An upload is one record (device id, sequence number,
-// the changed values and their base), stored with the snapshot it was made from before
-// it goes; until the server answers it, every try (a failed or lost reply, the next
-// start) sends that record unchanged, and what changes meanwhile waits for the next
-// record. The server answers a record again as it did the first time, and the login
-// data says which of this device's records it holds, so a lost reply never counts an
-// upload twice nor drops it. A failed upload goes again after a wait that doubles up to
-// a minute (UploadBackoff). Values, base and the waiting record change in one batch.
-class UserData : public Singleton<UserData> {
+// The server copy: creation asks the server time. The device id, the account, the base
+// and the uploads are the ledger's (PlayerLedger), which this object owns over the
+// settings store and NetManage; it sees the values through LedgerValues. The upload
+// timer runs the ledger's tick once a second.
+class UserData : public Singleton<UserData>, public LedgerValues {
 public:
     using DeviceClock = std::function<int()>;
     using RandomSource = std::function<int()>;
@@ -96,6 +89,8 @@ public:
     // coins, diamonds, decorations, map chests, the base and the upload waiting for its
     // answer) back from the store, as after a batch the store dropped.
     void reloadStored();
+    // The ledger over this player's store.
+    PlayerLedger& ledger() { return _ledger; }
 
     // The device clock in whole seconds (the system's unless replaced); null restores it.
     void setDeviceClock(DeviceClock clock);
@@ -122,10 +117,10 @@ public:
     virtual void setDaweiwangGailv(int percent) { daweiwangGailv = percent; }
     virtual int getShengjiTishi() const { return shengjiTishi; }
     virtual void setShengjiTishi(int state) { shengjiTishi = state; }
-    virtual int getUserID() const { return userID; }
+    virtual int getUserID() const { return _ledger.userId(); }
     virtual int getTouXiang() const { return touXiang; }
     virtual std::string getName() const { return userName; }
-    virtual int getUuid() const { return uuid; }
+    virtual int getUuid() const { return _ledger.deviceId(); }
     virtual int getZhuangyuanSuduLevel() const { return zhuangyuanSuduLevel; }
     virtual int getZhuangyuanNumLevel() const { return zhuangyuanNumLevel; }
     virtual int getNumShengjiJinbi() const { return numShengjiJinbi; }
@@ -219,15 +214,7 @@ public:
     // Asks the server time (no waiting overlay).
     void requestTime();
     void onTimeResponse(NetState state, engine::__String* text);
-    // Sends the login news and asks the player's values ("user/newdata.lua" on a first
-    // login, else "user/data.lua"). With anotherPlayer (a player this device did not
-    // hold) the device's values start from the first-run ones before the server's
-    // copy is applied, so nothing of the previous player stays or is uploaded. With
-    // keepDevice (a new account on a device that held no account) the device's values
-    // are the account's and go up over the server's first-run copy.
-    // keepDevice on a login that is not the first (an account that has progress, on a
-    // device that held none) adds what the device played since a new player's values to
-    // the account's copy (levels and stars the larger).
+    // The ledger's login (PlayerLedger::login).
     void login(bool firstLogin, bool anotherPlayer = false, bool keepDevice = false);
     // The account a login names: requests go as it from now on, but the store takes it
     // only with its login data (values, base and user id in one batch), so until then
@@ -239,9 +226,7 @@ public:
     void onLoginResponse(NetState state, engine::__String* text);
     // One upload tick, dt seconds after the one before.
     void updateData(float dt);
-    // A paid path's reply: the counts the server booked with it ("booked": price and
-    // goods) join this device's values and its base alike, so no upload pays or grants
-    // them again. False when the reply carries none (an older server).
+    // The ledger's takeBooked: counts the server booked join values and base alike.
     bool takeBooked(const ReplyObject& answer);
     // The values now count as the server's: they are the base.
     void snapshotUpload();
@@ -272,9 +257,21 @@ public:
     std::string getTimeString(int seconds) const;
     std::string getMingriShijianStr() const;
 
+    // LedgerValues.
+    UploadSnapshot capture() override;
+    void apply(const UploadSnapshot& from, const UploadSnapshot& to) override;
+    UploadSnapshot blankCopy() const override;
+    UploadSnapshot newPlayerCopy(const UploadSnapshot& device) const override;
+    ProgressMerge::ChestRewards chestRewards() const override;
+    void takeServerOnly(const ReplyObject& data) override;
+    void takeLoginCopy(const ReplyObject& data, bool startNew) override;
+    void restoreUnheld(const ReplyObject& data) override;
+    void addBooked(const std::string& group, const std::string& member, int amount) override;
+    void putBackName(const std::string& sent, const std::string& held) override;
+    void takeAnswerNews(const ReplyObject& answer) override;
+    void reload() override;
+
     // State the screens read and write directly.
-    int uuid = 0;
-    int userID = 0;
     std::string userName;
     int touXiang = 1;
     int vipLevel = 0;
@@ -303,9 +300,6 @@ public:
     int serverState = 0;
     int serverTime = 0;
     int everydayType = 0;
-    bool newPlayerLogin = false;
-    bool _anotherPlayerLogin = false;
-    bool _keepDeviceLogin = false;
     int qiandaoState = 0;
     bool pauseFlag = false;
     bool isYinDao = false;
@@ -348,10 +342,6 @@ protected:
 
 private:
     int randomValue() const;
-    static int newDeviceId();
-    // Stores the device id and what becomes of the upload base (DeviceIdentity).
-    void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
-    void learnAppliedSeq(const ReplyObject& data);
     // Props, utensils, VIP level, stamina, levels and stars, coins, diamonds.
     void readBalances();
     // Ingredients, decorations, map chests.
@@ -365,54 +355,17 @@ private:
     int vipBonus5(int level) const;
     int decorationIndex(int id) const;
     static bool readServerTime(engine::__String* text, int& time, int& state);
-    void applyLoginGroups(const ReplyObject& data);
+    // The login's groups; startNew sets the first-run values before them.
+    void applyLoginGroups(const ReplyObject& data, bool startNew);
     // The groups only the server keeps (net data, garden, market).
     void parseServerOnlyGroups(const ReplyObject& data);
-    // The same player's login: this device's changes since its base meet the server's
-    // copy; without a base the larger of each value is kept. Values, base and the
-    // waiting record change in one batch.
-    void mergeWithServer(const ReplyObject& data);
-    void mergeInBatch(const ReplyObject& data);
     // Sets the values that differ between from (what is held) and to.
     void applySnapshot(const UploadSnapshot& from, const UploadSnapshot& to);
-    // The uploaded groups of data as a snapshot: what the server holds; members it does
-    // not hold read as in missing.
-    UploadSnapshot serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const;
-    static int serverSerial(const ReplyObject& data);
-    // This player's stored base; false when the store holds none for them.
-    bool storedBase(UploadSnapshot& base) const;
-    // The server's copy in data as a base: members it does not hold read as in missing,
-    // but for the avatar and the name, which it then lacks.
-    UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
-    // What the player this device held before the one logging in earned and never had
-    // uploaded (coins, diamonds, stars, other holdings), as the player reads it; empty
-    // when nothing. A record of theirs the login data says the server applied is kept.
-    std::string unsentOfPrevious(const ReplyObject& data);
-    // A copy that holds nothing.
-    UploadSnapshot blankCopy() const;
-    // A new player's values (initXinShou), with device's avatar, name, timer states and
-    // purchases left today.
-    UploadSnapshot newPlayerCopy(const UploadSnapshot& device) const;
-    // A device that held no account logs in to one with progress: what it played since
-    // a new player's values joins the account's copy.
-    void joinWithServer(const ReplyObject& data);
-    // What each map chest's claim adds, for the merge of a chest claimed twice.
-    ProgressMerge::ChestRewards chestRewards() const;
     // The running utensil upgrades of a login's copy.
     void parseShengji(const ReplyObject& group);
     // The local day the shop's daily allowances belong to.
     int allowanceDay() const;
     static int localDay(int time);
-    bool storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const;
-    // base is the server's copy as of serial: kept in memory and in the store, and no
-    // upload waits for its reply any more; with stillPending, the record waiting stays
-    // and stillPending is what it leaves the server's copy at once applied. False when
-    // the store refused it (memory then reads the store again).
-    bool takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending = nullptr);
-    // The base and the record waiting for its answer, as the store holds them.
-    void loadLedger();
-    // Clears the stored record waiting for its answer (within the caller's batch).
-    void forgetWaitingRecord();
     void addBookedValue(const std::string& group, const std::string& member, int amount);
     // The VIP experience total ("jileivipzuanshi", the ledger's count): it only ever
     // raises the VIP level, so a level the server granted stays.
@@ -427,40 +380,19 @@ private:
     void dropStarsFrom(int level);
     // Opens every level whose level before holds stars.
     void mendLevelCounter();
-    void migrateVersion();
-    void startUpload();
+    void startUploadTimer();
     UploadSnapshot captureUpload();
-    // Stores the record of what changed since the base; false when nothing changed or
-    // the store refused it (nothing is sent then).
-    bool newRecord();
-    void sendRecord();
-    void onUploadResponse(NetState state, engine::__String* text, int seq, int account);
-    // The server's answer to the record: the merged copy meets what changed here since,
-    // and is the new base, in one batch.
-    void takeAnswer(const ReplyObject& answer);
-    // Memory reads the store again after a batch it dropped (only once no batch is open).
-    void afterDroppedBatch(const char* what);
-    // The members the server refused go back to what it holds (see UserData.cpp).
-    void putBackRefused(const ReplyObject& answer);
 
     DeviceClock _deviceClock;
     RandomSource _random;
     RootHooks _hooks;
     bool _loaded = false;
     bool _timeUnanswered = false;
-    // The values the server confirmed (the base), and what the record waiting for its
-    // answer leaves them at.
-    UploadSnapshot _uploaded;
-    UploadSnapshot _uploading;
-    // The record waiting for its answer: its sequence number (0: none) and its form.
-    int _pendingSeq = 0;
-    std::string _pendingRecord;
-    // The members (group, member) bookings changed while that record waited.
-    std::vector<std::pair<std::string, std::string>> _bookedWhileWaiting;
-    bool _uploadInFlight = false;
     engine::Scheduler* _uploadScheduler = nullptr; // retained while the upload timer runs
-    UploadBackoff _backoff;
     bool _lostOnly = false;
     int _restored = 0;
     Liveness _liveness;
+    DefaultsLedgerStore _ledgerStore;
+    NetLedgerLink _ledgerLink;
+    PlayerLedger _ledger;
 };

@@ -139,7 +139,6 @@ TEST_F(UserDataSyncTest, LoginSendsTheNewsThenAsksTheData)
         EXPECT_EQ(net.body(0), "userID=7&ver=" + getVersionName());
         EXPECT_EQ(net.body(1), "userID=7&uuid=" + std::to_string(user->getUuid()));
         EXPECT_TRUE(WaitOverlay::getInstance()->isShown());
-        EXPECT_EQ(user->newPlayerLogin, first);
     }
 }
 

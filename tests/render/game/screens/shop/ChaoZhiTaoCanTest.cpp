@@ -29,7 +29,7 @@ protected:
         }
         loadToMenu();
         player = UserData::getInstance();
-        player->userID = 42;
+        player->setUserID(42);
         isEmailFlag = false;
         root->showChaoZhiTaoCan();
         packs = only<ChaoZhiTaoCan>();

@@ -30,7 +30,7 @@ protected:
         }
         player = UserData::getInstance();
         ASSERT_EQ(player->everydaypayList.size(), 3u);
-        player->userID = 77;
+        player->setUserID(77);
         isEmailFlag = false;
         net.clear();
     }

@@ -1,0 +1,794 @@
+#include "game/player/PlayerLedger.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "game/base/VersionStrings.h"
+#include "game/data/WordsFormat.h"
+#include "game/net/FormBody.h"
+#include "game/net/NetReply.h"
+#include "game/net/ReplyObject.h"
+#include "game/player/ProgressMerge.h"
+
+namespace {
+
+const char* const kUserKey = "userID";
+// VIP experience, the ledger's "gamedata" member of the same name.
+const char* const kVipPointsKey = "jileivipzuanshi";
+// The base: for which player, the server's values as of this device's last acknowledged
+// upload (or of the copy it last took) and the server's mark for them. Then the last
+// sequence number given, and the record waiting for its answer: its number (0 when
+// none), what it leaves the server's copy at, and its form as sent.
+const char* const kSyncUserKey = "sync_user";
+const char* const kSyncBaseKey = "sync_base";
+const char* const kSyncSerialKey = "sync_serial";
+const char* const kSyncSeqKey = "sync_seq";
+const char* const kSyncPendingKey = "sync_pending";
+const char* const kSyncPendingSeqKey = "sync_pending_seq";
+const char* const kSyncRecordKey = "sync_pending_record";
+const char* const kVersionKey = "Version";
+
+std::string key(const char* format, int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}
+
+// A member read as an int held to [low, high]; false when missing or unusable.
+bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
+{
+    int value = 0;
+    if (!group.getInt(name, value)) {
+        return false;
+    }
+    out = std::clamp(value, low, high);
+    if (out != value) {
+        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
+    }
+    return true;
+}
+
+// Members "1" to values.size() - 1 of a group, each held to [0, high].
+template <class Values>
+void readArray(const ReplyObject& group, Values& values, int high)
+{
+    for (int n = 1; static_cast<size_t>(n) < values.size() && group.valid(); ++n) {
+        readClamped(group, key("%d", n).c_str(), 0, high, values[static_cast<size_t>(n)]);
+    }
+}
+
+} // namespace
+
+PlayerLedger::PlayerLedger(LedgerStore& store, LedgerLink& link, LedgerValues& values)
+    : _store(store)
+    , _link(link)
+    , _values(values)
+{
+}
+
+void PlayerLedger::setHooks(Hooks hooks)
+{
+    _hooks = std::move(hooks);
+}
+
+int PlayerLedger::newDeviceId()
+{
+    // Every install draws its own id; the largest matches the range the server knows.
+    std::random_device device;
+    std::uniform_int_distribution<int> draw(1, 9998 * 9998);
+    return draw(device);
+}
+
+// --- the device and the account -------------------------------------------------------------
+
+void PlayerLedger::open(const std::function<int()>& drawId)
+{
+    const std::string home = DeviceIdentity::homeOf(_store.path());
+    const DeviceIdentity::Start device =
+        DeviceIdentity::read(_store, home, drawId ? drawId : std::function<int()>([] { return newDeviceId(); }));
+    _deviceId = device.deviceId;
+    _userId = _store.getInt(kUserKey, 0);
+    // Until a login says what the server holds, nothing counts as unsent.
+    _uploaded = _values.capture();
+    settleDevice(device, home);
+    loadLedger();
+}
+
+// The device id, its home and the base change in one batch: a start that ends before
+// finds the store as it was and decides again.
+void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::string& home)
+{
+    const LedgerStore::Batch together(_store);
+    DeviceIdentity::keep(_store, device, home);
+    if (device.base == DeviceIdentity::Base::Rebased && _userId != 0) {
+        takeBase(_uploaded, _store.getInt(kSyncSerialKey, -1));
+    } else if (device.base != DeviceIdentity::Base::Kept) {
+        _store.setString(kSyncBaseKey, "");
+        forgetWaitingRecord();
+    }
+}
+
+void PlayerLedger::setUserId(int id)
+{
+    _userId = id;
+    _store.setInt(kUserKey, id);
+}
+
+void PlayerLedger::setLoginUserId(int id)
+{
+    if (id == _userId) {
+        return;
+    }
+    _userId = id;
+}
+
+int PlayerLedger::heldAccount() const
+{
+    const int based = _store.getInt(kSyncUserKey, 0);
+    return based != 0 ? based : _store.getInt(kUserKey, 0);
+}
+
+// The server answers an upload whose number it applied already without applying it: a
+// store whose numbers fell behind (restored from an older copy) counts on from the
+// server's.
+void PlayerLedger::learnAppliedSeq(const ReplyObject& data)
+{
+    int applied = 0;
+    const int stored = _store.getInt(kSyncSeqKey, 0);
+    if (data.getInt("applied", applied) && applied > stored) {
+        engine::log("the server applied this device's uploads up to %d, past the %d this store knows: the next "
+                    "upload counts on from there",
+            applied, stored);
+        _store.setInt(kSyncSeqKey, applied);
+    }
+}
+
+// --- the stored ledger ----------------------------------------------------------------------
+
+void PlayerLedger::reload()
+{
+    loadLedger();
+}
+
+void PlayerLedger::loadLedger()
+{
+    UploadSnapshot base;
+    if (storedBase(base)) {
+        _uploaded = base;
+    }
+    _pendingSeq = std::max(0, _store.getInt(kSyncPendingSeqKey, 0));
+    _pendingRecord = _store.getString(kSyncRecordKey, "");
+    if (_pendingSeq > 0 && !storedSnapshot(kSyncPendingKey, _uploaded, _uploading)) {
+        _uploading = _uploaded;
+    }
+}
+
+void PlayerLedger::afterDroppedBatch(const char* what)
+{
+    if (_store.batchOpen()) {
+        return; // the outermost batch's end reads the store again
+    }
+    engine::log("%s was not stored: the player's values, base and waiting upload are read back from the store", what);
+    _values.reload();
+    loadLedger();
+}
+
+bool PlayerLedger::storedBase(UploadSnapshot& base) const
+{
+    if (_userId == 0 || _store.getInt(kSyncUserKey, 0) != _userId) {
+        return false;
+    }
+    // A base stored before VIP experience was in the ledger holds none: the store's
+    // value was the server's too (the game sent every change of it).
+    UploadSnapshot older = _values.blankCopy();
+    older.vipPoints = std::max(0, _store.getInt(kVipPointsKey, 0));
+    return storedSnapshot(kSyncBaseKey, older, base);
+}
+
+bool PlayerLedger::storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const
+{
+    const std::string text = _store.getString(storeKey, "");
+    if (text.empty()) {
+        return false;
+    }
+    const NetReply stored(storeKey, "{\"result\":[" + text + "]}");
+    if (!stored.first().valid()) {
+        engine::log("the stored %s is unreadable: it is not used", storeKey);
+        return false;
+    }
+    out = serverCopy(stored.first(), missing);
+    return true;
+}
+
+// Every key of the record waiting for its answer, so no part of it outlives the rest.
+void PlayerLedger::forgetWaitingRecord()
+{
+    _store.setString(kSyncPendingKey, "");
+    _store.setInt(kSyncPendingSeqKey, 0);
+    _store.setString(kSyncRecordKey, "");
+}
+
+bool PlayerLedger::takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending)
+{
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        _store.setInt(kSyncUserKey, _userId);
+        _store.setString(kSyncBaseKey, base.document());
+        _store.setInt(kSyncSerialKey, serial);
+        if (stillPending != nullptr) {
+            _store.setString(kSyncPendingKey, stillPending->document());
+        } else {
+            forgetWaitingRecord();
+        }
+        stored = together.end();
+    }
+    if (!stored) {
+        afterDroppedBatch("the server's copy as the base");
+        return false;
+    }
+    _uploaded = base;
+    if (stillPending != nullptr) {
+        _uploading = *stillPending;
+    } else {
+        _pendingSeq = 0;
+        _pendingRecord.clear();
+        _bookedWhileWaiting.clear();
+    }
+    return true;
+}
+
+void PlayerLedger::takeValuesAsBase()
+{
+    takeBase(_values.capture(), _store.getInt(kSyncSerialKey, -1));
+}
+
+// --- the login --------------------------------------------------------------------------------
+
+void PlayerLedger::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
+{
+    _firstLogin = firstLogin;
+    _anotherPlayer = anotherPlayer;
+    _keepDevice = keepDevice;
+    const std::string news = FormBody().add("userID", _userId).add("ver", getVersionName()).str();
+    _link.send("user/gengxinjiangli.lua", news, true, nullptr);
+    // The device id lets the server say which of this device's uploads it holds; of the
+    // player before too, while a record of theirs waits for its answer.
+    FormBody asking;
+    asking.add("userID", _userId).add("uuid", _deviceId);
+    const int previous = _store.getInt(kSyncUserKey, 0);
+    if (_pendingSeq > 0 && previous != 0 && previous != _userId) {
+        asking.add("previous", previous);
+    }
+    _link.send(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.str(), true,
+        _liveness.guard([this](NetState state, const std::string& body) { onLoginData(state, body); }));
+}
+
+void PlayerLedger::onLoginData(NetState state, const std::string& body)
+{
+    if (state != NetState::Success) {
+        engine::log("login data not received: nothing changes and nothing is uploaded");
+        return;
+    }
+    const char* path = _firstLogin ? "user/newdata.lua" : "user/data.lua";
+    const NetReply reply(path, body);
+    const ReplyObject data = reply.first();
+    int status = 0;
+    if (!data.getInt("status", status)) {
+        // An answer of HTTP 200 that is no game-server reply (a portal page, an empty
+        // body): uploading now could push this device's values over the server's.
+        engine::log("login data without a numeric status: nothing changes and nothing is uploaded");
+        return;
+    }
+    if (status != 1) {
+        std::string message;
+        data.getString("message", message);
+        engine::log("login refused by the server (status %d): %s", status, message.c_str());
+        return;
+    }
+    // The account's user id is stored with its values and base, never before them.
+    LedgerStore::Batch account(_store);
+    _store.setInt(kUserKey, _userId);
+    learnAppliedSeq(data);
+    if (_keepDevice && !_firstLogin) {
+        joinWithServer(data);
+    } else if (_keepDevice) {
+        // A new account made on a device that played before it existed: what it played
+        // is the account's, uploaded over the server's first-run copy.
+        engine::log("the new account starts from this device's values");
+        _values.takeServerOnly(data);
+        // Values still read from the tables' defaults are stored as the account's own.
+        _values.apply(_values.blankCopy(), _values.capture());
+        takeBase(serverCopy(data, _values.blankCopy()), serverSerial(data));
+    } else if (!_firstLogin && !_anotherPlayer) {
+        mergeWithServer(data);
+    } else {
+        // What the player before had not yet uploaded is not the new player's: it goes,
+        // and the player is told what.
+        const std::string lost = unsentOfPrevious(data);
+        _values.takeLoginCopy(data, true);
+        if (!lost.empty() && _hooks.showNotice) {
+            _hooks.showNotice(WordsFormat::format("jinduweibaoliu", {lost}));
+        }
+        UploadSnapshot taken = _values.capture();
+        // A server that holds no avatar or name of this device's player (a new account)
+        // gets the player's own with the next upload; else other players see every one
+        // alike. Another player's login keeps what the device held before to itself.
+        const ReplyObject profile = data.getObject("gamedata");
+        if (profile.valid() && !_anotherPlayer) {
+            if (!profile.has("touxiang")) {
+                taken.touxiang = 0;
+            }
+            if (!profile.has("name")) {
+                taken.name.clear();
+            }
+        }
+        takeBase(taken, serverSerial(data));
+    }
+    if (!account.end()) {
+        engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
+    }
+    migrateVersion();
+    startUploads();
+    if (_hooks.dataArrived) {
+        _hooks.dataArrived();
+    }
+}
+
+void PlayerLedger::mergeWithServer(const ReplyObject& data)
+{
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        mergeInBatch(data);
+        stored = together.end();
+    }
+    if (!stored) {
+        afterDroppedBatch("the login's merge");
+    }
+}
+
+void PlayerLedger::mergeInBatch(const ReplyObject& data)
+{
+    UploadSnapshot since;
+    const bool known = storedBase(since);
+    const UploadSnapshot before = since;
+    UploadSnapshot sent;
+    const bool waiting = known && _pendingSeq > 0 && storedSnapshot(kSyncPendingKey, since, sent);
+    int applied = 0;
+    const bool landed = waiting && data.getInt("applied", applied) && applied >= _pendingSeq;
+    if (landed) {
+        // The upload whose reply never came landed: its changes are in the server's copy.
+        engine::log("upload %d landed though its reply was lost: its changes count once", _pendingSeq);
+        since = sent;
+    }
+    // A record the server does not hold yet goes again as it is, from the base it was
+    // made on; a store of an older game kept no record to send.
+    const bool resend = waiting && !landed && !_pendingRecord.empty();
+    if (waiting && !landed && !resend) {
+        engine::log("upload %d is not on the server and its record was not kept: its changes go in a new one",
+            _pendingSeq);
+    }
+    // A value the store does not hold (never written, or lost with a damaged store) is
+    // taken as it stood at the base, so the merge gives the server's.
+    if (known) {
+        const NetReply stored(kSyncBaseKey, "{\"result\":[" + since.document() + "]}");
+        _values.restoreUnheld(stored.first());
+    } else {
+        _values.restoreUnheld(data);
+    }
+    const UploadSnapshot device = _values.capture();
+    const UploadSnapshot server = serverCopy(data, known ? since : device);
+    const UploadSnapshot merged = known ? ProgressMerge::merged(since, device, server, _values.chestRewards())
+                                        : ProgressMerge::keptLarger(device, server);
+    engine::log(known ? "this device's changes since its base are merged with the server's copy"
+                      : "no base is known: the larger of this device's and the server's values is kept");
+    _values.takeServerOnly(data);
+    _values.apply(device, merged);
+    // What the server holds none of stands in the new base as in the old one (the
+    // server's merge takes it as unchanged), or, with no base, at none, so it goes up.
+    const UploadSnapshot base = baseFrom(data, known ? since : _values.blankCopy());
+    if (resend) {
+        engine::log("upload %d is not on the server yet: it goes again unchanged", _pendingSeq);
+        const UploadSnapshot after = ProgressMerge::merged(before, sent, base);
+        takeBase(base, serverSerial(data), &after);
+    } else {
+        takeBase(base, serverSerial(data));
+    }
+}
+
+void PlayerLedger::joinWithServer(const ReplyObject& data)
+{
+    const UploadSnapshot device = _values.capture();
+    const UploadSnapshot fresh = _values.newPlayerCopy(device);
+    const UploadSnapshot server = serverCopy(data, fresh);
+    engine::log("this device played without an account: what it played joins player %d's copy", _userId);
+    _values.takeServerOnly(data);
+    _values.apply(device, ProgressMerge::merged(fresh, device, server, _values.chestRewards()));
+    takeBase(baseFrom(data, fresh), serverSerial(data));
+}
+
+void PlayerLedger::migrateVersion()
+{
+    const std::string stored = _store.getString(kVersionKey, "");
+    const std::string& current = getVersionCode();
+    if (stored == current) {
+        return;
+    }
+    // Players of version 12 kept values the server never saw: they hold no base, so the
+    // login kept the larger of theirs and the server's, and the upload sends them.
+    _store.setString(kVersionKey, current);
+}
+
+int PlayerLedger::serverSerial(const ReplyObject& data)
+{
+    int serial = -1;
+    if (data.has("serial") && (!data.getInt("serial", serial) || serial < 0)) {
+        engine::log("login data's upload serial is no count: it is taken as unknown");
+        serial = -1;
+    }
+    return serial;
+}
+
+UploadSnapshot PlayerLedger::baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const
+{
+    UploadSnapshot base = serverCopy(data, missing);
+    // A server that holds no avatar or name of the player gets the player's own.
+    const ReplyObject profile = data.getObject("gamedata");
+    if (profile.valid() && !profile.has("touxiang")) {
+        base.touxiang = 0;
+    }
+    if (profile.valid() && !profile.has("name")) {
+        base.name.clear();
+    }
+    return base;
+}
+
+std::string PlayerLedger::unsentOfPrevious(const ReplyObject& data)
+{
+    const int previous = _store.getInt(kSyncUserKey, 0);
+    UploadSnapshot base;
+    if (previous == 0 || previous == _userId || !storedSnapshot(kSyncBaseKey, _values.blankCopy(), base)) {
+        return std::string();
+    }
+    // Their record the server applied is theirs on the server, though its answer never came.
+    int applied = 0;
+    UploadSnapshot sent;
+    if (_pendingSeq > 0 && data.getInt("previous_applied", applied) && applied >= _pendingSeq
+        && storedSnapshot(kSyncPendingKey, base, sent)) {
+        engine::log("player %d's upload %d is on the server: it is not counted as lost", previous, _pendingSeq);
+        base = sent;
+    }
+    const UploadSnapshot now = _values.capture();
+    std::vector<std::string> parts;
+    if (now.jinbi > base.jinbi) {
+        parts.push_back(WordsFormat::format("jinduweibaoliu_jinbi", {"+" + std::to_string(now.jinbi - base.jinbi)}));
+    }
+    if (now.zuanshi > base.zuanshi) {
+        parts.push_back(
+            WordsFormat::format("jinduweibaoliu_zuanshi", {"+" + std::to_string(now.zuanshi - base.zuanshi)}));
+    }
+    for (size_t level = 1; level < now.guankaXing.size(); ++level) {
+        if (now.guankaXing[level] > base.guankaXing[level]) {
+            parts.push_back(WordsFormat::format(
+                "jinduweibaoliu_xing", {std::to_string(level), std::to_string(now.guankaXing[level])}));
+        }
+    }
+    // Id 0 of props and ingredients is never uploaded; decorations count from index 0.
+    const auto grew = [](const auto& after, const auto& before, size_t first) {
+        for (size_t i = first; i < after.size(); ++i) {
+            if (after[i] > before[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (grew(now.daoju, base.daoju, 1) || grew(now.cailiao, base.cailiao, 1)
+        || grew(now.zhuangshiSecs, base.zhuangshiSecs, 0)) {
+        parts.push_back(WordsFormat::word("jinduweibaoliu_qita"));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "，") + part;
+    }
+    if (!text.empty()) {
+        engine::log("player %d's progress this device never uploaded is not kept for player %d", previous, _userId);
+    }
+    return text;
+}
+
+UploadSnapshot PlayerLedger::serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const
+{
+    const UploadSnapshot blank = _values.blankCopy();
+    UploadSnapshot copy = missing;
+    copy.baoxiang.resize(blank.baoxiang.size(), 0);
+    // Members "1" up; id 0 is never uploaded.
+    readArray(data.getObject("daoju"), copy.daoju, INT_MAX);
+    readArray(data.getObject("chuju"), copy.chuju, INT_MAX);
+    readArray(data.getObject("cailiao"), copy.cailiao, INT_MAX);
+    readArray(data.getObject("guanka_xing"), copy.guankaXing, 3);
+    const ReplyObject decorations = data.getObject("zhuangshi");
+    for (int i = 0; decorations.valid() && i < UploadSnapshot::kDecorations; ++i) {
+        readClamped(decorations, key("%d", i).c_str(), 0, INT_MAX, copy.zhuangshiSecs[static_cast<size_t>(i)]);
+        decorations.getInt(key("sj%d", i).c_str(), copy.zhuangshiStart[static_cast<size_t>(i)]);
+    }
+    const int vipLevels = static_cast<int>(blank.vipPacks.size());
+    const ReplyObject game = data.getObject("gamedata");
+    if (game.valid()) {
+        readClamped(game, "vip_level", 0, vipLevels, copy.vipLevel);
+        readClamped(game, "tili", 0, INT_MAX, copy.tili);
+        readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
+        readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
+        readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
+        readClamped(game, kVipPointsKey, 0, INT_MAX, copy.vipPoints);
+        int avatar = 0;
+        // An avatar out of range names none: it is not held to the nearest.
+        if (game.getInt("touxiang", avatar) && avatar >= 1 && avatar <= kAvatars) {
+            copy.touxiang = avatar;
+        }
+        readClamped(game, "allstars", 0, INT_MAX, copy.allStars);
+        game.getString("name", copy.name);
+        for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
+            readClamped(game, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
+        }
+    }
+    const ReplyObject shop = data.getObject("shop");
+    copy.vipPacks.resize(blank.vipPacks.size(), 0);
+    for (size_t n = 1; shop.valid() && n <= copy.vipPacks.size(); ++n) {
+        readClamped(shop, key("lingquVIP_%d", static_cast<int>(n)).c_str(), 0, 2, copy.vipPacks[n - 1]);
+    }
+    for (int id = 1; shop.valid() && id < UploadSnapshot::kAllowances; ++id) {
+        readClamped(shop, key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
+    }
+    const ReplyObject upgrades = data.getObject("shengji");
+    for (int id = 1; upgrades.valid() && id < UploadSnapshot::kUtensils; ++id) {
+        const auto i = static_cast<size_t>(id);
+        readClamped(upgrades, key("index_%d", id).c_str(), 0, 1, copy.upgrading[i]);
+        readClamped(upgrades, key("kaishi_%d", id).c_str(), INT_MIN, INT_MAX, copy.upgradeStart[i]);
+        readClamped(upgrades, key("time_%d", id).c_str(), 0, INT_MAX, copy.upgradeTime[i]);
+    }
+    return copy;
+}
+
+// --- bookings ---------------------------------------------------------------------------------
+
+bool PlayerLedger::takeBooked(const ReplyObject& answer)
+{
+    const ReplyObject booked = answer.getObject("booked");
+    if (!booked.valid()) {
+        return false;
+    }
+    // The booking is the server's already: it joins the base, and the copy the waiting
+    // record leaves the server at, never what that record sends.
+    UploadSnapshot base = _uploaded;
+    UploadSnapshot pending = _uploading;
+    std::vector<std::pair<std::string, std::string>> bookedNow;
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
+            const ReplyObject members = booked.getObject(group);
+            for (const std::string& member : members.memberNames()) {
+                int amount = 0;
+                if (!members.getInt(member.c_str(), amount) || !base.addBooked(group, member, amount)) {
+                    engine::log("booked %s.%s is no count this game keeps: it is left out", group, member.c_str());
+                    continue;
+                }
+                pending.addBooked(group, member, amount);
+                _values.addBooked(group, member, amount);
+                if (_pendingSeq > 0) {
+                    bookedNow.emplace_back(group, member);
+                }
+            }
+        }
+        _store.setString(kSyncBaseKey, base.document());
+        if (_pendingSeq > 0) {
+            _store.setString(kSyncPendingKey, pending.document());
+        }
+        stored = together.end();
+    }
+    if (!stored) {
+        afterDroppedBatch("a booking");
+        return true;
+    }
+    _uploaded = base;
+    if (_pendingSeq > 0) {
+        _uploading = pending;
+        _bookedWhileWaiting.insert(_bookedWhileWaiting.end(), bookedNow.begin(), bookedNow.end());
+    }
+    return true;
+}
+
+// --- uploads ----------------------------------------------------------------------------------
+
+void PlayerLedger::startUploads()
+{
+    _backoff = UploadBackoff();
+    tick(0.0f);
+    if (_hooks.uploadTicks) {
+        _hooks.uploadTicks(true);
+    }
+}
+
+void PlayerLedger::stopUploads()
+{
+    if (_hooks.uploadTicks) {
+        _hooks.uploadTicks(false);
+    }
+}
+
+void PlayerLedger::tick(float dt)
+{
+    // The wait after a failure runs whether or not a try could go.
+    const bool due = _backoff.ready(dt);
+    // One upload at a time: its answer decides what counts as uploaded.
+    if (_uploadInFlight || !_link.online() || !due) {
+        return;
+    }
+    if (_pendingSeq > 0) {
+        // A record an older game stored without its form waits for a login to settle it.
+        if (!_pendingRecord.empty()) {
+            sendRecord();
+        }
+        return;
+    }
+    if (newRecord()) {
+        sendRecord();
+    }
+}
+
+bool PlayerLedger::newRecord()
+{
+    UploadSnapshot next = _uploaded;
+    const UploadSnapshot::Changes changes = next.takeChanges(_values.capture());
+    if (changes.empty()) {
+        return false;
+    }
+    const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
+    const std::string record = FormBody()
+                                   .add("userID", _userId)
+                                   .add("uuid", _deviceId)
+                                   .add("data", changes.data)
+                                   .add("base", changes.base)
+                                   .add("seq", seq)
+                                   .str();
+    // Kept before it goes: should the answer be lost, it goes again as it is, and the
+    // next login tells whether it landed.
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        _store.setInt(kSyncSeqKey, seq);
+        _store.setString(kSyncPendingKey, next.document());
+        _store.setInt(kSyncPendingSeqKey, seq);
+        _store.setString(kSyncRecordKey, record);
+        stored = together.end();
+    }
+    if (!stored) {
+        _backoff.failed();
+        engine::log("upload %d was not stored, so it is not sent: the changed values go again in %.0f s", seq,
+            _backoff.delay());
+        afterDroppedBatch("the upload's record");
+        return false;
+    }
+    _uploading = std::move(next);
+    _pendingSeq = seq;
+    _pendingRecord = record;
+    return true;
+}
+
+void PlayerLedger::sendRecord()
+{
+    const int seq = _pendingSeq;
+    const int account = _userId;
+    _uploadInFlight = true;
+    const bool sent = _link.send(kUploadPath, _pendingRecord, false,
+        _liveness.guard([this, seq, account](NetState state, const std::string& body) {
+            onUploadAnswer(state, body, seq, account);
+        }));
+    if (!sent) {
+        _uploadInFlight = false;
+        _backoff.failed();
+        engine::log("upload %d not sent: it goes again in %.0f s", seq, _backoff.delay());
+    }
+}
+
+void PlayerLedger::onUploadAnswer(NetState state, const std::string& body, int seq, int account)
+{
+    _uploadInFlight = false;
+    if (account != _userId) {
+        // The player before's copy is no base of the account logging in now.
+        engine::log("the answer to upload %d is player %d's, not player %d's: it is not taken", seq, account, _userId);
+        return;
+    }
+    if (seq != _pendingSeq) {
+        // A login since took the server's copy with this upload in it, or another player's.
+        engine::log("the answer to upload %d comes after its record was settled: it is not taken", seq);
+        return;
+    }
+    if (state != NetState::Success) {
+        _backoff.failed();
+        engine::log("upload %d failed: it goes again unchanged in %.0f s", seq, _backoff.delay());
+        return;
+    }
+    const NetReply reply(kUploadPath, body);
+    const ReplyObject answer = reply.first();
+    int status = 0;
+    if (!answer.getInt("status", status)) {
+        _backoff.failed();
+        engine::log("upload %d not confirmed: it goes again unchanged in %.0f s", seq, _backoff.delay());
+        return;
+    }
+    if (status == 0) {
+        std::string message;
+        answer.getString("message", message);
+        engine::log("upload %d refused by the server: %s", seq, message.c_str());
+        stopUploads();
+        // Answered: the record goes; its changes stay on the device for the next login.
+        takeBase(_uploaded, _store.getInt(kSyncSerialKey, -1));
+        if (_hooks.uploadRejected) {
+            _hooks.uploadRejected(message);
+        }
+        return;
+    }
+    _backoff.succeeded();
+    takeAnswer(answer);
+    _values.takeAnswerNews(answer);
+}
+
+void PlayerLedger::takeAnswer(const ReplyObject& answer)
+{
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        putBackRefused(answer);
+        int serial = -1;
+        if (!answer.getInt("serial", serial) || serial < 0) {
+            serial = -1;
+        }
+        const ReplyObject copy = answer.getObject("copy");
+        if (copy.valid()) {
+            // What changed here while the upload was on its way meets the merged copy.
+            UploadSnapshot server = serverCopy(copy, _uploading);
+            UploadSnapshot base = baseFrom(copy, _uploading);
+            // The copy of a record that landed on an earlier try is kept from then, and
+            // may predate a booking taken since: what was booked stands as the record
+            // leaves it, booking included.
+            for (const auto& [group, member] : _bookedWhileWaiting) {
+                server.takeBookedMember(_uploading, group, member);
+                base.takeBookedMember(_uploading, group, member);
+            }
+            const UploadSnapshot device = _values.capture();
+            _values.apply(device, ProgressMerge::merged(_uploading, device, server, _values.chestRewards()));
+            takeBase(base, serial);
+        } else {
+            // A server that merges nothing stored the values as they were sent.
+            takeBase(_uploading, serial);
+        }
+        stored = together.end();
+    }
+    if (!stored) {
+        // The record still waits in the store: it goes again, and is answered as before.
+        afterDroppedBatch("the upload's answer");
+    }
+}
+
+// The server stores no member it refused (its reply's "refused" names them). A refused
+// nickname is the player's only once the server takes it: the name the server holds is
+// put back (the game's default when it holds none, which goes up with the next upload).
+void PlayerLedger::putBackRefused(const ReplyObject& answer)
+{
+    std::vector<std::string> refused;
+    if (!answer.getStrings("refused", refused)
+        || std::find(refused.begin(), refused.end(), "gamedata.name") == refused.end()) {
+        return;
+    }
+    const std::string sent = _uploading.name;
+    engine::log("the server refused the nickname (%zu bytes): the one it holds is back", sent.size());
+    _uploading.name = _uploaded.name;
+    _values.putBackName(sent, _uploaded.name);
+}

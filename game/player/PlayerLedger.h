@@ -1,0 +1,167 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/base/Liveness.h"
+#include "game/net/NetState.h"
+#include "game/player/DeviceIdentity.h"
+#include "game/player/LedgerLink.h"
+#include "game/player/LedgerStore.h"
+#include "game/player/LedgerValues.h"
+#include "game/player/UploadBackoff.h"
+#include "game/player/UploadSnapshot.h"
+
+class ReplyObject;
+
+// The device side of the player's ledger: the device id, the account the device holds,
+// the base (the server's values as of this device's last answered upload, or of the copy
+// it last took), the one record waiting for its answer, and the merges of a login's data
+// and of an upload's answer with what changed here since.
+//
+// A login merges what changed here since the base with the server's copy (ProgressMerge),
+// and then each tick uploads the values that changed since the base with what they were;
+// the server merges them with what it booked since and answers the merged copy, the new
+// base. An upload is one record (device id, number, the changed values and their base),
+// stored with the snapshot it was made from before it goes; until the server answers it,
+// every try (a failed or lost reply, the next start) sends that record unchanged, and
+// what changes meanwhile waits for the next record. The server answers a record again as
+// it did the first time, and the login data says which of this device's records it
+// holds, so a lost reply never counts an upload twice nor drops it. A failed upload goes
+// again after a wait that doubles up to a minute (UploadBackoff). Values, base and the
+// waiting record change in one batch of the store.
+//
+// Several ledgers may live in one process: each has its own store, link and values.
+// Dropping one and making another on the same store is a restart of the game.
+class PlayerLedger {
+public:
+    static constexpr const char* kUploadPath = "user/updatedata.lua";
+    static constexpr int kMaxLevel = UploadSnapshot::kLevels - 1;
+    static constexpr int kAvatars = 12;
+
+    // What the game does on the ledger's word; any may be left empty.
+    struct Hooks {
+        // The server refused an upload: back to the start screen, showing the message.
+        std::function<void(const std::string& message)> uploadRejected;
+        // A notice for the player.
+        std::function<void(const std::string& text)> showNotice;
+        // The login's data was taken: what shows the player's values draws them anew.
+        std::function<void()> dataArrived;
+        // Upload ticks should run (once a second) or stop.
+        std::function<void(bool running)> uploadTicks;
+    };
+
+    PlayerLedger(LedgerStore& store, LedgerLink& link, LedgerValues& values);
+    PlayerLedger(const PlayerLedger&) = delete;
+    PlayerLedger& operator=(const PlayerLedger&) = delete;
+
+    void setHooks(Hooks hooks);
+
+    // Reads the device id, the account, the base and the waiting record from the store,
+    // and settles the device (DeviceIdentity) with the values as they stand. drawId gives
+    // a new device id (std::random_device when null). The values must be loaded first.
+    void open(const std::function<int()>& drawId = {});
+    // The base and the record waiting for its answer, read again from the store.
+    void reload();
+
+    int deviceId() const { return _deviceId; }
+    // The account requests go as (0 for none).
+    int userId() const { return _userId; }
+    // Takes and stores the account at once.
+    void setUserId(int id);
+    // The account a login names: requests go as it from now on, but the store takes it
+    // only with its login data (values, base and user id in one batch), so until then the
+    // device stays the account it holds.
+    void setLoginUserId(int id);
+    // The account whose values the device holds: the one its base is of, else the stored
+    // user id (0 for none).
+    int heldAccount() const;
+
+    // Sends the login news and asks the player's values ("user/newdata.lua" on a first
+    // login, else "user/data.lua"). With anotherPlayer (a player this device did not
+    // hold) the device's values start from the first-run ones before the server's copy is
+    // applied, so nothing of the previous player stays or is uploaded. With keepDevice (a
+    // device that held no account) the device's values are the account's: they go up over
+    // a new account's first-run copy, or what the device played since a new player's
+    // values joins an account with progress.
+    void login(bool firstLogin, bool anotherPlayer = false, bool keepDevice = false);
+    void onLoginData(NetState state, const std::string& body);
+
+    // Uploads run (the timer is asked for) or stop.
+    void startUploads();
+    void stopUploads();
+    // One upload tick, dt seconds after the one before.
+    void tick(float dt);
+    // A paid path's reply: the counts the server booked with it ("booked") join the
+    // values and the base alike, so no upload pays or grants them again. False when the
+    // reply carries none.
+    bool takeBooked(const ReplyObject& answer);
+    // The values now count as the server's: they are the base.
+    void takeValuesAsBase();
+
+    // For tests and the simulation.
+    int pendingSeq() const { return _pendingSeq; }
+    bool uploadInFlight() const { return _uploadInFlight; }
+    const UploadSnapshot& base() const { return _uploaded; }
+
+private:
+    static int newDeviceId();
+    void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
+    void learnAppliedSeq(const ReplyObject& data);
+    void mergeWithServer(const ReplyObject& data);
+    void mergeInBatch(const ReplyObject& data);
+    void joinWithServer(const ReplyObject& data);
+    void migrateVersion();
+    // The uploaded groups of data as a snapshot: what the server holds; members it does
+    // not hold read as in missing.
+    UploadSnapshot serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const;
+    // The server's copy in data as a base: as serverCopy, but for the avatar and the name,
+    // which it then lacks.
+    UploadSnapshot baseFrom(const ReplyObject& data, const UploadSnapshot& missing) const;
+    static int serverSerial(const ReplyObject& data);
+    // This account's stored base; false when the store holds none for it.
+    bool storedBase(UploadSnapshot& base) const;
+    bool storedSnapshot(const char* storeKey, const UploadSnapshot& missing, UploadSnapshot& out) const;
+    // What the account this device held before the one logging in earned and never had
+    // uploaded, as the player reads it; empty when nothing.
+    std::string unsentOfPrevious(const ReplyObject& data);
+    // base is the server's copy as of serial: kept in memory and in the store, and no
+    // upload waits for its reply any more; with stillPending, the record waiting stays
+    // and stillPending is what it leaves the server's copy at once applied. False when
+    // the store refused it (memory then reads the store again).
+    bool takeBase(const UploadSnapshot& base, int serial, const UploadSnapshot* stillPending = nullptr);
+    void loadLedger();
+    // Clears the stored record waiting for its answer (within the caller's batch).
+    void forgetWaitingRecord();
+    // Memory reads the store again after a batch it dropped (only once no batch is open).
+    void afterDroppedBatch(const char* what);
+    bool newRecord();
+    void sendRecord();
+    void onUploadAnswer(NetState state, const std::string& body, int seq, int account);
+    void takeAnswer(const ReplyObject& answer);
+    void putBackRefused(const ReplyObject& answer);
+
+    LedgerStore& _store;
+    LedgerLink& _link;
+    LedgerValues& _values;
+    Hooks _hooks;
+    int _deviceId = 0;
+    int _userId = 0;
+    bool _firstLogin = false;
+    bool _anotherPlayer = false;
+    bool _keepDevice = false;
+    // The values the server confirmed (the base), and what the record waiting for its
+    // answer leaves them at.
+    UploadSnapshot _uploaded;
+    UploadSnapshot _uploading;
+    // The record waiting for its answer: its number (0: none) and its form.
+    int _pendingSeq = 0;
+    std::string _pendingRecord;
+    // The members (group, member) bookings changed while that record waited.
+    std::vector<std::pair<std::string, std::string>> _bookedWhileWaiting;
+    bool _uploadInFlight = false;
+    UploadBackoff _backoff;
+    Liveness _liveness;
+};
