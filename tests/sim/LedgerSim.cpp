@@ -81,6 +81,7 @@ LedgerSim::LedgerSim(SimServer& server, const std::string& folder, int runId)
         const std::vector<char>& data = request->getRequestDataVector();
         Exchange exchange;
         exchange.request = request;
+        exchange.sender = _active;
         exchange.path = url.compare(0, base.size(), base) == 0 ? url.substr(base.size()) : url;
         exchange.body = std::string(data.begin(), data.end());
         if (request->getRequestType() == engine::network::HttpRequest::Type::GET) {
@@ -111,7 +112,6 @@ bool LedgerSim::run(const Trace& trace, std::string& failure)
     _accounts = std::clamp(trace.accounts, 1, 2);
     _userIds.assign(static_cast<size_t>(_accounts), 0);
     _registered.assign(static_cast<size_t>(_accounts), false);
-    _tallies.assign(static_cast<size_t>(_accounts), Tally());
     // New accounts have a budget per minute on the server.
     _server.advance(120);
     for (int n = 0; n < 2; ++n) {
@@ -223,11 +223,14 @@ void LedgerSim::activate(Device& device)
 void LedgerSim::start(Device& device)
 {
     activate(device);
+    const bool copyExisted = std::filesystem::exists(
+        device.folder + hostkit::KeyValueDefaults::kFileName + hostkit::KeyValueDefaults::kLastGoodSuffix);
     PlayerSlot::set(nullptr);
     UserData* player = UserData::getInstance();
     device.user = player;
     player->setDeviceClock([&device] { return device.clock; });
     player->init();
+    noteCopy(device, copyExisted);
     device.lastSeq = storedInt(device, "sync_pending_seq", 0);
     if (!device.online) {
         player->setIsLianwang(false);
@@ -379,6 +382,20 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
         }
         return;
     }
+    if (exchange.path == "user/updatedata.lua" && status == 1) {
+        // The record landed: every play it holds is the server's now.
+        const int seq = std::atoi(formField(exchange.body, "seq").c_str());
+        for (auto& each : _devices) {
+            if (each.get() != exchange.sender) {
+                continue;
+            }
+            const auto found = each->recordPlays.find(seq);
+            if (found != each->recordPlays.end()) {
+                each->landed = std::max(each->landed, found->second);
+            }
+        }
+        return;
+    }
     const ReplyObject booked = answer.getObject("booked");
     if (!booked.valid()) {
         return;
@@ -388,13 +405,14 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
         if (_userIds[static_cast<size_t>(k)] != userId || userId == 0) {
             continue;
         }
+        Play& play = addPlay(nullptr, "booked");
+        play.account = k;
         for (const std::string& group : booked.memberNames()) {
             const ReplyObject members = booked.getObject(group.c_str());
             for (const std::string& member : members.memberNames()) {
                 int amount = 0;
-                if (members.getInt(member.c_str(), amount)
-                    && !_tallies[static_cast<size_t>(k)].add(group + "." + member, amount)) {
-                    _note += " (booked " + group + "." + member + " not tallied)";
+                if (members.getInt(member.c_str(), amount)) {
+                    play.counts[group + "." + member] += amount;
                 }
             }
         }
@@ -419,8 +437,11 @@ void LedgerSim::noteHeld(Device& device)
     if (held != device.held) {
         if (device.held < 0 && held >= 0) {
             // What it played before it held any account joins this one.
-            _tallies[static_cast<size_t>(held)].join(_buckets[device.index]);
-            _buckets[device.index] = Tally();
+            for (size_t index : device.plays) {
+                if (_plays[index].account < 0) {
+                    _plays[index].account = held;
+                }
+            }
         } else if (device.held >= 0 && held >= 0) {
             device.heldBefore.insert(device.held);
         }
@@ -429,14 +450,58 @@ void LedgerSim::noteHeld(Device& device)
     const int pending = storedInt(device, "sync_pending_seq", 0);
     if (pending != 0 && pending != device.lastSeq) {
         device.dirty = false; // a record holds every play so far
+        device.recordPlays[pending] = device.plays.size();
     }
     device.lastSeq = pending;
 }
 
-Tally& LedgerSim::tallyOf(Device& device)
+LedgerSim::Play& LedgerSim::addPlay(Device* device, const std::string& op)
 {
-    noteHeld(device);
-    return device.held >= 0 ? _tallies[static_cast<size_t>(device.held)] : _buckets[device.index];
+    Play play;
+    play.op = op;
+    if (device != nullptr) {
+        noteHeld(*device);
+        play.device = device->index;
+        play.account = device->held;
+        device->plays.push_back(_plays.size());
+    }
+    _plays.push_back(play);
+    return _plays.back();
+}
+
+// Every account's tally, the plays that still count folded in the order played.
+std::vector<Tally> LedgerSim::tallies() const
+{
+    std::vector<Tally> all(static_cast<size_t>(_accounts));
+    for (const Play& play : _plays) {
+        if (!play.alive || play.account < 0) {
+            continue;
+        }
+        Tally& tally = all[static_cast<size_t>(play.account)];
+        if (play.op == "win") {
+            tally.win(play.a, play.b, play.counts.at("gamedata.jinbi"));
+        } else if (play.op == "chest") {
+            tally.claim(play.a, play.counts);
+        } else if (play.op == "upgrade") {
+            tally.upgrade(play.a, play.b);
+        } else {
+            for (const auto& [member, amount] : play.counts) {
+                tally.add(member, amount);
+            }
+        }
+    }
+    return all;
+}
+
+// A store's last good copy was made now when there was none (existed false) or by the
+// simulation: it holds every play so far.
+void LedgerSim::noteCopy(Device& device, bool existed)
+{
+    const std::string copy = device.folder + hostkit::KeyValueDefaults::kFileName
+        + hostkit::KeyValueDefaults::kLastGoodSuffix;
+    if (!existed && std::filesystem::exists(copy)) {
+        device.copied = device.plays.size();
+    }
 }
 
 void LedgerSim::notePlay(Device& device)
@@ -453,7 +518,7 @@ void LedgerSim::play(Device& device, const Step& current)
     }
     activate(device);
     UserData* player = device.user;
-    Tally& tally = tallyOf(device);
+    noteHeld(device);
     long long& spendable = device.spendable[device.held];
     // The player's own steps write as the game does; the store faults wait for the ledger.
     StoreFaults::pause(true);
@@ -463,7 +528,10 @@ void LedgerSim::play(Device& device, const Step& current)
             player->setGuankaXing(level, std::max(player->getGuankaXing(level), current.a));
             player->setGuankaTh(level + 1);
             player->addJinbi(current.b);
-            tally.win(level, current.a, current.b);
+            Play& won = addPlay(&device, "win");
+            won.a = level;
+            won.b = current.a;
+            won.counts["gamedata.jinbi"] = current.b;
             spendable += current.b;
             notePlay(device);
         }
@@ -471,8 +539,9 @@ void LedgerSim::play(Device& device, const Step& current)
         if (spendable >= kPropPrice && player->getJinbi() >= kPropPrice) {
             player->addJinbi(-kPropPrice);
             player->addDaoju(current.a, 1);
-            tally.coins -= kPropPrice;
-            tally.props[static_cast<size_t>(current.a)] += 1;
+            Play& bought = addPlay(&device, "buy");
+            bought.counts["gamedata.jinbi"] = -kPropPrice;
+            bought.counts["daoju." + std::to_string(current.a)] = 1;
             spendable -= kPropPrice;
             notePlay(device);
         }
@@ -485,7 +554,9 @@ void LedgerSim::play(Device& device, const Step& current)
             player->setIntForKey(running, 1);
             player->setIntForKey("shengji_kaishi_" + std::to_string(utensil), device.clock);
             player->setIntForKey("shengji_time_" + std::to_string(utensil), 3600);
-            tally.upgrade(utensil, price);
+            Play& started = addPlay(&device, "upgrade");
+            started.a = utensil;
+            started.b = price;
             spendable -= price;
             notePlay(device);
         }
@@ -515,7 +586,9 @@ void LedgerSim::play(Device& device, const Step& current)
             }
             chest.state = 1;
             player->setIntForKey("baoxiang_" + std::to_string(chest.id) + "zt", 1);
-            tally.claim(static_cast<int>(i) + 1, reward);
+            Play& claimed = addPlay(&device, "chest");
+            claimed.a = static_cast<int>(i) + 1;
+            claimed.counts = reward;
             notePlay(device);
         }
     } else if (current.op == "refresh" || current.op == "collect") {
@@ -689,6 +762,7 @@ void LedgerSim::storeFault(Device& device, const Step& current)
     } else if (op == "copy") {
         activate(device);
         makeLastGoodCopy(device);
+        device.copied = device.plays.size();
     } else if (op == "restore") {
         const std::string path = device.folder + hostkit::KeyValueDefaults::kFileName;
         if (!std::filesystem::exists(path + hostkit::KeyValueDefaults::kLastGoodSuffix)) {
@@ -697,6 +771,11 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         kill(device);
         for (const char* suffix : {"", "-wal", "-shm"}) {
             std::filesystem::remove(path + suffix);
+        }
+        // What was played after the copy and never reached the server went with the
+        // store: no ledger can keep it.
+        for (size_t n = std::max(device.copied, device.landed); n < device.plays.size(); ++n) {
+            _plays[device.plays[n]].alive = false;
         }
         start(device);
     } else if (op == "salvage") {
@@ -841,16 +920,18 @@ std::map<std::string, long long> LedgerSim::serverValues(int account)
 bool LedgerSim::check(std::string& failure)
 {
     std::ostringstream out;
-    for (const auto& [index, bucket] : _buckets) {
-        if (bucket.coins != 0 || !bucket.stars.empty() || !bucket.chests.empty()) {
-            out << "device " << index << "'s play before it held an account joined none; ";
+    for (const Play& play : _plays) {
+        if (play.alive && play.account < 0) {
+            out << "device " << play.device << "'s play before it held an account joined none; ";
+            break;
         }
     }
+    const std::vector<Tally> all = tallies();
     for (int k = 0; k < _accounts; ++k) {
         if (_userIds[static_cast<size_t>(k)] == 0) {
             continue;
         }
-        const std::map<std::string, long long> expected = _tallies[static_cast<size_t>(k)].over(_start);
+        const std::map<std::string, long long> expected = all[static_cast<size_t>(k)].over(_start);
         const std::map<std::string, long long> server = serverValues(k);
         for (const auto& [key, value] : expected) {
             const long long held = normalized(key, server.at(key));

@@ -40,10 +40,23 @@ private:
         std::string path;
         std::string body;
         bool orphan = false; // its sender died: the answer goes nowhere
+        const void* sender = nullptr;
     };
     struct Held {
         engine::network::HttpRequest* request = nullptr;
         std::string text;
+    };
+    // One play, in the order played: what it adds, whose it is (an account, or -1 while
+    // its device held none) and whether it still counts (a store lost with it before it
+    // reached the server takes it along).
+    struct Play {
+        int device = -1; // -1: booked by the server
+        int account = -1;
+        std::string op;
+        int a = 0;
+        int b = 0;
+        std::map<std::string, long long> counts;
+        bool alive = true;
     };
     struct Device {
         int index = 0;
@@ -62,6 +75,10 @@ private:
         int lastSeq = 0;
         std::map<int, long long> spendable; // coins it earned itself, by account
         int moves = 0;
+        std::vector<size_t> plays;         // its plays, in order
+        size_t copied = 0;                 // plays its last good copy holds
+        size_t landed = 0;                 // plays the server applied in a record
+        std::map<int, size_t> recordPlays; // record number to the plays it holds
     };
 
     void step(const Step& step);
@@ -83,7 +100,10 @@ private:
     void notePlay(Device& device);
     void afterStep();
     void noteHeld(Device& device);
-    Tally& tallyOf(Device& device);
+    // Adds a play of the device (-1: the server's) and answers it.
+    Play& addPlay(Device* device, const std::string& op);
+    std::vector<Tally> tallies() const;
+    void noteCopy(Device& device, bool existed);
 
     void loginAs(Device& device, int account);
     bool uploadAll(Device& device);
@@ -103,8 +123,7 @@ private:
     Device* _active = nullptr;
     std::vector<int> _userIds;          // by account; 0 until the server made it
     std::vector<bool> _registered;
-    std::vector<Tally> _tallies;        // by account
-    std::map<int, Tally> _buckets;      // by device: play before it held an account
+    std::vector<Play> _plays;
     std::map<std::string, long long> _start;
     int _stepsRun = 0;
     std::string _note;
