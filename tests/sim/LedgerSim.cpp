@@ -72,7 +72,8 @@ LedgerSim::LedgerSim(SimServer& server, const std::string& folder, int runId)
     std::filesystem::create_directories(_folder);
     NetManage::getInstance()->setServerUrl(_server.url(""));
     NetManage::getInstance()->setTransport([this](engine::network::HttpRequest* request) {
-        if (_active == nullptr) {
+        // A device whose process died at a store write sends nothing more.
+        if (_active == nullptr || StoreFaults::cutReached(_active->folder)) {
             return;
         }
         request->retain();
@@ -86,6 +87,18 @@ LedgerSim::LedgerSim(SimServer& server, const std::string& folder, int runId)
         exchange.body = std::string(data.begin(), data.end());
         if (request->getRequestType() == engine::network::HttpRequest::Type::GET) {
             exchange.body = "\x01"; // no body: a GET
+        }
+        if (exchange.path == "user/updatedata.lua") {
+            // A record holds every play of its device so far (a number sent again with
+            // another body after a restore is a new record).
+            const int seq = std::atoi(formField(exchange.body, "seq").c_str());
+            const std::string record = formField(exchange.body, "data") + "&" + formField(exchange.body, "base");
+            auto& known = _active->records[seq];
+            if (known != record) {
+                known = record;
+                _active->recordPlays[seq] = _active->plays.size();
+                _active->dirty = false;
+            }
         }
         _active->outbox.push_back(std::move(exchange));
     });
@@ -383,6 +396,7 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
         return;
     }
     if (exchange.path == "user/updatedata.lua" && status == 1) {
+        ++_uploadsLanded;
         // The record landed: every play it holds is the server's now.
         const int seq = std::atoi(formField(exchange.body, "seq").c_str());
         for (auto& each : _devices) {
@@ -854,17 +868,31 @@ bool LedgerSim::settle(std::string& failure)
         }
     }
     pump();
+    std::map<const Device*, int> seen; // the server's uploads a device logged in after
     for (int round = 0; round < 6; ++round) {
         bool changed = false;
         for (auto& each : _devices) {
+            // The account it holds uploads first: a switch drops what is not yet in a
+            // record. Then each account it held before (a record of theirs may wait
+            // here), then its own.
             std::vector<int> visit;
+            if (each->held >= 0) {
+                visit.push_back(each->held);
+            }
             for (int other : each->heldBefore) {
-                if (other != each->account) {
+                if (other != each->account && other != each->held) {
                     visit.push_back(other);
                 }
             }
-            visit.push_back(each->account);
+            if (visit.empty() || visit.back() != each->account) {
+                visit.push_back(each->account);
+            }
+            // A device that logged in after the last upload holds the server's copy.
+            if (round > 0 && visit.size() == 1 && seen[each.get()] == _uploadsLanded) {
+                continue;
+            }
             for (int account : visit) {
+                seen[each.get()] = _uploadsLanded;
                 loginAs(*each, account);
                 pump();
                 noteHeld(*each);

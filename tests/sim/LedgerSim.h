@@ -79,6 +79,7 @@ private:
         size_t copied = 0;                 // plays its last good copy holds
         size_t landed = 0;                 // plays the server applied in a record
         std::map<int, size_t> recordPlays; // record number to the plays it holds
+        std::map<int, std::string> records; // record number to what it sent
     };
 
     void step(const Step& step);
@@ -126,6 +127,7 @@ private:
     std::vector<Play> _plays;
     std::map<std::string, long long> _start;
     int _stepsRun = 0;
+    int _uploadsLanded = 0;
     std::string _note;
 };
 

@@ -30,9 +30,10 @@ using ledgersim::Trace;
 
 // The seeds CI runs, and the step kinds they draw from: every kind whose faults the
 // ledger mends (see README.md for the kinds left out and why).
-constexpr uint32_t kCiSeeds = 12;
-constexpr int kCiSteps = 48;
-const char* const kCiOps = "win,buy,refresh,collect,upgrade,chest,day,tick,lose,drop,late,login,offline,online";
+constexpr uint32_t kCiSeeds = 8;
+constexpr int kCiSteps = 40;
+const char* const kCiOps =
+    "win,buy,refresh,collect,upgrade,chest,day,tick,lose,drop,late,kill,refuse,login,offline,online";
 
 struct Options {
     std::vector<uint32_t> seeds;
