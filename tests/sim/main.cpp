@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ const char* const kCiOps =
 struct Options {
     std::vector<uint32_t> seeds;
     std::string trace;
+    std::string traces; // a folder of traces (*.txt)
     int steps = 64;
     std::set<std::string> ops;
     double seconds = 0.0;
@@ -145,7 +147,7 @@ void report(const Options& options, const Trace& trace, const std::string& failu
 int usage()
 {
     std::fprintf(stderr,
-        "usage: ledger_sim [--seed N]... [--seeds A-B] [--trace FILE] [--steps N] [--ops a,b,...]\n"
+        "usage: ledger_sim [--seed N]... [--seeds A-B] [--trace FILE] [--traces DIR] [--steps N] [--ops a,b,...]\n"
         "                  [--for SECONDS] [--no-shrink] [--findings FILE] [--verbose] [--ci]\n"
         "  LEDGER_SIM_SEED and LEDGER_SIM_TRACE do what --seed and --trace do.\n");
     return 2;
@@ -173,6 +175,8 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--trace") {
             options.trace = next();
+        } else if (arg == "--traces") {
+            options.traces = next();
         } else if (arg == "--steps") {
             options.steps = std::atoi(next().c_str());
         } else if (arg == "--ops") {
@@ -251,20 +255,42 @@ int main(int argc, char** argv)
             const Trace shrunk = runner.shrink(trace, shrunkFailure);
             report(options, trace, failure, &shrunk, shrunkFailure);
         };
+        std::vector<std::string> files;
         if (!options.trace.empty()) {
-            std::ifstream in(options.trace);
+            files.push_back(options.trace);
+        }
+        if (!options.traces.empty()) {
+            std::error_code error;
+            std::vector<std::string> found;
+            for (const auto& entry : std::filesystem::directory_iterator(options.traces, error)) {
+                if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+                    found.push_back(entry.path().string());
+                }
+            }
+            if (error || found.empty()) {
+                std::fprintf(stderr, "ledger_sim: %s holds no traces\n", options.traces.c_str());
+                return 2;
+            }
+            std::sort(found.begin(), found.end());
+            files.insert(files.end(), found.begin(), found.end());
+        }
+        for (const std::string& file : files) {
+            std::ifstream in(file);
             std::stringstream text;
             text << in.rdbuf();
             Trace trace;
             if (!in || !Trace::parse(text.str(), trace) || trace.steps.empty()) {
-                std::fprintf(stderr, "ledger_sim: %s holds no trace\n", options.trace.c_str());
+                std::fprintf(stderr, "ledger_sim: %s holds no trace\n", file.c_str());
                 return 2;
             }
+            std::fprintf(stderr, "ledger_sim: trace %s\n", file.c_str());
             if (trace.steps.back().op != "settle") {
                 trace.steps.push_back({"settle", 0, 0, 0});
             }
-            options.shrink = false;
+            const bool shrink = options.shrink;
+            options.shrink = false; // a kept trace is short already
             attempt(trace);
+            options.shrink = shrink;
         }
         for (uint32_t seed : options.seeds) {
             attempt(Trace::generate(seed, options.steps, options.ops));
