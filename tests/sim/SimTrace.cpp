@@ -156,7 +156,7 @@ Trace Trace::generate(uint32_t seed, int count, const std::set<std::string>& ops
         } else if (step.op == "chest") {
             step.a = draw(1, 3); // the n-th chest the device may claim
         } else if (step.op == "kill" || step.op == "refuse") {
-            step.a = draw(0, 4); // commits first
+            step.a = draw(0, 10); // commits first
         }
         trace.steps.push_back(step);
     }
