@@ -36,14 +36,22 @@ bool lengthFits(const std::string& text)
 }
 
 // The device keeps the password it sent; only a guest's reply carries one, which the
-// server made.
-void storePassword(const ReplyObject& account, const std::string& sentPassword)
+// server made. Empty when there is neither.
+std::string passwordOf(const ReplyObject& account, const std::string& sentPassword)
 {
     std::string text;
-    if (!sentPassword.empty()) {
-        UserData::getInstance()->setStringForKey(kPasswordKey, sentPassword);
-    } else if (account.getString("password", text)) {
-        UserData::getInstance()->setStringForKey(kPasswordKey, text);
+    if (sentPassword.empty()) {
+        account.getString("password", text);
+        return text;
+    }
+    return sentPassword;
+}
+
+void storePassword(const ReplyObject& account, const std::string& sentPassword)
+{
+    const std::string password = passwordOf(account, sentPassword);
+    if (!password.empty()) {
+        UserData::getInstance()->setStringForKey(kPasswordKey, password);
     }
 }
 
@@ -170,16 +178,17 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
         return false;
     }
     UserData* player = UserData::getInstance();
-    player->setIntForKey(kStoredKey, 1);
     const int before = player->heldAccount();
-    // Stored only with the account's data: a reply that never comes leaves the device
-    // the account it was.
-    player->setLoginUserID(userID);
-    std::string text;
-    if (account.getString("username", text)) {
-        player->setStringForKey(kNameKey, text);
+    // The account (user id, name, password) is stored only with its data, in one batch:
+    // a reply that never comes leaves the device the account it was, and the next start
+    // logs in as that one.
+    std::string name = storedName();
+    account.getString("username", name);
+    std::string password = passwordOf(account, sentPassword);
+    if (password.empty()) {
+        password = storedPassword();
     }
-    storePassword(account, sentPassword);
+    player->ledger().setLoginAccount(userID, name, password);
     DeviceKey::keepFrom(answer);
     player->setIsLianwang(true);
     std::string token;

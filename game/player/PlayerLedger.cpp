@@ -31,6 +31,12 @@ const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
 const char* const kSyncRecordKey = "sync_pending_record";
 const char* const kVersionKey = "Version";
+// A record of another account kept for its next login here: its number, its form, the
+// base it was made on and what it leaves that base at ("%d" is the account).
+const char* const kParkedSeqKey = "sync_parked_%d_seq";
+const char* const kParkedRecordKey = "sync_parked_%d_record";
+const char* const kParkedBaseKey = "sync_parked_%d_base";
+const char* const kParkedPendingKey = "sync_parked_%d_pending";
 
 std::string key(const char* format, int n)
 {
@@ -51,6 +57,21 @@ bool readClamped(const ReplyObject& group, const char* name, int low, int high, 
         engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
     }
     return true;
+}
+
+// The form with the value of field name replaced (a number: no encoding needed).
+std::string withField(const std::string& form, const std::string& name, int value)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= form.size()) {
+        const size_t end = std::min(form.find('&', start), form.size());
+        const std::string pair = form.substr(start, end - start);
+        out += out.empty() ? "" : "&";
+        out += pair.compare(0, name.size() + 1, name + "=") == 0 ? name + "=" + std::to_string(value) : pair;
+        start = end + 1;
+    }
+    return out;
 }
 
 // Members "1" to values.size() - 1 of a group, each held to [0, high].
@@ -88,9 +109,9 @@ int PlayerLedger::newDeviceId()
 
 void PlayerLedger::open(const std::function<int()>& drawId)
 {
+    _drawId = drawId ? drawId : std::function<int()>([] { return newDeviceId(); });
     const std::string home = DeviceIdentity::homeOf(_store.path());
-    const DeviceIdentity::Start device =
-        DeviceIdentity::read(_store, home, drawId ? drawId : std::function<int()>([] { return newDeviceId(); }));
+    const DeviceIdentity::Start device = DeviceIdentity::read(_store, home, _drawId);
     _deviceId = device.deviceId;
     _userId = _store.getInt(kUserKey, 0);
     // Until a login says what the server holds, nothing counts as unsent.
@@ -125,6 +146,24 @@ void PlayerLedger::setLoginUserId(int id)
         return;
     }
     _userId = id;
+}
+
+void PlayerLedger::setLoginAccount(int id, const std::string& name, const std::string& password)
+{
+    setLoginUserId(id);
+    _accountNamed = true;
+    _accountName = name;
+    _accountPassword = password;
+}
+
+void PlayerLedger::storeAccount()
+{
+    _store.setInt(kUserKey, _userId);
+    if (_accountNamed) {
+        _store.setInt(kAccountKey, 1);
+        _store.setString(kNameKey, _accountName);
+        _store.setString(kPasswordKey, _accountPassword);
+    }
 }
 
 int PlayerLedger::heldAccount() const
@@ -291,13 +330,45 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
         engine::log("login refused by the server (status %d): %s", status, message.c_str());
         return;
     }
-    // The account's user id is stored with its values and base, never before them.
-    LedgerStore::Batch account(_store);
-    _store.setInt(kUserKey, _userId);
-    learnAppliedSeq(data);
+    // The account (user id, name, password) is stored with its values and base, never
+    // before them.
+    bool stored = false;
+    {
+        LedgerStore::Batch account(_store);
+        storeAccount();
+        takeLoginData(data);
+        stored = account.end();
+    }
+    if (!stored) {
+        engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
+        afterDroppedBatch("the login data");
+        if (heldAccount() != _userId) {
+            // The values are still the account's before: they are never uploaded as this one's.
+            engine::log("the device still holds player %d's values: nothing is uploaded for player %d",
+                heldAccount(), _userId);
+            if (_hooks.dataArrived) {
+                _hooks.dataArrived();
+            }
+            return;
+        }
+    } else {
+        _accountNamed = false;
+        _accountPassword.clear();
+    }
+    migrateVersion();
+    startUploads();
+    if (_hooks.dataArrived) {
+        _hooks.dataArrived();
+    }
+}
+
+void PlayerLedger::takeLoginData(const ReplyObject& data)
+{
     if (_keepDevice && !_firstLogin) {
+        learnAppliedSeq(data);
         joinWithServer(data);
     } else if (_keepDevice) {
+        learnAppliedSeq(data);
         // A new account made on a device that played before it existed: what it played
         // is the account's, uploaded over the server's first-run copy.
         engine::log("the new account starts from this device's values");
@@ -306,11 +377,33 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
         _values.apply(_values.blankCopy(), _values.capture());
         takeBase(serverCopy(data, _values.blankCopy()), serverSerial(data));
     } else if (!_firstLogin && !_anotherPlayer) {
-        mergeWithServer(data);
+        learnAppliedSeq(data);
+        if (olderThanBase(data)) {
+            // Read before an upload this device has the answer of: taking it would undo
+            // that upload here until the next answer.
+            engine::log("player %d's login data (serial %d) is older than this device's base (serial %d): its "
+                        "values are not taken",
+                _userId, serverSerial(data), _store.getInt(kSyncSerialKey, -1));
+            _values.takeServerOnly(data);
+        } else {
+            mergeWithServer(data);
+        }
     } else {
         // What the player before had not yet uploaded is not the new player's: it goes,
-        // and the player is told what.
+        // and the player is told what; a record of theirs waits for their next login here.
+        const int previous = _store.getInt(kSyncUserKey, 0);
         const std::string lost = unsentOfPrevious(data);
+        int previousApplied = 0;
+        const bool landed = data.getInt("previous_applied", previousApplied) && previousApplied >= _pendingSeq;
+        if (previous != 0 && previous != _userId && _pendingSeq > 0 && !landed) {
+            parkWaitingRecord(previous);
+        }
+        // This store's numbers were the account before's: this one's go on from what the
+        // server applied of this device.
+        int applied = 0;
+        if (data.getInt("applied", applied) && applied >= 0) {
+            _store.setInt(kSyncSeqKey, applied);
+        }
         _values.takeLoginCopy(data, true);
         if (!lost.empty() && _hooks.showNotice) {
             _hooks.showNotice(WordsFormat::format("jinduweibaoliu", {lost}));
@@ -328,16 +421,73 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
                 taken.name.clear();
             }
         }
-        takeBase(taken, serverSerial(data));
+        if (takeBase(taken, serverSerial(data))) {
+            unparkRecord(data, taken);
+        }
     }
-    if (!account.end()) {
-        engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
+}
+
+bool PlayerLedger::olderThanBase(const ReplyObject& data) const
+{
+    const int serial = serverSerial(data);
+    const int held = _store.getInt(kSyncSerialKey, -1);
+    return serial >= 0 && held >= 0 && serial < held && _store.getInt(kSyncUserKey, 0) == _userId;
+}
+
+void PlayerLedger::parkWaitingRecord(int account)
+{
+    UploadSnapshot base;
+    UploadSnapshot sent;
+    if (_pendingRecord.empty() || !storedSnapshot(kSyncBaseKey, _values.blankCopy(), base)
+        || !storedSnapshot(kSyncPendingKey, base, sent)) {
+        return;
     }
-    migrateVersion();
-    startUploads();
-    if (_hooks.dataArrived) {
-        _hooks.dataArrived();
+    engine::log("player %d's upload %d waits for their next login on this device", account, _pendingSeq);
+    _store.setInt(key(kParkedSeqKey, account), _pendingSeq);
+    _store.setString(key(kParkedRecordKey, account), _pendingRecord);
+    _store.setString(key(kParkedBaseKey, account), base.document());
+    _store.setString(key(kParkedPendingKey, account), sent.document());
+}
+
+void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& base)
+{
+    const int seq = _store.getInt(key(kParkedSeqKey, _userId), 0);
+    if (seq <= 0) {
+        return;
     }
+    const std::string record = _store.getString(key(kParkedRecordKey, _userId), "");
+    UploadSnapshot madeOn;
+    UploadSnapshot sent;
+    const bool readable = !record.empty() && storedSnapshot(key(kParkedBaseKey, _userId).c_str(), base, madeOn)
+        && storedSnapshot(key(kParkedPendingKey, _userId).c_str(), madeOn, sent);
+    int applied = 0;
+    const bool known = data.getInt("applied", applied) && applied >= 0;
+    LedgerStore::Batch together(_store);
+    for (const char* format : {kParkedSeqKey, kParkedRecordKey, kParkedBaseKey, kParkedPendingKey}) {
+        _store.remove(key(format, _userId));
+    }
+    if (!readable || (known && applied >= seq)) {
+        engine::log(readable ? "player %d's kept upload %d is on the server: it counts once"
+                             : "player %d's kept upload %d is unreadable: it is dropped",
+            _userId, seq);
+        return;
+    }
+    // It goes again as it was, from the base it was made on, under the next number the
+    // server expects of this device.
+    const int next = known ? applied + 1 : seq;
+    const std::string form = withField(record, "seq", next);
+    const UploadSnapshot after = ProgressMerge::merged(madeOn, sent, base);
+    engine::log("player %d's kept upload %d is not on the server: it goes again as upload %d", _userId, seq, next);
+    // The values are the server's copy: what the record brings is the player's again.
+    const UploadSnapshot device = _values.capture();
+    _values.apply(device, ProgressMerge::merged(base, device, after, _values.chestRewards()));
+    _store.setInt(kSyncSeqKey, std::max(next, _store.getInt(kSyncSeqKey, 0)));
+    _store.setInt(kSyncPendingSeqKey, next);
+    _store.setString(kSyncRecordKey, form);
+    _store.setString(kSyncPendingKey, after.document());
+    _pendingSeq = next;
+    _pendingRecord = form;
+    _uploading = after;
 }
 
 void PlayerLedger::mergeWithServer(const ReplyObject& data)
@@ -459,9 +609,12 @@ std::string PlayerLedger::unsentOfPrevious(const ReplyObject& data)
     // Their record the server applied is theirs on the server, though its answer never came.
     int applied = 0;
     UploadSnapshot sent;
-    if (_pendingSeq > 0 && data.getInt("previous_applied", applied) && applied >= _pendingSeq
-        && storedSnapshot(kSyncPendingKey, base, sent)) {
-        engine::log("player %d's upload %d is on the server: it is not counted as lost", previous, _pendingSeq);
+    // A record of theirs the server lacks waits for their next login here: not lost either.
+    if (_pendingSeq > 0 && !_pendingRecord.empty() && storedSnapshot(kSyncPendingKey, base, sent)) {
+        const bool landed = data.getInt("previous_applied", applied) && applied >= _pendingSeq;
+        engine::log(landed ? "player %d's upload %d is on the server: it is not counted as lost"
+                           : "player %d's upload %d waits for their next login here: it is not counted as lost",
+            previous, _pendingSeq);
         base = sent;
     }
     const UploadSnapshot now = _values.capture();
@@ -626,8 +779,9 @@ void PlayerLedger::tick(float dt)
 {
     // The wait after a failure runs whether or not a try could go.
     const bool due = _backoff.ready(dt);
-    // One upload at a time: its answer decides what counts as uploaded.
-    if (_uploadInFlight || !_link.online() || !due) {
+    // One upload at a time: its answer decides what counts as uploaded. Only the account
+    // whose base the store holds uploads: another's login data is not stored yet.
+    if (_uploadInFlight || !_link.online() || !due || _store.getInt(kSyncUserKey, 0) != _userId) {
         return;
     }
     if (_pendingSeq > 0) {
@@ -728,11 +882,28 @@ void PlayerLedger::onUploadAnswer(NetState state, const std::string& body, int s
         answer.getString("message", message);
         engine::log("upload %d refused by the server: %s", seq, message.c_str());
         stopUploads();
-        // Answered: the record goes; its changes stay on the device for the next login.
-        takeBase(_uploaded, _store.getInt(kSyncSerialKey, -1));
+        // The record stays waiting: the next login of this account here says whether the
+        // server holds it (a try before whose reply was lost) or it goes again.
         if (_hooks.uploadRejected) {
             _hooks.uploadRejected(message);
         }
+        return;
+    }
+    if (status == 3 || status == 4) {
+        int applied = 0;
+        if (!answer.getInt("applied", applied) || applied < 0) {
+            _backoff.failed();
+            engine::log("upload %d refused (status %d) without the server's last number: it goes again in %.0f s",
+                seq, status, _backoff.delay());
+            return;
+        }
+        renumberRecord(status == 3, applied);
+        return;
+    }
+    if (status != 1) {
+        _backoff.failed();
+        engine::log("upload %d answered with unknown status %d: it goes again unchanged in %.0f s", seq, status,
+            _backoff.delay());
         return;
     }
     _backoff.succeeded();
@@ -772,9 +943,51 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         stored = together.end();
     }
     if (!stored) {
-        // The record still waits in the store: it goes again, and is answered as before.
+        // The record still waits in the store: it goes again, and is answered as before,
+        // after the wait of a failed upload.
+        _backoff.failed();
+        engine::log("the answer to upload %d goes again in %.0f s", _pendingSeq, _backoff.delay());
         afterDroppedBatch("the upload's answer");
     }
+}
+
+void PlayerLedger::renumberRecord(bool newId, int applied)
+{
+    // Another store uploads under this device id (a copy, or the store this one was
+    // restored from): this one's play goes under an id of its own, numbered from 1.
+    const int id = newId ? _drawId() : _deviceId;
+    const int seq = newId ? 1 : applied + 1;
+    if (!newId && seq == _pendingSeq) {
+        _backoff.failed();
+        engine::log("upload %d is the number the server expects, yet refused: it goes again in %.0f s", seq,
+            _backoff.delay());
+        return;
+    }
+    const std::string form = withField(withField(_pendingRecord, "uuid", id), "seq", seq);
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        if (newId) {
+            _store.setInt(DeviceIdentity::kIdKey, id);
+        }
+        _store.setInt(kSyncSeqKey, seq);
+        _store.setInt(kSyncPendingSeqKey, seq);
+        _store.setString(kSyncRecordKey, form);
+        stored = together.end();
+    }
+    if (!stored) {
+        _backoff.failed();
+        engine::log("upload %d's new number was not stored: it goes again in %.0f s", _pendingSeq, _backoff.delay());
+        afterDroppedBatch("the upload's new number");
+        return;
+    }
+    engine::log(newId ? "another store uploads under device id %d: upload %d goes again under a new id as upload %d"
+                      : "the server applied this device's uploads up to %d: upload %d goes again as upload %d",
+        newId ? _deviceId : applied, _pendingSeq, seq);
+    _deviceId = id;
+    _pendingSeq = seq;
+    _pendingRecord = form;
+    sendRecord();
 }
 
 // The server stores no member it refused (its reply's "refused" names them). A refused

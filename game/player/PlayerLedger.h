@@ -40,6 +40,11 @@ public:
     static constexpr const char* kUploadPath = "user/updatedata.lua";
     static constexpr int kMaxLevel = UploadSnapshot::kLevels - 1;
     static constexpr int kAvatars = 12;
+    // The account stored on this device: "zhuce" is 1 once one logged in here, and its
+    // name and password (the latter never logged) are those the automatic login sends.
+    static constexpr const char* kAccountKey = "zhuce";
+    static constexpr const char* kNameKey = "username";
+    static constexpr const char* kPasswordKey = "password";
 
     // What the game does on the ledger's word; any may be left empty.
     struct Hooks {
@@ -78,6 +83,9 @@ public:
     // The account whose values the device holds: the one its base is of, else the stored
     // user id (0 for none).
     int heldAccount() const;
+    // setLoginUserId, with the account's name and password: they are stored with its
+    // login data, in the same batch as its user id, values and base, never before.
+    void setLoginAccount(int id, const std::string& name, const std::string& password);
 
     // Sends the login news and asks the player's values ("user/newdata.lua" on a first
     // login, else "user/data.lua"). With anotherPlayer (a player this device did not
@@ -110,10 +118,24 @@ private:
     static int newDeviceId();
     void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
     void learnAppliedSeq(const ReplyObject& data);
+    // The login data's values, base and waiting record, within the caller's batch.
+    void takeLoginData(const ReplyObject& data);
     void mergeWithServer(const ReplyObject& data);
     void mergeInBatch(const ReplyObject& data);
     void joinWithServer(const ReplyObject& data);
     void migrateVersion();
+    // Whether data is a copy older than the base this device holds of the account.
+    bool olderThanBase(const ReplyObject& data) const;
+    // Stores the account a login named (user id, name, password) within the caller's batch.
+    void storeAccount();
+    // The previous account's waiting record is kept for its next login here.
+    void parkWaitingRecord(int account);
+    // A kept record of this account: resent from the base just taken unless data says
+    // the server applied it. Within the caller's batch.
+    void unparkRecord(const ReplyObject& data, const UploadSnapshot& base);
+    // Status 3 or 4: the waiting record goes again under a new number (applied + 1) or,
+    // with newId, under a new device id.
+    void renumberRecord(bool newId, int applied);
     // The uploaded groups of data as a snapshot: what the server holds; members it does
     // not hold read as in missing.
     UploadSnapshot serverCopy(const ReplyObject& data, const UploadSnapshot& missing) const;
@@ -143,12 +165,17 @@ private:
     void takeAnswer(const ReplyObject& answer);
     void putBackRefused(const ReplyObject& answer);
 
+    std::function<int()> _drawId;
     LedgerStore& _store;
     LedgerLink& _link;
     LedgerValues& _values;
     Hooks _hooks;
     int _deviceId = 0;
     int _userId = 0;
+    // The name and password of the account a login named, until its data is stored.
+    bool _accountNamed = false;
+    std::string _accountName;
+    std::string _accountPassword;
     bool _firstLogin = false;
     bool _anotherPlayer = false;
     bool _keepDevice = false;

@@ -14,8 +14,13 @@ namespace testsupport {
 class RefusingStore {
 public:
     explicit RefusingStore(int nth)
+        : RefusingStore(nth, hostkit::KeyValueDefaults::standardDefaults()->path())
     {
-        sqlite3_open(hostkit::KeyValueDefaults::standardDefaults()->path().c_str(), &_db);
+    }
+    // The same for the store file at path.
+    RefusingStore(int nth, const std::string& path)
+    {
+        sqlite3_open(path.c_str(), &_db);
         // Every write of the store is an insert (an upsert for a key it holds).
         const std::string counter = "CREATE TABLE refusal_count (left INTEGER);"
                                     "INSERT INTO refusal_count VALUES (" + std::to_string(nth) + ");";

@@ -632,6 +632,9 @@ TEST_F(LedgerTest, ABookingWhileARecordWaitsCountsOnce)
     for (const Settled settled :
         {Settled::Answered, Settled::AnsweredAsFirst, Settled::LoginApplied, Settled::LoginNotApplied}) {
         SCOPED_TRACE(static_cast<int>(settled));
+        // Each case starts from the server's copy of serial 4, which an earlier case's
+        // answers would otherwise make older than the device's base.
+        store()->setIntegerForKey("sync_serial", -1);
         SetUp();
         const int diamonds = user->getZuanshi();
         user->addJinbi(50);
@@ -777,6 +780,8 @@ TEST_F(LedgerTest, ABatchTheStoreDropsLeavesMemoryAsTheStore)
         EXPECT_EQ(user->getJinbi(), 200);
         EXPECT_EQ(storedInt("jinbi"), 200);
         tick();
+        EXPECT_EQ(net.count(), 1u) << "an answer the store refused waits as a failed upload does";
+        tick();
         ASSERT_EQ(net.count(), 2u);
         EXPECT_EQ(net.body(1), record) << "the record still waits for its answer";
         net.answer(1, answer);
@@ -907,9 +912,11 @@ TEST_P(AccountSwitchTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
     const std::string applied = left == Left::Landed ? seq : std::to_string(std::max(0, std::stoi(seq) - 1));
     net.answer(net.count() - 1, data(R"("previous_applied":)" + applied + ",", R"("jinbi":900,"level":5)"));
     EXPECT_EQ(user->getJinbi(), 900);
-    const bool told = left == Left::Offline || left == Left::NotLanded;
+    // A record the server lacks waits for player 7's next login here: it is not lost.
+    const bool told = left == Left::Offline;
     EXPECT_EQ(notices, told ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第2关3星，其他物品）"}
                             : std::vector<std::string>{});
+    EXPECT_EQ(store()->getIntegerForKey("sync_parked_7_seq", 0), left == Left::NotLanded ? std::stoi(seq) : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, AccountSwitchTest,
@@ -961,9 +968,14 @@ TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
         user->setIsLianwang(false);
         user->addJinbi(4000 - user->getJinbi());
         user->addDaoju(4, 2);
+        store()->setStringForKey("username", "mei7");
+        store()->setStringForKey("password", "pw7pw7");
         if (c.switchedBefore) {
             ASSERT_TRUE(AccountLogin::accept(loginReply(8).first(), false, "pw8pw8"));
             EXPECT_EQ(storedInt("userID"), 7) << "no data of player 8 came";
+            // The next start logs in as player 7 again.
+            EXPECT_EQ(AccountLogin::storedName(), "mei7");
+            EXPECT_EQ(AccountLogin::storedPassword(), "pw7pw7");
         } else {
             store()->setIntegerForKey("userID", 8);
         }
@@ -973,6 +985,8 @@ TEST_F(LedgerTest, AnAccountWhoseDataNeverCameIsNotTheDevices)
         EXPECT_EQ(user->getJinbi(), 900);
         EXPECT_EQ(user->getDaoju(4), 1) << "player 7's props stay out of player 8's";
         EXPECT_EQ((std::vector<int>{storedInt("userID"), storedInt("sync_user")}), (std::vector<int>{8, 8}));
+        EXPECT_EQ(AccountLogin::storedName(), "mei2024");
+        EXPECT_EQ(AccountLogin::storedPassword(), "pw8pw8");
     }
 }
 
