@@ -176,7 +176,10 @@ void LedgerSim::step(const Step& current)
         tick(*target, 5.0f);
         break;
     case Family::Network:
-        target->fault = current.op == "lose" ? Fault::Lose : current.op == "drop" ? Fault::Drop : Fault::Late;
+        target->fault = current.op == "lose" ? Fault::Lose
+            : current.op == "drop"           ? Fault::Drop
+            : current.op == "slow"           ? Fault::Slow
+                                             : Fault::Late;
         break;
     case Family::Kill:
     case Family::Store:
@@ -266,6 +269,11 @@ void LedgerSim::kill(Device& device)
     for (Exchange& exchange : device.outbox) {
         exchange.orphan = true;
     }
+    for (Exchange& exchange : device.slow) {
+        exchange.orphan = true;
+        device.outbox.push_back(std::move(exchange));
+    }
+    device.slow.clear();
     for (Held& held : device.late) {
         held.request->release();
     }
@@ -313,36 +321,51 @@ void LedgerSim::pump()
         if (sender == nullptr) {
             return;
         }
-        Exchange exchange = std::move(sender->outbox.front());
+        Exchange next = std::move(sender->outbox.front());
         sender->outbox.pop_front();
         Fault fault = Fault::None;
-        if (exchange.path != kTimePath && !exchange.orphan) {
+        if (next.path != kTimePath && !next.orphan) {
             fault = sender->fault;
             sender->fault = Fault::None;
         }
         std::vector<Held> earlier = std::move(sender->late);
         sender->late.clear();
-        if (fault == Fault::Lose) {
-            deliver(*sender, exchange.request, false, "");
+        std::vector<Exchange> overtaken = std::move(sender->slow);
+        sender->slow.clear();
+        if (fault == Fault::Slow) {
+            // It reaches the server only after the next request.
+            sender->slow.push_back(std::move(next));
         } else {
-            std::string text;
-            const bool get = exchange.body == "\x01";
-            const bool answered = _server.request(exchange.path, get ? nullptr : &exchange.body, text);
-            if (answered) {
-                observe(exchange, text);
-            }
-            if (exchange.orphan) {
-                exchange.request->release();
-            } else if (fault == Fault::Late && answered) {
-                sender->late.push_back({exchange.request, text});
-            } else {
-                deliver(*sender, exchange.request, answered && fault != Fault::Drop, text);
-            }
+            send(*sender, next, fault);
+        }
+        for (Exchange& slow : overtaken) {
+            send(*sender, slow, Fault::None);
         }
         // An answer held back comes after the next request's.
         for (Held& held : earlier) {
             deliver(*sender, held.request, true, held.text);
         }
+    }
+}
+
+void LedgerSim::send(Device& sender, Exchange& exchange, Fault fault)
+{
+    if (fault == Fault::Lose) {
+        deliver(sender, exchange.request, false, "");
+        return;
+    }
+    std::string text;
+    const bool get = exchange.body == "\x01";
+    const bool answered = _server.request(exchange.path, get ? nullptr : &exchange.body, text);
+    if (answered) {
+        observe(exchange, text);
+    }
+    if (exchange.orphan) {
+        exchange.request->release();
+    } else if (fault == Fault::Late && answered) {
+        sender.late.push_back({exchange.request, text});
+    } else {
+        deliver(sender, exchange.request, answered && fault != Fault::Drop, text);
     }
 }
 
@@ -861,6 +884,11 @@ bool LedgerSim::settle(std::string& failure)
         each->user->setIsLianwang(true);
     }
     for (auto& each : _devices) {
+        std::vector<Exchange> slow = std::move(each->slow);
+        each->slow.clear();
+        for (Exchange& exchange : slow) {
+            send(*each, exchange, Fault::None);
+        }
         std::vector<Held> held = std::move(each->late);
         each->late.clear();
         for (Held& answer : held) {

@@ -34,7 +34,7 @@ public:
     int stepsRun() const { return _stepsRun; }
 
 private:
-    enum class Fault { None, Lose, Drop, Late };
+    enum class Fault { None, Lose, Drop, Late, Slow };
     struct Exchange {
         engine::network::HttpRequest* request = nullptr;
         std::string path;
@@ -65,6 +65,7 @@ private:
         std::string token;
         std::deque<Exchange> outbox;
         std::vector<Held> late;
+        std::vector<Exchange> slow; // requests the next one overtakes
         Fault fault = Fault::None;
         bool online = true;
         int account = 0;           // the account it logs in to
@@ -96,6 +97,8 @@ private:
     void restart(Device& device);
     void closeStore();
     void pump();
+    // One request to the server and its answer to the device, as the fault says.
+    void send(Device& sender, Exchange& exchange, Fault fault);
     void deliver(Device& device, engine::network::HttpRequest* request, bool answered, const std::string& text);
     void observe(const Exchange& exchange, const std::string& text);
     void notePlay(Device& device);

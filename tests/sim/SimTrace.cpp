@@ -16,7 +16,7 @@ struct OpDraw {
 const OpDraw kDraws[] = {
     {"win", 10}, {"buy", 4}, {"refresh", 3}, {"collect", 2}, {"upgrade", 3}, {"chest", 3}, {"day", 2},
     {"tick", 12},
-    {"lose", 3}, {"drop", 4}, {"late", 3},
+    {"lose", 3}, {"drop", 4}, {"late", 3}, {"slow", 2},
     {"kill", 3},
     {"refuse", 2}, {"copy", 3}, {"restore", 2}, {"salvage", 1}, {"move", 1}, {"clone", 1}, {"machine", 1},
     {"login", 4}, {"switch", 2}, {"offline", 2}, {"online", 3},
@@ -51,7 +51,7 @@ Family familyOf(const std::string& op)
     if (op == "tick") {
         return Family::Upload;
     }
-    if (op == "lose" || op == "drop" || op == "late") {
+    if (op == "lose" || op == "drop" || op == "late" || op == "slow") {
         return Family::Network;
     }
     if (op == "kill") {
