@@ -142,7 +142,6 @@ bool LedgerSim::run(const Trace& trace, std::string& failure)
     _start = deviceValues(*_devices.front());
     int index = 0;
     for (const Step& current : trace.steps) {
-        _note.clear();
         if (current.op == "settle") {
             if (!settle(failure)) {
                 failure = "settle after step " + std::to_string(index) + ": " + failure;

@@ -131,7 +131,6 @@ private:
     std::map<std::string, long long> _start;
     int _stepsRun = 0;
     int _uploadsLanded = 0;
-    std::string _note;
 };
 
 } // namespace ledgersim

@@ -56,39 +56,6 @@ void Tally::win(int won, int count, long long earned)
     coins += earned;
 }
 
-void Tally::join(const Tally& other)
-{
-    coins += other.coins;
-    diamonds += other.diamonds;
-    for (size_t i = 0; i < props.size(); ++i) {
-        props[i] += other.props[i];
-    }
-    for (size_t i = 0; i < ingredients.size(); ++i) {
-        ingredients[i] += other.ingredients[i];
-    }
-    for (const auto& [won, count] : other.stars) {
-        stars[won] = std::max(stars[won], count);
-    }
-    level = std::max(level, other.level);
-    // Claimed or started on both sides: paid or given once.
-    for (const auto& [chest, reward] : other.chests) {
-        if (chests.count(chest) > 0) {
-            for (const auto& [member, amount] : reward) {
-                add(member, -amount);
-            }
-        } else {
-            chests[chest] = reward;
-        }
-    }
-    for (const auto& [utensil, price] : other.upgrades) {
-        if (upgrades.count(utensil) > 0) {
-            coins += price;
-        } else {
-            upgrades[utensil] = price;
-        }
-    }
-}
-
 std::map<std::string, long long> Tally::over(const std::map<std::string, long long>& start) const
 {
     std::map<std::string, long long> expected = start;

@@ -28,8 +28,6 @@ struct Tally {
     // An upgrade started: its price counts unless this tally holds it running.
     void upgrade(int utensil, long long price);
     void win(int level, int stars, long long coins);
-    // Another tally joins this one (a device's play before it held an account).
-    void join(const Tally& other);
 
     // Every value this tally predicts over start, as "group.member" to value.
     std::map<std::string, long long> over(const std::map<std::string, long long>& start) const;
