@@ -736,11 +736,13 @@ TEST_F(StartScreenTest, LoginFromThePopupSendsTheTypedAccountEncodedAndStartsThe
     net.answer(3, R"({"result":[{"status":1,"newdata":false,"userData":{"userID":0,"username":"Chef42"}}]})");
     EXPECT_EQ(popup(), nullptr);
     UserData* player = UserData::getInstance();
+    EXPECT_EQ(player->getStringForKey("username", ""), "") << "the account is stored with its data";
+    ASSERT_GE(net.count(), 6u);
+    EXPECT_EQ(net.path(5), "user/data.lua") << "the same player, newdata false";
+    net.answer(5, R"({"result":[{"status":1,"message":""}]})");
     EXPECT_EQ(player->getIntForKey("zhuce", 0), 1);
     EXPECT_EQ(player->getStringForKey("username", ""), "Chef42");
     EXPECT_EQ(player->getStringForKey("password", ""), "p&w=1 %");
-    ASSERT_GE(net.count(), 6u);
-    EXPECT_EQ(net.path(5), "user/data.lua") << "the same player, newdata false";
     advance(0.0f);
     advance(1.0f / 60.0f);
     EXPECT_EQ(start()->getLoadStep(), 1);
@@ -816,6 +818,9 @@ TEST_F(StartScreenTest, AGuestLoginWithoutAnAccountUsesTheDeviceAndKeepsTheRetur
     net.answer(1, R"({"result":[{"status":1,"userData":{"userID":3,"username":"yk99","password":"x1"}}]})");
     EXPECT_EQ(popup(), nullptr);
     UserData* player = UserData::getInstance();
+    EXPECT_EQ(player->getStringForKey("username", ""), "") << "the account is stored with its data";
+    ASSERT_EQ(net.path(net.count() - 1), "user/newdata.lua");
+    net.answer(net.count() - 1, R"({"result":[{"status":1,"message":""}]})");
     EXPECT_EQ(player->getStringForKey("username", ""), "yk99");
     EXPECT_EQ(player->getStringForKey("password", ""), "x1");
     EXPECT_EQ(player->getIntForKey("zhuce", 0), 1);
