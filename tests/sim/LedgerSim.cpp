@@ -108,6 +108,10 @@ LedgerSim::~LedgerSim()
 {
     for (auto& device : _devices) {
         kill(*device);
+        for (Exchange& exchange : device->outbox) {
+            exchange.request->release();
+        }
+        device->outbox.clear();
     }
     closeStore();
     PlayerSlot::set(nullptr);
