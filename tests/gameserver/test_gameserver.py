@@ -293,39 +293,39 @@ class PlayerDataTest(ServerTest):
 
     def test_a_different_record_under_a_used_number_is_refused(self):
         self.server.first("user/newdata.lua", userID=self.user)
-        first = self.merged_upload({"gamedata": {"jinbi": 120, "level": 2}}, {"gamedata": {"jinbi": 0, "level": 1}}, 4)
+        first = self.merged_upload({"gamedata": {"jinbi": 120, "level": 2}}, {"gamedata": {"jinbi": 0, "level": 1}}, 1)
         self.assertEqual((first["status"], first["copy"]["gamedata"]["jinbi"]), (1, 120))
-        # Another store under this device id used number 4 for other play: refused with
+        # Another store under this device id used number 1 for other play: refused with
         # the number the server applied, nothing applied; nor is a changed base the same.
         for document, base in (({"gamedata": {"jinbi": 50, "level": 2}}, {"gamedata": {"jinbi": 0, "level": 1}}),
                                ({"gamedata": {"jinbi": 120, "level": 2}}, {"gamedata": {"jinbi": 10, "level": 1}}),
                                ({"gamedata": {"jinbi": 120, "level": 2}, "daoju": {"2": 2}},
                                 {"gamedata": {"jinbi": 0, "level": 1}})):
             with self.subTest(document=document, base=base):
-                self.assertEqual(self.merged_upload(document, base, 4),
-                                 {"status": 3, "message": "这个编号的上传已经用过了，内容不同，未保存", "applied": 4})
-                self.assertTrue(self.server.wait_for_log("upload 4 of player %d's device differs" % self.user))
+                self.assertEqual(self.merged_upload(document, base, 1),
+                                 {"status": 3, "message": "这个编号的上传已经用过了，内容不同，未保存", "applied": 1})
+                self.assertTrue(self.server.wait_for_log("upload 1 of player %d's device differs" % self.user))
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
-        self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["daoju"]["2"]), (4, 120, 1))
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["daoju"]["2"]), (1, 120, 1))
         # The first record again, its members in another order, is answered as the first time.
         self.assertEqual(self.send(self.game_record({"gamedata": {"level": 2, "jinbi": 120}},
-                                                    {"gamedata": {"level": 1, "jinbi": 0}}, 4)), first)
+                                                    {"gamedata": {"level": 1, "jinbi": 0}}, 1)), first)
         # The refused play goes up under the next number, counted once.
-        answer = self.merged_upload({"gamedata": {"jinbi": 170}}, {"gamedata": {"jinbi": 120}}, 5)
+        answer = self.merged_upload({"gamedata": {"jinbi": 170}}, {"gamedata": {"jinbi": 120}}, 2)
         self.assertEqual((answer["status"], answer["copy"]["gamedata"]["jinbi"]), (1, 170))
 
     def test_a_record_an_older_server_applied_is_matched_by_its_number(self):
         self.server.first("user/newdata.lua", userID=self.user)
-        first = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 2)
+        first = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
         self.server.stop()
         # The table as an older server left it: no content kept beside the answers.
         with contextlib.closing(sqlite3.connect(self.db)) as db, db:
             db.execute("ALTER TABLE uploads_applied DROP COLUMN digest")
         self.server = GameServerProcess("--db", self.db, *self.arguments, file_limit=self.file_limit)
         self.login(uuid=77)
-        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 50}}, {"gamedata": {"jinbi": 0}}, 2), first)
-        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 120}}, 3)["status"], 1)
-        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 140}}, {"gamedata": {"jinbi": 120}}, 3)["status"], 3)
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 50}}, {"gamedata": {"jinbi": 0}}, 1), first)
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 120}}, 2)["status"], 1)
+        self.assertEqual(self.merged_upload({"gamedata": {"jinbi": 140}}, {"gamedata": {"jinbi": 120}}, 2)["status"], 3)
 
     def test_the_login_data_says_which_record_of_the_player_before_landed(self):
         self.server.first("user/newdata.lua", userID=self.user)
