@@ -211,8 +211,12 @@ void PlayerLedger::takeNewId()
 {
     const int left = _deviceId;
     int drawn = _drawId();
-    while (drawn == left || drawn <= 0) {
+    // A draw that keeps giving the id left (a replaced one in a test) still ends.
+    for (int tries = 1; (drawn == left || drawn <= 0) && tries < 8; ++tries) {
         drawn = _drawId();
+    }
+    if (drawn == left || drawn <= 0) {
+        drawn = left % (9998 * 9998) + 1;
     }
     engine::log("another store uploads as device %d: this one goes on as a new device", left);
     _deviceId = drawn;

@@ -6,7 +6,11 @@ server.
   uploads of this device; level 4 won offline on the restored store, then online: the
   level's coins, stars and prop are kept on both sides.
 - Salvaged with its upload base hit (one page of its overflow chain): the base the last
-  good copy gives is older than the damaged file's values, which are not counted again."""
+  good copy gives is older than the damaged file's values, which are not counted again.
+- Restored with its play unsent: level 4 won offline, the last good copy made, the store
+  lost: the copy's win, which the server never saw, goes up from the restored store.
+- Moved: level 4 won offline, then the data folder moved to a new path: the store keeps
+  its device id and base, and the win goes up at the next login."""
 import contextlib
 import os
 import re
@@ -91,7 +95,7 @@ def damage_base_overflow(session):
 
 
 game = Savlen.from_argv()
-with game.session() as r, game.session() as s:
+with game.session() as r, game.session() as s, game.session() as t, game.session() as u:
     db = os.path.join(r.folder, "server.sqlite")
     short = level_bundle(game.bundle, os.path.join(r.folder, "short"), LEVEL, SHORT_LEVEL)
     server = GameServerProcess("--db", db, "--channel-id", "linux01", take_over=True)
@@ -129,6 +133,42 @@ with game.session() as r, game.session() as s:
         run = online(s, server, db)
         assert run.logged("values are of more than one moment"), run.describe()
         check_both(s, db, other, {"zuanshi": 4980, "jinbi": 50000}, "the salvaged store")
+
+        # Restored with its play unsent: the copy is made after the offline win.
+        u.run(frames=2).ok()
+        u.set_strings({"chankit.localAccount": "lk00000000000000000000000000005c5c"})
+        keeper = new_account(u, server, db, AFTER_LEVEL_3)
+        on_server = server_values(db, keeper)
+        coins, props = on_server[("gamedata", "jinbi")], on_server[("daoju", "7")]
+        run = u.run(frames=4000, script=SCRIPT, resources=short, args=["--seed", "7"]).ok()
+        won = won_coins(run.stdout)
+        assert won > 0, run.describe()
+        remove_store(u, copy_too=True)
+        u.run(frames=2).ok()
+        remove_store(u)
+        run = online(u, server, db)
+        assert run.logged("restored from its last good copy"), run.describe()
+        check_both(u, db, keeper, {"jinbi": coins + won, f"guanka_{LEVEL}": 2, "guanka_th": LEVEL + 1,
+                                   "daoju7_num": props + 1}, "the restored store with its win unsent")
+
+        # Moved: the win is played offline before the folder moves.
+        t.run(frames=2).ok()
+        t.set_strings({"chankit.localAccount": "lk00000000000000000000000000005b5b"})
+        mover = new_account(t, server, db, AFTER_LEVEL_3)
+        on_server = server_values(db, mover)
+        coins, props = on_server[("gamedata", "jinbi")], on_server[("daoju", "7")]
+        device = t.settings()["uuid"]
+        run = t.run(frames=4000, script=SCRIPT, resources=short, args=["--seed", "7"]).ok()
+        won = won_coins(run.stdout)
+        assert won > 0, run.describe()
+        moved = t.data_dir + "-moved"
+        os.rename(t.data_dir, moved)
+        t.data_dir = moved
+        run = online(t, server, db)
+        assert run.logged("was moved or copied here"), run.describe()
+        assert t.settings()["uuid"] == device, "the moved store keeps its device id"
+        check_both(t, db, mover, {"jinbi": coins + won, f"guanka_{LEVEL}": 2, "guanka_th": LEVEL + 1,
+                                  "daoju7_num": props + 1}, "the moved store")
     finally:
         server.stop()
 print("ok")
