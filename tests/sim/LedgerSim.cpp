@@ -720,34 +720,41 @@ void LedgerSim::account(Device& device, const Step& current)
         if (device.user != nullptr) {
             activate(device);
             device.user->setIsLianwang(true);
-            if (AccountLogin::hasStoredAccount()) {
+            if (AccountLogin::hasStoredAccount() && readyToSwitch(device, device.account)) {
                 loginAs(device, device.account); // the start screen logs in again
             }
         }
         return;
     }
     if (current.op == "login") {
-        loginAs(device, device.account);
-        return;
-    }
-    // switch: the player logs in to the other account. Play not yet in a record is the
-    // one thing a switch drops by design (the player is told): the device records it
-    // first, and the switch waits while an earlier record still waits for its answer.
-    if (_accounts < 2 || device.user == nullptr) {
-        return;
-    }
-    if (device.dirty) {
-        device.fault = Fault::Lose;
-        tick(device, 60.0f);
-        pump();
-        device.fault = Fault::None;
-        noteHeld(device);
-        if (device.dirty) {
-            return;
+        if (readyToSwitch(device, device.account)) {
+            loginAs(device, device.account);
         }
+        return;
+    }
+    // switch: the player logs in to the other account.
+    if (_accounts < 2 || device.user == nullptr || !readyToSwitch(device, 1 - device.account)) {
+        return;
     }
     device.account = 1 - device.account;
     loginAs(device, device.account);
+}
+
+// Play not yet in a record is the one thing a login to another account drops by design
+// (the player is told): the device records it first, and such a login waits while an
+// earlier record still waits for its answer.
+bool LedgerSim::readyToSwitch(Device& device, int account)
+{
+    noteHeld(device);
+    if (device.user == nullptr || device.held < 0 || device.held == account || !device.dirty) {
+        return true;
+    }
+    device.fault = Fault::Lose;
+    tick(device, 60.0f);
+    pump();
+    device.fault = Fault::None;
+    noteHeld(device);
+    return !device.dirty;
 }
 
 // --- the stores -----------------------------------------------------------------------

@@ -110,6 +110,7 @@ private:
     void noteCopy(Device& device, bool existed);
 
     void loginAs(Device& device, int account);
+    bool readyToSwitch(Device& device, int account);
     bool uploadAll(Device& device);
     void tick(Device& device, float seconds);
     int storedInt(Device& device, const std::string& key, int fallback);
