@@ -294,6 +294,7 @@ void LedgerSim::kill(Device& device)
         _active = nullptr;
     }
     device.token.clear();
+    device.switching = -1;
     StoreFaults::clear(device.folder);
 }
 
@@ -487,6 +488,9 @@ void LedgerSim::noteHeld(Device& device)
         }
         device.held = held;
     }
+    if (device.switching == held) {
+        device.switching = -1;
+    }
     const int pending = storedInt(device, "sync_pending_seq", 0);
     if (pending != 0 && pending != device.lastSeq) {
         device.dirty = false; // a record holds every play so far
@@ -553,7 +557,8 @@ void LedgerSim::notePlay(Device& device)
 
 void LedgerSim::play(Device& device, const Step& current)
 {
-    if (device.user == nullptr) {
+    // While a login to another account is on its way the player is at the start screen.
+    if (device.user == nullptr || device.switching >= 0) {
         return;
     }
     activate(device);
@@ -669,6 +674,10 @@ void LedgerSim::loginAs(Device& device, int account)
     activate(device);
     device.online = true;
     device.user->setIsLianwang(true);
+    noteHeld(device);
+    if (device.held != account) {
+        device.switching = account;
+    }
     const std::string name = "sim" + std::to_string(_runId) + "a" + std::to_string(account);
     Device* target = &device;
     const auto loginHandler = [this, target](engine::network::HttpClient*, engine::network::HttpResponse* response) {
@@ -885,6 +894,7 @@ bool LedgerSim::settle(std::string& failure)
 {
     for (auto& each : _devices) {
         each->fault = Fault::None;
+        each->switching = -1;
         StoreFaults::clear(each->folder);
         each->online = true;
         if (each->user == nullptr) {

@@ -76,6 +76,7 @@ private:
         int lastSeq = 0;
         std::map<int, long long> spendable; // coins it earned itself, by account
         int moves = 0;
+        int switching = -1; // the account a login in flight goes to (-1: none)
         std::vector<size_t> plays;         // its plays, in order
         size_t copied = 0;                 // plays its last good copy holds
         size_t landed = 0;                 // plays the server applied in a record
