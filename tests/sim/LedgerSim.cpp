@@ -248,6 +248,10 @@ void LedgerSim::start(Device& device)
     UserData* player = UserData::getInstance();
     device.user = player;
     player->setDeviceClock([&device] { return device.clock; });
+    UserData::RootHooks hooks;
+    // The login's data came (stored or not): the player plays on.
+    hooks.dataArrived = [&device] { device.switching = -1; };
+    player->setRootHooks(hooks);
     player->init();
     noteCopy(device, copyExisted);
     device.lastSeq = storedInt(device, "sync_pending_seq", 0);
