@@ -248,6 +248,10 @@ void LedgerSim::start(Device& device)
     UserData* player = UserData::getInstance();
     device.user = player;
     player->setDeviceClock([&device] { return device.clock; });
+    UserData::RootHooks hooks;
+    // The login's data came (stored or not): the player plays on.
+    hooks.dataArrived = [&device] { device.switching = -1; };
+    player->setRootHooks(hooks);
     player->init();
     noteCopy(device, copyExisted);
     device.lastSeq = storedInt(device, "sync_pending_seq", 0);
@@ -294,6 +298,7 @@ void LedgerSim::kill(Device& device)
         _active = nullptr;
     }
     device.token.clear();
+    device.switching = -1;
     StoreFaults::clear(device.folder);
 }
 
@@ -487,6 +492,9 @@ void LedgerSim::noteHeld(Device& device)
         }
         device.held = held;
     }
+    if (device.switching == held) {
+        device.switching = -1;
+    }
     const int pending = storedInt(device, "sync_pending_seq", 0);
     if (pending != 0 && pending != device.lastSeq) {
         device.dirty = false; // a record holds every play so far
@@ -553,7 +561,8 @@ void LedgerSim::notePlay(Device& device)
 
 void LedgerSim::play(Device& device, const Step& current)
 {
-    if (device.user == nullptr) {
+    // While a login to another account is on its way the player is at the start screen.
+    if (device.user == nullptr || device.switching >= 0) {
         return;
     }
     activate(device);
@@ -669,6 +678,10 @@ void LedgerSim::loginAs(Device& device, int account)
     activate(device);
     device.online = true;
     device.user->setIsLianwang(true);
+    noteHeld(device);
+    if (device.held != account) {
+        device.switching = account;
+    }
     const std::string name = "sim" + std::to_string(_runId) + "a" + std::to_string(account);
     Device* target = &device;
     const auto loginHandler = [this, target](engine::network::HttpClient*, engine::network::HttpResponse* response) {
@@ -720,34 +733,41 @@ void LedgerSim::account(Device& device, const Step& current)
         if (device.user != nullptr) {
             activate(device);
             device.user->setIsLianwang(true);
-            if (AccountLogin::hasStoredAccount()) {
+            if (AccountLogin::hasStoredAccount() && readyToSwitch(device, device.account)) {
                 loginAs(device, device.account); // the start screen logs in again
             }
         }
         return;
     }
     if (current.op == "login") {
-        loginAs(device, device.account);
-        return;
-    }
-    // switch: the player logs in to the other account. Play not yet in a record is the
-    // one thing a switch drops by design (the player is told): the device records it
-    // first, and the switch waits while an earlier record still waits for its answer.
-    if (_accounts < 2 || device.user == nullptr) {
-        return;
-    }
-    if (device.dirty) {
-        device.fault = Fault::Lose;
-        tick(device, 60.0f);
-        pump();
-        device.fault = Fault::None;
-        noteHeld(device);
-        if (device.dirty) {
-            return;
+        if (readyToSwitch(device, device.account)) {
+            loginAs(device, device.account);
         }
+        return;
+    }
+    // switch: the player logs in to the other account.
+    if (_accounts < 2 || device.user == nullptr || !readyToSwitch(device, 1 - device.account)) {
+        return;
     }
     device.account = 1 - device.account;
     loginAs(device, device.account);
+}
+
+// Play not yet in a record is the one thing a login to another account drops by design
+// (the player is told): the device records it first, and such a login waits while an
+// earlier record still waits for its answer.
+bool LedgerSim::readyToSwitch(Device& device, int account)
+{
+    noteHeld(device);
+    if (device.user == nullptr || device.held < 0 || device.held == account || !device.dirty) {
+        return true;
+    }
+    device.fault = Fault::Lose;
+    tick(device, 60.0f);
+    pump();
+    device.fault = Fault::None;
+    noteHeld(device);
+    return !device.dirty;
 }
 
 // --- the stores -----------------------------------------------------------------------
@@ -878,6 +898,7 @@ bool LedgerSim::settle(std::string& failure)
 {
     for (auto& each : _devices) {
         each->fault = Fault::None;
+        each->switching = -1;
         StoreFaults::clear(each->folder);
         each->online = true;
         if (each->user == nullptr) {

@@ -76,6 +76,7 @@ private:
         int lastSeq = 0;
         std::map<int, long long> spendable; // coins it earned itself, by account
         int moves = 0;
+        int switching = -1; // the account a login in flight goes to (-1: none)
         std::vector<size_t> plays;         // its plays, in order
         size_t copied = 0;                 // plays its last good copy holds
         size_t landed = 0;                 // plays the server applied in a record
@@ -110,6 +111,7 @@ private:
     void noteCopy(Device& device, bool existed);
 
     void loginAs(Device& device, int account);
+    bool readyToSwitch(Device& device, int account);
     bool uploadAll(Device& device);
     void tick(Device& device, float seconds);
     int storedInt(Device& device, const std::string& key, int fallback);
