@@ -581,7 +581,7 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // server expects of this device.
     const int next = known ? applied + 1 : seq;
     const std::string form = withField(record, "seq", next);
-    const UploadSnapshot after = ProgressMerge::merged(madeOn, sent, base);
+    const UploadSnapshot after = ProgressMerge::merged(madeOn, sent, base, _values.chestRewards());
     engine::log("player %d's kept upload %d is not on the server: it goes again as upload %d", _userId, seq, next);
     // The values are the server's copy: what the record brings is the player's again.
     const UploadSnapshot device = _values.capture();
@@ -650,7 +650,9 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
     const UploadSnapshot base = baseFrom(data, known ? since : _values.blankCopy());
     if (resend) {
         engine::log("upload %d is not on the server yet: it goes again unchanged", _pendingSeq);
-        const UploadSnapshot after = ProgressMerge::merged(before, sent, base);
+        // The server gives back what the record repeats of the other devices' play (a chest
+        // claimed there too, an upgrade bought there too): so must what it leaves.
+        const UploadSnapshot after = ProgressMerge::merged(before, sent, base, _values.chestRewards());
         takeBase(base, serverSerial(data), &after);
     } else {
         takeBase(base, serverSerial(data));

@@ -126,6 +126,12 @@ std::string UploadSnapshot::document() const
     return empty.changesTo(*this, true).data;
 }
 
+bool UploadSnapshot::upgradeMoved(const UploadSnapshot& now, size_t id) const
+{
+    return upgrading[id] != now.upgrading[id] || upgradeStart[id] != now.upgradeStart[id]
+        || upgradeTime[id] != now.upgradeTime[id];
+}
+
 UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, bool everything)
 {
     rapidjson::Document document(rapidjson::kObjectType);
@@ -136,7 +142,16 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
     props.takeRange("%d", 1, kProps, daoju, now.daoju);
     props.addTo(document, base, "daoju");
     Group utensils(allocator, everything);
-    utensils.takeRange("%d", 1, kUtensils, chuju, now.chuju);
+    for (size_t id = 1; id < static_cast<size_t>(kUtensils); ++id) {
+        // A running upgrade goes with its utensil's level: the server counts what was
+        // bought from the level the device holds, not from the one it holds itself.
+        const std::string member = Group::name("%d", static_cast<int>(id));
+        if (upgradeMoved(now, id)) {
+            utensils.put(member, chuju[id], now.chuju[id]);
+        } else {
+            utensils.take(member, chuju[id], now.chuju[id]);
+        }
+    }
     utensils.addTo(document, base, "chuju");
     Group ingredients(allocator, everything);
     ingredients.takeRange("%d", 1, kIngredients, cailiao, now.cailiao);
@@ -182,9 +197,7 @@ UploadSnapshot::Changes UploadSnapshot::changesTo(const UploadSnapshot& now, boo
     Group upgrades(allocator, everything);
     for (size_t id = 1; id < static_cast<size_t>(kUtensils); ++id) {
         // A running upgrade is one thing: its start and length never travel apart.
-        const bool moved = upgrading[id] != now.upgrading[id] || upgradeStart[id] != now.upgradeStart[id]
-            || upgradeTime[id] != now.upgradeTime[id];
-        if (moved || everything) {
+        if (upgradeMoved(now, id) || everything) {
             const int n = static_cast<int>(id);
             upgrades.put(Group::name("index_%d", n), upgrading[id], now.upgrading[id]);
             upgrades.put(Group::name("kaishi_%d", n), upgradeStart[id], now.upgradeStart[id]);

@@ -57,10 +57,10 @@ public:
     // The compact JSON object of the values of `now` that differ from this snapshot, in
     // the server's order ("daoju", "chuju", "cailiao", "guanka_xing", "zhuangshi",
     // "gamedata", "shop", "shengji"; empty groups left out; an upgrade's three members
-    // go together when any of them changed), with the same members' values of this
-    // snapshot as its base, and this snapshot takes those values. Stars go up to
-    // now.lastWonLevel: the highest unlocked level is still being won, except the last
-    // level once won. Both empty when nothing differs.
+    // go together when any of them changed, and with their utensil's level), with the
+    // same members' values of this snapshot as its base, and this snapshot takes those
+    // values. Stars go up to now.lastWonLevel: the highest unlocked level is still being
+    // won, except the last level once won. Both empty when nothing differs.
     Changes takeChanges(const UploadSnapshot& now);
 
     // Every value, in the form of the login data's groups (what serverCopy reads back).
@@ -80,4 +80,6 @@ public:
 
 private:
     Changes changesTo(const UploadSnapshot& now, bool everything);
+    // Whether utensil id's running upgrade differs in now (running, start or length).
+    bool upgradeMoved(const UploadSnapshot& now, size_t id) const;
 };

@@ -15,6 +15,7 @@
 #include "game/net/NetManage.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
+#include "game/player/UpgradePrices.h"
 #include "game/player/UserData.h"
 #include "hostkit/Folders.h"
 #include "hostkit/KeyValueDefaults.h"
@@ -596,9 +597,11 @@ void LedgerSim::play(Device& device, const Step& current)
         }
     } else if (current.op == "upgrade") {
         const int utensil = current.a;
-        const int price = 30 + utensil;
+        // What the upgrade screen charges (and the ledgers give back for one bought twice).
+        const int price = UpgradePrices::coins(utensil, player->getChuju(utensil));
         const std::string running = "shengji_index_" + std::to_string(utensil);
-        if (player->getIntForKey(running, 0) == 0 && spendable >= price && player->getJinbi() >= price) {
+        if (price >= 0 && player->getIntForKey(running, 0) == 0 && spendable >= price
+            && player->getJinbi() >= price) {
             player->addJinbi(-price);
             player->setIntForKey(running, 1);
             player->setIntForKey("shengji_kaishi_" + std::to_string(utensil), device.clock);

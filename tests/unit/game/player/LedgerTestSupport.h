@@ -84,6 +84,7 @@ public:
         now.jinbi = jinbi;
         now.zuanshi = zuanshi;
         now.daoju = daoju;
+        now.baoxiang = {chest};
         return now;
     }
     void apply(const UploadSnapshot&, const UploadSnapshot& to) override
@@ -93,12 +94,14 @@ public:
         for (int id = 1; id < UploadSnapshot::kProps; ++id) {
             setDaoju(id, to.daoju[static_cast<size_t>(id)]);
         }
+        chest = to.baoxiang.empty() ? chest : to.baoxiang.front();
     }
     // Level 1 is open: a stored base reads the level counter back held to 1 to 100.
     UploadSnapshot blankCopy() const override
     {
         UploadSnapshot blank;
         blank.guankaTh = 1;
+        blank.baoxiang = {ProgressMerge::kChestLocked};
         return blank;
     }
     UploadSnapshot newPlayerCopy(const UploadSnapshot&) const override
@@ -107,7 +110,7 @@ public:
         fresh.zuanshi = 10;
         return fresh;
     }
-    ProgressMerge::ChestRewards chestRewards() const override { return {}; }
+    ProgressMerge::ChestRewards chestRewards() const override { return rewards; }
     void takeServerOnly(const ReplyObject&) override {}
     void takeLoginCopy(const ReplyObject& data, bool startNew) override
     {
@@ -141,6 +144,9 @@ public:
     int jinbi = 0;
     int zuanshi = 10;
     std::array<int, UploadSnapshot::kProps> daoju{};
+    // Map chest 1 (in memory only) and what each chest's claim adds.
+    int chest = ProgressMerge::kChestLocked;
+    ProgressMerge::ChestRewards rewards;
 
 private:
     static std::string propKey(int id) { return "daoju" + std::to_string(id) + "_num"; }

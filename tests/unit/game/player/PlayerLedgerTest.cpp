@@ -221,6 +221,37 @@ TEST_F(PlayerLedgerTest, ARecordRefusedForAnEndedSessionWaitsForTheNextLogin)
     }
 }
 
+// A map chest claimed here and on another device, this claim's record refused for the
+// ended session: at the next login the server holds the other claim. The login gives this
+// claim's reward back, and the record, resent, is one the server gives it back for too:
+// the device expects the server's copy to hold the reward once, and nothing goes up.
+TEST_F(PlayerLedgerTest, AResentChestClaimTheServerHoldsPaysOnce)
+{
+    values->rewards = {{{"gamedata", "zuanshi", 5}}};
+    const auto copy = [](int zuanshi, int chest) {
+        return R"("gamedata":{"jinbi":100,"zuanshi":)" + std::to_string(zuanshi) + R"(,"baoxiang1":)"
+            + std::to_string(chest) + "}";
+    };
+    logIn(R"({"result":[{"status":1,"serial":1,)" + copy(10, ProgressMerge::kChestReady) + "}]}");
+    values->chest = ProgressMerge::kChestClaimed;
+    values->addBooked("gamedata", "zuanshi", 5);
+    ledger->tick(1);
+    ASSERT_EQ(link.count(kUpload), 1u);
+    const std::string seq = lastUpload("seq");
+    link.answer(kUpload, R"({"result":[{"status":0,"message":"账号已在其他设备登录"}]})");
+
+    // The other device claimed it and uploaded; this record never landed.
+    logIn(R"({"result":[{"status":1,"serial":2,"applied":0,)" + copy(15, ProgressMerge::kChestClaimed) + "}]}");
+    ASSERT_EQ(link.count(kUpload), 2u);
+    EXPECT_EQ(lastUpload("seq"), seq) << "the record goes again";
+    EXPECT_EQ(values->zuanshi, 15);
+    link.answer(kUpload, R"({"result":[{"status":1,"serial":3,"seq":)" + seq + ",\"copy\":{"
+            + copy(15, ProgressMerge::kChestClaimed) + "}}]}");
+    EXPECT_EQ(values->zuanshi, 15) << "the reward counts once";
+    ledger->tick(3);
+    EXPECT_EQ(link.count(kUpload), 2u) << "nothing is left to upload: " << lastUpload("data");
+}
+
 // A switch to another account keeps the previous account's waiting record: its next login
 // here sends it, under the next number the server expects of this device, counted once.
 TEST_F(PlayerLedgerTest, AnAccountSwitchKeepsThePreviousAccountsWaitingRecord)

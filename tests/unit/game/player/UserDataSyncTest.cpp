@@ -1036,8 +1036,9 @@ TEST_F(LedgerTest, ANewInstallsOfflinePlayJoinsTheAccount)
     EXPECT_EQ(uploaded(net.count() - 1), R"({"daoju":{"7":5},"guanka_xing":{"1":3},"gamedata":{"jinbi":1020,"allstars":9}})");
 }
 
-// A running upgrade goes up with the coins that paid for it, and one started on another
-// device comes down with the login's copy.
+// A running upgrade goes up with the coins that paid for it and its utensil's level (the
+// server gives the price back when another device bought the same level's upgrade), and
+// one started on another device comes down with the login's copy.
 TEST_F(LedgerTest, ARunningUpgradeTravelsWithItsCoins)
 {
     store()->setIntegerForKey("shengji_index_3", 1);
@@ -1047,7 +1048,9 @@ TEST_F(LedgerTest, ARunningUpgradeTravelsWithItsCoins)
     tick();
     ASSERT_EQ(net.paths().back(), "user/updatedata.lua");
     EXPECT_EQ(uploaded(net.count() - 1),
-        R"({"gamedata":{"jinbi":50},"shengji":{"index_3":1,"kaishi_3":1709294400,"time_3":600}})");
+        R"({"chuju":{"3":0},"gamedata":{"jinbi":50},"shengji":{"index_3":1,"kaishi_3":1709294400,"time_3":600}})");
+    EXPECT_EQ(formField(net.body(net.count() - 1), "base"),
+        R"({"chuju":{"3":0},"gamedata":{"jinbi":150},"shengji":{"index_3":0,"kaishi_3":0,"time_3":0}})");
 
     restart();
     logIn(data(R"("shengji":{"index_5":1,"kaishi_5":1709290000,"time_5":900},)"));
