@@ -898,6 +898,16 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
     if (!booked.valid()) {
         return false;
     }
+    if (heldAccount() != _userId) {
+        // The values here are not this account's yet (its login's data was not stored, or
+        // is still on its way): the server holds the booking, and that login's copy
+        // brings it. Taken now, joining or uploading these values would count it again
+        // as this device's own play.
+        engine::log("a booking for player %d, whose data this device does not hold yet (it holds player %d's): "
+                    "the login's copy brings it",
+            _userId, heldAccount());
+        return true;
+    }
     // The booking is the server's already: it joins the base, and the copy the waiting
     // record leaves the server at, never what that record sends.
     UploadSnapshot base = _uploaded;

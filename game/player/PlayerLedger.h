@@ -104,7 +104,8 @@ public:
     void tick(float dt);
     // A paid path's reply: the counts the server booked with it ("booked") join the
     // values and the base alike, so no upload pays or grants them again. False when the
-    // reply carries none.
+    // reply carries none. A booking for an account whose data the device does not hold
+    // yet is left to that account's login copy.
     bool takeBooked(const ReplyObject& answer);
     // The values now count as the server's: they are the base.
     void takeValuesAsBase();

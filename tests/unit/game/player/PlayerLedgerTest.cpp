@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/net/NetReply.h"
 #include "game/player/FileLedgerStore.h"
 #include "game/player/PlayerLedger.h"
 #include "tests/support/RefusingStore.h"
@@ -58,7 +59,7 @@ protected:
 
     void start()
     {
-        store = std::make_unique<FileLedgerStore>(dir.file("UserDefaults.sqlite"));
+        store = std::make_unique<FileLedgerStore>(dir.file(storeFile));
         values = std::make_unique<ledgertest::ModelValues>(*store);
         ledger = std::make_unique<PlayerLedger>(*store, link, *values);
         PlayerLedger::Hooks hooks;
@@ -88,6 +89,7 @@ protected:
     }
 
     testfiles::TempDir dir;
+    std::string storeFile = "UserDefaults.sqlite";
     ledgertest::ScriptedLink link;
     std::unique_ptr<FileLedgerStore> store;
     std::unique_ptr<ledgertest::ModelValues> values;
@@ -167,6 +169,41 @@ TEST_F(PlayerLedgerTest, ARefusedLoginMergeLeavesMemoryAsTheStore)
     ASSERT_EQ(link.count(kUpload), 1u);
     EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":120}})");
     EXPECT_EQ(lastUpload("base"), R"({"gamedata":{"jinbi":100}})");
+}
+
+// A paid path's booking (the market's refresh, 5 diamonds) for the account a device that
+// played without one logs in to, before that account's data is stored here (the store
+// refused its batch, or the data is on its way, read after the booking): the account's
+// copy brings the booking, and only what the device played joins it. Paid once.
+TEST_F(PlayerLedgerTest, ABookingBeforeTheAccountsDataIsPaidOnce)
+{
+    const std::string data = R"({"result":[{"status":1,"serial":3,"gamedata":{"jinbi":100,"zuanshi":5}}]})";
+    const NetReply refresh("booked", R"({"result":[{"status":1,"booked":{"gamedata":{"zuanshi":-5}}}]})");
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "the login's data refused by the store" : "the login's data on its way");
+        values->addJinbi(30);
+        ledger->setLoginAccount(7, "alice", "pw-alice");
+        ledger->login(false, false, true);
+        if (refused) {
+            testsupport::RefusingStore refusing(1, store->path());
+            ASSERT_TRUE(refusing.ready());
+            link.answer(kData, data);
+        }
+        ASSERT_EQ(ledger->heldAccount(), 0);
+        EXPECT_TRUE(ledger->takeBooked(refresh.first()));
+        if (refused) {
+            ledger->login(false, false, true);
+        }
+        link.answer(kData, data);
+        EXPECT_EQ(ledger->heldAccount(), 7);
+        EXPECT_EQ(values->zuanshi, 5);
+        EXPECT_EQ(values->jinbi, 130);
+        ASSERT_EQ(link.count(kUpload), 1u);
+        EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":130}})");
+        EXPECT_EQ(lastUpload("base"), R"({"gamedata":{"jinbi":100}})");
+        storeFile = "second.sqlite";
+        kill();
+    }
 }
 
 // Login data the server read before it applied an upload, arriving after that upload's
