@@ -1,5 +1,6 @@
 #include "game/net/ReplyObject.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -155,4 +156,17 @@ int ReplyObject::intOr(const char* name, int fallback) const
 {
     int value = fallback;
     return getInt(name, value) ? value : fallback;
+}
+
+bool ReplyObject::getClamped(const char* name, int low, int high, int& out) const
+{
+    int value = 0;
+    if (!getInt(name, value)) {
+        return false;
+    }
+    out = std::clamp(value, low, high);
+    if (out != value) {
+        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
+    }
+    return true;
 }

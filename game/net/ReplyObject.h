@@ -20,6 +20,8 @@ public:
 
     // An integer in the int range (an integral number written as 5.0 counts).
     bool getInt(const char* name, int& out) const;
+    // getInt held to [low, high]; a value held is logged.
+    bool getClamped(const char* name, int low, int high, int& out) const;
     // Any finite number.
     bool getNumber(const char* name, double& out) const;
     // true or false; an integer counts as false when 0.

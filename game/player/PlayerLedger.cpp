@@ -53,19 +53,6 @@ std::string key(const char* format, int n)
     return text;
 }
 
-// A member read as an int held to [low, high]; false when missing or unusable.
-bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
-{
-    int value = 0;
-    if (!group.getInt(name, value)) {
-        return false;
-    }
-    out = std::clamp(value, low, high);
-    if (out != value) {
-        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
-    }
-    return true;
-}
 
 // The form with the value of field name replaced (a number: no encoding needed).
 std::string withField(const std::string& form, const std::string& name, int value)
@@ -87,7 +74,7 @@ template <class Values>
 void readArray(const ReplyObject& group, Values& values, int high)
 {
     for (int n = 1; static_cast<size_t>(n) < values.size() && group.valid(); ++n) {
-        readClamped(group, key("%d", n).c_str(), 0, high, values[static_cast<size_t>(n)]);
+        group.getClamped(key("%d", n).c_str(), 0, high, values[static_cast<size_t>(n)]);
     }
 }
 
@@ -849,43 +836,43 @@ UploadSnapshot PlayerLedger::serverCopy(const ReplyObject& data, const UploadSna
     readArray(data.getObject("guanka_xing"), copy.guankaXing, 3);
     const ReplyObject decorations = data.getObject("zhuangshi");
     for (int i = 0; decorations.valid() && i < UploadSnapshot::kDecorations; ++i) {
-        readClamped(decorations, key("%d", i).c_str(), 0, INT_MAX, copy.zhuangshiSecs[static_cast<size_t>(i)]);
+        decorations.getClamped(key("%d", i).c_str(), 0, INT_MAX, copy.zhuangshiSecs[static_cast<size_t>(i)]);
         decorations.getInt(key("sj%d", i).c_str(), copy.zhuangshiStart[static_cast<size_t>(i)]);
     }
     const int vipLevels = static_cast<int>(blank.vipPacks.size());
     const ReplyObject game = data.getObject("gamedata");
     if (game.valid()) {
-        readClamped(game, "vip_level", 0, vipLevels, copy.vipLevel);
-        readClamped(game, "tili", 0, INT_MAX, copy.tili);
-        readClamped(game, "level", 1, kMaxLevel, copy.guankaTh);
-        readClamped(game, "jinbi", 0, INT_MAX, copy.jinbi);
-        readClamped(game, "zuanshi", 0, INT_MAX, copy.zuanshi);
-        readClamped(game, kVipPointsKey, 0, INT_MAX, copy.vipPoints);
+        game.getClamped("vip_level", 0, vipLevels, copy.vipLevel);
+        game.getClamped("tili", 0, INT_MAX, copy.tili);
+        game.getClamped("level", 1, kMaxLevel, copy.guankaTh);
+        game.getClamped("jinbi", 0, INT_MAX, copy.jinbi);
+        game.getClamped("zuanshi", 0, INT_MAX, copy.zuanshi);
+        game.getClamped(kVipPointsKey, 0, INT_MAX, copy.vipPoints);
         int avatar = 0;
         // An avatar out of range names none: it is not held to the nearest.
         if (game.getInt("touxiang", avatar) && avatar >= 1 && avatar <= kAvatars) {
             copy.touxiang = avatar;
         }
-        readClamped(game, "allstars", 0, INT_MAX, copy.allStars);
+        game.getClamped("allstars", 0, INT_MAX, copy.allStars);
         game.getString("name", copy.name);
         for (size_t n = 1; n <= copy.baoxiang.size(); ++n) {
-            readClamped(game, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
+            game.getClamped(key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, copy.baoxiang[n - 1]);
         }
     }
     const ReplyObject shop = data.getObject("shop");
     copy.vipPacks.resize(blank.vipPacks.size(), 0);
     for (size_t n = 1; shop.valid() && n <= copy.vipPacks.size(); ++n) {
-        readClamped(shop, key("lingquVIP_%d", static_cast<int>(n)).c_str(), 0, 2, copy.vipPacks[n - 1]);
+        shop.getClamped(key("lingquVIP_%d", static_cast<int>(n)).c_str(), 0, 2, copy.vipPacks[n - 1]);
     }
     for (int id = 1; shop.valid() && id < UploadSnapshot::kAllowances; ++id) {
-        readClamped(shop, key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
+        shop.getClamped(key("djgmsxid_%d", id).c_str(), 0, INT_MAX, copy.allowances[static_cast<size_t>(id)]);
     }
     const ReplyObject upgrades = data.getObject("shengji");
     for (int id = 1; upgrades.valid() && id < UploadSnapshot::kUtensils; ++id) {
         const auto i = static_cast<size_t>(id);
-        readClamped(upgrades, key("index_%d", id).c_str(), 0, 1, copy.upgrading[i]);
-        readClamped(upgrades, key("kaishi_%d", id).c_str(), INT_MIN, INT_MAX, copy.upgradeStart[i]);
-        readClamped(upgrades, key("time_%d", id).c_str(), 0, INT_MAX, copy.upgradeTime[i]);
+        upgrades.getClamped(key("index_%d", id).c_str(), 0, 1, copy.upgrading[i]);
+        upgrades.getClamped(key("kaishi_%d", id).c_str(), INT_MIN, INT_MAX, copy.upgradeStart[i]);
+        upgrades.getClamped(key("time_%d", id).c_str(), 0, INT_MAX, copy.upgradeTime[i]);
     }
     return copy;
 }

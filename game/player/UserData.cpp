@@ -952,19 +952,6 @@ namespace {
 
 const char* const kTimePath = "ios/time.lua";
 
-// A member read as an int held to [low, high]; false when missing or unusable.
-bool readClamped(const ReplyObject& group, const char* name, int low, int high, int& out)
-{
-    int value = 0;
-    if (!group.getInt(name, value)) {
-        return false;
-    }
-    out = std::clamp(value, low, high);
-    if (out != value) {
-        engine::log("server value \"%s\" = %d is outside %d to %d and is held to %d", name, value, low, high, out);
-    }
-    return true;
-}
 
 // Members "1" to end - 1 of a group, each held to [low, high], handed to apply(n, value).
 template <class Apply>
@@ -972,7 +959,7 @@ void forEachNumbered(const ReplyObject& group, size_t end, int low, int high, Ap
 {
     int value = 0;
     for (int n = 1; static_cast<size_t>(n) < end && group.valid(); ++n) {
-        if (readClamped(group, key("%d", n).c_str(), low, high, value)) {
+        if (group.getClamped(key("%d", n).c_str(), low, high, value)) {
             apply(n, value);
         }
     }
@@ -1192,7 +1179,7 @@ void UserData::parseShengji(const ReplyObject& group)
         for (const Member& member : members) {
             int value = 0;
             const std::string storeKey = key(member.storeKey, id);
-            if (readClamped(group, key(member.name, id).c_str(), member.low, member.high, value)
+            if (group.getClamped(key(member.name, id).c_str(), member.low, member.high, value)
                 && takesServer(storeKey)) {
                 writeInt(storeKey, value);
             }
@@ -1208,7 +1195,7 @@ void UserData::parseShop(const ReplyObject& group)
     for (size_t n = 1; n <= vipList.size(); ++n) {
         const std::string name = key("lingquVIP_%d", static_cast<int>(n));
         int state = 0;
-        if (readClamped(group, name.c_str(), 0, 2, state) && takesServer(name)) {
+        if (group.getClamped(name.c_str(), 0, 2, state) && takesServer(name)) {
             writeInt(name, state);
         }
     }
@@ -1217,7 +1204,7 @@ void UserData::parseShop(const ReplyObject& group)
         const std::string name = key("djgmsxid_%d", id);
         int value = 0;
         // Purchases left on a day before this device's are of a day gone.
-        if (!readClamped(group, name.c_str(), 0, INT_MAX, value) || value / 100 < day || !takesServer(name)) {
+        if (!group.getClamped(name.c_str(), 0, INT_MAX, value) || value / 100 < day || !takesServer(name)) {
             continue;
         }
         writeInt(name, value % 100);
@@ -1309,12 +1296,12 @@ void UserData::parseNetdata(const ReplyObject& group)
     }
     group.getInt("zhufutime", zhufutime);
     group.getBool("isemail", isEmailFlag);
-    readClamped(group, "zscjcs", 0, INT_MAX, zscjcs);
-    readClamped(group, "sccjcs", 0, INT_MAX, sccjcs);
+    group.getClamped("zscjcs", 0, INT_MAX, zscjcs);
+    group.getClamped("sccjcs", 0, INT_MAX, sccjcs);
     group.getInt("sccjtime", sccjtime);
     group.getInt("zscjtime", zscjtime);
-    readClamped(group, "nowdaytime", 0, kDaySeconds - 1, nowdaytime);
-    readClamped(group, "qitiandenglucishu", 0, INT_MAX, qitiandenglucishu);
+    group.getClamped("nowdaytime", 0, kDaySeconds - 1, nowdaytime);
+    group.getClamped("qitiandenglucishu", 0, INT_MAX, qitiandenglucishu);
     double registered = 0.0;
     if (group.getNumber("zhucetime", registered)) {
         const double until = std::trunc(registered) + kNewPlayerSeconds;
@@ -1323,10 +1310,10 @@ void UserData::parseNetdata(const ReplyObject& group)
         isNewPlayerPeriod = deviceTime() < newPlayerUntil;
     }
     for (size_t row = 0; row < everydaypayList.size(); ++row) {
-        readClamped(group, key("paystate_%d", static_cast<int>(row) + 1).c_str(), 0, 2, everydaypayList[row].state);
+        group.getClamped(key("paystate_%d", static_cast<int>(row) + 1).c_str(), 0, 2, everydaypayList[row].state);
     }
-    readClamped(group, "everydayPay", 0, INT_MAX, everydayPay);
-    readClamped(group, "chouzuanshi_num", 0, INT_MAX, chouzuanshiNum);
+    group.getClamped("everydayPay", 0, INT_MAX, everydayPay);
+    group.getClamped("chouzuanshi_num", 0, INT_MAX, chouzuanshiNum);
     group.getInt("CZ_shuangbei", czShuangbei);
     group.getInt("guanggaotime", guanggaotime);
     group.getInt("newuserdlsj", newuserdlsj);
@@ -1338,17 +1325,17 @@ void UserData::parseGamedata(const ReplyObject& group)
         return;
     }
     int value = 0;
-    if (readClamped(group, "vip_level", 0, static_cast<int>(vipList.size()), value) && takesServer("vip_level")) {
+    if (group.getClamped("vip_level", 0, static_cast<int>(vipList.size()), value) && takesServer("vip_level")) {
         // Set before the raise, so no allowance changes: the key and the gift marks are written.
         vipLevel = value;
         loadedVipLevel = value;
         setVipLevel(value);
     }
     // After the level: points past a level's threshold raise it.
-    if (readClamped(group, kVipPointsKey, 0, INT_MAX, value) && takesServer(kVipPointsKey)) {
+    if (group.getClamped(kVipPointsKey, 0, INT_MAX, value) && takesServer(kVipPointsKey)) {
         setVipPoints(value);
     }
-    if (readClamped(group, "tili", 0, INT_MAX, value) && takesServer("tili")) {
+    if (group.getClamped("tili", 0, INT_MAX, value) && takesServer("tili")) {
         tili = 0;
         addTili(value);
     }
@@ -1356,11 +1343,11 @@ void UserData::parseGamedata(const ReplyObject& group)
         setGuankaTh(value);
         dangqianGuanka = guankaTh;
     }
-    if (readClamped(group, "jinbi", 0, INT_MAX, value) && takesServer("jinbi")) {
+    if (group.getClamped("jinbi", 0, INT_MAX, value) && takesServer("jinbi")) {
         jinbi = value;
         writeInt("jinbi", value);
     }
-    if (readClamped(group, "zuanshi", 0, INT_MAX, value) && takesServer("zuanshi")) {
+    if (group.getClamped("zuanshi", 0, INT_MAX, value) && takesServer("zuanshi")) {
         zuanshi = value;
         writeInt("zuanshi", value);
     }
@@ -1374,7 +1361,7 @@ void UserData::parseGamedata(const ReplyObject& group)
     for (size_t n = 1; n <= ditubaoxiangList.size(); ++n) {
         ditubaoxiangData& chest = ditubaoxiangList[n - 1];
         const std::string stateKey = key("baoxiang_%dzt", static_cast<int>(n));
-        if (readClamped(group, key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, value) && takesServer(stateKey)) {
+        if (group.getClamped(key("baoxiang%d", static_cast<int>(n)).c_str(), 0, 2, value) && takesServer(stateKey)) {
             chest.state = value;
             writeInt(stateKey, value);
         }
@@ -1420,7 +1407,7 @@ void UserData::parseZhuangshi(const ReplyObject& group)
         zhuangshiData& decoration = zhuangshiList[i];
         const int k = static_cast<int>(i) + 1;
         int value = 0;
-        if (!readClamped(group, key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, value)) {
+        if (!group.getClamped(key("%d", static_cast<int>(i)).c_str(), 0, INT_MAX, value)) {
             continue;
         }
         if (takesServer(key("zhuangshi%d", k))) {
@@ -1450,14 +1437,14 @@ void UserData::parseZhuangyuan(const ReplyObject& group)
     if (!group.valid()) {
         return;
     }
-    if (readClamped(group, "zhuanyuan_num_level", 1, INT_MAX, zhuangyuanNumLevel)) {
-        readClamped(group, "zhuanyuan_sudu_level", 1, INT_MAX, zhuangyuanSuduLevel);
+    if (group.getClamped("zhuanyuan_num_level", 1, INT_MAX, zhuangyuanNumLevel)) {
+        group.getClamped("zhuanyuan_sudu_level", 1, INT_MAX, zhuangyuanSuduLevel);
     }
     for (int id = 1; id < kIngredients && static_cast<size_t>(id) < zhuangyuanList.size(); ++id) {
         const ReplyObject plot = group.getObject(key("%d", id).c_str());
         if (plot.valid()) {
-            readClamped(plot, "num", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].num);
-            readClamped(plot, "dtime", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].countdown);
+            plot.getClamped("num", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].num);
+            plot.getClamped("dtime", 0, INT_MAX, zhuangyuanList[static_cast<size_t>(id)].countdown);
         }
     }
     updateZhuangyuanCost();
@@ -1469,7 +1456,7 @@ void UserData::parseShenmi(const ReplyObject& group)
         return;
     }
     group.getInt("shenmiid", shenmiId);
-    readClamped(group, "shenmijiange", 0, INT_MAX, shenmiJiange);
+    group.getClamped("shenmijiange", 0, INT_MAX, shenmiJiange);
     if (!group.has("1")) {
         return;
     }

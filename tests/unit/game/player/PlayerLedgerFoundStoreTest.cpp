@@ -16,6 +16,7 @@
 #include "game/player/PlayerLedger.h"
 #include "hostkit/KeyValueDefaults.h"
 #include "tests/support/TempDir.h"
+#include "tests/unit/game/player/LedgerTestSupport.h"
 
 namespace {
 
@@ -88,22 +89,7 @@ private:
     LedgerStore& _store;
 };
 
-// Requests kept for the test to read and answer.
-class ScriptedLink : public LedgerLink {
-public:
-    struct Request {
-        std::string path;
-        std::string form;
-        Reply reply;
-    };
-    bool online() const override { return true; }
-    bool send(const std::string& path, const std::string& form, bool, Reply reply) override
-    {
-        requests.push_back({path, form, std::move(reply)});
-        return true;
-    }
-    std::vector<Request> requests;
-};
+using ledgertest::ScriptedLink;
 
 std::string decoded(const std::string& text)
 {
