@@ -23,7 +23,6 @@ from test_gameserver import ServerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
 import passwords  # noqa: E402
-import serving  # noqa: E402
 import throttle  # noqa: E402
 import store as store_module  # noqa: E402
 from store import Refused, Store  # noqa: E402

@@ -161,11 +161,6 @@ def _path_of(target):
     return target.split("?", 1)[0]
 
 
-def _path_of(target):
-    """The part of a request target a log line may show: never its query (tokens)."""
-    return target.split("?", 1)[0]
-
-
 class Handler(BaseHTTPRequestHandler):
     """One request's head checked and its reply written, as the standard library's handler
     would but every refusal is an HTTP error with one log line; the serving loop reads
