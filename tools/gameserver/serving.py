@@ -94,8 +94,10 @@ SWEEP = 0.1
 RECV_BYTES = 65536
 # Connections waiting to be accepted beyond the open ones (the kernel may hold fewer).
 LISTEN_BACKLOG = 4096
-# Connections accepted at once before the loop serves the others again.
-ACCEPT_BATCH = 64
+# Connections accepted at once before the loop serves the others again: all that wait,
+# as a connection left in the backlog waits a whole round of the loop for each batch
+# before it (seconds behind a burst of thousands).
+ACCEPT_BATCH = LISTEN_BACKLOG
 # Open connections at most, and the files kept free for the store (SQLite's database and
 # journals), the standard streams, the listening socket and the loop's own.
 MAX_CONNECTIONS = 4096
@@ -444,6 +446,8 @@ class Server:
         # Connections waiting for their request's head, in order of that wait.
         self._heads = collections.OrderedDict()
         self._open = 0
+        # Connections of those open closed but whose files are not yet.
+        self._closing = 0
         # Connections accepted whose streams are not made yet.
         self._starting = 0
         self._held_apart = 0
@@ -531,10 +535,12 @@ class Server:
     # Accepting.
 
     def _accept_ready(self):
-        """Accepts the connections waiting (ACCEPT_BATCH at most: the loop serves the
-        others between batches) while there is room for them."""
+        """Accepts the connections waiting (ACCEPT_BATCH at most) while there is room for
+        them."""
         for _ in range(ACCEPT_BATCH):
-            if self._open >= self.max_connections and not self._make_room():
+            if self._open >= self.max_connections:
+                # Accepting goes on once a connection's file is closed.
+                self._make_room()
                 self._accept_while(False)
                 return
             try:
@@ -560,8 +566,11 @@ class Server:
 
     def _make_room(self):
         """Closes the connection that has waited longest for its request's head, when it
-        has waited GIVE_WAY_AFTER at least; False when none may give way."""
+        has waited GIVE_WAY_AFTER at least and no other is closing; False when none may
+        give way."""
         oldest = next(iter(self._heads), None)
+        if self._closing:
+            return False
         if oldest is None or time.monotonic() - oldest.since < GIVE_WAY_AFTER:
             return False
         self._give_way(oldest)
@@ -616,6 +625,21 @@ class Server:
         finally:
             self._close(connection)
             self._connections.discard(connection)
+            # Its place is free once its file is closed.
+            try:
+                await connection.writer.wait_closed()
+            except Exception:  # noqa: BLE001 - closed either way
+                pass
+            finally:
+                self._free_place(connection)
+
+    def _free_place(self, connection):
+        if connection.keeps_place:
+            connection.keeps_place = False
+            self._open -= 1
+            self._closing -= 1
+            if self._open < self.max_connections:
+                self._accept_while(True)
 
     async def _next_request(self, connection):
         """Reads and answers the connection's next request; False when it closes."""
@@ -939,10 +963,7 @@ class Server:
             return
         connection.closed = True
         self._heads.pop(connection, None)
-        if connection.keeps_place:
-            self._open -= 1
-            if self._open < self.max_connections:
-                self._accept_while(True)
+        self._closing += connection.keeps_place
         self._release_big_body(connection)
         transport = connection.transport
         if connection.cut is not None:
