@@ -23,7 +23,6 @@ from test_gameserver import ServerTest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gameserver"))
 import gameserver  # noqa: E402
 import passwords  # noqa: E402
-import serving  # noqa: E402
 import throttle  # noqa: E402
 import store as store_module  # noqa: E402
 from store import Refused, Store  # noqa: E402
@@ -574,24 +573,6 @@ class LoginTurnsTest(ServerTest):
             passwords._scrypt = real
             passwords._hash_time[0] = took_before
             store.close()
-
-    def test_logins_are_read_by_account_in_turn_the_latest_first(self):
-        taken = []
-        lane = serving._TurnsLane("test", 1, taken.append, lambda job: job[0])
-        # Jobs queued while no thread may take them: a crowd at one account and at many
-        # names, then an honest login, then one that sends a device key.
-        with lane._changed:
-            for n in range(50):
-                lane._add(("crowd", n), False)
-            for n in range(50):
-                lane._add(("name%d" % n, n), False)
-            lane._add(("honest", 0), False)
-            lane._add(("crowd", 50), True)
-            order = [lane._take() for _ in range(lane._waiting())]
-        self.assertEqual(order[:3], [("crowd", 50), ("honest", 0), ("name49", 49)])
-        # Every account is served once before the crowd's second job.
-        self.assertEqual(order.index(("crowd", 1)), 53)
-        self.assertEqual(len(order), 102)
 
 
 def _quietly(call):

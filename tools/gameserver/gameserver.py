@@ -49,10 +49,9 @@ then new accounts', then the others' by account in turn; a request whose hash fi
 turn before its deadline is answered "busy". A name no account has costs no hash, its
 reply coming when a check's would.
 
-Logins, registrations and guests (the coroutine routes) run on an asyncio loop of their
-own thread (Logins; those that send a device key on a second one): waiting for other
-logins' outcome, for a hash's turn or for their reply's time, they hold no thread, and
-the serving layer sends their reply when it comes (Pending).
+Logins, registrations and guests (the coroutine routes, reply_login) run on the serving
+loop: waiting for other logins' outcome, for a hash's turn or for their reply's time,
+they hold no thread. The other paths touch the store on the serving layer's workers.
 """
 import argparse
 import asyncio
@@ -74,7 +73,7 @@ import garden  # noqa: E402
 import market  # noqa: E402
 from clock import Clock  # noqa: E402
 from forms import log, parse_int, quoted, read_document, read_form  # noqa: E402
-from serving import HOST, REQUEST_DEADLINE, Handler, Server, raise_file_limit  # noqa: E402
+from serving import HOST, REQUEST_DEADLINE, Server, raise_file_limit  # noqa: E402
 from store import Refused, Store, WrongPassword  # noqa: E402
 from tables import Tables  # noqa: E402
 import throttle  # noqa: E402
@@ -117,6 +116,7 @@ PASSWORD_WAIT = "密码错误次数过多，请%d秒后再试"
 ACCOUNTS_WAIT = "新账号创建太频繁，请%d秒后再试"
 GUESTS_WAIT = "游客账号创建太频繁，请%d秒后再试"
 BUSY = "服务器繁忙，请稍后再试"
+TOO_MANY_FIELDS = "too many form fields"
 # Paths answered without a session: the clock, the logins and the announcement.
 OPEN_PATHS = frozenset({"ios/time.lua", "user/register.lua", "user/user_login.lua", "user/youkedenglu.lua",
                         "user/gonggao.lua"})
@@ -151,59 +151,56 @@ class HeldReply(dict):
         self.pause = pause
 
 
-class Pending:
-    """A reply still to come: a login waiting on the logins' loop. future is a
-    concurrent.futures.Future of the reply object."""
-
-    def __init__(self, future):
-        self.future = future
-
-
-def _end_pause(pause):
+def _end_pause(pause, stopped):
     if not pause.done():
-        pause.set_result(False)
+        pause.set_result(stopped)
 
 
 class Logins:
-    """An asyncio loop on a thread of its own, on which logins wait (for other logins'
-    outcome, a hash's turn, their reply's time) holding no thread: a crowd of waiting
-    logins holds no worker, and a login's turn is its account's, not a thread's."""
+    """The pauses of logins (a refusal's, a name no account has): each a timer and a
+    future on the loop that runs the login, so thousands at once hold no thread. A login
+    answered outside a loop (answer()) runs on a loop of a thread of its own."""
 
-    def __init__(self, name):
-        self.loop = asyncio.new_event_loop()
+    def __init__(self):
+        self._lock = threading.Lock()
         self._stopping = False
         # The pauses running: each a future, done when its time has come.
         self._pauses = set()
-        threading.Thread(target=self.loop.run_forever, name=name, daemon=True).start()
+        self._loop = None
 
     def start(self, coroutine):
-        """Runs coroutine on the loop; returns a concurrent.futures.Future of its result."""
-        return asyncio.run_coroutine_threadsafe(coroutine, self.loop)
+        """Runs coroutine on this object's own loop; returns a concurrent.futures.Future of
+        its result."""
+        with self._lock:
+            if self._loop is None:
+                self._loop = asyncio.new_event_loop()
+                threading.Thread(target=self._loop.run_forever, name="logins", daemon=True).start()
+        return asyncio.run_coroutine_threadsafe(coroutine, self._loop)
 
     def stop(self):
         """Ends every pause (throttle.Stopping): the server stops."""
-        self.loop.call_soon_threadsafe(self._stop)
-
-    def _stop(self):
-        self._stopping = True
-        for pause in self._pauses:
-            if not pause.done():
-                pause.set_result(True)
+        with self._lock:
+            self._stopping = True
+            pauses = list(self._pauses)
+        for pause in pauses:
+            pause.get_loop().call_soon_threadsafe(_end_pause, pause, True)
 
     async def pause(self, seconds, deadline):
         """Waits seconds (at most until deadline, a monotonic time); throttle.Stopping
-        when the server stops meanwhile. (A timer and a future: thousands at once cost
-        the loop little.)"""
-        if self._stopping:
-            raise throttle.Stopping()
-        pause = self.loop.create_future()
-        timer = self.loop.call_later(max(0.0, min(seconds, deadline - time.monotonic())), _end_pause, pause)
-        self._pauses.add(pause)
+        when the server stops meanwhile."""
+        loop = asyncio.get_running_loop()
+        pause = loop.create_future()
+        with self._lock:
+            if self._stopping:
+                raise throttle.Stopping()
+            self._pauses.add(pause)
+        timer = loop.call_later(max(0.0, min(seconds, deadline - time.monotonic())), _end_pause, pause, False)
         try:
             stopped = await pause
         finally:
             timer.cancel()
-            self._pauses.discard(pause)
+            with self._lock:
+                self._pauses.discard(pause)
         if stopped:
             raise throttle.Stopping()
 
@@ -218,6 +215,14 @@ def _int_field(form, name):
 def is_player_path(path):
     """True when the path acts for a player and so needs the player's session."""
     return path not in OPEN_PATHS and not path.startswith(TEST_PREFIX)
+
+
+def _read_form(text):
+    """The fields of a form-encoded body; None when it has more than MAX_FIELDS."""
+    try:
+        return read_form(text, MAX_FIELDS)
+    except ValueError:
+        return None
 
 
 def _refusal(message):
@@ -255,10 +260,7 @@ class GameServer:
         self.wrong_by_name = Throttle(*WRONG_PER_NAME)
         self.new_by_address = Throttle(*NEW_ACCOUNTS_PER_ADDRESS)
         self.new_by_server = Throttle(*NEW_ACCOUNTS_PER_SERVER)
-        # Logins that send a device key (a trusted device's, maybe) have a loop of their
-        # own: a crowd of other logins' steps does not queue before theirs.
-        self.logins = Logins("logins")
-        self.key_logins = Logins("logins with a key")
+        self.logins = Logins()
         self.routes = {
             "ios/time.lua": self.time,
             "user/register.lua": self.register,
@@ -293,41 +295,46 @@ class GameServer:
         for limit in (self.wrong_by_device, self.wrong_by_address_and_name, self.wrong_by_name):
             limit.stop()
         self.logins.stop()
-        self.key_logins.stop()
 
     def is_login(self, path):
-        """True when path's answer waits on the logins' loop (its reply comes later)."""
+        """True when path's answer is a coroutine (reply_login), which waits on a loop."""
         return asyncio.iscoroutinefunction(self.routes.get(path))
 
     def reply(self, path, form_text, address, deadline=None):
-        """The reply object of a known path to a form-encoded request (a Pending one for
-        a login, which waits on the logins' loop); None for an unknown path."""
+        """The reply object of a known path to a form-encoded request; None for an
+        unknown path. (A login's: reply_login.)"""
         if path not in self.routes:
             return None
-        try:
-            form = read_form(form_text, MAX_FIELDS)
-        except ValueError:
-            return _refusal("too many form fields")
-        return self._answer(path, form, address, deadline, Pending)
+        form = _read_form(form_text)
+        return _refusal(TOO_MANY_FIELDS) if form is None else self.answer(path, form, address, deadline)
+
+    async def reply_login(self, path, form_text, address, deadline=None):
+        """The reply object of a login path (is_login) to a form-encoded request, on the
+        running loop."""
+        form = _read_form(form_text)
+        if form is None:
+            return _refusal(TOO_MANY_FIELDS)
+        return await self._answer_login(path, self.routes[path], self._with_request(form, address, deadline))
+
+    @staticmethod
+    def _with_request(form, address, deadline):
+        form = dict(form)
+        form[PEER] = address
+        form[DEADLINE] = time.monotonic() + REQUEST_DEADLINE if deadline is None else deadline
+        return form
 
     def answer(self, path, form, address="", deadline=None):
         """The reply object of a known path for a client at address; None for an unknown
         path. Whatever goes wrong in a path is a status-0 reply (its transaction rolled
         back); the server goes on. Waits (for a hashing slot, for a name's running
-        logins) end at deadline, a monotonic time (REQUEST_DEADLINE from now by default)."""
-        return self._answer(path, form, address, deadline, lambda future: future.result())
-
-    def _answer(self, path, form, address, deadline, waited):
-        """answer; a login's reply is waited(future of it)."""
+        logins) end at deadline, a monotonic time (REQUEST_DEADLINE from now by default).
+        A login runs on the logins' own loop, waited for here."""
         route = self.routes.get(path)
         if route is None:
             return None
-        form = dict(form)
-        form[PEER] = address
-        form[DEADLINE] = time.monotonic() + REQUEST_DEADLINE if deadline is None else deadline
+        form = self._with_request(form, address, deadline)
         if asyncio.iscoroutinefunction(route):
-            logins = self.key_logins if form.get(DEVICE_KEY) else self.logins
-            return waited(logins.start(self._answer_login(path, route, form, logins)))
+            return self.logins.start(self._answer_login(path, route, form)).result()
         try:
             if is_player_path(path):
                 self.check_session(form)
@@ -335,8 +342,8 @@ class GameServer:
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
             return self._refused(path, error)
 
-    async def _answer_login(self, path, route, form, logins):
-        form[LOGINS] = logins
+    async def _answer_login(self, path, route, form):
+        form[LOGINS] = self.logins
         try:
             return await route(form)
         except Exception as error:  # noqa: BLE001 - one request's fault never stops the server
@@ -640,20 +647,18 @@ def main(argv=None):
     # default): the few steps of a login beside a crowd's each wait a turn, not five.
     sys.setswitchinterval(SWITCH_INTERVAL)
     store = Store(options.db, Tables(options.resources), options.channel_id)
-    server = Server((HOST, options.port), Handler)
-    server.game = GameServer(store, options.state, options.announcement, options.test_clock,
-                             options.seed)
-    server.verbose = options.verbose
-    # A signal only asks the loop to stop (from whichever thread it reaches, the loop
-    # wakes at once); the loop winds down in bounded steps.
+    game = GameServer(store, options.state, options.announcement, options.test_clock, options.seed)
+    server = Server((HOST, options.port), game, options.verbose)
+    # A signal only asks the server to stop (whichever thread it reaches); it winds down
+    # in bounded steps.
     signal.signal(signal.SIGTERM, lambda *_: server.stop())
     signal.signal(signal.SIGINT, lambda *_: server.stop())
-    signal.set_wakeup_fd(server.wakeup_fd(), warn_on_full_buffer=False)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
+    except Exception as error:  # noqa: BLE001 - the server still exits, its store closed
+        log("gameserver: serving ended by a fault: %s" % type(error).__name__)
     finally:
-        signal.set_wakeup_fd(-1)
         server.server_close()
         # Every answered request's transaction is committed; one still running has
         # STORE_CLOSE_WAIT seconds to end before the store is left to SQLite's journal.
