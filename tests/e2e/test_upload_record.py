@@ -22,8 +22,8 @@ from booked_reply import (LOGIN, MENU, add, check_together, online_player, serve
                           table)
 from holding_proxy import HoldingProxy
 from savlen_e2e import Savlen
+from unsent_play import UPLOAD, waiting_record
 
-UPLOAD = "user/updatedata.lua"
 DRAW = "caipu/mianfeichoujiang.lua"
 DAY = 86400
 # After the step: waits long enough for a failed upload's retry (2 s) and its answer.
@@ -111,17 +111,7 @@ with online_player(game) as (s, server, db, user_id):
     # A won level whose record the server never sees; the game is killed, the player earns
     # 30 coins more offline, and the next start sends the record as it was, then the 30.
     before_store, before_server = s.settings(), server_values(db, user_id)
-    s.set_integers({"jinbi": int(before_store["jinbi"]) + 120, "daoju2_num": int(before_store["daoju2_num"]) + 1})
-    proxy = HoldingProxy(server.port)
-    proxy.refuse(UPLOAD)
-    try:
-        run = s.start(frames=3000, script=MENU, server=proxy.base)
-        try:
-            assert proxy.wait_turned_away(UPLOAD, timeout=300), "the won level was never uploaded"
-        finally:
-            run.end()
-    finally:
-        proxy.stop()
+    proxy = waiting_record(s, server, {"jinbi": 120, "daoju2_num": 1})
     s.set_integers({"jinbi": int(s.settings()["jinbi"]) + 30})
     unsent = record(proxy.turned_away_bodies[UPLOAD][0])
     proxy = HoldingProxy(server.port)

@@ -15,7 +15,8 @@ def add_values(session, changes):
 
 def waiting_record(session, server, changes):
     """The changes ({settings key: amount}) go up online in a record the server never
-    sees (the proxy turns it away), and the game is killed: the record waits."""
+    sees (the proxy turns it away), and the game is killed: the record waits. Returns the
+    stopped proxy, which keeps the bodies it turned away."""
     add_values(session, changes)
     proxy = HoldingProxy(server.port)
     proxy.refuse(UPLOAD)
@@ -27,3 +28,4 @@ def waiting_record(session, server, changes):
             run.end()
     finally:
         proxy.stop()
+    return proxy
