@@ -144,6 +144,17 @@ def upgrades_bought(level, running):
     return level + (1 if running else 0)
 
 
+def _upgrade_groups(bases, device):
+    """An upload's running upgrades and utensil levels with their bases, as (sent,
+    sent_bases, levels, level_bases); None when it sends no upgrade with its base."""
+    sent, sent_bases = device.get("shengji"), bases.get("shengji")
+    if not isinstance(sent, dict) or not isinstance(sent_bases, dict):
+        return None
+    levels, level_bases = device.get("chuju"), bases.get("chuju")
+    return (sent, sent_bases, levels if isinstance(levels, dict) else {},
+            level_bases if isinstance(level_bases, dict) else {})
+
+
 def repeated_upgrades(bases, device, held, prices):
     """The utensil upgrades this upload bought that the server holds bought since the
     device's base as well, each as (utensil, level it went up from): the device's price
@@ -151,12 +162,10 @@ def repeated_upgrades(bases, device, held, prices):
     "chuju" and "shengji" groups), held the server's groups, prices {(utensil, level):
     coins}. A device sends its level when it changed; one it did not send stands at
     the level the server holds."""
-    sent, sent_bases = device.get("shengji"), bases.get("shengji")
-    if not isinstance(sent, dict) or not isinstance(sent_bases, dict):
+    groups = _upgrade_groups(bases, device)
+    if groups is None:
         return []
-    levels, level_bases = device.get("chuju"), bases.get("chuju")
-    levels = levels if isinstance(levels, dict) else {}
-    level_bases = level_bases if isinstance(level_bases, dict) else {}
+    sent, sent_bases, levels, level_bases = groups
     held_levels, held_units = held.get("chuju", {}), held.get("shengji", {})
     repeated = []
     for unit in changed_units(sent, sent_bases):
@@ -180,12 +189,10 @@ def upgrades_passed(bases, device, held):
     """The utensils whose upgrade this upload sends running from a level below the one
     the server holds after the merge (held): the other side finished that step, so the
     upgrade is over. Only where the device's level is known (sent, or its base)."""
-    sent, sent_bases = device.get("shengji"), bases.get("shengji")
-    if not isinstance(sent, dict) or not isinstance(sent_bases, dict):
+    groups = _upgrade_groups(bases, device)
+    if groups is None:
         return []
-    levels, level_bases = device.get("chuju"), bases.get("chuju")
-    levels = levels if isinstance(levels, dict) else {}
-    level_bases = level_bases if isinstance(level_bases, dict) else {}
+    sent, sent_bases, levels, level_bases = groups
     passed = []
     for unit in changed_units(sent, sent_bases):
         level = _level(levels.get(unit, level_bases.get(unit)))
