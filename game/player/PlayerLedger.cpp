@@ -383,8 +383,25 @@ void PlayerLedger::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
     if (_pendingSeq > 0 && previous != 0 && previous != _userId) {
         asking.add("previous", previous);
     }
+    const int asked = ++_loginsAsked;
+    const int account = _userId;
     _link.send(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.str(), true,
-        _liveness.guard([this](NetState state, const std::string& body) { onLoginData(state, body); }));
+        _liveness.guard([this, asked, account](NetState state, const std::string& body) {
+            onLoginReply(asked, account, state, body);
+        }));
+}
+
+// Only the data of the latest login is taken: a login since (a slow request overtaken by a
+// switch, or the other way round) names the account and the kind of merge now, so an
+// earlier login's copy taken here would be stored and uploaded as another account's.
+void PlayerLedger::onLoginReply(int asked, int account, NetState state, const std::string& body)
+{
+    if (asked != _loginsAsked) {
+        engine::log("the login data of player %d comes after a later login (player %d): it is not taken", account,
+            _userId);
+        return;
+    }
+    onLoginData(state, body);
 }
 
 void PlayerLedger::onLoginData(NetState state, const std::string& body)

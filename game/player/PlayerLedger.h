@@ -93,7 +93,8 @@ public:
     // applied, so nothing of the previous player stays or is uploaded. With keepDevice (a
     // device that held no account) the device's values are the account's: they go up over
     // a new account's first-run copy, or what the device played since a new player's
-    // values joins an account with progress.
+    // values joins an account with progress. Only the latest login's data is taken: the
+    // data of one asked before it is dropped.
     void login(bool firstLogin, bool anotherPlayer = false, bool keepDevice = false);
     void onLoginData(NetState state, const std::string& body);
 
@@ -129,6 +130,8 @@ private:
     };
 
     static int newDeviceId();
+    // A login data reply: taken only while its login (the asked-th, as account) is the latest.
+    void onLoginReply(int asked, int account, NetState state, const std::string& body);
     void settleDevice(const DeviceIdentity::Start& device, const std::string& home);
     // Within the login's batch: what a found store's base is, by the login's word of what
     // the server holds of its id; newId when it goes on under a new one.
@@ -203,6 +206,8 @@ private:
     bool _firstLogin = false;
     bool _anotherPlayer = false;
     bool _keepDevice = false;
+    // Logins asked for their data so far: only the latest one's reply is taken.
+    int _loginsAsked = 0;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;

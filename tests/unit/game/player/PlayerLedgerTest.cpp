@@ -82,6 +82,19 @@ protected:
         ledger->login(false, anotherPlayer);
         link.answer(kData, data);
     }
+    // Answers the data request of account's login, whichever came later.
+    void answerLoginOf(int account, const std::string& data)
+    {
+        for (ledgertest::ScriptedLink::Request& request : link.requests) {
+            if (request.path == kData && field(request.form, "userID") == std::to_string(account) && request.reply) {
+                const LedgerLink::Reply reply = std::move(request.reply);
+                request.reply = nullptr;
+                reply(NetState::Success, data);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no login of player " << account << " waits for its data";
+    }
     std::string lastUpload(const std::string& name)
     {
         const ledgertest::ScriptedLink::Request* request = link.last(kUpload);
@@ -318,6 +331,33 @@ TEST_F(PlayerLedgerTest, AnAccountSwitchKeepsThePreviousAccountsWaitingRecord)
     const size_t sent = link.count(kUpload);
     ledger->tick(3);
     EXPECT_EQ(link.count(kUpload), sent) << "nothing is left to upload: " << lastUpload("data");
+}
+
+// A login to player 8 is overtaken by one to player 7 again (the player it holds): 8's data
+// comes first, then 7's. Only the latest login's data is taken: 8's coins and claimed chest
+// are never merged into 7's values nor uploaded as 7's, and 7's play here stands.
+TEST_F(PlayerLedgerTest, OnlyTheLatestLoginsDataIsTaken)
+{
+    logIn(loginData(R"("serial":1,)", 100));
+    values->addJinbi(20);
+    ledger->setLoginUserId(8);
+    ledger->login(false, true);
+    ledger->setLoginUserId(7);
+    ledger->login(false);
+
+    answerLoginOf(8, R"({"result":[{"status":1,"serial":4,"gamedata":{"jinbi":900,"zuanshi":10,"baoxiang1":1}}]})");
+    EXPECT_EQ(values->jinbi, 120);
+    EXPECT_EQ(values->chest, ProgressMerge::kChestLocked);
+    EXPECT_EQ(ledger->heldAccount(), 7);
+    EXPECT_EQ(link.count(kUpload), 0u) << lastUpload("data");
+
+    answerLoginOf(7, loginData(R"("serial":1,)", 100));
+    EXPECT_EQ(values->jinbi, 120);
+    EXPECT_EQ(values->chest, ProgressMerge::kChestLocked);
+    ledger->tick(1);
+    EXPECT_EQ(lastUpload("userID"), "7");
+    EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":120}})");
+    EXPECT_EQ(lastUpload("base"), R"({"gamedata":{"jinbi":100}})");
 }
 
 // Status 4 (a number beyond the server's next): the record goes again as the server's next
