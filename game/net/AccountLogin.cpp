@@ -218,14 +218,22 @@ bool AccountLogin::accept(const ReplyObject& answer, bool keepVersion, const std
 
 void AccountLogin::storeRegistered(const ReplyObject& answer, const std::string& sentPassword)
 {
+    DeviceKey::keepFrom(answer);
     const ReplyObject account = answer.getObject("userData");
     UserData* player = UserData::getInstance();
+    // A device that holds an account stays that one until the new account's data comes
+    // (the login stores its name and password then, with its values): a login never made
+    // leaves the next start logging in as before.
+    if (hasStoredAccount() || player->heldAccount() != 0) {
+        engine::log("a new account was registered: this device keeps player %d until it logs in to the new one",
+            player->heldAccount());
+        return;
+    }
     std::string text;
     if (account.getString("username", text)) {
         player->setStringForKey(kNameKey, text);
     }
     storePassword(account, sentPassword);
-    DeviceKey::keepFrom(answer);
     player->setIntForKey(kStoredKey, 1);
 }
 

@@ -71,8 +71,10 @@ public:
     // data of version "12" is never started new. False, logged, when the reply names no
     // user id: nothing changes then.
     static bool accept(const ReplyObject& answer, bool keepVersion, const std::string& sentPassword);
-    // Status 1 of a registration reply: stores the new account (sentPassword, the
-    // password sent with it), the device key that trusts this device, and "zhuce".
+    // Status 1 of a registration reply: keeps the device key that trusts this device and,
+    // on a device that holds no account yet, stores the new account (sentPassword, the
+    // password sent with it) and "zhuce". A device holding one stores the new account
+    // only with its login's data.
     static void storeRegistered(const ReplyObject& answer, const std::string& sentPassword);
 
     // The text of a key of "xml/words.xml" as a prompt at the window's centre.

@@ -142,6 +142,7 @@ bool LedgerSim::run(const Trace& trace, std::string& failure)
     }
     for (auto& device : _devices) {
         start(*device);
+        fitUtensils(*device);
     }
     pump();
     _start = deviceValues(*_devices.front());
@@ -268,6 +269,18 @@ void LedgerSim::start(Device& device)
                 loginAs(device, k);
                 return;
             }
+        }
+    }
+}
+
+// Utensils past level 0, whose upgrade is free, so that an upgrade bought twice shows in
+// the coins it cost.
+void LedgerSim::fitUtensils(Device& device)
+{
+    activate(device);
+    for (int utensil = 1; utensil <= kUtensils; ++utensil) {
+        if (device.user->getChuju(utensil) == 0) {
+            device.user->addChuju(utensil, 1);
         }
     }
 }

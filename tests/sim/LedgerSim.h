@@ -94,6 +94,7 @@ private:
     Device* device(int index);
     void activate(Device& device);
     void start(Device& device);
+    void fitUtensils(Device& device);
     void kill(Device& device);
     void restart(Device& device);
     void closeStore();

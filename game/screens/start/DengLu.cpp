@@ -206,8 +206,10 @@ void DengLu::registerCallBack(engine::network::HttpResponse* response, const std
     }
     AccountLogin::storeRegistered(reply->first(), sentPassword);
     AccountLogin::prompt("zhucechenggong");
-    setFieldText("TextField_dl_zhanghao", AccountLogin::storedName());
-    setFieldText("TextField_dl_mima", UserData::getInstance()->getStringForKey("password", ""));
+    std::string name = fieldText("TextField_zc_1");
+    reply->first().getObject("userData").getString("username", name);
+    setFieldText("TextField_dl_zhanghao", name);
+    setFieldText("TextField_dl_mima", sentPassword);
     showLoginPanel(true);
     for (const char* name : {"TextField_zc_1", "TextField_zc_2", "TextField_zc_3", "TextField_zc_4"}) {
         setFieldText(name, "");

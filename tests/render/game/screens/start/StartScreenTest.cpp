@@ -33,6 +33,7 @@
 #include "game/core/DengDaiLayer.h"
 #include "game/screens/start/DengLu.h"
 #include "game/screens/menu/GameMenu.h"
+#include "game/net/AccountLogin.h"
 #include "game/net/PluginChannel.h"
 #include "game/core/PromptBubble.h"
 #include "game/core/ScreenLayout.h"
@@ -804,6 +805,44 @@ TEST_F(StartScreenTest, RegistrationChecksItsFieldsThenFillsTheLoginPanel)
     tapPopup("Button_dl_zc");
     tapPopup("Button_guanbi");
     EXPECT_TRUE(popupWidget("Panel_dl")->isVisible());
+}
+
+// A device playing an account stays that one until the new account logs in: a new
+// account the player registers and never logs in to is not the next start's login.
+TEST_F(StoredAccountTest, ANewAccountIsStoredOnlyWithItsLoginsData)
+{
+    serverState(2);
+    start()->buttonCallBack(startWidget("Button_qhzh01"), kEnded);
+    ASSERT_NE(popup(), nullptr);
+    tapPopup("Button_dl_zc");
+    field("TextField_zc_1")->setText("newchef");
+    field("TextField_zc_2")->setText("secret1");
+    field("TextField_zc_3")->setText("secret1");
+    field("TextField_zc_4")->setText("a@b.c");
+    tapPopup("Button_zc_zc");
+    ASSERT_EQ(net.count(), 2u);
+    EXPECT_EQ(net.path(1), "user/register.lua");
+    net.answer(1, R"({"result":[{"status":1,"userData":{"username":"newchef"}}]})");
+    EXPECT_EQ(prompt(), word("zhucechenggong"));
+    EXPECT_EQ(field("TextField_dl_zhanghao")->getStringValue(), "newchef");
+    EXPECT_EQ(field("TextField_dl_mima")->getStringValue(), "secret1");
+    UserData* player = UserData::getInstance();
+    EXPECT_EQ(player->getStringForKey("username", ""), "abc123");
+    EXPECT_EQ(player->getStringForKey("password", ""), "pw1234");
+    EXPECT_EQ(AccountLogin::storedName(), "abc123") << "the next start logs in as before";
+    nextSecond();
+
+    tapPopup("Button_dl_dl");
+    ASSERT_EQ(net.count(), 3u);
+    EXPECT_EQ(net.body(2), "username=newchef&password=secret1&uuid=99");
+    net.answer(2, R"({"result":[{"status":1,"newdata":true,"token":"tk-7","userData":{"userID":7,"username":"newchef"}}]})");
+    ASSERT_GE(net.count(), 5u);
+    EXPECT_EQ(net.path(4), "user/newdata.lua");
+    EXPECT_EQ(player->getStringForKey("username", ""), "abc123") << "not before the data";
+    net.answer(4, R"({"result":[{"status":1,"message":""}]})");
+    EXPECT_EQ(player->getStringForKey("username", ""), "newchef");
+    EXPECT_EQ(player->getStringForKey("password", ""), "secret1");
+    NetManage::getInstance()->setSessionToken("");
 }
 
 TEST_F(StartScreenTest, AGuestLoginWithoutAnAccountUsesTheDeviceAndKeepsTheReturnedAccount)
