@@ -257,6 +257,9 @@ bool PlayerLedger::newCatchUpRecord()
     UploadSnapshot from;
     const bool readable = storedSnapshot(kSyncCatchUpKey, _uploaded, found)
         && storedSnapshot(kSyncCatchUpFromKey, _uploaded, from);
+    // Stars go up to the last level won: the stored values do not say which that was
+    // when found, and no level won since holds stars the store held then.
+    found.lastWonLevel = _values.capture().lastWonLevel;
     UploadSnapshot next = from;
     const UploadSnapshot::Changes changes = readable ? next.takeChanges(found) : UploadSnapshot::Changes{};
     if (changes.empty()) {
