@@ -355,7 +355,7 @@ bool PlayerLedger::catchUpSettled(const ReplyObject& data, bool landed, UploadSn
 // record's number another store's record took): the id's last record is another store's,
 // a copy's, and what it carried is a past moment of this store. Taken onto what this
 // store knows the server holds (since), it is the base: only this store's play since counts.
-void PlayerLedger::takeCarried(const ReplyObject& data, UploadSnapshot& since) const
+void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& held, UploadSnapshot& since) const
 {
     const ReplyObject sent = data.getObject("applied_data");
     const ReplyObject base = data.getObject("applied_base");
@@ -364,7 +364,7 @@ void PlayerLedger::takeCarried(const ReplyObject& data, UploadSnapshot& since) c
     }
     engine::log("the last upload of device %d the server holds is taken as a moment of this store's own",
         _deviceId);
-    since = ProgressMerge::merged(serverCopy(base, since), serverCopy(sent, since), since, _values.chestRewards());
+    since = ProgressMerge::merged(serverCopy(base, held), serverCopy(sent, held), held, _values.chestRewards());
 }
 
 // The base lost with a salvage was the server's copy as of the serial the store still
@@ -802,9 +802,9 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
     const bool leave = known && catchUpSettled(data, landed, since);
     int last = 0;
     if (known && !catchUpHeld() && data.getInt("applied", last) && (last > _numbersBefore || landed)) {
-        // What the server holds past this store's base is the id's last record.
-        since = landed && last > _pendingSeq ? sent : before;
-        takeCarried(data, since);
+        // What the server holds past this store's base is the id's last record: taken
+        // onto what this store knows the server held before that record.
+        takeCarried(data, landed && last > _pendingSeq ? sent : before, since);
     }
     // A record the server does not hold yet goes again as it is, from the base it was
     // made on; a store of an older game kept no record to send.
@@ -928,7 +928,7 @@ void PlayerLedger::joinWithServer(const ReplyObject& data)
     int applied = 0;
     if (data.getInt("applied", applied) && applied > _numbersBefore) {
         // A copy of this store joined first: what it carried is this store's play too.
-        takeCarried(data, fresh);
+        takeCarried(data, UploadSnapshot(fresh), fresh);
     }
     const UploadSnapshot server = serverCopy(data, fresh);
     engine::log("this device played without an account: what it played joins player %d's copy", _userId);

@@ -144,7 +144,7 @@ private:
     bool catchUpSettled(const ReplyObject& data, bool landed, UploadSnapshot& since);
     void leaveSharedId();
     void dropCatchUp();
-    void takeCarried(const ReplyObject& data, UploadSnapshot& since) const;
+    void takeCarried(const ReplyObject& data, const UploadSnapshot& held, UploadSnapshot& since) const;
     void mergeFromFound(const ReplyObject& data);
     void takeServersCopy(const ReplyObject& data);
     bool baseIsServers(const ReplyObject& data) const;
