@@ -170,6 +170,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     // the store this one was restored from after its copy was taken.
     const bool wentOn = data.getInt("applied", applied) && applied > numbers;
     if (wentOn && (found & DeviceIdentity::kOtherHome) != 0) {
+        engine::log("another store uploads as device %d: this one goes on as a new device", _deviceId);
         takeNewId();
         newId = true;
     }
@@ -238,6 +239,9 @@ bool PlayerLedger::catchUpHeld() const
 // uploaded past it): this store goes on under an id of its own. Within a batch.
 void PlayerLedger::leaveSharedId()
 {
+    engine::log("what this store held when found is on the server as device %d's: it goes on as a new device, "
+                "since the store it came from may run on under that id",
+        _deviceId);
     dropCatchUp();
     takeNewId();
 }
@@ -388,7 +392,6 @@ void PlayerLedger::takeNewId()
     if (drawn == left || drawn <= 0) {
         drawn = left % (9998 * 9998) + 1;
     }
-    engine::log("another store uploads as device %d: this one goes on as a new device", left);
     _deviceId = drawn;
     _store.setInt(DeviceIdentity::kIdKey, _deviceId);
     _store.setInt(kSyncSeqKey, 0);
