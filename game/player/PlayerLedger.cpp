@@ -38,6 +38,13 @@ const char* const kSyncFoundValuesKey = "sync_found_values";
 // The device id this store left for a new one, named in its records until one is answered:
 // the server's session still knows the store by it.
 const char* const kSyncLeftIdKey = "sync_left_uuid";
+// A store of another home whose login found its id's uploads no further than its own
+// numbers (the store it was copied from may still run): it uploads under the shared id
+// only what it held when found (the values, and the values of the server's it reached
+// them from), then goes on under an id of its own; the number of that record once made.
+const char* const kSyncCatchUpKey = "sync_catch_up";
+const char* const kSyncCatchUpFromKey = "sync_catch_up_from";
+const char* const kSyncCatchUpSeqKey = "sync_catch_up_seq";
 const char* const kVersionKey = "Version";
 // A record of another account kept for its next login here: its number, its form, the
 // base it was made on and what it leaves that base at ("%d" is the account).
@@ -163,6 +170,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     // the store this one was restored from after its copy was taken.
     const bool wentOn = data.getInt("applied", applied) && applied > numbers;
     if (wentOn && (found & DeviceIdentity::kOtherHome) != 0) {
+        engine::log("another store uploads as device %d: this one goes on as a new device", _deviceId);
         takeNewId();
         newId = true;
     }
@@ -180,8 +188,187 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     }
     engine::log("the server holds no upload of this device past this store's %d: its base and waiting record stand",
         numbers);
+    if ((found & DeviceIdentity::kOtherHome) != 0 && (found & DeviceIdentity::kBaseLost) == 0) {
+        holdCatchUp(data);
+    }
     _store.remove(kSyncFoundValuesKey);
     return FoundBase::Own;
+}
+
+// The store this one was copied from may run on under the shared id: what this one held
+// when found goes up under it (after the waiting record), and nothing more. Only what
+// this store reached those values from is kept now: the base, or what the waiting record
+// sends (on the server before the catch-up goes), or a new player's values for a join.
+void PlayerLedger::holdCatchUp(const ReplyObject& data)
+{
+    if (_store.has(kSyncCatchUpKey)) {
+        return; // found again before the first catch-up went: the first moment stands
+    }
+    UploadSnapshot found;
+    if (!storedSnapshot(kSyncFoundValuesKey, _values.blankCopy(), found)) {
+        return;
+    }
+    UploadSnapshot from;
+    if (_keepDevice) {
+        from = _values.newPlayerCopy(found);
+    } else if (!storedBase(from)) {
+        return; // no base: the login keeps the larger of each, and nothing is shared
+    } else {
+        int applied = 0;
+        const bool landed = _pendingSeq > 0 && data.getInt("applied", applied) && applied >= _pendingSeq;
+        UploadSnapshot sent;
+        if (_pendingSeq > 0 && (landed || !_pendingRecord.empty())
+            && storedSnapshot(kSyncPendingKey, from, sent)) {
+            from = sent;
+        }
+    }
+    engine::log("this store may be a copy of one still running as device %d: what it held when found goes up "
+                "under that id, its play since under a new one",
+        _deviceId);
+    _store.setString(kSyncCatchUpKey, found.document());
+    _store.setString(kSyncCatchUpFromKey, from.document());
+    _store.setInt(kSyncCatchUpSeqKey, 0);
+}
+
+bool PlayerLedger::catchUpHeld() const
+{
+    return _store.has(kSyncCatchUpKey);
+}
+
+// The catch-up is on the server (its answer came, or the store it was copied from
+// uploaded past it): this store goes on under an id of its own. Within a batch.
+void PlayerLedger::leaveSharedId()
+{
+    engine::log("what this store held when found is on the server as device %d's: it goes on as a new device, "
+                "since the store it came from may run on under that id",
+        _deviceId);
+    dropCatchUp();
+    takeNewId();
+}
+
+void PlayerLedger::dropCatchUp()
+{
+    for (const char* key : {kSyncCatchUpKey, kSyncCatchUpFromKey, kSyncCatchUpSeqKey}) {
+        _store.remove(key);
+    }
+}
+
+// The record of what this store held when found: from those values of the server's to
+// them. False when there is nothing to send (the store then leaves the shared id now).
+bool PlayerLedger::newCatchUpRecord()
+{
+    UploadSnapshot found;
+    UploadSnapshot from;
+    const bool readable = storedSnapshot(kSyncCatchUpKey, _uploaded, found)
+        && storedSnapshot(kSyncCatchUpFromKey, _uploaded, from);
+    // Stars go up to the last level won: the stored values do not say which that was
+    // when found, and no level won since holds stars the store held then.
+    found.lastWonLevel = _values.capture().lastWonLevel;
+    UploadSnapshot next = from;
+    const UploadSnapshot::Changes changes = readable ? next.takeChanges(found) : UploadSnapshot::Changes{};
+    if (changes.empty()) {
+        LedgerStore::Batch together(_store);
+        leaveSharedId();
+        if (!together.end()) {
+            afterDroppedBatch("the new device id");
+        }
+        return false;
+    }
+    const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
+    FormBody form;
+    form.add("userID", _userId).add("uuid", _deviceId);
+    const int left = _store.getInt(kSyncLeftIdKey, 0);
+    if (left > 0) {
+        form.add("olduuid", left);
+    }
+    const std::string record = form.add("data", changes.data).add("base", changes.base).add("seq", seq).str();
+    // What it leaves the base at: the base with this store's share of those values.
+    UploadSnapshot leaves = ProgressMerge::merged(from, found, _uploaded, _values.chestRewards());
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        _store.setInt(kSyncSeqKey, seq);
+        _store.setInt(kSyncCatchUpSeqKey, seq);
+        _store.setString(kSyncPendingKey, leaves.document());
+        _store.setInt(kSyncPendingSeqKey, seq);
+        _store.setString(kSyncRecordKey, record);
+        stored = together.end();
+    }
+    if (!stored) {
+        _backoff.failed();
+        afterDroppedBatch("the catch-up record");
+        return false;
+    }
+    engine::log("upload %d carries what this store held when found, under the id it shares", seq);
+    _uploading = std::move(leaves);
+    _pendingSeq = seq;
+    _pendingRecord = record;
+    return true;
+}
+
+// Another store of the shared id uploaded a record under the catch-up's number: it
+// carried what this store held when found (both stores held it), so the catch-up is on
+// the server; this store's play since goes under an id of its own.
+void PlayerLedger::catchUpOvertaken()
+{
+    engine::log("another store uploads under device id %d: what this store held when found is on the server", _deviceId);
+    bool stored = false;
+    {
+        LedgerStore::Batch together(_store);
+        const UploadSnapshot leaves = _uploading;
+        takeBase(leaves, _store.getInt(kSyncSerialKey, -1));
+        leaveSharedId();
+        stored = together.end();
+    }
+    if (!stored) {
+        _backoff.failed();
+        afterDroppedBatch("the new device id");
+        return;
+    }
+    tick(0.0f);
+}
+
+// A login's word on the shared id's uploads, for a store that holds a catch-up: since is
+// what the server holds of this store's values (its base, or what the waiting record
+// sends when it landed). True when the catch-up is on the server (since then counts it)
+// and the store leaves the shared id.
+bool PlayerLedger::catchUpSettled(const ReplyObject& data, bool landed, UploadSnapshot& since)
+{
+    if (!catchUpHeld()) {
+        return false;
+    }
+    const int made = _store.getInt(kSyncCatchUpSeqKey, 0);
+    if (made > 0) {
+        return landed && _pendingSeq == made;
+    }
+    int applied = 0;
+    if (!data.getInt("applied", applied) || applied <= _numbersBefore) {
+        return false;
+    }
+    // The store it was copied from uploaded past this one's numbers: what both held is
+    // on the server with its records.
+    UploadSnapshot found;
+    UploadSnapshot from;
+    if (storedSnapshot(kSyncCatchUpKey, since, found) && storedSnapshot(kSyncCatchUpFromKey, since, from)) {
+        since = ProgressMerge::merged(from, found, since, _values.chestRewards());
+    }
+    return true;
+}
+
+// A vouched store whose id's uploads the server holds past its own (or whose waiting
+// record's number another store's record took): the id's last record is another store's,
+// a copy's, and what it carried is a past moment of this store. Taken onto what this
+// store knows the server holds (since), it is the base: only this store's play since counts.
+void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& held, UploadSnapshot& since) const
+{
+    const ReplyObject sent = data.getObject("applied_data");
+    const ReplyObject base = data.getObject("applied_base");
+    if (!sent.valid() || !base.valid()) {
+        return; // an older server: what this store sent last stands
+    }
+    engine::log("the last upload of device %d the server holds is taken as a moment of this store's own",
+        _deviceId);
+    since = ProgressMerge::merged(serverCopy(base, held), serverCopy(sent, held), held, _values.chestRewards());
 }
 
 // The base lost with a salvage was the server's copy as of the serial the store still
@@ -205,7 +392,6 @@ void PlayerLedger::takeNewId()
     if (drawn == left || drawn <= 0) {
         drawn = left % (9998 * 9998) + 1;
     }
-    engine::log("another store uploads as device %d: this one goes on as a new device", left);
     _deviceId = drawn;
     _store.setInt(DeviceIdentity::kIdKey, _deviceId);
     _store.setInt(kSyncSeqKey, 0);
@@ -460,9 +646,16 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
 
 void PlayerLedger::takeLoginData(const ReplyObject& data)
 {
+    _numbersBefore = std::max(0, _store.getInt(kSyncSeqKey, 0));
+    if (catchUpHeld() && (_firstLogin || _anotherPlayer)) {
+        dropCatchUp(); // the shared values were another account's
+    }
     bool newId = false;
     const FoundBase found = settleFound(data, newId);
     if (found != FoundBase::Own) {
+        if (catchUpHeld()) {
+            dropCatchUp(); // this login decides the store's base and id anew
+        }
         if (!newId) {
             learnAppliedSeq(data);
         }
@@ -626,6 +819,13 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
         engine::log("upload %d landed though its reply was lost: its changes count once", _pendingSeq);
         since = sent;
     }
+    const bool leave = known && catchUpSettled(data, landed, since);
+    int last = 0;
+    if (known && !catchUpHeld() && data.getInt("applied", last) && (last > _numbersBefore || landed)) {
+        // What the server holds past this store's base is the id's last record: taken
+        // onto what this store knows the server held before that record.
+        takeCarried(data, landed && last > _pendingSeq ? sent : before, since);
+    }
     // A record the server does not hold yet goes again as it is, from the base it was
     // made on; a store of an older game kept no record to send.
     const bool resend = waiting && !landed && !_pendingRecord.empty();
@@ -660,6 +860,9 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
         takeBase(base, serverSerial(data), &after);
     } else {
         takeBase(base, serverSerial(data));
+    }
+    if (leave) {
+        leaveSharedId();
     }
 }
 
@@ -741,7 +944,12 @@ bool PlayerLedger::recordIsWhole() const
 void PlayerLedger::joinWithServer(const ReplyObject& data)
 {
     const UploadSnapshot device = _values.capture();
-    const UploadSnapshot fresh = _values.newPlayerCopy(device);
+    UploadSnapshot fresh = _values.newPlayerCopy(device);
+    int applied = 0;
+    if (data.getInt("applied", applied) && applied > _numbersBefore) {
+        // A copy of this store joined first: what it carried is this store's play too.
+        takeCarried(data, UploadSnapshot(fresh), fresh);
+    }
     const UploadSnapshot server = serverCopy(data, fresh);
     engine::log("this device played without an account: what it played joins player %d's copy", _userId);
     _values.takeServerOnly(data);
@@ -994,6 +1202,14 @@ void PlayerLedger::tick(float dt)
 
 bool PlayerLedger::newRecord()
 {
+    if (catchUpHeld() && _store.getInt(kSyncCatchUpSeqKey, 0) == 0) {
+        if (newCatchUpRecord()) {
+            return true;
+        }
+        if (_pendingSeq > 0 || catchUpHeld()) {
+            return false; // not stored: it goes again after the wait
+        }
+    }
     UploadSnapshot next = _uploaded;
     const UploadSnapshot::Changes changes = next.takeChanges(_values.capture());
     if (changes.empty()) {
@@ -1093,6 +1309,10 @@ void PlayerLedger::onUploadAnswer(NetState state, const std::string& body, int s
                 seq, status, _backoff.delay());
             return;
         }
+        if (status == 3 && catchUpHeld() && _store.getInt(kSyncCatchUpSeqKey, 0) == seq) {
+            catchUpOvertaken();
+            return;
+        }
         renumberRecord(status == 3, applied);
         return;
     }
@@ -1109,6 +1329,7 @@ void PlayerLedger::onUploadAnswer(NetState state, const std::string& body, int s
 
 void PlayerLedger::takeAnswer(const ReplyObject& answer)
 {
+    const int answered = _pendingSeq;
     bool stored = false;
     {
         LedgerStore::Batch together(_store);
@@ -1138,6 +1359,9 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         }
         if (_store.has(kSyncLeftIdKey)) {
             _store.remove(kSyncLeftIdKey);
+        }
+        if (catchUpHeld() && _store.getInt(kSyncCatchUpSeqKey, 0) == answered) {
+            leaveSharedId();
         }
         stored = together.end();
     }

@@ -138,6 +138,16 @@ private:
     FoundBase settleFound(const ReplyObject& data, bool& newId);
     // A new device id, numbers from 1, the id left named in the records (within a batch).
     void takeNewId();
+    // A found store of another home: what it held when found goes up under its id, and
+    // then it leaves it (its origin may run on under that id).
+    void holdCatchUp(const ReplyObject& data);
+    bool catchUpHeld() const;
+    bool newCatchUpRecord();
+    void catchUpOvertaken();
+    bool catchUpSettled(const ReplyObject& data, bool landed, UploadSnapshot& since);
+    void leaveSharedId();
+    void dropCatchUp();
+    void takeCarried(const ReplyObject& data, const UploadSnapshot& held, UploadSnapshot& since) const;
     void mergeFromFound(const ReplyObject& data);
     void takeServersCopy(const ReplyObject& data);
     bool baseIsServers(const ReplyObject& data) const;
@@ -208,6 +218,8 @@ private:
     bool _keepDevice = false;
     // Logins asked for their data so far: only the latest one's reply is taken.
     int _loginsAsked = 0;
+    // This store's last upload number when the login's data came.
+    int _numbersBefore = 0;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;

@@ -166,7 +166,10 @@ with game.session() as r, game.session() as s, game.session() as t, game.session
         t.data_dir = moved
         run = online(t, server, db)
         assert run.logged("was moved or copied here"), run.describe()
-        assert t.settings()["uuid"] == device, "the moved store keeps its device id"
+        # Its unsent win goes up under its id; then, since the folder it came from may
+        # still run under that id, it goes on under one of its own.
+        assert run.logged("it goes on as a new device"), run.describe()
+        assert t.settings()["uuid"] != device, "the moved store goes on under a new device id"
         check_both(t, db, mover, {"jinbi": coins + won, f"guanka_{LEVEL}": 2, "guanka_th": LEVEL + 1,
                                   "daoju7_num": props + 1}, "the moved store")
     finally:

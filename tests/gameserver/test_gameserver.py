@@ -337,6 +337,24 @@ class PlayerDataTest(ServerTest):
         self.assertEqual((data["applied"], data["previous_applied"]), (0, 3))
         self.assertNotIn("previous_applied", self.server.first("user/data.lua", userID=other, uuid=77))
 
+    def test_the_login_data_says_what_the_devices_last_record_carried(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
+        # A record from values the server went past: what it carried, not the merged copy.
+        self.merged_upload({"gamedata": {"jinbi": 50, "level": 2}}, {"gamedata": {"jinbi": 0, "level": 1}}, 2)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (2, 170))
+        self.assertEqual((data["applied_data"], data["applied_base"]),
+                         ({"gamedata": {"jinbi": 50, "level": 2}}, {"gamedata": {"jinbi": 0, "level": 1}}))
+        # Only for the device id the session logged in from.
+        self.login(uuid=88)
+        for uuid in (77, 88):
+            with self.subTest(uuid=uuid):
+                data = self.server.first("user/data.lua", userID=self.user, uuid=uuid)
+                self.assertEqual(data["status"], 1)
+                self.assertNotIn("applied_data", data)
+                self.assertNotIn("applied_base", data)
+
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)
         self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 1)

@@ -579,6 +579,10 @@ class GameServer:
         if form.get("uuid", "") != "":
             device = _int_field(form, "uuid")
             answer["applied"] = self.store.applied_upload(_int_field(form, "userID"), device)
+            # What that record carried, for the device id the session logged in from.
+            carried = self.store.applied_record(_int_field(form, "userID"), device)
+            if carried is not None:
+                answer["applied_data"], answer["applied_base"] = carried
             # The player this device held before, whose record still waits for its answer:
             # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":

@@ -54,6 +54,8 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     seq INTEGER NOT NULL,
     answer TEXT NOT NULL,
     digest TEXT,
+    document TEXT,
+    base TEXT,
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
@@ -344,6 +346,11 @@ class Store:
             # is taken for it, as that server did.
             with self._db:
                 self._db.execute("ALTER TABLE uploads_applied ADD COLUMN digest TEXT")
+        if "document" not in columns:
+            # A record applied before its values were kept carries none a login can tell.
+            with self._db:
+                self._db.execute("ALTER TABLE uploads_applied ADD COLUMN document TEXT")
+                self._db.execute("ALTER TABLE uploads_applied ADD COLUMN base TEXT")
         # VIP experience an older server kept apart is the ledger's count from now on.
         with self._db:
             self._db.execute(
@@ -700,6 +707,20 @@ class Store:
             return None
         return None if row is None else row[0]
 
+    def applied_record(self, user_id, device):
+        """The values the last applied record of that device carried, as (document, base)
+        as it sent them; None unless the player's session logged in from that device id
+        and such a record is kept. A store copied to another machine shares its id: what
+        the id's last record carried tells the other which of its own moments is on the
+        server."""
+        with self._lock:
+            session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+            row = self._db.execute("SELECT document, base FROM uploads_applied WHERE user_id = ? AND device = ?",
+                                   (user_id, device)).fetchone()
+        if session is None or session[0] != device or row is None or row[0] is None or row[1] is None:
+            return None
+        return json.loads(row[0]), json.loads(row[1])
+
     def copy(self, user_id):
         """The uploaded groups the server holds for the player."""
         with self._lock:
@@ -806,10 +827,12 @@ class Store:
             answer = None
             if seq is not None:
                 answer = self._upload_answer(user_id, seq, refused)
-                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest) "
-                                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
-                                 "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest",
-                                 (user_id, device, seq, json.dumps(answer), digest))
+                carried = (json.dumps(document), json.dumps(base)) if isinstance(base, dict) else (None, None)
+                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
+                                 "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest, "
+                                 "document = excluded.document, base = excluded.base",
+                                 (user_id, device, seq, json.dumps(answer), digest) + carried)
             return refused, unknown, answer
 
     def _ahead_of_applied(self, user_id, device, seq):

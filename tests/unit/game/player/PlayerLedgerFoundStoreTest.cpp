@@ -130,6 +130,14 @@ std::string loginData(int jinbi, int applied, int zuanshi = 10, int serial = 7)
         + "}}]}";
 }
 
+// Login data that says what the id's last applied record carried (its coins and their base).
+std::string carriedData(int jinbi, int applied, int sent, int base)
+{
+    std::string data = loginData(jinbi, applied);
+    const std::string carried = ",\"applied_data\":" + coins(sent) + ",\"applied_base\":" + coins(base);
+    return data.insert(data.find(",\"gamedata\""), carried);
+}
+
 std::string answer(int seq, int jinbi)
 {
     return "{\"result\":[{\"status\":1,\"message\":\"\",\"refused\":[],\"serial\":9,\"seq\":" + std::to_string(seq)
@@ -457,6 +465,123 @@ TEST_F(FoundStoreTest, AStoreFoundTwiceKeepsTheValuesItWasFirstFoundWith)
     Device twice(third, 777);
     twice.login(loginData(1320, 5));
     EXPECT_EQ(twice.coins(), 1350);
+}
+
+// A running copy whose login comes first (the server holds no upload of the shared id
+// past its numbers): under that id it uploads only the unsent +120 it was copied with;
+// its own +30 since goes up under a new id that names the one it left. Another store's
+// record under the catch-up's number (its original, which held the +120 too, uploaded
+// first) takes the catch-up's place.
+TEST_F(FoundStoreTest, ACopyLoggingInFirstSharesOnlyWhatItWasCopiedWith)
+{
+    for (const bool overtaken : {false, true}) {
+        SCOPED_TRACE(overtaken ? "original uploaded first" : "catch-up answered");
+        const std::string original = storeIn(overtaken ? "o2" : "o1");
+        const std::string copy = storeIn(overtaken ? "c2" : "c1");
+        settled(original)->earn(120);
+        copyStore(original, copy);
+        Device copied(copy, 777);
+        copied.earn(30);
+        copied.login(loginData(1000, 3));
+        EXPECT_EQ(copied.coins(), 1150);
+        const auto* catchUp = copied.sent();
+        ASSERT_NE(catchUp, nullptr);
+        EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+        EXPECT_EQ(field(catchUp->form, "seq"), "4");
+        EXPECT_EQ(field(catchUp->form, "data"), coins(1120));
+        EXPECT_EQ(field(catchUp->form, "base"), coins(1000));
+        if (overtaken) {
+            copied.link.requests.back().reply(NetState::Success,
+                "{\"result\":[{\"status\":3,\"message\":\"\",\"applied\":4}]}");
+        } else {
+            copied.link.requests.back().reply(NetState::Success, answer(4, 1120));
+        }
+        EXPECT_EQ(copied.coins(), 1150);
+        EXPECT_EQ(copied.ledger.deviceId(), 777);
+        const auto* own = overtaken ? copied.sent() : copied.upload();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(field(own->form, "uuid"), "777");
+        EXPECT_EQ(field(own->form, "olduuid"), std::to_string(kDevice));
+        EXPECT_EQ(field(own->form, "seq"), "1");
+        EXPECT_EQ(field(own->form, "data"), coins(1150));
+        EXPECT_EQ(field(own->form, "base"), coins(1120));
+    }
+}
+
+// The original of such a copy (vouched: it never learns it was copied) held the same
+// unsent +120 and earned +40 since; the server holds the copy's +120 and another
+// device's +300. What the id's last record carried is a past moment of its own: only the
+// +40 counts, whether the server went past its numbers or took the number of its own
+// waiting record (refused while the copy held the session). Its own record landed
+// changes nothing.
+TEST_F(FoundStoreTest, AnOriginalWhoseCopyUploadedFirstCountsOnlyItsPlaySince)
+{
+    struct Case {
+        const char* name;
+        bool ownRecord;
+        int sent;
+        int server;
+    };
+    for (const Case& c : {Case{"past its numbers", false, 1120, 1420}, Case{"its number taken", true, 1120, 1420},
+             Case{"its own record landed", true, 1160, 1460}}) {
+        SCOPED_TRACE(c.name);
+        auto device = settled(storeIn(c.name));
+        device->earn(120);
+        device->earn(40);
+        if (c.ownRecord) {
+            ASSERT_NE(device->upload(), nullptr);
+            EXPECT_EQ(field(device->link.requests.back().form, "seq"), "4");
+            if (c.sent == 1160) {
+                device->link.requests.back().reply(NetState::Failed, "");
+            } else {
+                device->link.requests.back().reply(NetState::Success, "{\"result\":[{\"status\":0,\"message\":\"\"}]}");
+            }
+        }
+        device->login(carriedData(c.server, 4, c.sent, 1000));
+        EXPECT_EQ(device->coins(), 1460);
+        const auto* sent = device->sent();
+        if (c.sent == 1160) {
+            EXPECT_EQ(sent, nullptr);
+            continue;
+        }
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "uuid"), std::to_string(kDevice));
+        EXPECT_EQ(field(sent->form, "seq"), "5");
+        EXPECT_EQ(field(sent->form, "data"), coins(1460));
+        EXPECT_EQ(field(sent->form, "base"), coins(1420));
+    }
+}
+
+// A store that held no account, copied with its offline +120: the copy joins first (its
+// record carries the +120 over a new player's values), then the original joins with +15
+// more: the +120 joins once.
+TEST_F(FoundStoreTest, AStoreWithoutAccountWhoseCopyJoinedFirstJoinsOnlyItsPlaySince)
+{
+    const std::string original = storeIn("original");
+    const std::string copy = storeIn("copy");
+    {
+        Device fresh(original, kDevice);
+        fresh.store.setInt("jinbi", 120);
+    }
+    copyStore(original, copy);
+    {
+        Device copied(copy, 777);
+        copied.login(loginData(900, 0), true);
+        EXPECT_EQ(copied.coins(), 1020);
+        const auto* catchUp = copied.sent();
+        ASSERT_NE(catchUp, nullptr);
+        EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+        EXPECT_EQ(field(catchUp->form, "data"), coins(120));
+        EXPECT_EQ(field(catchUp->form, "base"), coins(0));
+    }
+    Device joining(original);
+    joining.earn(15);
+    joining.login(carriedData(1020, 1, 120, 0), true);
+    EXPECT_EQ(joining.coins(), 1035);
+    const auto* sent = joining.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "data"), coins(1035));
+    EXPECT_EQ(field(sent->form, "base"), coins(1020));
 }
 
 } // namespace
