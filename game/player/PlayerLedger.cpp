@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <random>
 
+#include <zlib.h>
+
 #include "engine/core/Log.h"
 #include "game/base/VersionStrings.h"
 #include "game/data/WordsFormat.h"
 #include "game/net/FormBody.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
+#include "game/player/BookedSinceCopy.h"
 #include "game/player/ProgressMerge.h"
 
 namespace {
@@ -30,6 +33,11 @@ const char* const kSyncSeqKey = "sync_seq";
 const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
 const char* const kSyncRecordKey = "sync_pending_record";
+// What bookings changed of the base since the server's copy its serial names
+// (BookedSinceCopy), and a mark of the base's content: a base lost with a salvage is
+// rebuilt from that copy, and taken only when it bears the mark.
+const char* const kSyncBookedKey = "sync_base_booked";
+const char* const kSyncBaseMarkKey = "sync_base_mark";
 // A store that cannot vouch for its base (DeviceIdentity::Found bits), and its values as
 // they were when it was found, until a login's data says what the server holds of its
 // device id.
@@ -170,7 +178,14 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::ServersCopy;
     }
     if ((found & DeviceIdentity::kBaseLost) != 0 && !wentOn) {
-        return baseIsServers(data) ? FoundBase::ServersBase : FoundBase::ServersCopy;
+        if (baseIsServers(data)) {
+            return FoundBase::ServersBase;
+        }
+        if (recoverBase(data)) {
+            _store.remove(kSyncFoundValuesKey);
+            return FoundBase::Own;
+        }
+        return FoundBase::ServersCopy;
     }
     if (wentOn) {
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
@@ -192,6 +207,42 @@ bool PlayerLedger::baseIsServers(const ReplyObject& data) const
     const int serial = serverSerial(data);
     return _pendingSeq == 0 && serial >= 0 && _store.getInt(kSyncSerialKey, -1) == serial
         && _store.getInt(kSyncUserKey, 0) == _userId;
+}
+
+// The server keeps the copies it sent this device: the one the lost base was taken from
+// (asked by the serial the store still holds), with what bookings changed of it since, is
+// that base again when it bears the stored base's mark. The login then merges over it as
+// over any base.
+bool PlayerLedger::recoverBase(const ReplyObject& data)
+{
+    const ReplyObject copy = data.getObject("base_copy");
+    if (!copy.valid() || _store.getInt(kSyncUserKey, 0) != _userId) {
+        return false;
+    }
+    BookedSinceCopy booked;
+    if (!booked.read(_store.getString(kSyncBookedKey, ""))) {
+        return false;
+    }
+    UploadSnapshot base = baseFrom(copy, _values.blankCopy());
+    booked.applyTo(base);
+    const std::string mark = _store.getString(kSyncBaseMarkKey, "");
+    if (mark.empty() || mark != baseMark(base)) {
+        engine::log("the server's copy of serial %d is not the base this store lost: it is not taken",
+            _store.getInt(kSyncSerialKey, -1));
+        return false;
+    }
+    engine::log("the base this store lost is the server's copy of serial %d it was taken from: it is back",
+        _store.getInt(kSyncSerialKey, -1));
+    _store.setString(kSyncBaseKey, base.document());
+    return true;
+}
+
+std::string PlayerLedger::baseMark(const UploadSnapshot& base)
+{
+    const std::string text = base.document();
+    const uLong sum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
+        static_cast<uInt>(text.size()));
+    return std::to_string(text.size()) + ":" + std::to_string(sum);
 }
 
 void PlayerLedger::takeNewId()
@@ -338,6 +389,8 @@ bool PlayerLedger::takeBase(const UploadSnapshot& base, int serial, const Upload
         LedgerStore::Batch together(_store);
         _store.setInt(kSyncUserKey, _userId);
         _store.setString(kSyncBaseKey, base.document());
+        _store.setString(kSyncBaseMarkKey, baseMark(base));
+        _store.setString(kSyncBookedKey, "");
         _store.setInt(kSyncSerialKey, serial);
         if (stillPending != nullptr) {
             _store.setString(kSyncPendingKey, stillPending->document());
@@ -382,6 +435,12 @@ void PlayerLedger::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
     const int previous = _store.getInt(kSyncUserKey, 0);
     if (_pendingSeq > 0 && previous != 0 && previous != _userId) {
         asking.add("previous", previous);
+    }
+    // A salvage lost the base: the server sends the copy it was taken from again.
+    const int serial = _store.getInt(kSyncSerialKey, -1);
+    if ((_store.getInt(kSyncFoundKey, 0) & DeviceIdentity::kBaseLost) != 0 && !firstLogin && !anotherPlayer
+        && previous == _userId && serial >= 0) {
+        asking.add("base_serial", serial);
     }
     _link.send(firstLogin ? "user/newdata.lua" : "user/data.lua", asking.str(), true,
         _liveness.guard([this](NetState state, const std::string& body) { onLoginData(state, body); }));
@@ -900,9 +959,11 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
     UploadSnapshot base = _uploaded;
     UploadSnapshot pending = _uploading;
     std::vector<std::pair<std::string, std::string>> bookedNow;
+    BookedSinceCopy sinceCopy;
     bool stored = false;
     {
         LedgerStore::Batch together(_store);
+        sinceCopy.read(_store.getString(kSyncBookedKey, ""));
         for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
             const ReplyObject members = booked.getObject(group);
             for (const std::string& member : members.memberNames()) {
@@ -913,12 +974,16 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
                 }
                 pending.addBooked(group, member, amount);
                 _values.addBooked(group, member, amount);
+                sinceCopy.keep(base, group, member);
                 if (_pendingSeq > 0) {
                     bookedNow.emplace_back(group, member);
                 }
             }
         }
         _store.setString(kSyncBaseKey, base.document());
+        // Kept ones unreadable, the mark tells the base no copy rebuilds.
+        _store.setString(kSyncBaseMarkKey, baseMark(base));
+        _store.setString(kSyncBookedKey, sinceCopy.document());
         if (_pendingSeq > 0) {
             _store.setString(kSyncPendingKey, pending.document());
         }
@@ -1114,7 +1179,10 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
             }
             const UploadSnapshot device = _values.capture();
             _values.apply(device, ProgressMerge::merged(_uploading, device, server, _values.chestRewards()));
-            takeBase(base, serial);
+            const auto bookedWhileWaiting = _bookedWhileWaiting;
+            if (takeBase(base, serial) && !bookedWhileWaiting.empty()) {
+                keepBookedSinceCopy(base, bookedWhileWaiting);
+            }
         } else {
             // A server that merges nothing stored the values as they were sent.
             takeBase(_uploading, serial);
@@ -1131,6 +1199,18 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         engine::log("the answer to upload %d goes again in %.0f s", _pendingSeq, _backoff.delay());
         afterDroppedBatch("the upload's answer");
     }
+}
+
+// The base taken from an answer's copy holds the bookings taken while its record waited
+// as that record leaves them, which the copy may lack.
+void PlayerLedger::keepBookedSinceCopy(
+    const UploadSnapshot& base, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    BookedSinceCopy sinceCopy;
+    for (const auto& [group, member] : members) {
+        sinceCopy.keep(base, group, member);
+    }
+    _store.setString(kSyncBookedKey, sinceCopy.document());
 }
 
 void PlayerLedger::renumberRecord(bool newId, int applied)
