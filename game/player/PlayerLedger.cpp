@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <random>
 
-#include <zlib.h>
-
 #include "engine/core/Log.h"
 #include "game/base/VersionStrings.h"
 #include "game/data/WordsFormat.h"
 #include "game/net/FormBody.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
+#include "game/player/BaseMark.h"
 #include "game/player/BookedSinceCopy.h"
 #include "game/player/ProgressMerge.h"
 
@@ -223,26 +222,25 @@ bool PlayerLedger::recoverBase(const ReplyObject& data)
     if (!booked.read(_store.getString(kSyncBookedKey, ""))) {
         return false;
     }
-    UploadSnapshot base = baseFrom(copy, _values.blankCopy());
-    booked.applyTo(base);
-    const std::string mark = _store.getString(kSyncBaseMarkKey, "");
-    if (mark.empty() || mark != baseMark(base)) {
+    // What the copy lacks (never uploaded, so unchanged since) the base held as the values
+    // do, or at none: each group is taken as the one that bears its part of the mark.
+    std::vector<std::string> candidates;
+    for (const UploadSnapshot& missing : {_values.capture(), _values.blankCopy()}) {
+        UploadSnapshot base = baseFrom(copy, missing);
+        booked.applyTo(base);
+        candidates.push_back(base.document());
+    }
+    const std::string document = BaseMark::assemble(_store.getString(kSyncBaseMarkKey, ""), candidates);
+    const NetReply rebuilt(kSyncBaseKey, "{\"result\":[" + document + "]}");
+    if (document.empty() || !rebuilt.first().valid()) {
         engine::log("the server's copy of serial %d is not the base this store lost: it is not taken",
             _store.getInt(kSyncSerialKey, -1));
         return false;
     }
     engine::log("the base this store lost is the server's copy of serial %d it was taken from: it is back",
         _store.getInt(kSyncSerialKey, -1));
-    _store.setString(kSyncBaseKey, base.document());
+    _store.setString(kSyncBaseKey, serverCopy(rebuilt.first(), _values.blankCopy()).document());
     return true;
-}
-
-std::string PlayerLedger::baseMark(const UploadSnapshot& base)
-{
-    const std::string text = base.document();
-    const uLong sum = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
-        static_cast<uInt>(text.size()));
-    return std::to_string(text.size()) + ":" + std::to_string(sum);
 }
 
 void PlayerLedger::takeNewId()
@@ -389,7 +387,7 @@ bool PlayerLedger::takeBase(const UploadSnapshot& base, int serial, const Upload
         LedgerStore::Batch together(_store);
         _store.setInt(kSyncUserKey, _userId);
         _store.setString(kSyncBaseKey, base.document());
-        _store.setString(kSyncBaseMarkKey, baseMark(base));
+        _store.setString(kSyncBaseMarkKey, BaseMark::of(base.document()));
         _store.setString(kSyncBookedKey, "");
         _store.setInt(kSyncSerialKey, serial);
         if (stillPending != nullptr) {
@@ -982,7 +980,7 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
         }
         _store.setString(kSyncBaseKey, base.document());
         // Kept ones unreadable, the mark tells the base no copy rebuilds.
-        _store.setString(kSyncBaseMarkKey, baseMark(base));
+        _store.setString(kSyncBaseMarkKey, BaseMark::of(base.document()));
         _store.setString(kSyncBookedKey, sinceCopy.document());
         if (_pendingSeq > 0) {
             _store.setString(kSyncPendingKey, pending.document());

@@ -141,8 +141,6 @@ private:
     // A salvage lost the base: the server's copy it was taken from ("base_copy") with what
     // bookings changed of it since is stored as the base again when it is that base.
     bool recoverBase(const ReplyObject& data);
-    // A mark of the base's content (its length and checksum).
-    static std::string baseMark(const UploadSnapshot& base);
     // Keeps base's values of members booked since the copy it was taken from (within the
     // caller's batch).
     void keepBookedSinceCopy(
