@@ -437,8 +437,8 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostOnlyItsBaseKeepsItsPlayOverAnUnchan
 // base took the booking, its serial stayed) and won 80 unsent, while another device
 // uploaded +360: the server moved on, but sends the copy the lost base was taken from
 // (asked by the stored serial). That copy with the booking is the base again, so the win
-// goes up; a copy the server no longer keeps, or one that is not that base, leaves the
-// server's copy as for any salvage.
+// goes up (what the copy lacks stands as the device holds it); a copy the server no
+// longer keeps, or one that is not that base, leaves the server's copy as for any salvage.
 TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTakenFrom)
 {
     struct Case {
@@ -448,6 +448,7 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTa
     };
     const NetReply refresh("booked", R"({"result":[{"status":1,"booked":{"gamedata":{"jinbi":-30}}}]})");
     for (const Case& c : {Case{"copy it was taken from", R"({"gamedata":{"level":1,"jinbi":1000,"zuanshi":10}})", 1410},
+             Case{"copy lacking what the device holds unchanged", R"({"gamedata":{"level":1,"jinbi":1000}})", 1410},
              Case{"no copy kept", nullptr, 1330},
              Case{"another copy", R"({"gamedata":{"level":1,"jinbi":1000,"zuanshi":12}})", 1330}}) {
         SCOPED_TRACE(c.name);
