@@ -9,6 +9,10 @@
 
 namespace {
 
+// The shop's purchases left are counted on the device's day: a copy that lacks them (never
+// uploaded) cannot say the day the base held them at, so the base's own are kept whole.
+const char* const kKeptWhole = "shop";
+
 // Each group of a document with its text; empty when the document is unreadable.
 std::map<std::string, std::string> groupsOf(const std::string& document)
 {
@@ -40,7 +44,7 @@ std::string BaseMark::of(const std::string& document)
 {
     std::string mark;
     for (const auto& [group, text] : groupsOf(document)) {
-        mark += (mark.empty() ? "" : ";") + group + "=" + markOf(text);
+        mark += (mark.empty() ? "" : ";") + group + (group == kKeptWhole ? "~" + text : "=" + markOf(text));
     }
     return mark;
 }
@@ -60,6 +64,11 @@ std::string BaseMark::assemble(const std::string& mark, const std::vector<std::s
         const size_t end = std::min(mark.find(';', start), mark.size());
         const std::string part = mark.substr(start, end - start);
         start = end + 1;
+        const size_t whole = part.find('~');
+        if (whole != std::string::npos) {
+            document += (document.empty() ? "{\"" : ",\"") + part.substr(0, whole) + "\":" + part.substr(whole + 1);
+            continue;
+        }
         const size_t equals = part.find('=');
         if (equals == std::string::npos) {
             return std::string();

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-// A mark of a base's content, group by group (each group's length and checksum), kept
-// beside the base: a base rebuilt from the server's copy it was taken from is taken only
-// where it bears the mark.
+// A mark of a base's content, group by group (each group's length and checksum; the
+// shop's, which a copy cannot rebuild, whole), kept beside the base: a base rebuilt from
+// the server's copy it was taken from is taken only where it bears the mark.
 class BaseMark {
 public:
     BaseMark() = delete;
