@@ -481,6 +481,36 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTa
     }
 }
 
+// A booking (-30) taken while a record (+50) waited, answered with a copy from before the
+// booking (serial 9, 1050): the base holds the booking as the record leaves it (1020),
+// and so does the base rebuilt from that copy after a salvage, so the later win (+80)
+// goes up over another device's +360.
+TEST_F(FoundStoreTest, ALostBaseRebuiltFromAnAnswersCopyHoldsTheBookingTakenMeanwhile)
+{
+    const std::string path = storeIn("data");
+    {
+        auto device = settled(path);
+        device->earn(50);
+        ASSERT_NE(device->upload(), nullptr);
+        const NetReply refresh("booked", R"({"result":[{"status":1,"booked":{"gamedata":{"jinbi":-30}}}]})");
+        ASSERT_TRUE(device->ledger.takeBooked(refresh.first()));
+        device->link.requests.back().reply(NetState::Success, answer(4, 1050));
+        EXPECT_EQ(device->coins(), 1020);
+        EXPECT_EQ(device->upload(), nullptr);
+        device->earn(80);
+    }
+    dropStoredBase(path);
+    Device salvaged(path);
+    std::string data = loginData(1380, 4, 10, 11);
+    data.insert(data.size() - 3, R"(,"base_copy":{"gamedata":{"level":1,"jinbi":1050,"zuanshi":10}})");
+    salvaged.login(data);
+    EXPECT_EQ(salvaged.coins(), 1460);
+    const auto* sent = salvaged.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "data"), coins(1460));
+    EXPECT_EQ(field(sent->form, "base"), coins(1380));
+}
+
 // An answer to a record the login settled since (it landed, and the login's copy holds
 // another device's +300 besides) is not taken: the base stays the login's copy.
 TEST_F(FoundStoreTest, AnAnswerToASettledRecordIsNotTaken)
