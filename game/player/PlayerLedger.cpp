@@ -979,7 +979,8 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
             }
         }
         _store.setString(kSyncBaseKey, base.document());
-        // Kept ones unreadable, the mark tells the base no copy rebuilds.
+        // Should the bookings kept before be unreadable, the mark refuses a base rebuilt
+        // without them.
         _store.setString(kSyncBaseMarkKey, BaseMark::of(base.document()));
         _store.setString(kSyncBookedKey, sinceCopy.document());
         if (_pendingSeq > 0) {
