@@ -12,6 +12,8 @@
 #include "game/net/FormBody.h"
 #include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
+#include "game/player/BaseMark.h"
+#include "game/player/BookedSinceCopy.h"
 #include "game/player/ProgressMerge.h"
 
 namespace {
@@ -30,6 +32,11 @@ const char* const kSyncSeqKey = "sync_seq";
 const char* const kSyncPendingKey = "sync_pending";
 const char* const kSyncPendingSeqKey = "sync_pending_seq";
 const char* const kSyncRecordKey = "sync_pending_record";
+// What bookings changed of the base since the server's copy its serial names
+// (BookedSinceCopy), and a mark of the base's content: a base lost with a salvage is
+// rebuilt from that copy, and taken only when it bears the mark.
+const char* const kSyncBookedKey = "sync_base_booked";
+const char* const kSyncBaseMarkKey = "sync_base_mark";
 // A store that cannot vouch for its base (DeviceIdentity::Found bits), and its values as
 // they were when it was found, until a login's data says what the server holds of its
 // device id.
@@ -178,7 +185,14 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::ServersCopy;
     }
     if ((found & DeviceIdentity::kBaseLost) != 0 && !wentOn) {
-        return baseIsServers(data) ? FoundBase::ServersBase : FoundBase::ServersCopy;
+        if (baseIsServers(data)) {
+            return FoundBase::ServersBase;
+        }
+        if (recoverBase(data)) {
+            _store.remove(kSyncFoundValuesKey);
+            return FoundBase::Own;
+        }
+        return FoundBase::ServersCopy;
     }
     if (wentOn) {
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
@@ -381,6 +395,41 @@ bool PlayerLedger::baseIsServers(const ReplyObject& data) const
         && _store.getInt(kSyncUserKey, 0) == _userId;
 }
 
+// The server keeps the copies it sent this device: the one the lost base was taken from
+// (asked by the serial the store still holds), with what bookings changed of it since, is
+// that base again when it bears the stored base's mark. The login then merges over it as
+// over any base.
+bool PlayerLedger::recoverBase(const ReplyObject& data)
+{
+    const ReplyObject copy = data.getObject("base_copy");
+    if (!copy.valid() || _store.getInt(kSyncUserKey, 0) != _userId) {
+        return false;
+    }
+    BookedSinceCopy booked;
+    if (!booked.read(_store.getString(kSyncBookedKey, ""))) {
+        return false;
+    }
+    // What the copy lacks (never uploaded, so unchanged since) the base held as the values
+    // do, or at none: each group is taken as the one that bears its part of the mark.
+    std::vector<std::string> candidates;
+    for (const UploadSnapshot& missing : {_values.capture(), _values.blankCopy()}) {
+        UploadSnapshot base = baseFrom(copy, missing);
+        booked.applyTo(base);
+        candidates.push_back(base.document());
+    }
+    const std::string document = BaseMark::assemble(_store.getString(kSyncBaseMarkKey, ""), candidates);
+    const NetReply rebuilt(kSyncBaseKey, "{\"result\":[" + document + "]}");
+    if (document.empty() || !rebuilt.first().valid()) {
+        engine::log("the server's copy of serial %d is not the base this store lost: it is not taken",
+            _store.getInt(kSyncSerialKey, -1));
+        return false;
+    }
+    engine::log("the base this store lost is the server's copy of serial %d it was taken from: it is back",
+        _store.getInt(kSyncSerialKey, -1));
+    _store.setString(kSyncBaseKey, serverCopy(rebuilt.first(), _values.blankCopy()).document());
+    return true;
+}
+
 void PlayerLedger::takeNewId()
 {
     const int left = _deviceId;
@@ -524,6 +573,8 @@ bool PlayerLedger::takeBase(const UploadSnapshot& base, int serial, const Upload
         LedgerStore::Batch together(_store);
         _store.setInt(kSyncUserKey, _userId);
         _store.setString(kSyncBaseKey, base.document());
+        _store.setString(kSyncBaseMarkKey, BaseMark::of(base.document()));
+        _store.setString(kSyncBookedKey, "");
         _store.setInt(kSyncSerialKey, serial);
         if (stillPending != nullptr) {
             _store.setString(kSyncPendingKey, stillPending->document());
@@ -568,6 +619,12 @@ void PlayerLedger::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
     const int previous = _store.getInt(kSyncUserKey, 0);
     if (_pendingSeq > 0 && previous != 0 && previous != _userId) {
         asking.add("previous", previous);
+    }
+    // A salvage lost the base: the server sends the copy it was taken from again.
+    const int serial = _store.getInt(kSyncSerialKey, -1);
+    if ((_store.getInt(kSyncFoundKey, 0) & DeviceIdentity::kBaseLost) != 0 && !firstLogin && !anotherPlayer
+        && previous == _userId && serial >= 0) {
+        asking.add("base_serial", serial);
     }
     const int asked = ++_loginsAsked;
     const int account = _userId;
@@ -1125,9 +1182,11 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
     UploadSnapshot base = _uploaded;
     UploadSnapshot pending = _uploading;
     std::vector<std::pair<std::string, std::string>> bookedNow;
+    BookedSinceCopy sinceCopy;
     bool stored = false;
     {
         LedgerStore::Batch together(_store);
+        sinceCopy.read(_store.getString(kSyncBookedKey, ""));
         for (const char* group : {"gamedata", "daoju", "cailiao", "zhuangshi"}) {
             const ReplyObject members = booked.getObject(group);
             for (const std::string& member : members.memberNames()) {
@@ -1138,12 +1197,17 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
                 }
                 pending.addBooked(group, member, amount);
                 _values.addBooked(group, member, amount);
+                sinceCopy.keep(base, group, member);
                 if (_pendingSeq > 0) {
                     bookedNow.emplace_back(group, member);
                 }
             }
         }
         _store.setString(kSyncBaseKey, base.document());
+        // Should the bookings kept before be unreadable, the mark refuses a base rebuilt
+        // without them.
+        _store.setString(kSyncBaseMarkKey, BaseMark::of(base.document()));
+        _store.setString(kSyncBookedKey, sinceCopy.document());
         if (_pendingSeq > 0) {
             _store.setString(kSyncPendingKey, pending.document());
         }
@@ -1352,7 +1416,10 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
             }
             const UploadSnapshot device = _values.capture();
             _values.apply(device, ProgressMerge::merged(_uploading, device, server, _values.chestRewards()));
-            takeBase(base, serial);
+            const auto bookedWhileWaiting = _bookedWhileWaiting;
+            if (takeBase(base, serial) && !bookedWhileWaiting.empty()) {
+                keepBookedSinceCopy(base, bookedWhileWaiting);
+            }
         } else {
             // A server that merges nothing stored the values as they were sent.
             takeBase(_uploading, serial);
@@ -1372,6 +1439,18 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         engine::log("the answer to upload %d goes again in %.0f s", _pendingSeq, _backoff.delay());
         afterDroppedBatch("the upload's answer");
     }
+}
+
+// The base taken from an answer's copy holds the bookings taken while its record waited
+// as that record leaves them, which the copy may lack.
+void PlayerLedger::keepBookedSinceCopy(
+    const UploadSnapshot& base, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    BookedSinceCopy sinceCopy;
+    for (const auto& [group, member] : members) {
+        sinceCopy.keep(base, group, member);
+    }
+    _store.setString(kSyncBookedKey, sinceCopy.document());
 }
 
 void PlayerLedger::renumberRecord(bool newId, int applied)

@@ -151,6 +151,13 @@ private:
     void mergeFromFound(const ReplyObject& data);
     void takeServersCopy(const ReplyObject& data);
     bool baseIsServers(const ReplyObject& data) const;
+    // A salvage lost the base: the server's copy it was taken from ("base_copy") with what
+    // bookings changed of it since is stored as the base again when it is that base.
+    bool recoverBase(const ReplyObject& data);
+    // Keeps base's values of members booked since the copy it was taken from (within the
+    // caller's batch).
+    void keepBookedSinceCopy(
+        const UploadSnapshot& base, const std::vector<std::pair<std::string, std::string>>& members);
     void mergeOverServersCopy(const ReplyObject& data);
     // The waiting record's form names this account, device id and number.
     bool recordIsWhole() const;

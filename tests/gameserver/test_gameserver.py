@@ -422,6 +422,31 @@ class PlayerDataTest(ServerTest):
         answer = self.merged_upload({"gamedata": {"zuanshi": 105}}, {"gamedata": {"zuanshi": 100}}, 2)
         self.assertEqual(answer["copy"]["gamedata"]["zuanshi"], 75)
 
+    def test_a_device_gets_back_a_copy_it_was_sent_by_its_serial(self):
+        start = self.server.first("user/newdata.lua", userID=self.user, uuid=77)
+        first = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
+        # Another device uploads twice: the server's serial moves past both copies 77 took.
+        self.assertEqual(self.login(uuid=78)["status"], 1)
+        other = self.merged_upload({"gamedata": {"jinbi": 480}}, {"gamedata": {"jinbi": 120}}, 1, uuid=78)
+        self.merged_upload({"gamedata": {"jinbi": 500}}, {"gamedata": {"jinbi": 480}}, 2, uuid=78)
+
+        def asked(serial, uuid=77):
+            return self.server.first("user/data.lua", userID=self.user, uuid=uuid, base_serial=serial)
+
+        self.assertEqual(asked(first["serial"])["base_copy"], first["copy"])
+        self.assertEqual(asked(start["serial"])["base_copy"]["gamedata"], start["gamedata"])
+        # A copy sent to another device id, or none at that serial, is not answered.
+        self.assertNotIn("base_copy", asked(other["serial"]))
+        self.assertNotIn("base_copy", asked(first["serial"] + 100))
+        self.assertEqual(asked(other["serial"], uuid=78)["base_copy"], other["copy"])
+        # Only the last few copies sent to a device are kept.
+        sys.path.insert(0, TOOLS)
+        import store
+        self.assertEqual(self.login(uuid=77)["status"], 1)
+        for seq in range(2, 2 + store.COPIES_SENT_KEPT):
+            self.merged_upload({"gamedata": {"jinbi": seq}}, {"gamedata": {"jinbi": seq - 1}}, seq)
+        self.assertNotIn("base_copy", asked(first["serial"]))
+
     def test_an_older_game_without_a_base_stores_its_values(self):
         self.server.first("user/newdata.lua", userID=self.user)
         self.upload({"gamedata": {"jinbi": 900}})

@@ -35,7 +35,7 @@ constexpr uint32_t kCiSeeds = 8;
 constexpr int kCiSteps = 40;
 const char* const kCiOps =
     "win,buy,refresh,collect,upgrade,chest,day,tick,lose,drop,late,slow,kill,refuse,move,machine,login,switch,"
-    "offline,online,clone";
+    "offline,online,clone,salvage";
 
 struct Options {
     std::vector<uint32_t> seeds;

@@ -569,10 +569,14 @@ class GameServer:
         return {"result": [{"status": 1, "message": ""}]}
 
     def data(self, form):
-        return {"result": [self._with_applied(self.store.data(_int_field(form, "userID"), self.clock.now()), form)]}
+        device = _int_field(form, "uuid") if form.get("uuid", "") != "" else None
+        answer = self.store.data(_int_field(form, "userID"), self.clock.now(), device)
+        return {"result": [self._with_applied(answer, form)]}
 
     def new_data(self, form):
-        return {"result": [self._with_applied(self.store.new_data(_int_field(form, "userID"), self.clock.now()), form)]}
+        device = _int_field(form, "uuid") if form.get("uuid", "") != "" else None
+        answer = self.store.new_data(_int_field(form, "userID"), self.clock.now(), device)
+        return {"result": [self._with_applied(answer, form)]}
 
     def _with_applied(self, answer, form):
         """The login data says which of the asking device's uploads the server holds."""
@@ -590,6 +594,11 @@ class GameServer:
                                                        device)
                 if previous is not None:
                     answer["previous_applied"] = previous
+            # A device that lost the copy it holds as its base asks for it by its serial.
+            if form.get("base_serial", "") != "":
+                copy = self.store.copy_sent(_int_field(form, "userID"), device, _int_field(form, "base_serial"))
+                if copy is not None:
+                    answer["base_copy"] = copy
         return answer
 
     def upload(self, form):

@@ -59,6 +59,13 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
+CREATE TABLE IF NOT EXISTS copies_sent (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    device INTEGER NOT NULL,
+    serial INTEGER NOT NULL,
+    copy TEXT NOT NULL,
+    PRIMARY KEY (user_id, device, serial)
+);
 CREATE TABLE IF NOT EXISTS signins (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     day TEXT NOT NULL,
@@ -118,6 +125,10 @@ FRIENDS_LIMIT = 30
 # Friend requests that may wait for one player (more only fill the mail box).
 MAX_PENDING_REQUESTS = 50
 PASSWORD_LENGTH = (6, 12)
+# The copies of a player's values each device id was last sent (login data, upload
+# answers) that the server keeps: a device that lost the copy it holds as its base asks
+# for it again by its serial.
+COPIES_SENT_KEPT = 8
 MAX_LEVEL = 100
 DECORATIONS = 33
 VIP_PACKS = 20
@@ -616,7 +627,7 @@ class Store:
             self._account(user_id)
             self._set(user_id, "client", "ver", version[:32])
 
-    def new_data(self, user_id, now):
+    def new_data(self, user_id, now, device=None):
         """Starts a player who has no data yet with the first-run values, every table of
         the player included (the topic modules' start_over_hooks). A player with data
         keeps it: the answer is the stored data, so a second device never wipes it."""
@@ -627,7 +638,7 @@ class Store:
                 self._start_over(user_id)
         if has_data:
             log("gameserver: player %d asked to start over but has data; the stored data is answered" % user_id)
-        return self.data(user_id, now)
+        return self.data(user_id, now, device)
 
     def _start_over(self, user_id):
         # The nickname and avatar stay, and so do the client version and VIP experience.
@@ -651,10 +662,17 @@ class Store:
             hook(self._db, user_id)
         self._db.execute("UPDATE accounts SET has_data = 1 WHERE user_id = ?", (user_id,))
 
-    def data(self, user_id, now):
-        with self._lock:
+    def data(self, user_id, now, device=None):
+        """The login data; the copy in it is kept as sent to device (a device id)."""
+        with self._lock, self._db:
             registered, _ = self._account(user_id)
             groups = self._groups(user_id)
+            # The serial read with the values it marks.
+            serial = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?",
+                                      (user_id,)).fetchone()[0]
+            if device is not None:
+                self._note_copy_sent(user_id, device, serial,
+                                     {group: groups[group] for group in self.upload_groups if group in groups})
         stored = groups.get("netdata", {})
         local = time.localtime(now)
         netdata = {
@@ -673,8 +691,25 @@ class Store:
                 answer[group] = groups[group]
         for group, hook in self.group_hooks.items():
             answer[group] = hook(user_id, now)
-        answer["serial"] = self.upload_serial(user_id)
+        answer["serial"] = serial
         return answer
+
+    def _note_copy_sent(self, user_id, device, serial, copy):
+        """Keeps copy as sent to device at serial (inside the caller's transaction), with the
+        few sent to it before."""
+        self._db.execute("INSERT OR REPLACE INTO copies_sent (user_id, device, serial, copy) VALUES (?, ?, ?, ?)",
+                         (user_id, device, serial, json.dumps(copy)))
+        self._db.execute("DELETE FROM copies_sent WHERE user_id = ? AND device = ? AND rowid NOT IN "
+                         "(SELECT rowid FROM copies_sent WHERE user_id = ? AND device = ? ORDER BY rowid DESC "
+                         "LIMIT ?)", (user_id, device, user_id, device, COPIES_SENT_KEPT))
+
+    def copy_sent(self, user_id, device, serial):
+        """The copy of the player's values sent to device at serial; None when the server no
+        longer keeps it (or never sent it)."""
+        with self._lock:
+            row = self._db.execute("SELECT copy FROM copies_sent WHERE user_id = ? AND device = ? AND serial = ?",
+                                   (user_id, device, serial)).fetchone()
+        return None if row is None else json.loads(row[0])
 
     def upload_serial(self, user_id):
         """The account's upload serial, the mark of its copy: it moves on with every
@@ -730,11 +765,14 @@ class Store:
         groups = self._groups(user_id)
         return {group: groups[group] for group in self.upload_groups if group in groups}
 
-    def _upload_answer(self, user_id, seq, refused):
-        """The answer to a record: what was refused, the serial and the merged copy."""
+    def _upload_answer(self, user_id, device, seq, refused):
+        """The answer to a record: what was refused, the serial and the merged copy (kept as
+        sent to device)."""
         serial = self._db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?", (user_id,)).fetchone()[0]
+        copy = self._copy(user_id)
+        self._note_copy_sent(user_id, device, serial, copy)
         return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
-                "serial": serial, "seq": seq, "copy": self._copy(user_id)}
+                "serial": serial, "seq": seq, "copy": copy}
 
     def upload(self, user_id, device, document, base=None, seq=None, left_device=None):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
@@ -779,7 +817,7 @@ class Store:
                         return [], 0, stored
                     log("gameserver: upload %d of player %d's device was applied already (last %d): answered again"
                         % (seq, user_id, row[0]))
-                    return [], 0, self._upload_answer(user_id, row[0], [])
+                    return [], 0, self._upload_answer(user_id, device, row[0], [])
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
@@ -826,7 +864,7 @@ class Store:
                                  "upload_device = ? WHERE user_id = ?", (device, user_id))
             answer = None
             if seq is not None:
-                answer = self._upload_answer(user_id, seq, refused)
+                answer = self._upload_answer(user_id, device, seq, refused)
                 carried = (json.dumps(document), json.dumps(base)) if isinstance(base, dict) else (None, None)
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/net/NetReply.h"
 #include "game/net/ReplyObject.h"
 #include "game/player/FileLedgerStore.h"
 #include "game/player/LedgerLink.h"
@@ -207,6 +209,17 @@ protected:
         device->login(loginData(1000, 3));
         EXPECT_EQ(device->upload(), nullptr);
         return device;
+    }
+
+    // The store's base made unfit, as a damaged file leaves it: the store drops it at open.
+    static void dropStoredBase(const std::string& path)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'", nullptr, nullptr,
+                      nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
     }
 
     // The store file (closed) copied or moved to to.
@@ -413,12 +426,7 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostOnlyItsBaseKeepsItsPlayOverAnUnchan
         SCOPED_TRACE(c.name);
         const std::string path = storeIn(c.name);
         settled(path)->earn(-20);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'", nullptr, nullptr,
-                      nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
+        dropStoredBase(path);
         Device salvaged(path);
         salvaged.login(loginData(c.server, 3, 10, c.serial));
         EXPECT_EQ(salvaged.coins(), c.kept);
@@ -431,6 +439,84 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostOnlyItsBaseKeepsItsPlayOverAnUnchan
         EXPECT_EQ(field(sent->form, "data"), coins(980));
         EXPECT_EQ(field(sent->form, "base"), coins(1000));
     }
+}
+
+// Salvaged with only its base lost after this device paid 30 coins on a paid path (its
+// base took the booking, its serial stayed) and won 80 unsent, while another device
+// uploaded +360: the server moved on, but sends the copy the lost base was taken from
+// (asked by the stored serial). That copy with the booking is the base again, so the win
+// goes up (what the copy lacks stands as the device holds it); a copy the server no
+// longer keeps, or one that is not that base, leaves the server's copy as for any salvage.
+TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTakenFrom)
+{
+    struct Case {
+        const char* name;
+        const char* baseCopy;
+        int kept;
+    };
+    const NetReply refresh("booked", R"({"result":[{"status":1,"booked":{"gamedata":{"jinbi":-30}}}]})");
+    for (const Case& c : {Case{"copy it was taken from", R"({"gamedata":{"level":1,"jinbi":1000,"zuanshi":10}})", 1410},
+             Case{"copy lacking what the device holds unchanged", R"({"gamedata":{"level":1,"jinbi":1000}})", 1410},
+             Case{"no copy kept", nullptr, 1330},
+             Case{"another copy", R"({"gamedata":{"level":1,"jinbi":1000,"zuanshi":12}})", 1330}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = storeIn(c.name);
+        {
+            auto device = settled(path);
+            ASSERT_TRUE(device->ledger.takeBooked(refresh.first()));
+            device->earn(80);
+        }
+        dropStoredBase(path);
+        Device salvaged(path);
+        std::string data = loginData(1330, 3, 10, 9);
+        if (c.baseCopy != nullptr) {
+            data.insert(data.size() - 3, std::string(",\"base_copy\":") + c.baseCopy);
+        }
+        salvaged.login(data);
+        const auto asked = std::find_if(salvaged.link.requests.rbegin(), salvaged.link.requests.rend(),
+            [](const ScriptedLink::Request& request) { return request.path == "user/data.lua"; });
+        ASSERT_NE(asked, salvaged.link.requests.rend());
+        EXPECT_EQ(field(asked->form, "base_serial"), "7");
+        EXPECT_EQ(salvaged.coins(), c.kept);
+        const auto* sent = salvaged.sent();
+        if (c.kept == 1330) {
+            EXPECT_EQ(sent, nullptr);
+            continue;
+        }
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "data"), coins(1410));
+        EXPECT_EQ(field(sent->form, "base"), coins(1330));
+    }
+}
+
+// A booking (-30) taken while a record (+50) waited, answered with a copy from before the
+// booking (serial 9, 1050): the base holds the booking as the record leaves it (1020),
+// and so does the base rebuilt from that copy after a salvage, so the later win (+80)
+// goes up over another device's +360.
+TEST_F(FoundStoreTest, ALostBaseRebuiltFromAnAnswersCopyHoldsTheBookingTakenMeanwhile)
+{
+    const std::string path = storeIn("data");
+    {
+        auto device = settled(path);
+        device->earn(50);
+        ASSERT_NE(device->upload(), nullptr);
+        const NetReply refresh("booked", R"({"result":[{"status":1,"booked":{"gamedata":{"jinbi":-30}}}]})");
+        ASSERT_TRUE(device->ledger.takeBooked(refresh.first()));
+        device->link.requests.back().reply(NetState::Success, answer(4, 1050));
+        EXPECT_EQ(device->coins(), 1020);
+        EXPECT_EQ(device->upload(), nullptr);
+        device->earn(80);
+    }
+    dropStoredBase(path);
+    Device salvaged(path);
+    std::string data = loginData(1380, 4, 10, 11);
+    data.insert(data.size() - 3, R"(,"base_copy":{"gamedata":{"level":1,"jinbi":1050,"zuanshi":10}})");
+    salvaged.login(data);
+    EXPECT_EQ(salvaged.coins(), 1460);
+    const auto* sent = salvaged.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "data"), coins(1460));
+    EXPECT_EQ(field(sent->form, "base"), coins(1380));
 }
 
 // An answer to a record the login settled since (it landed, and the login's copy holds
