@@ -355,6 +355,23 @@ class PlayerDataTest(ServerTest):
                 self.assertNotIn("applied_data", data)
                 self.assertNotIn("applied_base", data)
 
+    def test_a_catch_up_names_the_values_of_each_find_to_the_ids_other_stores(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        found = {"1": {"gamedata": {"jinbi": 120}}, "2": {"gamedata": {"jinbi": 160}}}
+        self.server.first("user/updatedata.lua", userID=self.user, uuid=77, data=json.dumps({"gamedata": {"jinbi": 160}}),
+                          base=json.dumps({"gamedata": {"jinbi": 0}}), seq=1, found=json.dumps(found))
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["applied_found"]), (1, 160, found))
+        # Another record under that number is told them with its refusal.
+        refused = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
+        self.assertEqual((refused["status"], refused["applied"], refused["applied_found"]), (3, 1, found))
+        # A record that names none (a store never found) leaves none named.
+        self.merged_upload({"gamedata": {"jinbi": 170}}, {"gamedata": {"jinbi": 160}}, 2)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (2, 170))
+        self.assertNotIn("applied_found", data)
+        self.assertNotIn("applied_found", self.merged_upload({"gamedata": {"jinbi": 1}}, {"gamedata": {"jinbi": 0}}, 2))
+
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)
         self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 1)

@@ -586,7 +586,9 @@ class GameServer:
             # What that record carried, for the device id the session logged in from.
             carried = self.store.applied_record(_int_field(form, "userID"), device)
             if carried is not None:
-                answer["applied_data"], answer["applied_base"] = carried
+                answer["applied_data"], answer["applied_base"], found = carried
+                if found is not None:
+                    answer["applied_found"] = found
             # The player this device held before, whose record still waits for its answer:
             # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":
@@ -609,7 +611,9 @@ class GameServer:
             raise BadRequest("seq counts from 1")
         user_id = _int_field(form, "userID")
         left = _int_field(form, "olduuid") if form.get("olduuid", "") != "" else None
-        refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq, left)
+        found = _document_field(form, "found") if form.get("found", "") != "" else None
+        refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq, left,
+                                                       found)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"

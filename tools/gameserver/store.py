@@ -56,6 +56,7 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     digest TEXT,
     document TEXT,
     base TEXT,
+    found TEXT,
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
@@ -362,6 +363,10 @@ class Store:
             with self._db:
                 self._db.execute("ALTER TABLE uploads_applied ADD COLUMN document TEXT")
                 self._db.execute("ALTER TABLE uploads_applied ADD COLUMN base TEXT")
+        if "found" not in columns:
+            # A record applied before a found store's catch-up named its moments names none.
+            with self._db:
+                self._db.execute("ALTER TABLE uploads_applied ADD COLUMN found TEXT")
         # VIP experience an older server kept apart is the ledger's count from now on.
         with self._db:
             self._db.execute(
@@ -743,18 +748,19 @@ class Store:
         return None if row is None else row[0]
 
     def applied_record(self, user_id, device):
-        """The values the last applied record of that device carried, as (document, base)
-        as it sent them; None unless the player's session logged in from that device id
-        and such a record is kept. A store copied to another machine shares its id: what
-        the id's last record carried tells the other which of its own moments is on the
-        server."""
+        """The values the last applied record of that device carried, as (document, base,
+        found) as it sent them (found: the values a found store's catch-up held at each of
+        its finds, None for any other record); None unless the player's session logged in
+        from that device id and such a record is kept. A store copied to another machine
+        shares its id: what the id's last record carried tells the other which of its own
+        moments is on the server."""
         with self._lock:
             session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
-            row = self._db.execute("SELECT document, base FROM uploads_applied WHERE user_id = ? AND device = ?",
+            row = self._db.execute("SELECT document, base, found FROM uploads_applied WHERE user_id = ? AND device = ?",
                                    (user_id, device)).fetchone()
         if session is None or session[0] != device or row is None or row[0] is None or row[1] is None:
             return None
-        return json.loads(row[0]), json.loads(row[1])
+        return json.loads(row[0]), json.loads(row[1]), None if row[2] is None else json.loads(row[2])
 
     def copy(self, user_id):
         """The uploaded groups the server holds for the player."""
@@ -774,7 +780,7 @@ class Store:
         return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
                 "serial": serial, "seq": seq, "copy": copy}
 
-    def upload(self, user_id, device, document, base=None, seq=None, left_device=None):
+    def upload(self, user_id, device, document, base=None, seq=None, left_device=None, found=None):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
         the protocol's members refused for their values, each as ("group.member", why),
         how many members or groups the protocol does not know, and for an upload with a
@@ -791,7 +797,9 @@ class Store:
 
         A session belongs to the device id its login named. A store that went on under a
         new id in that session (another store uploads under its old one) names the old one
-        (left_device): the session is then the new id's."""
+        (left_device): the session is then the new id's. A found store's catch-up names
+        the values it held at each of its finds (found, kept with the record): a login of
+        another store of the id, or a record refused under its number, is told them."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -803,12 +811,15 @@ class Store:
                 return [], 0, ahead
             if seq is not None:
                 digest = _record_digest(document, base)
-                row = self._db.execute("SELECT seq, answer, digest FROM uploads_applied "
+                row = self._db.execute("SELECT seq, answer, digest, found FROM uploads_applied "
                                        "WHERE user_id = ? AND device = ?", (user_id, device)).fetchone()
                 if row is not None and seq == row[0] and row[2] is not None and row[2] != digest:
                     log("gameserver: upload %d of player %d's device differs from the record applied under that "
                         "number: refused, nothing applied" % (seq, user_id))
-                    return [], 0, {"status": RECORD_DIFFERS, "message": RECORD_DIFFERS_TEXT, "applied": row[0]}
+                    differs = {"status": RECORD_DIFFERS, "message": RECORD_DIFFERS_TEXT, "applied": row[0]}
+                    if row[3] is not None:
+                        differs["applied_found"] = json.loads(row[3])
+                    return [], 0, differs
                 if row is not None and seq <= row[0]:
                     stored = json.loads(row[1])
                     if seq == row[0] and stored.get("status") == 1:
@@ -866,11 +877,12 @@ class Store:
             if seq is not None:
                 answer = self._upload_answer(user_id, device, seq, refused)
                 carried = (json.dumps(document), json.dumps(base)) if isinstance(base, dict) else (None, None)
-                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
+                moments = json.dumps(found) if isinstance(found, dict) and isinstance(base, dict) else None
+                self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
+                                 "found) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
                                  "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest, "
-                                 "document = excluded.document, base = excluded.base",
-                                 (user_id, device, seq, json.dumps(answer), digest) + carried)
+                                 "document = excluded.document, base = excluded.base, found = excluded.found",
+                                 (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
             return refused, unknown, answer
 
     def _ahead_of_applied(self, user_id, device, seq):
