@@ -42,6 +42,11 @@ const char* const kSyncBaseMarkKey = "sync_base_mark";
 // device id.
 const char* const kSyncFoundKey = "sync_found";
 const char* const kSyncFoundValuesKey = "sync_found_values";
+// Its values at each later find ({"2": ..., "3": ...}): a copy of a found store holds the
+// moment it was copied at besides the first, and the store it came from holds its play
+// between the two.
+const char* const kSyncFoundLaterKey = "sync_found_later";
+constexpr int kFoundMomentsKept = 8;
 // The device id this store left for a new one, named in its records until one is answered:
 // the server's session still knows the store by it.
 const char* const kSyncLeftIdKey = "sync_left_uuid";
@@ -52,6 +57,9 @@ const char* const kSyncLeftIdKey = "sync_left_uuid";
 const char* const kSyncCatchUpKey = "sync_catch_up";
 const char* const kSyncCatchUpFromKey = "sync_catch_up_from";
 const char* const kSyncCatchUpSeqKey = "sync_catch_up_seq";
+// The values it held at each of its finds ({"1": ..., "2": ...}) and those it reached
+// them from ("0"), named in the catch-up.
+const char* const kSyncCatchUpMomentsKey = "sync_catch_up_found";
 const char* const kVersionKey = "Version";
 // A record of another account kept for its next login here: its number, its form, the
 // base it was made on and what it leaves that base at ("%d" is the account).
@@ -155,7 +163,114 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     const bool wentBack = (device.found & (DeviceIdentity::kRestored | DeviceIdentity::kSalvaged)) != 0;
     if (before == 0 || wentBack || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
+        if (_store.has(kSyncFoundLaterKey)) {
+            _store.remove(kSyncFoundLaterKey);
+        }
+    } else if ((device.found & DeviceIdentity::kOtherHome) != 0) {
+        noteFoundAgain();
     }
+}
+
+// Found at another home again before a login: a copy (the store it came from runs on
+// with the play since the first find) or the same store (a new machine id). Either way
+// the values now are a moment another store may share; the first find's stay too.
+void PlayerLedger::noteFoundAgain()
+{
+    std::vector<UploadSnapshot> moments = foundMoments();
+    const NetReply now(kSyncFoundLaterKey, "{\"result\":[" + _uploaded.document() + "]}");
+    const UploadSnapshot values = serverCopy(now.first(), _values.blankCopy());
+    if (moments.empty() || moments.back().document() == values.document()) {
+        return;
+    }
+    moments.push_back(values);
+    if (moments.size() > static_cast<size_t>(kFoundMomentsKept)) {
+        engine::log("this store was found more than %d times before a login: the second find's values are dropped",
+            kFoundMomentsKept);
+        moments.erase(moments.begin() + 1);
+    }
+    moments.erase(moments.begin());
+    _store.setString(kSyncFoundLaterKey, momentsDocument(moments, 2));
+}
+
+std::string PlayerLedger::momentsDocument(const std::vector<UploadSnapshot>& moments, int first)
+{
+    std::string text;
+    for (size_t n = 0; n < moments.size(); ++n) {
+        text += (text.empty() ? "{\"" : ",\"") + std::to_string(first + static_cast<int>(n)) + "\":"
+            + moments[n].document();
+    }
+    return text.empty() ? "{}" : text + "}";
+}
+
+std::vector<UploadSnapshot> PlayerLedger::momentsOf(const ReplyObject& moments, int first) const
+{
+    std::vector<UploadSnapshot> out;
+    for (int n = first; moments.valid() && moments.has(std::to_string(n).c_str()); ++n) {
+        const ReplyObject moment = moments.getObject(std::to_string(n).c_str());
+        if (!moment.valid()) {
+            break;
+        }
+        out.push_back(serverCopy(moment, _values.blankCopy()));
+    }
+    return out;
+}
+
+// The values this store held at each of its finds, the first first; empty when the first
+// is unreadable.
+std::vector<UploadSnapshot> PlayerLedger::foundMoments() const
+{
+    std::vector<UploadSnapshot> moments(1);
+    if (!storedSnapshot(kSyncFoundValuesKey, _values.blankCopy(), moments.front())) {
+        return {};
+    }
+    const std::string later = _store.getString(kSyncFoundLaterKey, "");
+    if (!later.empty()) {
+        const NetReply stored(kSyncFoundLaterKey, "{\"result\":[" + later + "]}");
+        for (UploadSnapshot& moment : momentsOf(stored.first(), 2)) {
+            moments.push_back(std::move(moment));
+        }
+    }
+    return moments;
+}
+
+// Which of mine (the values this store held at each find) the server holds from the
+// other stores of its id, by what the id's last record named (its "applied_found"):
+// - none (a store that was never found, whose records hold the first moment it shared):
+//   the first;
+// - a catch-up whose moments begin as mine: where the two part. When mine go further,
+//   this store left that one at its next find (that one runs on with the play between
+//   and uploads it); when that one's go further, it left this store at its next find and
+//   uploaded the play up to it.
+UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const
+{
+    const ReplyObject named = data.getObject("applied_found");
+    if (!named.valid()) {
+        return mine.front();
+    }
+    const std::vector<UploadSnapshot> theirs = momentsOf(named, 1);
+    size_t shared = 0;
+    while (shared < mine.size() && shared < theirs.size()
+        && mine[shared].document() == theirs[shared].document()) {
+        ++shared;
+    }
+    if (shared == 0) {
+        return mine.front();
+    }
+    if (shared == theirs.size() && shared < mine.size()) {
+        engine::log("the store this one was copied from after its first find uploaded under device %d: the values "
+                    "this one held at the copy are on the server",
+            _deviceId);
+        return mine[shared];
+    }
+    if (shared == mine.size() && shared < theirs.size()) {
+        engine::log("a copy of this store made after its find uploaded under device %d: the values it was copied "
+                    "with are on the server",
+            _deviceId);
+        return theirs[shared];
+    }
+    engine::log("another store found with this one's first values parted from it later: only the values they "
+                "both held at their last shared find count as on the server");
+    return mine[shared - 1];
 }
 
 PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool& newId)
@@ -167,8 +282,13 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     }
     _store.remove(kSyncFoundKey);
     if (_firstLogin || _anotherPlayer) {
-        // The values are the login's: nothing of the store's base is used.
-        _store.remove(kSyncFoundValuesKey);
+        // The values are the login's: nothing of the store's base is used. A device's own
+        // going up as a new account's are shared with the store it may come from, which
+        // may join that account: they go as a catch-up that names them.
+        if (_firstLogin && _keepDevice && (found & DeviceIdentity::kOtherHome) != 0) {
+            holdCatchUp(data);
+        }
+        forgetFoundValues();
         return FoundBase::Own;
     }
     int applied = 0;
@@ -189,7 +309,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
             return FoundBase::ServersBase;
         }
         if (recoverBase(data)) {
-            _store.remove(kSyncFoundValuesKey);
+            forgetFoundValues();
             return FoundBase::Own;
         }
         return FoundBase::ServersCopy;
@@ -205,8 +325,17 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     if ((found & DeviceIdentity::kOtherHome) != 0 && (found & DeviceIdentity::kBaseLost) == 0) {
         holdCatchUp(data);
     }
-    _store.remove(kSyncFoundValuesKey);
+    forgetFoundValues();
     return FoundBase::Own;
+}
+
+void PlayerLedger::forgetFoundValues()
+{
+    for (const char* key : {kSyncFoundValuesKey, kSyncFoundLaterKey}) {
+        if (_store.has(key)) {
+            _store.remove(key);
+        }
+    }
 }
 
 // The store this one was copied from may run on under the shared id: what this one held
@@ -218,10 +347,13 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
     if (_store.has(kSyncCatchUpKey)) {
         return; // found again before the first catch-up went: the first moment stands
     }
-    UploadSnapshot found;
-    if (!storedSnapshot(kSyncFoundValuesKey, _values.blankCopy(), found)) {
+    // Up to its last find: a store it was copied from after the first one holds the play
+    // between, and takes the moment named here as its own.
+    const std::vector<UploadSnapshot> moments = foundMoments();
+    if (moments.empty()) {
         return;
     }
+    const UploadSnapshot found = moments.back();
     UploadSnapshot from;
     if (_keepDevice) {
         from = _values.newPlayerCopy(found);
@@ -241,6 +373,9 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
         _deviceId);
     _store.setString(kSyncCatchUpKey, found.document());
     _store.setString(kSyncCatchUpFromKey, from.document());
+    std::vector<UploadSnapshot> named{from};
+    named.insert(named.end(), moments.begin(), moments.end());
+    _store.setString(kSyncCatchUpMomentsKey, momentsDocument(named, 0));
     _store.setInt(kSyncCatchUpSeqKey, 0);
 }
 
@@ -262,8 +397,10 @@ void PlayerLedger::leaveSharedId()
 
 void PlayerLedger::dropCatchUp()
 {
-    for (const char* key : {kSyncCatchUpKey, kSyncCatchUpFromKey, kSyncCatchUpSeqKey}) {
-        _store.remove(key);
+    for (const char* key : {kSyncCatchUpKey, kSyncCatchUpFromKey, kSyncCatchUpSeqKey, kSyncCatchUpMomentsKey}) {
+        if (_store.has(key)) {
+            _store.remove(key);
+        }
     }
 }
 
@@ -295,7 +432,14 @@ bool PlayerLedger::newCatchUpRecord()
     if (left > 0) {
         form.add("olduuid", left);
     }
-    const std::string record = form.add("data", changes.data).add("base", changes.base).add("seq", seq).str();
+    form.add("data", changes.data).add("base", changes.base).add("seq", seq);
+    // The values it held at each find: another store of the id tells by them which of its
+    // own moments this record carried.
+    const std::string moments = _store.getString(kSyncCatchUpMomentsKey, "");
+    if (!moments.empty()) {
+        form.add("found", moments);
+    }
+    const std::string record = form.str();
     // What it leaves the base at: the base with this store's share of those values.
     UploadSnapshot leaves = ProgressMerge::merged(from, found, _uploaded, _values.chestRewards());
     bool stored = false;
@@ -323,13 +467,14 @@ bool PlayerLedger::newCatchUpRecord()
 // Another store of the shared id uploaded a record under the catch-up's number: it
 // carried what this store held when found (both stores held it), so the catch-up is on
 // the server; this store's play since goes under an id of its own.
-void PlayerLedger::catchUpOvertaken()
+void PlayerLedger::catchUpOvertaken(const ReplyObject& answer)
 {
     engine::log("another store uploads under device id %d: what this store held when found is on the server", _deviceId);
     bool stored = false;
     {
         LedgerStore::Batch together(_store);
-        const UploadSnapshot leaves = _uploading;
+        UploadSnapshot leaves = _uploaded;
+        caughtUpOnServer(answer, leaves);
         takeBase(leaves, _store.getInt(kSyncSerialKey, -1));
         leaveSharedId();
         stored = together.end();
@@ -361,12 +506,30 @@ bool PlayerLedger::catchUpSettled(const ReplyObject& data, bool landed, UploadSn
     }
     // The store it was copied from uploaded past this one's numbers: what both held is
     // on the server with its records.
-    UploadSnapshot found;
-    UploadSnapshot from;
-    if (storedSnapshot(kSyncCatchUpKey, since, found) && storedSnapshot(kSyncCatchUpFromKey, since, from)) {
-        since = ProgressMerge::merged(from, found, since, _values.chestRewards());
-    }
+    caughtUpOnServer(data, since);
     return true;
+}
+
+// What the server holds of this store's catch-up, another store of the id having
+// uploaded (data names what its last record carried), taken onto since.
+void PlayerLedger::caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const
+{
+    UploadSnapshot from;
+    std::vector<UploadSnapshot> moments;
+    const std::string named = _store.getString(kSyncCatchUpMomentsKey, "");
+    if (!named.empty()) {
+        const NetReply stored(kSyncCatchUpMomentsKey, "{\"result\":[" + named + "]}");
+        moments = momentsOf(stored.first(), 1);
+    }
+    if (moments.empty()) {
+        moments.resize(1);
+        if (!storedSnapshot(kSyncCatchUpKey, since, moments.front())) {
+            return;
+        }
+    }
+    if (storedSnapshot(kSyncCatchUpFromKey, since, from)) {
+        since = ProgressMerge::merged(from, momentOnServer(data, moments), since, _values.chestRewards());
+    }
 }
 
 // A vouched store whose id's uploads the server holds past its own (or whose waiting
@@ -382,6 +545,15 @@ void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& he
     }
     engine::log("the last upload of device %d the server holds is taken as a moment of this store's own",
         _deviceId);
+    // A found store's catch-up carries its later finds' values too: of those, only what
+    // it reached its first find's from was this store's.
+    const ReplyObject found = data.getObject("applied_found");
+    const ReplyObject from = found.getObject("0");
+    const ReplyObject first = found.getObject("1");
+    if (from.valid() && first.valid()) {
+        since = ProgressMerge::merged(serverCopy(from, held), serverCopy(first, held), held, _values.chestRewards());
+        return;
+    }
     since = ProgressMerge::merged(serverCopy(base, held), serverCopy(sent, held), held, _values.chestRewards());
 }
 
@@ -928,13 +1100,16 @@ void PlayerLedger::mergeInBatch(const ReplyObject& data)
 // record, which that store saw answered before it went on, is settled.
 void PlayerLedger::mergeFromFound(const ReplyObject& data)
 {
+    const std::vector<UploadSnapshot> moments = foundMoments();
     UploadSnapshot found;
-    if (!storedSnapshot(kSyncFoundValuesKey, _values.blankCopy(), found)) {
+    if (moments.empty()) {
         engine::log("the values this store held when it was found are unreadable: its values as they stand are "
                     "taken as the server's");
         found = _values.capture();
+    } else {
+        found = momentOnServer(data, moments);
     }
-    _store.remove(kSyncFoundValuesKey);
+    forgetFoundValues();
     const NetReply asFound(kSyncFoundValuesKey, "{\"result\":[" + found.document() + "]}");
     _values.restoreUnheld(asFound.first());
     const UploadSnapshot device = _values.capture();
@@ -1374,7 +1549,7 @@ void PlayerLedger::onUploadAnswer(NetState state, const std::string& body, int s
             return;
         }
         if (status == 3 && catchUpHeld() && _store.getInt(kSyncCatchUpSeqKey, 0) == seq) {
-            catchUpOvertaken();
+            catchUpOvertaken(answer);
             return;
         }
         renumberRecord(status == 3, applied);

@@ -143,7 +143,17 @@ private:
     void holdCatchUp(const ReplyObject& data);
     bool catchUpHeld() const;
     bool newCatchUpRecord();
-    void catchUpOvertaken();
+    void catchUpOvertaken(const ReplyObject& answer);
+    void caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const;
+    // The values a found store held at each find: a later find's are noted beside the
+    // first's (within the caller's batch), and read back in order.
+    void noteFoundAgain();
+    void forgetFoundValues();
+    std::vector<UploadSnapshot> foundMoments() const;
+    static std::string momentsDocument(const std::vector<UploadSnapshot>& moments, int first);
+    std::vector<UploadSnapshot> momentsOf(const ReplyObject& moments, int first) const;
+    // Which of a found store's moments the server holds from another store of its id.
+    UploadSnapshot momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const;
     bool catchUpSettled(const ReplyObject& data, bool landed, UploadSnapshot& since);
     void leaveSharedId();
     void dropCatchUp();

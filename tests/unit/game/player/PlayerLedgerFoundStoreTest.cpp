@@ -553,6 +553,48 @@ TEST_F(FoundStoreTest, AStoreFoundTwiceKeepsTheValuesItWasFirstFoundWith)
     EXPECT_EQ(twice.coins(), 1350);
 }
 
+// Found (moved with an unsent +120), +40 played, then copied before any login: the copy
+// (+7 since) and the store it came from (+30 since) both hold the +40. Whichever logs in
+// first uploads under the shared id what it held at its last find, naming the values of
+// each find; the other takes from that which of its own moments the server holds, so the
+// +40 counts once and each store's own play once.
+TEST_F(FoundStoreTest, AFoundStoreCopiedBeforeALoginCountsThePlayBetweenOnce)
+{
+    for (const bool copyFirst : {false, true}) {
+        SCOPED_TRACE(copyFirst ? "copy logs in first" : "original logs in first");
+        const std::string settledPath = storeIn(copyFirst ? "s2" : "s1");
+        const std::string movedPath = storeIn(copyFirst ? "m2" : "m1");
+        const std::string copyPath = storeIn(copyFirst ? "c2" : "c1");
+        settled(settledPath)->earn(120);
+        fs::rename(settledPath, movedPath);
+        Device(movedPath).earn(40);
+        copyStore(movedPath, copyPath);
+        Device copied(copyPath, 777);
+        copied.earn(7);
+        Device original(movedPath, 555);
+        original.earn(30);
+        Device& first = copyFirst ? copied : original;
+        Device& second = copyFirst ? original : copied;
+        first.login(loginData(1000, 3));
+        const auto* catchUp = first.sent();
+        ASSERT_NE(catchUp, nullptr);
+        EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+        EXPECT_EQ(field(catchUp->form, "data"), coins(copyFirst ? 1160 : 1120));
+        EXPECT_EQ(field(catchUp->form, "base"), coins(1000));
+        const std::string found = field(catchUp->form, "found");
+        first.link.requests.back().reply(NetState::Success, answer(4, copyFirst ? 1160 : 1120));
+        const auto* own = first.upload();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(field(own->form, "base"), coins(copyFirst ? 1160 : 1120));
+        EXPECT_EQ(field(own->form, "data"), coins(copyFirst ? 1167 : 1190));
+        const int server = copyFirst ? 1167 : 1190;
+        std::string data = carriedData(server, 4, copyFirst ? 1160 : 1120, 1000);
+        second.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+        EXPECT_EQ(second.coins(), 1000 + 120 + 40 + 30 + 7);
+        EXPECT_NE(second.ledger.deviceId(), kDevice);
+    }
+}
+
 // A running copy whose login comes first (the server holds no upload of the shared id
 // past its numbers): under that id it uploads only the unsent +120 it was copied with;
 // its own +30 since goes up under a new id that names the one it left. Another store's
