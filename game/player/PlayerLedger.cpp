@@ -158,8 +158,9 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     const int before = _store.getInt(kSyncFoundKey, 0);
     _store.setInt(kSyncFoundKey, before | found);
     // The values as first found are those of the moment the store was copied: kept while
-    // it is found again (a new machine id every boot). A restore takes the values back to
-    // an older moment, which is then the one the store was found at.
+    // it is found again (a new machine id every boot), each later find's noted beside
+    // them. A restore takes the values back to an older moment, which is then the one the
+    // store was found at.
     const bool wentBack = (device.found & (DeviceIdentity::kRestored | DeviceIdentity::kSalvaged)) != 0;
     if (before == 0 || wentBack || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
