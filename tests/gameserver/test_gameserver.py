@@ -358,8 +358,9 @@ class PlayerDataTest(ServerTest):
     def test_a_catch_up_names_the_values_of_each_find_to_the_ids_other_stores(self):
         self.server.first("user/newdata.lua", userID=self.user)
         found = {"1": {"gamedata": {"jinbi": 120}}, "2": {"gamedata": {"jinbi": 160}}}
-        self.server.first("user/updatedata.lua", userID=self.user, uuid=77, data=json.dumps({"gamedata": {"jinbi": 160}}),
-                          base=json.dumps({"gamedata": {"jinbi": 0}}), seq=1, found=json.dumps(found))
+        self.server.first("user/updatedata.lua", userID=self.user, uuid=77,
+                          data=json.dumps({"gamedata": {"jinbi": 160}}), base=json.dumps({"gamedata": {"jinbi": 0}}),
+                          seq=1, found=json.dumps(found))
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
         self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["applied_found"]), (1, 160, found))
         # Another record under that number is told them with its refusal.
