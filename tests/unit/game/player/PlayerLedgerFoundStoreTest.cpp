@@ -595,6 +595,37 @@ TEST_F(FoundStoreTest, AFoundStoreCopiedBeforeALoginCountsThePlayBetweenOnce)
     }
 }
 
+// A copy of a store never found (its unsent +120), +30 played on it, then found again
+// (moved): it logs in first and its catch-up carries up to its last find. The original
+// (+40 since) takes of it only what it reached the first find from: the +120 and the
+// copy's +30 count once, and its own +40.
+TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
+{
+    const std::string original = storeIn("original");
+    const std::string copy = storeIn("copy");
+    const std::string moved = storeIn("moved");
+    settled(original)->earn(120);
+    copyStore(original, copy);
+    Device(copy).earn(30);
+    fs::rename(copy, moved);
+    Device copied(moved, 777);
+    copied.login(loginData(1000, 3));
+    const auto* catchUp = copied.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "data"), coins(1150));
+    EXPECT_EQ(field(catchUp->form, "base"), coins(1000));
+    Device device(original);
+    device.earn(40);
+    std::string data = carriedData(1150, 4, 1150, 1000);
+    device.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + field(catchUp->form, "found")));
+    EXPECT_EQ(device.coins(), 1190);
+    const auto* sent = device.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "uuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(sent->form, "data"), coins(1190));
+    EXPECT_EQ(field(sent->form, "base"), coins(1150));
+}
+
 // A running copy whose login comes first (the server holds no upload of the shared id
 // past its numbers): under that id it uploads only the unsent +120 it was copied with;
 // its own +30 since goes up under a new id that names the one it left. Another store's
