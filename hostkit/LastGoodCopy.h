@@ -23,6 +23,8 @@ public:
     // day ago (or its time is ahead of the clock by less); true when a copy was made.
     // The copy is written under a temporary name and takes its own only when whole.
     static bool keep(sqlite3* db, const std::string& path);
+    // Copies it now, however recent the last copy is.
+    static bool keepNow(sqlite3* db, const std::string& path);
     // Whether a copy (a regular file, sound or not) lies beside the database at path.
     static bool exists(const std::string& path);
     // The values of the copy of the database at path, when there is one and it is

@@ -150,10 +150,10 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     const int before = _store.getInt(kSyncFoundKey, 0);
     _store.setInt(kSyncFoundKey, before | found);
     // The values as first found are those of the moment the store was copied: kept while
-    // it is found again (a new machine id every boot). A restore takes the values back to
-    // an older moment, which is then the one the store was found at.
-    const bool wentBack = (device.found & (DeviceIdentity::kRestored | DeviceIdentity::kSalvaged)) != 0;
-    if (before == 0 || wentBack || _store.getString(kSyncFoundValuesKey, "").empty()) {
+    // it is found again (a new machine id every boot, or restored from a copy made before
+    // any login settled the find, which the login that settles a find makes anew). Only
+    // this store holds its play since: none of it may count as the server's.
+    if (before == 0 || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
     }
 }
@@ -166,6 +166,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::Own;
     }
     _store.remove(kSyncFoundKey);
+    _settledFind = true;
     if (_firstLogin || _anotherPlayer) {
         // The values are the login's: nothing of the store's base is used.
         _store.remove(kSyncFoundValuesKey);
@@ -672,11 +673,15 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
     // The account (user id, name, password) is stored with its values and base, never
     // before them.
     bool stored = false;
+    _settledFind = false;
     {
         LedgerStore::Batch account(_store);
         storeAccount();
         takeLoginData(data);
         stored = account.end();
+    }
+    if (stored && _settledFind) {
+        keepSettledCopy();
     }
     if (!stored) {
         engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
@@ -783,6 +788,17 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
         if (takeBase(taken, serverSerial(data))) {
             unparkRecord(data, taken);
         }
+    }
+}
+
+// The last good copy may still hold the find this login settled: restored after this
+// store's uploads, it would take its play since the find as on the server or count it
+// twice. A copy made now, before any upload, holds the find settled.
+void PlayerLedger::keepSettledCopy()
+{
+    if (!_store.keepCopy()) {
+        engine::log("no new last good copy was made after the login settled where this store was found: a restore "
+                    "from the older one may count play since then twice");
     }
 }
 
