@@ -11,8 +11,8 @@ namespace hostkit {
 
 // The last good copy of the settings database: a file beside it (its name and
 // KeyValueDefaults::kLastGoodSuffix) copied through SQLite's online backup after a start
-// that found the database sound and did not make it, at most once a day. A damaged or
-// lost database starts from it.
+// that found the database sound and did not make it, at most once a day, or at once when
+// its user asks (KeyValueDefaults::keepCopyNow). A damaged or lost database starts from it.
 class LastGoodCopy {
 public:
     static constexpr std::time_t kEverySeconds = 24 * 60 * 60;

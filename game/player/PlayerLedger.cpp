@@ -166,7 +166,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::Own;
     }
     _store.remove(kSyncFoundKey);
-    _settledFind = true;
+    _copyDue = true;
     if (_firstLogin || _anotherPlayer) {
         // The values are the login's: nothing of the store's base is used.
         _store.remove(kSyncFoundValuesKey);
@@ -216,6 +216,8 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
 // sends (on the server before the catch-up goes), or a new player's values for a join.
 void PlayerLedger::holdCatchUp(const ReplyObject& data)
 {
+    // Its copy waits until the store leaves the shared id: restored before, it shares it again.
+    _copyDue = false;
     if (_store.has(kSyncCatchUpKey)) {
         return; // found again before the first catch-up went: the first moment stands
     }
@@ -259,6 +261,7 @@ void PlayerLedger::leaveSharedId()
         _deviceId);
     dropCatchUp();
     takeNewId();
+    _copyDue = true;
 }
 
 void PlayerLedger::dropCatchUp()
@@ -282,11 +285,16 @@ bool PlayerLedger::newCatchUpRecord()
     UploadSnapshot next = from;
     const UploadSnapshot::Changes changes = readable ? next.takeChanges(found) : UploadSnapshot::Changes{};
     if (changes.empty()) {
-        LedgerStore::Batch together(_store);
-        leaveSharedId();
-        if (!together.end()) {
+        bool stored = false;
+        {
+            LedgerStore::Batch together(_store);
+            leaveSharedId();
+            stored = together.end();
+        }
+        if (!stored) {
             afterDroppedBatch("the new device id");
         }
+        keepCopyIfDue(stored);
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
@@ -335,6 +343,7 @@ void PlayerLedger::catchUpOvertaken()
         leaveSharedId();
         stored = together.end();
     }
+    keepCopyIfDue(stored);
     if (!stored) {
         _backoff.failed();
         afterDroppedBatch("the new device id");
@@ -673,16 +682,14 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
     // The account (user id, name, password) is stored with its values and base, never
     // before them.
     bool stored = false;
-    _settledFind = false;
+    _copyDue = false;
     {
         LedgerStore::Batch account(_store);
         storeAccount();
         takeLoginData(data);
         stored = account.end();
     }
-    if (stored && _settledFind) {
-        keepSettledCopy();
-    }
+    keepCopyIfDue(stored);
     if (!stored) {
         engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
         afterDroppedBatch("the login data");
@@ -791,11 +798,17 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
     }
 }
 
-// The last good copy may still hold the find this login settled: restored after this
-// store's uploads, it would take its play since the find as on the server or count it
-// twice. A copy made now, before any upload, holds the find settled.
-void PlayerLedger::keepSettledCopy()
+// The last good copy may still hold the find a login settled: restored after this
+// store's uploads, its play since the find would count twice. A copy made once the find
+// is settled (and the store left an id it shared), before any upload of that play, holds
+// it settled.
+void PlayerLedger::keepCopyIfDue(bool stored)
 {
+    const bool due = _copyDue;
+    _copyDue = false;
+    if (!stored || !due) {
+        return;
+    }
     if (!_store.keepCopy()) {
         engine::log("no new last good copy was made after the login settled where this store was found: a restore "
                     "from the older one may count play since then twice");
@@ -1448,6 +1461,7 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         }
         stored = together.end();
     }
+    keepCopyIfDue(stored);
     if (!stored) {
         // The record still waits in the store: it goes again, and is answered as before,
         // after the wait of a failed upload.

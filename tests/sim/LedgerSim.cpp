@@ -146,6 +146,9 @@ bool LedgerSim::run(const Trace& trace, std::string& failure)
         fitUtensils(*device);
     }
     pump();
+    for (auto& device : _devices) {
+        noteCopy(*device);
+    }
     _start = deviceValues(*_devices.front());
     int index = 0;
     for (const Step& current : trace.steps) {
