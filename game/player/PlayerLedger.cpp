@@ -810,8 +810,8 @@ void PlayerLedger::keepCopyIfDue(bool stored)
         return;
     }
     if (!_store.keepCopy()) {
-        engine::log("no new last good copy was made after the login settled where this store was found: a restore "
-                    "from the older one may count play since then twice");
+        engine::log("no new last good copy was made once where this store was found was settled: a restore from "
+                    "the older one may count its play since then twice");
     }
 }
 
