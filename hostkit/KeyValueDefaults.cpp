@@ -946,6 +946,17 @@ bool KeyValueDefaults::endBatch()
     return !_batchFailed;
 }
 
+bool KeyValueDefaults::keepCopyNow()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_db || !_persistent || _batchDepth > 0) {
+        hostkit::log("hostkit: no copy of the settings database %s is made now: %s", _path.c_str(),
+            _batchDepth > 0 ? "a batch is open" : "it lives in memory only");
+        return false;
+    }
+    return LastGoodCopy::keepNow(_db.get(), _path);
+}
+
 void KeyValueDefaults::synchronize()
 {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -143,6 +143,9 @@ public:
     // Writes the journal back into the database file. Values are already durable
     // without it.
     void synchronize();
+    // Makes the last good copy now (outside any batch), for a user whose values an older
+    // copy must no longer bring back; false when none was made (logged).
+    bool keepCopyNow();
 
     // The writes between beginBatch and its endBatch are committed together at the
     // outermost endBatch: a process ending in between keeps none of them. Batches nest.

@@ -52,6 +52,12 @@ bool LastGoodCopy::keep(sqlite3* db, const std::string& path)
         && now - info.st_mtime < kEverySeconds) {
         return false;
     }
+    return keepNow(db, path);
+}
+
+bool LastGoodCopy::keepNow(sqlite3* db, const std::string& path)
+{
+    const std::string copy = copyPath(path);
     const std::string fresh = copy + KeyValueDefaults::kFreshSuffix;
     SettingsFiles::removeDatabase(fresh);
     if (SettingsFiles::prepare(fresh) != KeyValueDefaults::Unsaved::None) {

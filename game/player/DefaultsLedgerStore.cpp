@@ -69,3 +69,8 @@ bool DefaultsLedgerStore::batchOpen() const
 {
     return engine::UserDefault::Batch::open();
 }
+
+bool DefaultsLedgerStore::keepCopy()
+{
+    return hostkit::KeyValueDefaults::standardDefaults()->keepCopyNow();
+}

@@ -20,6 +20,7 @@ public:
     void beginBatch() override;
     bool endBatch() override;
     bool batchOpen() const override;
+    bool keepCopy() override;
 
 private:
     std::vector<std::unique_ptr<engine::UserDefault::Batch>> _batches;

@@ -62,3 +62,8 @@ bool FileLedgerStore::batchOpen() const
 {
     return _depth > 0;
 }
+
+bool FileLedgerStore::keepCopy()
+{
+    return _defaults.keepCopyNow();
+}

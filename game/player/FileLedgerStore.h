@@ -24,6 +24,7 @@ public:
     void beginBatch() override;
     bool endBatch() override;
     bool batchOpen() const override;
+    bool keepCopy() override;
 
 private:
     hostkit::KeyValueDefaults _defaults;

@@ -24,6 +24,8 @@ public:
     virtual bool endBatch() = 0;
     // A batch is open: what is read now may still be taken back with it.
     virtual bool batchOpen() const = 0;
+    // Makes the store's last good copy now, outside any batch; false when none was made.
+    virtual bool keepCopy() = 0;
 
     // One batch for a scope; end() tells whether it was stored.
     class Batch {

@@ -158,11 +158,10 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     const int before = _store.getInt(kSyncFoundKey, 0);
     _store.setInt(kSyncFoundKey, before | found);
     // The values as first found are those of the moment the store was copied: kept while
-    // it is found again (a new machine id every boot), each later find's noted beside
-    // them. A restore takes the values back to an older moment, which is then the one the
-    // store was found at.
-    const bool wentBack = (device.found & (DeviceIdentity::kRestored | DeviceIdentity::kSalvaged)) != 0;
-    if (before == 0 || wentBack || _store.getString(kSyncFoundValuesKey, "").empty()) {
+    // it is found again (a new machine id every boot, or restored from a copy made before
+    // any login settled the find, which the login that settles a find makes anew). Only
+    // this store holds its play since: none of it may count as the server's.
+    if (before == 0 || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
         if (_store.has(kSyncFoundLaterKey)) {
             _store.remove(kSyncFoundLaterKey);
@@ -282,6 +281,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::Own;
     }
     _store.remove(kSyncFoundKey);
+    _copyDue = true;
     if (_firstLogin || _anotherPlayer) {
         // The values are the login's: nothing of the store's base is used. A device's own
         // going up as a new account's are shared with the store it may come from, which
@@ -345,6 +345,8 @@ void PlayerLedger::forgetFoundValues()
 // sends (on the server before the catch-up goes), or a new player's values for a join.
 void PlayerLedger::holdCatchUp(const ReplyObject& data)
 {
+    // Its copy waits until the store leaves the shared id: restored before, it shares it again.
+    _copyDue = false;
     if (_store.has(kSyncCatchUpKey)) {
         return; // found again before the first catch-up went: the first moment stands
     }
@@ -394,6 +396,7 @@ void PlayerLedger::leaveSharedId()
         _deviceId);
     dropCatchUp();
     takeNewId();
+    _copyDue = true;
 }
 
 void PlayerLedger::dropCatchUp()
@@ -419,11 +422,16 @@ bool PlayerLedger::newCatchUpRecord()
     UploadSnapshot next = from;
     const UploadSnapshot::Changes changes = readable ? next.takeChanges(found) : UploadSnapshot::Changes{};
     if (changes.empty()) {
-        LedgerStore::Batch together(_store);
-        leaveSharedId();
-        if (!together.end()) {
+        bool stored = false;
+        {
+            LedgerStore::Batch together(_store);
+            leaveSharedId();
+            stored = together.end();
+        }
+        if (!stored) {
             afterDroppedBatch("the new device id");
         }
+        keepCopyIfDue(stored);
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
@@ -480,6 +488,7 @@ void PlayerLedger::catchUpOvertaken(const ReplyObject& answer)
         leaveSharedId();
         stored = together.end();
     }
+    keepCopyIfDue(stored);
     if (!stored) {
         _backoff.failed();
         afterDroppedBatch("the new device id");
@@ -845,12 +854,14 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
     // The account (user id, name, password) is stored with its values and base, never
     // before them.
     bool stored = false;
+    _copyDue = false;
     {
         LedgerStore::Batch account(_store);
         storeAccount();
         takeLoginData(data);
         stored = account.end();
     }
+    keepCopyIfDue(stored);
     if (!stored) {
         engine::log("the login data of player %d was not stored: the next start asks for it again", _userId);
         afterDroppedBatch("the login data");
@@ -956,6 +967,23 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
         if (takeBase(taken, serverSerial(data))) {
             unparkRecord(data, taken);
         }
+    }
+}
+
+// The last good copy may still hold the find a login settled: restored after this
+// store's uploads, its play since the find would count twice. A copy made once the find
+// is settled (and the store left an id it shared), before any upload of that play, holds
+// it settled.
+void PlayerLedger::keepCopyIfDue(bool stored)
+{
+    const bool due = _copyDue;
+    _copyDue = false;
+    if (!stored || !due) {
+        return;
+    }
+    if (!_store.keepCopy()) {
+        engine::log("no new last good copy was made once where this store was found was settled: a restore from "
+                    "the older one may count its play since then twice");
     }
 }
 
@@ -1608,6 +1636,7 @@ void PlayerLedger::takeAnswer(const ReplyObject& answer)
         }
         stored = together.end();
     }
+    keepCopyIfDue(stored);
     if (!stored) {
         // The record still waits in the store: it goes again, and is answered as before,
         // after the wait of a failed upload.

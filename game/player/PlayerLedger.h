@@ -136,6 +136,9 @@ private:
     // Within the login's batch: what a found store's base is, by the login's word of what
     // the server holds of its id; newId when it goes on under a new one.
     FoundBase settleFound(const ReplyObject& data, bool& newId);
+    // After a batch (stored or not) that settled a find or left a shared id: the store's
+    // last good copy is made anew.
+    void keepCopyIfDue(bool stored);
     // A new device id, numbers from 1, the id left named in the records (within a batch).
     void takeNewId();
     // A found store of another home: what it held when found goes up under its id, and
@@ -237,6 +240,9 @@ private:
     int _loginsAsked = 0;
     // This store's last upload number when the login's data came.
     int _numbersBefore = 0;
+    // A batch settled where the store was found, or left the id it shared: its last good
+    // copy is made anew once the batch is stored.
+    bool _copyDue = false;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;

@@ -1,6 +1,7 @@
 #include "tests/sim/LedgerSim.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +146,9 @@ bool LedgerSim::run(const Trace& trace, std::string& failure)
         fitUtensils(*device);
     }
     pump();
+    for (auto& device : _devices) {
+        noteCopy(*device);
+    }
     _start = deviceValues(*_devices.front());
     int index = 0;
     for (const Step& current : trace.steps) {
@@ -214,6 +218,7 @@ void LedgerSim::afterStep()
     }
     for (auto& each : _devices) {
         noteHeld(*each);
+        noteCopy(*each);
     }
 }
 
@@ -244,8 +249,6 @@ void LedgerSim::activate(Device& device)
 void LedgerSim::start(Device& device)
 {
     activate(device);
-    const bool copyExisted = std::filesystem::exists(
-        device.folder + hostkit::KeyValueDefaults::kFileName + hostkit::KeyValueDefaults::kLastGoodSuffix);
     PlayerSlot::set(nullptr);
     UserData* player = UserData::getInstance();
     device.user = player;
@@ -255,7 +258,7 @@ void LedgerSim::start(Device& device)
     hooks.dataArrived = [&device] { device.switching = -1; };
     player->setRootHooks(hooks);
     player->init();
-    noteCopy(device, copyExisted);
+    noteCopy(device);
     device.lastSeq = storedInt(device, "sync_pending_seq", 0);
     if (!device.online) {
         player->setIsLianwang(false);
@@ -555,13 +558,21 @@ std::vector<Tally> LedgerSim::tallies() const
     return all;
 }
 
-// A store's last good copy was made now when there was none (existed false) or by the
-// simulation: it holds every play so far.
-void LedgerSim::noteCopy(Device& device, bool existed)
+// A store's last good copy made since the last look (at a start, by a login that settled
+// where the store was found, or by the simulation) holds every play so far. A copy is
+// told by its file (made anew under a temporary name) and when it was written.
+void LedgerSim::noteCopy(Device& device)
 {
     const std::string copy = device.folder + hostkit::KeyValueDefaults::kFileName
         + hostkit::KeyValueDefaults::kLastGoodSuffix;
-    if (!existed && std::filesystem::exists(copy)) {
+    struct stat info {};
+    if (stat(copy.c_str(), &info) != 0) {
+        return;
+    }
+    const std::string mark = std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_size);
+    if (mark != device.copyMark) {
+        device.copyMark = mark;
         device.copied = device.plays.size();
     }
 }
@@ -838,7 +849,7 @@ void LedgerSim::storeFault(Device& device, const Step& current)
     } else if (op == "copy") {
         activate(device);
         makeLastGoodCopy(device);
-        device.copied = device.plays.size();
+        noteCopy(device);
     } else if (op == "restore") {
         const std::string path = device.folder + hostkit::KeyValueDefaults::kFileName;
         if (!std::filesystem::exists(path + hostkit::KeyValueDefaults::kLastGoodSuffix)) {
@@ -966,6 +977,7 @@ bool LedgerSim::settle(std::string& failure)
                 noteHeld(*each);
                 changed = uploadAll(*each) || changed;
                 noteHeld(*each);
+                noteCopy(*each);
             }
         }
         if (!changed && round > 0) {

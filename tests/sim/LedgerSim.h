@@ -79,6 +79,7 @@ private:
         int switching = -1; // the account a login in flight goes to (-1: none)
         std::vector<size_t> plays;         // its plays, in order
         size_t copied = 0;                 // plays its last good copy holds
+        std::string copyMark;              // which copy that is (noteCopy)
         size_t landed = 0;                 // plays the server applied in a record
         std::map<int, size_t> recordPlays; // record number to the plays it holds
         std::map<int, std::string> records; // record number to what it sent
@@ -109,7 +110,7 @@ private:
     // Adds a play of the device (-1: the server's) and answers it.
     Play& addPlay(Device* device, const std::string& op);
     std::vector<Tally> tallies() const;
-    void noteCopy(Device& device, bool existed);
+    void noteCopy(Device& device);
 
     void loginAs(Device& device, int account);
     bool readyToSwitch(Device& device, int account);

@@ -697,6 +697,35 @@ TEST(KeyValueDefaultsTest, ASoundStartKeepsALastGoodCopyAtMostOnceADay)
     EXPECT_EQ(asideFiles(path), std::vector<std::string>()) << "no temporary file is left";
 }
 
+// Its user may ask for a copy at once, however young the last one: it holds the values
+// as they stand, never a batch's half (asked inside one, nothing is copied).
+TEST(KeyValueDefaultsTest, ACopyAskedForIsMadeAtOnceOutsideABatch)
+{
+    FreshFolders folders;
+    const std::string path = folders.databasePath();
+    const std::string copy = path + KeyValueDefaults::kLastGoodSuffix;
+    {
+        KeyValueDefaults store(path);
+        settingstest::storeReturningPlayer(store);
+    }
+    KeyValueDefaults store(path);
+    ASSERT_TRUE(fileExists(copy));
+    store.setInteger("jinbi", 4321);
+    store.beginBatch();
+    store.setInteger("jinbi", 5);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.keepCopyNow());
+        EXPECT_TRUE(log.contains("no copy of the settings database " + path + " is made now: a batch is open"));
+    }
+    EXPECT_NE(storedValues(copy).at("jinbi"), "1:5");
+    EXPECT_TRUE(store.endBatch());
+    store.setInteger("jinbi", 4321);
+    EXPECT_TRUE(store.keepCopyNow());
+    EXPECT_EQ(storedValues(copy).at("jinbi"), "1:4321");
+    EXPECT_EQ(asideFiles(path), std::vector<std::string>()) << "no temporary file is left";
+}
+
 // Day one's values are in the last good copy; day two changed most of them, then the
 // store was damaged. It starts from the copy, with every value still readable in the
 // damaged file over it, and the player is told what was restored.

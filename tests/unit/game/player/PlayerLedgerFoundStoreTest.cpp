@@ -626,6 +626,62 @@ TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
     EXPECT_EQ(field(sent->form, "base"), coins(1150));
 }
 
+// Restored, +30 played offline, and restored again from a copy made before any login:
+// the lost store had uploaded its +120 and +200 (to 5), so the values first restored
+// are on the server and the +30, which only this store held, goes up.
+TEST_F(FoundStoreTest, AStoreRestoredTwiceBeforeALoginKeepsItsPlayBetween)
+{
+    const std::string path = storeIn("data");
+    const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
+    settled(path)->earn(120);
+    copyStore(path, copy);
+    fs::remove(path);
+    {
+        Device once(path);
+        once.earn(30);
+    }
+    copyStore(path, copy);
+    fs::remove(path);
+    Device twice(path);
+    EXPECT_EQ(twice.coins(), 1150);
+    twice.login(loginData(1320, 5));
+    EXPECT_EQ(twice.coins(), 1350);
+    const auto* sent = twice.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "data"), coins(1350));
+    EXPECT_EQ(field(sent->form, "base"), coins(1320));
+}
+
+// The login that settles a restored store makes its last good copy anew, before the +30
+// goes up: restored from it after that upload landed, the +30 counts once.
+TEST_F(FoundStoreTest, ALoginThatSettlesARestoredStoreMakesItsCopyAnew)
+{
+    const std::string path = storeIn("data");
+    const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
+    settled(path)->earn(120);
+    copyStore(path, copy);
+    fs::remove(path);
+    {
+        Device once(path);
+        once.earn(30);
+    }
+    copyStore(path, copy); // made while the restore is unsettled
+    {
+        Device once(path);
+        once.login(loginData(1320, 5));
+        const auto* sent = once.sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "seq"), "6");
+        sent->reply(NetState::Success, answer(6, 1350));
+    }
+    fs::remove(path);
+    Device again(path);
+    EXPECT_EQ(again.coins(), 1350);
+    again.login(loginData(1350, 6));
+    EXPECT_EQ(again.coins(), 1350);
+    EXPECT_EQ(again.upload(), nullptr);
+}
+
 // A running copy whose login comes first (the server holds no upload of the shared id
 // past its numbers): under that id it uploads only the unsent +120 it was copied with;
 // its own +30 since goes up under a new id that names the one it left. Another store's
