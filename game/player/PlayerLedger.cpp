@@ -435,13 +435,7 @@ bool PlayerLedger::newCatchUpRecord()
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
-    FormBody form;
-    form.add("userID", _userId).add("uuid", _deviceId);
-    const int left = _store.getInt(kSyncLeftIdKey, 0);
-    if (left > 0) {
-        form.add("olduuid", left);
-    }
-    form.add("data", changes.data).add("base", changes.base).add("seq", seq);
+    FormBody form = recordForm(changes, seq);
     // The values it held at each find: another store of the id tells by them which of its
     // own moments this record carried.
     const std::string moments = _store.getString(kSyncCatchUpMomentsKey, "");
@@ -1468,6 +1462,20 @@ void PlayerLedger::tick(float dt)
     }
 }
 
+// A record's form: whose, under which id (and the id it left, while the session may
+// still be that one's), what it changes and its number.
+FormBody PlayerLedger::recordForm(const UploadSnapshot::Changes& changes, int seq) const
+{
+    FormBody form;
+    form.add("userID", _userId).add("uuid", _deviceId);
+    const int left = _store.getInt(kSyncLeftIdKey, 0);
+    if (left > 0) {
+        form.add("olduuid", left);
+    }
+    form.add("data", changes.data).add("base", changes.base).add("seq", seq);
+    return form;
+}
+
 bool PlayerLedger::newRecord()
 {
     if (catchUpHeld() && _store.getInt(kSyncCatchUpSeqKey, 0) == 0) {
@@ -1484,13 +1492,7 @@ bool PlayerLedger::newRecord()
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
-    FormBody form;
-    form.add("userID", _userId).add("uuid", _deviceId);
-    const int left = _store.getInt(kSyncLeftIdKey, 0);
-    if (left > 0) {
-        form.add("olduuid", left);
-    }
-    const std::string record = form.add("data", changes.data).add("base", changes.base).add("seq", seq).str();
+    const std::string record = recordForm(changes, seq).str();
     // Kept before it goes: should the answer be lost, it goes again as it is, and the
     // next login tells whether it landed.
     bool stored = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/base/Liveness.h"
+#include "game/net/FormBody.h"
 #include "game/net/NetState.h"
 #include "game/player/DeviceIdentity.h"
 #include "game/player/LedgerLink.h"
@@ -217,6 +218,7 @@ private:
     // Memory reads the store again after a batch it dropped (only once no batch is open).
     void afterDroppedBatch(const char* what);
     bool newRecord();
+    FormBody recordForm(const UploadSnapshot::Changes& changes, int seq) const;
     void sendRecord();
     void onUploadAnswer(NetState state, const std::string& body, int seq, int account);
     void takeAnswer(const ReplyObject& answer);
