@@ -1027,9 +1027,10 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
         return;
     }
     // It goes again as it was, from the base it was made on, under the next number the
-    // server expects of this device.
+    // server expects of this device. The server numbers and checks records by the id the
+    // login named (the session's): the store may have taken a new one since it was kept.
     const int next = known ? applied + 1 : seq;
-    const std::string form = withField(record, "seq", next);
+    const std::string form = withField(withField(record, "uuid", _deviceId), "seq", next);
     const UploadSnapshot after = ProgressMerge::merged(madeOn, sent, base, _values.chestRewards());
     engine::log("player %d's kept upload %d is not on the server: it goes again as upload %d", _userId, seq, next);
     // The values are the server's copy: what the record brings is the player's again.

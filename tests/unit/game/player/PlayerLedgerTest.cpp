@@ -333,6 +333,38 @@ TEST_F(PlayerLedgerTest, AnAccountSwitchKeepsThePreviousAccountsWaitingRecord)
     EXPECT_EQ(link.count(kUpload), sent) << "nothing is left to upload: " << lastUpload("data");
 }
 
+// The store takes a new device id while player 7's record is kept (another store uploads
+// under its old one): 7's next login names the new id, which the server numbers and checks
+// the session by, so the kept record goes under it, as the server's next number of it.
+TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
+{
+    logIn(loginData(R"("serial":1,)", 100));
+    values->addJinbi(120);
+    ledger->tick(1);
+    ASSERT_EQ(lastUpload("uuid"), "1001");
+    const std::string data = lastUpload("data");
+    const std::string base = lastUpload("base");
+    link.answer(kUpload, "", NetState::Failed); // never applied
+
+    logIn(loginData(R"("serial":1,"applied":0,"previous_applied":0,)", 500), 8, true);
+    values->addJinbi(5);
+    ledger->tick(3);
+    link.answer(kUpload, R"({"result":[{"status":3,"message":"","applied":1}]})");
+    ASSERT_EQ(lastUpload("uuid"), "1002");
+    link.answer(kUpload, answer("1", 2, 505));
+
+    logIn(loginData(R"("serial":1,"applied":0,)", 100), 7, true);
+    EXPECT_EQ(field(link.last(kData)->form, "uuid"), "1002");
+    EXPECT_EQ(lastUpload("userID"), "7");
+    EXPECT_EQ(lastUpload("uuid"), "1002");
+    EXPECT_EQ(lastUpload("seq"), "1");
+    EXPECT_EQ(lastUpload("data"), data);
+    EXPECT_EQ(lastUpload("base"), base);
+    link.answer(kUpload, answer("1", 2, 220));
+    EXPECT_EQ(values->jinbi, 220);
+    EXPECT_EQ(ledger->pendingSeq(), 0);
+}
+
 // A login to player 8 is overtaken by one to player 7 again (the player it holds): 8's data
 // comes first, then 7's. Only the latest login's data is taken: 8's coins and claimed chest
 // are never merged into 7's values nor uploaded as 7's, and 7's play here stands.
