@@ -91,6 +91,14 @@ std::string withField(const std::string& form, const std::string& name, int valu
     return out;
 }
 
+// The value of field name of a form as a number (0 when missing).
+int intField(const std::string& form, const std::string& name)
+{
+    const std::string text = "&" + form;
+    const size_t at = text.find("&" + name + "=");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 2);
+}
+
 // Members "1" to values.size() - 1 of a group, each held to [0, high].
 template <class Values>
 void readArray(const ReplyObject& group, Values& values, int high)
@@ -796,6 +804,12 @@ void PlayerLedger::login(bool firstLogin, bool anotherPlayer, bool keepDevice)
     if (_pendingSeq > 0 && previous != 0 && previous != _userId) {
         asking.add("previous", previous);
     }
+    // A record kept for this account under the id the store held before a new one: the
+    // server says whether that id's uploads hold it.
+    const int keptUnder = intField(_store.getString(key(kParkedRecordKey, _userId), ""), "uuid");
+    if (keptUnder > 0 && keptUnder != _deviceId) {
+        asking.add("kept_uuid", keptUnder);
+    }
     // A salvage lost the base: the server sends the copy it was taken from again.
     const int serial = _store.getInt(kSyncSerialKey, -1);
     if ((_store.getInt(kSyncFoundKey, 0) & DeviceIdentity::kBaseLost) != 0 && !firstLogin && !anotherPlayer
@@ -1016,11 +1030,17 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
         && storedSnapshot(key(kParkedPendingKey, _userId).c_str(), madeOn, sent);
     int applied = 0;
     const bool known = data.getInt("applied", applied) && applied >= 0;
+    // Kept under another id (the store took a new one since): only that id's uploads say
+    // whether it landed.
+    const int madeUnder = intField(record, "uuid");
+    int there = 0;
+    const bool landed = madeUnder > 0 && madeUnder != _deviceId ? data.getInt("kept_applied", there) && there >= seq
+                                                                : known && applied >= seq;
     LedgerStore::Batch together(_store);
     for (const char* format : {kParkedSeqKey, kParkedRecordKey, kParkedBaseKey, kParkedPendingKey}) {
         _store.remove(key(format, _userId));
     }
-    if (!readable || (known && applied >= seq)) {
+    if (!readable || landed) {
         engine::log(readable ? "player %d's kept upload %d is on the server: it counts once"
                              : "player %d's kept upload %d is unreadable: it is dropped",
             _userId, seq);

@@ -337,6 +337,17 @@ class PlayerDataTest(ServerTest):
         self.assertEqual((data["applied"], data["previous_applied"]), (0, 3))
         self.assertNotIn("previous_applied", self.server.first("user/data.lua", userID=other, uuid=77))
 
+    def test_the_login_data_says_whether_a_kept_record_landed_under_its_id(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 1)
+        # The store went on under id 88: its login asks about id 77's records too.
+        self.login(uuid=88)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=77)
+        self.assertEqual((data["applied"], data["kept_applied"]), (0, 1))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=99)
+                         ["kept_applied"], 0)
+        self.assertNotIn("kept_applied", self.server.first("user/data.lua", userID=self.user, uuid=88))
+
     def test_the_login_data_says_what_the_devices_last_record_carried(self):
         self.server.first("user/newdata.lua", userID=self.user)
         self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)

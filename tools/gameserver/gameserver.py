@@ -596,6 +596,10 @@ class GameServer:
                                                        device)
                 if previous is not None:
                     answer["previous_applied"] = previous
+            # A record of this player the device kept under the id it held before a new one.
+            if form.get("kept_uuid", "") != "":
+                answer["kept_applied"] = self.store.applied_upload(_int_field(form, "userID"),
+                                                                   _int_field(form, "kept_uuid"))
             # A device that lost the copy it holds as its base asks for it by its serial.
             if form.get("base_serial", "") != "":
                 copy = self.store.copy_sent(_int_field(form, "userID"), device, _int_field(form, "base_serial"))

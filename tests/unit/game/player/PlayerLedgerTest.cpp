@@ -335,34 +335,50 @@ TEST_F(PlayerLedgerTest, AnAccountSwitchKeepsThePreviousAccountsWaitingRecord)
 
 // The store takes a new device id while player 7's record is kept (another store uploads
 // under its old one): 7's next login names the new id, which the server numbers and checks
-// the session by, so the kept record goes under it, as the server's next number of it.
+// the session by, and asks whether the old id's uploads hold the record. Not there, it goes
+// under the new id as that id's next number; there (it landed after the switch), it counts
+// once and nothing goes.
 TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
 {
-    logIn(loginData(R"("serial":1,)", 100));
-    values->addJinbi(120);
-    ledger->tick(1);
-    ASSERT_EQ(lastUpload("uuid"), "1001");
-    const std::string data = lastUpload("data");
-    const std::string base = lastUpload("base");
-    link.answer(kUpload, "", NetState::Failed); // never applied
+    for (const bool landed : {false, true}) {
+        SCOPED_TRACE(landed);
+        storeFile = landed ? "landed.sqlite" : "lost.sqlite";
+        draws = 1000;
+        kill();
+        logIn(loginData(R"("serial":1,)", 100));
+        values->addJinbi(120);
+        ledger->tick(1);
+        ASSERT_EQ(lastUpload("uuid"), "1001");
+        const std::string data = lastUpload("data");
+        const std::string base = lastUpload("base");
+        link.answer(kUpload, "", NetState::Failed);
 
-    logIn(loginData(R"("serial":1,"applied":0,"previous_applied":0,)", 500), 8, true);
-    values->addJinbi(5);
-    ledger->tick(3);
-    link.answer(kUpload, R"({"result":[{"status":3,"message":"","applied":1}]})");
-    ASSERT_EQ(lastUpload("uuid"), "1002");
-    link.answer(kUpload, answer("1", 2, 505));
+        logIn(loginData(R"("serial":1,"applied":0,"previous_applied":0,)", 500), 8, true);
+        values->addJinbi(5);
+        ledger->tick(3);
+        link.answer(kUpload, R"({"result":[{"status":3,"message":"","applied":1}]})");
+        ASSERT_EQ(lastUpload("uuid"), "1002");
+        link.answer(kUpload, answer("1", 2, 505));
+        const size_t sent = link.count(kUpload);
 
-    logIn(loginData(R"("serial":1,"applied":0,)", 100), 7, true);
-    EXPECT_EQ(field(link.last(kData)->form, "uuid"), "1002");
-    EXPECT_EQ(lastUpload("userID"), "7");
-    EXPECT_EQ(lastUpload("uuid"), "1002");
-    EXPECT_EQ(lastUpload("seq"), "1");
-    EXPECT_EQ(lastUpload("data"), data);
-    EXPECT_EQ(lastUpload("base"), base);
-    link.answer(kUpload, answer("1", 2, 220));
-    EXPECT_EQ(values->jinbi, 220);
-    EXPECT_EQ(ledger->pendingSeq(), 0);
+        const std::string kept = landed ? R"("kept_applied":1,)" : R"("kept_applied":0,)";
+        logIn(loginData(R"("serial":1,"applied":0,)" + kept, landed ? 220 : 100), 7, true);
+        EXPECT_EQ(field(link.last(kData)->form, "uuid"), "1002");
+        EXPECT_EQ(field(link.last(kData)->form, "kept_uuid"), "1001");
+        if (landed) {
+            EXPECT_EQ(link.count(kUpload), sent) << "counted once: " << lastUpload("data");
+            EXPECT_EQ(values->jinbi, 220);
+            continue;
+        }
+        EXPECT_EQ(lastUpload("userID"), "7");
+        EXPECT_EQ(lastUpload("uuid"), "1002");
+        EXPECT_EQ(lastUpload("seq"), "1");
+        EXPECT_EQ(lastUpload("data"), data);
+        EXPECT_EQ(lastUpload("base"), base);
+        link.answer(kUpload, answer("1", 2, 220));
+        EXPECT_EQ(values->jinbi, 220);
+        EXPECT_EQ(ledger->pendingSeq(), 0);
+    }
 }
 
 // A login to player 8 is overtaken by one to player 7 again (the player it holds): 8's data
