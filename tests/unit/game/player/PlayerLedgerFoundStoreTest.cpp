@@ -228,6 +228,21 @@ protected:
         fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     }
 
+    // A settled store (+120 unsent) lost and restored from its last good copy, +30 played
+    // offline, and a copy made again before any login: what a second restore takes.
+    void restoredWithPlay(const std::string& path)
+    {
+        const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
+        settled(path)->earn(120);
+        copyStore(path, copy);
+        fs::remove(path);
+        {
+            Device once(path);
+            once.earn(30);
+        }
+        copyStore(path, copy);
+    }
+
     testfiles::TempDir _dir;
 };
 
@@ -632,15 +647,7 @@ TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
 TEST_F(FoundStoreTest, AStoreRestoredTwiceBeforeALoginKeepsItsPlayBetween)
 {
     const std::string path = storeIn("data");
-    const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
-    settled(path)->earn(120);
-    copyStore(path, copy);
-    fs::remove(path);
-    {
-        Device once(path);
-        once.earn(30);
-    }
-    copyStore(path, copy);
+    restoredWithPlay(path);
     fs::remove(path);
     Device twice(path);
     EXPECT_EQ(twice.coins(), 1150);
@@ -657,15 +664,7 @@ TEST_F(FoundStoreTest, AStoreRestoredTwiceBeforeALoginKeepsItsPlayBetween)
 TEST_F(FoundStoreTest, ALoginThatSettlesARestoredStoreMakesItsCopyAnew)
 {
     const std::string path = storeIn("data");
-    const std::string copy = path + hostkit::KeyValueDefaults::kLastGoodSuffix;
-    settled(path)->earn(120);
-    copyStore(path, copy);
-    fs::remove(path);
-    {
-        Device once(path);
-        once.earn(30);
-    }
-    copyStore(path, copy); // made while the restore is unsettled
+    restoredWithPlay(path); // its copy made while the restore is unsettled
     {
         Device once(path);
         once.login(loginData(1320, 5));
