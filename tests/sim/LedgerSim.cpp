@@ -622,9 +622,11 @@ void LedgerSim::play(Device& device, const Step& current)
     } else if (current.op == "upgrade") {
         const int utensil = current.a;
         // What the upgrade screen charges (and the ledgers give back for one bought twice).
+        // Level 0's upgrade is free and left out: another device's start-up raise of the
+        // same utensil (fitUtensils), which the tally does not count, would finish it.
         const int price = UpgradePrices::coins(utensil, player->getChuju(utensil));
         const std::string running = "shengji_index_" + std::to_string(utensil);
-        if (price >= 0 && player->getIntForKey(running, 0) == 0 && spendable >= price
+        if (price > 0 && player->getIntForKey(running, 0) == 0 && spendable >= price
             && player->getJinbi() >= price) {
             player->addJinbi(-price);
             player->setIntForKey(running, 1);
