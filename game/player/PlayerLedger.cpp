@@ -453,17 +453,7 @@ bool PlayerLedger::newCatchUpRecord()
     const std::string record = form.str();
     // What it leaves the base at: the base with this store's share of those values.
     UploadSnapshot leaves = ProgressMerge::merged(from, found, _uploaded, _values.chestRewards());
-    bool stored = false;
-    {
-        LedgerStore::Batch together(_store);
-        _store.setInt(kSyncSeqKey, seq);
-        _store.setInt(kSyncCatchUpSeqKey, seq);
-        _store.setString(kSyncPendingKey, leaves.document());
-        _store.setInt(kSyncPendingSeqKey, seq);
-        _store.setString(kSyncRecordKey, record);
-        stored = together.end();
-    }
-    if (!stored) {
+    if (!storeRecord(seq, leaves.document(), record, true)) {
         _backoff.failed();
         afterDroppedBatch("the catch-up record");
         return false;
@@ -1483,6 +1473,21 @@ void PlayerLedger::tick(float dt)
     }
 }
 
+// A record, its number and the base it leaves, in one batch: kept before it goes, so a
+// lost answer sends it again as it is.
+bool PlayerLedger::storeRecord(int seq, const std::string& pending, const std::string& record, bool catchUp)
+{
+    LedgerStore::Batch together(_store);
+    _store.setInt(kSyncSeqKey, seq);
+    if (catchUp) {
+        _store.setInt(kSyncCatchUpSeqKey, seq);
+    }
+    _store.setString(kSyncPendingKey, pending);
+    _store.setInt(kSyncPendingSeqKey, seq);
+    _store.setString(kSyncRecordKey, record);
+    return together.end();
+}
+
 // A record's form: whose, under which id (and the id it left, while the session may
 // still be that one's), what it changes and its number.
 FormBody PlayerLedger::recordForm(const UploadSnapshot::Changes& changes, int seq) const
@@ -1516,16 +1521,7 @@ bool PlayerLedger::newRecord()
     const std::string record = recordForm(changes, seq).str();
     // Kept before it goes: should the answer be lost, it goes again as it is, and the
     // next login tells whether it landed.
-    bool stored = false;
-    {
-        LedgerStore::Batch together(_store);
-        _store.setInt(kSyncSeqKey, seq);
-        _store.setString(kSyncPendingKey, next.document());
-        _store.setInt(kSyncPendingSeqKey, seq);
-        _store.setString(kSyncRecordKey, record);
-        stored = together.end();
-    }
-    if (!stored) {
+    if (!storeRecord(seq, next.document(), record, false)) {
         _backoff.failed();
         engine::log("upload %d was not stored, so it is not sent: the changed values go again in %.0f s", seq,
             _backoff.delay());

@@ -219,6 +219,7 @@ private:
     void afterDroppedBatch(const char* what);
     bool newRecord();
     FormBody recordForm(const UploadSnapshot::Changes& changes, int seq) const;
+    bool storeRecord(int seq, const std::string& pending, const std::string& record, bool catchUp);
     void sendRecord();
     void onUploadAnswer(NetState state, const std::string& body, int seq, int account);
     void takeAnswer(const ReplyObject& answer);
