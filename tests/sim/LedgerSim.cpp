@@ -53,6 +53,13 @@ std::string formField(const std::string& body, const std::string& name)
     return std::string();
 }
 
+// A record is told by its device id, account and number: a device numbers its records
+// anew under a new id, and another account's record may wait here under the same number.
+std::string recordKey(const std::string& body)
+{
+    return formField(body, "uuid") + "/" + formField(body, "userID") + "/" + formField(body, "seq");
+}
+
 long long normalized(const std::string& key, long long value)
 {
     if (key.find("baoxiang") != std::string::npos) {
@@ -93,12 +100,12 @@ LedgerSim::LedgerSim(SimServer& server, const std::string& folder, int runId)
         if (exchange.path == "user/updatedata.lua") {
             // A record holds every play of its device so far (a number sent again with
             // another body after a restore is a new record).
-            const int seq = std::atoi(formField(exchange.body, "seq").c_str());
+            const std::string key = recordKey(exchange.body);
             const std::string record = formField(exchange.body, "data") + "&" + formField(exchange.body, "base");
-            auto& known = _active->records[seq];
+            auto& known = _active->records[key];
             if (known != record) {
                 known = record;
-                _active->recordPlays[seq] = _active->plays.size();
+                _active->recordPlays[key] = _active->plays.size();
                 _active->dirty = false;
             }
         }
@@ -259,7 +266,7 @@ void LedgerSim::start(Device& device)
     player->setRootHooks(hooks);
     player->init();
     noteCopy(device);
-    device.lastSeq = storedInt(device, "sync_pending_seq", 0);
+    device.lastRecord = pendingRecord(device);
     if (!device.online) {
         player->setIsLianwang(false);
         return;
@@ -323,6 +330,14 @@ void LedgerSim::restart(Device& device)
 {
     kill(device);
     start(device);
+}
+
+std::string LedgerSim::pendingRecord(Device& device)
+{
+    if (storedInt(device, "sync_pending_seq", 0) == 0) {
+        return std::string();
+    }
+    return recordKey(engine::UserDefault::getInstance()->getStringForKey("sync_pending_record", ""));
 }
 
 int LedgerSim::storedInt(Device& device, const std::string& key, int fallback)
@@ -445,15 +460,20 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
     }
     if (exchange.path == "user/updatedata.lua" && status == 1) {
         ++_uploadsLanded;
-        // The record landed: every play it holds is the server's now.
-        const int seq = std::atoi(formField(exchange.body, "seq").c_str());
+        // The record landed: every play of its account it holds is the server's now.
+        const std::string key = recordKey(exchange.body);
+        const int account = accountOf(std::atoi(formField(exchange.body, "userID").c_str()));
         for (auto& each : _devices) {
             if (each.get() != exchange.sender) {
                 continue;
             }
-            const auto found = each->recordPlays.find(seq);
-            if (found != each->recordPlays.end()) {
-                each->landed = std::max(each->landed, found->second);
+            const auto found = each->recordPlays.find(key);
+            if (found == each->recordPlays.end()) {
+                continue;
+            }
+            for (size_t n = 0; n < found->second && n < each->plays.size(); ++n) {
+                Play& play = _plays[each->plays[n]];
+                play.landed = play.landed || play.account == account;
             }
         }
         return;
@@ -483,19 +503,23 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
 
 // --- the tally ------------------------------------------------------------------------
 
+int LedgerSim::accountOf(int userId) const
+{
+    for (int k = 0; k < _accounts; ++k) {
+        if (userId != 0 && _userIds[static_cast<size_t>(k)] == userId) {
+            return k;
+        }
+    }
+    return -1;
+}
+
 void LedgerSim::noteHeld(Device& device)
 {
     if (device.user == nullptr) {
         return;
     }
     activate(device);
-    const int id = device.user->heldAccount();
-    int held = -1;
-    for (int k = 0; k < _accounts; ++k) {
-        if (id != 0 && _userIds[static_cast<size_t>(k)] == id) {
-            held = k;
-        }
-    }
+    const int held = accountOf(device.user->heldAccount());
     if (held != device.held) {
         if (device.held < 0 && held >= 0) {
             // What it played before it held any account joins this one.
@@ -512,12 +536,12 @@ void LedgerSim::noteHeld(Device& device)
     if (device.switching == held) {
         device.switching = -1;
     }
-    const int pending = storedInt(device, "sync_pending_seq", 0);
-    if (pending != 0 && pending != device.lastSeq) {
+    const std::string pending = pendingRecord(device);
+    if (!pending.empty() && pending != device.lastRecord) {
         device.dirty = false; // a record holds every play so far
         device.recordPlays[pending] = device.plays.size();
     }
-    device.lastSeq = pending;
+    device.lastRecord = pending;
 }
 
 LedgerSim::Play& LedgerSim::addPlay(Device* device, const std::string& op)
@@ -863,8 +887,9 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         }
         // What was played after the copy and never reached the server went with the
         // store: no ledger can keep it.
-        for (size_t n = std::max(device.copied, device.landed); n < device.plays.size(); ++n) {
-            _plays[device.plays[n]].alive = false;
+        for (size_t n = device.copied; n < device.plays.size(); ++n) {
+            Play& play = _plays[device.plays[n]];
+            play.alive = play.alive && play.landed;
         }
         start(device);
     } else if (op == "salvage") {

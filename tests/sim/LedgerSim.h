@@ -57,6 +57,7 @@ private:
         int b = 0;
         std::map<std::string, long long> counts;
         bool alive = true;
+        bool landed = false; // the server applied a record holding it
     };
     struct Device {
         int index = 0;
@@ -73,16 +74,15 @@ private:
         int held = -1;             // the account its values are of (-1: none yet)
         int clock = 1709294400;
         bool dirty = false;        // played since its last record was made
-        int lastSeq = 0;
+        std::string lastRecord; // the waiting record's key (recordKey), empty for none
         std::map<int, long long> spendable; // coins it earned itself, by account
         int moves = 0;
         int switching = -1; // the account a login in flight goes to (-1: none)
         std::vector<size_t> plays;         // its plays, in order
         size_t copied = 0;                 // plays its last good copy holds
         std::string copyMark;              // which copy that is (noteCopy)
-        size_t landed = 0;                 // plays the server applied in a record
-        std::map<int, size_t> recordPlays; // record number to the plays it holds
-        std::map<int, std::string> records; // record number to what it sent
+        std::map<std::string, size_t> recordPlays; // record (recordKey) to the plays it holds
+        std::map<std::string, std::string> records; // record (recordKey) to what it sent
     };
 
     void step(const Step& step);
@@ -116,6 +116,10 @@ private:
     bool readyToSwitch(Device& device, int account);
     bool uploadAll(Device& device);
     void tick(Device& device, float seconds);
+    // The waiting record's key (device id, account, number), empty when none waits.
+    std::string pendingRecord(Device& device);
+    // The simulation's account of a user id (-1: none of them).
+    int accountOf(int userId) const;
     int storedInt(Device& device, const std::string& key, int fallback);
     void makeLastGoodCopy(Device& device);
     bool rawStoreEdit(Device& device, const std::string& sql);
