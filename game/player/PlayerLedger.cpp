@@ -46,6 +46,10 @@ const char* const kSyncFoundValuesKey = "sync_found_values";
 // moment it was copied at besides the first, and the store it came from holds its play
 // between the two.
 const char* const kSyncFoundLaterKey = "sync_found_later";
+// A found store settled on the id it shares names those values ({"1": ..., "2": ...}) in
+// its next record: a copy made of it before that login takes the moment it was copied at
+// as the server's, for this store's records carry every play up to it.
+const char* const kSyncNameFoundKey = "sync_name_found";
 constexpr int kFoundMomentsKept = 8;
 // The device id this store left for a new one, named in its records until one is answered:
 // the server's session still knows the store by it.
@@ -289,6 +293,9 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::Own;
     }
     _store.remove(kSyncFoundKey);
+    if (_store.has(kSyncNameFoundKey)) {
+        _store.remove(kSyncNameFoundKey);
+    }
     _copyDue = true;
     if (_firstLogin || _anotherPlayer) {
         // The values are the login's: nothing of the store's base is used. A device's own
@@ -296,6 +303,8 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         // may join that account: they go as a catch-up that names them.
         if (_firstLogin && _keepDevice && (found & DeviceIdentity::kOtherHome) != 0) {
             holdCatchUp(data);
+        } else if (_keepDevice) {
+            nameFoundMoments();
         }
         forgetFoundValues();
         return FoundBase::Own;
@@ -327,15 +336,30 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
                     "held when it was found are on the server, and only its play since counts",
             applied, numbers);
+        if (!newId) {
+            nameFoundMoments();
+        }
         return FoundBase::AsFound;
     }
     engine::log("the server holds no upload of this device past this store's %d: its base and waiting record stand",
         numbers);
     if ((found & DeviceIdentity::kOtherHome) != 0 && (found & DeviceIdentity::kBaseLost) == 0) {
         holdCatchUp(data);
+    } else {
+        nameFoundMoments();
     }
     forgetFoundValues();
     return FoundBase::Own;
+}
+
+// A copy of this store made before the login finds its moments begin as these and takes
+// the next of its own (the copy's) as on the server. Within the caller's batch.
+void PlayerLedger::nameFoundMoments()
+{
+    const std::vector<UploadSnapshot> moments = foundMoments();
+    if (!moments.empty()) {
+        _store.setString(kSyncNameFoundKey, momentsDocument(moments, 1));
+    }
 }
 
 void PlayerLedger::forgetFoundValues()
@@ -1485,6 +1509,9 @@ bool PlayerLedger::storeRecord(int seq, const std::string& pending, const std::s
     _store.setString(kSyncPendingKey, pending);
     _store.setInt(kSyncPendingSeqKey, seq);
     _store.setString(kSyncRecordKey, record);
+    if (_store.has(kSyncNameFoundKey)) {
+        _store.remove(kSyncNameFoundKey); // named in this record (a catch-up names its own)
+    }
     return together.end();
 }
 
@@ -1518,7 +1545,12 @@ bool PlayerLedger::newRecord()
         return false;
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
-    const std::string record = recordForm(changes, seq).str();
+    FormBody form = recordForm(changes, seq);
+    const std::string moments = _store.getString(kSyncNameFoundKey, "");
+    if (!moments.empty()) {
+        form.add("found", moments);
+    }
+    const std::string record = form.str();
     // Kept before it goes: should the answer be lost, it goes again as it is, and the
     // next login tells whether it landed.
     if (!storeRecord(seq, next.document(), record, false)) {

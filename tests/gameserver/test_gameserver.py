@@ -377,12 +377,21 @@ class PlayerDataTest(ServerTest):
         # Another record under that number is told them with its refusal.
         refused = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
         self.assertEqual((refused["status"], refused["applied"], refused["applied_found"]), (3, 1, found))
-        # A record that names none (a store never found) leaves none named.
+        # A later record that names none (the store went on) leaves them named: a copy
+        # logging in after it still tells which of its moments the id's records hold.
         self.merged_upload({"gamedata": {"jinbi": 170}}, {"gamedata": {"jinbi": 160}}, 2)
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
-        self.assertEqual((data["applied"], data["gamedata"]["jinbi"]), (2, 170))
-        self.assertNotIn("applied_found", data)
-        self.assertNotIn("applied_found", self.merged_upload({"gamedata": {"jinbi": 1}}, {"gamedata": {"jinbi": 0}}, 2))
+        self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["applied_found"]), (2, 170, found))
+        # A record naming others replaces them.
+        again = {"1": {"gamedata": {"jinbi": 170}}}
+        self.server.first("user/updatedata.lua", userID=self.user, uuid=77,
+                          data=json.dumps({"gamedata": {"jinbi": 175}}), base=json.dumps({"gamedata": {"jinbi": 170}}),
+                          seq=3, found=json.dumps(again))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied_found"], again)
+        # A device id that never named any has none.
+        self.login(uuid=66)
+        self.merged_upload({"gamedata": {"jinbi": 176}}, {"gamedata": {"jinbi": 175}}, 1, uuid=66)
+        self.assertNotIn("applied_found", self.server.first("user/data.lua", userID=self.user, uuid=66))
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

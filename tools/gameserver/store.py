@@ -749,10 +749,11 @@ class Store:
 
     def applied_record(self, user_id, device):
         """The values the last applied record of that device carried, as (document, base,
-        found) as it sent them (found: the values a found store's catch-up held at each of
-        its finds, None for any other record); None unless the player's session logged in
-        from that device id and such a record is kept. A store copied to another machine
-        shares its id: what the id's last record carried tells the other which of its own
+        found) as it sent them (found: the values a found store held at each of its finds,
+        as the id's last record that named them carried them: a catch-up or the first
+        record after its login; None when none did); None unless the player's session
+        logged in from that device id and such a record is kept. A store copied to another
+        machine shares its id: what the id's last record carried tells the other which of its own
         moments is on the server."""
         with self._lock:
             session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
@@ -881,7 +882,8 @@ class Store:
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
                                  "found) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
                                  "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest, "
-                                 "document = excluded.document, base = excluded.base, found = excluded.found",
+                                 "document = excluded.document, base = excluded.base, "
+                                 "found = COALESCE(excluded.found, uploads_applied.found)",
                                  (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
             return refused, unknown, answer
 

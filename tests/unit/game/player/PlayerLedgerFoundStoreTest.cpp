@@ -641,6 +641,45 @@ TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
     EXPECT_EQ(field(sent->form, "base"), coins(1150));
 }
 
+// Restored from its last good copy, +90 played, and copied to another device before any
+// login. The original's login finds nothing of its id past its numbers, and its next
+// record names the values it was restored with (once: the record after names none). The
+// copy (+7 since) finds them named and takes what it was copied with as on the server:
+// the +90 counts once.
+TEST_F(FoundStoreTest, ACopyOfARestoredStoreCountsThePlayBeforeTheCopyOnce)
+{
+    const std::string path = storeIn("restored");
+    const std::string copyPath = storeIn("copy");
+    settled(path);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    fs::remove(path);
+    Device(path).earn(90);
+    copyStore(path, copyPath);
+    Device original(path);
+    original.login(loginData(1000, 3));
+    const auto* sent = original.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "uuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(sent->form, "data"), coins(1090));
+    const std::string found = field(sent->form, "found");
+    // One moment: the values it was restored with.
+    EXPECT_EQ(found.rfind("{\"1\":{", 0), 0u) << found;
+    EXPECT_NE(found.find("\"jinbi\":1000"), std::string::npos) << found;
+    EXPECT_EQ(found.find("\"2\":{"), std::string::npos) << found;
+    sent->reply(NetState::Success, answer(4, 1090));
+    original.earn(5);
+    const auto* next = original.upload();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(field(next->form, "found"), "-");
+    next->reply(NetState::Success, answer(5, 1095));
+    Device copied(copyPath, 777);
+    copied.earn(7);
+    std::string data = carriedData(1095, 5, 1095, 1090);
+    copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+    EXPECT_EQ(copied.coins(), 1000 + 90 + 5 + 7);
+    EXPECT_NE(copied.ledger.deviceId(), kDevice);
+}
+
 // Restored, +30 played offline, and restored again from a copy made before any login:
 // the lost store had uploaded its +120 and +200 (to 5), so the values first restored
 // are on the server and the +30, which only this store held, goes up.
