@@ -288,6 +288,7 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
 PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool& newId)
 {
     newId = false;
+    _catchUpOverServersBase = false;
     const int found = _store.getInt(kSyncFoundKey, 0);
     if (found == DeviceIdentity::kNotFound) {
         return FoundBase::Own;
@@ -323,10 +324,17 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         return FoundBase::ServersCopy;
     }
     if ((found & DeviceIdentity::kBaseLost) != 0 && !wentOn) {
+        // Found at another home too: once its base is known again, what it held when
+        // found goes up under the shared id like any copy's, and it leaves that id.
+        const bool elsewhere = (found & DeviceIdentity::kOtherHome) != 0;
         if (baseIsServers(data)) {
+            _catchUpOverServersBase = elsewhere;
             return FoundBase::ServersBase;
         }
         if (recoverBase(data)) {
+            if (elsewhere) {
+                holdCatchUp(data);
+            }
             forgetFoundValues();
             return FoundBase::Own;
         }
@@ -926,6 +934,10 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
             takeServersCopy(data);
         } else if (found == FoundBase::ServersBase) {
             mergeOverServersCopy(data);
+            if (_catchUpOverServersBase) {
+                holdCatchUp(data);
+            }
+            forgetFoundValues();
         } else {
             mergeFromFound(data);
         }

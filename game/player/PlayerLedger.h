@@ -247,6 +247,9 @@ private:
     // A batch settled where the store was found, or left the id it shared: its last good
     // copy is made anew once the batch is stored.
     bool _copyDue = false;
+    // A store found at another home whose lost base is the server's copy: its catch-up is
+    // held once that copy is stored as its base.
+    bool _catchUpOverServersBase = false;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;

@@ -761,6 +761,42 @@ TEST_F(FoundStoreTest, ACopyLoggingInFirstSharesOnlyWhatItWasCopiedWith)
     }
 }
 
+// A store whose base a salvage lost (its values as they stood, +50 unsent), copied to
+// another device before any login; +70 played on the copy. The copy's login finds the
+// server's copy is the lost base: like any copy it shares under the id only the +50 it
+// was copied with, then goes on under its own, so the original, which keeps that id,
+// counts the +50 once and the copy's +70 is not its own.
+TEST_F(FoundStoreTest, ACopyOfAStoreThatLostItsBaseLeavesTheSharedId)
+{
+    const std::string original = storeIn("salvaged");
+    const std::string copy = storeIn("copy");
+    settled(original)->earn(50);
+    dropStoredBase(original);
+    copyStore(original, copy);
+    Device copied(copy, 777);
+    copied.earn(70);
+    copied.login(loginData(1000, 3));
+    const auto* catchUp = copied.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(catchUp->form, "data"), coins(1050));
+    EXPECT_EQ(field(catchUp->form, "base"), coins(1000));
+    const std::string found = field(catchUp->form, "found");
+    catchUp->reply(NetState::Success, answer(4, 1050));
+    const auto* own = copied.upload();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "uuid"), "777");
+    EXPECT_EQ(field(own->form, "olduuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(own->form, "data"), coins(1120));
+    EXPECT_EQ(field(own->form, "base"), coins(1050));
+    Device device(original);
+    std::string data = carriedData(1120, 4, 1050, 1000);
+    device.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+    EXPECT_EQ(device.coins(), 1120);
+    EXPECT_EQ(device.upload(), nullptr);
+    EXPECT_EQ(device.ledger.deviceId(), kDevice);
+}
+
 // The original of such a copy (vouched: it never learns it was copied) held the same
 // unsent +120 and earned +40 since; the server holds the copy's +120 and another
 // device's +300. What the id's last record carried is a past moment of its own: only the
