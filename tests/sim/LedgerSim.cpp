@@ -552,6 +552,7 @@ LedgerSim::Play& LedgerSim::addPlay(Device* device, const std::string& op)
         noteHeld(*device);
         play.device = device->index;
         play.account = device->held;
+        play.stores.insert(device->index);
         device->plays.push_back(_plays.size());
     }
     _plays.push_back(play);
@@ -887,9 +888,11 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         }
         // What was played after the copy and never reached the server went with the
         // store: no ledger can keep it.
+        // A copy made of the store on another device still holds it.
         for (size_t n = device.copied; n < device.plays.size(); ++n) {
             Play& play = _plays[device.plays[n]];
-            play.alive = play.alive && play.landed;
+            play.stores.erase(device.index);
+            play.alive = play.alive && (play.landed || !play.stores.empty());
         }
         start(device);
     } else if (op == "salvage") {
@@ -921,6 +924,15 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         copy->account = device.account;
         copy->heldBefore = device.heldBefore;
         copy->clock = device.clock;
+        // The copy holds every play the store holds, and the records waiting in it.
+        copy->plays = device.plays;
+        copy->recordPlays = device.recordPlays;
+        copy->records = device.records;
+        for (size_t index : device.plays) {
+            if (_plays[index].stores.count(device.index) != 0) {
+                _plays[index].stores.insert(copy->index);
+            }
+        }
         std::filesystem::copy(device.folder, copy->folder, std::filesystem::copy_options::recursive);
         _devices.push_back(std::move(copy));
         start(*_devices.back());

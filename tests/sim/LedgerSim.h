@@ -58,6 +58,7 @@ private:
         std::map<std::string, long long> counts;
         bool alive = true;
         bool landed = false; // the server applied a record holding it
+        std::set<int> stores; // the devices whose store holds it (it and copies made of it)
     };
     struct Device {
         int index = 0;
