@@ -1076,7 +1076,12 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // server expects of this device. The server numbers and checks records by the id the
     // login named (the session's): the store may have taken a new one since it was kept.
     const int next = known ? applied + 1 : seq;
-    const std::string form = withField(withField(record, "uuid", _deviceId), "seq", next);
+    std::string form = withField(withField(record, "uuid", _deviceId), "seq", next);
+    if (madeUnder > 0 && madeUnder != _deviceId && intField(form, "kept_uuid") == 0) {
+        // The server notes it landed as that id's record too: a copy of this store made
+        // before it went (a restore) asks by that id and number.
+        form += "&kept_uuid=" + std::to_string(madeUnder) + "&kept_seq=" + std::to_string(seq);
+    }
     const UploadSnapshot after = ProgressMerge::merged(madeOn, sent, base, _values.chestRewards());
     engine::log("player %d's kept upload %d is not on the server: it goes again as upload %d", _userId, seq, next);
     // The values are the server's copy: what the record brings is the player's again.

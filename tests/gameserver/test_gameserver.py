@@ -347,6 +347,12 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=99)
                          ["kept_applied"], 0)
         self.assertNotIn("kept_applied", self.server.first("user/data.lua", userID=self.user, uuid=88))
+        # Record 2 of id 77, kept and sent again under 88, counts as 77's: a store restored
+        # from a copy made before it went asks by 77 and drops it. A later one is not.
+        self.server.first("user/updatedata.lua", userID=self.user, uuid=88, data=json.dumps({"gamedata": {"jinbi": 150}}),
+                          base=json.dumps({"gamedata": {"jinbi": 130}}), seq=1, kept_uuid=77, kept_seq=2)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=77)
+        self.assertEqual((data["applied"], data["kept_applied"], data["gamedata"]["jinbi"]), (1, 2, 150))
 
     def test_the_login_data_says_what_the_devices_last_record_carried(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -598,8 +598,8 @@ class GameServer:
                     answer["previous_applied"] = previous
             # A record of this player the device kept under the id it held before a new one.
             if form.get("kept_uuid", "") != "":
-                answer["kept_applied"] = self.store.applied_upload(_int_field(form, "userID"),
-                                                                   _int_field(form, "kept_uuid"))
+                answer["kept_applied"] = self.store.kept_applied(_int_field(form, "userID"),
+                                                                 _int_field(form, "kept_uuid"))
             # A device that lost the copy it holds as its base asks for it by its serial.
             if form.get("base_serial", "") != "":
                 copy = self.store.copy_sent(_int_field(form, "userID"), device, _int_field(form, "base_serial"))
@@ -616,8 +616,11 @@ class GameServer:
         user_id = _int_field(form, "userID")
         left = _int_field(form, "olduuid") if form.get("olduuid", "") != "" else None
         found = _document_field(form, "found") if form.get("found", "") != "" else None
+        kept = None
+        if form.get("kept_uuid", "") != "" and form.get("kept_seq", "") != "":
+            kept = (_int_field(form, "kept_uuid"), _int_field(form, "kept_seq"))
         refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq, left,
-                                                       found)
+                                                       found, kept)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"

@@ -60,6 +60,12 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
+CREATE TABLE IF NOT EXISTS kept_landed (
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    device INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    PRIMARY KEY (user_id, device)
+);
 CREATE TABLE IF NOT EXISTS copies_sent (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     device INTEGER NOT NULL,
@@ -733,6 +739,16 @@ class Store:
                                    (user_id, device)).fetchone()
         return 0 if row is None else row[0]
 
+    def kept_applied(self, user_id, device):
+        """applied_upload of a device id a store left for a new one, counting the records
+        of that id it sent again under the new one (a record kept for an account while
+        another was logged in): a store restored from a copy made before such a record went
+        tells by it that the record is on the server."""
+        with self._lock:
+            row = self._db.execute("SELECT seq FROM kept_landed WHERE user_id = ? AND device = ?",
+                                   (user_id, device)).fetchone()
+        return max(self.applied_upload(user_id, device), 0 if row is None else row[0])
+
     def previous_applied(self, user_id, previous, device):
         """applied_upload of the player the device held before the asker; None unless the
         asker's session logged in from that device id and the server applied an upload of
@@ -781,7 +797,7 @@ class Store:
         return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
                 "serial": serial, "seq": seq, "copy": copy}
 
-    def upload(self, user_id, device, document, base=None, seq=None, left_device=None, found=None):
+    def upload(self, user_id, device, document, base=None, seq=None, left_device=None, found=None, kept=None):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
         the protocol's members refused for their values, each as ("group.member", why),
         how many members or groups the protocol does not know, and for an upload with a
@@ -800,7 +816,9 @@ class Store:
         new id in that session (another store uploads under its old one) names the old one
         (left_device): the session is then the new id's. A found store's catch-up names
         the values it held at each of its finds (found, kept with the record): a login of
-        another store of the id, or a record refused under its number, is told them."""
+        another store of the id, or a record refused under its number, is told them. A
+        record made under an id the store left (kept: that id and its number there) counts
+        as applied under that id too (kept_applied)."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -885,6 +903,10 @@ class Store:
                                  "document = excluded.document, base = excluded.base, "
                                  "found = COALESCE(excluded.found, uploads_applied.found)",
                                  (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
+                if kept is not None:
+                    self._db.execute("INSERT INTO kept_landed (user_id, device, seq) VALUES (?, ?, ?) "
+                                     "ON CONFLICT (user_id, device) DO UPDATE SET seq = MAX(seq, excluded.seq)",
+                                     (user_id,) + kept)
             return refused, unknown, answer
 
     def _ahead_of_applied(self, user_id, device, seq):

@@ -375,6 +375,9 @@ TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
         EXPECT_EQ(lastUpload("seq"), "1");
         EXPECT_EQ(lastUpload("data"), data);
         EXPECT_EQ(lastUpload("base"), base);
+        // It names where it was made, so the old id's uploads count it from now on.
+        EXPECT_EQ(lastUpload("kept_uuid"), "1001");
+        EXPECT_EQ(lastUpload("kept_seq"), "1");
         link.answer(kUpload, answer("1", 2, 220));
         EXPECT_EQ(values->jinbi, 220);
         EXPECT_EQ(ledger->pendingSeq(), 0);
