@@ -50,6 +50,10 @@ const char* const kSyncFoundLaterKey = "sync_found_later";
 // its next record: a copy made of it before that login takes the moment it was copied at
 // as the server's, for this store's records carry every play up to it.
 const char* const kSyncNameFoundKey = "sync_name_found";
+// A device that held no account logged in: its next record brings what it played without
+// one, and says so ("join"): that play joins one account, and the server takes a later
+// join of the same device id to another (a copy's) from the moment they shared.
+const char* const kSyncJoinKey = "sync_join";
 constexpr int kFoundMomentsKept = 8;
 // The device id this store left for a new one, named in its records until one is answered:
 // the server's session still knows the store by it.
@@ -918,6 +922,11 @@ void PlayerLedger::onLoginData(NetState state, const std::string& body)
 void PlayerLedger::takeLoginData(const ReplyObject& data)
 {
     _numbersBefore = std::max(0, _store.getInt(kSyncSeqKey, 0));
+    if (_keepDevice) {
+        _store.setInt(kSyncJoinKey, 1);
+    } else if (_anotherPlayer && _store.has(kSyncJoinKey)) {
+        _store.remove(kSyncJoinKey);
+    }
     if (catchUpHeld() && (_firstLogin || _anotherPlayer)) {
         dropCatchUp(); // the shared values were another account's
     }
@@ -1526,8 +1535,10 @@ bool PlayerLedger::storeRecord(int seq, const std::string& pending, const std::s
     _store.setString(kSyncPendingKey, pending);
     _store.setInt(kSyncPendingSeqKey, seq);
     _store.setString(kSyncRecordKey, record);
-    if (_store.has(kSyncNameFoundKey)) {
-        _store.remove(kSyncNameFoundKey); // named in this record (a catch-up names its own)
+    for (const char* named : {kSyncNameFoundKey, kSyncJoinKey}) {
+        if (_store.has(named)) {
+            _store.remove(named); // said in this record (a catch-up names its own finds)
+        }
     }
     return together.end();
 }
@@ -1543,6 +1554,9 @@ FormBody PlayerLedger::recordForm(const UploadSnapshot::Changes& changes, int se
         form.add("olduuid", left);
     }
     form.add("data", changes.data).add("base", changes.base).add("seq", seq);
+    if (_store.getInt(kSyncJoinKey, 0) == 1) {
+        form.add("join", 1);
+    }
     return form;
 }
 

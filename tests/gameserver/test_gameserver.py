@@ -399,6 +399,38 @@ class PlayerDataTest(ServerTest):
         self.merged_upload({"gamedata": {"jinbi": 176}}, {"gamedata": {"jinbi": 175}}, 1, uuid=66)
         self.assertNotIn("applied_found", self.server.first("user/data.lua", userID=self.user, uuid=66))
 
+    def join(self, user, uuid, document, base, seq, found=None):
+        fields = {} if found is None else {"found": json.dumps(found)}
+        return self.server.first("user/updatedata.lua", userID=user, uuid=uuid, data=json.dumps(document),
+                                 base=json.dumps(base), seq=seq, join=1, **fields)
+
+    def test_a_devices_play_without_an_account_joins_one_account(self):
+        first_run = {"gamedata": {"jinbi": 0, "level": 1}}
+        shared = {"gamedata": {"jinbi": 130, "level": 3}}
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=77)["userData"]["userID"]
+        self.server.first("user/newdata.lua", userID=other)
+        # Device 77's play joins the first account as sent. A copy of its store joins
+        # another, naming the moment it was copied at: only its +20 since counts there,
+        # and the level it held then is not this join's.
+        self.login(uuid=77)
+        self.assertEqual(self.join(self.user, 77, shared, first_run, 1)["copy"]["gamedata"]["jinbi"], 130)
+        self.login("chef2025", uuid=77)
+        copy = self.join(other, 77, {"gamedata": {"jinbi": 150, "level": 3}}, first_run, 2, {"1": shared})["copy"]
+        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (20, 1))
+        # The other way round: device 88's copy joins first with its moment, and a join of
+        # the original naming none (it never learnt it was copied) goes from that moment.
+        self.login("chef2025", uuid=88)
+        self.join(other, 88, shared, first_run, 1, {"0": first_run, "1": shared})
+        self.login(uuid=88)
+        copy = self.join(self.user, 88, {"gamedata": {"jinbi": 170, "level": 4}}, first_run, 2)["copy"]
+        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (130 + 40, 4))
+        # The account an id's play joined first joins from it again as sent.
+        self.login(uuid=77)
+        copy = self.join(self.user, 77, {"gamedata": {"jinbi": 200}}, {"gamedata": {"jinbi": 170}}, 3)["copy"]
+        self.assertEqual(copy["gamedata"]["jinbi"], 200)
+
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)
         self.merged_upload({"gamedata": {"jinbi": 130}}, {"gamedata": {"jinbi": 0}}, 1)

@@ -522,10 +522,14 @@ void LedgerSim::noteHeld(Device& device)
     const int held = accountOf(device.user->heldAccount());
     if (held != device.held) {
         if (device.held < 0 && held >= 0) {
-            // What it played before it held any account joins this one.
+            // What it played before it held any account joins this one; its counts join
+            // only the first account any store holding it joined.
             for (size_t index : device.plays) {
-                if (_plays[index].account < 0) {
-                    _plays[index].account = held;
+                Play& play = _plays[index];
+                if (play.account < 0) {
+                    play.account = held;
+                } else if (play.withoutAccount && play.account != held) {
+                    play.progressAlso.insert(held);
                 }
             }
         } else if (device.held >= 0 && held >= 0) {
@@ -553,6 +557,7 @@ LedgerSim::Play& LedgerSim::addPlay(Device* device, const std::string& op)
         play.device = device->index;
         play.account = device->held;
         play.stores.insert(device->index);
+        play.withoutAccount = device->held < 0;
         device->plays.push_back(_plays.size());
     }
     _plays.push_back(play);
@@ -569,6 +574,9 @@ std::vector<Tally> LedgerSim::tallies() const
         }
         Tally& tally = all[static_cast<size_t>(play.account)];
         if (play.op == "win") {
+            for (int other : play.progressAlso) {
+                all[static_cast<size_t>(other)].win(play.a, play.b, 0);
+            }
             tally.win(play.a, play.b, play.counts.at("gamedata.jinbi"));
         } else if (play.op == "chest") {
             tally.claim(play.a, play.counts);

@@ -59,6 +59,10 @@ private:
         bool alive = true;
         bool landed = false; // the server applied a record holding it
         std::set<int> stores; // the devices whose store holds it (it and copies made of it)
+        bool withoutAccount = false; // made while its device held no account
+        // Other accounts a store holding it joined after it joined one: its progress (a
+        // level won, its stars) shows there too, as progress merges as the larger.
+        std::set<int> progressAlso;
     };
     struct Device {
         int index = 0;

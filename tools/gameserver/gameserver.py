@@ -619,8 +619,9 @@ class GameServer:
         kept = None
         if form.get("kept_uuid", "") != "" and form.get("kept_seq", "") != "":
             kept = (_int_field(form, "kept_uuid"), _int_field(form, "kept_seq"))
+        join = form.get("join", "") == "1"
         refused, unknown, recorded = self.store.upload(user_id, _int_field(form, "uuid"), document, base, seq, left,
-                                                       found, kept)
+                                                       found, kept, join)
         if refused or unknown:
             # Refused names are the protocol's own; unknown ones are outside text, only counted.
             log("gameserver: upload of player %d: %d members refused for their values%s, %d unknown"

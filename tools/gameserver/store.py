@@ -60,6 +60,11 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
+CREATE TABLE IF NOT EXISTS device_joins (
+    device INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    moment TEXT
+);
 CREATE TABLE IF NOT EXISTS kept_landed (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     device INTEGER NOT NULL,
@@ -300,6 +305,29 @@ def _record_digest(document, base):
     their members): the same record sent again has the same one."""
     content = json.dumps([document, base], sort_keys=True, separators=(",", ":"), ensure_ascii=False)
     return hashlib.sha256(content.encode("utf-8")).hexdigest()
+
+
+def _rebased(document, base, moment):
+    """A join's document and base from moment on: each member the document sends as
+    moment holds it is left out (nothing of it is this join's: a level or a star counts
+    no more than coins), each other one takes moment's value as its base."""
+    sent = {}
+    out = {group: dict(members) if isinstance(members, dict) else members for group, members in base.items()}
+    for group, members in document.items():
+        held = moment.get(group)
+        if not isinstance(members, dict) or not isinstance(held, dict):
+            sent[group] = members
+            continue
+        kept = {member: value for member, value in members.items() if member not in held or held[member] != value}
+        if kept:
+            sent[group] = kept
+        into = out.setdefault(group, {})
+        if not isinstance(into, dict):
+            continue
+        for member in kept:
+            if member in held:
+                into[member] = held[member]
+    return sent, out
 
 
 def _now(now):
@@ -797,7 +825,8 @@ class Store:
         return {"status": 1, "message": "", "isemail": False, "refused": [member for member, _ in refused],
                 "serial": serial, "seq": seq, "copy": copy}
 
-    def upload(self, user_id, device, document, base=None, seq=None, left_device=None, found=None, kept=None):
+    def upload(self, user_id, device, document, base=None, seq=None, left_device=None, found=None, kept=None,
+               join=False):
         """Stores the members of an upload document. Returns (refused, unknown, answer):
         the protocol's members refused for their values, each as ("group.member", why),
         how many members or groups the protocol does not know, and for an upload with a
@@ -818,7 +847,13 @@ class Store:
         the values it held at each of its finds (found, kept with the record): a login of
         another store of the id, or a record refused under its number, is told them. A
         record made under an id the store left (kept: that id and its number there) counts
-        as applied under that id too (kept_applied)."""
+        as applied under that id too (kept_applied).
+
+        A join (the first record after a device that held no account logged in) brings
+        what the device played without one. That play joins one account: a later join of
+        the same device id to another (a copy of the store, or a store restored from a copy
+        made before its join) goes from the moment its play was shared at, the first find
+        it names or else the one the first join named, so only its own play since counts."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -848,6 +883,10 @@ class Store:
                     log("gameserver: upload %d of player %d's device was applied already (last %d): answered again"
                         % (seq, user_id, row[0]))
                     return [], 0, self._upload_answer(user_id, device, row[0], [])
+            join_moment = None
+            sent = (document, base)  # as carried, for another store of the id
+            if join and seq is not None and isinstance(base, dict):
+                document, base, join_moment = self._join_base(user_id, device, document, base, found)
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
@@ -895,7 +934,7 @@ class Store:
             answer = None
             if seq is not None:
                 answer = self._upload_answer(user_id, device, seq, refused)
-                carried = (json.dumps(document), json.dumps(base)) if isinstance(base, dict) else (None, None)
+                carried = tuple(json.dumps(part) for part in sent) if isinstance(base, dict) else (None, None)
                 moments = json.dumps(found) if isinstance(found, dict) and isinstance(base, dict) else None
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
                                  "found) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
@@ -903,11 +942,32 @@ class Store:
                                  "document = excluded.document, base = excluded.base, "
                                  "found = COALESCE(excluded.found, uploads_applied.found)",
                                  (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
+                if join:
+                    self._db.execute("INSERT OR IGNORE INTO device_joins (device, user_id, moment) VALUES (?, ?, ?)",
+                                     (device, user_id, join_moment))
                 if kept is not None:
                     self._db.execute("INSERT INTO kept_landed (user_id, device, seq) VALUES (?, ?, ?) "
                                      "ON CONFLICT (user_id, device) DO UPDATE SET seq = MAX(seq, excluded.seq)",
                                      (user_id,) + kept)
             return refused, unknown, answer
+
+    def _join_base(self, user_id, device, document, base, found):
+        """A join's base, and the moment its play was shared at (the first find it names)
+        for a later join of the device id to note: rebased on that moment when the device
+        id's play joined another account first."""
+        named = found.get("1") if isinstance(found, dict) else None
+        moment = json.dumps(named) if isinstance(named, dict) else None
+        row = self._db.execute("SELECT user_id, moment FROM device_joins WHERE device = ?", (device,)).fetchone()
+        if row is None or row[0] == user_id:
+            return document, base, moment
+        shared = named if isinstance(named, dict) else None if row[1] is None else json.loads(row[1])
+        if shared is None:
+            log("gameserver: player %d's join from a device whose play joined another account names no moment: "
+                "taken as sent" % user_id)
+            return document, base, moment
+        log("gameserver: player %d's join from a device whose play joined another account goes from the moment "
+            "it was shared at" % user_id)
+        return _rebased(document, base, shared) + (moment,)
 
     def _ahead_of_applied(self, user_id, device, seq):
         """The status-4 answer to a record numbered past the device id's applied number

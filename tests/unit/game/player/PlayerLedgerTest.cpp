@@ -384,6 +384,29 @@ TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
     }
 }
 
+// What a device played before it held an account goes up as a join: its first record
+// says so, even when the game ended before it was made, so the server lets that play join
+// one account only. The records after are no join.
+TEST_F(PlayerLedgerTest, PlayWithoutAnAccountGoesUpAsAJoinOnce)
+{
+    values->addJinbi(30);
+    ledger->setLoginUserId(7);
+    ledger->login(false, false, true);
+    link.answer(kData, loginData(R"("serial":1,"applied":0,)", 100));
+    EXPECT_EQ(values->jinbi, 130);
+    kill();
+    logIn(loginData(R"("serial":1,"applied":0,)", 100));
+    ledger->tick(1);
+    ASSERT_EQ(link.count(kUpload), 1u);
+    EXPECT_EQ(lastUpload("join"), "1");
+    EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":130}})");
+    link.answer(kUpload, answer("1", 2, 130));
+    values->addJinbi(5);
+    ledger->tick(3);
+    ASSERT_EQ(link.count(kUpload), 2u);
+    EXPECT_EQ(lastUpload("join"), "<none>");
+}
+
 // A login to player 8 is overtaken by one to player 7 again (the player it holds): 8's data
 // comes first, then 7's. Only the latest login's data is taken: 8's coins and claimed chest
 // are never merged into 7's values nor uploaded as 7's, and 7's play here stands.
