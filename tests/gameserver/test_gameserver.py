@@ -430,6 +430,16 @@ class PlayerDataTest(ServerTest):
         self.login(uuid=77)
         copy = self.join(self.user, 77, {"gamedata": {"jinbi": 200}}, {"gamedata": {"jinbi": 170}}, 3)["copy"]
         self.assertEqual(copy["gamedata"]["jinbi"], 200)
+        # A store restored before its join (its find: 130) joins first; a copy made of it
+        # after a +40 names that find and its own: where the two part (170) is the moment
+        # they shared, so the copy's join of 170 brings nothing to the other account (150
+        # coins at level 3 before).
+        restored, copied = {"gamedata": {"jinbi": 130, "level": 3}}, {"gamedata": {"jinbi": 170, "level": 4}}
+        self.login(uuid=99)
+        self.join(self.user, 99, {"gamedata": {"jinbi": 175, "level": 4}}, first_run, 1, {"1": restored})
+        self.login("chef2025", uuid=99)
+        copy = self.join(other, 99, copied, first_run, 2, {"0": first_run, "1": restored, "2": copied})["copy"]
+        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (150, 3))
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -931,6 +931,7 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         copy->folder = _folder + "/d" + std::to_string(copy->index) + "/";
         copy->account = device.account;
         copy->heldBefore = device.heldBefore;
+        copy->held = device.held; // the copy joins no account the store held
         copy->clock = device.clock;
         // The copy holds every play the store holds, and the records waiting in it.
         copy->plays = device.plays;

@@ -63,7 +63,7 @@ CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device,
 CREATE TABLE IF NOT EXISTS device_joins (
     device INTEGER PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
-    moment TEXT
+    found TEXT
 );
 CREATE TABLE IF NOT EXISTS kept_landed (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -328,6 +328,34 @@ def _rebased(document, base, moment):
             if member in held:
                 into[member] = held[member]
     return sent, out
+
+
+def _moments(found):
+    """The values a store held at each of its finds, the first first, as a join or a
+    catch-up names them ({"1": ..., "2": ...}; "0" is a catch-up's start, no find)."""
+    moments = []
+    while isinstance(found, dict) and isinstance(found.get(str(len(moments) + 1)), dict):
+        moments.append(found[str(len(moments) + 1)])
+    return moments
+
+
+def _shared_moment(mine, theirs):
+    """The moment two stores of one device id shared their play at, by the finds each
+    names (as the game's own rule for a copy): where the lists part, the copy's next find
+    is the moment it was copied at; with no find in common, this store's first; None when
+    neither names any."""
+    shared = 0
+    while shared < len(mine) and shared < len(theirs) and mine[shared] == theirs[shared]:
+        shared += 1
+    if shared == len(theirs) and shared < len(mine):
+        return mine[shared]
+    if shared == len(mine) and shared < len(theirs):
+        return theirs[shared]
+    if shared > 0:
+        return mine[shared - 1]
+    if mine:
+        return mine[0]
+    return theirs[0] if theirs else None
 
 
 def _now(now):
@@ -852,8 +880,8 @@ class Store:
         A join (the first record after a device that held no account logged in) brings
         what the device played without one. That play joins one account: a later join of
         the same device id to another (a copy of the store, or a store restored from a copy
-        made before its join) goes from the moment its play was shared at, the first find
-        it names or else the one the first join named, so only its own play since counts."""
+        made before its join) goes from the moment its play was shared at (where the finds
+        it and the first join name part), so only its own play since counts."""
         with self._lock, self._db:
             _, known_device = self._account(user_id)
             if known_device is not None and known_device != device:
@@ -883,10 +911,10 @@ class Store:
                     log("gameserver: upload %d of player %d's device was applied already (last %d): answered again"
                         % (seq, user_id, row[0]))
                     return [], 0, self._upload_answer(user_id, device, row[0], [])
-            join_moment = None
+            join_found = None
             sent = (document, base)  # as carried, for another store of the id
             if join and seq is not None and isinstance(base, dict):
-                document, base, join_moment = self._join_base(user_id, device, document, base, found)
+                document, base, join_found = self._join_base(user_id, device, document, base, found)
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
@@ -943,8 +971,8 @@ class Store:
                                  "found = COALESCE(excluded.found, uploads_applied.found)",
                                  (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
                 if join:
-                    self._db.execute("INSERT OR IGNORE INTO device_joins (device, user_id, moment) VALUES (?, ?, ?)",
-                                     (device, user_id, join_moment))
+                    self._db.execute("INSERT OR IGNORE INTO device_joins (device, user_id, found) VALUES (?, ?, ?)",
+                                     (device, user_id, join_found))
                 if kept is not None:
                     self._db.execute("INSERT INTO kept_landed (user_id, device, seq) VALUES (?, ?, ?) "
                                      "ON CONFLICT (user_id, device) DO UPDATE SET seq = MAX(seq, excluded.seq)",
@@ -952,22 +980,22 @@ class Store:
             return refused, unknown, answer
 
     def _join_base(self, user_id, device, document, base, found):
-        """A join's base, and the moment its play was shared at (the first find it names)
-        for a later join of the device id to note: rebased on that moment when the device
-        id's play joined another account first."""
-        named = found.get("1") if isinstance(found, dict) else None
-        moment = json.dumps(named) if isinstance(named, dict) else None
-        row = self._db.execute("SELECT user_id, moment FROM device_joins WHERE device = ?", (device,)).fetchone()
+        """A join's document and base, and the finds it names (kept for a later join of the
+        device id): from the moment its play was shared at when the device id's play
+        joined another account first."""
+        mine = _moments(found)
+        named = json.dumps(found) if mine else None
+        row = self._db.execute("SELECT user_id, found FROM device_joins WHERE device = ?", (device,)).fetchone()
         if row is None or row[0] == user_id:
-            return document, base, moment
-        shared = named if isinstance(named, dict) else None if row[1] is None else json.loads(row[1])
+            return document, base, named
+        shared = _shared_moment(mine, _moments(None if row[1] is None else json.loads(row[1])))
         if shared is None:
             log("gameserver: player %d's join from a device whose play joined another account names no moment: "
                 "taken as sent" % user_id)
-            return document, base, moment
+            return document, base, named
         log("gameserver: player %d's join from a device whose play joined another account goes from the moment "
             "it was shared at" % user_id)
-        return _rebased(document, base, shared) + (moment,)
+        return _rebased(document, base, shared) + (named,)
 
     def _ahead_of_applied(self, user_id, device, seq):
         """The status-4 answer to a record numbered past the device id's applied number
