@@ -116,6 +116,28 @@ void readArray(const ReplyObject& group, Values& values, int high)
     }
 }
 
+// Progress (levels, stars, utensil levels, the VIP level) only grows within one store's
+// history: -1 when a is behind b in some of it and ahead in none, 1 when ahead in some,
+// 0 when equal in all.
+int progressOrder(const UploadSnapshot& a, const UploadSnapshot& b)
+{
+    bool less = false;
+    bool more = false;
+    const auto compare = [&less, &more](int mine, int theirs) {
+        less = less || mine < theirs;
+        more = more || mine > theirs;
+    };
+    compare(a.guankaTh, b.guankaTh);
+    compare(a.vipLevel, b.vipLevel);
+    for (size_t n = 0; n < a.guankaXing.size(); ++n) {
+        compare(a.guankaXing[n], b.guankaXing[n]);
+    }
+    for (size_t n = 0; n < a.chuju.size(); ++n) {
+        compare(a.chuju[n], b.chuju[n]);
+    }
+    return more ? 1 : less ? -1 : 0;
+}
+
 } // namespace
 
 PlayerLedger::PlayerLedger(LedgerStore& store, LedgerLink& link, LedgerValues& values)
@@ -270,6 +292,17 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
         ++shared;
     }
     if (shared == 0) {
+        // A find this store holds progress of that the server lacks is not on the server:
+        // the other store was restored to before it. Its own find, which this one went
+        // through, is.
+        const UploadSnapshot server = serverCopy(data, mine.front());
+        if (!theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0
+            && progressOrder(mine.front(), server) > 0) {
+            engine::log("the store that uploaded under device %d was found at a moment this one went through, and the "
+                        "server lacks progress this one held when found: only that moment is on the server",
+                _deviceId);
+            return theirs.front();
+        }
         return mine.front();
     }
     if (shared == theirs.size() && shared < mine.size()) {

@@ -24,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Coins and diamonds under the game's keys; every other value as a new player's.
+// Coins, diamonds and the level under the game's keys; every other value as a new
+// player's.
 class CoinValues : public LedgerValues {
 public:
     explicit CoinValues(LedgerStore& store)
@@ -34,7 +35,7 @@ public:
     UploadSnapshot capture() override
     {
         UploadSnapshot now;
-        now.guankaTh = 1;
+        now.guankaTh = _store.getInt("level", 1);
         now.jinbi = _store.getInt("jinbi", 0);
         now.zuanshi = _store.getInt("zuanshi", 10);
         return now;
@@ -46,6 +47,9 @@ public:
         }
         if (from.zuanshi != to.zuanshi) {
             _store.setInt("zuanshi", to.zuanshi);
+        }
+        if (from.guankaTh != to.guankaTh) {
+            _store.setInt("level", to.guankaTh);
         }
     }
     UploadSnapshot blankCopy() const override { return UploadSnapshot(); }
@@ -678,6 +682,41 @@ TEST_F(FoundStoreTest, ACopyOfARestoredStoreCountsThePlayBeforeTheCopyOnce)
     copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
     EXPECT_EQ(copied.coins(), 1000 + 90 + 5 + 7);
     EXPECT_NE(copied.ledger.deviceId(), kDevice);
+}
+
+// A level won (+50), the store copied to another device, and the original then restored
+// from its last good copy made before the win. The original logs in first and uploads
+// its +5 since, naming the find it was restored at. The copy went through that find, and
+// the server lacks the level it held when copied: only that find is on the server, so
+// the win goes up with the copy's play.
+TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentThrough)
+{
+    const std::string path = storeIn("original");
+    const std::string copyPath = storeIn("copy");
+    settled(path);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device won(path);
+        won.earn(50);
+        won.store.setInt("level", 2);
+    }
+    copyStore(path, copyPath);
+    fs::remove(path);
+    Device original(path);
+    original.login(loginData(1000, 3));
+    original.earn(5);
+    const auto* sent = original.upload();
+    ASSERT_NE(sent, nullptr);
+    const std::string found = field(sent->form, "found");
+    sent->reply(NetState::Success, answer(4, 1005));
+    Device copied(copyPath, 777);
+    std::string data = carriedData(1005, 4, 1005, 1000);
+    copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+    EXPECT_EQ(copied.coins(), 1055);
+    EXPECT_EQ(copied.store.getInt("level", 0), 2);
+    const auto* own = copied.sent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"level\":2,\"jinbi\":1055}}");
 }
 
 // Restored, +30 played offline, and restored again from a copy made before any login:
