@@ -569,7 +569,7 @@ std::vector<Tally> LedgerSim::tallies() const
 {
     std::vector<Tally> all(static_cast<size_t>(_accounts));
     for (const Play& play : _plays) {
-        if (!play.alive || play.account < 0) {
+        if (!play.stillCounts() || play.account < 0) {
             continue;
         }
         Tally& tally = all[static_cast<size_t>(play.account)];
@@ -895,12 +895,10 @@ void LedgerSim::storeFault(Device& device, const Step& current)
             std::filesystem::remove(path + suffix);
         }
         // What was played after the copy and never reached the server went with the
-        // store: no ledger can keep it.
-        // A copy made of the store on another device still holds it.
+        // store, unless a copy of it on another device holds it: no ledger can keep it.
         for (size_t n = device.copied; n < device.plays.size(); ++n) {
             Play& play = _plays[device.plays[n]];
             play.stores.erase(device.index);
-            play.alive = play.alive && (play.landed || !play.stores.empty());
         }
         start(device);
     } else if (op == "salvage") {
@@ -1077,7 +1075,7 @@ bool LedgerSim::check(std::string& failure)
 {
     std::ostringstream out;
     for (const Play& play : _plays) {
-        if (play.alive && play.account < 0) {
+        if (play.stillCounts() && play.account < 0) {
             out << "device " << play.device << "'s play before it held an account joined none; ";
             break;
         }

@@ -56,9 +56,11 @@ private:
         int a = 0;
         int b = 0;
         std::map<std::string, long long> counts;
-        bool alive = true;
         bool landed = false; // the server applied a record holding it
         std::set<int> stores; // the devices whose store holds it (it and copies made of it)
+        // It counts unless every store that held it lost it before a record of it landed
+        // (a record on its way when its store was lost may still land).
+        bool stillCounts() const { return device < 0 || landed || !stores.empty(); }
         bool withoutAccount = false; // made while its device held no account
         // Other accounts a store holding it joined after it joined one: its progress (a
         // level won, its stars) shows there too, as progress merges as the larger.
