@@ -413,12 +413,12 @@ class PlayerDataTest(ServerTest):
         self.server.first("user/newdata.lua", userID=other)
         # Device 77's play joins the first account as sent. A copy of its store joins
         # another, naming the moment it was copied at: only its +20 since counts there,
-        # and the level it held then is not this join's.
+        # while the level it won (the larger of each) shows there too.
         self.login(uuid=77)
         self.assertEqual(self.join(self.user, 77, shared, first_run, 1)["copy"]["gamedata"]["jinbi"], 130)
         self.login("chef2025", uuid=77)
         copy = self.join(other, 77, {"gamedata": {"jinbi": 150, "level": 3}}, first_run, 2, {"1": shared})["copy"]
-        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (20, 1))
+        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (20, 3))
         # The other way round: device 88's copy joins first with its moment, and a join of
         # the original naming none (it never learnt it was copied) goes from that moment.
         self.login("chef2025", uuid=88)
@@ -432,14 +432,14 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(copy["gamedata"]["jinbi"], 200)
         # A store restored before its join (its find: 130) joins first; a copy made of it
         # after a +40 names that find and its own: where the two part (170) is the moment
-        # they shared, so the copy's join of 170 brings nothing to the other account (150
-        # coins at level 3 before).
+        # they shared, so the copy's join of 170 brings no coins to the other account (150
+        # before).
         restored, copied = {"gamedata": {"jinbi": 130, "level": 3}}, {"gamedata": {"jinbi": 170, "level": 4}}
         self.login(uuid=99)
         self.join(self.user, 99, {"gamedata": {"jinbi": 175, "level": 4}}, first_run, 1, {"1": restored})
         self.login("chef2025", uuid=99)
         copy = self.join(other, 99, copied, first_run, 2, {"0": first_run, "1": restored, "2": copied})["copy"]
-        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (150, 3))
+        self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (150, 4))
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

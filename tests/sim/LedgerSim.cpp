@@ -528,7 +528,7 @@ void LedgerSim::noteHeld(Device& device)
                 Play& play = _plays[index];
                 if (play.account < 0) {
                     play.account = held;
-                } else if (play.withoutAccount && play.account != held) {
+                } else if (play.withoutAccount && play.account != held && play.stores.count(device.index) != 0) {
                     play.progressAlso.insert(held);
                 }
             }
@@ -930,6 +930,8 @@ void LedgerSim::storeFault(Device& device, const Step& current)
         copy->account = device.account;
         copy->heldBefore = device.heldBefore;
         copy->held = device.held; // the copy joins no account the store held
+        // Coins earned before any account join whichever of the two joins first.
+        device.spendable.erase(-1);
         copy->clock = device.clock;
         // The copy holds every play the store holds, and the records waiting in it.
         copy->plays = device.plays;

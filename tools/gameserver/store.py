@@ -308,26 +308,21 @@ def _record_digest(document, base):
 
 
 def _rebased(document, base, moment):
-    """A join's document and base from moment on: each member the document sends as
-    moment holds it is left out (nothing of it is this join's: a level or a star counts
-    no more than coins), each other one takes moment's value as its base."""
-    sent = {}
+    """A join's base from moment on: each member the document sends takes moment's value
+    where it holds it, so the counts of the play before count nothing here again, while
+    progress (the larger of each) shows in every account the play joined."""
     out = {group: dict(members) if isinstance(members, dict) else members for group, members in base.items()}
     for group, members in document.items():
         held = moment.get(group)
         if not isinstance(members, dict) or not isinstance(held, dict):
-            sent[group] = members
             continue
-        kept = {member: value for member, value in members.items() if member not in held or held[member] != value}
-        if kept:
-            sent[group] = kept
         into = out.setdefault(group, {})
         if not isinstance(into, dict):
             continue
-        for member in kept:
+        for member in members:
             if member in held:
                 into[member] = held[member]
-    return sent, out
+    return document, out
 
 
 def _moments(found):
