@@ -105,7 +105,7 @@ LedgerSim::LedgerSim(SimServer& server, const std::string& folder, int runId)
             auto& known = _active->records[key];
             if (known != record) {
                 known = record;
-                _active->recordPlays[key] = _active->plays.size();
+                _active->recordPlays[key] = heldPlays(*_active);
                 _active->dirty = false;
             }
         }
@@ -471,8 +471,8 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
             if (found == each->recordPlays.end()) {
                 continue;
             }
-            for (size_t n = 0; n < found->second && n < each->plays.size(); ++n) {
-                Play& play = _plays[each->plays[n]];
+            for (size_t index : found->second) {
+                Play& play = _plays[index];
                 play.landed = play.landed || play.account == account;
             }
         }
@@ -502,6 +502,17 @@ void LedgerSim::observe(const Exchange& exchange, const std::string& text)
 }
 
 // --- the tally ------------------------------------------------------------------------
+
+std::vector<size_t> LedgerSim::heldPlays(const Device& device) const
+{
+    std::vector<size_t> held;
+    for (size_t index : device.plays) {
+        if (_plays[index].stores.count(device.index) != 0) {
+            held.push_back(index);
+        }
+    }
+    return held;
+}
 
 int LedgerSim::accountOf(int userId) const
 {
@@ -543,7 +554,7 @@ void LedgerSim::noteHeld(Device& device)
     const std::string pending = pendingRecord(device);
     if (!pending.empty() && pending != device.lastRecord) {
         device.dirty = false; // a record holds every play so far
-        device.recordPlays[pending] = device.plays.size();
+        device.recordPlays[pending] = heldPlays(device);
     }
     device.lastRecord = pending;
 }

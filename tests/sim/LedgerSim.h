@@ -88,7 +88,7 @@ private:
         std::vector<size_t> plays;         // its plays, in order
         size_t copied = 0;                 // plays its last good copy holds
         std::string copyMark;              // which copy that is (noteCopy)
-        std::map<std::string, size_t> recordPlays; // record (recordKey) to the plays it holds
+        std::map<std::string, std::vector<size_t>> recordPlays; // record (recordKey) to the plays it holds
         std::map<std::string, std::string> records; // record (recordKey) to what it sent
     };
 
@@ -125,6 +125,8 @@ private:
     void tick(Device& device, float seconds);
     // The waiting record's key (device id, account, number), empty when none waits.
     std::string pendingRecord(Device& device);
+    // The plays its store holds now (a record made now holds them all).
+    std::vector<size_t> heldPlays(const Device& device) const;
     // The simulation's account of a user id (-1: none of them).
     int accountOf(int userId) const;
     int storedInt(Device& device, const std::string& key, int fallback);
