@@ -292,16 +292,20 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
         ++shared;
     }
     if (shared == 0) {
-        // A find this store holds progress of that the server lacks is not on the server:
-        // the other store was restored to before it. Its own find, which this one went
-        // through, is.
-        const UploadSnapshot server = serverCopy(data, mine.front());
-        if (!theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0
-            && progressOrder(mine.front(), server) > 0) {
-            engine::log("the store that uploaded under device %d was found at a moment this one went through, and the "
-                        "server lacks progress this one held when found: only that moment is on the server",
-                _deviceId);
-            return theirs.front();
+        if (!theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0) {
+            // Its find is one this store went through (it holds less progress). When the
+            // id's last record never reached the progress this store held when found
+            // either, the other store was restored to before this one's find, and only its
+            // own find is on the server.
+            const ReplyObject carried = data.getObject("applied_data");
+            const UploadSnapshot reached
+                = carried.valid() ? serverCopy(carried, theirs.front()) : serverCopy(data, mine.front());
+            if (progressOrder(mine.front(), reached) > 0) {
+                engine::log("the store that uploaded under device %d was found at a moment this one went through, and "
+                            "its records never reached this one's find: only that moment is on the server",
+                    _deviceId);
+                return theirs.front();
+            }
         }
         return mine.front();
     }

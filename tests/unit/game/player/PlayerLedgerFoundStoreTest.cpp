@@ -687,8 +687,8 @@ TEST_F(FoundStoreTest, ACopyOfARestoredStoreCountsThePlayBeforeTheCopyOnce)
 // A level won (+50), the store copied to another device, and the original then restored
 // from its last good copy made before the win. The original logs in first and uploads
 // its +5 since, naming the find it was restored at. The copy went through that find, and
-// the server lacks the level it held when copied: only that find is on the server, so
-// the win goes up with the copy's play.
+// the id's record never reached the level it held when copied: only that find is on the
+// server, so the win goes up with the copy's play.
 TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentThrough)
 {
     const std::string path = storeIn("original");
@@ -711,12 +711,14 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     sent->reply(NetState::Success, answer(4, 1005));
     Device copied(copyPath, 777);
     std::string data = carriedData(1005, 4, 1005, 1000);
+    // Another device of the account won that level too: what tells is the id's record.
+    data.replace(data.find("\"level\":1"), 9, "\"level\":2");
     copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
     EXPECT_EQ(copied.coins(), 1055);
     EXPECT_EQ(copied.store.getInt("level", 0), 2);
     const auto* own = copied.sent();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"level\":2,\"jinbi\":1055}}");
+    EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
 }
 
 // Restored, +30 played offline, and restored again from a copy made before any login:
