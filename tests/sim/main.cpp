@@ -29,13 +29,10 @@ using ledgersim::LedgerSim;
 using ledgersim::SimServer;
 using ledgersim::Trace;
 
-// The seeds CI runs, and the step kinds they draw from: every kind whose faults the
-// ledger mends (see README.md for the kinds left out and why).
+// The seeds CI runs, over every step kind (README.md names the roads random seeds still
+// find).
 constexpr uint32_t kCiSeeds = 8;
 constexpr int kCiSteps = 40;
-const char* const kCiOps =
-    "win,buy,refresh,collect,upgrade,chest,day,tick,lose,drop,late,slow,kill,refuse,move,machine,login,switch,"
-    "offline,online,clone,salvage";
 
 struct Options {
     std::vector<uint32_t> seeds;
@@ -203,7 +200,7 @@ int main(int argc, char** argv)
         options.trace = trace;
     }
     if (ci) {
-        options.ops = splitOps(kCiOps);
+        options.ops.clear();
         options.steps = kCiSteps;
         options.shrink = false;
         for (uint32_t seed = 1; seed <= kCiSeeds; ++seed) {
