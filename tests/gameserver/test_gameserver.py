@@ -440,6 +440,15 @@ class PlayerDataTest(ServerTest):
         self.login("chef2025", uuid=99)
         copy = self.join(other, 99, copied, first_run, 2, {"0": first_run, "1": restored, "2": copied})["copy"]
         self.assertEqual((copy["gamedata"]["jinbi"], copy["gamedata"]["level"]), (150, 4))
+        # A join to an account with progress goes from that account's copy: device 55's
+        # +30 joined the other account first, so of its +50 only +20 counts.
+        self.login("chef2025", uuid=55)
+        self.join(other, 55, {"gamedata": {"jinbi": 180}}, {"gamedata": {"jinbi": 150}}, 1,
+                  {"1": {"gamedata": {"jinbi": 30}}})
+        self.login(uuid=55)
+        held = self.server.first("user/data.lua", userID=self.user, uuid=55)["gamedata"]["jinbi"]
+        copy = self.join(self.user, 55, {"gamedata": {"jinbi": held + 50}}, {"gamedata": {"jinbi": held}}, 2)["copy"]
+        self.assertEqual(copy["gamedata"]["jinbi"], held + 20)
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

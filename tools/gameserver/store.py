@@ -307,21 +307,20 @@ def _record_digest(document, base):
     return hashlib.sha256(content.encode("utf-8")).hexdigest()
 
 
-def _rebased(document, base, moment):
-    """A join's base from moment on: each member the document sends takes moment's value
-    where it holds it, so the counts of the play before count nothing here again, while
-    progress (the larger of each) shows in every account the play joined."""
+def _rebased(document, base, moment, first_run):
+    """A join's base from moment on: each count the document sends leaves out what the
+    play before (from a new player's values to moment) brought, so it counts nothing here
+    again; progress (the larger of each) shows in every account the play joined."""
     out = {group: dict(members) if isinstance(members, dict) else members for group, members in base.items()}
     for group, members in document.items():
-        held = moment.get(group)
-        if not isinstance(members, dict) or not isinstance(held, dict):
-            continue
-        into = out.setdefault(group, {})
-        if not isinstance(into, dict):
+        held, fresh, into = moment.get(group), first_run.get(group, {}), out.get(group)
+        if not isinstance(members, dict) or not isinstance(held, dict) or not isinstance(into, dict):
             continue
         for member in members:
-            if member in held:
-                into[member] = held[member]
+            if ledger.kind(group, member) != ledger.COUNT or member not in into:
+                continue
+            if _valid_int(into[member], INT_MIN, INT_MAX) and _valid_int(held.get(member), INT_MIN, INT_MAX):
+                into[member] += held[member] - fresh.get(member, 0)
     return document, out
 
 
@@ -702,12 +701,9 @@ class Store:
             log("gameserver: player %d asked to start over but has data; the stored data is answered" % user_id)
         return self.data(user_id, now, device)
 
-    def _start_over(self, user_id):
-        # The nickname and avatar stay, and so do the client version and VIP experience.
-        self._db.execute(
-            "DELETE FROM player_values WHERE user_id = ? AND grp != 'client' "
-            "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang', ?))", (user_id, VIP_POINTS))
-        first_run = {
+    def _first_run(self):
+        """A new player's values."""
+        return {
             "gamedata": dict({"vip_level": 0, "tili": 30, "level": 1}, **FIRST_RUN_BALANCE,
                              **{"baoxiang%d" % n: 0 for n in range(1, self._tables.chests + 1)}),
             "daoju": {str(n): 0 if n == 3 else 1 for n in range(1, 8)},
@@ -717,7 +713,13 @@ class Store:
             "zhuangyuan": {"zhuanyuan_num_level": 1, "zhuanyuan_sudu_level": 1},
             "shenmi": {"shenmiid": 0, "shenmijiange": 10800},
         }
-        for group, members in first_run.items():
+
+    def _start_over(self, user_id):
+        # The nickname and avatar stay, and so do the client version and VIP experience.
+        self._db.execute(
+            "DELETE FROM player_values WHERE user_id = ? AND grp != 'client' "
+            "AND NOT (grp = 'gamedata' AND member IN ('name', 'touxiang', ?))", (user_id, VIP_POINTS))
+        for group, members in self._first_run().items():
             for member, value in members.items():
                 self._set(user_id, group, member, value)
         for hook in self.start_over_hooks:
@@ -990,7 +992,7 @@ class Store:
             return document, base, named
         log("gameserver: player %d's join from a device whose play joined another account goes from the moment "
             "it was shared at" % user_id)
-        return _rebased(document, base, shared) + (named,)
+        return _rebased(document, base, shared, self._first_run()) + (named,)
 
     def _ahead_of_applied(self, user_id, device, seq):
         """The status-4 answer to a record numbered past the device id's applied number
