@@ -292,11 +292,12 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
         ++shared;
     }
     if (shared == 0) {
-        if (!theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0) {
-            // Its find is one this store went through (it holds less progress). When the
-            // id's last record never reached the progress this store held when found
-            // either, the other store was restored to before this one's find, and only its
-            // own find is on the server.
+        if (_foundElsewhere && !theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0) {
+            // A copy whose original's find is one this copy went through (it holds less
+            // progress). When the id's last record never reached the progress this one
+            // held when found either, the original was restored to before the copy was
+            // made, and only its own find is on the server. (A store restored here holds a
+            // find its own earlier records went on from.)
             const ReplyObject carried = data.getObject("applied_data");
             const UploadSnapshot reached
                 = carried.valid() ? serverCopy(carried, theirs.front()) : serverCopy(data, mine.front());
@@ -331,6 +332,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     newId = false;
     _catchUpOverServersBase = false;
     const int found = _store.getInt(kSyncFoundKey, 0);
+    _foundElsewhere = (found & DeviceIdentity::kOtherHome) != 0;
     if (found == DeviceIdentity::kNotFound) {
         return FoundBase::Own;
     }

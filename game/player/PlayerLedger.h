@@ -250,6 +250,8 @@ private:
     // A store found at another home whose lost base is the server's copy: its catch-up is
     // held once that copy is stored as its base.
     bool _catchUpOverServersBase = false;
+    // The find a login settles was at another home (a copy, a move, a new machine id).
+    bool _foundElsewhere = false;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;
