@@ -1,5 +1,6 @@
 """The test game server answers the client's paths with the forms the client reads."""
 import contextlib
+import copy
 import functools
 import json
 import os
@@ -17,6 +18,17 @@ from gameserver_process import GameServerProcess
 
 TOOLS = os.path.join(gameserver_process.ROOT, "tools", "gameserver")
 FIXTURES = os.path.join(gameserver_process.ROOT, "tests", "fixtures")
+
+
+def held(data):
+    """The player's values in a data reply, without the members the clock counts down
+    (the day's seconds, a plot's wait), which change between two replies a second apart."""
+    values = copy.deepcopy(data)
+    values.get("netdata", {}).pop("nowdaytime", None)
+    for plot in values.get("zhuangyuan", {}).values():
+        if isinstance(plot, dict):
+            plot.pop("dtime", None)
+    return values
 
 
 class ServerTest(unittest.TestCase):
@@ -676,7 +688,7 @@ class PlayerDataTest(ServerTest):
         # Asking, or signing twice, books nothing.
         self.assertNotIn("booked", self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=1))
         self.assertEqual(self.server.first("user/qiandao.lua", userID=self.user, qiandao_id=2)["status"], 0)
-        self.assertEqual(self.server.first("user/data.lua", userID=self.user), after)
+        self.assertEqual(held(self.server.first("user/data.lua", userID=self.user)), held(after))
 
     def test_a_code_redeems_once_per_player_and_mails_its_reward(self):
         redeemed = self.server.first("user/duihuanma.lua", userID=self.user, duihuama="SAVLEN2026")
