@@ -652,10 +652,13 @@ bool PlayerLedger::recoverBase(const ReplyObject& data)
 {
     const ReplyObject copy = data.getObject("base_copy");
     if (!copy.valid() || _store.getInt(kSyncUserKey, 0) != _userId) {
+        engine::log("the server keeps no copy of serial %d for device %d: the base this store lost stays lost",
+            _store.getInt(kSyncSerialKey, -1), _deviceId);
         return false;
     }
     BookedSinceCopy booked;
     if (!booked.read(_store.getString(kSyncBookedKey, ""))) {
+        engine::log("the bookings since the lost base are not readable: the base stays lost");
         return false;
     }
     // What the copy lacks (never uploaded, so unchanged since) the base held as the values

@@ -542,8 +542,11 @@ class PlayerDataTest(ServerTest):
 
         self.assertEqual(asked(first["serial"])["base_copy"], first["copy"])
         self.assertEqual(asked(start["serial"])["base_copy"]["gamedata"], start["gamedata"])
-        # A copy sent to another device id, or none at that serial, is not answered.
-        self.assertNotIn("base_copy", asked(other["serial"]))
+        # A copy sent to another device id of the player is that serial's copy too: a store
+        # that went on under a new id holds the base its old id was sent. None at a serial
+        # no device was sent is answered.
+        self.assertEqual(asked(other["serial"])["base_copy"], other["copy"])
+        self.assertEqual(asked(first["serial"], uuid=91)["base_copy"], first["copy"])
         self.assertNotIn("base_copy", asked(first["serial"] + 100))
         self.assertEqual(asked(other["serial"], uuid=78)["base_copy"], other["copy"])
         # Only the last few copies sent to a device are kept.

@@ -768,11 +768,14 @@ class Store:
                          "LIMIT ?)", (user_id, device, user_id, device, COPIES_SENT_KEPT))
 
     def copy_sent(self, user_id, device, serial):
-        """The copy of the player's values sent to device at serial; None when the server no
-        longer keeps it (or never sent it)."""
+        """The copy of the player's values sent at serial, to device or, when it has none,
+        to another device of the player (a store that went on under a new id holds the base
+        its old id was sent; a serial marks one copy whichever device it went to); None
+        when the server no longer keeps it (or never sent it)."""
         with self._lock:
-            row = self._db.execute("SELECT copy FROM copies_sent WHERE user_id = ? AND device = ? AND serial = ?",
-                                   (user_id, device, serial)).fetchone()
+            row = self._db.execute("SELECT copy FROM copies_sent WHERE user_id = ? AND serial = ? "
+                                   "ORDER BY device = ? DESC, rowid DESC LIMIT 1",
+                                   (user_id, serial, device)).fetchone()
         return None if row is None else json.loads(row[0])
 
     def upload_serial(self, user_id):
