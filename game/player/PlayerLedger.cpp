@@ -387,9 +387,9 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
                     "held when it was found are on the server, and only its play since counts",
             applied, numbers);
-        if (!newId) {
-            nameFoundMoments();
-        }
+        // Under a new id, the finds are named for the id left: the store this one was
+        // copied from, found later, tells by them where this one's play went up from.
+        nameFoundMoments();
         return FoundBase::AsFound;
     }
     engine::log("the server holds no upload of this device past this store's %d: its base and waiting record stand",

@@ -240,6 +240,39 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.server.first("user/updatedata.lua", **fields, olduuid=77), answer)
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=90)["applied"], 1)
 
+    def test_a_store_under_a_new_id_names_its_finds_for_the_id_it_left(self):
+        self.server.first("user/newdata.lua", userID=self.user)
+        self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
+        finds = {"1": {"gamedata": {"jinbi": 100}}, "2": {"gamedata": {"jinbi": 140}}}
+
+        def leaves(uuid, found):
+            return self.server.first("user/updatedata.lua", userID=self.user, uuid=uuid, olduuid=77,
+                                     data=json.dumps({"gamedata": {"jinbi": 160}}),
+                                     base=json.dumps({"gamedata": {"jinbi": 140}}), seq=1,
+                                     found=json.dumps(found))["status"]
+
+        def named(uuid):
+            self.assertEqual(self.login(uuid=uuid)["status"], 1)
+            return self.server.first("user/data.lua", userID=self.user, uuid=uuid).get("applied_found")
+
+        self.assertEqual(leaves(90, finds), 1)
+        self.assertIsNone(named(90))
+        self.assertEqual(named(77), finds)
+        # Another store leaving 77 whose finds do not go on from those named there (or
+        # name no more of them) leaves them as they were.
+        for uuid, other in ((91, {"1": {"gamedata": {"jinbi": 5}}, "2": {"gamedata": {"jinbi": 9}},
+                                  "3": {"gamedata": {"jinbi": 11}}}),
+                            (92, {"1": {"gamedata": {"jinbi": 100}}})):
+            with self.subTest(uuid=uuid):
+                self.assertEqual(self.login(uuid=77)["status"], 1)
+                self.assertEqual(leaves(uuid, other), 1)
+                self.assertEqual(named(77), finds)
+        # One that goes on from them names its later find too.
+        later = dict(finds, **{"3": {"gamedata": {"jinbi": 150}}})
+        self.assertEqual(self.login(uuid=77)["status"], 1)
+        self.assertEqual(leaves(93, later), 1)
+        self.assertEqual(named(77), later)
+
     def test_two_devices_in_turns_keep_every_win(self):
         self.server.first("user/newdata.lua", userID=self.user)
         # A wins level 1 and uploads; B takes that copy as its base.

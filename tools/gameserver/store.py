@@ -964,6 +964,9 @@ class Store:
                 answer = self._upload_answer(user_id, device, seq, refused)
                 carried = tuple(json.dumps(part) for part in sent) if isinstance(base, dict) else (None, None)
                 moments = json.dumps(found) if isinstance(found, dict) and isinstance(base, dict) else None
+                if left_device is not None and moments is not None:
+                    self._name_left_finds(user_id, left_device, found)
+                    moments = None  # the new id's history starts here
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
                                  "found) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
                                  "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest, "
@@ -978,6 +981,24 @@ class Store:
                                      "ON CONFLICT (user_id, device) DO UPDATE SET seq = MAX(seq, excluded.seq)",
                                      (user_id,) + kept)
             return refused, unknown, answer
+
+    def _name_left_finds(self, user_id, left_device, found):
+        """A found store that went on under a new id names its finds for the id it left:
+        another store of that id found later (the one it was copied from, restored) tells
+        by them which of its own finds the play since went up from. Kept where the id's
+        last naming is none or a start of these (a later find of the same history)."""
+        row = self._db.execute("SELECT found FROM uploads_applied WHERE user_id = ? AND device = ?",
+                               (user_id, left_device)).fetchone()
+        if row is None:
+            return
+        named = _moments(None if row[0] is None else json.loads(row[0]))
+        mine = _moments(found)
+        if len(mine) <= len(named) or mine[:len(named)] != named:
+            log("gameserver: player %d's store that left device %d names finds that do not go on from the ones "
+                "named there: kept as they were" % (user_id, left_device))
+            return
+        self._db.execute("UPDATE uploads_applied SET found = ? WHERE user_id = ? AND device = ?",
+                         (json.dumps(found), user_id, left_device))
 
     def _join_base(self, user_id, device, document, base, found):
         """A join's document and base, and the finds it names (kept for a later join of the

@@ -721,6 +721,49 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
 }
 
+// Settled at 1000, +120 uploaded (4), then lost and restored from the copy made before;
+// +40 offline and the store copied. The copy logs in first: the id went past its numbers,
+// so it goes on under its own id with the +40 and names its two finds for the id it left.
+// The original then learns from them that the +40 went up with the copy's later find.
+TEST_F(FoundStoreTest, ACopyOfARestoredStoreUnderItsOwnIdNamesItsFindsForTheOriginal)
+{
+    const std::string path = storeIn("original");
+    const std::string copyPath = storeIn("copy");
+    settled(path);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device device(path);
+        device.earn(120);
+        device.login(loginData(1000, 3));
+        const auto* sent = device.sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "seq"), "4");
+        sent->reply(NetState::Success, answer(4, 1120));
+    }
+    fs::remove(path);
+    Device(path).earn(40);
+    copyStore(path, copyPath);
+    Device copied(copyPath, 777);
+    copied.login(carriedData(1120, 4, 1120, 1000));
+    EXPECT_EQ(copied.coins(), 1160);
+    const auto* own = copied.sent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "uuid"), "777");
+    EXPECT_EQ(field(own->form, "olduuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(own->form, "data"), coins(1160));
+    EXPECT_EQ(field(own->form, "base"), coins(1120));
+    const std::string found = field(own->form, "found");
+    EXPECT_NE(found.find("\"1\":{"), std::string::npos) << found;
+    EXPECT_NE(found.find("\"2\":{"), std::string::npos) << found;
+    EXPECT_NE(found.find("\"jinbi\":1040"), std::string::npos) << found;
+    own->reply(NetState::Success, answer(1, 1160));
+    Device original(path);
+    std::string data = carriedData(1160, 4, 1120, 1000);
+    original.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+    EXPECT_EQ(original.coins(), 1160);
+    EXPECT_EQ(original.upload(), nullptr);
+}
+
 // Restored, +30 played offline, and restored again from a copy made before any login:
 // the lost store had uploaded its +120 and +200 (to 5), so the values first restored
 // are on the server and the +30, which only this store held, goes up.
