@@ -465,6 +465,12 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
     _store.setInt(kSyncCatchUpSeqKey, 0);
 }
 
+// A join, or the finds a settled store names, waits to be said in a record.
+bool PlayerLedger::sayingDue() const
+{
+    return _store.has(kSyncNameFoundKey) || _store.getInt(kSyncJoinKey, 0) == 1;
+}
+
 bool PlayerLedger::catchUpHeld() const
 {
     return _store.has(kSyncCatchUpKey);
@@ -1613,9 +1619,14 @@ bool PlayerLedger::newRecord()
         }
     }
     UploadSnapshot next = _uploaded;
-    const UploadSnapshot::Changes changes = next.takeChanges(_values.capture());
+    UploadSnapshot::Changes changes = next.takeChanges(_values.capture());
     if (changes.empty()) {
-        return false;
+        if (!sayingDue()) {
+            return false;
+        }
+        // Said at once, with no change to carry: a later find would name only its own,
+        // and a later record's join would go from that find, not from this login.
+        changes.data = changes.base = "{}";
     }
     const int seq = std::max(0, _store.getInt(kSyncSeqKey, 0)) + 1;
     FormBody form = recordForm(changes, seq);

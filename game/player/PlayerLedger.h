@@ -146,6 +146,7 @@ private:
     // then it leaves it (its origin may run on under that id).
     void holdCatchUp(const ReplyObject& data);
     bool catchUpHeld() const;
+    bool sayingDue() const;
     bool newCatchUpRecord();
     void catchUpOvertaken(const ReplyObject& answer);
     void caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const;

@@ -380,7 +380,14 @@ TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
     EXPECT_EQ(restored.ledger.heldAccount(), 0);
     restored.login(loginData(1020, 1), true);
     EXPECT_EQ(restored.coins(), 1020);
-    EXPECT_EQ(restored.sent(), nullptr);
+    // Its join is said at once, carrying nothing.
+    const auto* said = restored.sent();
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(field(said->form, "join"), "1");
+    EXPECT_EQ(field(said->form, "seq"), "2");
+    EXPECT_EQ(field(said->form, "data"), "{}");
+    said->reply(NetState::Success, answer(2, 1020));
+    EXPECT_EQ(restored.coins(), 1020);
     EXPECT_EQ(restored.upload(), nullptr);
 }
 
@@ -704,13 +711,19 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     fs::remove(path);
     Device original(path);
     original.login(loginData(1000, 3));
+    // Its find is named at once, in a record carrying nothing.
+    const auto* named = original.sent();
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(field(named->form, "data"), "{}");
+    const std::string found = field(named->form, "found");
+    named->reply(NetState::Success, answer(4, 1000));
     original.earn(5);
     const auto* sent = original.upload();
     ASSERT_NE(sent, nullptr);
-    const std::string found = field(sent->form, "found");
-    sent->reply(NetState::Success, answer(4, 1005));
+    EXPECT_EQ(field(sent->form, "found"), "-");
+    sent->reply(NetState::Success, answer(5, 1005));
     Device copied(copyPath, 777);
-    std::string data = carriedData(1005, 4, 1005, 1000);
+    std::string data = carriedData(1005, 5, 1005, 1000);
     // Another device of the account won that level too: what tells is the id's record.
     data.replace(data.find("\"level\":1"), 9, "\"level\":2");
     copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
