@@ -494,6 +494,18 @@ class PlayerDataTest(ServerTest):
         held = self.server.first("user/data.lua", userID=self.user, uuid=55)["gamedata"]["jinbi"]
         copy = self.join(self.user, 55, {"gamedata": {"jinbi": held + 50}}, {"gamedata": {"jinbi": held}}, 2)["copy"]
         self.assertEqual(copy["gamedata"]["jinbi"], held + 20)
+        # No find in common: device 66's store, restored to before a win (its find: 50
+        # coins at level 2), joins the first account; a copy made before the restore
+        # joins the other with the win (130 at level 3). The restored find is behind the
+        # copy's in progress, so only it was shared: the copy's +80 counts there.
+        self.login(uuid=66)
+        self.join(self.user, 66, {"gamedata": {"jinbi": 60, "level": 2}}, first_run, 1,
+                  {"1": {"gamedata": {"jinbi": 50, "level": 2}}})
+        self.login("chef2025", uuid=66)
+        before = self.server.first("user/data.lua", userID=other, uuid=66)["gamedata"]["jinbi"]
+        won = {"gamedata": {"jinbi": 130, "level": 3}}
+        copy = self.join(other, 66, won, first_run, 2, {"0": first_run, "1": won})["copy"]
+        self.assertEqual(copy["gamedata"]["jinbi"], before + 80)
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -534,12 +534,16 @@ void LedgerSim::noteHeld(Device& device)
     if (held != device.held) {
         if (device.held < 0 && held >= 0) {
             // What it played before it held any account joins this one; its counts join
-            // only the first account any store holding it joined.
+            // only the first account any store holding it joined (a store restored to
+            // before a play joins none of it).
             for (size_t index : device.plays) {
                 Play& play = _plays[index];
+                if (play.stores.count(device.index) == 0) {
+                    continue;
+                }
                 if (play.account < 0) {
                     play.account = held;
-                } else if (play.withoutAccount && play.account != held && play.stores.count(device.index) != 0) {
+                } else if (play.withoutAccount && play.account != held) {
                     play.progressAlso.insert(held);
                 }
             }

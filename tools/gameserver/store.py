@@ -333,11 +333,36 @@ def _moments(found):
     return moments
 
 
+def _progress(moment):
+    """A moment's progress (levels, stars, utensil levels, the VIP level), which only grows
+    within one store's history: member to value."""
+    out = {}
+    gamedata = moment.get("gamedata") if isinstance(moment, dict) else None
+    for member in ("level", "vip_level"):
+        if isinstance(gamedata, dict) and _valid_int(gamedata.get(member), INT_MIN, INT_MAX):
+            out["gamedata." + member] = gamedata[member]
+    for group in ("guanka_xing", "chuju"):
+        members = moment.get(group) if isinstance(moment, dict) else None
+        for member, value in (members.items() if isinstance(members, dict) else ()):
+            if _valid_int(value, INT_MIN, INT_MAX):
+                out[group + "." + member] = value
+    return out
+
+
+def _behind(a, b):
+    """Whether moment a is behind moment b in some progress and ahead in none."""
+    mine, theirs = _progress(a), _progress(b)
+    less = any(value < theirs.get(member, value) for member, value in mine.items())
+    more = any(value > theirs.get(member, value) for member, value in mine.items())
+    return less and not more
+
+
 def _shared_moment(mine, theirs):
     """The moment two stores of one device id shared their play at, by the finds each
     names (as the game's own rule for a copy): where the lists part, the copy's next find
-    is the moment it was copied at; with no find in common, this store's first; None when
-    neither names any."""
+    is the moment it was copied at; with no find in common, the first find of the two that
+    is behind the other in progress (a store restored to before the other was copied, or
+    a copy the other went on from), else this store's first; None when neither names any."""
     shared = 0
     while shared < len(mine) and shared < len(theirs) and mine[shared] == theirs[shared]:
         shared += 1
@@ -347,6 +372,8 @@ def _shared_moment(mine, theirs):
         return theirs[shared]
     if shared > 0:
         return mine[shared - 1]
+    if mine and theirs and _behind(theirs[0], mine[0]):
+        return theirs[0]
     if mine:
         return mine[0]
     return theirs[0] if theirs else None
