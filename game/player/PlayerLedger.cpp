@@ -383,6 +383,12 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         }
         return FoundBase::ServersCopy;
     }
+    if ((found & DeviceIdentity::kBaseLost) != 0 && wentOn && !newId && recoverBase(data)) {
+        // Its values are of one moment, now, not a past one the server may hold: with its
+        // base back it is a vouched store whose id another store (a copy) went on under.
+        forgetFoundValues();
+        return FoundBase::Own;
+    }
     if (wentOn) {
         engine::log("the server holds uploads of this device up to %d, past the %d this store gave: the values it "
                     "held when it was found are on the server, and only its play since counts",

@@ -611,18 +611,24 @@ std::vector<Tally> LedgerSim::tallies() const
 // told by its file (made anew under a temporary name) and when it was written.
 void LedgerSim::noteCopy(Device& device)
 {
+    const std::string mark = copyMarkOf(device);
+    if (!mark.empty() && mark != device.copyMark) {
+        device.copyMark = mark;
+        device.copied = device.plays.size();
+    }
+}
+
+// The mark of the store's last good copy file; empty when it has none.
+std::string LedgerSim::copyMarkOf(const Device& device)
+{
     const std::string copy = device.folder + hostkit::KeyValueDefaults::kFileName
         + hostkit::KeyValueDefaults::kLastGoodSuffix;
     struct stat info {};
     if (stat(copy.c_str(), &info) != 0) {
-        return;
+        return "";
     }
-    const std::string mark = std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
         + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_size);
-    if (mark != device.copyMark) {
-        device.copyMark = mark;
-        device.copied = device.plays.size();
-    }
 }
 
 void LedgerSim::notePlay(Device& device)
@@ -958,6 +964,9 @@ void LedgerSim::storeFault(Device& device, const Step& current)
             }
         }
         std::filesystem::copy(device.folder, copy->folder, std::filesystem::copy_options::recursive);
+        // The folder's last good copy came along: it holds what the original's held.
+        copy->copied = device.copied;
+        copy->copyMark = copyMarkOf(*copy);
         _devices.push_back(std::move(copy));
         start(*_devices.back());
     }

@@ -118,6 +118,7 @@ private:
     Play& addPlay(Device* device, const std::string& op);
     std::vector<Tally> tallies() const;
     void noteCopy(Device& device);
+    static std::string copyMarkOf(const Device& device);
 
     void loginAs(Device& device, int account);
     bool readyToSwitch(Device& device, int account);

@@ -519,6 +519,34 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTa
 // booking (serial 9, 1050): the base holds the booking as the record leaves it (1020),
 // and so does the base rebuilt from that copy after a salvage, so the later win (+80)
 // goes up over another device's +360.
+// An unsent +80, the store copied (the copy's catch-up of 1080 went up first, as 4),
+// then +20 more and the base lost with a salvage. Its values are of one moment, now: with
+// its base back from the copy it was taken from, the copy's record is a past moment of
+// its own, and only the +20 goes up.
+TEST_F(FoundStoreTest, ASalvagedStoreWhoseCopyWentOnCountsOnlyItsPlaySince)
+{
+    const std::string path = storeIn("salvaged");
+    settled(path)->earn(80);
+    {
+        Device more(path);
+        more.earn(20);
+    }
+    dropStoredBase(path);
+    Device salvaged(path);
+    std::string data = carriedData(1080, 4, 1080, 1000);
+    data.insert(data.find(",\"gamedata\""),
+        R"(,"applied_found":{"0":{"gamedata":{"jinbi":1000}},"1":{"gamedata":{"jinbi":1080}}})"
+        R"(,"base_copy":{"gamedata":{"level":1,"jinbi":1000,"zuanshi":10}})");
+    salvaged.login(data);
+    EXPECT_EQ(salvaged.coins(), 1100);
+    const auto* sent = salvaged.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "uuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(sent->form, "seq"), "5");
+    EXPECT_EQ(field(sent->form, "data"), coins(1100));
+    EXPECT_EQ(field(sent->form, "base"), coins(1080));
+}
+
 TEST_F(FoundStoreTest, ALostBaseRebuiltFromAnAnswersCopyHoldsTheBookingTakenMeanwhile)
 {
     const std::string path = storeIn("data");
