@@ -445,10 +445,14 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
     if (moments.empty()) {
         return;
     }
-    const UploadSnapshot found = moments.back();
+    UploadSnapshot found = moments.back();
     UploadSnapshot from;
     if (_keepDevice) {
         from = _values.newPlayerCopy(found);
+        // A join carries all its play in one record, its finds named: the server leaves
+        // out of it what the play up to the moment the id's stores shared brought where
+        // that joined another account first, which a later record could not be told of.
+        found = _values.capture();
     } else if (!storedBase(from)) {
         return; // no base: the login keeps the larger of each, and nothing is shared
     } else {

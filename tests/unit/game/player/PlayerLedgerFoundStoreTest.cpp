@@ -969,6 +969,41 @@ TEST_F(FoundStoreTest, AnOriginalWhoseCopyUploadedFirstCountsOnlyItsPlaySince)
 // A store that held no account, copied with its offline +120: the copy joins first (its
 // record carries the +120 over a new player's values), then the original joins with +15
 // more: the +120 joins once.
+// A store without an account copied with its +120, +30 played on the copy, which then
+// registers a new account: its catch-up under the shared id carries all of its play over
+// a new player's values and names the find, so a server that saw the id's play join
+// another account first can leave out of it what the play up to that find brought.
+TEST_F(FoundStoreTest, ACopyWithoutAccountRegisteringCarriesAllItsPlayInItsCatchUp)
+{
+    const std::string original = storeIn("original");
+    const std::string copy = storeIn("copy");
+    {
+        Device fresh(original, kDevice);
+        fresh.store.setInt("jinbi", 120);
+    }
+    copyStore(original, copy);
+    Device copied(copy, 777);
+    copied.earn(30);
+    copied.ledger.setLoginUserId(kUser);
+    copied.ledger.login(true, false, true);
+    ASSERT_EQ(copied.link.requests.back().path, "user/newdata.lua");
+    copied.link.requests.back().reply(NetState::Success, loginData(0, 0));
+    EXPECT_EQ(copied.coins(), 150);
+    const auto* catchUp = copied.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+    EXPECT_EQ(field(catchUp->form, "data"), coins(150));
+    EXPECT_EQ(field(catchUp->form, "base"), coins(0));
+    const std::string found = field(catchUp->form, "found");
+    // The find named is the values it was copied with.
+    EXPECT_NE(found.find("\"1\":{"), std::string::npos);
+    EXPECT_NE(found.find("\"jinbi\":120,"), std::string::npos);
+    EXPECT_EQ(found.find("\"jinbi\":150,"), std::string::npos);
+    catchUp->reply(NetState::Success, answer(1, 150));
+    EXPECT_EQ(copied.ledger.deviceId(), 777);
+    EXPECT_EQ(copied.upload(), nullptr);
+}
+
 TEST_F(FoundStoreTest, AStoreWithoutAccountWhoseCopyJoinedFirstJoinsOnlyItsPlaySince)
 {
     const std::string original = storeIn("original");
