@@ -475,6 +475,19 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
     _store.setInt(kSyncCatchUpSeqKey, 0);
 }
 
+// Whether the id's last record (the login's "applied_data" over "applied_base") is the
+// one made from madeOn to sent; true when the server names none (an older server).
+bool PlayerLedger::carriedIs(const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent) const
+{
+    const ReplyObject carried = data.getObject("applied_data");
+    const ReplyObject from = data.getObject("applied_base");
+    if (!carried.valid() || !from.valid()) {
+        return true;
+    }
+    return serverCopy(carried, madeOn).document() == sent.document()
+        && serverCopy(from, madeOn).document() == madeOn.document();
+}
+
 // A join, or the finds a settled store names, waits to be said in a record.
 bool PlayerLedger::sayingDue() const
 {
@@ -1038,7 +1051,9 @@ void PlayerLedger::takeLoginData(const ReplyObject& data)
         const int previous = _store.getInt(kSyncUserKey, 0);
         const std::string lost = unsentOfPrevious(data);
         int previousApplied = 0;
-        const bool landed = data.getInt("previous_applied", previousApplied) && previousApplied >= _pendingSeq;
+        // Under its very number another store of the id (a copy) may have sent a record of
+        // theirs: kept, the login that unparks it tells by what that record carried.
+        const bool landed = data.getInt("previous_applied", previousApplied) && previousApplied > _pendingSeq;
         if (previous != 0 && previous != _userId && _pendingSeq > 0 && !landed) {
             parkWaitingRecord(previous);
         }
@@ -1127,8 +1142,23 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // whether it landed.
     const int madeUnder = intField(record, "uuid");
     int there = 0;
-    const bool landed = madeUnder > 0 && madeUnder != _deviceId ? data.getInt("kept_applied", there) && there >= seq
-                                                                : known && applied >= seq;
+    bool landed = madeUnder > 0 && madeUnder != _deviceId ? data.getInt("kept_applied", there) && there >= seq
+                                                          : known && applied >= seq;
+    // Under its own number another store of the id (a copy) may have sent its record: what
+    // the id's last record carried tells. Then that record's play is a past moment of this
+    // one's, and only the rest goes up.
+    bool rebuilt = false;
+    if (readable && landed && madeUnder == _deviceId && applied == seq && !carriedIs(data, madeOn, sent)) {
+        UploadSnapshot carried = madeOn;
+        takeCarried(data, madeOn, carried);
+        engine::log("player %d's kept upload %d: the server holds another store's record under its number", _userId,
+            seq);
+        madeOn = carried;
+        // Stars go up to the last level won: the stored values do not say which that was.
+        sent.lastWonLevel = std::min(UploadSnapshot::kLevels - 1, std::max(sent.lastWonLevel, sent.guankaTh));
+        landed = UploadSnapshot(madeOn).takeChanges(sent).empty();
+        rebuilt = true;
+    }
     LedgerStore::Batch together(_store);
     for (const char* format : {kParkedSeqKey, kParkedRecordKey, kParkedBaseKey, kParkedPendingKey}) {
         _store.remove(key(format, _userId));
@@ -1143,7 +1173,8 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // server expects of this device. The server numbers and checks records by the id the
     // login named (the session's): the store may have taken a new one since it was kept.
     const int next = known ? applied + 1 : seq;
-    std::string form = withField(withField(record, "uuid", _deviceId), "seq", next);
+    std::string form = rebuilt ? recordForm(UploadSnapshot(madeOn).takeChanges(sent), next).str()
+                               : withField(withField(record, "uuid", _deviceId), "seq", next);
     if (madeUnder > 0 && madeUnder != _deviceId && intField(form, "kept_uuid") == 0) {
         // The server notes it landed as that id's record too: a copy of this store made
         // before it went (a restore) asks by that id and number.

@@ -147,6 +147,7 @@ private:
     void holdCatchUp(const ReplyObject& data);
     bool catchUpHeld() const;
     bool sayingDue() const;
+    bool carriedIs(const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent) const;
     bool newCatchUpRecord();
     void catchUpOvertaken(const ReplyObject& answer);
     void caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const;

@@ -333,6 +333,45 @@ TEST_F(PlayerLedgerTest, AnAccountSwitchKeepsThePreviousAccountsWaitingRecord)
     EXPECT_EQ(link.count(kUpload), sent) << "nothing is left to upload: " << lastUpload("data");
 }
 
+// The new account's login says the server applied player 7's number 1 of this device: a
+// copy of the store may have sent that number, so the record is kept all the same. 7's
+// next login tells by what the id's record carried: this one (it landed: nothing goes), or
+// the copy's +50 (only the rest of this one's +120 goes, under the next number).
+TEST_F(PlayerLedgerTest, AKeptRecordWhoseNumberACopyTookGoesUpOverWhatItCarried)
+{
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own record" : "a copy's record");
+        storeFile = own ? "own.sqlite" : "copy.sqlite";
+        kill();
+        logIn(loginData(R"("serial":1,)", 100));
+        values->addJinbi(120);
+        ledger->tick(1);
+        ASSERT_EQ(lastUpload("seq"), "1");
+        link.answer(kUpload, "", NetState::Failed);
+
+        logIn(loginData(R"("serial":1,"applied":0,"previous_applied":1,)", 500), 8, true);
+        const size_t sent = link.count(kUpload);
+        const std::string carried = own ? R"("applied_data":{"gamedata":{"jinbi":220}},)"
+                                        : R"("applied_data":{"gamedata":{"jinbi":150}},)";
+        logIn(loginData(R"("serial":2,"applied":1,)" + carried + R"("applied_base":{"gamedata":{"jinbi":100}},)",
+                  own ? 220 : 150),
+            7, true);
+        if (own) {
+            EXPECT_EQ(link.count(kUpload), sent) << "counted once: " << lastUpload("data");
+            EXPECT_EQ(values->jinbi, 220);
+            continue;
+        }
+        ASSERT_EQ(link.count(kUpload), sent + 1);
+        EXPECT_EQ(lastUpload("userID"), "7");
+        EXPECT_EQ(lastUpload("seq"), "2");
+        EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":220}})");
+        EXPECT_EQ(lastUpload("base"), R"({"gamedata":{"jinbi":150}})");
+        link.answer(kUpload, answer("2", 3, 220));
+        EXPECT_EQ(values->jinbi, 220);
+        EXPECT_EQ(ledger->pendingSeq(), 0);
+    }
+}
+
 // The store takes a new device id while player 7's record is kept (another store uploads
 // under its old one): 7's next login names the new id, which the server numbers and checks
 // the session by, and asks whether the old id's uploads hold the record. Not there, it goes

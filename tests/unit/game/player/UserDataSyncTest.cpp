@@ -916,7 +916,9 @@ TEST_P(AccountSwitchTest, AnotherAccountsLoginTellsWhatThePlayerBeforeLoses)
     const bool told = left == Left::Offline;
     EXPECT_EQ(notices, told ? std::vector<std::string>{"已换了账号：上一个账号在本机没有上传的进度没有保留（金币+40，第2关3星，其他物品）"}
                             : std::vector<std::string>{});
-    EXPECT_EQ(store()->getIntegerForKey("sync_parked_7_seq", 0), left == Left::NotLanded ? std::stoi(seq) : 0);
+    // Kept too where the server applied that number: a copy of the store may have sent it,
+    // and 7's next login tells by what the record under it carried.
+    EXPECT_EQ(store()->getIntegerForKey("sync_parked_7_seq", 0), online ? std::stoi(seq) : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Left, AccountSwitchTest,
