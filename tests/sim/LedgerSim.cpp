@@ -921,6 +921,9 @@ void LedgerSim::storeFault(Device& device, const Step& current)
             Play& play = _plays[device.plays[n]];
             play.stores.erase(device.index);
         }
+        // Coins earned before any account may have joined one since the copy: a store
+        // back from before its join may not spend them toward another.
+        device.spendable.erase(-1);
         start(device);
     } else if (op == "salvage") {
         kill(device);
