@@ -247,6 +247,16 @@ protected:
         copyStore(path, copy);
     }
 
+    // A store that held no account (+120 played) copied to copy.
+    static void copiedWithoutAccount(const std::string& original, const std::string& copy)
+    {
+        {
+            Device fresh(original, kDevice);
+            fresh.store.setInt("jinbi", 120);
+        }
+        copyStore(original, copy);
+    }
+
     testfiles::TempDir _dir;
 };
 
@@ -966,9 +976,6 @@ TEST_F(FoundStoreTest, AnOriginalWhoseCopyUploadedFirstCountsOnlyItsPlaySince)
     }
 }
 
-// A store that held no account, copied with its offline +120: the copy joins first (its
-// record carries the +120 over a new player's values), then the original joins with +15
-// more: the +120 joins once.
 // A store without an account copied with its +120, +30 played on the copy, which then
 // registers a new account: its catch-up under the shared id carries all of its play over
 // a new player's values and names the find, so a server that saw the id's play join
@@ -977,11 +984,7 @@ TEST_F(FoundStoreTest, ACopyWithoutAccountRegisteringCarriesAllItsPlayInItsCatch
 {
     const std::string original = storeIn("original");
     const std::string copy = storeIn("copy");
-    {
-        Device fresh(original, kDevice);
-        fresh.store.setInt("jinbi", 120);
-    }
-    copyStore(original, copy);
+    copiedWithoutAccount(original, copy);
     Device copied(copy, 777);
     copied.earn(30);
     copied.ledger.setLoginUserId(kUser);
@@ -1004,15 +1007,14 @@ TEST_F(FoundStoreTest, ACopyWithoutAccountRegisteringCarriesAllItsPlayInItsCatch
     EXPECT_EQ(copied.upload(), nullptr);
 }
 
+// A store that held no account, copied with its offline +120: the copy joins first (its
+// record carries the +120 over a new player's values), then the original joins with +15
+// more: the +120 joins once.
 TEST_F(FoundStoreTest, AStoreWithoutAccountWhoseCopyJoinedFirstJoinsOnlyItsPlaySince)
 {
     const std::string original = storeIn("original");
     const std::string copy = storeIn("copy");
-    {
-        Device fresh(original, kDevice);
-        fresh.store.setInt("jinbi", 120);
-    }
-    copyStore(original, copy);
+    copiedWithoutAccount(original, copy);
     {
         Device copied(copy, 777);
         copied.login(loginData(900, 0), true);
