@@ -292,7 +292,8 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
         ++shared;
     }
     if (shared == 0) {
-        if (_foundElsewhere && !theirs.empty() && progressOrder(theirs.front(), mine.front()) < 0) {
+        if (_foundElsewhere && !_foundRestored && !theirs.empty()
+            && progressOrder(theirs.front(), mine.front()) < 0) {
             // A copy whose original's find is one this copy went through (it holds less
             // progress). When the id's last record never reached the progress this one
             // held when found either, the original was restored to before the copy was
@@ -333,6 +334,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     _catchUpOverServersBase = false;
     const int found = _store.getInt(kSyncFoundKey, 0);
     _foundElsewhere = (found & DeviceIdentity::kOtherHome) != 0;
+    _foundRestored = (found & DeviceIdentity::kRestored) != 0;
     if (found == DeviceIdentity::kNotFound) {
         return FoundBase::Own;
     }

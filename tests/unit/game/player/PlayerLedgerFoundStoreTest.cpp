@@ -772,6 +772,37 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
 }
 
+// Settled at level 2, restored from its last good copy and moved before a login. The id's
+// records went on (a +10 at level 1) after naming an older find of its own (900, level 1):
+// that find holds less progress than the restored one, yet this store is no copy of one
+// restored to before it; it went on from that find itself, so nothing of it counts again.
+TEST_F(FoundStoreTest, AStoreRestoredAndMovedTakesNoOlderFindOfItsOwnAsTheServers)
+{
+    const std::string path = storeIn("restored");
+    {
+        Device device(path, kDevice);
+        device.store.setInt("jinbi", 1000);
+        device.store.setInt("level", 2);
+        device.store.setInt("sync_seq", 3);
+        device.login(loginData(1000, 3));
+    }
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    fs::remove(path);
+    Device(path).earn(0);
+    const std::string moved = storeIn("moved");
+    fs::remove(moved);
+    fs::rename(path, moved);
+    Device device(moved, 777);
+    std::string data = carriedData(1010, 5, 1010, 1000);
+    data.insert(data.find(",\"gamedata\""), R"(,"applied_found":{"1":{"gamedata":{"level":1,"jinbi":900}}})");
+    device.login(data);
+    EXPECT_EQ(device.coins(), 1010);
+    const auto* sent = device.sent();
+    if (sent != nullptr) {
+        EXPECT_EQ(field(sent->form, "data").find("\"jinbi\""), std::string::npos) << field(sent->form, "data");
+    }
+}
+
 // Settled at 1000, +120 uploaded (4), then lost and restored from the copy made before;
 // +40 offline and the store copied. The copy logs in first: the id went past its numbers,
 // so it goes on under its own id with the +40 and names its two finds for the id it left.
