@@ -254,6 +254,7 @@ private:
     bool _catchUpOverServersBase = false;
     // The find a login settles was at another home (a copy, a move, a new machine id).
     bool _foundElsewhere = false;
+    // The find a login settles was a restore from the store's own last good copy.
     bool _foundRestored = false;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
