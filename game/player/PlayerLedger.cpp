@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -1149,7 +1150,7 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // Under its own number another store of the id (a copy) may have sent its record: what
     // the id's last record carried tells. Then that record's play is a past moment of this
     // one's, and only the rest goes up.
-    bool rebuilt = false;
+    std::optional<UploadSnapshot::Changes> rest;
     if (readable && landed && madeUnder == _deviceId && applied == seq && !carriedIs(data, madeOn, sent)) {
         UploadSnapshot carried = madeOn;
         takeCarried(data, madeOn, carried);
@@ -1158,8 +1159,8 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
         madeOn = carried;
         // Stars go up to the last level won: the stored values do not say which that was.
         sent.lastWonLevel = std::min(UploadSnapshot::kLevels - 1, std::max(sent.lastWonLevel, sent.guankaTh));
-        landed = UploadSnapshot(madeOn).takeChanges(sent).empty();
-        rebuilt = true;
+        rest = UploadSnapshot(madeOn).takeChanges(sent);
+        landed = rest->empty();
     }
     LedgerStore::Batch together(_store);
     for (const char* format : {kParkedSeqKey, kParkedRecordKey, kParkedBaseKey, kParkedPendingKey}) {
@@ -1175,8 +1176,8 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // server expects of this device. The server numbers and checks records by the id the
     // login named (the session's): the store may have taken a new one since it was kept.
     const int next = known ? applied + 1 : seq;
-    std::string form = rebuilt ? recordForm(UploadSnapshot(madeOn).takeChanges(sent), next).str()
-                               : withField(withField(record, "uuid", _deviceId), "seq", next);
+    std::string form
+        = rest ? recordForm(*rest, next).str() : withField(withField(record, "uuid", _deviceId), "seq", next);
     if (madeUnder > 0 && madeUnder != _deviceId && intField(form, "kept_uuid") == 0) {
         // The server notes it landed as that id's record too: a copy of this store made
         // before it went (a restore) asks by that id and number.
