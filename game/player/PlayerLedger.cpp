@@ -655,11 +655,16 @@ void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& he
     engine::log("the last upload of device %d the server holds is taken as a moment of this store's own",
         _deviceId);
     // A found store's catch-up carries its later finds' values too: of those, only what
-    // it reached its first find's from was this store's.
+    // it reached its first find's from was this store's. A record after it (this store's
+    // own, going on under the id) carries only its own changes.
     const ReplyObject found = data.getObject("applied_found");
     const ReplyObject from = found.getObject("0");
     const ReplyObject first = found.getObject("1");
-    if (from.valid() && first.valid()) {
+    int applied = 0;
+    int namedBy = 0;
+    const bool catchUpLast = !data.getInt("applied_found_seq", namedBy)
+        || (data.getInt("applied", applied) && applied == namedBy);
+    if (catchUpLast && from.valid() && first.valid()) {
         since = ProgressMerge::merged(serverCopy(from, held), serverCopy(first, held), held, _values.chestRewards());
         return;
     }

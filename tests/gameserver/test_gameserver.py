@@ -272,6 +272,8 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.login(uuid=77)["status"], 1)
         self.assertEqual(leaves(93, later), 1)
         self.assertEqual(named(77), later)
+        # None of 77's own records named them.
+        self.assertNotIn("applied_found_seq", self.server.first("user/data.lua", userID=self.user, uuid=77))
 
     def test_two_devices_in_turns_keep_every_win(self):
         self.server.first("user/newdata.lua", userID=self.user)
@@ -425,6 +427,7 @@ class PlayerDataTest(ServerTest):
                           seq=1, found=json.dumps(found))
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
         self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["applied_found"]), (1, 160, found))
+        self.assertEqual(data["applied_found_seq"], 1)
         # Another record under that number is told them with its refusal.
         refused = self.merged_upload({"gamedata": {"jinbi": 120}}, {"gamedata": {"jinbi": 0}}, 1)
         self.assertEqual((refused["status"], refused["applied"], refused["applied_found"]), (3, 1, found))
@@ -433,16 +436,22 @@ class PlayerDataTest(ServerTest):
         self.merged_upload({"gamedata": {"jinbi": 170}}, {"gamedata": {"jinbi": 160}}, 2)
         data = self.server.first("user/data.lua", userID=self.user, uuid=77)
         self.assertEqual((data["applied"], data["gamedata"]["jinbi"], data["applied_found"]), (2, 170, found))
+        # The record that named them is told apart from the id's last one, which carried
+        # only its own changes.
+        self.assertEqual(data["applied_found_seq"], 1)
         # A record naming others replaces them.
         again = {"1": {"gamedata": {"jinbi": 170}}}
         self.server.first("user/updatedata.lua", userID=self.user, uuid=77,
                           data=json.dumps({"gamedata": {"jinbi": 175}}), base=json.dumps({"gamedata": {"jinbi": 170}}),
                           seq=3, found=json.dumps(again))
-        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=77)["applied_found"], again)
+        data = self.server.first("user/data.lua", userID=self.user, uuid=77)
+        self.assertEqual((data["applied_found"], data["applied_found_seq"]), (again, 3))
         # A device id that never named any has none.
         self.login(uuid=66)
         self.merged_upload({"gamedata": {"jinbi": 176}}, {"gamedata": {"jinbi": 175}}, 1, uuid=66)
-        self.assertNotIn("applied_found", self.server.first("user/data.lua", userID=self.user, uuid=66))
+        data = self.server.first("user/data.lua", userID=self.user, uuid=66)
+        self.assertNotIn("applied_found", data)
+        self.assertNotIn("applied_found_seq", data)
 
     def join(self, user, uuid, document, base, seq, found=None):
         fields = {} if found is None else {"found": json.dumps(found)}

@@ -586,9 +586,12 @@ class GameServer:
             # What that record carried, for the device id the session logged in from.
             carried = self.store.applied_record(_int_field(form, "userID"), device)
             if carried is not None:
-                answer["applied_data"], answer["applied_base"], found = carried
+                answer["applied_data"], answer["applied_base"], found, found_seq = carried
                 if found is not None:
                     answer["applied_found"] = found
+                if found_seq is not None:
+                    # The record that named them: only that one carried its later finds too.
+                    answer["applied_found_seq"] = found_seq
             # The player this device held before, whose record still waits for its answer:
             # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":

@@ -57,6 +57,7 @@ CREATE TABLE IF NOT EXISTS uploads_applied (
     document TEXT,
     base TEXT,
     found TEXT,
+    found_seq INTEGER,
     PRIMARY KEY (user_id, device)
 );
 CREATE INDEX IF NOT EXISTS uploads_applied_by_device ON uploads_applied (device, seq);
@@ -450,6 +451,10 @@ class Store:
             # A record applied before a found store's catch-up named its moments names none.
             with self._db:
                 self._db.execute("ALTER TABLE uploads_applied ADD COLUMN found TEXT")
+        if "found_seq" not in columns:
+            # Which record named the finds is not known for one applied before: none says.
+            with self._db:
+                self._db.execute("ALTER TABLE uploads_applied ADD COLUMN found_seq INTEGER")
         # VIP experience an older server kept apart is the ledger's count from now on.
         with self._db:
             self._db.execute(
@@ -848,19 +853,20 @@ class Store:
 
     def applied_record(self, user_id, device):
         """The values the last applied record of that device carried, as (document, base,
-        found) as it sent them (found: the values a found store held at each of its finds,
-        as the id's last record that named them carried them: a catch-up or the first
-        record after its login; None when none did); None unless the player's session
+        found, found_seq) as it sent them (found: the values a found store held at each of
+        its finds, as the id's last record that named them carried them: a catch-up or the
+        first record after its login; None when none did; found_seq: that record's number,
+        None when another id's store named them); None unless the player's session
         logged in from that device id and such a record is kept. A store copied to another
         machine shares its id: what the id's last record carried tells the other which of its own
         moments is on the server."""
         with self._lock:
             session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
-            row = self._db.execute("SELECT document, base, found FROM uploads_applied WHERE user_id = ? AND device = ?",
-                                   (user_id, device)).fetchone()
+            row = self._db.execute("SELECT document, base, found, found_seq FROM uploads_applied "
+                                   "WHERE user_id = ? AND device = ?", (user_id, device)).fetchone()
         if session is None or session[0] != device or row is None or row[0] is None or row[1] is None:
             return None
-        return json.loads(row[0]), json.loads(row[1]), None if row[2] is None else json.loads(row[2])
+        return json.loads(row[0]), json.loads(row[1]), None if row[2] is None else json.loads(row[2]), row[3]
 
     def copy(self, user_id):
         """The uploaded groups the server holds for the player."""
@@ -995,11 +1001,13 @@ class Store:
                     self._name_left_finds(user_id, left_device, found)
                     moments = None  # the new id's history starts here
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
-                                 "found) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) DO UPDATE SET "
-                                 "seq = excluded.seq, answer = excluded.answer, digest = excluded.digest, "
-                                 "document = excluded.document, base = excluded.base, "
-                                 "found = COALESCE(excluded.found, uploads_applied.found)",
-                                 (user_id, device, seq, json.dumps(answer), digest) + carried + (moments,))
+                                 "found, found_seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) "
+                                 "DO UPDATE SET seq = excluded.seq, answer = excluded.answer, "
+                                 "digest = excluded.digest, document = excluded.document, base = excluded.base, "
+                                 "found = COALESCE(excluded.found, uploads_applied.found), "
+                                 "found_seq = COALESCE(excluded.found_seq, uploads_applied.found_seq)",
+                                 (user_id, device, seq, json.dumps(answer), digest) + carried
+                                 + (moments, None if moments is None else seq))
                 if join:
                     self._db.execute("INSERT OR IGNORE INTO device_joins (device, user_id, found) VALUES (?, ?, ?)",
                                      (device, user_id, join_found))
@@ -1024,7 +1032,8 @@ class Store:
             log("gameserver: player %d's store that left device %d names finds that do not go on from the ones "
                 "named there: kept as they were" % (user_id, left_device))
             return
-        self._db.execute("UPDATE uploads_applied SET found = ? WHERE user_id = ? AND device = ?",
+        # Named by another store's record: none of that id's own carried them.
+        self._db.execute("UPDATE uploads_applied SET found = ?, found_seq = NULL WHERE user_id = ? AND device = ?",
                          (json.dumps(found), user_id, left_device))
 
     def _join_base(self, user_id, device, document, base, found):

@@ -662,7 +662,8 @@ TEST_F(FoundStoreTest, AFoundStoreCopiedBeforeALoginCountsThePlayBetweenOnce)
 // A copy of a store never found (its unsent +120), +30 played on it, then found again
 // (moved): it logs in first and its catch-up carries up to its last find. The original
 // (+40 since) takes of it only what it reached the first find from: the +120 and the
-// copy's +30 count once, and its own +40.
+// copy's +30 count once, and its own +40. Its record's reply is lost: at its next login
+// the id's last record is that record, which carried only its own +40.
 TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
 {
     const std::string original = storeIn("original");
@@ -688,6 +689,14 @@ TEST_F(FoundStoreTest, AnOriginalTakesOnlyTheFirstFindOfItsCopysCatchUp)
     EXPECT_EQ(field(sent->form, "uuid"), std::to_string(kDevice));
     EXPECT_EQ(field(sent->form, "data"), coins(1190));
     EXPECT_EQ(field(sent->form, "base"), coins(1150));
+    const std::string named = field(catchUp->form, "found");
+    const std::string seq = field(sent->form, "seq");
+    Device again(original);
+    data = carriedData(1190, std::stoi(seq), 1190, 1150);
+    again.login(data.insert(data.find(",\"gamedata\""),
+        ",\"applied_found\":" + named + ",\"applied_found_seq\":" + field(catchUp->form, "seq")));
+    EXPECT_EQ(again.coins(), 1190);
+    EXPECT_EQ(again.upload(), nullptr);
 }
 
 // Restored from its last good copy, +90 played, and copied to another device before any
