@@ -515,6 +515,20 @@ class PlayerDataTest(ServerTest):
         won = {"gamedata": {"jinbi": 130, "level": 3}}
         copy = self.join(other, 66, won, first_run, 2, {"0": first_run, "1": won})["copy"]
         self.assertEqual(copy["gamedata"]["jinbi"], before + 80)
+        # An upgrade running at the shared moment was paid for in the account joined
+        # first: it does not run in the other. One started since does.
+        idle = {"index_4": 0, "kaishi_4": 0, "time_4": 0, "index_5": 0, "kaishi_5": 0, "time_5": 0}
+        running = dict(idle, index_4=1, kaishi_4=1000, time_4=60)
+        upgraded = {"gamedata": {"jinbi": 68, "level": 2}, "shengji": running}
+        self.login(uuid=33)
+        self.join(self.user, 33, upgraded, dict(first_run, shengji=idle), 1, {"1": upgraded})
+        self.login("chef2025", uuid=33)
+        later = dict(running, index_5=1, kaishi_5=2000, time_5=60)
+        copy = self.join(other, 33, dict(upgraded, shengji=later), dict(first_run, shengji=idle), 2,
+                         {"1": upgraded})["copy"]
+        self.assertEqual((copy["shengji"]["index_4"], copy["shengji"]["index_5"], copy["shengji"]["kaishi_5"]),
+                         (0, 1, 2000))
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=33)["shengji"]["index_4"], 1)
 
     def test_the_player_before_is_answered_only_for_a_device_that_held_it(self):
         self.server.first("user/newdata.lua", userID=self.user)

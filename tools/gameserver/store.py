@@ -322,7 +322,22 @@ def _rebased(document, base, moment, first_run):
                 continue
             if _valid_int(into[member], INT_MIN, INT_MAX) and _valid_int(held.get(member), INT_MIN, INT_MAX):
                 into[member] += held[member] - fresh.get(member, 0)
-    return document, out
+    return _without_upgrades_before(document, out, moment), out
+
+
+def _without_upgrades_before(document, base, moment):
+    """A join's document without the upgrades that run as they ran at moment: bought with
+    coins the rebase leaves out, each stays with the account that paid, and the join
+    leaves it at its base. One started since is the join's own."""
+    sent, held, bases = document.get("shengji"), moment.get("shengji"), base.get("shengji")
+    if not isinstance(sent, dict) or not isinstance(held, dict) or not isinstance(bases, dict):
+        return document
+    kept = dict(sent)
+    for unit in ledger.changed_units(sent, bases):
+        members = [member for member in sent if ledger.upgrade_unit(member) == unit]
+        if all(member in held and member in bases and held[member] == sent[member] for member in members):
+            kept.update({member: bases[member] for member in members})
+    return dict(document, shengji=kept)
 
 
 def _moments(found):
