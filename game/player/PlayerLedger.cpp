@@ -278,8 +278,9 @@ std::vector<UploadSnapshot> PlayerLedger::foundMoments() const
 //   the first;
 // - a catch-up whose moments begin as mine: where the two part. When mine go further,
 //   this store left that one at its next find (that one runs on with the play between
-//   and uploads it); when that one's go further, it left this store at its next find and
-//   uploaded the play up to it.
+//   and uploads it, unless the server lacks progress this one held there: that one was
+//   restored to before it); when that one's go further, it left this store at its next
+//   find and uploaded the play up to it.
 UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const
 {
     const ReplyObject named = data.getObject("applied_found");
@@ -313,6 +314,13 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
         return mine.front();
     }
     if (shared == theirs.size() && shared < mine.size()) {
+        if (progressOrder(mine[shared], serverCopy(data, mine[shared])) > 0) {
+            // Progress on the server only grows: one this store held at the copy and the
+            // server lacks never went up. The store copied from was restored to before it.
+            engine::log("the store this one was copied from was restored to before the copy: only the values they "
+                        "both held at their last shared find are on the server");
+            return mine[shared - 1];
+        }
         engine::log("the store this one was copied from after its first find uploaded under device %d: the values "
                     "this one held at the copy are on the server",
             _deviceId);

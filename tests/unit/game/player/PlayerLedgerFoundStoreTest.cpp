@@ -218,11 +218,20 @@ protected:
     // The store's base made unfit, as a damaged file leaves it: the store drops it at open.
     static void dropStoredBase(const std::string& path)
     {
+        editStore(path, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'");
+    }
+
+    // The machine id the store was made under changed (an OS reinstalled): found at open.
+    static void newMachineId(const std::string& path)
+    {
+        editStore(path, "UPDATE defaults SET value = '0000000000000000' WHERE key = 'uuid_home'");
+    }
+
+    static void editStore(const std::string& path, const char* sql)
+    {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE defaults SET value = x'00' WHERE key = 'sync_base'", nullptr, nullptr,
-                      nullptr),
-            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
 
@@ -779,6 +788,42 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     const auto* own = copied.sent();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
+}
+
+// A store copied to another device with an unsent +120; the copy wins (+50, level 2)
+// and gets a new machine id, so it holds two finds; the original, moved, holds the first.
+// The original logs in first: its catch-up names that find. The server lacks the level
+// the copy held at its second find: that find is no copy of a store that went on, and
+// the win goes up.
+TEST_F(FoundStoreTest, ACopyFoundAgainWhoseOriginalNeverWonUploadsItsWin)
+{
+    const std::string path = storeIn("original");
+    const std::string movedPath = storeIn("moved");
+    const std::string copyPath = storeIn("copy");
+    settled(path)->earn(120);
+    copyStore(path, copyPath);
+    {
+        Device won(copyPath);
+        won.earn(50);
+        won.store.setInt("level", 2);
+    }
+    newMachineId(copyPath);
+    fs::rename(path, movedPath);
+    Device original(movedPath);
+    original.login(loginData(1000, 3));
+    const auto* catchUp = original.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "data"), coins(1120));
+    const std::string found = field(catchUp->form, "found");
+    Device copied(copyPath, 777);
+    std::string data = carriedData(1120, 4, 1120, 1000);
+    copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
+    EXPECT_EQ(copied.coins(), 1170);
+    const auto* own = copied.sent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "uuid"), "777");
+    EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"level\":2,\"jinbi\":1170}}");
+    EXPECT_EQ(field(own->form, "base"), "{\"gamedata\":{\"level\":1,\"jinbi\":1120}}");
 }
 
 // Settled at level 2, restored from its last good copy and moved before a login. The id's
