@@ -296,6 +296,15 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
     if (shared == 0) {
         if (_foundElsewhere && !_foundRestored && !theirs.empty()
             && progressOrder(theirs.front(), mine.front()) < 0) {
+            int alone = 0;
+            if (named.getInt("alone", alone) && alone == 1) {
+                // Its records are all of its own history from that find: this one's
+                // play past it never went up.
+                engine::log("the store that uploaded under device %d was found at a moment this one went through, and "
+                            "no other store of the id had uploaded: only that moment is on the server",
+                    _deviceId);
+                return theirs.front();
+            }
             // A copy whose original's find is one this copy went through (it holds less
             // progress). When the id's last record never reached the progress this one
             // held when found either, the original was restored to before the copy was
@@ -359,7 +368,8 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         if (_firstLogin && _keepDevice && (found & DeviceIdentity::kOtherHome) != 0) {
             holdCatchUp(data);
         } else if (_keepDevice) {
-            nameFoundMoments();
+            int applied = 0;
+            nameFoundMoments(data.getInt("applied", applied) && applied <= std::max(0, _store.getInt(kSyncSeqKey, 0)));
         }
         forgetFoundValues();
         return FoundBase::Own;
@@ -406,7 +416,7 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
             applied, numbers);
         // Under a new id, the finds are named for the id left: the store this one was
         // copied from, found later, tells by them where this one's play went up from.
-        nameFoundMoments();
+        nameFoundMoments(false);
         return FoundBase::AsFound;
     }
     engine::log("the server holds no upload of this device past this store's %d: its base and waiting record stand",
@@ -414,19 +424,26 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     if ((found & DeviceIdentity::kOtherHome) != 0 && (found & DeviceIdentity::kBaseLost) == 0) {
         holdCatchUp(data);
     } else {
-        nameFoundMoments();
+        nameFoundMoments(true);
     }
     forgetFoundValues();
     return FoundBase::Own;
 }
 
 // A copy of this store made before the login finds its moments begin as these and takes
-// the next of its own (the copy's) as on the server. Within the caller's batch.
-void PlayerLedger::nameFoundMoments()
+// the next of its own (the copy's) as on the server. Alone: the server held nothing of
+// the id past this store's numbers, so every record of the id from here on goes from
+// these moments, and nothing a copy played after them is on the server. Within the
+// caller's batch.
+void PlayerLedger::nameFoundMoments(bool alone)
 {
     const std::vector<UploadSnapshot> moments = foundMoments();
     if (!moments.empty()) {
-        _store.setString(kSyncNameFoundKey, momentsDocument(moments, 1));
+        std::string named = momentsDocument(moments, 1);
+        if (alone) {
+            named.insert(named.size() - 1, ",\"alone\":1");
+        }
+        _store.setString(kSyncNameFoundKey, named);
     }
 }
 

@@ -155,7 +155,7 @@ private:
     // first's (within the caller's batch), and read back in order.
     void noteFoundAgain();
     void forgetFoundValues();
-    void nameFoundMoments();
+    void nameFoundMoments(bool alone);
     std::vector<UploadSnapshot> foundMoments() const;
     static std::string momentsDocument(const std::vector<UploadSnapshot>& moments, int first);
     std::vector<UploadSnapshot> momentsOf(const ReplyObject& moments, int first) const;

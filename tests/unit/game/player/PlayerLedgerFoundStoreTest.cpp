@@ -749,45 +749,54 @@ TEST_F(FoundStoreTest, ACopyOfARestoredStoreCountsThePlayBeforeTheCopyOnce)
 
 // A level won (+50), the store copied to another device, and the original then restored
 // from its last good copy made before the win. The original logs in first and uploads
-// its +5 since, naming the find it was restored at. The copy went through that find, and
-// the id's record never reached the level it held when copied: only that find is on the
-// server, so the win goes up with the copy's play.
+// its +5 since, naming the find it was restored at; it may have won that level again.
+// The copy went through that find, and no other store of the id had uploaded when the
+// original named it: only that find is on the server, so the win goes up with the
+// copy's play.
 TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentThrough)
 {
-    const std::string path = storeIn("original");
-    const std::string copyPath = storeIn("copy");
-    settled(path);
-    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
-    {
-        Device won(path);
-        won.earn(50);
-        won.store.setInt("level", 2);
+    for (const bool wonAgain : {false, true}) {
+        SCOPED_TRACE(wonAgain ? "the original won the level again" : "another device won the level");
+        const std::string path = storeIn(wonAgain ? "original2" : "original1");
+        const std::string copyPath = storeIn(wonAgain ? "copy2" : "copy1");
+        settled(path);
+        copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+        {
+            Device won(path);
+            won.earn(50);
+            won.store.setInt("level", 2);
+        }
+        copyStore(path, copyPath);
+        fs::remove(path);
+        Device original(path);
+        original.login(loginData(1000, 3));
+        // Its find is named at once, in a record carrying nothing.
+        const auto* named = original.sent();
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(field(named->form, "data"), "{}");
+        const std::string found = field(named->form, "found");
+        EXPECT_NE(found.find("\"alone\":1"), std::string::npos) << found;
+        named->reply(NetState::Success, answer(4, 1000));
+        original.earn(5);
+        if (wonAgain) {
+            original.store.setInt("level", 2);
+        }
+        const auto* sent = original.upload();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "found"), "-");
+        sent->reply(NetState::Success, answer(5, 1005));
+        Device copied(copyPath, 777);
+        std::string data = loginData(1005, 5);
+        data.replace(data.find("\"level\":1"), 9, "\"level\":2");
+        const std::string carried = wonAgain ? "{\"gamedata\":{\"level\":2,\"jinbi\":1005}}" : coins(1005);
+        copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_data\":" + carried
+                + ",\"applied_base\":" + coins(1000) + ",\"applied_found\":" + found));
+        EXPECT_EQ(copied.coins(), 1055);
+        EXPECT_EQ(copied.store.getInt("level", 0), 2);
+        const auto* own = copied.sent();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
     }
-    copyStore(path, copyPath);
-    fs::remove(path);
-    Device original(path);
-    original.login(loginData(1000, 3));
-    // Its find is named at once, in a record carrying nothing.
-    const auto* named = original.sent();
-    ASSERT_NE(named, nullptr);
-    EXPECT_EQ(field(named->form, "data"), "{}");
-    const std::string found = field(named->form, "found");
-    named->reply(NetState::Success, answer(4, 1000));
-    original.earn(5);
-    const auto* sent = original.upload();
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(field(sent->form, "found"), "-");
-    sent->reply(NetState::Success, answer(5, 1005));
-    Device copied(copyPath, 777);
-    std::string data = carriedData(1005, 5, 1005, 1000);
-    // Another device of the account won that level too: what tells is the id's record.
-    data.replace(data.find("\"level\":1"), 9, "\"level\":2");
-    copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_found\":" + found));
-    EXPECT_EQ(copied.coins(), 1055);
-    EXPECT_EQ(copied.store.getInt("level", 0), 2);
-    const auto* own = copied.sent();
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
 }
 
 // A store copied to another device with an unsent +120; the copy wins (+50, level 2)
