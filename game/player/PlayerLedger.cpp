@@ -306,16 +306,13 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
                 return theirs.front();
             }
             // A copy whose original's find is one this copy went through (it holds less
-            // progress). When the id's last record never reached the progress this one
-            // held when found either, the original was restored to before the copy was
-            // made, and only its own find is on the server. (A store restored here holds a
-            // find its own earlier records went on from.)
-            const ReplyObject carried = data.getObject("applied_data");
-            const UploadSnapshot reached
-                = carried.valid() ? serverCopy(carried, theirs.front()) : serverCopy(data, mine.front());
-            if (progressOrder(mine.front(), reached) > 0) {
+            // progress), where other stores of the id had uploaded: theirs may have
+            // carried this one's play. Progress on the server only grows: when it lacks
+            // progress this one held when found, the original was restored to before the
+            // copy was made, and only its own find is on the server.
+            if (progressOrder(mine.front(), serverCopy(data, mine.front())) > 0) {
                 engine::log("the store that uploaded under device %d was found at a moment this one went through, and "
-                            "its records never reached this one's find: only that moment is on the server",
+                            "the server never reached this one's find: only that moment is on the server",
                     _deviceId);
                 return theirs.front();
             }

@@ -799,6 +799,50 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
     }
 }
 
+// A level won (+50) and the store copied; the original uploads the win, then is restored
+// from its last good copy made before it and names the find it was restored at, in a
+// record carrying nothing. The server's copy holds the level the copy held when found:
+// the win is on the server, though the id's last record never reached it, and counts once.
+TEST_F(FoundStoreTest, ACopyWhoseOriginalUploadedItsWinBeforeItsRestoreCountsItOnce)
+{
+    const std::string path = storeIn("original");
+    const std::string copyPath = storeIn("copy");
+    settled(path);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    const auto levelTwo = [](std::string data) {
+        return data.replace(data.find("\"level\":1"), 9, "\"level\":2");
+    };
+    {
+        Device won(path);
+        won.earn(50);
+        won.store.setInt("level", 2);
+    }
+    copyStore(path, copyPath);
+    {
+        Device won(path);
+        won.login(loginData(1000, 3));
+        const auto* sent = won.sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "data"), "{\"gamedata\":{\"level\":2,\"jinbi\":1050}}");
+        sent->reply(NetState::Success, answer(4, 1050));
+    }
+    fs::remove(path);
+    Device restored(path);
+    restored.login(levelTwo(loginData(1050, 4)));
+    const auto* named = restored.sent();
+    ASSERT_NE(named, nullptr);
+    const std::string found = field(named->form, "found");
+    EXPECT_EQ(found.find("\"alone\""), std::string::npos) << found;
+    named->reply(NetState::Success, answer(5, 1050));
+    Device copied(copyPath, 777);
+    std::string data = levelTwo(loginData(1050, 5));
+    copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_data\":{},\"applied_base\":{},"
+            "\"applied_found\":" + found));
+    EXPECT_EQ(copied.coins(), 1050);
+    // Nothing of it goes up again.
+    EXPECT_EQ(copied.upload(), nullptr);
+}
+
 // A store copied to another device with an unsent +120; the copy wins (+50, level 2)
 // and gets a new machine id, so it holds two finds; the original, moved, holds the first.
 // The original logs in first: its catch-up names that find. The server lacks the level
