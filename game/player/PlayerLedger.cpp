@@ -350,9 +350,11 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
     const int found = _store.getInt(kSyncFoundKey, 0);
     _foundElsewhere = (found & DeviceIdentity::kOtherHome) != 0;
     _foundRestored = (found & DeviceIdentity::kRestored) != 0;
+    _settledFinds.clear();
     if (found == DeviceIdentity::kNotFound) {
         return FoundBase::Own;
     }
+    _settledFinds = foundMoments();
     _store.remove(kSyncFoundKey);
     if (_store.has(kSyncNameFoundKey)) {
         _store.remove(kSyncNameFoundKey);
@@ -677,17 +679,24 @@ void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& he
     engine::log("the last upload of device %d the server holds is taken as a moment of this store's own",
         _deviceId);
     // A found store's catch-up carries its later finds' values too: of those, only what
-    // it reached its first find's from was this store's. A record after it (this store's
-    // own, going on under the id) carries only its own changes.
+    // it reached its first find past this store's own (the moment it was copied at) from
+    // was this store's. A record after it (this store's own, going on under the id)
+    // carries only its own changes.
     const ReplyObject found = data.getObject("applied_found");
+    const std::vector<UploadSnapshot> theirs = momentsOf(found, 1);
+    size_t shared = 0;
+    while (shared < _settledFinds.size() && shared < theirs.size()
+        && _settledFinds[shared].document() == theirs[shared].document()) {
+        ++shared;
+    }
     const ReplyObject from = found.getObject("0");
-    const ReplyObject first = found.getObject("1");
+    const ReplyObject copied = found.getObject(std::to_string(shared + 1).c_str());
     int applied = 0;
     int namedBy = 0;
     const bool catchUpLast = !data.getInt("applied_found_seq", namedBy)
         || (data.getInt("applied", applied) && applied == namedBy);
-    if (catchUpLast && from.valid() && first.valid()) {
-        since = ProgressMerge::merged(serverCopy(from, held), serverCopy(first, held), held, _values.chestRewards());
+    if (catchUpLast && from.valid() && copied.valid()) {
+        since = ProgressMerge::merged(serverCopy(from, held), serverCopy(copied, held), held, _values.chestRewards());
         return;
     }
     since = ProgressMerge::merged(serverCopy(base, held), serverCopy(sent, held), held, _values.chestRewards());

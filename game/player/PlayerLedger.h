@@ -256,6 +256,8 @@ private:
     bool _foundElsewhere = false;
     // The find a login settles was a restore from the store's own last good copy.
     bool _foundRestored = false;
+    // The values this store held at each find the login settles (none when not found).
+    std::vector<UploadSnapshot> _settledFinds;
     // The values the server confirmed (the base), and what the record waiting for its
     // answer leaves them at.
     UploadSnapshot _uploaded;

@@ -534,10 +534,6 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTa
     }
 }
 
-// A booking (-30) taken while a record (+50) waited, answered with a copy from before the
-// booking (serial 9, 1050): the base holds the booking as the record leaves it (1020),
-// and so does the base rebuilt from that copy after a salvage, so the later win (+80)
-// goes up over another device's +360.
 // An unsent +80, the store copied (the copy's catch-up of 1080 went up first, as 4),
 // then +20 more and the base lost with a salvage. Its values are of one moment, now: with
 // its base back from the copy it was taken from, the copy's record is a past moment of
@@ -566,6 +562,42 @@ TEST_F(FoundStoreTest, ASalvagedStoreWhoseCopyWentOnCountsOnlyItsPlaySince)
     EXPECT_EQ(field(sent->form, "base"), coins(1080));
 }
 
+// Its base lost with a salvage (its own find), +20 won, and the store copied. The copy
+// logs in first: its catch-up names the salvage's find and its own (the moment it was
+// copied at) and carries the +20. The original, its base back, went through both finds:
+// the catch-up is a past moment of its own whole, and the +20 counts once.
+TEST_F(FoundStoreTest, AnOriginalTakesItsCopysCatchUpUpToTheMomentItWasCopiedAt)
+{
+    const std::string path = storeIn("salvaged");
+    const std::string copyPath = storeIn("copy");
+    settled(path);
+    dropStoredBase(path);
+    {
+        Device won(path);
+        won.earn(20);
+    }
+    copyStore(path, copyPath);
+    Device copied(copyPath, 777);
+    copied.login(loginData(1000, 3));
+    const auto* catchUp = copied.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "data"), coins(1020));
+    const std::string found = field(catchUp->form, "found");
+    Device original(path);
+    std::string data = loginData(1020, 4);
+    data.insert(data.find(",\"gamedata\""), ",\"applied_data\":" + field(catchUp->form, "data")
+            + ",\"applied_base\":" + field(catchUp->form, "base") + ",\"applied_found\":" + found
+            + ",\"applied_found_seq\":4"
+            + R"(,"base_copy":{"gamedata":{"level":1,"jinbi":1000,"zuanshi":10}})");
+    original.login(data);
+    EXPECT_EQ(original.coins(), 1020);
+    EXPECT_EQ(original.upload(), nullptr);
+}
+
+// A booking (-30) taken while a record (+50) waited, answered with a copy from before the
+// booking (serial 9, 1050): the base holds the booking as the record leaves it (1020),
+// and so does the base rebuilt from that copy after a salvage, so the later win (+80)
+// goes up over another device's +360.
 TEST_F(FoundStoreTest, ALostBaseRebuiltFromAnAnswersCopyHoldsTheBookingTakenMeanwhile)
 {
     const std::string path = storeIn("data");
