@@ -280,7 +280,8 @@ std::vector<UploadSnapshot> PlayerLedger::foundMoments() const
 //   this store left that one at its next find (that one runs on with the play between
 //   and uploads it, unless the server lacks progress this one held there: that one was
 //   restored to before it); when that one's go further, it left this store at its next
-//   find and uploaded the play up to it.
+//   find and uploaded the play up to it; when both do, the one whose next find is behind
+//   the other's in progress is the copy made there, and the other went on through it.
 UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const
 {
     const ReplyObject named = data.getObject("applied_found");
@@ -337,6 +338,22 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
                     "with are on the server",
             _deviceId);
         return theirs[shared];
+    }
+    if (shared < mine.size() && shared < theirs.size() && !_foundRestored) {
+        // Both found again past their last shared find: one of the two finds is where a
+        // copy was made (the copy is found at its first start), and the other store's
+        // history went on through it, so it holds no less progress. The one behind is
+        // that moment, and the other store's catch-up carried past it.
+        if (progressOrder(mine[shared], theirs[shared]) < 0) {
+            engine::log("the store this one was copied from went on through the values it was copied with and was "
+                        "found again: those values are on the server");
+            return mine[shared];
+        }
+        if (progressOrder(theirs[shared], mine[shared]) < 0) {
+            engine::log("a copy of this store uploaded the values it was copied with, which this store went on "
+                        "through: they are on the server");
+            return theirs[shared];
+        }
     }
     engine::log("another store found with this one's first values parted from it later: only the values they "
                 "both held at their last shared find count as on the server");

@@ -700,6 +700,61 @@ TEST_F(FoundStoreTest, AFoundStoreCopiedBeforeALoginCountsThePlayBetweenOnce)
     }
 }
 
+// Found (moved with an unsent +120), a level won (+40), then copied; the original wins
+// the next level (+30) and is moved again, so each store holds a second find past the
+// first, the copy's at the level it was copied with. Whichever logs in first uploads
+// what it held at its last find; the other takes the copy's find as on the server (the
+// original went on through it), so the +40 counts once and each store's own play once.
+TEST_F(FoundStoreTest, AFoundStoreCopiedAndFoundAgainCountsThePlayBeforeTheCopyOnce)
+{
+    for (const bool copyFirst : {false, true}) {
+        SCOPED_TRACE(copyFirst ? "copy logs in first" : "original logs in first");
+        const std::string settledPath = storeIn(copyFirst ? "s2" : "s1");
+        const std::string movedPath = storeIn(copyFirst ? "m2" : "m1");
+        const std::string againPath = storeIn(copyFirst ? "a2" : "a1");
+        const std::string copyPath = storeIn(copyFirst ? "c2" : "c1");
+        settled(settledPath)->earn(120);
+        fs::rename(settledPath, movedPath);
+        {
+            Device won(movedPath);
+            won.earn(40);
+            won.store.setInt("level", 2);
+        }
+        copyStore(movedPath, copyPath);
+        {
+            Device wonAgain(movedPath);
+            wonAgain.earn(30);
+            wonAgain.store.setInt("level", 3);
+        }
+        fs::rename(movedPath, againPath);
+        Device copied(copyPath, 777);
+        copied.earn(7);
+        Device original(againPath, 555);
+        Device& first = copyFirst ? copied : original;
+        Device& second = copyFirst ? original : copied;
+        first.login(loginData(1000, 3));
+        const auto* catchUp = first.sent();
+        ASSERT_NE(catchUp, nullptr);
+        const int caughtUp = copyFirst ? 1160 : 1190;
+        EXPECT_EQ(field(catchUp->form, "uuid"), std::to_string(kDevice));
+        const std::string found = field(catchUp->form, "found");
+        const std::string data = field(catchUp->form, "data");
+        const std::string base = field(catchUp->form, "base");
+        first.link.requests.back().reply(NetState::Success, answer(4, caughtUp));
+        // The copy's own +7 goes up under its new id.
+        const int server = copyFirst ? caughtUp + 7 : caughtUp;
+        if (const auto* own = first.upload()) {
+            own->reply(NetState::Success, answer(1, server));
+        }
+        std::string login = loginData(server, 4);
+        login.replace(login.find("\"level\":1"), 9, copyFirst ? "\"level\":2" : "\"level\":3");
+        second.login(login.insert(login.find(",\"gamedata\""), ",\"applied_data\":" + data
+                + ",\"applied_base\":" + base + ",\"applied_found\":" + found + ",\"applied_found_seq\":4"));
+        EXPECT_EQ(second.coins(), 1000 + 120 + 40 + 30 + 7);
+        EXPECT_EQ(first.coins(), copyFirst ? 1167 : 1190);
+    }
+}
+
 // A copy of a store never found (its unsent +120), +30 played on it, then found again
 // (moved): it logs in first and its catch-up carries up to its last find. The original
 // (+40 since) takes of it only what it reached the first find from: the +120 and the
