@@ -47,6 +47,10 @@ const char* const kSyncFoundValuesKey = "sync_found_values";
 // moment it was copied at besides the first, and the store it came from holds its play
 // between the two.
 const char* const kSyncFoundLaterKey = "sync_found_later";
+// The stamp of each find's moment, and the epoch the store's history is in: drawn anew at
+// each find, so within one epoch only one store goes on and its changes count up.
+const char* const kSyncFoundStampsKey = "sync_found_stamps";
+const char* const kSyncEpochKey = "sync_epoch";
 // A found store settled on the id it shares names those values ({"1": ..., "2": ...}) in
 // its next record: a copy made of it before that login takes the moment it was copied at
 // as the server's, for this store's records carry every play up to it.
@@ -120,6 +124,32 @@ void readArray(const ReplyObject& group, Values& values, int high)
 // Progress (levels, stars, utensil levels, the VIP level) only grows within one store's
 // history: -1 when a is behind b in some of it and ahead in none, 1 when ahead in some,
 // 0 when equal in all.
+// Whether the moment stamped a came before the one stamped b in one store's history:
+// the same epoch, fewer changes. False when either is not known.
+bool precedes(const std::string& a, const std::string& b)
+{
+    const size_t colonA = a.rfind(':');
+    const size_t colonB = b.rfind(':');
+    if (colonA == std::string::npos || colonB == std::string::npos || colonA == 0
+        || a.compare(0, colonA, b, 0, colonB) != 0) {
+        return false;
+    }
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const long long changesA = std::strtoll(a.c_str() + colonA + 1, &endA, 10);
+    const long long changesB = std::strtoll(b.c_str() + colonB + 1, &endB, 10);
+    return *endA == '\0' && *endB == '\0' && endA != a.c_str() + colonA + 1 && endB != b.c_str() + colonB + 1
+        && changesA < changesB;
+}
+
+std::string newEpoch()
+{
+    std::random_device device;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+    return text;
+}
+
 int progressOrder(const UploadSnapshot& a, const UploadSnapshot& b)
 {
     bool less = false;
@@ -184,6 +214,10 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
 {
     const LedgerStore::Batch together(_store);
     DeviceIdentity::keep(_store, device, home);
+    const std::string stamp = currentStamp();
+    if (stamp.empty() || device.found != DeviceIdentity::kNotFound) {
+        _store.setString(kSyncEpochKey, newEpoch());
+    }
     if (device.found == DeviceIdentity::kNotFound) {
         return;
     }
@@ -202,43 +236,96 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     // this store holds its play since: none of it may count as the server's.
     if (before == 0 || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
+        _store.setString(kSyncFoundStampsKey, stamp);
         if (_store.has(kSyncFoundLaterKey)) {
             _store.remove(kSyncFoundLaterKey);
         }
     } else if ((device.found & DeviceIdentity::kOtherHome) != 0) {
-        noteFoundAgain();
+        noteFoundAgain(stamp);
     }
+}
+
+std::string PlayerLedger::currentStamp() const
+{
+    const std::string epoch = _store.getString(kSyncEpochKey, "");
+    return epoch.empty() ? std::string() : epoch + ":" + std::to_string(_store.getInt(kWritesKey, 0));
+}
+
+std::vector<std::string> PlayerLedger::foundStamps() const
+{
+    const size_t count = foundMoments().size();
+    const std::string list = _store.getString(kSyncFoundStampsKey, "");
+    std::vector<std::string> stamps;
+    for (size_t from = 0;;) {
+        const size_t comma = list.find(',', from);
+        stamps.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) {
+            break;
+        }
+        from = comma + 1;
+    }
+    // A list that does not go with the moments tells nothing of any.
+    return stamps.size() == count ? stamps : std::vector<std::string>(count);
 }
 
 // Found at another home again before a login: a copy (the store it came from runs on
 // with the play since the first find) or the same store (a new machine id). Either way
 // the values now are a moment another store may share; the first find's stay too.
-void PlayerLedger::noteFoundAgain()
+void PlayerLedger::noteFoundAgain(const std::string& stamp)
 {
     std::vector<UploadSnapshot> moments = foundMoments();
+    std::vector<std::string> stamps = foundStamps();
     const NetReply now(kSyncFoundLaterKey, "{\"result\":[" + _uploaded.document() + "]}");
     const UploadSnapshot values = serverCopy(now.first(), _values.blankCopy());
     if (moments.empty() || moments.back().document() == values.document()) {
         return;
     }
     moments.push_back(values);
+    stamps.push_back(stamp);
     if (moments.size() > static_cast<size_t>(kFoundMomentsKept)) {
         engine::log("this store was found more than %d times before a login: the second find's values are dropped",
             kFoundMomentsKept);
         moments.erase(moments.begin() + 1);
+        stamps.erase(stamps.begin() + 1);
     }
     moments.erase(moments.begin());
     _store.setString(kSyncFoundLaterKey, momentsDocument(moments, 2));
+    std::string list;
+    for (size_t n = 0; n < stamps.size(); ++n) {
+        list += (n == 0 ? "" : ",") + stamps[n];
+    }
+    _store.setString(kSyncFoundStampsKey, list);
 }
 
-std::string PlayerLedger::momentsDocument(const std::vector<UploadSnapshot>& moments, int first)
+std::string PlayerLedger::momentsDocument(
+    const std::vector<UploadSnapshot>& moments, int first, const std::vector<std::string>& stamps)
 {
     std::string text;
     for (size_t n = 0; n < moments.size(); ++n) {
         text += (text.empty() ? "{\"" : ",\"") + std::to_string(first + static_cast<int>(n)) + "\":"
             + moments[n].document();
     }
+    std::string stamped;
+    for (size_t n = 0; n < stamps.size() && n < moments.size(); ++n) {
+        if (!stamps[n].empty() && stamps[n].find_first_of("\"\\") == std::string::npos) {
+            stamped += (stamped.empty() ? "{\"" : ",\"") + std::to_string(first + static_cast<int>(n)) + "\":\""
+                + stamps[n] + "\"";
+        }
+    }
+    if (!stamped.empty() && !text.empty()) {
+        text += ",\"stamps\":" + stamped + "}";
+    }
     return text.empty() ? "{}" : text + "}";
+}
+
+std::vector<std::string> PlayerLedger::stampsOf(const ReplyObject& moments, int first, size_t count)
+{
+    std::vector<std::string> stamps(count);
+    const ReplyObject stamped = moments.getObject("stamps");
+    for (size_t n = 0; stamped.valid() && n < count; ++n) {
+        stamped.getString(std::to_string(first + static_cast<int>(n)).c_str(), stamps[n]);
+    }
+    return stamps;
 }
 
 std::vector<UploadSnapshot> PlayerLedger::momentsOf(const ReplyObject& moments, int first) const
@@ -282,21 +369,39 @@ std::vector<UploadSnapshot> PlayerLedger::foundMoments() const
 //   restored to before it); when that one's go further, it left this store at its next
 //   find and uploaded the play up to it; when both do, the one whose next find is behind
 //   the other's in progress is the copy made there, and the other went on through it.
-UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const
+UploadSnapshot PlayerLedger::momentOnServer(
+    const ReplyObject& data, const std::vector<UploadSnapshot>& mine, const std::vector<std::string>& stamps) const
 {
     const ReplyObject named = data.getObject("applied_found");
     if (!named.valid()) {
         return mine.front();
     }
     const std::vector<UploadSnapshot> theirs = momentsOf(named, 1);
+    const std::vector<std::string> theirStamps = stampsOf(named, 1, theirs.size());
+    const auto stampOf = [&stamps](size_t n) { return n < stamps.size() ? stamps[n] : std::string(); };
+    // Whether their moment n came before mine n in one history: by the stamps where both
+    // are of one epoch, else by progress, which only grows within one store's history.
+    const auto theirsFirst = [&](size_t n) {
+        return precedes(theirStamps[n], stampOf(n)) || progressOrder(theirs[n], mine[n]) < 0;
+    };
+    const auto mineFirst = [&](size_t n) {
+        return precedes(stampOf(n), theirStamps[n]) || progressOrder(mine[n], theirs[n]) < 0;
+    };
     size_t shared = 0;
     while (shared < mine.size() && shared < theirs.size()
         && mine[shared].document() == theirs[shared].document()) {
         ++shared;
     }
     if (shared == 0) {
-        if (_foundElsewhere && !_foundRestored && !theirs.empty()
-            && progressOrder(theirs.front(), mine.front()) < 0) {
+        if (!theirs.empty() && named.has("0") && precedes(theirStamps.front(), stampOf(0))) {
+            // A catch-up carries up to its store's find: that store was copied from this
+            // one's history before this one was found, and this one went on through it.
+            engine::log("a copy of this store uploaded under device %d what it was copied with, a moment this one "
+                        "went through: it is on the server",
+                _deviceId);
+            return theirs.front();
+        }
+        if (_foundElsewhere && !_foundRestored && !theirs.empty() && theirsFirst(0)) {
             int alone = 0;
             if (named.getInt("alone", alone) && alone == 1) {
                 // Its records are all of its own history from that find: this one's
@@ -342,14 +447,14 @@ UploadSnapshot PlayerLedger::momentOnServer(const ReplyObject& data, const std::
     if (shared < mine.size() && shared < theirs.size() && !_foundRestored) {
         // Both found again past their last shared find: one of the two finds is where a
         // copy was made (the copy is found at its first start), and the other store's
-        // history went on through it, so it holds no less progress. The one behind is
-        // that moment, and the other store's catch-up carried past it.
-        if (progressOrder(mine[shared], theirs[shared]) < 0) {
+        // history went on through it. The one that came first is that moment, and the
+        // other store's catch-up carried past it.
+        if (mineFirst(shared)) {
             engine::log("the store this one was copied from went on through the values it was copied with and was "
                         "found again: those values are on the server");
             return mine[shared];
         }
-        if (progressOrder(theirs[shared], mine[shared]) < 0) {
+        if (theirsFirst(shared)) {
             engine::log("a copy of this store uploaded the values it was copied with, which this store went on "
                         "through: they are on the server");
             return theirs[shared];
@@ -455,7 +560,7 @@ void PlayerLedger::nameFoundMoments(bool alone)
 {
     const std::vector<UploadSnapshot> moments = foundMoments();
     if (!moments.empty()) {
-        std::string named = momentsDocument(moments, 1);
+        std::string named = momentsDocument(moments, 1, foundStamps());
         if (alone) {
             named.insert(named.size() - 1, ",\"alone\":1");
         }
@@ -465,7 +570,7 @@ void PlayerLedger::nameFoundMoments(bool alone)
 
 void PlayerLedger::forgetFoundValues()
 {
-    for (const char* key : {kSyncFoundValuesKey, kSyncFoundLaterKey}) {
+    for (const char* key : {kSyncFoundValuesKey, kSyncFoundLaterKey, kSyncFoundStampsKey}) {
         if (_store.has(key)) {
             _store.remove(key);
         }
@@ -515,7 +620,10 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
     _store.setString(kSyncCatchUpFromKey, from.document());
     std::vector<UploadSnapshot> named{from};
     named.insert(named.end(), moments.begin(), moments.end());
-    _store.setString(kSyncCatchUpMomentsKey, momentsDocument(named, 0));
+    std::vector<std::string> stamps{std::string()};
+    const std::vector<std::string> foundAt = foundStamps();
+    stamps.insert(stamps.end(), foundAt.begin(), foundAt.end());
+    _store.setString(kSyncCatchUpMomentsKey, momentsDocument(named, 0, stamps));
     _store.setInt(kSyncCatchUpSeqKey, 0);
 }
 
@@ -666,19 +774,22 @@ void PlayerLedger::caughtUpOnServer(const ReplyObject& data, UploadSnapshot& sin
 {
     UploadSnapshot from;
     std::vector<UploadSnapshot> moments;
+    std::vector<std::string> stamps;
     const std::string named = _store.getString(kSyncCatchUpMomentsKey, "");
     if (!named.empty()) {
         const NetReply stored(kSyncCatchUpMomentsKey, "{\"result\":[" + named + "]}");
         moments = momentsOf(stored.first(), 1);
+        stamps = stampsOf(stored.first(), 1, moments.size());
     }
     if (moments.empty()) {
         moments.resize(1);
+        stamps.resize(1);
         if (!storedSnapshot(kSyncCatchUpKey, since, moments.front())) {
             return;
         }
     }
     if (storedSnapshot(kSyncCatchUpFromKey, since, from)) {
-        since = ProgressMerge::merged(from, momentOnServer(data, moments), since, _values.chestRewards());
+        since = ProgressMerge::merged(from, momentOnServer(data, moments, stamps), since, _values.chestRewards());
     }
 }
 
@@ -1336,7 +1447,7 @@ void PlayerLedger::mergeFromFound(const ReplyObject& data)
                     "taken as the server's");
         found = _values.capture();
     } else {
-        found = momentOnServer(data, moments);
+        found = momentOnServer(data, moments, foundStamps());
     }
     forgetFoundValues();
     const NetReply asFound(kSyncFoundValuesKey, "{\"result\":[" + found.document() + "]}");

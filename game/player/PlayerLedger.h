@@ -46,6 +46,10 @@ public:
     static constexpr const char* kAccountKey = "zhuce";
     static constexpr const char* kNameKey = "username";
     static constexpr const char* kPasswordKey = "password";
+    // How many changes of the player's values this store's history holds, counted with
+    // each change: of two moments of one history (a copy and its original part at one,
+    // a restore goes back to one) the one with fewer came first.
+    static constexpr const char* kWritesKey = "sync_writes";
 
     // What the game does on the ledger's word; any may be left empty.
     struct Hooks {
@@ -153,14 +157,21 @@ private:
     void caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const;
     // The values a found store held at each find: a later find's are noted beside the
     // first's (within the caller's batch), and read back in order.
-    void noteFoundAgain();
+    void noteFoundAgain(const std::string& stamp);
     void forgetFoundValues();
     void nameFoundMoments(bool alone);
     std::vector<UploadSnapshot> foundMoments() const;
-    static std::string momentsDocument(const std::vector<UploadSnapshot>& moments, int first);
+    // Where each find's moment stands in the store's history ("epoch:changes"; empty when
+    // not known), one for each of foundMoments.
+    std::vector<std::string> foundStamps() const;
+    std::string currentStamp() const;
+    static std::string momentsDocument(
+        const std::vector<UploadSnapshot>& moments, int first, const std::vector<std::string>& stamps = {});
     std::vector<UploadSnapshot> momentsOf(const ReplyObject& moments, int first) const;
+    static std::vector<std::string> stampsOf(const ReplyObject& moments, int first, size_t count);
     // Which of a found store's moments the server holds from another store of its id.
-    UploadSnapshot momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine) const;
+    UploadSnapshot momentOnServer(const ReplyObject& data, const std::vector<UploadSnapshot>& mine,
+        const std::vector<std::string>& stamps) const;
     bool catchUpSettled(const ReplyObject& data, bool landed, UploadSnapshot& since);
     void leaveSharedId();
     void dropCatchUp();

@@ -77,17 +77,26 @@ int readInt(const std::string& name, int defaultValue)
     return store()->getIntegerForKey(name, defaultValue);
 }
 
-void writeInt(const std::string& name, int value)
-{
-    store()->setIntegerForKey(name, value);
-}
-
 // a + b held to the int range (stored counts come from outside and may be anything).
 int clampedSum(int a, int b)
 {
     const long long sum = static_cast<long long>(a) + b;
     return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
+
+// A change of a value is stored together with the count of changes; one stored again
+// unchanged writes nothing.
+void writeInt(const std::string& name, int value)
+{
+    const int other = value == INT_MAX ? value - 1 : value + 1;
+    if (readInt(name, value) == value && readInt(name, other) == value) {
+        return;
+    }
+    const engine::UserDefault::Batch together;
+    store()->setIntegerForKey(name, value);
+    store()->setIntegerForKey(PlayerLedger::kWritesKey, clampedSum(readInt(PlayerLedger::kWritesKey, 0), 1));
+}
+
 
 SXml* table(const char* path)
 {

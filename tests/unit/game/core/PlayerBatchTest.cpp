@@ -65,7 +65,9 @@ protected:
         user->addZhuangshiShijian(2003, 7.0f * UserData::kDaySeconds);
         user->setGuankaXing(3, 2);
     }
-    static constexpr int kWrites = 8; // the decoration's time and its start are two
+    // The decoration's time and its start are two; each change is stored with the count
+    // of changes.
+    static constexpr int kWrites = 2 * 8;
 };
 
 TEST_F(PlayerBatchTest, AStepTheStoreRefusesAnywhereLeavesMemoryAndStoreAsBefore)

@@ -164,7 +164,12 @@ struct Device {
         ledger.open([this] { return nextId++; });
     }
     int coins() { return store.getInt("jinbi", -1); }
-    void earn(int jinbi) { store.setInt("jinbi", coins() + jinbi); }
+    // Counted as the game counts each change of the player's values.
+    void earn(int jinbi)
+    {
+        store.setInt("jinbi", coins() + jinbi);
+        store.setInt(PlayerLedger::kWritesKey, store.getInt(PlayerLedger::kWritesKey, 0) + 1);
+    }
     // The login of the account the store holds (or, with joining, of one it joins).
     void login(const std::string& data, bool joining = false)
     {
@@ -834,24 +839,29 @@ TEST_F(FoundStoreTest, ACopyOfARestoredStoreCountsThePlayBeforeTheCopyOnce)
     EXPECT_NE(copied.ledger.deviceId(), kDevice);
 }
 
-// A level won (+50), the store copied to another device, and the original then restored
-// from its last good copy made before the win. The original logs in first and uploads
-// its +5 since, naming the find it was restored at; it may have won that level again.
-// The copy went through that find, and no other store of the id had uploaded when the
-// original named it: only that find is on the server, so the win goes up with the
-// copy's play.
+// Play won (+50), the store copied to another device, and the original then restored
+// from its last good copy made before it. The original logs in first and uploads its +5
+// since, naming the find it was restored at; it may have won that level again, or the
+// play may have brought coins alone. The copy went through that find, and no other store
+// of the id had uploaded when the original named it: only that find is on the server, so
+// the +50 goes up with the copy's play.
 TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentThrough)
 {
-    for (const bool wonAgain : {false, true}) {
-        SCOPED_TRACE(wonAgain ? "the original won the level again" : "another device won the level");
-        const std::string path = storeIn(wonAgain ? "original2" : "original1");
-        const std::string copyPath = storeIn(wonAgain ? "copy2" : "copy1");
+    enum class Road { AnotherDeviceWon, WonAgain, CoinsAlone };
+    for (const Road road : {Road::AnotherDeviceWon, Road::WonAgain, Road::CoinsAlone}) {
+        const int n = static_cast<int>(road);
+        SCOPED_TRACE("road " + std::to_string(n));
+        const bool wonAgain = road == Road::WonAgain;
+        const std::string path = storeIn("original" + std::to_string(n));
+        const std::string copyPath = storeIn("copy" + std::to_string(n));
         settled(path);
         copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
         {
             Device won(path);
             won.earn(50);
-            won.store.setInt("level", 2);
+            if (road != Road::CoinsAlone) {
+                won.store.setInt("level", 2);
+            }
         }
         copyStore(path, copyPath);
         fs::remove(path);
@@ -874,12 +884,16 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalWasRestoredToBeforeItUploadsWhatItWentT
         sent->reply(NetState::Success, answer(5, 1005));
         Device copied(copyPath, 777);
         std::string data = loginData(1005, 5);
-        data.replace(data.find("\"level\":1"), 9, "\"level\":2");
+        if (road != Road::CoinsAlone) {
+            data.replace(data.find("\"level\":1"), 9, "\"level\":2");
+        }
         const std::string carried = wonAgain ? "{\"gamedata\":{\"level\":2,\"jinbi\":1005}}" : coins(1005);
         copied.login(data.insert(data.find(",\"gamedata\""), ",\"applied_data\":" + carried
                 + ",\"applied_base\":" + coins(1000) + ",\"applied_found\":" + found));
         EXPECT_EQ(copied.coins(), 1055);
-        EXPECT_EQ(copied.store.getInt("level", 0), 2);
+        if (road != Road::CoinsAlone) {
+            EXPECT_EQ(copied.store.getInt("level", 0), 2);
+        }
         const auto* own = copied.sent();
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(field(own->form, "data"), "{\"gamedata\":{\"jinbi\":1055}}");
@@ -928,6 +942,37 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalUploadedItsWinBeforeItsRestoreCountsItO
     EXPECT_EQ(copied.coins(), 1050);
     // Nothing of it goes up again.
     EXPECT_EQ(copied.upload(), nullptr);
+}
+
+// A store copied with an unsent +120; the original earns +30 more and gets a new machine
+// id. The copy logs in first: its catch-up carries the +120, the moment it was copied at.
+// The two finds hold the same progress; the stamps say the original went on through the
+// copy's, so its +30 goes up.
+TEST_F(FoundStoreTest, AnOriginalFoundAfterItsCopyUploadsItsPlaySinceTheCopy)
+{
+    const std::string path = storeIn("original");
+    const std::string copyPath = storeIn("copy");
+    settled(path)->earn(120);
+    copyStore(path, copyPath);
+    Device(path).earn(30);
+    newMachineId(path);
+    Device copied(copyPath, 777);
+    copied.login(loginData(1000, 3));
+    const auto* catchUp = copied.sent();
+    ASSERT_NE(catchUp, nullptr);
+    EXPECT_EQ(field(catchUp->form, "data"), coins(1120));
+    const std::string found = field(catchUp->form, "found");
+    EXPECT_NE(found.find("\"stamps\":{\"1\":\""), std::string::npos) << found;
+    catchUp->reply(NetState::Success, answer(4, 1120));
+    Device original(path, 555);
+    std::string data = carriedData(1120, 4, 1120, 1000);
+    original.login(data.insert(data.find(",\"gamedata\""),
+        ",\"applied_found\":" + found + ",\"applied_found_seq\":4"));
+    EXPECT_EQ(original.coins(), 1150);
+    const auto* own = original.sent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "data"), coins(1150));
+    EXPECT_EQ(field(own->form, "base"), coins(1120));
 }
 
 // A store copied to another device with an unsent +120; the copy wins (+50, level 2)

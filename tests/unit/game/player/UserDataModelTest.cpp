@@ -45,6 +45,19 @@ TEST_F(UserDataModelTest, AFreshStoreGivesTheStartingValues)
     EXPECT_FALSE(stored("tili"));
 }
 
+// Each change of a value is counted with it (a copy and its original are told apart by
+// the count); a value set again unchanged writes nothing and counts nothing.
+TEST_F(UserDataModelTest, EachChangedValueIsCountedOnce)
+{
+    UserData* user = load();
+    const int before = store()->getIntegerForKey(PlayerLedger::kWritesKey, 0);
+    user->addJinbi(40);
+    user->addJinbi(0);
+    user->setTouXiang(user->getTouXiang());
+    EXPECT_EQ(store()->getIntegerForKey(PlayerLedger::kWritesKey, 0), before + 1);
+    EXPECT_EQ(load()->getJinbi(), 40);
+}
+
 TEST_F(UserDataModelTest, TheTablesFillIngredientsGardenGiftsChestsAndVipRows)
 {
     UserData* user = load();
