@@ -234,7 +234,9 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     // it is found again (a new machine id every boot, or restored from a copy made before
     // any login settled the find, which the login that settles a find makes anew). Only
     // this store holds its play since: none of it may count as the server's.
-    if (before == 0 || _store.getString(kSyncFoundValuesKey, "").empty()) {
+    // A catch-up still held is a find no login settled yet: its moments stay the first.
+    const bool caughtUp = before == 0 && takeCaughtUpFinds();
+    if ((before == 0 && !caughtUp) || _store.getString(kSyncFoundValuesKey, "").empty()) {
         _store.setString(kSyncFoundValuesKey, _uploaded.document());
         _store.setString(kSyncFoundStampsKey, stamp);
         if (_store.has(kSyncFoundLaterKey)) {
@@ -243,6 +245,36 @@ void PlayerLedger::settleDevice(const DeviceIdentity::Start& device, const std::
     } else if ((device.found & DeviceIdentity::kOtherHome) != 0) {
         noteFoundAgain(stamp);
     }
+}
+
+// The moments a held catch-up names, as the store's finds. Within the caller's batch.
+bool PlayerLedger::takeCaughtUpFinds()
+{
+    const std::string named = _store.getString(kSyncCatchUpMomentsKey, "");
+    if (!catchUpHeld() || named.empty()) {
+        return false;
+    }
+    const NetReply stored(kSyncCatchUpMomentsKey, "{\"result\":[" + named + "]}");
+    std::vector<UploadSnapshot> moments = momentsOf(stored.first(), 1);
+    if (moments.empty()) {
+        return false;
+    }
+    const std::vector<std::string> stamps = stampsOf(stored.first(), 1, moments.size());
+    _store.setString(kSyncFoundValuesKey, moments.front().document());
+    moments.erase(moments.begin());
+    if (moments.empty()) {
+        if (_store.has(kSyncFoundLaterKey)) {
+            _store.remove(kSyncFoundLaterKey);
+        }
+    } else {
+        _store.setString(kSyncFoundLaterKey, momentsDocument(moments, 2));
+    }
+    std::string list;
+    for (size_t n = 0; n < stamps.size(); ++n) {
+        list += (n == 0 ? "" : ",") + stamps[n];
+    }
+    _store.setString(kSyncFoundStampsKey, list);
+    return true;
 }
 
 std::string PlayerLedger::currentStamp() const

@@ -944,6 +944,37 @@ TEST_F(FoundStoreTest, ACopyWhoseOriginalUploadedItsWinBeforeItsRestoreCountsItO
     EXPECT_EQ(copied.upload(), nullptr);
 }
 
+// A store copied while a record (+120) waits for its answer. The copy logs in: the record
+// goes again and its catch-up waits for it; it wins (+40) and is moved before the
+// catch-up went. The original went on (+90). The copy's next login takes the values it
+// was copied with, not those it was moved with, as on the server: its +40 goes up.
+TEST_F(FoundStoreTest, ACopyMovedBeforeItsCatchUpWentKeepsTheValuesItWasCopiedWith)
+{
+    const std::string path = storeIn("original");
+    const std::string copyPath = storeIn("copy");
+    const std::string movedPath = storeIn("moved");
+    {
+        auto device = settled(path);
+        device->earn(120);
+        ASSERT_NE(device->upload(), nullptr); // its answer is lost
+    }
+    copyStore(path, copyPath);
+    {
+        Device copied(copyPath, 777);
+        copied.login(loginData(1000, 3));
+        ASSERT_NE(copied.sent(), nullptr); // the record again; its answer is lost too
+        copied.earn(40);
+    }
+    fs::rename(copyPath, movedPath);
+    Device moved(movedPath, 888);
+    moved.login(carriedData(1210, 5, 1210, 1120));
+    EXPECT_EQ(moved.coins(), 1250);
+    const auto* own = moved.sent();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(field(own->form, "uuid"), "888");
+    EXPECT_EQ(field(own->form, "data"), coins(1250));
+}
+
 // A store copied with an unsent +120; the original earns +30 more and gets a new machine
 // id. The copy logs in first: its catch-up carries the +120, the moment it was copied at.
 // The two finds hold the same progress; the stamps say the original went on through the
