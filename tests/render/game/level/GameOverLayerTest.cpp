@@ -655,7 +655,8 @@ TEST_F(GameOverLayerTest, ALossTheStoreDropsCountsNothingAndShowsTheStoredPurse)
     const hostkit::KeyValueDefaults* store = hostkit::KeyValueDefaults::standardDefaults();
     player->addJinbi(700 - player->getJinbi());
     player->addDaoju(7, 2 - player->getDaoju(7));
-    for (const int nth : {1, 2, 3}) {
+    // Two changes, each written with the count of changes: the fifth write is past them.
+    for (const int nth : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE("write " + std::to_string(nth) + " refused");
         const int coins = player->getJinbi();
         const int props = player->getDaoju(7);
@@ -668,7 +669,7 @@ TEST_F(GameOverLayerTest, ALossTheStoreDropsCountsNothingAndShowsTheStoredPurse)
         }
         ASSERT_NE(result(), nullptr);
         ASSERT_TRUE(playUntilShown("Button_17_congwan", 6.0f));
-        if (nth == 3) {
+        if (nth == 5) {
             EXPECT_EQ(resulttest::figures(result()), "won 0 stars 0 served 300 happy 300 unhappy 100 level 3 stamina -");
             EXPECT_EQ(store->integerForKey("jinbi", -1), coins + 500);
             EXPECT_EQ(label("AtlasLabel_jinbi"), std::to_string(coins + 500));

@@ -42,8 +42,10 @@ TEST_F(PaidStepsTest, AStepTheStoreRefusesAnywhereChangesNothingAndIsTold)
         std::function<void()> act;  // opens its screen and pays
         std::function<bool()> done; // the step's effect, once stored whole
     };
+    // A change of a player's value is written with the count of changes; the shop's
+    // allowance for the day is written alone.
     const Case cases[] = {
-        {"the coin offer", 3,
+        {"the coin offer", 5,
             [this] {
                 root->showJinbiBuzu(false);
                 opened = only<JingBibuzu>();
@@ -51,7 +53,7 @@ TEST_F(PaidStepsTest, AStepTheStoreRefusesAnywhereChangesNothingAndIsTold)
                 tapOn(opened, "Button_bxlq01");
             },
             [this] { return player()->getJinbi() == 20000 && player()->getZuanshi() == 990 && allowance(9) == 2; }},
-        {"the potion's purchase", 3,
+        {"the potion's purchase", 5,
             [this] {
                 root->showTiLi();
                 opened = only<TiLiLayer>();
@@ -59,7 +61,7 @@ TEST_F(PaidStepsTest, AStepTheStoreRefusesAnywhereChangesNothingAndIsTold)
                 tapOn(seek(seek(opened, "Image_tljm02"), "Button_tlgm01"));
             },
             [this] { return player()->getDaoju(5) == 2 && player()->getZuanshi() < 1000 && allowance(5) == 0; }},
-        {"the potion", 2,
+        {"the potion", 4,
             [this] {
                 root->showTiLi();
                 opened = only<TiLiLayer>();
