@@ -425,9 +425,14 @@ UploadSnapshot PlayerLedger::momentOnServer(
         ++shared;
     }
     if (shared == 0) {
-        if (!theirs.empty() && named.has("0") && precedes(theirStamps.front(), stampOf(0))) {
+        int applied = 0;
+        int namedBy = 0;
+        const bool catchUpLast = data.getInt("applied_found_seq", namedBy) && data.getInt("applied", applied)
+            && applied == namedBy;
+        if (!theirs.empty() && named.has("0") && catchUpLast && precedes(theirStamps.front(), stampOf(0))) {
             // A catch-up carries up to its store's find: that store was copied from this
             // one's history before this one was found, and this one went on through it.
+            // Nothing of the id went up after it.
             engine::log("a copy of this store uploaded under device %d what it was copied with, a moment this one "
                         "went through: it is on the server",
                 _deviceId);
