@@ -124,22 +124,37 @@ void readArray(const ReplyObject& group, Values& values, int high)
 // Progress (levels, stars, utensil levels, the VIP level) only grows within one store's
 // history: -1 when a is behind b in some of it and ahead in none, 1 when ahead in some,
 // 0 when equal in all.
-// Whether the moment stamped a came before the one stamped b in one store's history:
-// the same epoch, fewer changes. False when either is not known.
+// The count of changes of a stamp ("epoch:count") whose epoch is epoch; -1 when it is
+// of another epoch or not readable.
+long long changesIn(const std::string& stamp, const std::string& epoch)
+{
+    const size_t colon = stamp.rfind(':');
+    if (colon == std::string::npos || colon == 0 || stamp.compare(0, colon, epoch) != 0) {
+        return -1;
+    }
+    char* end = nullptr;
+    const long long changes = std::strtoll(stamp.c_str() + colon + 1, &end, 10);
+    return end != stamp.c_str() + colon + 1 && *end == '\0' && changes >= 0 ? changes : -1;
+}
+
+// Whether two stamped moments are of one epoch: then the one with fewer changes came
+// first in one store's history.
+bool comparable(const std::string& a, const std::string& b)
+{
+    const size_t colon = a.rfind(':');
+    return colon != std::string::npos && changesIn(a, a.substr(0, colon)) >= 0
+        && changesIn(b, a.substr(0, colon)) >= 0;
+}
+
+// Whether the moment stamped a came before the one stamped b in one store's history.
+// False when either is not known or they are of different epochs.
 bool precedes(const std::string& a, const std::string& b)
 {
-    const size_t colonA = a.rfind(':');
-    const size_t colonB = b.rfind(':');
-    if (colonA == std::string::npos || colonB == std::string::npos || colonA == 0
-        || a.compare(0, colonA, b, 0, colonB) != 0) {
+    if (!comparable(a, b)) {
         return false;
     }
-    char* endA = nullptr;
-    char* endB = nullptr;
-    const long long changesA = std::strtoll(a.c_str() + colonA + 1, &endA, 10);
-    const long long changesB = std::strtoll(b.c_str() + colonB + 1, &endB, 10);
-    return *endA == '\0' && *endB == '\0' && endA != a.c_str() + colonA + 1 && endB != b.c_str() + colonB + 1
-        && changesA < changesB;
+    const std::string epoch = a.substr(0, a.rfind(':'));
+    return changesIn(a, epoch) < changesIn(b, epoch);
 }
 
 std::string newEpoch()
@@ -414,10 +429,12 @@ UploadSnapshot PlayerLedger::momentOnServer(
     // Whether their moment n came before mine n in one history: by the stamps where both
     // are of one epoch, else by progress, which only grows within one store's history.
     const auto theirsFirst = [&](size_t n) {
-        return precedes(theirStamps[n], stampOf(n)) || progressOrder(theirs[n], mine[n]) < 0;
+        return comparable(theirStamps[n], stampOf(n)) ? precedes(theirStamps[n], stampOf(n))
+                                                      : progressOrder(theirs[n], mine[n]) < 0;
     };
     const auto mineFirst = [&](size_t n) {
-        return precedes(stampOf(n), theirStamps[n]) || progressOrder(mine[n], theirs[n]) < 0;
+        return comparable(stampOf(n), theirStamps[n]) ? precedes(stampOf(n), theirStamps[n])
+                                                      : progressOrder(mine[n], theirs[n]) < 0;
     };
     size_t shared = 0;
     while (shared < mine.size() && shared < theirs.size()
