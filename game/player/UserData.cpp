@@ -97,7 +97,6 @@ void writeInt(const std::string& name, int value)
     store()->setIntegerForKey(PlayerLedger::kWritesKey, clampedSum(readInt(PlayerLedger::kWritesKey, 0), 1));
 }
 
-
 SXml* table(const char* path)
 {
     return SXmlManage::getInstance()->getXml(path);
