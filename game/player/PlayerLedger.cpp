@@ -284,12 +284,18 @@ bool PlayerLedger::takeCaughtUpFinds()
     } else {
         _store.setString(kSyncFoundLaterKey, momentsDocument(moments, 2));
     }
+    keepFoundStamps(stamps);
+    return true;
+}
+
+// Within the caller's batch.
+void PlayerLedger::keepFoundStamps(const std::vector<std::string>& stamps)
+{
     std::string list;
     for (size_t n = 0; n < stamps.size(); ++n) {
         list += (n == 0 ? "" : ",") + stamps[n];
     }
     _store.setString(kSyncFoundStampsKey, list);
-    return true;
 }
 
 std::string PlayerLedger::currentStamp() const
@@ -337,11 +343,7 @@ void PlayerLedger::noteFoundAgain(const std::string& stamp)
     }
     moments.erase(moments.begin());
     _store.setString(kSyncFoundLaterKey, momentsDocument(moments, 2));
-    std::string list;
-    for (size_t n = 0; n < stamps.size(); ++n) {
-        list += (n == 0 ? "" : ",") + stamps[n];
-    }
-    _store.setString(kSyncFoundStampsKey, list);
+    keepFoundStamps(stamps);
 }
 
 std::string PlayerLedger::momentsDocument(

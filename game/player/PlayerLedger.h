@@ -165,6 +165,7 @@ private:
     // not known), one for each of foundMoments.
     std::vector<std::string> foundStamps() const;
     std::string currentStamp() const;
+    void keepFoundStamps(const std::vector<std::string>& stamps);
     bool takeCaughtUpFinds();
     static std::string momentsDocument(
         const std::vector<UploadSnapshot>& moments, int first, const std::vector<std::string>& stamps = {});
