@@ -1748,6 +1748,9 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
             _userId, heldAccount());
         return true;
     }
+    if (bookedIntoBase(answer)) {
+        return true;
+    }
     // The booking is the server's already: it joins the base, and the copy the waiting
     // record leaves the server at, never what that record sends.
     UploadSnapshot base = _uploaded;
@@ -1793,6 +1796,26 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
         _uploading = pending;
         _bookedWhileWaiting.insert(_bookedWhileWaiting.end(), bookedNow.begin(), bookedNow.end());
     }
+    return true;
+}
+
+bool PlayerLedger::bookedIntoBase(const ReplyObject& answer) const
+{
+    int serial = -1;
+    if (!answer.has("serial")) {
+        return false; // a server that does not say which copy first held it
+    }
+    if (!answer.getInt("serial", serial) || serial < 0) {
+        engine::log("a booking's serial is no count: it is taken as not in the base");
+        return false;
+    }
+    const int held = _store.getInt(kSyncSerialKey, -1);
+    if (held < serial) {
+        return false;
+    }
+    engine::log("a booking of serial %d came after the server's copy of serial %d, which holds it: it is not "
+                "taken again",
+        serial, held);
     return true;
 }
 

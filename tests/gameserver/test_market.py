@@ -48,9 +48,12 @@ class MarketTest(ServerTest):
     def test_each_offer_sells_once_and_the_paid_refresh_starts_again(self):
         self.fund(self.user)
         market = self.server.first("caipu/shenmi.lua", userID=self.user)
+        serials = []
         for index, page, slot in (("3", 1, 3), ("s1", 2, 1), ("ss6", 3, 6)):
             bought = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index=index)
             self.assertEqual((bought["status"], bought["type"], bought["index"]), (1, page, slot), index)
+            serials.append(bought["serial"])
+        self.assertEqual(serials, sorted(set(serials)), "each booking moves the copy's serial on")
         again = self.server.first("caipu/shenmigoumai.lua", userID=self.user, index="3")
         self.assertEqual((again["status"], again["message"]), (0, "这件商品已经买过了"))
         state = self.slots(self.server.first("caipu/shenmi.lua", userID=self.user)["shenmi"])
@@ -63,6 +66,10 @@ class MarketTest(ServerTest):
         self.assertEqual(paid["status"], 1)
         self.assertEqual(paid["shenmi"]["shenmiid"], market["shenmi"]["shenmiid"])
         self.assertTrue(all(slot["isbuy"] == 0 for page in self.slots(paid["shenmi"]) for slot in page))
+        # A copy of that serial or later holds the refresh's price (a device that took one
+        # before this answer came does not take the price again).
+        self.assertEqual(paid["serial"], self.server.first("user/data.lua", userID=self.user)["serial"])
+        self.assertGreater(paid["serial"], serials[-1])
 
         # A purchase from a market whose period is over is refused.
         self.server.first("test/clock.lua", advance=INTERVAL)

@@ -13,7 +13,7 @@ import random
 import time
 
 from forms import number
-from store import VIP_POINTS, book, charge
+from store import VIP_POINTS, book, booked_serial, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -124,10 +124,11 @@ class Activities:
                         "ON CONFLICT (user_id) DO UPDATE SET claimed = excluded.claimed, last_day = excluded.last_day",
                         (user_id, claimed, last_day))
                     booked = book(db, user_id, self.seven_rewards.get(claimed, {}))
+                    serial = booked_serial(db, user_id)
         answer = {"status": status, "message": message, "time_data": _time_data(now),
                   "qitiandenglucishu": claimed, "shifouqiandao": 1 if last_day == today else 0}
         if booked is not None:
-            answer["booked"] = booked
+            answer.update(booked=booked, serial=serial)
         return answer
 
     def _slot_prize(self, prizes):
@@ -160,8 +161,9 @@ class Activities:
                 "INSERT INTO slot_draws (user_id, day, draws) VALUES (?, ?, ?) "
                 "ON CONFLICT (user_id) DO UPDATE SET day = excluded.day, draws = excluded.draws",
                 (user_id, _day(now), draws))
+            serial = booked_serial(db, user_id)
         return {"status": 1, "message": "", "chouzuanshi_num": draws, "stake": stake, "prize": prize,
-                "booked": booked}
+                "booked": booked, "serial": serial}
 
 
 def register(game):

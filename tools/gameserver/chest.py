@@ -13,7 +13,7 @@ import random
 import time
 
 from forms import number
-from store import book, charge
+from store import book, booked_serial, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -147,8 +147,9 @@ class ChestDraws:
                     message = self.words.get("zhuangshimianfeichenggong", "")
             self._save(db, user_id, state)
             book(db, user_id, self._prize_goods(caozuo, prizes), booked)
+            serial = booked_serial(db, user_id)
         answer = self._answer(status, message, now, caozuo, prizes, state)
-        answer["booked"] = booked
+        answer.update(booked=booked, serial=serial)
         return answer
 
     def _prize_goods(self, caozuo, prizes):

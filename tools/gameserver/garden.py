@@ -20,7 +20,7 @@ import random
 
 from forms import number
 from mail import reward_goods
-from store import book, charge, held_count
+from store import book, booked_serial, charge, held_count
 from tables import _int, _rows
 
 SCHEMA = """
@@ -150,7 +150,8 @@ class Garden:
             self._save(db, user_id, plots)
             collected = any(amounts.values())
             return {"status": 1 if collected else 0, "message": "" if collected else self.empty,
-                    "cailiaonum": amounts, "zhuangyuan": self._group(db, user_id, plots, now), "booked": booked}
+                    "cailiaonum": amounts, "zhuangyuan": self._group(db, user_id, plots, now), "booked": booked,
+                    "serial": booked_serial(db, user_id)}
 
     def upgrade(self, user_id, sjtype, now):
         if sjtype not in (1, 2):
@@ -174,7 +175,7 @@ class Garden:
             db.execute("UPDATE garden_levels SET %s = ? WHERE user_id = ?" % column, (level + 1, user_id))
             self._save(db, user_id, plots)
             return {"status": sjtype, "message": "", "zhuangyuan": self._group(db, user_id, plots, now),
-                    "booked": booked}
+                    "booked": booked, "serial": booked_serial(db, user_id)}
 
 
 class Tree:
@@ -230,6 +231,8 @@ class Tree:
                 prize, count = self._reward()
                 answer.update(prizeid=prize, num=count, booked=book(db, user_id, reward_goods(prize, count)))
             self._set(db, user_id, zhufutime)
+            if "booked" in answer:
+                answer["serial"] = booked_serial(db, user_id)
         return dict(answer, status=status, message=message, zhufutime=zhufutime, time=now)
 
 

@@ -18,7 +18,7 @@ import time
 
 from friends import DEFAULT_NAME
 from forms import number
-from store import Refused, book
+from store import Refused, book, booked_serial
 from tables import _int, _rows
 
 SCHEMA = """
@@ -363,8 +363,10 @@ class MailBox:
                 grants += lines
                 _add(goods, given)
             booked = book(db, user_id, goods)
+            serial = booked_serial(db, user_id)
         return {"result": [{"status": 1, "message": "", MAILS: CLAIMED,
-                            "lingqulist": grants, "lingqulist_count": len(grants), "booked": booked}]}
+                            "lingqulist": grants, "lingqulist_count": len(grants), "booked": booked,
+                            "serial": serial}]}
 
     def _grants(self, body):
         """(the claim's lines, their booking) of a mail body."""

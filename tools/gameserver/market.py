@@ -20,7 +20,7 @@ import re
 import time
 
 from forms import parse_int
-from store import book, charge
+from store import book, booked_serial, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -128,8 +128,9 @@ class Market:
             if paid or self._stored_period(db, user_id) != self.period(now):
                 self._draw(db, user_id, self.period(now))
             group = self._group(db, user_id)
+            serial = booked_serial(db, user_id)
         return {"status": 1 if paid else 2, "message": "刷新成功" if paid else "", "shenmi": group, "time": now,
-                "booked": booked}
+                "booked": booked, "serial": serial}
 
     def buy(self, user_id, index, now):
         match = SLOT_PATTERN.fullmatch(index)
@@ -155,7 +156,9 @@ class Market:
             db.execute("UPDATE market_slots SET bought = 1 WHERE user_id = ? AND page = ? AND slot = ?",
                        (user_id, page, slot))
             book(db, user_id, self.goods[page].get(row[0], {}), booked)
-        return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot, "booked": booked}
+            serial = booked_serial(db, user_id)
+        return {"status": 1, "message": "购买成功", "type": page + 1, "index": slot, "booked": booked,
+                "serial": serial}
 
     def promotions(self, user_id, now):
         local = time.localtime(now)

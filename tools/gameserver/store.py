@@ -295,6 +295,13 @@ def book(db, user_id, changes, booked=None):
     return booked
 
 
+def booked_serial(db, user_id):
+    """The copy's serial as the caller's bookings left it, read inside their transaction
+    and answered beside "booked": a device whose base is a copy of this serial or later
+    holds the booking already (an answer overtaken by an upload's)."""
+    return db.execute("SELECT upload_serial FROM accounts WHERE user_id = ?", (user_id,)).fetchone()[0]
+
+
 def _store_value(db, user_id, group, member, value):
     db.execute("INSERT INTO player_values (user_id, grp, member, value) VALUES (?, ?, ?, ?) "
                "ON CONFLICT (user_id, grp, member) DO UPDATE SET value = excluded.value",
@@ -1173,11 +1180,12 @@ class Store:
                 "SELECT COUNT(*) FROM signins WHERE user_id = ? AND substr(day, 1, 8) = ?",
                 (user_id, month)).fetchone()[0]
             booked = book(self._db, user_id, self._signin_reward(user_id, local.tm_mon, count)) if sign else None
+            serial = booked_serial(self._db, user_id)
         answer = {"status": 1, "message": "",
                   "time_data": {"year": local.tm_year, "month": local.tm_mon, "day": local.tm_mday},
                   "qiandaocishu": count, "shifouqiandao": 1 if signed else 0}
         if booked is not None:
-            answer["booked"] = booked
+            answer.update(booked=booked, serial=serial)
         return answer
 
     def _signin_reward(self, user_id, month, count):

@@ -11,7 +11,7 @@ import time
 
 import mail
 from forms import number
-from store import Refused, charge
+from store import Refused, booked_serial, charge
 from tables import _int, _rows
 
 SCHEMA = """
@@ -127,7 +127,8 @@ class VipRewards:
             db.execute("INSERT INTO value_pack_sales (user_id, gift, price, sold) VALUES (?, ?, ?, ?)",
                        (user_id, gift, price, now))
             mail.send_mail(db, user_id, PACK_TITLE, "%d:1" % gift, now)
-        return {"status": 1, "message": "购买成功，奖励已发到邮箱", "booked": booked}
+            serial = booked_serial(db, user_id)
+        return {"status": 1, "message": "购买成功，奖励已发到邮箱", "booked": booked, "serial": serial}
 
     # --- paths ---------------------------------------------------------------------------
 

@@ -219,6 +219,38 @@ TEST_F(PlayerLedgerTest, ABookingBeforeTheAccountsDataIsPaidOnce)
     }
 }
 
+// A booking's answer overtaken by an upload's (the refresh's reply held back past the
+// next request): the upload's copy, of a later serial, holds the booking already, so it
+// is not taken again; a booking after that copy is.
+TEST_F(PlayerLedgerTest, ABookingAnswerOvertakenByALaterCopyIsTakenOnce)
+{
+    struct Case {
+        int bookingSerial;
+        int zuanshi;
+    };
+    for (const Case& c : {Case{5, 5}, Case{7, 0}}) {
+        SCOPED_TRACE("booking of serial " + std::to_string(c.bookingSerial));
+        logIn(loginData(R"("serial":4,)", 150));
+        values->addJinbi(50);
+        ledger->tick(1);
+        ASSERT_EQ(link.count(kUpload), 1u);
+        // The refresh was booked (serial 5) before the upload landed (serial 6).
+        link.answer(kUpload, R"({"result":[{"status":1,"serial":6,"seq":)" + lastUpload("seq")
+                + R"(,"copy":{"gamedata":{"jinbi":200,"zuanshi":5},"daoju":{"2":1}}}]})");
+        ASSERT_EQ(values->zuanshi, 5);
+        const NetReply refresh("booked", R"({"result":[{"status":1,"serial":)" + std::to_string(c.bookingSerial)
+                + R"(,"booked":{"gamedata":{"zuanshi":-5}}}]})");
+        EXPECT_TRUE(ledger->takeBooked(refresh.first()));
+        EXPECT_EQ(values->zuanshi, c.zuanshi);
+        values->addJinbi(1);
+        ledger->tick(3);
+        ASSERT_EQ(link.count(kUpload), 2u);
+        EXPECT_EQ(lastUpload("data"), R"({"gamedata":{"jinbi":201}})") << "the diamonds stand as on the server";
+        storeFile = "second" + std::to_string(c.bookingSerial) + ".sqlite";
+        kill();
+    }
+}
+
 // Login data the server read before it applied an upload, arriving after that upload's
 // answer, is older than the device's base: it never rewinds the device.
 TEST_F(PlayerLedgerTest, LoginDataOlderThanTheLastAnswerChangesNothing)
