@@ -581,9 +581,12 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         }
         return FoundBase::ServersCopy;
     }
-    if ((found & DeviceIdentity::kBaseLost) != 0 && wentOn && !newId && recoverBase(data)) {
+    if ((found & DeviceIdentity::kBaseLost) != 0 && (found & DeviceIdentity::kRestored) == 0 && wentOn && !newId
+        && recoverBase(data)) {
         // Its values are of one moment, now, not a past one the server may hold: with its
         // base back it is a vouched store whose id another store (a copy) went on under.
+        // A restored store's are a past moment (what went on under the id may be its own
+        // play past its copy): it merges from what it held when found.
         forgetFoundValues();
         return FoundBase::Own;
     }

@@ -539,6 +539,41 @@ TEST_F(FoundStoreTest, ASalvagedStoreThatLostItsBaseGetsItBackFromTheCopyItWasTa
     }
 }
 
+// A store copied at 1000, then +120 uploaded (4); lost and restored from the copy, +30
+// played, and its base lost too before the login. Its base comes back from the copy it
+// was taken from, but its values are of a past moment: the id's last record is its own
+// lost play, which the server holds, so only the +30 goes up.
+TEST_F(FoundStoreTest, ARestoredStoreThatLostItsBaseCountsOnlyItsPlaySince)
+{
+    const std::string path = storeIn("restored");
+    settled(path);
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device device(path, kDevice);
+        device.earn(120);
+        const auto* sent = device.upload();
+        ASSERT_NE(sent, nullptr);
+        ASSERT_EQ(field(sent->form, "seq"), "4");
+        sent->reply(NetState::Success, answer(4, 1120));
+    }
+    fs::remove(path);
+    {
+        Device restored(path);
+        restored.earn(30);
+    }
+    dropStoredBase(path);
+    Device salvaged(path);
+    std::string data = carriedData(1120, 4, 1120, 1000);
+    data.insert(data.find(",\"gamedata\""), R"(,"base_copy":{"gamedata":{"level":1,"jinbi":1000,"zuanshi":10}})");
+    salvaged.login(data);
+    EXPECT_EQ(salvaged.coins(), 1150);
+    const auto* sent = salvaged.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "seq"), "5");
+    EXPECT_EQ(field(sent->form, "data"), coins(1150));
+    EXPECT_EQ(field(sent->form, "base"), coins(1120));
+}
+
 // An unsent +80, the store copied (the copy's catch-up of 1080 went up first, as 4),
 // then +20 more and the base lost with a salvage. Its values are of one moment, now: with
 // its base back from the copy it was taken from, the copy's record is a past moment of
