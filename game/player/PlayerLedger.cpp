@@ -538,7 +538,18 @@ PlayerLedger::FoundBase PlayerLedger::settleFound(const ReplyObject& data, bool&
         _store.remove(kSyncNameFoundKey);
     }
     _copyDue = true;
-    if (_firstLogin || _anotherPlayer) {
+    // A store that holds no account, restored to before its id's play joined another
+    // account: what it held when found is no moment of this account's, whatever the id
+    // uploaded here since (its lost self, switched to this account). It joins like any
+    // such store, and the server leaves out the play the two accounts shared.
+    int elsewhere = 0;
+    const bool joinsElsewhere = _keepDevice && data.getInt("joined_elsewhere", elsewhere) && elsewhere == 1;
+    if (joinsElsewhere) {
+        engine::log("this device's play joined another account first: what this store held when found is no "
+                    "moment of player %d's",
+            _userId);
+    }
+    if (_firstLogin || _anotherPlayer || joinsElsewhere) {
         // The values are the login's: nothing of the store's base is used. A device's own
         // going up as a new account's are shared with the store it may come from, which
         // may join that account: they go as a catch-up that names them.
@@ -1577,7 +1588,11 @@ void PlayerLedger::joinWithServer(const ReplyObject& data)
     const UploadSnapshot device = _values.capture();
     UploadSnapshot fresh = _values.newPlayerCopy(device);
     int applied = 0;
-    if (data.getInt("applied", applied) && applied > _numbersBefore) {
+    int elsewhere = 0;
+    // Where the id's play joined another account first, the id's records here are not
+    // this store's play (its lost self's, after a switch); the server rebases the join.
+    const bool joinedElsewhere = data.getInt("joined_elsewhere", elsewhere) && elsewhere == 1;
+    if (!joinedElsewhere && data.getInt("applied", applied) && applied > _numbersBefore) {
         // A copy of this store joined first: what it carried is this store's play too.
         takeCarried(data, UploadSnapshot(fresh), fresh);
     }

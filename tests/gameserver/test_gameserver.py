@@ -458,6 +458,22 @@ class PlayerDataTest(ServerTest):
         return self.server.first("user/updatedata.lua", userID=user, uuid=uuid, data=json.dumps(document),
                                  base=json.dumps(base), seq=seq, join=1, **fields)
 
+    def test_the_login_data_says_where_a_devices_play_joined_another_account_first(self):
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=44)["userData"]["userID"]
+        self.login(uuid=44)
+        self.join(self.user, 44, {"gamedata": {"jinbi": 30}}, {"gamedata": {"jinbi": 0}}, 1)
+        self.assertNotIn("joined_elsewhere", self.server.first("user/data.lua", userID=self.user, uuid=44))
+        # Device 44's play joined the first account: a store of it holding no account that
+        # logs in to the other is told, so it takes nothing it held as that account's.
+        self.login("chef2025", uuid=44)
+        self.assertEqual(self.server.first("user/data.lua", userID=other, uuid=44).get("joined_elsewhere"), 1)
+        # A device id whose play joined no account, or one the session did not log in
+        # from, says nothing.
+        self.login("chef2025", uuid=45)
+        self.assertNotIn("joined_elsewhere", self.server.first("user/data.lua", userID=other, uuid=45))
+        self.assertNotIn("joined_elsewhere", self.server.first("user/data.lua", userID=other, uuid=44))
+
     def test_a_devices_play_without_an_account_joins_one_account(self):
         first_run = {"gamedata": {"jinbi": 0, "level": 1}}
         shared = {"gamedata": {"jinbi": 130, "level": 3}}

@@ -592,6 +592,8 @@ class GameServer:
                 if found_seq is not None:
                     # The record that named them: only that one carried its later finds too.
                     answer["applied_found_seq"] = found_seq
+            if self.store.joined_elsewhere(_int_field(form, "userID"), device):
+                answer["joined_elsewhere"] = 1
             # The player this device held before, whose record still waits for its answer:
             # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":

@@ -873,6 +873,16 @@ class Store:
             return None
         return None if row is None else row[0]
 
+    def joined_elsewhere(self, user_id, device):
+        """Whether the play a device id made without an account joined another account
+        first (its values found there, a store restored to before that join, are no
+        moment of this player's; a join goes from where the two shared their play). Only
+        for the device id the player's session logged in from."""
+        with self._lock:
+            session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+            row = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
+        return session is not None and session[0] == device and row is not None and row[0] != user_id
+
     def applied_record(self, user_id, device):
         """The values the last applied record of that device carried, as (document, base,
         found, found_seq) as it sent them (found: the values a found store held at each of

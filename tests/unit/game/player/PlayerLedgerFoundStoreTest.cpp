@@ -415,6 +415,43 @@ TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
     EXPECT_EQ(restored.upload(), nullptr);
 }
 
+// The same copy restored and +30 played, then a login to another account (500 coins), to
+// which the lost store had switched and uploaded +120 (applied 1). The id's play joined the
+// first account: what the store held when restored is no moment of this one's, so all
+// it played joins, naming its find; the server leaves out what the two accounts share.
+TEST_F(FoundStoreTest, ARestoredStoreJoiningAnotherAccountThanItsIdsFirstJoinsWhole)
+{
+    const std::string path = storeIn("data");
+    {
+        Device fresh(path, kDevice);
+        fresh.store.setInt("jinbi", 120);
+    }
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device joined(path);
+        joined.login(loginData(900, 0), true);
+        ASSERT_EQ(joined.coins(), 1020);
+    }
+    fs::remove(path);
+    Device restored(path);
+    restored.earn(30);
+    // What the lost store's record here carried (+120 over this account's 380) is not
+    // this store's play either.
+    std::string data = carriedData(500, 1, 500, 380);
+    data.insert(data.find(",\"gamedata\""), R"(,"joined_elsewhere":1)");
+    restored.login(data, true);
+    EXPECT_EQ(restored.coins(), 650);
+    const auto* sent = restored.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "join"), "1");
+    EXPECT_EQ(field(sent->form, "seq"), "2");
+    EXPECT_EQ(field(sent->form, "data"), coins(650));
+    EXPECT_EQ(field(sent->form, "base"), coins(500));
+    const std::string found = field(sent->form, "found");
+    EXPECT_EQ(found.rfind("{\"1\":", 0), 0u) << found;
+    EXPECT_NE(found.find("\"jinbi\":120"), std::string::npos) << found;
+}
+
 // Salvaged (values of more than one moment, the base among them) beside a second device
 // that earned 360 coins and spent 50 diamonds: the server's copy stands; a waiting
 // record read whole and not on the server goes again unchanged.
