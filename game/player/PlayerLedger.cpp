@@ -184,6 +184,19 @@ int progressOrder(const UploadSnapshot& a, const UploadSnapshot& b)
     return more ? 1 : less ? -1 : 0;
 }
 
+// Whether the record that named the id's finds (a catch-up) is the id's last: nothing of
+// the id went up after it. whenUnsaid stands for a server that does not say which record
+// named them.
+bool namedByLastRecord(const ReplyObject& data, bool whenUnsaid)
+{
+    int namedBy = 0;
+    if (!data.getInt("applied_found_seq", namedBy)) {
+        return whenUnsaid;
+    }
+    int applied = 0;
+    return data.getInt("applied", applied) && applied == namedBy;
+}
+
 } // namespace
 
 PlayerLedger::PlayerLedger(LedgerStore& store, LedgerLink& link, LedgerValues& values)
@@ -444,11 +457,8 @@ UploadSnapshot PlayerLedger::momentOnServer(
         ++shared;
     }
     if (shared == 0) {
-        int applied = 0;
-        int namedBy = 0;
-        const bool catchUpLast = data.getInt("applied_found_seq", namedBy) && data.getInt("applied", applied)
-            && applied == namedBy;
-        if (!theirs.empty() && named.has("0") && catchUpLast && precedes(theirStamps.front(), stampOf(0))) {
+        if (!theirs.empty() && named.has("0") && namedByLastRecord(data, false)
+            && precedes(theirStamps.front(), stampOf(0))) {
             // A catch-up carries up to its store's find: that store was copied from this
             // one's history before this one was found, and this one went on through it.
             // Nothing of the id went up after it.
@@ -889,11 +899,8 @@ void PlayerLedger::takeCarried(const ReplyObject& data, const UploadSnapshot& he
     }
     const ReplyObject from = found.getObject("0");
     const ReplyObject copied = found.getObject(std::to_string(shared + 1).c_str());
-    int applied = 0;
-    int namedBy = 0;
-    const bool catchUpLast = !data.getInt("applied_found_seq", namedBy)
-        || (data.getInt("applied", applied) && applied == namedBy);
-    if (catchUpLast && from.valid() && copied.valid()) {
+    // An older server's catch-up is taken as before.
+    if (namedByLastRecord(data, true) && from.valid() && copied.valid()) {
         since = ProgressMerge::merged(serverCopy(from, held), serverCopy(copied, held), held, _values.chestRewards());
         return;
     }
