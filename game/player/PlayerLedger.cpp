@@ -1526,14 +1526,44 @@ void PlayerLedger::mergeFromFound(const ReplyObject& data)
     } else {
         found = momentOnServer(data, moments, foundStamps());
     }
+    UploadSnapshot countsFrom = found;
+    if (!moments.empty() && found.document() == moments.back().document()) {
+        countsJoinedElsewhere(data, moments, countsFrom);
+    }
     forgetFoundValues();
     const NetReply asFound(kSyncFoundValuesKey, "{\"result\":[" + found.document() + "]}");
     _values.restoreUnheld(asFound.first());
     const UploadSnapshot device = _values.capture();
     const UploadSnapshot server = serverCopy(data, found);
     _values.takeServerOnly(data);
-    _values.apply(device, ProgressMerge::merged(found, device, server, _values.chestRewards()));
+    _values.apply(device, ProgressMerge::merged(countsFrom, device, server, _values.chestRewards()));
     takeBase(baseFrom(data, found), serverSerial(data));
+}
+
+// A store holding no account joins the account its id's play joined first again (it was
+// restored to before that join), while a copy made of it since its last find joined
+// another account: the copy's join carried the play up to the moment it was copied at,
+// which this store went through. Those counts are the other account's (a play made
+// without an account joins one); its progress shows here too.
+void PlayerLedger::countsJoinedElsewhere(
+    const ReplyObject& data, const std::vector<UploadSnapshot>& mine, UploadSnapshot& countsFrom) const
+{
+    const ReplyObject named = data.getObject("elsewhere_found");
+    if (!_keepDevice || !named.valid()) {
+        return;
+    }
+    const std::vector<UploadSnapshot> theirs = momentsOf(named, 1);
+    if (theirs.size() <= mine.size()) {
+        return;
+    }
+    for (size_t n = 0; n < mine.size(); ++n) {
+        if (theirs[n].document() != mine[n].document()) {
+            return; // not a copy made of this store since its finds
+        }
+    }
+    engine::log("a copy of this store joined another account with its play up to the moment it was copied at: "
+                "those counts stay there");
+    countsFrom.takeCounts(theirs[mine.size()]);
 }
 
 // A salvaged store's values and base are of more than one moment: none of them is taken

@@ -189,6 +189,8 @@ private:
     // True when the base is a copy the server sent after this booking (its answer was
     // overtaken by a later one's): the booking is in it and in the values already.
     bool bookedIntoBase(const ReplyObject& answer) const;
+    void countsJoinedElsewhere(
+        const ReplyObject& data, const std::vector<UploadSnapshot>& mine, UploadSnapshot& countsFrom) const;
     void keepBookedSinceCopy(
         const UploadSnapshot& base, const std::vector<std::pair<std::string, std::string>>& members);
     void mergeOverServersCopy(const ReplyObject& data);

@@ -251,6 +251,16 @@ int* UploadSnapshot::bookedCount(const std::string& group, const std::string& me
     return counts == nullptr || index < 0 ? nullptr : counts + index;
 }
 
+void UploadSnapshot::takeCounts(const UploadSnapshot& from)
+{
+    jinbi = from.jinbi;
+    zuanshi = from.zuanshi;
+    vipPoints = from.vipPoints;
+    daoju = from.daoju;
+    cailiao = from.cailiao;
+    zhuangshiSecs = from.zhuangshiSecs;
+}
+
 void UploadSnapshot::takeBookedMember(const UploadSnapshot& from, const std::string& group, const std::string& member)
 {
     UploadSnapshot source = from;

@@ -76,6 +76,9 @@ public:
     // Takes from `from` the value of a member a booking named (and a decoration's timer
     // with its time).
     void takeBookedMember(const UploadSnapshot& from, const std::string& group, const std::string& member);
+    // Takes every count (coins, diamonds, VIP experience, props, ingredients, decoration
+    // time) from `from`, leaving progress and the rest as they are.
+    void takeCounts(const UploadSnapshot& from);
 
 
 private:

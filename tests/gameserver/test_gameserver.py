@@ -458,7 +458,7 @@ class PlayerDataTest(ServerTest):
         return self.server.first("user/updatedata.lua", userID=user, uuid=uuid, data=json.dumps(document),
                                  base=json.dumps(base), seq=seq, join=1, **fields)
 
-    def test_the_login_data_says_where_a_devices_play_joined_another_account_first(self):
+    def test_the_login_data_says_where_a_devices_play_joined_another_account(self):
         self.register("chef2025")
         other = self.login("chef2025", uuid=44)["userData"]["userID"]
         self.login(uuid=44)
@@ -473,6 +473,16 @@ class PlayerDataTest(ServerTest):
         self.login("chef2025", uuid=45)
         self.assertNotIn("joined_elsewhere", self.server.first("user/data.lua", userID=other, uuid=45))
         self.assertNotIn("joined_elsewhere", self.server.first("user/data.lua", userID=other, uuid=44))
+        # A copy of the store joins the other account with its finds: the first account,
+        # logging in from device 44 again, is told them; the other is not.
+        found = {"0": {"gamedata": {"jinbi": 0}}, "1": {"gamedata": {"jinbi": 0, "level": 1}},
+                 "2": {"gamedata": {"jinbi": 20, "level": 2}}}
+        self.login("chef2025", uuid=44)
+        self.join(other, 44, {"gamedata": {"jinbi": 20}}, {"gamedata": {"jinbi": 0}}, 2, found)
+        self.assertNotIn("elsewhere_found", self.server.first("user/data.lua", userID=other, uuid=44))
+        self.login(uuid=44)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=44).get("elsewhere_found"), found)
+        self.assertNotIn("elsewhere_found", self.server.first("user/data.lua", userID=self.user, uuid=77))
 
     def test_a_devices_play_without_an_account_joins_one_account(self):
         first_run = {"gamedata": {"jinbi": 0, "level": 1}}

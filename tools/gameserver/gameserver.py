@@ -594,6 +594,9 @@ class GameServer:
                     answer["applied_found_seq"] = found_seq
             if self.store.joined_elsewhere(_int_field(form, "userID"), device):
                 answer["joined_elsewhere"] = 1
+            elsewhere = self.store.elsewhere_found(_int_field(form, "userID"), device)
+            if elsewhere is not None:
+                answer["elsewhere_found"] = elsewhere
             # The player this device held before, whose record still waits for its answer:
             # answered only where the server saw that player upload from this device.
             if form.get("previous", "") != "":

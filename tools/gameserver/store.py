@@ -66,6 +66,12 @@ CREATE TABLE IF NOT EXISTS device_joins (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     found TEXT
 );
+CREATE TABLE IF NOT EXISTS later_joins (
+    device INTEGER NOT NULL,
+    user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+    found TEXT NOT NULL,
+    PRIMARY KEY (device, user_id)
+);
 CREATE TABLE IF NOT EXISTS kept_landed (
     user_id INTEGER NOT NULL REFERENCES accounts(user_id),
     device INTEGER NOT NULL,
@@ -883,6 +889,19 @@ class Store:
             row = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
         return session is not None and session[0] == device and row is not None and row[0] != user_id
 
+    def elsewhere_found(self, user_id, device):
+        """The finds the last join of a device id's play to another account named, where
+        this player's account is the one it joined first; None when there is none, or the
+        player's session did not log in from that device id."""
+        with self._lock:
+            session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+            first = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
+            row = self._db.execute("SELECT found FROM later_joins WHERE device = ? AND user_id != ? "
+                                   "ORDER BY rowid DESC LIMIT 1", (device, user_id)).fetchone()
+        if session is None or session[0] != device or first is None or first[0] != user_id or row is None:
+            return None
+        return json.loads(row[0])
+
     def applied_record(self, user_id, device):
         """The values the last applied record of that device carried, as (document, base,
         found, found_seq) as it sent them (found: the values a found store held at each of
@@ -1043,6 +1062,7 @@ class Store:
                 if join:
                     self._db.execute("INSERT OR IGNORE INTO device_joins (device, user_id, found) VALUES (?, ?, ?)",
                                      (device, user_id, join_found))
+                    self._note_later_join(user_id, device, join_found)
                 if kept is not None:
                     self._db.execute("INSERT INTO kept_landed (user_id, device, seq) VALUES (?, ?, ?) "
                                      "ON CONFLICT (user_id, device) DO UPDATE SET seq = MAX(seq, excluded.seq)",
@@ -1067,6 +1087,16 @@ class Store:
         # Named by another store's record: none of that id's own carried them.
         self._db.execute("UPDATE uploads_applied SET found = ?, found_seq = NULL WHERE user_id = ? AND device = ?",
                          (json.dumps(found), user_id, left_device))
+
+    def _note_later_join(self, user_id, device, found):
+        """Keeps the finds a join of the id's play to an account other than the one it
+        joined first named: a store of the id restored to before that first join, joining
+        it again, is told them (elsewhere_found) and leaves out the play they carried."""
+        first = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
+        if first is None or first[0] == user_id or found is None:
+            return
+        self._db.execute("INSERT OR REPLACE INTO later_joins (device, user_id, found) VALUES (?, ?, ?)",
+                         (device, user_id, found))
 
     def _join_base(self, user_id, device, document, base, found):
         """A join's document and base, and the finds it names (kept for a later join of the

@@ -415,6 +415,41 @@ TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
     EXPECT_EQ(restored.upload(), nullptr);
 }
 
+// The same copy restored, +20 won, a copy of it made (140), +10 more. The copy joined the
+// other account first, naming the restored find and its own: the +20 joined there. The
+// store joins its first account again and only its +10 since the copy counts here.
+TEST_F(FoundStoreTest, ARestoredStoreWhoseCopyJoinedAnotherAccountCountsOnlyItsPlaySinceTheCopy)
+{
+    const std::string path = storeIn("data");
+    {
+        Device fresh(path, kDevice);
+        fresh.store.setInt("jinbi", 120);
+    }
+    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+    {
+        Device joined(path);
+        joined.login(loginData(900, 0), true);
+        ASSERT_EQ(joined.coins(), 1020);
+    }
+    fs::remove(path);
+    Device restored(path);
+    const std::string atRestore = restored.store.getString("sync_found_values", "");
+    ASSERT_NE(atRestore.find("\"jinbi\":120"), std::string::npos) << atRestore;
+    restored.earn(20);
+    std::string atCopy = atRestore;
+    atCopy.replace(atCopy.find("\"jinbi\":120"), std::string("\"jinbi\":120").size(), "\"jinbi\":140");
+    restored.earn(10);
+    std::string data = loginData(1020, 1);
+    data.insert(data.find(",\"gamedata\""), ",\"elsewhere_found\":{\"0\":" + coins(0) + ",\"1\":" + atRestore
+            + ",\"2\":" + atCopy + "}");
+    restored.login(data, true);
+    EXPECT_EQ(restored.coins(), 1030);
+    const auto* sent = restored.sent();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(field(sent->form, "data"), coins(1030));
+    EXPECT_EQ(field(sent->form, "base"), coins(1020));
+}
+
 // The same copy restored and +30 played, then a login to another account (500 coins), to
 // which the lost store had switched and uploaded +120 (applied 1). The id's play joined the
 // first account: what the store held when restored is no moment of this one's, so all
