@@ -484,6 +484,25 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=44).get("elsewhere_found"), found)
         self.assertNotIn("elsewhere_found", self.server.first("user/data.lua", userID=self.user, uuid=77))
 
+    def test_a_store_joining_where_another_of_its_id_joined_counts_only_its_own_play(self):
+        first_run = {"gamedata": {"jinbi": 0, "level": 1}}
+        restored, copied = {"gamedata": {"jinbi": 0, "level": 1}}, {"gamedata": {"jinbi": 60, "level": 2}}
+        self.register("chef2025")
+        other = self.login("chef2025", uuid=33)["userData"]["userID"]
+        self.login(uuid=33)
+        self.join(self.user, 33, first_run, first_run, 1)
+        # Device 33's store, restored to before that join, wins +60 and joins the other
+        # account; a copy of it made after the win joins there too, naming the restored
+        # find and its own: its +60 is the win the first brought.
+        self.login("chef2025", uuid=33)
+        self.assertEqual(self.join(other, 33, copied, first_run, 2, {"1": restored})["copy"]["gamedata"]["jinbi"], 60)
+        copy = self.join(other, 33, {"gamedata": {"jinbi": 120, "level": 2}}, copied, 3,
+                         {"0": first_run, "1": restored, "2": copied})["copy"]
+        self.assertEqual(copy["gamedata"]["jinbi"], 60)
+        # What that join carried, for another store of the id, is what it brought: nothing.
+        data = self.server.first("user/data.lua", userID=other, uuid=33)
+        self.assertEqual(data["applied_data"]["gamedata"]["jinbi"], data["applied_base"]["gamedata"]["jinbi"])
+
     def test_a_devices_play_without_an_account_joins_one_account(self):
         first_run = {"gamedata": {"jinbi": 0, "level": 1}}
         shared = {"gamedata": {"jinbi": 130, "level": 3}}

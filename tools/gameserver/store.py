@@ -999,6 +999,8 @@ class Store:
             sent = (document, base)  # as carried, for another store of the id
             if join and seq is not None and isinstance(base, dict):
                 document, base, join_found = self._join_base(user_id, device, document, base, found)
+                # A join rebased from a moment another join counted carried only the rest.
+                sent = (document, base)
             held = self._groups(user_id)
             refused, unknown, stored = [], 0, False
             repeated = self._repeated_claims(document, base, held)
@@ -1108,6 +1110,12 @@ class Store:
         if row is None or row[0] == user_id:
             return document, base, named
         shared = _shared_moment(mine, _moments(None if row[1] is None else json.loads(row[1])))
+        # Another store of the id (a copy, or the store a copy came from) may have joined
+        # since, here or elsewhere: its play up to where the two part is counted there.
+        for (later,) in self._db.execute("SELECT found FROM later_joins WHERE device = ?", (device,)).fetchall():
+            moment = _shared_moment(mine, _moments(json.loads(later)))
+            if shared is not None and moment is not None and _behind(shared, moment):
+                shared = moment
         if shared is None:
             log("gameserver: player %d's join from a device whose play joined another account names no moment: "
                 "taken as sent" % user_id)
