@@ -709,10 +709,11 @@ void PlayerLedger::holdCatchUp(const ReplyObject& data)
 
 // Whether the id's last record (the login's "applied_data" over "applied_base") is the
 // one made from madeOn to sent; true when the server names none (an older server).
-bool PlayerLedger::carriedIs(const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent) const
+bool PlayerLedger::carriedIs(
+    const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent, bool keptId) const
 {
-    const ReplyObject carried = data.getObject("applied_data");
-    const ReplyObject from = data.getObject("applied_base");
+    const ReplyObject carried = data.getObject(keptId ? "kept_data" : "applied_data");
+    const ReplyObject from = data.getObject(keptId ? "kept_base" : "applied_base");
     if (!carried.valid() || !from.valid()) {
         return true;
     }
@@ -1391,10 +1392,18 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
     // Under its own number another store of the id (a copy) may have sent its record: what
     // the id's last record carried tells. Then that record's play is a past moment of this
     // one's, and only the rest goes up.
+    // Likewise under the id it was kept under: the store that id stayed with may have sent
+    // a record of its own under the number (restored to before this one was made).
+    const bool keptId = madeUnder > 0 && madeUnder != _deviceId;
     std::optional<UploadSnapshot::Changes> rest;
-    if (readable && landed && madeUnder == _deviceId && applied == seq && !carriedIs(data, madeOn, sent)) {
+    if (readable && landed && (keptId ? there : applied) == seq && !carriedIs(data, madeOn, sent, keptId)) {
         UploadSnapshot carried = madeOn;
-        takeCarried(data, madeOn, carried);
+        if (keptId) {
+            carried = ProgressMerge::merged(serverCopy(data.getObject("kept_base"), madeOn),
+                serverCopy(data.getObject("kept_data"), madeOn), madeOn, _values.chestRewards());
+        } else {
+            takeCarried(data, madeOn, carried);
+        }
         engine::log("player %d's kept upload %d: the server holds another store's record under its number", _userId,
             seq);
         madeOn = carried;

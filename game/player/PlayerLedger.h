@@ -151,7 +151,10 @@ private:
     void holdCatchUp(const ReplyObject& data);
     bool catchUpHeld() const;
     bool sayingDue() const;
-    bool carriedIs(const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent) const;
+    // Whether the id's last record here (keptId: that of the id a kept record was made
+    // under) carried this record: made on madeOn, sending sent.
+    bool carriedIs(
+        const ReplyObject& data, const UploadSnapshot& madeOn, const UploadSnapshot& sent, bool keptId = false) const;
     bool newCatchUpRecord();
     void catchUpOvertaken(const ReplyObject& answer);
     void caughtUpOnServer(const ReplyObject& data, UploadSnapshot& since) const;

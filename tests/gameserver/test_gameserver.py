@@ -391,6 +391,10 @@ class PlayerDataTest(ServerTest):
         self.login(uuid=88)
         data = self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=77)
         self.assertEqual((data["applied"], data["kept_applied"]), (0, 1))
+        # What id 77's record under that number carried: a record kept under 77 by number 1
+        # tells by it whether that record is its own.
+        self.assertEqual((data["kept_data"], data["kept_base"]), ({"gamedata": {"jinbi": 130}},
+                                                                  {"gamedata": {"jinbi": 0}}))
         self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=99)
                          ["kept_applied"], 0)
         self.assertNotIn("kept_applied", self.server.first("user/data.lua", userID=self.user, uuid=88))
@@ -400,6 +404,7 @@ class PlayerDataTest(ServerTest):
                           base=json.dumps({"gamedata": {"jinbi": 130}}), seq=1, kept_uuid=77, kept_seq=2)
         data = self.server.first("user/data.lua", userID=self.user, uuid=88, kept_uuid=77)
         self.assertEqual((data["applied"], data["kept_applied"], data["gamedata"]["jinbi"]), (1, 2, 150))
+        self.assertNotIn("kept_data", data, "the number is the kept record's own")
 
     def test_the_login_data_says_what_the_devices_last_record_carried(self):
         self.server.first("user/newdata.lua", userID=self.user)

@@ -608,6 +608,11 @@ class GameServer:
             if form.get("kept_uuid", "") != "":
                 answer["kept_applied"] = self.store.kept_applied(_int_field(form, "userID"),
                                                                  _int_field(form, "kept_uuid"))
+                # What that id's last record here carried: another store of the id (the
+                # one this store left) may have sent a record of its own under the number.
+                kept = self.store.kept_record(_int_field(form, "userID"), _int_field(form, "kept_uuid"))
+                if kept is not None:
+                    answer["kept_data"], answer["kept_base"] = kept
             # A device that lost the copy it holds as its base asks for it by its serial.
             if form.get("base_serial", "") != "":
                 copy = self.store.copy_sent(_int_field(form, "userID"), device, _int_field(form, "base_serial"))

@@ -865,6 +865,21 @@ class Store:
                                    (user_id, device)).fetchone()
         return max(self.applied_upload(user_id, device), 0 if row is None else row[0])
 
+    def kept_record(self, user_id, device):
+        """The values the player's last applied record of a device id carried, as
+        (document, base) as sent; None when none is kept, or when a record kept under that
+        id and sent again under another holds the id's last number (kept_applied). Asked
+        for an id a store of this player left, for a record of this player it kept under
+        that id."""
+        with self._lock:
+            row = self._db.execute("SELECT seq, document, base FROM uploads_applied WHERE user_id = ? AND device = ?",
+                                   (user_id, device)).fetchone()
+            resent = self._db.execute("SELECT seq FROM kept_landed WHERE user_id = ? AND device = ?",
+                                      (user_id, device)).fetchone()
+        if row is None or row[1] is None or row[2] is None or (resent is not None and resent[0] >= row[0]):
+            return None
+        return json.loads(row[1]), json.loads(row[2])
+
     def previous_applied(self, user_id, previous, device):
         """applied_upload of the player the device held before the asker; None unless the
         asker's session logged in from that device id and the server applied an upload of

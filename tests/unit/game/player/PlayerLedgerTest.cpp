@@ -408,12 +408,20 @@ TEST_F(PlayerLedgerTest, AKeptRecordWhoseNumberACopyTookGoesUpOverWhatItCarried)
 // under its old one): 7's next login names the new id, which the server numbers and checks
 // the session by, and asks whether the old id's uploads hold the record. Not there, it goes
 // under the new id as that id's next number; there (it landed after the switch), it counts
-// once and nothing goes.
+// once and nothing goes. Where the old id's record under its number is another's (the
+// store that id stayed with, restored to before this record was made, said its find
+// there), it goes again too.
 TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
 {
-    for (const bool landed : {false, true}) {
-        SCOPED_TRACE(landed);
-        storeFile = landed ? "landed.sqlite" : "lost.sqlite";
+    struct Case {
+        const char* name;
+        bool landed;
+        bool another; // the old id's record under its number carried another's values
+    };
+    for (const Case& c : {Case{"lost", false, false}, Case{"landed", true, false},
+             Case{"number taken by another store", true, true}}) {
+        SCOPED_TRACE(c.name);
+        storeFile = std::string(c.name) + ".sqlite";
         draws = 1000;
         kill();
         logIn(loginData(R"("serial":1,)", 100));
@@ -432,11 +440,16 @@ TEST_F(PlayerLedgerTest, AKeptRecordGoesUnderTheIdTheLoginNamed)
         link.answer(kUpload, answer("1", 2, 505));
         const size_t sent = link.count(kUpload);
 
-        const std::string kept = landed ? R"("kept_applied":1,)" : R"("kept_applied":0,)";
-        logIn(loginData(R"("serial":1,"applied":0,)" + kept, landed ? 220 : 100), 7, true);
+        std::string kept = c.landed ? R"("kept_applied":1,)" : R"("kept_applied":0,)";
+        if (c.landed) {
+            kept += c.another ? R"("kept_data":{},"kept_base":{},)"
+                              : R"("kept_data":)" + data + R"(,"kept_base":)" + base + ",";
+        }
+        const bool onServer = c.landed && !c.another;
+        logIn(loginData(R"("serial":1,"applied":0,)" + kept, onServer ? 220 : 100), 7, true);
         EXPECT_EQ(field(link.last(kData)->form, "uuid"), "1002");
         EXPECT_EQ(field(link.last(kData)->form, "kept_uuid"), "1001");
-        if (landed) {
+        if (onServer) {
             EXPECT_EQ(link.count(kUpload), sent) << "counted once: " << lastUpload("data");
             EXPECT_EQ(values->jinbi, 220);
             continue;
