@@ -1391,9 +1391,9 @@ void PlayerLedger::unparkRecord(const ReplyObject& data, const UploadSnapshot& b
                                                           : known && applied >= seq;
     // Under its own number another store of the id (a copy) may have sent its record: what
     // the id's last record carried tells. Then that record's play is a past moment of this
-    // one's, and only the rest goes up.
-    // Likewise under the id it was kept under: the store that id stayed with may have sent
-    // a record of its own under the number (restored to before this one was made).
+    // one's, and only the rest goes up. Likewise under the id it was kept under: the store
+    // that id stayed with may have sent a record of its own under the number (restored to
+    // before this one was made).
     const bool keptId = madeUnder > 0 && madeUnder != _deviceId;
     std::optional<UploadSnapshot::Changes> rest;
     if (readable && landed && (keptId ? there : applied) == seq && !carriedIs(data, madeOn, sent, keptId)) {
@@ -1865,10 +1865,10 @@ bool PlayerLedger::takeBooked(const ReplyObject& answer)
 
 bool PlayerLedger::bookedIntoBase(const ReplyObject& answer) const
 {
-    int serial = -1;
     if (!answer.has("serial")) {
         return false; // a server that does not say which copy first held it
     }
+    int serial = -1;
     if (!answer.getInt("serial", serial) || serial < 0) {
         engine::log("a booking's serial is no count: it is taken as not in the base");
         return false;

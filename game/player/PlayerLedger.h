@@ -187,13 +187,13 @@ private:
     // A salvage lost the base: the server's copy it was taken from ("base_copy") with what
     // bookings changed of it since is stored as the base again when it is that base.
     bool recoverBase(const ReplyObject& data);
-    // Keeps base's values of members booked since the copy it was taken from (within the
-    // caller's batch).
     // True when the base is a copy the server sent after this booking (its answer was
     // overtaken by a later one's): the booking is in it and in the values already.
     bool bookedIntoBase(const ReplyObject& answer) const;
     void countsJoinedElsewhere(
         const ReplyObject& data, const std::vector<UploadSnapshot>& mine, UploadSnapshot& countsFrom) const;
+    // Keeps base's values of members booked since the copy it was taken from (within the
+    // caller's batch).
     void keepBookedSinceCopy(
         const UploadSnapshot& base, const std::vector<std::pair<std::string, std::string>>& members);
     void mergeOverServersCopy(const ReplyObject& data);
