@@ -274,6 +274,12 @@ class PlayerDataTest(ServerTest):
         self.assertEqual(named(77), later)
         # None of 77's own records named them.
         self.assertNotIn("applied_found_seq", self.server.first("user/data.lua", userID=self.user, uuid=77))
+        # A catch-up goes under the id it shares, even from a store that still says the id
+        # before it: its finds are that id's too, for the store it was copied from.
+        catch_up = {"0": {"gamedata": {"jinbi": 0}}, "1": {"gamedata": {"jinbi": 120}}}
+        self.assertEqual(leaves(94, catch_up), 1)
+        self.assertEqual(named(94), catch_up)
+        self.assertEqual(self.server.first("user/data.lua", userID=self.user, uuid=94)["applied_found_seq"], 1)
 
     def test_two_devices_in_turns_keep_every_win(self):
         self.server.first("user/newdata.lua", userID=self.user)

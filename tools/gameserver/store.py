@@ -1067,7 +1067,9 @@ class Store:
                 moments = json.dumps(found) if isinstance(found, dict) and isinstance(base, dict) else None
                 if left_device is not None and moments is not None:
                     self._name_left_finds(user_id, left_device, found)
-                    moments = None  # the new id's history starts here
+                    if "0" not in found:
+                        moments = None  # the new id's history starts here
+                    # A catch-up goes under the id it shares: its finds are that id's too.
                 self._db.execute("INSERT INTO uploads_applied (user_id, device, seq, answer, digest, document, base, "
                                  "found, found_seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, device) "
                                  "DO UPDATE SET seq = excluded.seq, answer = excluded.answer, "
