@@ -261,6 +261,23 @@ protected:
         copyStore(path, copy);
     }
 
+    // A store that played +120 without an account, its last good copy made, then joined
+    // an account of 900 coins with its first record: a restore takes that copy.
+    static void joinedAfterACopy(const std::string& path)
+    {
+        {
+            Device fresh(path, kDevice);
+            fresh.store.setInt("jinbi", 120);
+        }
+        copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
+        Device joined(path);
+        joined.login(loginData(900, 0), true);
+        EXPECT_EQ(joined.coins(), 1020);
+        const auto* sent = joined.sent();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(field(sent->form, "seq"), "1");
+    }
+
     // A store that held no account (+120 played) copied to copy.
     static void copiedWithoutAccount(const std::string& original, const std::string& copy)
     {
@@ -386,19 +403,7 @@ TEST_F(FoundStoreTest, ARestoredStoreWhoseLostSelfUploadedCountsOnlyItsPlaySince
 TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
 {
     const std::string path = storeIn("data");
-    {
-        Device fresh(path, kDevice);
-        fresh.store.setInt("jinbi", 120);
-    }
-    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
-    {
-        Device joined(path);
-        joined.login(loginData(900, 0), true);
-        EXPECT_EQ(joined.coins(), 1020);
-        const auto* sent = joined.sent();
-        ASSERT_NE(sent, nullptr);
-        EXPECT_EQ(field(sent->form, "seq"), "1");
-    }
+    joinedAfterACopy(path);
     fs::remove(path);
     Device restored(path);
     EXPECT_EQ(restored.ledger.heldAccount(), 0);
@@ -421,16 +426,7 @@ TEST_F(FoundStoreTest, ARestoredStoreDoesNotJoinItsAccountTwice)
 TEST_F(FoundStoreTest, ARestoredStoreWhoseCopyJoinedAnotherAccountCountsOnlyItsPlaySinceTheCopy)
 {
     const std::string path = storeIn("data");
-    {
-        Device fresh(path, kDevice);
-        fresh.store.setInt("jinbi", 120);
-    }
-    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
-    {
-        Device joined(path);
-        joined.login(loginData(900, 0), true);
-        ASSERT_EQ(joined.coins(), 1020);
-    }
+    joinedAfterACopy(path);
     fs::remove(path);
     Device restored(path);
     const std::string atRestore = restored.store.getString("sync_found_values", "");
@@ -457,16 +453,7 @@ TEST_F(FoundStoreTest, ARestoredStoreWhoseCopyJoinedAnotherAccountCountsOnlyItsP
 TEST_F(FoundStoreTest, ARestoredStoreJoiningAnotherAccountThanItsIdsFirstJoinsWhole)
 {
     const std::string path = storeIn("data");
-    {
-        Device fresh(path, kDevice);
-        fresh.store.setInt("jinbi", 120);
-    }
-    copyStore(path, path + hostkit::KeyValueDefaults::kLastGoodSuffix);
-    {
-        Device joined(path);
-        joined.login(loginData(900, 0), true);
-        ASSERT_EQ(joined.coins(), 1020);
-    }
+    joinedAfterACopy(path);
     fs::remove(path);
     Device restored(path);
     restored.earn(30);
