@@ -592,9 +592,9 @@ class GameServer:
                 if found_seq is not None:
                     # The record that named them: only that one carried its later finds too.
                     answer["applied_found_seq"] = found_seq
-            if self.store.joined_elsewhere(_int_field(form, "userID"), device):
+            joined, elsewhere = self.store.joins_elsewhere(_int_field(form, "userID"), device)
+            if joined:
                 answer["joined_elsewhere"] = 1
-            elsewhere = self.store.elsewhere_found(_int_field(form, "userID"), device)
             if elsewhere is not None:
                 answer["elsewhere_found"] = elsewhere
             # The player this device held before, whose record still waits for its answer:

@@ -894,28 +894,23 @@ class Store:
             return None
         return None if row is None else row[0]
 
-    def joined_elsewhere(self, user_id, device):
-        """Whether the play a device id made without an account joined another account
-        first (its values found there, a store restored to before that join, are no
-        moment of this player's; a join goes from where the two shared their play). Only
-        for the device id the player's session logged in from."""
+    def joins_elsewhere(self, user_id, device):
+        """Where a device id's play without an account joined besides this player's
+        account, for the device id the player's session logged in from, as (joined, found):
+        joined, whether it joined another account first (a store restored to before that
+        join holds values that are no moment of this player's; a join goes from where the
+        two shared their play); found, where this player's account is the one it joined
+        first, the finds the last join of it to another account named (else None)."""
         with self._lock:
             session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
-            row = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
-        return session is not None and session[0] == device and row is not None and row[0] != user_id
-
-    def elsewhere_found(self, user_id, device):
-        """The finds the last join of a device id's play to another account named, where
-        this player's account is the one it joined first; None when there is none, or the
-        player's session did not log in from that device id."""
-        with self._lock:
-            session = self._db.execute("SELECT device FROM accounts WHERE user_id = ?", (user_id,)).fetchone()
+            if session is None or session[0] != device:
+                return False, None
             first = self._db.execute("SELECT user_id FROM device_joins WHERE device = ?", (device,)).fetchone()
+            if first is None or first[0] != user_id:
+                return first is not None, None
             row = self._db.execute("SELECT found FROM later_joins WHERE device = ? AND user_id != ? "
                                    "ORDER BY rowid DESC LIMIT 1", (device, user_id)).fetchone()
-        if session is None or session[0] != device or first is None or first[0] != user_id or row is None:
-            return None
-        return json.loads(row[0])
+        return False, None if row is None else json.loads(row[0])
 
     def applied_record(self, user_id, device):
         """The values the last applied record of that device carried, as (document, base,
